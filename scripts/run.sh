@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Installs what the build needs, builds the suite and starts the main program on a new job file.
+set -euo pipefail
+source "$(dirname "$0")/env.sh"
+trap 'rm -rf "$run_tmp"' EXIT
+
+bash "$root/.ci/install-deps"
+configure_tree "$root/build"
+ninja -C "$root/build" -j "$jobs"
+
+program="$root/build/plenwick/app/Plenwick"
+if [[ ! -x "$program" ]]; then
+    echo "Everything that exists is built; the main program (Plenwick) is not there yet."
+    exit 0
+fi
+unset QT_QPA_PLATFORM
+exec "$program" "$@"
