@@ -29,6 +29,7 @@ start_mariadb()
         "CREATE USER 'pwtest'@'127.0.0.1' IDENTIFIED BY '$password'; GRANT ALL ON *.* TO 'pwtest'@'127.0.0.1';" || return 1
     export PW_MYSQL_HOST=127.0.0.1 PW_MYSQL_PORT="$port" PW_MYSQL_USER=pwtest PW_MYSQL_PASSWORD="$password"
     export PW_MYSQL_SOCKET="$dir/s"
+    echo "MariaDB for the tests on 127.0.0.1:$port"
 }
 
 stop_mariadb()

@@ -15,7 +15,9 @@ echo "== Build (sanitizers: address, undefined) of the layers that parse outside
 configure_tree "$root/build-asan" -DCMAKE_BUILD_TYPE=Debug -DPW_SANITIZE=ON -DPW_BENCHMARKS=OFF "-DPW_FOLDERS=$parsers"
 ninja -C "$root/build-asan" -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-    ctest --test-dir "$root/build-asan" -j "$jobs" --output-on-failure --timeout 600 | tail -n 3
+    ctest --test-dir "$root/build-asan" -j "$jobs" --output-on-failure --timeout 600 >"$run_tmp/asan.log" 2>&1 ||
+    { cat "$run_tmp/asan.log"; exit 1; }
+grep -E 'tests passed|tests failed' "$run_tmp/asan.log" | sed 's/^/sanitizers: /'
 
 if command -v clang++ >/dev/null 2>&1; then
     echo "== Fuzzing (libFuzzer, bounded)"
