@@ -1,0 +1,181 @@
+// The Sys* string functions over one heap block per BSTR: [byte length][text][NUL].
+#include "platform/com/Bstr.h"
+
+#include <cstdlib>
+#include <new>
+
+namespace
+{
+constexpr size_t kPrefix = sizeof(uint32_t);
+
+uint32_t* Header(BSTR text)
+{
+    return reinterpret_cast<uint32_t*>(reinterpret_cast<char*>(text) - kPrefix);
+}
+
+// Allocates the block for `bytes` bytes of text: the prefix, the text, and a NUL code unit
+// (plus one more byte so that an odd byte length still ends in a whole NUL code unit).
+BSTR AllocateBlock(const void* data, UINT bytes)
+{
+    if (bytes > kMaxBstrByteLength)
+        return nullptr;
+    size_t total = kPrefix + size_t(bytes) + sizeof(OLECHAR) + 1;
+    auto* block = static_cast<char*>(std::malloc(total));
+    if (!block)
+        return nullptr;
+    uint32_t length = bytes;
+    std::memcpy(block, &length, kPrefix);
+    char* text = block + kPrefix;
+    if (data)
+        std::memcpy(text, data, bytes);
+    else
+        std::memset(text, 0, bytes);
+    std::memset(text + bytes, 0, sizeof(OLECHAR) + 1);
+    return reinterpret_cast<BSTR>(text);
+}
+
+size_t TextLength(const OLECHAR* text)
+{
+    return std::char_traits<char16_t>::length(text);
+}
+} // namespace
+
+BSTR SysAllocString(const OLECHAR* text)
+{
+    if (!text)
+        return nullptr;
+    size_t length = TextLength(text);
+    if (length > kMaxBstrByteLength / sizeof(OLECHAR))
+        return nullptr;
+    return AllocateBlock(text, UINT(length * sizeof(OLECHAR)));
+}
+
+BSTR SysAllocStringLen(const OLECHAR* text, UINT length)
+{
+    if (length > kMaxBstrByteLength / sizeof(OLECHAR))
+        return nullptr;
+    return AllocateBlock(text, UINT(length * sizeof(OLECHAR)));
+}
+
+BSTR SysAllocStringByteLen(const char* data, UINT bytes)
+{
+    return AllocateBlock(data, bytes);
+}
+
+void SysFreeString(BSTR text)
+{
+    if (text)
+        std::free(Header(text));
+}
+
+UINT SysStringByteLen(BSTR text)
+{
+    if (!text)
+        return 0;
+    uint32_t length;
+    std::memcpy(&length, Header(text), kPrefix);
+    return length;
+}
+
+UINT SysStringLen(BSTR text)
+{
+    return SysStringByteLen(text) / sizeof(OLECHAR);
+}
+
+INT SysReAllocString(BSTR* target, const OLECHAR* text)
+{
+    if (!target)
+        return FALSE;
+    if (!text)
+        return SysReAllocStringLen(target, nullptr, 0);
+    size_t length = TextLength(text);
+    if (length > kMaxBstrByteLength / sizeof(OLECHAR))
+        return FALSE;
+    return SysReAllocStringLen(target, text, UINT(length));
+}
+
+INT SysReAllocStringLen(BSTR* target, const OLECHAR* text, UINT length)
+{
+    if (!target)
+        return FALSE;
+    // The new block is made before the old one is freed, so `text` may point into it.
+    BSTR fresh = SysAllocStringLen(text, length);
+    if (!fresh)
+        return FALSE;
+    SysFreeString(*target);
+    *target = fresh;
+    return TRUE;
+}
+
+BStr::BStr(std::u16string_view text)
+{
+    if (text.size() > kMaxBstrByteLength / sizeof(OLECHAR))
+        throw std::bad_alloc();
+    m_bstr = SysAllocStringLen(text.data(), UINT(text.size()));
+    if (!m_bstr)
+        throw std::bad_alloc();
+}
+
+BStr::BStr(const OLECHAR* text)
+{
+    if (text)
+    {
+        m_bstr = SysAllocString(text);
+        if (!m_bstr)
+            throw std::bad_alloc();
+    }
+}
+
+BStr::BStr(const BStr& other) : m_bstr(other.Duplicate()) {}
+
+BStr& BStr::operator=(const BStr& other)
+{
+    if (this != &other)
+    {
+        BSTR copy = other.Duplicate();
+        SysFreeString(m_bstr);
+        m_bstr = copy;
+    }
+    return *this;
+}
+
+BStr& BStr::operator=(BStr&& other) noexcept
+{
+    if (this != &other)
+    {
+        SysFreeString(m_bstr);
+        m_bstr = std::exchange(other.m_bstr, nullptr);
+    }
+    return *this;
+}
+
+BStr BStr::Attach(BSTR text) noexcept
+{
+    BStr result;
+    result.m_bstr = text;
+    return result;
+}
+
+BStr BStr::Copy(BSTR text)
+{
+    BStr result;
+    if (text)
+    {
+        result.m_bstr = SysAllocStringByteLen(reinterpret_cast<const char*>(text), SysStringByteLen(text));
+        if (!result.m_bstr)
+            throw std::bad_alloc();
+    }
+    return result;
+}
+
+BSTR BStr::Duplicate() const
+{
+    return Copy(m_bstr).Detach();
+}
+
+BSTR* BStr::GetAddress() noexcept
+{
+    SysFreeString(m_bstr);
+    m_bstr = nullptr;
+    return &m_bstr;
+}

@@ -1,0 +1,74 @@
+#include "platform/com/Bstr.h"
+
+#include <gtest/gtest.h>
+
+TEST(Bstr, LengthsAndPrefix)
+{
+    struct Case
+    {
+        BSTR text;
+        UINT length;
+        UINT bytes;
+    };
+    const Case cases[] = {
+        {SysAllocString(u""), 0, 0},
+        {SysAllocString(u"ab"), 2, 4},
+        {SysAllocStringLen(u"a\0b", 3), 3, 6},
+        {SysAllocStringLen(nullptr, 5), 5, 10},
+        {SysAllocStringByteLen("abc", 3), 1, 3},
+        {SysAllocStringByteLen(nullptr, 0), 0, 0},
+        {nullptr, 0, 0},
+    };
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(SysStringLen(c.text), c.length);
+        EXPECT_EQ(SysStringByteLen(c.text), c.bytes);
+        if (c.text)
+        {
+            uint32_t prefix;
+            std::memcpy(&prefix, reinterpret_cast<const char*>(c.text) - 4, 4);
+            EXPECT_EQ(prefix, c.bytes);
+            // Every BSTR ends in a NUL code unit after its bytes.
+            EXPECT_EQ(reinterpret_cast<const char*>(c.text)[c.bytes], 0);
+            EXPECT_EQ(reinterpret_cast<const char*>(c.text)[c.bytes + 1], 0);
+        }
+        SysFreeString(c.text);
+    }
+}
+
+TEST(Bstr, NullTextAndTooLongLengthsAreRefused)
+{
+    EXPECT_EQ(SysAllocString(nullptr), nullptr);
+    EXPECT_EQ(SysAllocStringLen(u"", 0x7FFFFFFFu), nullptr);
+    EXPECT_EQ(SysAllocStringByteLen(nullptr, 0xFFFFFFFFu), nullptr);
+}
+
+TEST(Bstr, ReAllocFromItsOwnText)
+{
+    BSTR text = SysAllocString(u"hello world");
+    ASSERT_TRUE(SysReAllocStringLen(&text, text + 6, 5));
+    EXPECT_EQ(std::u16string(text, SysStringLen(text)), u"world");
+    ASSERT_TRUE(SysReAllocString(&text, u"x"));
+    EXPECT_EQ(SysStringLen(text), 1u);
+    EXPECT_FALSE(SysReAllocString(nullptr, u"x"));
+    SysFreeString(text);
+}
+
+TEST(BStr, OwnsCopiesAndDetaches)
+{
+    BStr a(u"abc");
+    BStr b = a;
+    EXPECT_NE(a.Get(), b.Get());
+    EXPECT_EQ(a, b);
+    EXPECT_EQ(b.ToU16String(), u"abc");
+    BStr empty(std::u16string_view{});
+    EXPECT_NE(empty.Get(), nullptr);
+    EXPECT_TRUE(empty.IsEmpty());
+    BStr odd = BStr::Attach(SysAllocStringByteLen("xyz", 3));
+    EXPECT_EQ(BStr::Copy(odd).ByteLength(), 3u);
+    BSTR raw = a.Detach();
+    EXPECT_EQ(a.Get(), nullptr);
+    SysFreeString(raw);
+    *b.GetAddress() = SysAllocString(u"out");
+    EXPECT_EQ(b.ToU16String(), u"out");
+}
