@@ -1,0 +1,159 @@
+// Archive: the binary stream of every job, design and settings record, with the encodings of
+// fixed-width values, schema words, strings, VARIANTs and SAFEARRAYs, and its exceptions.
+#pragma once
+
+#include "platform/win/Types.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <cstdint>
+#include <ios>
+#include <string>
+#include <type_traits>
+
+struct VARIANT;
+struct SAFEARRAY;
+
+/// Abstract over its medium (ArchiveStream over an IStream, ArchiveMemory over a memory block).
+/// All values are little-endian and packed. Every failure throws Archive::Exception or one of
+/// its subclasses; lengths and counts read from the medium are checked against the bytes left
+/// before anything is allocated, so corrupt input gives EndOfFile or BadSchema, never a crash.
+class Archive
+{
+public:
+    /// A failure of the medium or of a platform call. Derives from the standard stream failure
+    /// (error code io_errc::stream); what() gives the text followed by ": iostream stream error".
+    class Exception : public std::ios_base::failure
+    {
+    public:
+        /// "Archive Exception [<system text of hr>]\n<file name>(<line>)".
+        Exception(HRESULT hr, const char* file, int line);
+        const char* what() const noexcept override;
+
+    protected:
+        explicit Exception(const std::string& text);
+
+    private:
+        std::string m_what;
+    };
+
+    /// Fewer bytes than required could be read.
+    class EndOfFile : public Exception
+    {
+    public:
+        /// The bare text "End of file" (fixed-width, length and schema readers).
+        EndOfFile();
+        /// "Archive Exception [End of file]\n<file name>(<line>)".
+        EndOfFile(const char* file, int line);
+    };
+
+    /// A record of an unknown version, or a value of a type the archive does not store.
+    class BadSchema : public Exception
+    {
+    public:
+        /// "Archive Exception [Bad schema]\n<file name>(<line>)" with the refusing code's place.
+        BadSchema(const char* file, int line);
+    };
+
+    Archive() = default;
+    Archive(const Archive&) = default;
+    Archive& operator=(const Archive&) = default;
+    virtual ~Archive();
+
+    /// Reads up to `count` bytes; returns how many were read (0 at the end).
+    virtual int Read(void* buffer, int count) = 0;
+    /// Writes `count` bytes; returns how many were written.
+    virtual int Write(const void* buffer, int count) = 0;
+    /// Moves the position (origin 0 start, 1 current, 2 end); returns the new position.
+    virtual int Seek(int offset, int origin) = 0;
+    /// Sets the length of the medium; returns `size`.
+    virtual int SetSize(int size) = 0;
+
+    /// Cuts the medium at the current position; returns the new size.
+    int Truncate();
+    /// Empties the medium and rewinds it; returns 0.
+    int Clear();
+    /// The bytes between the position and the end of the medium (0 when the position is at or
+    /// beyond the end). Uses Seek and restores the position.
+    int Remaining();
+
+    // Fixed-width values: exactly 1, 2, 4 or 8 bytes as they stand; a short read throws
+    // EndOfFile ("End of file").
+    void ReadByte(void* destination) { ReadExactly(destination, 1); }
+    void ReadWord(void* destination) { ReadExactly(destination, 2); }
+    void ReadDword(void* destination) { ReadExactly(destination, 4); }
+    void ReadQword(void* destination) { ReadExactly(destination, 8); }
+
+    /// Reads a trivially copyable value of 1, 2, 4 or 8 bytes.
+    template <class T>
+    void ReadValue(T& value)
+    {
+        static_assert(std::is_trivially_copyable_v<T> && (sizeof(T) == 1 || sizeof(T) == 2 || sizeof(T) == 4 || sizeof(T) == 8));
+        ReadExactly(&value, sizeof(T));
+    }
+    /// Writes a trivially copyable value of 1, 2, 4 or 8 bytes.
+    template <class T>
+    void WriteValue(const T& value)
+    {
+        static_assert(std::is_trivially_copyable_v<T> && (sizeof(T) == 1 || sizeof(T) == 2 || sizeof(T) == 4 || sizeof(T) == 8));
+        Write(&value, sizeof(T));
+    }
+
+    /// The record's 2-byte schema word (high byte: major version).
+    WORD ReadSchema();
+    /// Writes a schema word (writers pass the major shifted into the high byte).
+    void WriteSchema(WORD schema) { WriteValue(schema); }
+
+    /// Marker returned by ReadStringLength for the UTF-16 prefix FF FE FF.
+    static constexpr int64_t kUnicodeMarker = -1;
+    /// The 1-, 3- or 7-byte length prefix of `n`.
+    void WriteStringLength(uint32_t n);
+    /// A length prefix: the length, or kUnicodeMarker after FF FE FF.
+    int64_t ReadStringLength();
+
+    /// An empty text as 00; 7-bit text in the 8-bit form; anything else in the UTF-16 form.
+    void WriteString(const QString& text);
+    /// The string in either form; 8-bit text is read as Windows-1252. Fewer bytes than the
+    /// length announces throw EndOfFile naming this file and line.
+    void ReadString(QString& text);
+    /// The 8-bit form of the bytes as they are.
+    void WriteStringA(const QByteArray& text);
+    /// The string in either form; UTF-16 text is converted to Windows-1252.
+    void ReadStringA(QByteArray& text);
+
+    /// The VARIANT's 2-byte type and its value. VT_DISPATCH, VT_UNKNOWN, VT_BYREF without
+    /// VT_ARRAY and unlisted types throw BadSchema after the type word was written.
+    void WriteVariant(const VARIANT& value);
+    /// Clears `value`, then reads a VARIANT. An array type with VT_BYREF is read as an array
+    /// held by value. On any failure `value` is left VT_EMPTY.
+    void ReadVariant(VARIANT& value);
+    /// The array's element type, dimensions, bounds and element data (numeric types only). A
+    /// dimension of 0 elements throws Exception after the bounds were written.
+    void WriteSafeArray(SAFEARRAY* array);
+    /// Reads an array record into `*array` (the caller owns the result). Dimension counts,
+    /// bounds and element products are checked for overflow and against the bytes left.
+    void ReadSafeArray(SAFEARRAY** array);
+
+protected:
+    /// Reads exactly `count` bytes or throws EndOfFile (the bare form).
+    void ReadExactly(void* destination, int count);
+    /// Throws EndOfFile(file, line) when fewer than `bytes` bytes are left in the medium.
+    void RequireRemaining(uint64_t bytes, const char* file, int line);
+
+private:
+    /// Reads a string in either form: UTF-16 into `wide` (true) or 8-bit into `narrow` (false).
+    bool ReadStringBody(QString& wide, QByteArray& narrow);
+};
+
+/// The system's text of `hr` in 8 bits ("Unknown error" when it has none, and for the
+/// program's own interface codes), with one trailing line end cut.
+std::string SystemErrorTextA(HRESULT hr);
+/// "Archive Exception [" + message + "]\n" + the file name after its last separator + "(" +
+/// line + ")".
+std::string FormatArchiveMessage(const std::string& message, const char* file, int line);
+/// FormatArchiveMessage of SystemErrorTextA of `hr`.
+std::string FormatArchiveError(HRESULT hr, const char* file, int line);
+
+#include "shared/foundation/ArchiveMemory.h"
+#include "shared/foundation/ArchiveStream.h"

@@ -1,0 +1,55 @@
+// ArchiveMemory: an archive over a growable memory block it owns, or over a caller's block.
+#pragma once
+
+#include "shared/foundation/Archive.h"
+
+/// The owner may read Data() and Size() directly to hand the bytes on. Positions are checked:
+/// a seek before the start or past 2 GiB throws Archive::Exception (E_INVALIDARG).
+class ArchiveMemory : public Archive
+{
+public:
+    /// An empty owning archive whose capacity grows in multiples of `growthStep` (positive;
+    /// anything else throws std::invalid_argument).
+    explicit ArchiveMemory(int growthStep = 4000);
+    /// An archive over the caller's `n` bytes: never freed, never grown; writes past them
+    /// throw Archive::Exception, SetSize throws.
+    ArchiveMemory(void* block, int n);
+    /// A borrowed source is shared; an owning one is duplicated. std::bad_alloc on failure.
+    ArchiveMemory(const ArchiveMemory& other);
+    ArchiveMemory& operator=(const ArchiveMemory& other);
+    ~ArchiveMemory() override;
+
+    /// Without a block throws Archive::Exception (ERROR_INVALID_USER_BUFFER).
+    int Read(void* buffer, int count) override;
+    /// Grows an owning block in growth steps; a borrowed block that is too small throws
+    /// Archive::Exception (STRSAFE_E_INSUFFICIENT_BUFFER). Bytes skipped by a seek past the
+    /// end are zeroed.
+    int Write(const void* buffer, int count) override;
+    /// Any origin other than 0, 1, 2 throws std::invalid_argument("Archive Origin").
+    int Seek(int offset, int origin) override;
+    /// A borrowed block throws Archive::Exception (E_UNEXPECTED); a negative size throws
+    /// Archive::Exception (E_INVALIDARG).
+    int SetSize(int size) override;
+
+    const BYTE* Data() const { return m_block; }
+    BYTE* Data() { return m_block; }
+    int Size() const { return m_size; }
+    int Capacity() const { return m_capacity; }
+    int Position() const { return m_position; }
+    bool IsBorrowed() const { return m_borrowed; }
+
+private:
+    void Reallocate(int capacity);
+
+    bool m_borrowed = false;  // the block belongs to the caller
+    BYTE* m_block = nullptr;  // may be none
+    int m_capacity = 0;       // bytes allocated
+    int m_size = 0;           // bytes of valid data
+    int m_position = 0;       // where the next read or write happens
+    int m_growthStep = 4000;  // capacity is a multiple of it; -1 for a borrowed block
+};
+
+/// HRESULT_FROM_WIN32(ERROR_INVALID_USER_BUFFER), the failure of a read without a block.
+constexpr HRESULT ARCHIVE_E_NOBUFFER = static_cast<HRESULT>(0x800706F8);
+/// STRSAFE_E_INSUFFICIENT_BUFFER, the failure of a write past a borrowed block.
+constexpr HRESULT STRSAFE_E_INSUFFICIENT_BUFFER = static_cast<HRESULT>(0x8007007A);

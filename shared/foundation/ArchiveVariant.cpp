@@ -1,0 +1,302 @@
+// The archive encodings of VARIANTs and SAFEARRAYs. Everything read from the medium is checked
+// before it is used: dimension counts, bounds and element products cannot overflow, and no
+// array or string larger than the bytes left in the medium is allocated.
+#include "shared/foundation/Archive.h"
+
+#include "platform/com/Bstr.h"
+#include "platform/com/SafeArray.h"
+#include "platform/com/Variant.h"
+#include "platform/win/HResult.h"
+
+#include <climits>
+#include <new>
+#include <vector>
+
+namespace
+{
+// Arrays of element types whose elements are not stored (BSTR, VARIANT, DECIMAL, ...) are
+// created empty by the reader; this bounds the memory such a record can make the reader take.
+constexpr uint64_t kMaxUnstoredArrayBytes = 64ull << 20;
+
+// Element types whose data the archive stores.
+bool HasStoredElements(VARTYPE vt)
+{
+    switch (vt)
+    {
+    case VT_I2:
+    case VT_I4:
+    case VT_R4:
+    case VT_R8:
+    case VT_CY:
+    case VT_DATE:
+    case VT_ERROR:
+    case VT_BOOL:
+    case VT_I1:
+    case VT_UI1:
+    case VT_UI2:
+    case VT_UI4:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Frees an array that a failed read leaves behind.
+struct ArrayGuard
+{
+    SAFEARRAY* array = nullptr;
+    ~ArrayGuard()
+    {
+        if (array)
+            SafeArrayDestroy(array);
+    }
+    SAFEARRAY* Release() { return std::exchange(array, nullptr); }
+};
+
+// Steps `indices[1..]` to the next combination (dimension 2 fastest); false after the last.
+bool NextRun(std::vector<LONG>& indices, const std::vector<SAFEARRAYBOUND>& bounds)
+{
+    for (size_t dim = 1; dim < indices.size(); ++dim)
+    {
+        int64_t next = int64_t(indices[dim]) + 1;
+        if (next < int64_t(bounds[dim].lLbound) + int64_t(bounds[dim].cElements))
+        {
+            indices[dim] = static_cast<LONG>(next);
+            return true;
+        }
+        indices[dim] = bounds[dim].lLbound;
+    }
+    return false;
+}
+} // namespace
+
+void Archive::WriteVariant(const VARIANT& value)
+{
+    const VARTYPE vt = value.vt;
+    WriteValue(vt); // written before the type is looked at, as the format has always done
+    if (vt & VT_ARRAY)
+    {
+        SAFEARRAY* array = (vt & VT_BYREF) ? (value.pparray ? *value.pparray : nullptr) : value.parray;
+        WriteSafeArray(array);
+        return;
+    }
+    if (vt & VT_BYREF)
+        throw BadSchema(__FILE__, __LINE__);
+    switch (vt)
+    {
+    case VT_EMPTY:
+    case VT_NULL:
+        return;
+    case VT_I2:
+    case VT_BOOL:
+        WriteValue(value.iVal);
+        return;
+    case VT_I4:
+    case VT_R4:
+    case VT_ERROR:
+        WriteValue(value.lVal);
+        return;
+    case VT_R8:
+    case VT_DATE:
+        WriteValue(value.dblVal);
+        return;
+    case VT_CY:
+        // Low 4 bytes, then high 4 bytes: the little-endian 64-bit integer as it stands.
+        WriteValue(value.cyVal.int64);
+        return;
+    case VT_BSTR:
+    {
+        const DWORD bytes = SysStringByteLen(value.bstrVal);
+        WriteValue(bytes);
+        if (bytes > 0)
+            Write(value.bstrVal, static_cast<int>(bytes));
+        return;
+    }
+    case VT_UI1:
+        WriteValue(value.bVal);
+        return;
+    default:
+        throw BadSchema(__FILE__, __LINE__);
+    }
+}
+
+void Archive::ReadVariant(VARIANT& value)
+{
+    if (value.vt != VT_EMPTY)
+        VariantClear(&value);
+    VariantInit(&value);
+
+    VARIANT result;
+    VariantInit(&result);
+    VARTYPE vt = VT_EMPTY;
+    ReadExactly(&vt, 2);
+    try
+    {
+        if (vt & VT_ARRAY)
+        {
+            // An array with VT_BYREF is held by value: a VARIANT that claimed a reference while
+            // owning the array would leak it or let the array be used after it was freed.
+            SAFEARRAY* array = nullptr;
+            ReadSafeArray(&array);
+            ArrayGuard guard{array};
+            VARTYPE elementType = VT_EMPTY;
+            if (FAILED(SafeArrayGetVartype(array, &elementType)) || elementType != (vt & VT_TYPEMASK))
+                throw BadSchema(__FILE__, __LINE__); // elements would be read as another type
+            result.parray = guard.Release();
+            result.vt = static_cast<VARTYPE>(vt & ~VT_BYREF);
+        }
+        else
+        {
+            switch (vt)
+            {
+            case VT_EMPTY:
+            case VT_NULL:
+                break;
+            case VT_I2:
+            case VT_BOOL:
+                ReadExactly(&result.iVal, 2);
+                break;
+            case VT_I4:
+            case VT_R4:
+            case VT_ERROR:
+                ReadExactly(&result.lVal, 4);
+                break;
+            case VT_R8:
+            case VT_DATE:
+                ReadExactly(&result.dblVal, 8);
+                break;
+            case VT_CY:
+                ReadExactly(&result.cyVal.int64, 8);
+                break;
+            case VT_UI1:
+                ReadExactly(&result.bVal, 1);
+                break;
+            case VT_BSTR:
+            {
+                DWORD bytes = 0;
+                ReadExactly(&bytes, 4);
+                result.bstrVal = nullptr;
+                if (bytes > 0)
+                {
+                    RequireRemaining(bytes, __FILE__, __LINE__);
+                    BStr text = BStr::Attach(SysAllocStringByteLen(nullptr, bytes));
+                    if (!text.Get())
+                        throw std::bad_alloc();
+                    ReadExactly(text.Get(), static_cast<int>(bytes));
+                    result.bstrVal = text.Detach();
+                }
+                break;
+            }
+            default:
+                // VT_DISPATCH, VT_UNKNOWN, VT_BYREF without VT_ARRAY and every other type.
+                throw BadSchema(__FILE__, __LINE__);
+            }
+            result.vt = vt;
+        }
+    }
+    catch (...)
+    {
+        VariantClear(&result);
+        throw;
+    }
+    value = result;
+}
+
+void Archive::WriteSafeArray(SAFEARRAY* array)
+{
+    VARTYPE vt = VT_EMPTY;
+    HRESULT hr = SafeArrayGetVartype(array, &vt);
+    if (FAILED(hr))
+        throw Exception(hr, __FILE__, __LINE__);
+    WriteValue(vt);
+    const UINT dims = SafeArrayGetDim(array);
+    WriteValue(static_cast<DWORD>(dims));
+    std::vector<SAFEARRAYBOUND> bounds(dims);
+    for (UINT dim = 1; dim <= dims; ++dim)
+    {
+        LONG lower = 0, upper = 0;
+        hr = SafeArrayGetLBound(array, dim, &lower);
+        if (SUCCEEDED(hr))
+            hr = SafeArrayGetUBound(array, dim, &upper);
+        if (FAILED(hr))
+            throw Exception(hr, __FILE__, __LINE__);
+        const auto count = static_cast<ULONG>(int64_t(upper) - int64_t(lower) + 1);
+        bounds[dim - 1] = SAFEARRAYBOUND{count, lower};
+        WriteValue(lower);
+        WriteValue(count);
+    }
+    if (!HasStoredElements(vt) || dims == 0)
+        return;
+    const uint64_t runBytes = uint64_t(bounds[0].cElements) * SafeArrayGetElemsize(array);
+    std::vector<LONG> indices(dims);
+    for (UINT dim = 0; dim < dims; ++dim)
+        indices[dim] = bounds[dim].lLbound;
+    do
+    {
+        // Addressing the run's first element fails for an empty dimension, so such an array is
+        // refused here, after its bounds were written.
+        void* run = nullptr;
+        hr = SafeArrayPtrOfIndex(array, indices.data(), &run);
+        if (FAILED(hr))
+            throw Exception(hr, __FILE__, __LINE__);
+        Write(run, static_cast<int>(runBytes));
+    } while (NextRun(indices, bounds));
+}
+
+void Archive::ReadSafeArray(SAFEARRAY** out)
+{
+    if (!out)
+        throw Exception(E_POINTER, __FILE__, __LINE__);
+    *out = nullptr;
+    VARTYPE vt = VT_EMPTY;
+    DWORD dims = 0;
+    ReadExactly(&vt, 2);
+    ReadExactly(&dims, 4);
+    const ULONG elementSize = SafeArrayElementSize(vt);
+    if (elementSize == 0 || dims == 0 || dims > kMaxSafeArrayDims)
+        throw BadSchema(__FILE__, __LINE__);
+    RequireRemaining(uint64_t(dims) * 8, __FILE__, __LINE__);
+
+    std::vector<SAFEARRAYBOUND> bounds(dims);
+    uint64_t elements = 1;
+    for (DWORD dim = 0; dim < dims; ++dim)
+    {
+        LONG lower = 0;
+        ULONG count = 0;
+        ReadExactly(&lower, 4);
+        ReadExactly(&count, 4);
+        // The upper bound must stay in the 32-bit range, and the element product in 2 GiB.
+        if (int64_t(lower) + int64_t(count) - 1 > INT32_MAX)
+            throw BadSchema(__FILE__, __LINE__);
+        bounds[dim] = SAFEARRAYBOUND{count, lower};
+        elements *= count;
+        if (elements * elementSize > static_cast<uint64_t>(INT32_MAX))
+            throw BadSchema(__FILE__, __LINE__);
+    }
+    const uint64_t totalBytes = elements * elementSize;
+    const bool stored = HasStoredElements(vt);
+    if (stored)
+        RequireRemaining(totalBytes, __FILE__, __LINE__);
+    else if (totalBytes > kMaxUnstoredArrayBytes)
+        throw BadSchema(__FILE__, __LINE__);
+
+    ArrayGuard guard{SafeArrayCreate(vt, dims, bounds.data())};
+    if (!guard.array)
+        throw Exception(E_OUTOFMEMORY, __FILE__, __LINE__);
+    if (stored)
+    {
+        const uint64_t runBytes = uint64_t(bounds[0].cElements) * elementSize;
+        std::vector<LONG> indices(dims);
+        for (DWORD dim = 0; dim < dims; ++dim)
+            indices[dim] = bounds[dim].lLbound;
+        do
+        {
+            void* run = nullptr;
+            HRESULT hr = SafeArrayPtrOfIndex(guard.array, indices.data(), &run);
+            if (FAILED(hr))
+                throw Exception(hr, __FILE__, __LINE__);
+            ReadExactly(run, static_cast<int>(runBytes));
+        } while (NextRun(indices, bounds));
+    }
+    *out = guard.Release();
+}

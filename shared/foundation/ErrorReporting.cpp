@@ -1,0 +1,243 @@
+// Exception texts, the reporters and the system message functions.
+#include "shared/foundation/ErrorReporting.h"
+
+#include "shared/foundation/MyException.h"
+#include "shared/foundation/UiServices.h"
+
+#include "platform/com/ComError.h"
+#include "platform/com/ErrorInfo.h"
+#include "platform/win/ErrorText.h"
+#include "platform/win/HResult.h"
+
+#include <QRegularExpression>
+
+#include <cstdio>
+#include <new>
+
+namespace
+{
+// The Win32 error FormatMessage reports when the system has no text for a message number.
+constexpr uint32_t ERROR_MR_MID_NOT_FOUND = 317;
+
+QString FromU16(const std::u16string& text)
+{
+    return QString::fromUtf16(text.data(), static_cast<int>(text.size()));
+}
+
+QString ChopLineEnds(QString text)
+{
+    while (!text.isEmpty() && (text.endsWith(QLatin1Char('\n')) || text.endsWith(QLatin1Char('\r'))))
+        text.chop(1);
+    return text;
+}
+
+// Replaces the inserts %1 to %99 (with an optional !format! part, which is dropped).
+QString ApplyInserts(const QString& text, const QStringList& arguments)
+{
+    static const QRegularExpression insert(QStringLiteral("%([1-9][0-9]?)(![^!]*!)?"));
+    QString result;
+    int last = 0;
+    auto it = insert.globalMatch(text);
+    while (it.hasNext())
+    {
+        auto match = it.next();
+        int index = match.captured(1).toInt() - 1;
+        result += text.mid(last, match.capturedStart() - last);
+        result += index < arguments.size() ? arguments[index] : match.captured(0);
+        last = match.capturedEnd();
+    }
+    result += text.mid(last);
+    return result;
+}
+
+void ShowError(const QString& text, const QString& caption) noexcept
+{
+    try
+    {
+        GetUiServices().MessageBox(text, caption.isEmpty() ? ApplicationName() : caption, kReportStyle);
+    }
+    catch (...)
+    {
+        // A reporter must never throw; the text goes to stderr as a last resort.
+        std::fputs("error report failed\n", stderr);
+    }
+}
+} // namespace
+
+bool FormatMessageString(DWORD messageId, QString& text, const QStringList* arguments)
+{
+    text.clear();
+    std::u16string wide;
+    if (!SystemMessageText(messageId, wide))
+        return false;
+    try
+    {
+        text = ChopLineEnds(FromU16(wide));
+        if (arguments)
+            text = ApplyInserts(text, *arguments);
+    }
+    catch (const std::bad_alloc&)
+    {
+        text.clear();
+        return false;
+    }
+    return true;
+}
+
+bool FormatMessageBytes(DWORD messageId, QByteArray& text, const QStringList* arguments)
+{
+    text.clear();
+    QString wide;
+    if (!FormatMessageString(messageId, wide, arguments))
+        return false;
+    text = wide.toLocal8Bit();
+    return true;
+}
+
+bool SystemMessageBytes(HRESULT hr, QByteArray& text)
+{
+    return FormatMessageBytes(DWORD(hr), text);
+}
+
+QString FormatSystemMessage(DWORD messageId, const QStringList& inserts)
+{
+    QString text;
+    if (!FormatMessageString(messageId, text, &inserts))
+        throw CMyException(HRESULT_FROM_WIN32(ERROR_MR_MID_NOT_FOUND), nullptr, __FILE__, __LINE__);
+    return text;
+}
+
+QString UnexpectedErrorText()
+{
+    QString text;
+    if (FormatMessageString(DWORD(STG_E_UNKNOWN), text) && !text.isEmpty())
+        return text;
+    return QStringLiteral("An unexpected error occurred");
+}
+
+QString ExceptionText(const std::exception& e)
+{
+    const char* what = e.what();
+    if (!what || !*what)
+        return UnexpectedErrorText();
+    return QString::fromLocal8Bit(what);
+}
+
+QString SystemErrorText(const _com_error& e)
+{
+    return FromU16(e.ErrorMessage());
+}
+
+std::pair<QString, QString> ComErrorText(const _com_error& e)
+{
+    QString caption;
+    QString description;
+    GUID guid{};
+    if (const auto& info = e.ErrorInfo())
+    {
+        std::u16string source;
+        if (SUCCEEDED(info->GetSource(&source)))
+            caption = FromU16(source); // no class registry here: the source text is the caption
+        std::u16string text;
+        if (SUCCEEDED(info->GetDescription(&text)))
+            description = FromU16(text);
+        if (FAILED(info->GetGUID(&guid)))
+            guid = GUID{};
+    }
+    if (description.isEmpty())
+    {
+        const HRESULT hr = e.Error();
+        if (FAILED(hr) && IsInterfaceCode(hr))
+        {
+            char buffer[64];
+            std::snprintf(buffer, sizeof buffer, "#{%08X-%04X-%04X-%02X%02X-%02X%02X%02X%02X%02X%02X}#%08X#", guid.Data1, guid.Data2,
+                          guid.Data3, guid.Data4[0], guid.Data4[1], guid.Data4[2], guid.Data4[3], guid.Data4[4], guid.Data4[5],
+                          guid.Data4[6], guid.Data4[7], static_cast<unsigned>(hr));
+            description = QString::fromLatin1(buffer);
+        }
+        else
+        {
+            description = SystemErrorText(e);
+        }
+    }
+    return {caption, description};
+}
+
+void ReportComError(const _com_error& e) noexcept
+{
+    try
+    {
+        auto [caption, description] = ComErrorText(e);
+        ShowError(description, caption);
+    }
+    catch (...)
+    {
+        ShowError(UnexpectedErrorText(), QString());
+    }
+}
+
+void ReportException(const std::exception& e) noexcept
+{
+    try
+    {
+        ShowError(ExceptionText(e), QString());
+    }
+    catch (...)
+    {
+        ReportUnknownException();
+    }
+}
+
+void ReportUnknownException() noexcept
+{
+    try
+    {
+        ShowError(UnexpectedErrorText(), QString());
+    }
+    catch (...)
+    {
+    }
+}
+
+void ReportCurrentException() noexcept
+{
+    try
+    {
+        throw;
+    }
+    catch (const CMyException& e)
+    {
+        ReportException(e);
+    }
+    catch (const std::exception& e)
+    {
+        ReportException(e);
+    }
+    catch (const _com_error& e)
+    {
+        ReportComError(e);
+    }
+    catch (...)
+    {
+        ReportUnknownException();
+    }
+}
+
+HRESULT SetErrorInfoText(HRESULT hr, const QString& text)
+{
+    ComPtr<ICreateErrorInfo> create;
+    HRESULT result = CreateErrorInfo(create.ReleaseAndGetAddressOf());
+    if (SUCCEEDED(result))
+        result = create->SetDescription(std::u16string(reinterpret_cast<const char16_t*>(text.utf16()), static_cast<size_t>(text.size())));
+    ComPtr<IErrorInfo> info;
+    if (SUCCEEDED(result))
+        result = create.As(info);
+    if (SUCCEEDED(result))
+        result = ::SetErrorInfo(0, info.Get());
+    if (FAILED(result))
+    {
+        ::SetErrorInfo(0, nullptr);
+        return result;
+    }
+    return hr;
+}

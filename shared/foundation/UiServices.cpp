@@ -1,0 +1,52 @@
+// The default user-interface services and the global slot the program installs its own into.
+#include "shared/foundation/UiServices.h"
+
+#include <QCoreApplication>
+
+#include <atomic>
+#include <cstdio>
+
+namespace
+{
+UiServices& DefaultServices()
+{
+    static UiServices services;
+    return services;
+}
+
+std::atomic<UiServices*> g_installed{nullptr};
+} // namespace
+
+UiServices::~UiServices() = default;
+
+int UiServices::MessageBox(const QString& text, const QString& caption, unsigned)
+{
+    std::fprintf(stderr, "%s: %s\n", caption.toLocal8Bit().constData(), text.toLocal8Bit().constData());
+    return IDOK;
+}
+
+bool UiServices::BrowseForFolder(const QString&, const QString&, QString&)
+{
+    return false;
+}
+
+UiServices& GetUiServices()
+{
+    UiServices* services = g_installed.load();
+    return services ? *services : DefaultServices();
+}
+
+UiServices* SetUiServices(UiServices* services)
+{
+    return g_installed.exchange(services);
+}
+
+QString ApplicationName()
+{
+    return QCoreApplication::applicationName();
+}
+
+void SetApplicationName(const QString& name)
+{
+    QCoreApplication::setApplicationName(name);
+}

@@ -1,0 +1,50 @@
+// UiServices: the one seam through which the foundation and the layers above it show modal
+// windows. The program installs its implementation; tests install a scripted fake, so no test
+// ever waits on a modal window. Without one, messages go to the standard error stream.
+#pragma once
+
+#include <QString>
+
+// Message box styles and answers, with the platform's values.
+constexpr unsigned MB_OK = 0x00000000;
+constexpr unsigned MB_OKCANCEL = 0x00000001;
+constexpr unsigned MB_YESNOCANCEL = 0x00000003;
+constexpr unsigned MB_YESNO = 0x00000004;
+constexpr unsigned MB_ICONERROR = 0x00000010;
+constexpr unsigned MB_ICONQUESTION = 0x00000020;
+constexpr unsigned MB_ICONWARNING = 0x00000030;
+constexpr unsigned MB_ICONINFORMATION = 0x00000040;
+constexpr unsigned MB_TASKMODAL = 0x00002000;
+constexpr unsigned MB_SETFOREGROUND = 0x00010000;
+constexpr unsigned MB_TOPMOST = 0x00040000;
+constexpr int IDOK = 1;
+constexpr int IDCANCEL = 2;
+constexpr int IDYES = 6;
+constexpr int IDNO = 7;
+
+/// The user-interface services the program's lower layers call. Grows with the program: each
+/// new service is a virtual function with a default that needs no window.
+class UiServices
+{
+public:
+    virtual ~UiServices();
+
+    /// Shows a modal message box with `text`, `caption` and an MB_ style; returns the answer
+    /// (IDOK, IDYES, ...). The default writes the caption and text to stderr and returns IDOK.
+    virtual int MessageBox(const QString& text, const QString& caption, unsigned style);
+    /// Lets the user choose a folder, starting at `initialFolder`; false when the user cancels
+    /// or nothing can be shown (the default).
+    virtual bool BrowseForFolder(const QString& title, const QString& initialFolder, QString& chosen);
+};
+
+/// The installed services, or the default that writes to stderr when none is installed.
+UiServices& GetUiServices();
+/// Installs `services` (not owned; null restores the default) and returns the previous one
+/// (null when the default was in use).
+UiServices* SetUiServices(UiServices* services);
+
+/// The application name the error reporters use as caption (QCoreApplication's name, which
+/// the program sets at start-up; settable without an application object).
+QString ApplicationName();
+/// Sets the application name (QCoreApplication::setApplicationName).
+void SetApplicationName(const QString& name);
