@@ -1,0 +1,359 @@
+// Reading a compound file: header, DIFAT, FAT, directory, mini FAT and every chain, each count,
+// offset and link checked before use; the strict walk behind ValidateCompoundFile.
+#include "platform/storage/CompoundFileInternal.h"
+
+#include "platform/storage/LittleEndianInternal.h"
+#include "platform/storage/LockBytesInternal.h"
+#include "platform/storage/StorageErrorInternal.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace pw::storage
+{
+namespace
+{
+// Follows a chain through `table`, claiming each link in `claimed` so that a loop or a sector
+// shared by two chains is found. `limit` is the number of existing units.
+void Walk(const std::vector<uint32_t>& table, uint32_t start, std::vector<uint8_t>& claimed, size_t limit,
+    std::vector<uint32_t>& out, const char* what)
+{
+    uint32_t s = start;
+    while (s != kEndOfChain)
+    {
+        if (s > kMaxRegSect)
+            PW_CORRUPT(std::string(what) + ": bad link in chain");
+        if (s >= limit || s >= table.size())
+            PW_CORRUPT(std::string(what) + ": chain runs past the end");
+        if (claimed[s])
+            PW_CORRUPT(std::string(what) + ": chain loops or shares a sector");
+        claimed[s] = 1;
+        out.push_back(s);
+        s = table[s];
+    }
+}
+
+void Note(std::string* problems, const std::string& text)
+{
+    if (problems)
+        problems->append(text).append("\n");
+}
+} // namespace
+
+void CompoundFile::ReadBytes(uint64_t offset, void* buffer, size_t n, bool zeroPastEnd)
+{
+    auto* p = static_cast<uint8_t*>(buffer);
+    while (n > 0)
+    {
+        ULONG chunk = ULONG(std::min<size_t>(n, 1u << 30));
+        ULONG got = 0;
+        ULARGE_INTEGER at;
+        at.QuadPart = offset;
+        HRESULT hr = m_bytes->ReadAt(at, p, chunk, &got);
+        if (FAILED(hr))
+            ThrowStorage(STG_E_READFAULT, __LINE__, "read failed");
+        if (got < chunk)
+        {
+            if (!zeroPastEnd)
+                ThrowStorage(STG_E_READFAULT, __LINE__, "file is shorter than its structure");
+            std::memset(p + got, 0, chunk - got);
+        }
+        p += chunk;
+        offset += chunk;
+        n -= chunk;
+    }
+}
+
+void CompoundFile::WriteBytes(uint64_t offset, const void* data, size_t n)
+{
+    const auto* p = static_cast<const uint8_t*>(data);
+    while (n > 0)
+    {
+        ULONG chunk = ULONG(std::min<size_t>(n, 1u << 30));
+        ULONG put = 0;
+        ULARGE_INTEGER at;
+        at.QuadPart = offset;
+        HRESULT hr = m_bytes->WriteAt(at, p, chunk, &put);
+        if (FAILED(hr))
+            ThrowStorage(hr, __LINE__, "write failed");
+        if (put != chunk)
+            ThrowStorage(STG_E_WRITEFAULT, __LINE__, "short write");
+        p += chunk;
+        offset += chunk;
+        n -= chunk;
+    }
+}
+
+void CompoundFile::Load(std::string* problems)
+{
+    uint64_t fileSize = 0;
+    HRESULT hr = LockBytesSize(m_bytes.Get(), fileSize);
+    if (FAILED(hr))
+        ThrowStorage(STG_E_READFAULT, __LINE__, "size of the medium");
+    if (fileSize < kHeaderSize)
+        PW_BAD_HEADER("shorter than a header");
+    uint8_t raw[kHeaderSize];
+    ReadBytes(0, raw, kHeaderSize, false);
+    m_header = Header::Parse(raw);
+    const uint32_t ss = SectorSize();
+    const uint32_t perSector = ss / 4;
+    const bool v3 = m_header.majorVersion == 3;
+    if (fileSize < ss)
+        PW_CORRUPT("file ends inside the header sector");
+    // Sectors that exist; a last sector cut short reads with zeros after the end.
+    const uint64_t fileSectors64 = (fileSize - ss + ss - 1) / ss;
+    const size_t fileSectors = size_t(std::min<uint64_t>(fileSectors64, kMaxRegSect));
+    std::vector<uint8_t> claimed(fileSectors, 0);
+
+    // FAT sector locations from the header and the DIFAT chain.
+    const uint32_t numFat = m_header.numFatSectors;
+    if (numFat > fileSectors)
+        PW_CORRUPT("more FAT sectors than the file holds");
+    m_fatLocs.clear();
+    m_difatLocs.clear();
+    m_difatBytes.clear();
+    for (uint32_t i = 0; i < kHeaderFatSlots && m_fatLocs.size() < numFat; ++i)
+        m_fatLocs.push_back(m_header.fat[i]);
+    uint32_t difat = m_header.firstDifatSector;
+    std::vector<uint8_t> sector(ss);
+    while (m_fatLocs.size() < numFat)
+    {
+        if (difat > kMaxRegSect || difat >= fileSectors)
+            PW_CORRUPT("DIFAT chain ends before every FAT sector is listed");
+        if (claimed[difat])
+            PW_CORRUPT("DIFAT chain loops");
+        claimed[difat] = 1;
+        m_difatLocs.push_back(difat);
+        ReadBytes(SectorOffset(difat), sector.data(), ss, true);
+        m_difatBytes.insert(m_difatBytes.end(), sector.begin(), sector.end());
+        for (uint32_t i = 0; i + 1 < perSector && m_fatLocs.size() < numFat; ++i)
+            m_fatLocs.push_back(GetLE32(sector.data() + 4 * i));
+        difat = GetLE32(sector.data() + ss - 4);
+    }
+    if (problems && m_difatLocs.size() != m_header.numDifatSectors)
+        Note(problems, "DIFAT sector count in the header differs from the chain");
+
+    m_fat.assign(size_t(numFat) * perSector, kFreeSect);
+    for (uint32_t k = 0; k < numFat; ++k)
+    {
+        uint32_t loc = m_fatLocs[k];
+        if (loc >= fileSectors)
+            PW_CORRUPT("FAT sector past the end of the file");
+        if (claimed[loc])
+            PW_CORRUPT("FAT sector listed twice");
+        claimed[loc] = 1;
+        ReadBytes(SectorOffset(loc), sector.data(), ss, true);
+        for (uint32_t i = 0; i < perSector; ++i)
+            m_fat[size_t(k) * perSector + i] = GetLE32(sector.data() + 4 * i);
+    }
+
+    // Directory.
+    m_dirChain.clear();
+    Walk(m_fat, m_header.firstDirSector, claimed, fileSectors, m_dirChain, "directory");
+    if (m_dirChain.empty())
+        PW_CORRUPT("no directory");
+    m_dirBytes.assign(m_dirChain.size() * size_t(ss), 0);
+    for (size_t k = 0; k < m_dirChain.size(); ++k)
+        ReadBytes(SectorOffset(m_dirChain[k]), m_dirBytes.data() + k * ss, ss, true);
+    const size_t entryCount = m_dirBytes.size() / kDirEntrySize;
+    std::vector<DirRecord> records;
+    records.reserve(entryCount);
+    for (size_t i = 0; i < entryCount; ++i)
+        records.push_back(DirRecord::Parse(m_dirBytes.data() + i * kDirEntrySize, v3));
+    if (records[0].type != kTypeRoot)
+        PW_CORRUPT("first directory entry is not the root");
+    if (problems && !v3 && m_header.numDirSectors != m_dirChain.size())
+        Note(problems, "directory sector count in the header differs from the chain");
+
+    // Mini FAT and mini stream.
+    m_miniFatChain.clear();
+    if (m_header.numMiniFatSectors > 0 || m_header.firstMiniFatSector != kEndOfChain)
+        Walk(m_fat, m_header.firstMiniFatSector, claimed, fileSectors, m_miniFatChain, "mini FAT");
+    if (problems && m_miniFatChain.size() != m_header.numMiniFatSectors)
+        Note(problems, "mini FAT sector count in the header differs from the chain");
+    m_miniFatBytes.assign(m_miniFatChain.size() * size_t(ss), 0);
+    for (size_t k = 0; k < m_miniFatChain.size(); ++k)
+        ReadBytes(SectorOffset(m_miniFatChain[k]), m_miniFatBytes.data() + k * ss, ss, true);
+    std::vector<uint32_t> miniFat(m_miniFatBytes.size() / 4);
+    for (size_t i = 0; i < miniFat.size(); ++i)
+        miniFat[i] = GetLE32(m_miniFatBytes.data() + 4 * i);
+
+    std::vector<Element> entries(entryCount);
+    auto takeBig = [&](Element& e, uint32_t start, uint64_t size, const char* what) {
+        std::vector<uint32_t> chain;
+        if (size > 0)
+            Walk(m_fat, start, claimed, fileSectors, chain, what);
+        uint64_t need = (size + ss - 1) / ss;
+        if (chain.size() < need)
+            PW_CORRUPT(std::string(what) + ": size larger than its chain");
+        if (problems && chain.size() > need)
+            Note(problems, std::string(what) + ": chain longer than its size");
+        chain.resize(size_t(need));
+        e.chain = std::move(chain);
+    };
+    Element& root = entries[0];
+    root.type = kTypeRoot;
+    root.name = records[0].name;
+    root.clsid = records[0].clsid;
+    root.stateBits = records[0].stateBits;
+    root.ctime = records[0].ctime;
+    root.mtime = records[0].mtime;
+    root.size = records[0].size;
+    takeBig(root, records[0].startSector, root.size, "mini stream");
+    const size_t miniSectors = size_t((root.size + kMiniSectorSize - 1) / kMiniSectorSize);
+    std::vector<uint8_t> miniClaimed(miniSectors, 0);
+
+    // The directory tree, walked without recursion; each entry may be reached once.
+    std::vector<uint8_t> reached(entryCount, 0);
+    reached[0] = 1;
+    std::vector<uint32_t> storages{0};
+    while (!storages.empty())
+    {
+        uint32_t parent = storages.back();
+        storages.pop_back();
+        // In-order walk of the sibling tree under `parent`, so the name order can be checked.
+        std::vector<uint32_t> stack;
+        uint32_t node = records[parent].child;
+        const std::u16string* previous = nullptr;
+        auto visit = [&](uint32_t id) {
+            if (id >= entryCount)
+                PW_CORRUPT("sibling link out of range");
+            if (reached[id])
+                PW_CORRUPT("directory tree has a cycle or a shared entry");
+            if (records[id].type != kTypeStorage && records[id].type != kTypeStream)
+                PW_CORRUPT("tree links to an unused or root entry");
+            reached[id] = 1;
+        };
+        if (node != kNoStream)
+            visit(node);
+        while (node != kNoStream || !stack.empty())
+        {
+            while (node != kNoStream)
+            {
+                stack.push_back(node);
+                node = records[node].left;
+                if (node != kNoStream)
+                    visit(node);
+            }
+            uint32_t id = stack.back();
+            stack.pop_back();
+            const DirRecord& r = records[id];
+            if (problems && previous && CompareElementNames(*previous, r.name) >= 0)
+                Note(problems, "siblings out of name order");
+            previous = &r.name;
+            Element& e = entries[id];
+            e.type = r.type;
+            e.name = r.name;
+            e.clsid = r.clsid;
+            e.stateBits = r.stateBits;
+            e.ctime = r.ctime;
+            e.mtime = r.mtime;
+            e.parent = parent;
+            if (!entries[parent].children.emplace(r.name, id).second)
+                PW_CORRUPT("two elements of one name in a storage");
+            if (r.type == kTypeStorage)
+                storages.push_back(id);
+            else
+            {
+                if (problems && r.child != kNoStream)
+                    Note(problems, "stream entry has a child");
+                e.size = r.size;
+                if (e.size < kMiniStreamCutoff)
+                {
+                    std::vector<uint32_t> chain;
+                    if (e.size > 0)
+                        Walk(miniFat, r.startSector, miniClaimed, miniSectors, chain, "mini stream chain");
+                    uint64_t need = (e.size + kMiniSectorSize - 1) / kMiniSectorSize;
+                    if (chain.size() < need)
+                        PW_CORRUPT("stream size larger than its mini chain");
+                    if (problems && chain.size() > need)
+                        Note(problems, "mini chain longer than its size");
+                    chain.resize(size_t(need));
+                    e.chain = std::move(chain);
+                }
+                else
+                    takeBig(e, r.startSector, e.size, "stream");
+            }
+            node = r.right;
+            if (node != kNoStream)
+                visit(node);
+        }
+    }
+
+    if (problems)
+    {
+        for (size_t i = 1; i < entryCount; ++i)
+            if (!reached[i] && records[i].type != kTypeUnused)
+                Note(problems, "directory entry " + std::to_string(i) + " is not in the tree");
+        for (uint32_t loc : m_fatLocs)
+            if (loc < m_fat.size() && m_fat[loc] != kFatSect)
+                Note(problems, "FAT sector " + std::to_string(loc) + " is not marked as FAT");
+        for (uint32_t loc : m_difatLocs)
+            if (loc < m_fat.size() && m_fat[loc] != kDifSect)
+                Note(problems, "DIFAT sector " + std::to_string(loc) + " is not marked as DIFAT");
+        for (size_t s = 0; s < m_fat.size(); ++s)
+        {
+            if (m_fat[s] == kFreeSect || (s < fileSectors && claimed[s]))
+                continue;
+            if (s >= fileSectors)
+                Note(problems, "FAT entry " + std::to_string(s) + " allocated past the end of the file");
+            else
+                Note(problems, "sector " + std::to_string(s) + " allocated but unreferenced");
+        }
+        for (size_t m = 0; m < miniFat.size() && m < miniSectors; ++m)
+            if (miniFat[m] != kFreeSect && !miniClaimed[m])
+                Note(problems, "mini sector " + std::to_string(m) + " allocated but unreferenced");
+    }
+
+    // Working state: every claimed sector is in use and committed.
+    m_state.assign(fileSectors, 0);
+    uint64_t highest = 0;
+    for (size_t s = 0; s < fileSectors; ++s)
+        if (claimed[s])
+        {
+            m_state[s] = kWorking | kCommitted;
+            highest = s + 1;
+        }
+    m_committedSectors = highest;
+    m_freeScan = 0;
+    m_miniUsed.assign(miniSectors, 0);
+    m_freeEntries.clear();
+    for (size_t i = 0; i < entryCount; ++i)
+    {
+        Element& e = entries[i];
+        e.serial = m_nextSerial++;
+        if (e.InMini())
+            for (uint32_t m : e.chain)
+                m_miniUsed[m] = 1;
+        if (i > 0 && e.type == kTypeUnused)
+            m_freeEntries.push_back(uint32_t(i));
+    }
+    // Sectors of unreached entries and chain tails are free in the working state.
+    std::vector<uint8_t> live(fileSectors, 0);
+    for (uint32_t s : m_dirChain)
+        live[s] = 1;
+    for (uint32_t s : m_miniFatChain)
+        live[s] = 1;
+    for (uint32_t s : m_fatLocs)
+        live[s] = 1;
+    for (uint32_t s : m_difatLocs)
+        live[s] = 1;
+    for (const Element& e : entries)
+        if (e.type == kTypeRoot || (e.type == kTypeStream && !e.InMini()))
+            for (uint32_t s : e.chain)
+                live[s] = 1;
+    for (size_t s = 0; s < fileSectors; ++s)
+        if (!live[s])
+            m_state[s] &= uint8_t(~kWorking);
+    std::reverse(m_freeEntries.begin(), m_freeEntries.end());
+    m_entries = std::move(entries);
+    m_miniFreeScan = 0;
+}
+
+void CompoundFile::Check(ILockBytes* bytes, std::string& problems)
+{
+    CompoundFile file;
+    file.m_bytes = bytes;
+    file.Load(&problems);
+}
+} // namespace pw::storage
