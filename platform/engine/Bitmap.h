@@ -1,0 +1,83 @@
+// Bitmap: the engine's bitmap object (class jvxImage::Bitmap): pixels, mask, mask colour, extra
+// data and flags, with loading, saving, the stream form and the pixel operations.
+#pragma once
+
+#include "platform/engine/IBitmap.h"
+#include "platform/engine/PixelBuffer.h"
+
+#include <vector>
+
+namespace jvxImage
+{
+class Bitmap : public ComObject<IBitmap4, IRotateFill, ILutSource, IKeyerSettings, IKeyerSamples>
+{
+public:
+    // IBitmap
+    HRESULT Init(LONG flags) override;
+    HRESULT GetWidth(LONG* width) override;
+    HRESULT GetHeight(LONG* height) override;
+    HRESULT CopyFrom(IBitmap* source) override;
+    HRESULT LoadFile(const OLECHAR* path, LONG depth) override;
+    HRESULT LoadFileImage(const OLECHAR* path, LONG width, LONG height, LONG depth) override;
+    HRESULT SaveFile(const OLECHAR* path, LONG quality, LONG depth, LONG subFormat) override;
+    HRESULT Resize(LONG width, LONG height, LONG depth) override;
+    HRESULT ResizeAlt(LONG width, LONG height, LONG depth) override;
+    HRESULT Rotate(float turn) override;
+    HRESULT GetJpegHint(SHORT* hint) override;
+    HRESULT SetStreamOptions(LONG extra, LONG predictor) override;
+    HRESULT SaveToStream(IStream* stream, LONG flags) override;
+    HRESULT LoadFromStream(IStream* stream, LONG flags) override;
+    HRESULT SetMask(IBitmap* mask) override;
+    HRESULT RemoveMask() override;
+    HRESULT SetMaskColor(LONG color) override;
+    HRESULT GetHasMask(BOOL* hasMask) override;
+    HRESULT GetHasExtraData(BOOL* hasExtra) override;
+    HRESULT Process(IBitmapProcess* process, LONG flags) override;
+    HRESULT HueKey(float hue, float angle1, float angle2, float fraction1, float fraction2) override;
+    HRESULT GetData(BitmapData* data) override;
+    // IBitmap2
+    HRESULT FlipX() override;
+    HRESULT FlipY() override;
+    HRESULT Sharpen(USHORT kernel, USHORT strength) override;
+    // IBitmap3
+    HRESULT SetLoadOption(LONG option) override;
+    HRESULT LoadFromStreamEx(IStream* stream, LONG flags) override;
+    // IBitmap4
+    HRESULT AdjustSaturation(float factor) override;
+    // IRotateFill
+    HRESULT RotateFill(float turn, LONG flags, COLORREF fill) override;
+    // ILutSource
+    HRESULT ApplyTable(const BYTE* table, ULONG size) override;
+    // IKeyerSettings, IKeyerSamples: answered only while a keyer backend is installed
+    HRESULT ApplyKeyerSettings(const char* settings) override;
+    HRESULT ApplyKeyerSamples(const char* opaque, const char* garbage, float turn) override;
+
+    /// The pixels, for the engine's own classes.
+    const PixelBuffer& Pixels() const { return m_buffer; }
+    /// Replaces the content by a decoded picture or stream form.
+    void Assign(PixelBuffer buffer, int32_t maskColor, bool jpegHint, std::vector<uint8_t> extra);
+
+protected:
+    void* FindInterface(REFIID riid) override;
+
+private:
+    // Called after every change of the pixels: extra data (file metadata) no longer describes
+    // them unless the load option keeps it.
+    void PixelsChanged();
+    HRESULT LoadDecoded(const std::vector<uint8_t>& bytes, LONG depth, int32_t boxWidth, int32_t boxHeight);
+    HRESULT Turn(float turn, COLORREF fill);
+    HRESULT ScaleTo(LONG width, LONG height, LONG depth, bool smooth);
+
+    PixelBuffer m_buffer;
+    int32_t m_maskColor = -1;
+    bool m_jpegHint = false;
+    std::vector<uint8_t> m_extra;
+    LONG m_flags = 0;
+    LONG m_streamExtra = 0;
+    LONG m_streamPredictor = 0;
+    LONG m_loadOption = 0;
+};
+
+/// The engine Bitmap behind an IBitmap, or null when the object is not one of ours.
+Bitmap* AsEngineBitmap(IBitmap* bitmap);
+} // namespace jvxImage

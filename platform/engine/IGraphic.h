@@ -1,0 +1,68 @@
+// The graphic and image-element interfaces of the imaging engine. Identifiers are this
+// project's own.
+#pragma once
+
+#include "platform/engine/IBitmap.h"
+
+namespace jvxImage
+{
+/// A picture that may be vector or raster; this stage holds raster pictures.
+struct IGraphic : IUnknown
+{
+    PW_INTERFACE(IUnknown, 0x878cc3d9, 0xfe23, 0x405d, 0x9d, 0xa5, 0xfa, 0xbc, 0xa1, 0x77, 0xba, 0xf8);
+
+    /// S_OK when the file is a picture the graphic can hold; a failure code (E_NOT_A_PICTURE,
+    /// a missing file's code) otherwise, with the graphic unchanged.
+    virtual HRESULT LoadFile(const OLECHAR* path) = 0;
+    virtual HRESULT GetSize(LONG* width, LONG* height) = 0;
+    /// The raster picture as a bitmap (shared, not copied); S_FALSE and null when there is none.
+    virtual HRESULT GetBitmap(IBitmap** bitmap) = 0;
+
+protected:
+    ~IGraphic() = default;
+};
+
+struct IGraphic2 : IGraphic
+{
+    PW_INTERFACE(IGraphic, 0xc77f95af, 0x118b, 0x40e9, 0x97, 0x33, 0x2d, 0x79, 0xd1, 0x1a, 0x98, 0x64);
+
+    /// The graphic's stream form; it ends where it ends.
+    virtual HRESULT SaveToStream(IStream* stream, LONG flags) = 0;
+    /// Reads one stream form and stops right after it; E_NOT_A_PICTURE when it is corrupt.
+    virtual HRESULT LoadFromStream(IStream* stream, LONG flags) = 0;
+
+protected:
+    ~IGraphic2() = default;
+};
+
+/// A display element that shows a bitmap or a graphic.
+struct IImage : IUnknown
+{
+    PW_INTERFACE(IUnknown, 0x2f8f4870, 0x8cc8, 0x448f, 0x89, 0x5d, 0xe8, 0x1f, 0xfa, 0x01, 0x53, 0x26);
+
+    /// The element's display flags (0: plain).
+    virtual HRESULT SetFlags(LONG flags) = 0;
+    virtual HRESULT GetFlags(LONG* flags) = 0;
+    /// Shows `content`: an IBitmap or an IGraphic (E_INVALIDARG for anything else), or null.
+    virtual HRESULT SetContent(IUnknown* content) = 0;
+    /// What the element shows; S_FALSE and null when empty.
+    virtual HRESULT GetContent(IUnknown** content) = 0;
+    /// Pixel size of the content; 0 × 0 when empty.
+    virtual HRESULT GetPixelSize(LONG* width, LONG* height) = 0;
+
+protected:
+    ~IImage() = default;
+};
+
+/// The element's 16-byte geometry record; the program stores the graphic's content key in it.
+struct IElementGeometry : IUnknown
+{
+    PW_INTERFACE(IUnknown, 0xe3b62c0d, 0xae3d, 0x4c4b, 0x97, 0x30, 0xae, 0x6a, 0x86, 0x73, 0x33, 0x9f);
+
+    virtual HRESULT SetGeometry(const BYTE record[16]) = 0;
+    virtual HRESULT GetGeometry(BYTE record[16]) = 0;
+
+protected:
+    ~IElementGeometry() = default;
+};
+} // namespace jvxImage

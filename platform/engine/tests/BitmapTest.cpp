@@ -1,0 +1,467 @@
+// Bitmap operations: turns, flips, scaling, tone curves, saturation, sharpening, masks, the
+// raster callback, JPEG saving, copying and the interfaces a bitmap answers.
+#include "platform/engine/Bitmap.h"
+#include "platform/engine/Codec.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/KeyerBackend.h"
+#include "platform/engine/tests/TestStream.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <unistd.h>
+
+using namespace jvxImage;
+using namespace enginetest;
+
+namespace
+{
+ComPtr<IBitmap4> Make(const PixelBuffer& pixels)
+{
+    ComPtr<Bitmap> b = MakeCom<Bitmap>();
+    b->Assign(pixels, -1, false, {});
+    return ComPtr<IBitmap4>(b.Get());
+}
+
+const uint8_t* At(const PixelBuffer& p, int32_t x, int32_t y)
+{
+    return p.Row(y) + 3 * x;
+}
+
+bool SamePixel(const PixelBuffer& a, int32_t ax, int32_t ay, const PixelBuffer& b, int32_t bx, int32_t by)
+{
+    return std::memcmp(At(a, ax, ay), At(b, bx, by), 3) == 0;
+}
+
+TEST(Bitmap, QuarterTurnsAreExactAndClockwise)
+{
+    const int32_t W = 7, H = 4;
+    PixelBuffer src = Pattern(W, H);
+    src.mask.resize(W * H);
+    for (int32_t i = 0; i < W * H; ++i)
+        src.mask[size_t(i)] = uint8_t(i);
+    struct
+    {
+        float turn;
+        int quarters;
+    } cases[] = {{0.25f, 1}, {0.5f, 2}, {0.75f, 3}, {-0.25f, 3}, {1.25f, 1}, {1.0f, 0}};
+    for (const auto& c : cases)
+    {
+        ComPtr<IBitmap4> b = Make(src);
+        ASSERT_EQ(b->Rotate(c.turn), S_OK);
+        PixelBuffer out = PixelsOf(b.Get());
+        bool swapped = c.quarters % 2 == 1;
+        ASSERT_EQ(out.width, swapped ? H : W) << c.turn;
+        ASSERT_EQ(out.height, swapped ? W : H) << c.turn;
+        for (int32_t y = 0; y < H; ++y)
+            for (int32_t x = 0; x < W; ++x)
+            {
+                // Where source pixel (x, y) lands after clockwise quarter turns.
+                int32_t nx = x, ny = y;
+                if (c.quarters == 1)
+                    nx = H - 1 - y, ny = x;
+                else if (c.quarters == 2)
+                    nx = W - 1 - x, ny = H - 1 - y;
+                else if (c.quarters == 3)
+                    nx = y, ny = W - 1 - x;
+                ASSERT_TRUE(SamePixel(out, nx, ny, src, x, y)) << c.turn << " at " << x << "," << y;
+                ASSERT_EQ(out.mask[size_t(ny * out.width + nx)], src.mask[size_t(y * W + x)]);
+            }
+    }
+    // Four quarter turns give the very same pixels back.
+    ComPtr<IBitmap4> b = Make(src);
+    for (int i = 0; i < 4; ++i)
+        ASSERT_EQ(b->Rotate(0.25f), S_OK);
+    PixelBuffer back = PixelsOf(b.Get());
+    EXPECT_EQ(back.pixels, src.pixels);
+}
+
+TEST(Bitmap, FineTurnKeepsTheSizeAndFillsTheCorners)
+{
+    PixelBuffer grey;
+    ASSERT_EQ(grey.Allocate(60, 40, PixelFormat::Bgr24), S_OK);
+    std::fill(grey.pixels.begin(), grey.pixels.end(), 100);
+    ComPtr<IBitmap4> b = Make(grey);
+    ComPtr<IRotateFill> fill = b.As<IRotateFill>();
+    ASSERT_TRUE(fill);
+    ASSERT_EQ(fill->RotateFill(0.05f, 0, 0x0000FF00), S_OK); // 18 degrees, green corners
+    PixelBuffer out = PixelsOf(b.Get());
+    ASSERT_EQ(out.width, 60);
+    ASSERT_EQ(out.height, 40);
+    EXPECT_EQ(At(out, 0, 0)[0], 0);
+    EXPECT_EQ(At(out, 0, 0)[1], 255);
+    EXPECT_EQ(At(out, 0, 0)[2], 0);
+    EXPECT_EQ(At(out, 30, 20)[0], 100); // the centre stays
+    ASSERT_FALSE(out.mask.empty());
+    EXPECT_EQ(out.mask[0], 0);
+    EXPECT_EQ(out.mask[size_t(20 * 60 + 30)], 255);
+    // Plain Rotate fills white.
+    ComPtr<IBitmap4> w = Make(grey);
+    ASSERT_EQ(w->Rotate(-0.05f), S_OK);
+    EXPECT_EQ(At(PixelsOf(w.Get()), 59, 0)[1], 255);
+    EXPECT_EQ(fill->RotateFill(0.1f, 1, 0), E_INVALIDARG);
+}
+
+TEST(Bitmap, FlipsMirror)
+{
+    PixelBuffer src = Pattern(5, 3);
+    ComPtr<IBitmap4> x = Make(src);
+    ASSERT_EQ(x->FlipX(), S_OK);
+    ComPtr<IBitmap4> y = Make(src);
+    ASSERT_EQ(y->FlipY(), S_OK);
+    PixelBuffer fx = PixelsOf(x.Get()), fy = PixelsOf(y.Get());
+    for (int32_t r = 0; r < 3; ++r)
+        for (int32_t c = 0; c < 5; ++c)
+        {
+            EXPECT_TRUE(SamePixel(fx, 4 - c, r, src, c, r));
+            EXPECT_TRUE(SamePixel(fy, c, 2 - r, src, c, r));
+        }
+}
+
+TEST(Bitmap, BothResizesGiveTheSizeAndKeepFlatColour)
+{
+    PixelBuffer flat;
+    ASSERT_EQ(flat.Allocate(100, 80, PixelFormat::Bgr24), S_OK);
+    for (int32_t y = 0; y < 80; ++y)
+        for (int32_t x = 0; x < 100; ++x)
+        {
+            uint8_t* p = flat.Row(y) + 3 * x;
+            p[0] = 10, p[1] = 200, p[2] = 77;
+        }
+    struct
+    {
+        LONG w, h;
+    } sizes[] = {{31, 17}, {100, 80}, {250, 3}, {1, 1}};
+    for (bool smooth : {false, true})
+        for (const auto& s : sizes)
+        {
+            ComPtr<IBitmap4> b = Make(flat);
+            ASSERT_EQ(smooth ? b->ResizeAlt(s.w, s.h, 24) : b->Resize(s.w, s.h, 24), S_OK);
+            PixelBuffer out = PixelsOf(b.Get());
+            ASSERT_EQ(out.width, s.w);
+            ASSERT_EQ(out.height, s.h);
+            for (int32_t y = 0; y < out.height; ++y)
+                for (int32_t x = 0; x < out.width; ++x)
+                    ASSERT_TRUE(At(out, x, y)[0] == 10 && At(out, x, y)[1] == 200 && At(out, x, y)[2] == 77)
+                        << smooth << " " << s.w << "x" << s.h;
+        }
+    ComPtr<IBitmap4> b = Make(flat);
+    EXPECT_EQ(b->Resize(0, 10, 24), E_INVALIDARG);
+    EXPECT_EQ(b->ResizeAlt(10, 10, 16), E_INVALIDARG);
+    ASSERT_EQ(b->ResizeAlt(10, 10, 8), S_OK);
+    BitmapData data;
+    b->GetData(&data);
+    EXPECT_EQ(data.depth, 8);
+}
+
+TEST(Bitmap, SmoothShrinkAveragesAndFastShrinkPicks)
+{
+    // Alternating black and white columns: averaging gives grey, picking gives black or white.
+    PixelBuffer stripes;
+    ASSERT_EQ(stripes.Allocate(8, 2, PixelFormat::Grey8), S_OK);
+    for (int32_t y = 0; y < 2; ++y)
+        for (int32_t x = 0; x < 8; ++x)
+            stripes.Row(y)[x] = x % 2 ? 255 : 0;
+    ComPtr<IBitmap4> smooth = Make(stripes), fast = Make(stripes);
+    ASSERT_EQ(smooth->ResizeAlt(4, 1, 8), S_OK);
+    ASSERT_EQ(fast->Resize(4, 1, 8), S_OK);
+    for (int32_t x = 0; x < 4; ++x)
+    {
+        EXPECT_NEAR(PixelsOf(smooth.Get()).Row(0)[x], 128, 1);
+        uint8_t v = PixelsOf(fast.Get()).Row(0)[x];
+        EXPECT_TRUE(v == 0 || v == 255);
+    }
+}
+
+TEST(Bitmap, ToneCurvesApplyMasterThenChannel)
+{
+    uint8_t table[1024];
+    for (int i = 0; i < 256; ++i)
+    {
+        table[i] = uint8_t(255 - i);        // master: invert
+        table[256 + i] = uint8_t(i / 2);     // red: halve
+        table[512 + i] = uint8_t(i);         // green: same
+        table[768 + i] = uint8_t(i ? 255 : 0); // blue: threshold
+    }
+    PixelBuffer p;
+    ASSERT_EQ(p.Allocate(1, 1, PixelFormat::Bgr24), S_OK);
+    p.Row(0)[0] = 255, p.Row(0)[1] = 40, p.Row(0)[2] = 0; // blue 255, green 40, red 0
+    ComPtr<IBitmap4> b = Make(p);
+    ComPtr<ILutSource> lut = b.As<ILutSource>();
+    ASSERT_TRUE(lut);
+    ASSERT_EQ(lut->ApplyTable(table, 1024), S_OK);
+    PixelBuffer after = PixelsOf(b.Get());
+    const uint8_t* out = after.Row(0);
+    EXPECT_EQ(out[0], 0);   // blue: 255 -> 0 -> 0
+    EXPECT_EQ(out[1], 215); // green: 40 -> 215 -> 215
+    EXPECT_EQ(out[2], 127); // red: 0 -> 255 -> 127
+    EXPECT_EQ(lut->ApplyTable(table, 1023), E_INVALIDARG);
+    EXPECT_EQ(lut->ApplyTable(nullptr, 1024), E_POINTER);
+}
+
+TEST(Bitmap, SaturationFactorScalesColourfulness)
+{
+    PixelBuffer p;
+    ASSERT_EQ(p.Allocate(1, 1, PixelFormat::Bgr24), S_OK);
+    p.Row(0)[0] = 50, p.Row(0)[1] = 100, p.Row(0)[2] = 200;
+    uint8_t luma = Luma(50, 100, 200);
+    ComPtr<IBitmap4> grey = Make(p), same = Make(p), more = Make(p);
+    ASSERT_EQ(grey->AdjustSaturation(0.0f), S_OK);
+    ASSERT_EQ(same->AdjustSaturation(1.0f), S_OK);
+    ASSERT_EQ(more->AdjustSaturation(1.5f), S_OK);
+    for (int ch = 0; ch < 3; ++ch)
+    {
+        EXPECT_EQ(PixelsOf(grey.Get()).Row(0)[ch], luma);
+        EXPECT_EQ(PixelsOf(same.Get()).Row(0)[ch], p.Row(0)[ch]);
+    }
+    EXPECT_GT(PixelsOf(more.Get()).Row(0)[2], 200);
+    EXPECT_LT(PixelsOf(more.Get()).Row(0)[0], 50);
+    EXPECT_EQ(grey->AdjustSaturation(-1.0f), E_INVALIDARG);
+    EXPECT_EQ(grey->AdjustSaturation(NAN), E_INVALIDARG);
+}
+
+TEST(Bitmap, SharpenRaisesEdgeContrastAndLeavesFlatAreas)
+{
+    PixelBuffer edge;
+    ASSERT_EQ(edge.Allocate(20, 5, PixelFormat::Grey8), S_OK);
+    for (int32_t y = 0; y < 5; ++y)
+        for (int32_t x = 0; x < 20; ++x)
+            edge.Row(y)[x] = x < 10 ? 80 : 160;
+    for (USHORT kernel : {3, 5, 7})
+    {
+        ComPtr<IBitmap4> b = Make(edge);
+        ASSERT_EQ(b->Sharpen(kernel, 100), S_OK);
+        PixelBuffer out = PixelsOf(b.Get());
+        EXPECT_LT(out.Row(2)[9], 80) << kernel;
+        EXPECT_GT(out.Row(2)[10], 160) << kernel;
+        EXPECT_EQ(out.Row(2)[0], 80) << kernel;
+        EXPECT_EQ(out.Row(2)[19], 160) << kernel;
+    }
+    ComPtr<IBitmap4> b = Make(edge);
+    EXPECT_EQ(b->Sharpen(4, 50), E_INVALIDARG);
+}
+
+TEST(Bitmap, MasksAndMaskColour)
+{
+    ComPtr<IBitmap4> b = Make(Pattern(8, 6));
+    BOOL masked = 1;
+    b->GetHasMask(&masked);
+    EXPECT_FALSE(masked);
+    // A mask of another size is scaled to the bitmap.
+    PixelBuffer half;
+    ASSERT_EQ(half.Allocate(4, 3, PixelFormat::Grey8), S_OK);
+    std::fill(half.pixels.begin(), half.pixels.end(), 90);
+    ASSERT_EQ(b->SetMask(Make(half).Get()), S_OK);
+    PixelBuffer p = PixelsOf(b.Get());
+    ASSERT_EQ(p.mask.size(), 48u);
+    EXPECT_EQ(p.mask[47], 90);
+    b->GetHasMask(&masked);
+    EXPECT_TRUE(masked);
+    ASSERT_EQ(b->RemoveMask(), S_OK);
+    b->GetHasMask(&masked);
+    EXPECT_FALSE(masked);
+    ASSERT_EQ(b->SetMaskColor(0x00FF00FF), S_OK);
+    b->GetHasMask(&masked);
+    EXPECT_TRUE(masked);
+    EXPECT_EQ(b->SetMaskColor(0x01000000), E_INVALIDARG);
+    EXPECT_EQ(b->SetMask(nullptr), E_POINTER);
+}
+
+TEST(Bitmap, HueKeyClearsTheMaskOnTheKeyColourOnly)
+{
+    // Left half green screen, right half red, one grey column.
+    PixelBuffer p;
+    ASSERT_EQ(p.Allocate(10, 2, PixelFormat::Bgr24), S_OK);
+    for (int32_t y = 0; y < 2; ++y)
+        for (int32_t x = 0; x < 10; ++x)
+        {
+            uint8_t* q = p.Row(y) + 3 * x;
+            if (x == 9)
+                q[0] = q[1] = q[2] = 128;
+            else if (x < 5)
+                q[0] = 40, q[1] = 200, q[2] = 30;
+            else
+                q[0] = 30, q[1] = 40, q[2] = 210;
+        }
+    ComPtr<IBitmap4> b = Make(p);
+    // Green is a third of a turn; a 10 and 3 degree band; saturation from 0.05 to 0.2.
+    ASSERT_EQ(b->HueKey(120.0f / 360, 10.0f / 360, 3.0f / 360, 0.05f, 0.2f), S_OK);
+    PixelBuffer out = PixelsOf(b.Get());
+    EXPECT_EQ(out.mask[0], 0);
+    EXPECT_EQ(out.mask[4], 0);
+    EXPECT_EQ(out.mask[5], 255);
+    EXPECT_EQ(out.mask[9], 255);
+    // A negative hue counts from the top: -240 degrees is green too.
+    ComPtr<IBitmap4> n = Make(p);
+    ASSERT_EQ(n->HueKey(-240.0f / 360, 10.0f / 360, 3.0f / 360, 0.05f, 0.2f), S_OK);
+    EXPECT_EQ(PixelsOf(n.Get()).mask[0], 0);
+}
+
+// A raster callback that records the lines it gets and mirrors them in place.
+class MirrorLines : public ComObject<IBitmapProcess, IBitmapProcessRaster>
+{
+public:
+    std::vector<LONG> lines;
+    int begins = 0, ends = 0;
+    LONG kind = 2, order = 1;
+
+    HRESULT GetName(std::u16string* name) override
+    {
+        *name = u"";
+        return S_OK;
+    }
+    HRESULT GetParameter(LONG, SHORT*) override { return S_FALSE; }
+    HRESULT BeginProcess() override
+    {
+        ++begins;
+        return S_OK;
+    }
+    HRESULT EndProcess() override
+    {
+        ++ends;
+        return S_OK;
+    }
+    HRESULT GetStartLine(LONG* line) override
+    {
+        *line = 0;
+        return S_OK;
+    }
+    HRESULT GetRasterFormat(LONG* k, LONG* o, LONG* mode) override
+    {
+        *k = kind, *o = order, *mode = 0;
+        return S_OK;
+    }
+    HRESULT GetLineCount(LONG* count) override
+    {
+        *count = 0;
+        return S_OK;
+    }
+    HRESULT ProcessLine(LONG line, BYTE* block) override
+    {
+        lines.push_back(line);
+        size_t bytes = size_t(block[0] | block[1] << 8);
+        int bpp = kind == 2 ? 3 : 1;
+        size_t n = bytes / size_t(bpp);
+        for (size_t i = 0; i < n / 2; ++i)
+            std::swap_ranges(block + 2 + i * size_t(bpp), block + 2 + (i + 1) * size_t(bpp), block + 2 + (n - 1 - i) * size_t(bpp));
+        return S_OK;
+    }
+};
+
+TEST(Bitmap, ProcessFeedsEveryLineAndWritesBackWhenAsked)
+{
+    PixelBuffer src = Pattern(6, 4);
+    for (LONG flags : {0, 1})
+    {
+        ComPtr<IBitmap4> b = Make(src);
+        ComPtr<MirrorLines> cb = MakeCom<MirrorLines>();
+        ASSERT_EQ(b->Process(cb.Get(), flags), S_OK);
+        EXPECT_EQ(cb->lines, (std::vector<LONG>{0, 1, 2, 3}));
+        EXPECT_EQ(cb->begins, 1);
+        EXPECT_EQ(cb->ends, 1);
+        PixelBuffer out = PixelsOf(b.Get());
+        for (int32_t y = 0; y < 4; ++y)
+            for (int32_t x = 0; x < 6; ++x)
+                ASSERT_TRUE(SamePixel(out, flags ? 5 - x : x, y, src, x, y));
+    }
+    ComPtr<IBitmap4> b = Make(src);
+    EXPECT_EQ(b->Process(nullptr, 1), E_POINTER);
+    // Lines wider than a 16-bit count can describe are refused, not cut.
+    PixelBuffer wide;
+    ASSERT_EQ(wide.Allocate(22000, 1, PixelFormat::Bgr24), S_OK);
+    ComPtr<MirrorLines> cb = MakeCom<MirrorLines>();
+    EXPECT_EQ(Make(wide)->Process(cb.Get(), 1), E_INVALIDARG);
+    EXPECT_TRUE(cb->lines.empty());
+}
+
+TEST(Bitmap, JpegQualityChangesSizeAndTheFileLoadsBack)
+{
+    ComPtr<IBitmap4> b = Make(Smooth(120, 90));
+    PixelBuffer noisy = Pattern(120, 90);
+    ComPtr<IBitmap4> n = Make(noisy);
+    char dir[] = "/tmp/pwjpegXXXXXX";
+    ASSERT_TRUE(mkdtemp(dir));
+    std::string base = dir;
+    std::vector<size_t> sizes;
+    for (LONG quality : {10, 50, 95})
+    {
+        std::string path = base + "/q" + std::to_string(quality) + ".jpg";
+        std::u16string wide(path.begin(), path.end());
+        ASSERT_EQ(n->SaveFile(wide.c_str(), quality, 24, 0), S_OK);
+        std::vector<uint8_t> bytes;
+        ASSERT_EQ(ReadWholeFile(path, bytes), S_OK);
+        EXPECT_EQ(SniffPicture(bytes.data(), bytes.size()), PictureKind::Jpeg);
+        sizes.push_back(bytes.size());
+        ComPtr<IBitmap> back = CreateBitmap();
+        ASSERT_EQ(back->LoadFile(wide.c_str(), 24), S_OK);
+        LONG w = 0;
+        back->GetWidth(&w);
+        EXPECT_EQ(w, 120);
+        unlink(path.c_str());
+    }
+    EXPECT_LT(sizes[0], sizes[1]);
+    EXPECT_LT(sizes[1], sizes[2]);
+    std::string path = base + "/bad.jpg";
+    std::u16string wide(path.begin(), path.end());
+    EXPECT_EQ(b->SaveFile(wide.c_str(), 0, 24, 0), E_INVALIDARG);
+    EXPECT_EQ(b->SaveFile(wide.c_str(), 75, 24, 3), E_INVALIDARG);
+    EXPECT_EQ(CreateBitmap()->SaveFile(wide.c_str(), 75, 24, 0), E_INVALIDARG);
+    rmdir(dir);
+}
+
+TEST(Bitmap, CopyIsIndependent)
+{
+    ComPtr<IBitmap4> a = Make(Pattern(5, 5));
+    ASSERT_EQ(a->SetMaskColor(0x0000FF), S_OK);
+    ComPtr<IBitmap> copy = CreateBitmap();
+    ASSERT_EQ(copy->CopyFrom(a.Get()), S_OK);
+    ASSERT_EQ(a->FlipX(), S_OK);
+    EXPECT_EQ(PixelsOf(copy.Get()).pixels, Pattern(5, 5).pixels);
+    BOOL masked = 0;
+    copy->GetHasMask(&masked);
+    EXPECT_TRUE(masked);
+    EXPECT_EQ(copy->CopyFrom(nullptr), E_POINTER);
+}
+
+// The keying interfaces exist only while a keyer is installed, so callers can take both of
+// their branches; every other interface is always there.
+TEST(Bitmap, QueryInterfaceIsReal)
+{
+    SetKeyerBackend(nullptr);
+    ComPtr<IBitmap> b = CreateBitmap();
+    void* p = nullptr;
+    EXPECT_EQ(b->QueryInterface(IKeyerSettings::iid, &p), E_NOINTERFACE);
+    EXPECT_EQ(p, nullptr);
+    EXPECT_EQ(b->QueryInterface(IKeyerSamples::iid, &p), E_NOINTERFACE);
+    EXPECT_EQ(b->QueryInterface(IStream::iid, &p), E_NOINTERFACE);
+    EXPECT_TRUE(b.As<IBitmap2>());
+    EXPECT_TRUE(b.As<IBitmap3>());
+    EXPECT_TRUE(b.As<IBitmap4>());
+    EXPECT_TRUE(b.As<IRotateFill>());
+    EXPECT_TRUE(b.As<ILutSource>());
+    EXPECT_TRUE(b.As<IUnknown>());
+
+    class NullKeyer : public KeyerBackend
+    {
+        HRESULT ApplySettings(PixelBuffer&, const char*) override { return S_OK; }
+        HRESULT ApplySamples(PixelBuffer&, const char*, const char*, float) override { return S_OK; }
+    };
+    SetKeyerBackend(std::make_shared<NullKeyer>());
+    EXPECT_TRUE(b.As<IKeyerSettings>());
+    EXPECT_TRUE(b.As<IKeyerSamples>());
+    SetKeyerBackend(nullptr);
+}
+
+TEST(Engine, CreatesRegisteredClassesOnly)
+{
+    RegisterEngineClasses();
+    ComPtr<IBitmap> b;
+    ASSERT_EQ(CreateInstance(CLSID_Bitmap, IBitmap::iid, b.ReleaseAndGetVoidAddress()), S_OK);
+    EXPECT_TRUE(b);
+    ComPtr<IUnknown> u;
+    EXPECT_EQ(CreateInstance(GUID{1, 2, 3, {4}}, IUnknown::iid, u.ReleaseAndGetVoidAddress()), REGDB_E_CLASSNOTREG);
+    EXPECT_EQ(CreateInstance(CLSID_Bitmap, IStream::iid, u.ReleaseAndGetVoidAddress()), E_NOINTERFACE);
+    EXPECT_EQ(CreateInstance(CLSID_Bitmap, IBitmap::iid, nullptr), E_POINTER);
+}
+} // namespace

@@ -1,0 +1,295 @@
+// Loading pictures: each format and variant decodes to the pixels written, a non-picture is
+// refused without an exception, and truncated or damaged files give an error.
+#include "platform/engine/Codec.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/tests/TestPictures.h"
+#include "platform/engine/tests/TestStream.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <tiffio.h>
+#include <unistd.h>
+
+using namespace jvxImage;
+using namespace enginetest;
+
+namespace
+{
+struct TempFile
+{
+    std::string path;
+    explicit TempFile(const std::vector<uint8_t>& bytes)
+    {
+        char name[] = "/tmp/pwengineXXXXXX";
+        int fd = mkstemp(name);
+        path = name;
+        if (!bytes.empty())
+        {
+            EXPECT_EQ(write(fd, bytes.data(), bytes.size()), ssize_t(bytes.size()));
+        }
+        close(fd);
+    }
+    ~TempFile() { unlink(path.c_str()); }
+    std::u16string Wide() const { return std::u16string(path.begin(), path.end()); }
+};
+
+int MaxDifference(const PixelBuffer& a, const PixelBuffer& b)
+{
+    int worst = 0;
+    for (int32_t y = 0; y < a.height; ++y)
+        for (size_t i = 0; i < a.RowBytes(); ++i)
+            worst = std::max(worst, std::abs(int(a.Row(y)[i]) - int(b.Row(y)[i])));
+    return worst;
+}
+
+PixelBuffer GreyOf(const PixelBuffer& p)
+{
+    // The test writers take grey from the blue byte.
+    PixelBuffer g = p;
+    for (int32_t y = 0; y < g.height; ++y)
+        for (int32_t x = 0; x < g.width; ++x)
+            g.Row(y)[3 * x + 1] = g.Row(y)[3 * x + 2] = g.Row(y)[3 * x];
+    return g;
+}
+
+std::vector<uint8_t> JpegOf(const PixelBuffer& p, int quality = 90)
+{
+    std::vector<uint8_t> bytes;
+    EXPECT_EQ(EncodeJpeg(p, quality, false, 1, bytes), S_OK);
+    return bytes;
+}
+
+struct FormatCase
+{
+    const char* name;
+    std::function<std::vector<uint8_t>(const PixelBuffer&)> make;
+    bool grey;      // the file holds the blue byte as grey
+    int tolerance;  // largest difference per channel
+};
+
+const PixelBuffer kPattern = Pattern(37, 23);
+const PixelBuffer kSmooth = Smooth(64, 48);
+
+const FormatCase kFormats[] = {
+    {"bmp24", [](const PixelBuffer& p) { return MakeBmp(p, 24); }, false, 0},
+    {"bmp24TopDown", [](const PixelBuffer& p) { return MakeBmp(p, 24, true); }, false, 0},
+    {"bmp8", [](const PixelBuffer& p) { return MakeBmp(p, 8); }, true, 0},
+    {"pngRgb", [](const PixelBuffer& p) { return MakePng(p, 3); }, false, 0},
+    {"pngGrey", [](const PixelBuffer& p) { return MakePng(p, 1); }, true, 0},
+    {"pngInterlaced", [](const PixelBuffer& p) { return MakePng(p, 3, {}, true); }, false, 0},
+    {"tiffRaw", [](const PixelBuffer& p) { return MakeTiff(p, 3, COMPRESSION_NONE); }, false, 0},
+    {"tiffDeflate", [](const PixelBuffer& p) { return MakeTiff(p, 3, COMPRESSION_ADOBE_DEFLATE); }, false, 0},
+    {"tiffLzwGrey", [](const PixelBuffer& p) { return MakeTiff(p, 1, COMPRESSION_LZW); }, true, 0},
+    {"tiffTiled", [](const PixelBuffer& p) { return MakeTiff(p, 3, COMPRESSION_PACKBITS, true); }, false, 0},
+};
+
+class FormatTest : public testing::TestWithParam<FormatCase>
+{
+};
+
+TEST_P(FormatTest, LoadsFileAndStreamToTheWrittenPixels)
+{
+    const FormatCase& c = GetParam();
+    std::vector<uint8_t> bytes = c.make(kPattern);
+    PixelBuffer expected = c.grey ? GreyOf(kPattern) : kPattern;
+
+    TempFile file(bytes);
+    ComPtr<IBitmap> fromFile = CreateBitmap();
+    ASSERT_EQ(fromFile->LoadFile(file.Wide().c_str(), 24), S_OK);
+    ComPtr<IBitmap3> fromStream = CreateBitmap().As<IBitmap3>();
+    ASSERT_EQ(fromStream->LoadFromStreamEx(StreamOf(bytes).Get(), 0), S_OK);
+
+    for (IBitmap* b : {fromFile.Get(), static_cast<IBitmap*>(fromStream.Get())})
+    {
+        BitmapData data;
+        ASSERT_EQ(b->GetData(&data), S_OK);
+        ASSERT_EQ(data.width, expected.width);
+        ASSERT_EQ(data.height, expected.height);
+        ASSERT_EQ(data.depth, 24);
+        EXPECT_EQ(MaxDifference(AsPixels(data), expected), c.tolerance) << c.name;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, FormatTest, testing::ValuesIn(kFormats),
+                         [](const testing::TestParamInfo<FormatCase>& i) { return std::string(i.param.name); });
+} // namespace
+
+namespace
+{
+TEST(Codec, JpegLoadsCloseToTheEncodedPicture)
+{
+    TempFile file(JpegOf(kSmooth, 95));
+    ComPtr<IBitmap> b = CreateBitmap();
+    ASSERT_EQ(b->LoadFile(file.Wide().c_str(), 24), S_OK);
+    PixelBuffer got = PixelsOf(b.Get());
+    ASSERT_EQ(got.width, kSmooth.width);
+    ASSERT_EQ(got.height, kSmooth.height);
+    EXPECT_LE(MaxDifference(got, kSmooth), 12);
+    SHORT hint = 0;
+    EXPECT_EQ(b->GetJpegHint(&hint), S_OK);
+    EXPECT_EQ(hint, 1);
+}
+
+TEST(Codec, PngAlphaBecomesTheMask)
+{
+    std::vector<uint8_t> alpha(size_t(kPattern.width) * size_t(kPattern.height));
+    for (size_t i = 0; i < alpha.size(); ++i)
+        alpha[i] = uint8_t(i * 13);
+    ComPtr<IBitmap3> b = CreateBitmap().As<IBitmap3>();
+    ASSERT_EQ(b->LoadFromStreamEx(StreamOf(MakePng(kPattern, 4, alpha)).Get(), 0), S_OK);
+    PixelBuffer got = PixelsOf(b.Get());
+    EXPECT_EQ(MaxDifference(got, kPattern), 0);
+    EXPECT_EQ(got.mask, alpha);
+    BOOL masked = 0;
+    EXPECT_EQ(b->GetHasMask(&masked), S_OK);
+    EXPECT_TRUE(masked);
+}
+
+TEST(Codec, DepthZeroKeepsGreyFilesGreyAndDepthEightMakesGrey)
+{
+    TempFile grey(MakePng(kPattern, 1));
+    TempFile colour(MakePng(kPattern, 3));
+    struct
+    {
+        const TempFile& file;
+        LONG depth;
+        LONG expected;
+    } cases[] = {{grey, 0, 8}, {grey, 24, 24}, {colour, 0, 24}, {colour, 8, 8}};
+    for (const auto& c : cases)
+    {
+        ComPtr<IBitmap> b = CreateBitmap();
+        ASSERT_EQ(b->LoadFile(c.file.Wide().c_str(), c.depth), S_OK);
+        BitmapData data;
+        b->GetData(&data);
+        EXPECT_EQ(data.depth, c.expected) << c.depth;
+    }
+}
+
+TEST(Codec, NonPicturesAreRefusedWithoutExceptionAndLeaveTheBitmap)
+{
+    TempFile text(std::vector<uint8_t>{'h', 'e', 'l', 'l', 'o', '\n'});
+    TempFile empty(std::vector<uint8_t>{});
+    TempFile fakeJpeg(std::vector<uint8_t>{0xFF, 0xD8, 0xFF, 0xE0, 0, 0x10, 'J', 'F', 'I', 'F'});
+    std::u16string missing = u"/tmp/no-such-dir-pw/none.jpg";
+    std::u16string directory = u"/tmp";
+    for (const std::u16string& path : {text.Wide(), empty.Wide(), fakeJpeg.Wide(), missing, directory})
+    {
+        ComPtr<IBitmap> b = CreateBitmap();
+        ASSERT_EQ(b->ResizeAlt(1, 1, 24), E_UNEXPECTED); // empty bitmap
+        HRESULT hr = S_OK;
+        EXPECT_NO_THROW(hr = b->LoadFile(path.c_str(), 24));
+        EXPECT_NE(hr, S_OK);
+        LONG w = -1;
+        b->GetWidth(&w);
+        EXPECT_EQ(w, 0);
+    }
+    ComPtr<IBitmap> b = CreateBitmap();
+    EXPECT_EQ(b->LoadFile(missing.c_str(), 24), HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND));
+}
+
+// Every prefix of a good file short of the whole must be refused, and a refused load must not
+// change a bitmap that already held a picture.
+TEST(Codec, TruncatedFilesAreRefused)
+{
+    struct
+    {
+        const char* name;
+        std::vector<uint8_t> bytes;
+    } cases[] = {
+        {"jpeg", JpegOf(kSmooth)},
+        {"png", MakePng(kPattern, 3)},
+        {"pngInterlaced", MakePng(kPattern, 3, {}, true)},
+        {"tiff", MakeTiff(kPattern, 3, COMPRESSION_NONE)},
+        {"tiffDeflate", MakeTiff(kPattern, 3, COMPRESSION_ADOBE_DEFLATE)},
+        {"bmp", MakeBmp(kPattern, 24)},
+    };
+    for (const auto& c : cases)
+    {
+        ComPtr<IBitmap3> b = CreateBitmap().As<IBitmap3>();
+        ASSERT_EQ(b->LoadFromStreamEx(StreamOf(c.bytes).Get(), 0), S_OK) << c.name;
+        PixelBuffer before = PixelsOf(b.Get());
+        size_t step = std::max<size_t>(1, c.bytes.size() / 97);
+        for (size_t n = 0; n < c.bytes.size(); n += step)
+        {
+            std::vector<uint8_t> part(c.bytes.begin(), c.bytes.begin() + long(n));
+            // TIFF keeps its directory at the end; a cut file whose strips are whole may only
+            // lose the directory, which libtiff cannot find either: both must fail.
+            EXPECT_NE(b->LoadFromStreamEx(StreamOf(part).Get(), 0), S_OK) << c.name << " cut at " << n;
+        }
+        EXPECT_EQ(MaxDifference(PixelsOf(b.Get()), before), 0) << c.name;
+    }
+}
+
+// Damaged bytes anywhere may decode to other pixels or be refused, but never crash (this runs
+// under the sanitizer build too).
+TEST(Codec, DamagedFilesNeverCrash)
+{
+    std::vector<std::vector<uint8_t>> goods = {JpegOf(kSmooth), MakePng(kPattern, 4, std::vector<uint8_t>(37 * 23, 9)),
+                                               MakeTiff(kPattern, 3, COMPRESSION_LZW), MakeTiff(kPattern, 1, COMPRESSION_NONE, true),
+                                               MakeBmp(kPattern, 8)};
+    uint32_t state = 12345; // start value of a small linear congruential generator
+    for (const std::vector<uint8_t>& good : goods)
+        for (int round = 0; round < 60; ++round)
+        {
+            std::vector<uint8_t> bad = good;
+            for (int k = 0; k < 1 + round % 4; ++k)
+            {
+                state = state * 1103515245u + 12345u;
+                size_t at = (state >> 8) % bad.size();
+                bad[at] = uint8_t(bad[at] ^ (1u << ((state >> 4) % 8)) ^ (round > 30 ? 0xFF : 0));
+            }
+            ComPtr<IBitmap3> b = CreateBitmap().As<IBitmap3>();
+            HRESULT hr = b->LoadFromStreamEx(StreamOf(bad).Get(), 0);
+            if (SUCCEEDED(hr))
+            {
+                LONG w = 0, h = 0;
+                b->GetWidth(&w);
+                b->GetHeight(&h);
+                EXPECT_TRUE(PixelBuffer::SizeAllowed(w, h));
+            }
+        }
+}
+
+TEST(Codec, HugeClaimedSizeInTinyFileIsRefused)
+{
+    // A PNG header that claims 60000 × 60000 pixels followed by almost nothing.
+    std::vector<uint8_t> png = MakePng(Pattern(2, 2), 3);
+    png[16] = 0x00, png[17] = 0x00, png[18] = 0xEA, png[19] = 0x60; // width 60000 (big-endian)
+    png[20] = 0x00, png[21] = 0x00, png[22] = 0xEA, png[23] = 0x60; // height 60000
+    ComPtr<IBitmap3> b = CreateBitmap().As<IBitmap3>();
+    EXPECT_NE(b->LoadFromStreamEx(StreamOf(png).Get(), 0), S_OK);
+    // A BMP that claims more rows than its bytes hold.
+    std::vector<uint8_t> bmp = MakeBmp(Pattern(4, 4), 24);
+    bmp[22] = 0xFF, bmp[23] = 0xFF; // height 65535
+    EXPECT_NE(b->LoadFromStreamEx(StreamOf(bmp).Get(), 0), S_OK);
+}
+
+TEST(Codec, JpegPreviewDecodesFittedIntoTheBox)
+{
+    PixelBuffer big = Smooth(800, 600);
+    TempFile file(JpegOf(big));
+    struct
+    {
+        LONG boxW, boxH, w, h;
+    } cases[] = {{200, 200, 200, 150}, {100, 300, 100, 75}, {1000, 1000, 800, 600}, {399, 299, 399, 299}};
+    for (const auto& c : cases)
+    {
+        ComPtr<IBitmap> b = CreateBitmap();
+        ASSERT_EQ(b->LoadFileImage(file.Wide().c_str(), c.boxW, c.boxH, 24), S_OK);
+        LONG w = 0, h = 0;
+        b->GetWidth(&w);
+        b->GetHeight(&h);
+        EXPECT_EQ(w, c.w) << c.boxW;
+        EXPECT_EQ(h, c.h) << c.boxW;
+        // The colours follow the picture: the bottom-right corner is blue 255, green 255.
+        PixelBuffer p = PixelsOf(b.Get());
+        const uint8_t* corner = p.Row(h - 1) + 3 * (w - 1);
+        EXPECT_GE(corner[0], 235);
+        EXPECT_GE(corner[1], 235);
+    }
+}
+} // namespace
