@@ -153,7 +153,7 @@ TEST(ColorCorrect, ArchiveFormIsByteExact)
     for (int i = 0; i < 4; ++i)
         PutFloat(expected2, 1.0f);
     PutFloat(expected2, 0.0f);
-    PutFloat(expected2, -0.02f); // saturation -1
+    PutFloat(expected2, -1.0f / -20.0f * -0.4f); // saturation -1, in the record's float arithmetic
     EXPECT_EQ(Bytes(withSat), expected2);
 }
 
@@ -182,8 +182,9 @@ TEST(ColorCorrect, ReadingSchemas)
 {
     // Schema 1 keeps the caller's saturation; 0x0105 is major 1.
     std::vector<uint8_t> v1 = {0x05, 0x01};
-    for (int i = 0; i < 5; ++i)
-        PutFloat(v1, 1.0f);
+    for (int i = 0; i < 4; ++i)
+        PutFloat(v1, 1.0f); // neutral balance and intensity
+    PutFloat(v1, 0.0f);     // neutral contrast
     ArchiveMemory a1(v1.data(), static_cast<int>(v1.size()));
     ColorCorrect cc{1, 1, 1, 1, 1, 7};
     ReadColorCorrect(a1, cc);

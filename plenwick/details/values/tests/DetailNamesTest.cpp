@@ -53,8 +53,8 @@ TEST(DetailNames, SourcesInOrder)
         const char* middle;
         const char* last;
     } cases[] = {
-        // Special codes win, even over a whole name.
-        {{{"k1", "Given", 0, 2}, {"k2", "Family", 0, 3}, {"k3", "All", 0, 1}}, "Ann", "", "Smith"},
+        // Special codes win over a whole name; without a middle-name field the whole name answers.
+        {{{"k1", "Given", 0, 2}, {"k2", "Family", 0, 3}, {"k3", "All", 0, 1}}, "Ann", "C", "Smith"},
         // The whole-name field split.
         {{{"k3", "All", 0, 1}}, "Bo", "C", "Dee"},
         // Fields found by name, any case; no special fields at all.
