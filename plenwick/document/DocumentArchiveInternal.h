@@ -1,0 +1,47 @@
+// The archive encodings the document records use, in one place over the foundation's Archive.
+#pragma once
+
+#include "platform/com/Variant.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+
+class Archive;
+
+namespace doc_archive
+{
+uint16_t ReadSchema(Archive& ar);
+void WriteSchema(Archive& ar, uint16_t schema);
+/// Throws Archive::BadSchema naming the record's source and line.
+[[noreturn]] void ThrowBadSchema(const char* source, int line);
+
+uint8_t ReadByte(Archive& ar);
+void WriteByte(Archive& ar, uint8_t value);
+int32_t ReadInt32(Archive& ar);
+void WriteInt32(Archive& ar, int32_t value);
+float ReadFloat(Archive& ar);
+void WriteFloat(Archive& ar, float value);
+double ReadDouble(Archive& ar);
+void WriteDouble(Archive& ar, double value);
+/// Reads exactly `size` bytes (short read: Archive::EndOfFile).
+void ReadBytes(Archive& ar, void* buffer, int32_t size);
+void WriteBytes(Archive& ar, const void* buffer, int32_t size);
+
+QString ReadString(Archive& ar);
+void WriteString(Archive& ar, const QString& text);
+/// `value` must be empty or owned; it receives the value read.
+void ReadVariant(Archive& ar, VARIANT& value);
+void WriteVariant(Archive& ar, const VARIANT& value);
+
+/// The program's 8-bit text of a string (the Western Windows code page).
+QByteArray ToAnsi(const QString& text);
+
+/// Runs `read` over a memory archive that borrows `bytes`.
+void ReadRecord(const QByteArray& bytes, const std::function<void(Archive&)>& read);
+/// Runs `write` into a growable memory archive (growth step 4000) and returns its bytes;
+/// exceptions of `write` propagate.
+QByteArray WriteRecord(const std::function<void(Archive&)>& write);
+}  // namespace doc_archive

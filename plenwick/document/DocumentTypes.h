@@ -1,0 +1,241 @@
+// The values and records that the back-end interface hands out and takes.
+#pragma once
+
+#include "plenwick/document/DetailsFields.h"
+#include "plenwick/document/DetailsValues.h"
+#include "plenwick/document/ObjectID.h"
+#include "platform/com/Unknown.h"
+#include "platform/com/Variant.h"
+#include "platform/engine/IBitmap.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariantMap>
+
+#include <map>
+#include <set>
+
+class CDesigns;
+class ChromaKey;
+struct IStream;
+
+using BitmapPtr = ComPtr<jvxImage::IBitmap>;
+/// Named properties of a new job ("Empty", "DraftSize", "PrimaryIsFirst", "FileKey" ...).
+using PropertyMap = QVariantMap;
+/// An ordered set of texts (the tags of an object).
+using TextSet = std::set<QString>;
+using BackgroundKeyMap = std::map<QString, ObjectID>;
+
+/// Kinds of job object an ObjectRef names.
+enum ObjectKind : int
+{
+    ObjectKindNone = 0,
+    ObjectKindFolder = 1,
+    ObjectKindSubject = 2,
+    ObjectKindMisc = 3,
+    ObjectKindFamily = 4,
+    ObjectKindImage = 6,
+};
+
+/// Image types: operations that take a type and get none use the individual images.
+constexpr int IndividualImageType = -2;
+constexpr int GroupImageType = -1;
+
+/// A job object named by kind and id.
+struct ObjectRef
+{
+    int kind = ObjectKindNone;
+    ObjectID id;
+    bool operator==(const ObjectRef& o) const { return kind == o.kind && id == o.id; }
+};
+
+/// The order of pose texts: a non-zero leading integer first, by that number; all others
+/// after them, ignoring case. Poses equal under this order are one pose.
+struct PoseOrderLess
+{
+    bool operator()(const QString& a, const QString& b) const;
+};
+using PoseSet = std::set<QString, PoseOrderLess>;
+
+/// A field list with the values of one object.
+struct Details
+{
+    DetailsFields fields;
+    DetailsValues values;
+};
+
+/// Match rows of one object: image rows counted, a primary met, a blank met.
+struct MatchSummary
+{
+    int count = 0;
+    bool primary = false;
+    bool blanks = false;
+};
+
+/// A family member's sort order and responsible flag.
+struct FamilyMember
+{
+    int sortOrder = 0;
+    bool responsible = false;
+};
+
+/// Head, feet and navel marks of an image; -1.0 when unset.
+struct ImageMarks
+{
+    double head = -1.0;
+    double feet = -1.0;
+    double navel = -1.0;
+};
+
+/// The height-indicator settings: two codes (one character each) with their height texts.
+struct HeightSettings
+{
+    QString code1;
+    QString height1;
+    QString code2;
+    QString height2;
+};
+
+/// One image view of the job.
+struct ImageView
+{
+    ObjectID id;
+    QString code;
+};
+using ImageViewList = QList<ImageView>;
+
+/// What the image import hands to the back end for one picture.
+struct ImageImportItem
+{
+    BitmapPtr bitmap;
+    QString name;
+    BitmapPtr mask;
+    QString sourcePath;
+};
+
+struct SubjectRecord
+{
+    ObjectID id;
+    QByteArray gid;
+    int flag = 0;
+    QString key;
+    QString label;
+    DetailsValues details;
+    Details extraDetails;
+    bool marked = false;
+};
+
+struct FolderRecord
+{
+    ObjectID id;
+    QByteArray gid;
+    QString key;
+    QString name;
+    DetailsValues details;
+    TextSet tags;
+    int excludeOnline = 0;
+};
+
+struct FamilySetRecord
+{
+    ObjectID id;
+    QString key;
+    QString name;
+};
+
+struct FamilyRecord
+{
+    ObjectID id;
+    QByteArray gid;
+    int flag = 0;
+    QString key;
+    QString name;
+    QString label;
+    DetailsValues details;
+    TextSet tags;
+};
+
+/// The record of one image; the image Parts complete it.
+struct ImageRecord
+{
+    ObjectID id;
+    QByteArray gid;
+    QString key;
+    QString file;
+    QString maskFile;
+    uint32_t flags = 0;
+    int rotation = 0;
+    DetailsValues details;
+};
+
+/// One row of the match table.
+struct MatchRow
+{
+    ObjectID key;
+    ObjectID imageId;
+    int number = 0;
+    int kind = 0;  // 1 folder, 2 subject, 3 misc text, 4 family, 0 none
+    ObjectID objectId;
+    QString miscText;
+    uint32_t flags = 0;  // bit 0 locked, bit 15 primary
+    QString poses;       // each pose followed by a tab
+};
+using MatchRowList = QList<MatchRow>;
+
+struct Product
+{
+    QString key;
+    QString code;
+    QString description;
+};
+using ProductList = QList<Product>;
+
+struct Package
+{
+    QString key;
+    QString code;
+    QString description;
+    ProductList products;
+};
+
+struct Offer
+{
+    bool exists = false;
+    QString key;
+    QString code;
+    QString description;
+    QString currency;
+    QList<Package> packages;
+    bool hasPackages = false;
+    std::map<int, QString> extra;
+};
+
+/// The subjects chosen for an export and those of them that have no images.
+struct ExportSelection
+{
+    ObjectIDList subjects;
+    ObjectIDList withoutImages;
+};
+
+/// A graphic of the job as GetGraphic returns it: kind 0 none, 1 bitmap, 2 vector picture.
+struct GraphicValue
+{
+    int kind = 0;
+    ComPtr<IUnknown> element;
+    BitmapPtr bitmap;
+    ComPtr<IUnknown> picture;
+    int number = -1;
+    BitmapPtr maskBitmap;
+    uint8_t contentKey[16] = {};
+    bool IsEmpty() const { return kind == 0; }
+};
+
+/// Resolves a chroma-key profile for an image (set on the back end by the images mode).
+class ChromaKeyProfileSource
+{
+public:
+    virtual ~ChromaKeyProfileSource() = default;
+    virtual ChromaKey GetProfileChromaKey(const ObjectID& imageId) = 0;
+};

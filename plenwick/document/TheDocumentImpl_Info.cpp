@@ -1,0 +1,168 @@
+// The job's info-source values: date and time, file names, the job's details and graphics.
+#include "plenwick/document/TheDocumentImpl.h"
+
+#include "plenwick/document/DetailsViewsInternal.h"
+#include "plenwick/document/DocumentClockInternal.h"
+#include "plenwick/details/values/DetailTokens.h"
+#include "plenwick/details/values/DetailValues.h"
+
+#include <QLocale>
+
+namespace
+{
+constexpr int kTextMode = 0;
+constexpr int kGraphicMode = 1;
+constexpr int kGraphicFlag = 16;
+
+void SetText(VARIANT& result, const QString& text)
+{
+    Variant value(text.toStdU16String());
+    VariantClear(&result);
+    result = value.Detach();
+}
+
+// "date(-1)": the part before the first "(" and the whole number after it (0 when none).
+QString BaseName(const QString& name, int& offset)
+{
+    offset = 0;
+    const int open = name.indexOf(u'(');
+    if (open < 0)
+        return name;
+    const QString rest = name.mid(open + 1);
+    int i = 0;
+    bool negative = false;
+    if (i < rest.size() && (rest[i] == u'+' || rest[i] == u'-'))
+        negative = rest[i++] == u'-';
+    long long value = 0;
+    while (i < rest.size() && rest[i].isDigit() && rest[i].unicode() < 128 && value < 100000000)
+        value = value * 10 + (rest[i++].unicode() - u'0');
+    offset = static_cast<int>(negative ? -value : value);
+    return name.left(open);
+}
+
+QString FileNamePart(const QString& path)
+{
+    const int cut = std::max(path.lastIndexOf(u'/'), path.lastIndexOf(u'\\'));
+    return path.mid(cut + 1);
+}
+}  // namespace
+
+bool CTheDocumentImpl::GetGeneralInfoValue(const QString& name, VARIANT& result, int mode) const
+{
+    if (mode != kTextMode)
+        return false;
+    int offset = 0;
+    const QString base = BaseName(name, offset);
+    const QLocale locale = QLocale::system();
+    const QDateTime now = doc_clock::Now();
+    if (base.compare(QLatin1String("date"), Qt::CaseInsensitive) == 0)
+    {
+        SetText(result, locale.toString(now.date().addDays(offset), QLocale::ShortFormat));
+        return true;
+    }
+    if (base.compare(QLatin1String("time"), Qt::CaseInsensitive) == 0)
+    {
+        SetText(result, locale.toString(now.addSecs(offset).time(), QLocale::ShortFormat));
+        return true;
+    }
+    return false;
+}
+
+bool CTheDocumentImpl::GetFileInfoValue(const QString& name, VARIANT& result, int mode) const
+{
+    if (mode != kTextMode)
+        return false;
+    const auto is = [&name](const char* text) {
+        return name.compare(QLatin1String(text), Qt::CaseInsensitive) == 0;
+    };
+    if (is("filename") || is("jobfilename"))
+        SetText(result, FileNamePart(GetPathName()));
+    else if (is("jobname"))
+        SetText(result, GetTitle());
+    else if (is("pathfilename") || is("jobpathfilename"))
+        SetText(result, GetPathName());
+    else
+        return false;
+    return true;
+}
+
+bool CTheDocumentImpl::GetDetailInfoValue(const QString& name, int flags,
+                                          const DetailsFields& fields, const DetailsValues& values,
+                                          VARIANT& result, int mode)
+{
+    const FieldsView fieldsView(fields);
+    const ValuesView valuesView(values);
+    if (mode == kTextMode)
+    {
+        Variant text;
+        try
+        {
+            GetTokenText(name, flags != 0, fieldsView, valuesView, std::nullopt, std::nullopt,
+                         *text.GetAddress());
+        }
+        catch (...)
+        {
+            return false;  // a value that does not convert is not answered
+        }
+        if (text.vt == VT_ERROR)
+            return false;
+        if (!text.IsEmpty())
+        {
+            VariantClear(&result);
+            result = text.Detach();
+        }
+        return true;
+    }
+    if (mode != kGraphicMode)
+        return false;
+    const FieldToken token = ResolveFieldToken(name, flags != 0, fieldsView);
+    if (token.key.isEmpty())
+        return false;
+    const QString text = VariantToText(values.GetValue(token.key));
+    if (text.isEmpty())
+        return false;
+    const GraphicValue graphic = GetGraphic(text, flags & kGraphicFlag);
+    if (!graphic.IsEmpty() && graphic.element)
+    {
+        Variant element(graphic.element.Get());
+        VariantClear(&result);
+        result = element.Detach();
+    }
+    return true;
+}
+
+bool CTheDocumentImpl::GetInfoValue(const QString* source, const QString& name, int flags,
+                                    VARIANT& result, int mode)
+{
+    if (source)
+    {
+        if (source->isEmpty() || *source == u'*')
+            return GetGeneralInfoValue(name, result, mode);
+        if (source->compare(QLatin1String("file"), Qt::CaseInsensitive) == 0)
+            return GetFileInfoValue(name, result, mode);
+        return false;
+    }
+    if (GetGeneralInfoValue(name, result, mode) || GetFileInfoValue(name, result, mode))
+        return true;
+    const DetailsValues values = GetFileDetails();
+    Variant answer;
+    if (GetDetailInfoValue(name, flags, GetDetailsSetup().fileFields, values, answer, mode) &&
+        !answer.IsEmpty())
+    {
+        VariantClear(&result);
+        result = answer.Detach();
+        return true;
+    }
+    if (mode == kGraphicMode)
+    {
+        const GraphicValue graphic = GetGraphic(name, flags & kGraphicFlag);
+        if (!graphic.IsEmpty() && graphic.element)
+        {
+            Variant element(graphic.element.Get());
+            VariantClear(&result);
+            result = element.Detach();
+            return true;
+        }
+    }
+    return false;
+}
