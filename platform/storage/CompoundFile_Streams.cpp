@@ -87,7 +87,7 @@ void CompoundFile::ResizeBigChain(Element& e, size_t sectors)
     }
     e.chain.reserve(sectors);
     while (e.chain.size() < sectors)
-        e.chain.push_back(AllocSector(e.chain.empty() ? uint32_t(m_state.size()) : e.chain.back() + 1));
+        e.chain.push_back(AllocSector(e.chain.empty() ? kNoStream : e.chain.back() + 1));
 }
 
 uint64_t CompoundFile::MaxStreamSize() const
@@ -119,7 +119,7 @@ void CompoundFile::ResizeChain(Element& e, uint64_t newSize)
         if (willMini)
         {
             for (size_t i = 0; i < (newSize + kMiniSectorSize - 1) / kMiniSectorSize; ++i)
-                e.chain.push_back(AllocMini(e.chain.empty() ? uint32_t(m_miniUsed.size()) : e.chain.back() + 1));
+                e.chain.push_back(AllocMini(e.chain.empty() ? kNoStream : e.chain.back() + 1));
             e.size = newSize;
             if (keep)
                 WriteMini(e, 0, kept.data(), keep);
@@ -142,7 +142,7 @@ void CompoundFile::ResizeChain(Element& e, uint64_t newSize)
             e.chain.pop_back();
         }
         while (e.chain.size() < need)
-            e.chain.push_back(AllocMini(e.chain.empty() ? uint32_t(m_miniUsed.size()) : e.chain.back() + 1));
+            e.chain.push_back(AllocMini(e.chain.empty() ? kNoStream : e.chain.back() + 1));
     }
     else
         ResizeBigChain(e, size_t((newSize + SectorSize() - 1) / SectorSize()));
@@ -193,7 +193,7 @@ void CompoundFile::WriteBig(Element& e, uint64_t pos, const uint8_t* data, size_
         if (m_state[s] & kCommitted)
         {
             // The committed state still needs this sector: write a copy elsewhere.
-            uint32_t hint = index > 0 ? e.chain[index - 1] + 1 : uint32_t(m_state.size());
+            uint32_t hint = index > 0 ? e.chain[index - 1] + 1 : kNoStream;
             uint32_t fresh = AllocSector(hint);
             if (take < ss)
             {

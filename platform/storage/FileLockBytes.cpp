@@ -1,4 +1,4 @@
-// Lock bytes over a file descriptor, with whole-file open-file-description locks for sharing.
+// Lock bytes over a file descriptor, with whole-file locks of the open file description for sharing.
 #include "platform/storage/LockBytesInternal.h"
 
 #include "platform/storage/FormatInternal.h"
@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -212,14 +213,17 @@ HRESULT OpenFileLockBytes(const OLECHAR* widePath, DWORD grfMode, FileOpenKind k
     int fd = g_open(path.c_str(), flags, 0666);
     if (fd < 0)
         return HResultFromErrno(errno, STG_E_ACCESSDENIED);
-    struct flock lock{};
-    lock.l_type = short(NeedsExclusiveLock(grfMode) || writable ? F_WRLCK : F_RDLCK);
-    lock.l_whence = SEEK_SET;
-    if (::fcntl(fd, F_OFD_SETLK, &lock) != 0)
+    // flock locks belong to the open file description, so two opens conflict even inside one
+    // process, and an exclusive lock needs no write access (a deny-write reader may hold it).
+    int rc;
+    do
+        rc = ::flock(fd, (NeedsExclusiveLock(grfMode) || writable ? LOCK_EX : LOCK_SH) | LOCK_NB);
+    while (rc != 0 && errno == EINTR);
+    if (rc != 0)
     {
         int error = errno;
         ::close(fd);
-        return (error == EAGAIN || error == EACCES) ? STG_E_LOCKVIOLATION : HResultFromErrno(error, STG_E_LOCKVIOLATION);
+        return error == EWOULDBLOCK ? STG_E_LOCKVIOLATION : HResultFromErrno(error, STG_E_LOCKVIOLATION);
     }
     if (kind == FileOpenKind::CreateAlways && ::ftruncate(fd, 0) != 0)
     {
