@@ -17,3 +17,19 @@ struct SYSTEMTIME
     WORD wSecond = 0;
     WORD wMilliseconds = 0;
 };
+
+/// -1, 0 or 1 as `a` is earlier than, equal to or later than `b`.
+LONG CompareFileTime(const FILETIME* a, const FILETIME* b);
+/// The calendar time of a FILETIME (UTC stays UTC); FALSE for a time beyond year 30827.
+BOOL FileTimeToSystemTime(const FILETIME* fileTime, SYSTEMTIME* systemTime);
+/// The FILETIME of a calendar time; FALSE for fields out of range (year 1601-30827, month 1-12,
+/// a day that the month has, hour 0-23, minute and second 0-59, milliseconds 0-999).
+BOOL SystemTimeToFileTime(const SYSTEMTIME* systemTime, FILETIME* fileTime);
+/// The current time as a FILETIME (UTC).
+void GetSystemTimeAsFileTime(FILETIME* fileTime);
+/// The current UTC time.
+void GetSystemTime(SYSTEMTIME* systemTime);
+/// The current time in the local time zone.
+void GetLocalTime(SYSTEMTIME* systemTime);
+/// FILETIME of a POSIX time in seconds and nanoseconds.
+FILETIME FileTimeFromUnix(int64_t seconds, int64_t nanoseconds = 0);
