@@ -84,7 +84,7 @@ void ArchiveMemory::Reallocate(int capacity)
 int ArchiveMemory::Read(void* buffer, int count)
 {
     if (!m_block)
-        throw Exception(ARCHIVE_E_NOBUFFER, __FILE__, __LINE__);
+        throw Exception(HRESULT_FROM_WIN32(ERROR_INVALID_USER_BUFFER), __FILE__, __LINE__);
     if (count <= 0 || m_position >= m_size)
         return 0;
     int n = count < m_size - m_position ? count : m_size - m_position;

@@ -48,8 +48,3 @@ private:
     int m_position = 0;       // where the next read or write happens
     int m_growthStep = 4000;  // capacity is a multiple of it; -1 for a borrowed block
 };
-
-/// HRESULT_FROM_WIN32(ERROR_INVALID_USER_BUFFER), the failure of a read without a block.
-constexpr HRESULT ARCHIVE_E_NOBUFFER = static_cast<HRESULT>(0x800706F8);
-/// STRSAFE_E_INSUFFICIENT_BUFFER, the failure of a write past a borrowed block.
-constexpr HRESULT STRSAFE_E_INSUFFICIENT_BUFFER = static_cast<HRESULT>(0x8007007A);

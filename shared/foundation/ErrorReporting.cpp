@@ -16,9 +16,6 @@
 
 namespace
 {
-// The Win32 error FormatMessage reports when the system has no text for a message number.
-constexpr uint32_t ERROR_MR_MID_NOT_FOUND = 317;
-
 QString FromU16(const std::u16string& text)
 {
     return QString::fromUtf16(text.data(), static_cast<int>(text.size()));

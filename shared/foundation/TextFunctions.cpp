@@ -1,29 +1,19 @@
 // Trimming, field splitting and code-page conversions over Qt's text codecs.
 #include "shared/foundation/TextFunctions.h"
 
-#include <QTextCodec>
-
 #include <climits>
+#include <string>
 
 namespace
 {
-QTextCodec* CodecFor(uint32_t codePage)
+QString FromU16(const std::u16string& text)
 {
-    switch (codePage)
-    {
-    case CP_ACP:
-    case CP_WINDOWS_1252:
-        return QTextCodec::codecForName("windows-1252");
-    case CP_UTF8:
-        return QTextCodec::codecForName("UTF-8");
-    default:
-        break;
-    }
-    QByteArray number = QByteArray::number(codePage);
-    for (const char* prefix : {"windows-", "CP", "IBM "})
-        if (QTextCodec* codec = QTextCodec::codecForName(prefix + number))
-            return codec;
-    return nullptr;
+    return QString::fromUtf16(text.data(), static_cast<int>(text.size()));
+}
+
+std::u16string_view ViewOf(const QString& text)
+{
+    return std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()), static_cast<size_t>(text.size()));
 }
 } // namespace
 
@@ -94,12 +84,10 @@ QString ExtractDelimitedField(QString& line, QChar delimiter)
 
 QByteArray ToMultiByte(const QString& text, uint32_t codePage)
 {
-    if (text.isEmpty())
+    std::string bytes;
+    if (text.isEmpty() || !WideToMultiByte(codePage, ViewOf(text), bytes))
         return QByteArray();
-    QTextCodec* codec = CodecFor(codePage);
-    if (!codec)
-        return QByteArray();
-    return codec->fromUnicode(text);
+    return QByteArray::fromStdString(bytes);
 }
 
 QByteArray ToAnsi(const QString& text)
@@ -116,10 +104,11 @@ QString FromMultiByte(const QByteArray& bytes, uint32_t codePage)
 {
     if (bytes.isEmpty())
         return QString();
-    QTextCodec* codec = CodecFor(codePage);
-    if (!codec)
-        codec = CodecFor(CP_ACP);
-    return codec->toUnicode(bytes);
+    const std::string_view view(bytes.constData(), static_cast<size_t>(bytes.size()));
+    std::u16string wide;
+    if (!MultiByteToWide(codePage, view, wide))
+        wide = AnsiToUtf16(view);
+    return FromU16(wide);
 }
 
 QString FromAnsi(const QByteArray& bytes)

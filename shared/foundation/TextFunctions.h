@@ -2,16 +2,13 @@
 // text side of the dialog data exchange of number and character fields.
 #pragma once
 
+#include "platform/win/Text.h"
+
 #include <QByteArray>
 #include <QChar>
 #include <QString>
 
 #include <cstdint>
-
-/// Code pages as the conversions name them.
-constexpr uint32_t CP_ACP = 0;       // the system's 8-bit code page: Windows-1252 everywhere
-constexpr uint32_t CP_UTF8 = 65001;
-constexpr uint32_t CP_WINDOWS_1252 = 1252;
 
 /// A copy without leading and trailing blanks (U+0020 only; tabs are kept).
 QString TrimSpaces(const QString& text);
@@ -22,14 +19,15 @@ QString MidTrimmed(const QString& text, int start, int end);
 /// from `line` and returns it; an unclosed quote takes the rest of the line.
 QString ExtractDelimitedField(QString& line, QChar delimiter);
 
-/// `text` in code page `codePage`; an empty text, or a code page the program does not know,
-/// gives an empty result. Characters the code page lacks become "?".
+/// `text` in code page `codePage` (CP_ACP and 1252 are Windows-1252 on every machine, CP_UTF8
+/// UTF-8); an empty text, or another code page, gives an empty result. Characters the code page
+/// lacks become "?".
 QByteArray ToMultiByte(const QString& text, uint32_t codePage);
 /// `ToMultiByte` in the 8-bit code page.
 QByteArray ToAnsi(const QString& text);
 /// `ToMultiByte` in UTF-8.
 QByteArray ToUtf8(const QString& text);
-/// 8-bit text in code page `codePage` as UTF-16; unknown code pages read as Windows-1252.
+/// 8-bit text in code page `codePage` as UTF-16; other code pages read as Windows-1252.
 QString FromMultiByte(const QByteArray& bytes, uint32_t codePage);
 /// 8-bit text of the 8-bit code page (Windows-1252) as UTF-16.
 QString FromAnsi(const QByteArray& bytes);
