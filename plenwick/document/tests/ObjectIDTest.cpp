@@ -1,1 +1,181 @@
+// ObjectID order, archive form, user keys and global ids.
+#include "plenwick/document/ObjectID.h"
+
+#include "plenwick/document/DocumentRandomInternal.h"
+#include "TestArchiveHelpers.h"
+
 #include <gtest/gtest.h>
+
+#include <QCryptographicHash>
+
+#include <map>
+#include <random>
+
+namespace
+{
+struct OrderCase
+{
+    const char* a;
+    const char* b;
+    bool less;  // a < b
+};
+
+class ObjectIDOrder : public ::testing::TestWithParam<OrderCase>
+{
+};
+
+TEST_P(ObjectIDOrder, ComparesAsTheTableSays)
+{
+    const OrderCase& c = GetParam();
+    EXPECT_EQ(ObjectIDLess()(ObjectID(c.a), ObjectID(c.b)), c.less) << c.a << " < " << c.b;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ObjectIDOrder,
+    ::testing::Values(OrderCase{"2", "10", true}, OrderCase{"10", "2", false},
+                      OrderCase{"9", "10", true}, OrderCase{"10", "4294967295", true},
+                      // 4294967296 overflows: it is text and comes after every number
+                      OrderCase{"4294967295", "4294967296", true},
+                      OrderCase{"4294967296", "5", false},
+                      OrderCase{"10", "A", true}, OrderCase{"A", "10", false},
+                      OrderCase{"A", "B", true}, OrderCase{"B", "a", true},
+                      OrderCase{"a", "B", false},
+                      // the empty id: after numbers, before other texts
+                      OrderCase{"4294967295", "", true}, OrderCase{"", "0", false},
+                      OrderCase{"", "A", true}, OrderCase{"A", "", false},
+                      // eleven digits are text: after every number, then by text
+                      OrderCase{"9", "10000000000", true},
+                      OrderCase{"10000000000", "10000000001", true},
+                      OrderCase{"10000000000", "2", false},
+                      // leftovers after the digits make an id text
+                      OrderCase{"12a", "13", false}, OrderCase{"-1", "4294967294", false},
+                      OrderCase{"4294967294", "-1", true}));
+
+TEST(ObjectID, EquivalentNumericSpellingsShareOneMapSlot)
+{
+    const char* spellings[] = {"007", "7", "+7", " 7"};
+    for (const char* a : spellings)
+        for (const char* b : spellings)
+        {
+            EXPECT_FALSE(ObjectIDLess()(ObjectID(a), ObjectID(b))) << a << " " << b;
+        }
+    std::map<ObjectID, int, ObjectIDLess> map;
+    for (const char* s : spellings)
+        map.emplace(ObjectID(s), 1);
+    EXPECT_EQ(map.size(), 1u);
+    // Identity is still exact text.
+    EXPECT_FALSE(ObjectID("007") == ObjectID("7"));
+}
+
+TEST(ObjectID, RecordRoundTripAndSchemaRule)
+{
+    const QByteArray bytes = WriteBytes([](Archive& ar) { ObjectID::Write(ar, ObjectID(u"Zü9")); });
+    ObjectID back;
+    ReadBytes(bytes, [&](Archive& ar) { ObjectID::Read(ar, back); });
+    EXPECT_EQ(back.Text(), QString::fromUtf16(u"Zü9"));
+    EXPECT_EQ(static_cast<uint8_t>(bytes[0]), 0x00);
+    EXPECT_EQ(static_cast<uint8_t>(bytes[1]), 0x01);
+
+    // Any minor of major 1 reads; major 2 is refused.
+    ReadBytes(Bytes().u16(0x01FF).str("x").data, [&](Archive& ar) { ObjectID::Read(ar, back); });
+    EXPECT_EQ(back.Text(), QStringLiteral("x"));
+    EXPECT_THROW(
+        ReadBytes(Bytes().u16(0x0200).str("x").data, [&](Archive& ar) { ObjectID::Read(ar, back); }),
+        Archive::BadSchema);
+    EXPECT_THROW(ReadBytes(Bytes().u16(0x0100).u8(5).data, [&](Archive& ar) { ObjectID::Read(ar, back); }),
+                 Archive::EndOfFile);
+}
+
+class ScriptedRandom
+{
+public:
+    explicit ScriptedRandom(uint32_t start) : m_engine(start)
+    {
+        doc_random::SetSource([this](void* p, size_t n) {
+            auto* b = static_cast<unsigned char*>(p);
+            for (size_t i = 0; i < n; ++i)
+                b[i] = static_cast<unsigned char>(m_engine());
+        });
+    }
+    ~ScriptedRandom() { doc_random::SetSource({}); }
+
+private:
+    std::mt19937 m_engine;
+};
+
+bool HasForbiddenRun(const QString& key)
+{
+    int run = 0;
+    bool vowel = false;
+    for (QChar c : key)
+    {
+        if (c.isDigit())
+        {
+            run = 0;
+            vowel = false;
+            continue;
+        }
+        ++run;
+        vowel = vowel || c == u'A' || c == u'E' || c == u'U';
+        if (run >= 4 && vowel)
+            return true;
+    }
+    return false;
+}
+
+TEST(RandomUserKey, AlphabetLengthAndRunRuleOverManyDraws)
+{
+    ScriptedRandom random(12345);
+    const QString alphabet = QStringLiteral("23456789ABCDEFGHJKLMNPQRSTUVWXYZ");
+    bool sawLongConsonantRun = false;
+    for (int i = 0; i < 20000; ++i)
+    {
+        const QString key = RandomUserKey();
+        ASSERT_EQ(key.size(), 8);
+        for (QChar c : key)
+            ASSERT_TRUE(alphabet.contains(c)) << key.toStdString();
+        ASSERT_FALSE(HasForbiddenRun(key)) << key.toStdString();
+        int run = 0;
+        for (QChar c : key)
+        {
+            run = c.isDigit() ? 0 : run + 1;
+            sawLongConsonantRun = sawLongConsonantRun || run >= 5;
+        }
+    }
+    // Runs of consonants alone are allowed at any length.
+    EXPECT_TRUE(sawLongConsonantRun);
+}
+
+TEST(RandomUserKey, ReplacesALetterOfAVowelRunWithADigit)
+{
+    // Every unit's low five bits 8 give "A"; every other draw is 0.
+    int call = 0;
+    doc_random::SetSource([&](void* p, size_t n) {
+        auto* b = static_cast<unsigned char*>(p);
+        for (size_t i = 0; i < n; ++i)
+            b[i] = call == 0 ? (i % 2 == 0 ? 8 : 0) : 0;
+        ++call;
+    });
+    const QString key = RandomUserKey();
+    doc_random::SetSource({});
+    // At the fourth "A" the offset 0 picks the current letter and digit index 0 gives "2".
+    EXPECT_EQ(key, QStringLiteral("AAA2AAA2"));
+}
+
+TEST(GidToText, TwentyTwoCharacterIdIsItsOwnGid)
+{
+    EXPECT_EQ(GidToText(ObjectID("abcdefghijklmnopqrstuv")), QByteArray("abcdefghijklmnopqrstuv"));
+}
+
+TEST(GidToText, ShortIdGivesUrlSafeDigestText)
+{
+    const QByteArray gid = GidToText(ObjectID("1234"));
+    EXPECT_EQ(gid.size(), 22);
+    EXPECT_FALSE(gid.contains('/'));
+    EXPECT_FALSE(gid.contains('='));
+    const QByteArray expected = QCryptographicHash::hash("1234", QCryptographicHash::Md5)
+                                    .toBase64(QByteArray::Base64UrlEncoding |
+                                              QByteArray::OmitTrailingEquals);
+    EXPECT_EQ(gid, expected);
+}
+}  // namespace
