@@ -174,7 +174,20 @@ HRESULT ToScaled(const Number& n, int scale, Int128& out)
     {
         if (!std::isfinite(n.real))
             return DISP_E_OVERFLOW;
-        double x = n.real * double(PowerOfTen(scale));
+        if (scale > 0)
+        {
+            // Scaled by its 15 significant digits, so that 0.00015 becomes 2 ten-thousandths and
+            // large amounts do not pick up binary noise.
+            if (std::fabs(n.real) >= 1e37)
+                return DISP_E_OVERFLOW;
+            char buffer[64];
+            std::snprintf(buffer, sizeof buffer, "%.14e", n.real);
+            std::u16string text(buffer, buffer + std::char_traits<char>::length(buffer));
+            DecimalText decimal;
+            ParseDecimalText(text, decimal);
+            return RoundText(decimal, scale, out) ? S_OK : DISP_E_OVERFLOW;
+        }
+        double x = n.real;
         if (std::fabs(x) >= 1e37)
             return DISP_E_OVERFLOW;
         out = Int128(std::nearbyint(x));
