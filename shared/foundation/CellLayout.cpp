@@ -1,15 +1,13 @@
 // Cell grid arithmetic and picture fitting; the rounding here decides where pictures land.
 #include "shared/foundation/CellLayout.h"
 
-#include <QSettings>
+#include "platform/win/RegistryStore.h"
 
 namespace
 {
-int ReadInt(QSettings& settings, const QString& key, int current)
+std::u16string U16(const QString& text)
 {
-    bool ok = false;
-    int value = settings.value(key, current).toInt(&ok);
-    return ok ? value : current;
+    return text.toStdU16String();
 }
 
 QRect Fit(const QRect& target, int width, int height, bool around)
@@ -23,28 +21,30 @@ QRect Fit(const QRect& target, int width, int height, bool around)
 }
 } // namespace
 
-void CellLayout::Load(QSettings& settings, const QString& section, const QString& prefix)
+void CellLayout::Load(const RegistryStore& profile, const QString& section, const QString& prefix)
 {
-    settings.beginGroup(section);
-    Arrange = ReadInt(settings, prefix + "Arrange", Arrange ? 1 : 0) == 1;
-    NoAcross = ReadInt(settings, prefix + "NoAcross", NoAcross);
-    NoDown = ReadInt(settings, prefix + "NoDown", NoDown);
-    IsLocked = ReadInt(settings, prefix + "IsLocked", IsLocked ? 1 : 0) != 0;
-    LockedX = ReadInt(settings, prefix + "LockedX", LockedX);
-    LockedY = ReadInt(settings, prefix + "LockedY", LockedY);
-    settings.endGroup();
+    const std::u16string key = U16(section);
+    auto read = [&](const char* name, int current) {
+        return static_cast<int>(profile.GetProfileInt(key, U16(prefix + QLatin1String(name)), current));
+    };
+    Arrange = read("Arrange", Arrange ? 1 : 0) == 1;
+    NoAcross = read("NoAcross", NoAcross);
+    NoDown = read("NoDown", NoDown);
+    IsLocked = read("IsLocked", IsLocked ? 1 : 0) != 0;
+    LockedX = read("LockedX", LockedX);
+    LockedY = read("LockedY", LockedY);
 }
 
-void CellLayout::Save(QSettings& settings, const QString& section, const QString& prefix) const
+void CellLayout::Save(RegistryStore& profile, const QString& section, const QString& prefix) const
 {
-    settings.beginGroup(section);
-    settings.setValue(prefix + "Arrange", Arrange ? 1 : 0);
-    settings.setValue(prefix + "NoAcross", NoAcross);
-    settings.setValue(prefix + "NoDown", NoDown);
-    settings.setValue(prefix + "IsLocked", IsLocked ? 1 : 0);
-    settings.setValue(prefix + "LockedX", LockedX);
-    settings.setValue(prefix + "LockedY", LockedY);
-    settings.endGroup();
+    const std::u16string key = U16(section);
+    auto write = [&](const char* name, int value) { profile.WriteProfileInt(key, U16(prefix + QLatin1String(name)), value); };
+    write("Arrange", Arrange ? 1 : 0);
+    write("NoAcross", NoAcross);
+    write("NoDown", NoDown);
+    write("IsLocked", IsLocked ? 1 : 0);
+    write("LockedX", LockedX);
+    write("LockedY", LockedY);
 }
 
 void CellLayout::GetGrid(const QRect& client, int maxAcross, int maxDown, int& across, int& down)

@@ -5,7 +5,7 @@
 #include <QRect>
 #include <QString>
 
-class QSettings;
+class RegistryStore;
 
 /// How many cells go across and down a view, and whether the cell size is fixed.
 class CellLayout
@@ -13,11 +13,11 @@ class CellLayout
 public:
     CellLayout() = default;
 
-    /// Reads the six values from `section` of `settings`, each under `prefix` + its name, with
-    /// the current value as the default. Values that are not numbers keep the current value.
-    void Load(QSettings& settings, const QString& section, const QString& prefix);
-    /// Writes the six values under the same keys (flags as 1 or 0).
-    void Save(QSettings& settings, const QString& section, const QString& prefix) const;
+    /// Reads the six values from `section` of the application's profile, each under `prefix` +
+    /// its name, with the current value as the default (also for values of another type).
+    void Load(const RegistryStore& profile, const QString& section, const QString& prefix);
+    /// Writes the six values under the same names (flags as 1 or 0).
+    void Save(RegistryStore& profile, const QString& section, const QString& prefix) const;
 
     /// The numbers of cells across and down for a view of `client` size that can show at most
     /// `maxAcross` by `maxDown` cells; a locked layout derives (and stores) them from its size.

@@ -8,11 +8,11 @@
 #include "platform/com/ErrorInfo.h"
 #include "platform/win/ErrorText.h"
 #include "platform/win/HResult.h"
-
-#include <QRegularExpression>
+#include "platform/win/LastError.h"
 
 #include <cstdio>
 #include <new>
+#include <vector>
 
 namespace
 {
@@ -26,25 +26,6 @@ QString ChopLineEnds(QString text)
     while (!text.isEmpty() && (text.endsWith(QLatin1Char('\n')) || text.endsWith(QLatin1Char('\r'))))
         text.chop(1);
     return text;
-}
-
-// Replaces the inserts %1 to %99 (with an optional !format! part, which is dropped).
-QString ApplyInserts(const QString& text, const QStringList& arguments)
-{
-    static const QRegularExpression insert(QStringLiteral("%([1-9][0-9]?)(![^!]*!)?"));
-    QString result;
-    int last = 0;
-    auto it = insert.globalMatch(text);
-    while (it.hasNext())
-    {
-        auto match = it.next();
-        int index = match.captured(1).toInt() - 1;
-        result += text.mid(last, match.capturedStart() - last);
-        result += index < arguments.size() ? arguments[index] : match.captured(0);
-        last = match.capturedEnd();
-    }
-    result += text.mid(last);
-    return result;
 }
 
 void ShowError(const QString& text, const QString& caption) noexcept
@@ -64,18 +45,24 @@ void ShowError(const QString& text, const QString& caption) noexcept
 bool FormatMessageString(DWORD messageId, QString& text, const QStringList* arguments)
 {
     text.clear();
+    std::vector<std::u16string> inserts;
+    DWORD flags = FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_ALLOCATE_BUFFER;
+    if (arguments)
+        for (const QString& argument : *arguments)
+            inserts.push_back(argument.toStdU16String());
+    else
+        flags |= FORMAT_MESSAGE_IGNORE_INSERTS;
     std::u16string wide;
-    if (!SystemMessageText(messageId, wide))
+    if (!FormatMessageText(flags, {}, messageId, 0, inserts, wide))
         return false;
     try
     {
         text = ChopLineEnds(FromU16(wide));
-        if (arguments)
-            text = ApplyInserts(text, *arguments);
     }
     catch (const std::bad_alloc&)
     {
         text.clear();
+        SetLastError(ERROR_OUTOFMEMORY);
         return false;
     }
     return true;
@@ -100,7 +87,7 @@ QString FormatSystemMessage(DWORD messageId, const QStringList& inserts)
 {
     QString text;
     if (!FormatMessageString(messageId, text, &inserts))
-        throw CMyException(HRESULT_FROM_WIN32(ERROR_MR_MID_NOT_FOUND), nullptr, __FILE__, __LINE__);
+        throw CMyException(HRESULT_FROM_WIN32(GetLastError()), nullptr, __FILE__, __LINE__);
     return text;
 }
 

@@ -40,13 +40,14 @@ void ReportCurrentException() noexcept;
 
 /// The system's message `messageId` with every trailing CR and LF cut; inserts %1..%99 are
 /// replaced from `arguments` when given, left as they stand otherwise. False (and `text`
-/// emptied) when the system has no text.
+/// emptied, the last error set) when the system has no text.
 bool FormatMessageBytes(DWORD messageId, QByteArray& text, const QStringList* arguments = nullptr);
 /// The same into a QString.
 bool FormatMessageString(DWORD messageId, QString& text, const QStringList* arguments = nullptr);
 /// The system's text of `hr` without arguments.
 bool SystemMessageBytes(HRESULT hr, QByteArray& text);
-/// The system's message `messageId` with `inserts`; throws CMyException when there is none.
+/// The system's message `messageId` with `inserts`; throws CMyException (HRESULT_FROM_WIN32 of
+/// the last error) when there is none.
 QString FormatSystemMessage(DWORD messageId, const QStringList& inserts);
 
 /// Makes a new error object with `text` as description the thread's error object and returns

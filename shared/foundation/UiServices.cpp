@@ -30,6 +30,19 @@ bool UiServices::BrowseForFolder(const QString&, const QString&, QString&)
     return false;
 }
 
+bool UiServices::ChooseFile(bool, const QString&, const QString&, const QString&, QString&)
+{
+    return false;
+}
+
+void UiServices::BeginBusy(const QString&, int)
+{
+}
+
+void UiServices::EndBusy()
+{
+}
+
 UiServices& GetUiServices()
 {
     UiServices* services = g_installed.load();

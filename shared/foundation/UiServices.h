@@ -35,6 +35,15 @@ public:
     /// Lets the user choose a folder, starting at `initialFolder`; false when the user cancels
     /// or nothing can be shown (the default).
     virtual bool BrowseForFolder(const QString& title, const QString& initialFolder, QString& chosen);
+    /// Lets the user choose a file to open (`save` false) or a file to save. `filter` is in the
+    /// "Description|patterns|...||" form; `path` holds the initial folder on entry and the chosen
+    /// full path on success. False when the user cancels or nothing can be shown (the default).
+    virtual bool ChooseFile(bool save, const QString& title, const QString& filter,
+                            const QString& defaultExtension, QString& path);
+    /// Shows the busy indicator with `text` once `delayMs` have passed; EndBusy removes it.
+    /// Calls nest. The defaults show nothing.
+    virtual void BeginBusy(const QString& text, int delayMs);
+    virtual void EndBusy();
 };
 
 /// The installed services, or the default that writes to stderr when none is installed.

@@ -1,26 +1,26 @@
-// Load and save of the main window's state in the settings store.
+// Load and save of the main window's state in the application's profile.
 #include "shared/foundation/WindowState.h"
 
-#include <QSettings>
+#include "platform/win/RegistryStore.h"
 
-void WindowState::Load(QSettings& settings)
+#include <vector>
+
+namespace
 {
-    settings.beginGroup(QStringLiteral("Window State"));
-    const QVariant stored = settings.value(QStringLiteral("MainPlacement"));
-    placement = stored.type() == QVariant::ByteArray ? stored.toByteArray() : QByteArray();
-    found = !placement.isEmpty();
-    bool ok = false;
-    const int mode = settings.value(QStringLiteral("LastMode"), lastMode).toInt(&ok);
-    if (ok)
-        lastMode = mode;
-    settings.endGroup();
+const std::u16string kSection = u"Window State";
+} // namespace
+
+void WindowState::Load(const RegistryStore& profile)
+{
+    std::vector<BYTE> bytes;
+    found = profile.GetProfileBinary(kSection, u"MainPlacement", bytes) && !bytes.empty();
+    placement = found ? QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<int>(bytes.size())) : QByteArray();
+    lastMode = static_cast<int>(profile.GetProfileInt(kSection, u"LastMode", lastMode));
 }
 
-void WindowState::Save(QSettings& settings) const
+void WindowState::Save(RegistryStore& profile) const
 {
-    settings.beginGroup(QStringLiteral("Window State"));
-    settings.setValue(QStringLiteral("MainPlacement"), placement);
+    profile.WriteProfileBinary(kSection, u"MainPlacement", placement.constData(), static_cast<size_t>(placement.size()));
     if (lastMode != 0)
-        settings.setValue(QStringLiteral("LastMode"), lastMode);
-    settings.endGroup();
+        profile.WriteProfileInt(kSection, u"LastMode", lastMode);
 }

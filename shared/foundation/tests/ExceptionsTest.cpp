@@ -234,6 +234,10 @@ TEST(Exceptions, SystemMessages)
     EXPECT_FALSE(SystemMessageBytes(MakeHResult(0x80040300), bytes));
     EXPECT_TRUE(bytes.isEmpty());
     EXPECT_THROW(FormatSystemMessage(0xFFFFFF, {}), CMyException);
+    EXPECT_EQ(FormatSystemMessage(DWORD(STG_E_FILENOTFOUND), {"job.zqb"}), "job.zqb could not be found.");
+    QString kept;
+    EXPECT_TRUE(FormatMessageString(DWORD(STG_E_FILENOTFOUND), kept));
+    EXPECT_EQ(kept, "%1 could not be found."); // no arguments: inserts stay as written
     EXPECT_EQ(SetErrorInfoText(E_FAIL, "text"), E_FAIL);
 }
 

@@ -2,7 +2,10 @@
 #include "shared/foundation/CellLayout.h"
 #include "shared/foundation/StaticTables.h"
 
-#include <QSettings>
+#include "shared/foundation/WindowState.h"
+
+#include "platform/win/RegistryStore.h"
+
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -116,28 +119,54 @@ TEST(CellLayout, LockedLayoutDerivesAndClampsItsGrid)
 TEST(CellLayout, SavesAndLoadsUnderTheViewPrefix)
 {
     QTemporaryDir dir;
-    QSettings settings(dir.filePath("profile.ini"), QSettings::IniFormat);
+    RegistryStore profile(u"Plenwick", dir.path().toStdString());
     CellLayout layout;
     layout.Arrange = false;
     layout.NoAcross = 4;
     layout.IsLocked = true;
     layout.LockedX = 120;
-    layout.Save(settings, "Views", "Images");
-    EXPECT_EQ(settings.value("Views/ImagesArrange").toInt(), 0);
+    layout.Save(profile, "Views", "Images");
+    EXPECT_EQ(profile.GetProfileInt(u"Views", u"ImagesArrange", 9), 0u);
 
-    settings.setValue("Views/ImagesIsLocked", 7); // any value but 0 locks
-    settings.setValue("Views/ImagesNoDown", "junk");
+    profile.WriteProfileInt(u"Views", u"ImagesIsLocked", 7); // any value but 0 locks
+    profile.WriteProfileString(u"Views", u"ImagesNoDown", u"junk");
     CellLayout back;
-    back.Load(settings, "Views", "Images");
+    back.Load(profile, "Views", "Images");
     EXPECT_FALSE(back.Arrange);
     EXPECT_EQ(back.NoAcross, 4);
-    EXPECT_EQ(back.NoDown, 2); // unreadable: the current value stays
+    EXPECT_EQ(back.NoDown, 2); // a value of another type: the current value stays
     EXPECT_TRUE(back.IsLocked);
     EXPECT_EQ(back.LockedX, 120);
 
-    settings.setValue("Views/ImagesArrange", 2); // only 1 arranges
+    profile.WriteProfileInt(u"Views", u"ImagesArrange", 2); // only 1 arranges
     back.Arrange = true;
-    back.Load(settings, "Views", "Images");
+    back.Load(profile, "Views", "Images");
     EXPECT_FALSE(back.Arrange);
+}
+
+TEST(WindowState, PlacementAndLastModeRoundTrip)
+{
+    QTemporaryDir dir;
+    RegistryStore profile(u"Plenwick", dir.path().toStdString());
+    WindowState empty;
+    empty.lastMode = 3;
+    empty.Load(profile);
+    EXPECT_FALSE(empty.found);
+    EXPECT_EQ(empty.lastMode, 3); // the default when nothing was saved
+
+    WindowState state;
+    state.placement = QByteArray("\x01\x02geometry", 10);
+    state.lastMode = 4;
+    state.Save(profile);
+    WindowState back;
+    back.Load(profile);
+    EXPECT_TRUE(back.found);
+    EXPECT_EQ(back.placement, state.placement);
+    EXPECT_EQ(back.lastMode, 4);
+
+    RegistryStore reopened(u"Plenwick", dir.path().toStdString());
+    WindowState fromDisk;
+    fromDisk.Load(reopened);
+    EXPECT_EQ(fromDisk.placement, state.placement);
 }
 } // namespace
