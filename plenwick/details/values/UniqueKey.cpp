@@ -1,12 +1,8 @@
 // Unique keys: GUIDs in the key text form.
 #include "plenwick/details/values/UniqueKey.h"
 
+#include "platform/win/Random.h"
 #include "shared/foundation/Base64.h"
-
-#include <sys/random.h>
-
-#include <cerrno>
-#include <system_error>
 
 QString GuidToKeyText(const uint8_t (&bytes)[16])
 {
@@ -35,18 +31,7 @@ QString GuidToKeyText(const GUID& guid)
 QString NewUniqueKey()
 {
     uint8_t bytes[16];
-    size_t got = 0;
-    while (got < sizeof bytes)
-    {
-        const ssize_t n = getrandom(bytes + got, sizeof bytes - got, 0);
-        if (n < 0)
-        {
-            if (errno == EINTR)
-                continue;
-            throw std::system_error(errno, std::generic_category(), "getrandom");
-        }
-        got += static_cast<size_t>(n);
-    }
+    GenRandomBytes(bytes, sizeof bytes);
     // A version 4 GUID: Data3's high nibble 4 (byte 7 in memory), the variant bits 10 in Data4[0].
     bytes[7] = static_cast<uint8_t>((bytes[7] & 0x0F) | 0x40);
     bytes[8] = static_cast<uint8_t>((bytes[8] & 0x3F) | 0x80);

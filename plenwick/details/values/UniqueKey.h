@@ -12,5 +12,4 @@ QString GuidToKeyText(const GUID& guid);
 /// The same for 16 bytes given by address.
 QString GuidToKeyText(const uint8_t (&bytes)[16]);
 /// GuidToKeyText of a new random GUID (version 4, from the system's cryptographic source).
-/// Throws std::system_error when the system cannot supply random bytes.
 QString NewUniqueKey();
