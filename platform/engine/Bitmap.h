@@ -54,6 +54,8 @@ public:
 
     /// The pixels, for the engine's own classes.
     const PixelBuffer& Pixels() const { return m_buffer; }
+    /// The transparent colour (0x00BBGGRR), -1 for none.
+    int32_t MaskColor() const { return m_maskColor; }
     /// Replaces the content by a decoded picture or stream form.
     void Assign(PixelBuffer buffer, int32_t maskColor, bool jpegHint, std::vector<uint8_t> extra);
 
