@@ -2,6 +2,7 @@
 #include "shared/imaging/ColorCorrect.h"
 
 #include "shared/imaging/ToneCurve.h"
+#include "platform/com/SafeArray.h"
 #include "shared/foundation/Archive.h"
 
 #include <algorithm>
@@ -128,6 +129,27 @@ ColorCorrect::Tables ColorCorrect::BuildTables() const
         std::memcpy(tables.data() + k * 256, curve.data(), curve.size());
     }
     return tables;
+}
+
+void ColorCorrect::BuildLut(VARIANT& out) const
+{
+    VariantClear(&out);
+    const Tables tables = BuildTables();
+    const SAFEARRAYBOUND bounds[2] = {{256, 0}, {4, 0}};
+    SAFEARRAY* array = SafeArrayCreate(VT_UI1, 2, bounds);
+    if (!array)
+        throw std::bad_alloc();
+    void* data = nullptr;
+    if (FAILED(SafeArrayAccessData(array, &data)))
+    {
+        SafeArrayDestroy(array);
+        return;
+    }
+    // The first dimension changes fastest, so slice k starts at byte k * 256.
+    std::memcpy(data, tables.data(), tables.size());
+    SafeArrayUnaccessData(array);
+    out.vt = static_cast<VARTYPE>(VT_ARRAY | VT_UI1);
+    out.parray = array;
 }
 
 // The Archive form stores the raw balance factors (not the relative ones of GetFactors).

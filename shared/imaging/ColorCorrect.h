@@ -6,6 +6,7 @@
 #include <cstdint>
 
 class Archive;
+struct VARIANT;
 
 /// Six small integers; all zero is the neutral record (no tone table, no saturation step).
 class ColorCorrect
@@ -60,6 +61,11 @@ public:
 
     /// The four tone curves as bytes.
     Tables BuildTables() const;
+    /// The correction table as a VARIANT (VT_ARRAY | VT_UI1) over a two-dimensional 256 x 4
+    /// byte array that the VARIANT owns, element (i, k) at byte k * 256 + i. `out` is cleared
+    /// first. Throws std::bad_alloc when the array cannot be made; when it cannot be locked
+    /// `out` is left empty.
+    void BuildLut(VARIANT& out) const;
 
     friend bool operator==(const ColorCorrect&, const ColorCorrect&) = default;
 };

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 namespace
 {
@@ -89,4 +90,22 @@ void WriteCropScale(Archive& ar, const CropScale& cs)
     ar.WriteValue(cs.x);
     ar.WriteValue(cs.y);
     ar.WriteValue(cs.scale);
+}
+
+RECT CropScale::ApplyToRect(const RECT& r) const
+{
+    // Offsets are computed in double and kept within the 32-bit range before truncation.
+    auto offset = [](double v) { return static_cast<LONG>(std::clamp(std::trunc(v), -2147483648.0, 2147483647.0)); };
+    const double w = RectWidth(r), h = RectHeight(r);
+    const LONG dx = offset(w * x), dy = offset(h * y);
+    const LONG gx = offset(w * (scale - 1.0) / 2.0), gy = offset(h * (scale - 1.0) / 2.0);
+    auto add = [](LONG a, LONG b) {
+        return static_cast<LONG>(std::clamp<int64_t>(int64_t{a} + b, INT32_MIN, INT32_MAX));
+    };
+    RECT out = {add(r.left, dx), add(r.top, dy), add(r.right, dx), add(r.bottom, dy)};
+    out.left = add(out.left, -gx);
+    out.right = add(out.right, gx);
+    out.top = add(out.top, -gy);
+    out.bottom = add(out.bottom, gy);
+    return out;
 }

@@ -2,6 +2,8 @@
 // rounding rules and its Archive form.
 #pragma once
 
+#include "platform/win/Geometry.h"
+
 #include <cstdint>
 
 class Archive;
@@ -28,6 +30,10 @@ public:
     /// when the result lies in range, otherwise this record stays as it was. Returns the
     /// record after the step.
     CropScale Offset(double dx, double dy, double factor);
+
+    /// The rectangle moved by (width * x, height * y), then each side moved outward by
+    /// (scale - 1) / 2 of the width (left, right) or height (top, bottom); offsets truncated.
+    RECT ApplyToRect(const RECT& rect) const;
 };
 
 /// A crop with the values rounded to hundredths when they all stay in range, else the given

@@ -1,41 +1,44 @@
-// LutRef: one named lookup table of the engine, shared by reference count, with its Archive
-// form.
+// LutRef: one named lookup table of the engine. The LUT object is kept in its saved form (the
+// Lut type id followed by the object's own data), which the record stores unread.
 #pragma once
 
-#include "platform/com/Unknown.h"
+#include "platform/win/Types.h"
 
+#include <QByteArray>
 #include <QString>
 
 class Archive;
-namespace jvxImage
-{
-struct ILut;
-struct IBitmap;
-} // namespace jvxImage
 
 class LutRef
 {
 public:
-    LutRef();
-    LutRef(const LutRef& other);
-    LutRef& operator=(const LutRef& other);
-    ~LutRef();
+    /// The type id that opens every saved LUT object: {12B65E10-171C-11D3-BD0F-0080C8E4AFC3}.
+    static const GUID LutTypeId;
 
-    QString key;         // identity of the LUT (an object id text)
+    QString key;         // identity of the LUT (an object id text; new LUTs get NewUniqueKey)
     QString description; // the name the user gives the LUT
-
-    bool GetMode() const { return m_mode; }
-    /// Stores the flag and passes it (1 for false, 2 for true) to the LUT object if there is one.
-    void SetMode(bool mode);
+    bool mode = false;   // handed to the LUT object as 1 (false) or 2 (true)
 
     /// True when the reference holds a LUT object.
-    bool HasLut() const { return static_cast<bool>(m_lut); }
-    /// The LUT object; creates an empty one (with the mode) when there is none.
-    ComPtr<jvxImage::ILut> GetLut();
-    /// Replaces the held object (may be empty).
-    void SetLut(ComPtr<jvxImage::ILut> lut);
+    bool HasLut() const { return !m_saved.isEmpty(); }
+    /// The saved LUT object: the 16-byte type id and the object's own data; empty for none.
+    const QByteArray& SavedLut() const { return m_saved; }
+    /// Replaces the held object by a saved one; empty releases it. A form that does not start
+    /// with LutTypeId is refused (false, nothing changed).
+    bool SetSavedLut(const QByteArray& saved);
+    /// Releases the LUT object.
+    void ReleaseLut() { m_saved.clear(); }
 
 private:
-    bool m_mode = false;
-    ComPtr<jvxImage::ILut> m_lut;
+    QByteArray m_saved;
 };
+
+/// Reads the key (object id form), the description, the marker 42 and the LUT block; a block of
+/// length 0 releases the reference's LUT. Throws Archive::BadSchema for another marker, an id
+/// schema other than 1 or a block that is not a saved Lut; Archive::EndOfFile when short (a
+/// block longer than the bytes left is refused before anything is allocated). On a throw the
+/// reference keeps the values it had.
+void ReadLut(Archive& ar, LutRef& lut);
+/// Writes the key, the description, the marker, the length of the saved LUT (0 without one)
+/// and its bytes.
+void WriteLut(Archive& ar, const LutRef& lut);

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 class Archive;
+class RegistryStore;
 
 class SharpenValues
 {
@@ -23,9 +24,9 @@ public:
 
     /// Reads "On" (default 0), "Kernel" (default 3; not 3, 5 or 7 becomes 3) and "Strength"
     /// (default 50) of the profile section.
-    void Load(const QString& section);
+    void Load(RegistryStore& profile, const QString& section);
     /// Writes the three integers to the profile section.
-    void Save(const QString& section) const;
+    void Save(RegistryStore& profile, const QString& section) const;
 
     friend bool operator==(const SharpenValues&, const SharpenValues&) = default;
 };
@@ -33,6 +34,6 @@ public:
 /// "Sharpen" + "\" + the owner's section.
 QString SharpenValuesSection(const QString& ownerSection);
 /// SharpenValues::Load of the owner's sharpen section.
-void LoadSharpenValues(const QString& ownerSection, SharpenValues& values);
+void LoadSharpenValues(RegistryStore& profile, const QString& ownerSection, SharpenValues& values);
 /// SharpenValues::Save to the owner's sharpen section.
-void SaveSharpenValues(const QString& ownerSection, const SharpenValues& values);
+void SaveSharpenValues(RegistryStore& profile, const QString& ownerSection, const SharpenValues& values);

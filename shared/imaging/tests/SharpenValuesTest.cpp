@@ -1,6 +1,9 @@
 #include "shared/imaging/SharpenValues.h"
 
+#include "platform/win/RegistryStore.h"
 #include "shared/foundation/Archive.h"
+
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -58,6 +61,38 @@ TEST(SharpenValues, BadMarkerSchemaOrLengthIsRefused)
     EXPECT_TRUE(v.on);
     EXPECT_EQ(v.kernel, 4);
     EXPECT_EQ(v.strength, -1);
+}
+
+TEST(SharpenValues, RegistryDefaultsAndKernelCheck)
+{
+    QTemporaryDir dir;
+    RegistryStore store(u"Plenwick", dir.path().toStdString());
+    SharpenValues v;
+    LoadSharpenValues(store, "ImportFromDisk", v);
+    EXPECT_FALSE(v.on);
+    EXPECT_EQ(v.kernel, 3);
+    EXPECT_EQ(v.strength, 50); // the registry's default, not the record's
+
+    const struct
+    {
+        int stored;
+        int loaded;
+    } kernels[] = {{4, 3}, {7, 7}, {5, 5}, {0, 3}, {-3, 3}};
+    for (const auto& k : kernels)
+    {
+        store.WriteProfileInt(u"Sharpen\\ImportFromDisk", u"Kernel", k.stored);
+        LoadSharpenValues(store, "ImportFromDisk", v);
+        EXPECT_EQ(v.kernel, k.loaded) << k.stored;
+    }
+    v.on = true;
+    v.kernel = 7;
+    v.strength = 80;
+    SaveSharpenValues(store, "ImportFromHot", v);
+    EXPECT_EQ(store.GetProfileInt(u"Sharpen\\ImportFromHot", u"On", 0), 1u);
+    store.WriteProfileInt(u"Sharpen\\ImportFromHot", u"On", 9); // any non-zero value is on
+    SharpenValues back;
+    LoadSharpenValues(store, "ImportFromHot", back);
+    EXPECT_EQ(back, v);
 }
 
 TEST(SharpenValues, SectionName)

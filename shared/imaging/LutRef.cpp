@@ -1,0 +1,78 @@
+// LutRef: the Archive form of a named lookup table.
+#include "shared/imaging/LutRef.h"
+
+#include "shared/foundation/Archive.h"
+
+#include <cstring>
+
+const GUID LutRef::LutTypeId{0x12B65E10, 0x171C, 0x11D3, {0xBD, 0x0F, 0x00, 0x80, 0xC8, 0xE4, 0xAF, 0xC3}};
+
+namespace
+{
+// The type id as it lies in a saved object: Data1, Data2 and Data3 little-endian, then Data4.
+QByteArray TypeIdBytes()
+{
+    const GUID& g = LutRef::LutTypeId;
+    char b[16];
+    for (int i = 0; i < 4; ++i)
+        b[i] = static_cast<char>(g.Data1 >> (8 * i));
+    for (int i = 0; i < 2; ++i)
+    {
+        b[4 + i] = static_cast<char>(g.Data2 >> (8 * i));
+        b[6 + i] = static_cast<char>(g.Data3 >> (8 * i));
+    }
+    std::memcpy(b + 8, g.Data4, 8);
+    return QByteArray(b, 16);
+}
+
+constexpr BYTE Marker = 42;
+} // namespace
+
+bool LutRef::SetSavedLut(const QByteArray& saved)
+{
+    if (!saved.isEmpty() && !saved.startsWith(TypeIdBytes()))
+        return false;
+    m_saved = saved;
+    return true;
+}
+
+void ReadLut(Archive& ar, LutRef& target)
+{
+    LutRef lut = target;
+    if ((ar.ReadSchema() >> 8) != 1) // the key in the object id form
+        throw Archive::BadSchema(__FILE__, __LINE__);
+    ar.ReadString(lut.key);
+    ar.ReadString(lut.description);
+    BYTE marker = 0;
+    ar.ReadValue(marker);
+    if (marker != Marker)
+        throw Archive::BadSchema(__FILE__, __LINE__);
+    uint32_t n = 0;
+    ar.ReadValue(n);
+    if (n == 0)
+        lut.ReleaseLut();
+    else
+    {
+        if (n > static_cast<uint32_t>(ar.Remaining()))
+            throw Archive::EndOfFile(__FILE__, __LINE__);
+        QByteArray saved(static_cast<int>(n), Qt::Uninitialized);
+        if (ar.Read(saved.data(), static_cast<int>(n)) != static_cast<int>(n))
+            throw Archive::EndOfFile(__FILE__, __LINE__);
+        // Only the Lut type may be made from stored bytes.
+        if (!lut.SetSavedLut(saved))
+            throw Archive::BadSchema(__FILE__, __LINE__);
+    }
+    target = std::move(lut);
+}
+
+void WriteLut(Archive& ar, const LutRef& lut)
+{
+    ar.WriteSchema(0x0100);
+    ar.WriteString(lut.key);
+    ar.WriteString(lut.description);
+    ar.WriteValue(Marker);
+    const QByteArray& saved = lut.SavedLut();
+    ar.WriteValue(static_cast<uint32_t>(saved.size()));
+    if (!saved.isEmpty())
+        ar.Write(saved.constData(), saved.size());
+}
