@@ -2,6 +2,8 @@
 #include "plenwick/app/settings/Options.h"
 
 #include "plenwick/app/settings/PasswordProtector.h"
+#include "plenwick/app/settings/RegistryProfile.h"
+#include "platform/win/RegistryStore.h"
 #include "plenwick/app/settings/SettingsProfile.h"
 
 const QString Options::Section = QStringLiteral("Settings");
@@ -166,6 +168,28 @@ void Options::Save(SettingsProfile& profile, PasswordProtector* protector) const
     io.Write("CorrectTemplateHolePlacement", correctTemplateHolePlacement);
     io.Write("DesignsReportPath", designsReportPath);
     io.Write("DetailsColumns", FormatDetailsColumns(detailsColumns));
+}
+
+namespace
+{
+PasswordProtector& ProgramProtector()
+{
+    static PasswordProtector protector(PasswordProtector::DefaultKeyFile(QStringLiteral("Plenwick")),
+                                       QByteArrayLiteral("Settings\\SQL\\Password"));
+    return protector;
+}
+} // namespace
+
+void Options::Load()
+{
+    RegistryProfile profile(RegistryStore::ForApplication(u"Plenwick"));
+    Load(profile, &ProgramProtector());
+}
+
+void Options::Save() const
+{
+    RegistryProfile profile(RegistryStore::ForApplication(u"Plenwick"));
+    Save(profile, &ProgramProtector());
 }
 
 void Options::SetImageSizeBudget(int32_t imageType, int32_t kib) { m_imageSizeBudgets[imageType] = kib; }

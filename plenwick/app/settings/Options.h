@@ -116,6 +116,11 @@ public:
     /// otherwise deleted. Write failures are silent.
     void Save(SettingsProfile& profile, PasswordProtector* protector) const;
 
+    /// Load and Save on the program's own profile (the registry store of "Plenwick") with the
+    /// password sealed under the user's key file (PasswordProtector::DefaultKeyFile).
+    void Load();
+    void Save() const;
+
     /// The budget of an image type (-2 individual, -1 group, or a job's own type) in KiB.
     void SetImageSizeBudget(int32_t imageType, int32_t kib);
     /// 0 (no budget) for a type without one.

@@ -1,7 +1,9 @@
 // PathLists: the "Paths" section's folder lists and last-used folders.
 #include "plenwick/app/settings/PathLists.h"
 
+#include "plenwick/app/settings/RegistryProfile.h"
 #include "plenwick/app/settings/SettingsProfile.h"
+#include "platform/win/RegistryStore.h"
 
 #include <algorithm>
 
@@ -65,4 +67,16 @@ void PathLists::Save(SettingsProfile& profile) const
     const QString* singles[] = {&designFiles, &designGraphics, &imageMasks, &cd};
     for (int i = 0; i < 4; ++i)
         profile.WriteProfileString(Section, QLatin1String(SingleFolderNames[i]), *singles[i]);
+}
+
+void PathLists::Load()
+{
+    RegistryProfile profile(RegistryStore::ForApplication(u"Plenwick"));
+    Load(profile);
+}
+
+void PathLists::Save() const
+{
+    RegistryProfile profile(RegistryStore::ForApplication(u"Plenwick"));
+    Save(profile);
 }

@@ -44,6 +44,9 @@ public:
     void Load(SettingsProfile& profile);
     /// Saves them; stale "Path%d" values beyond the new count are deleted.
     void Save(SettingsProfile& profile) const;
+    /// Load and Save on the program's own profile (the registry store of "Plenwick").
+    void Load();
+    void Save() const;
 };
 
 /// Empties `list`, then reads "Count" and "Path1" .. "Path<Count>" (missing: empty entries) of
