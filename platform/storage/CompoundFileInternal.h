@@ -87,6 +87,7 @@ private:
     struct LoadResult;
     void Load(std::string* problems);
     void CommitInner();
+    void FlushHeader();
 
     uint32_t SectorSize() const { return m_header.SectorSize(); }
     uint64_t SectorOffset(uint32_t sector) const { return (uint64_t(sector) + 1) * SectorSize(); }

@@ -69,6 +69,15 @@ void CompoundFile::Commit()
         m_freeScan = 0;
         throw;
     }
+    FlushHeader();
+}
+
+void CompoundFile::FlushHeader()
+{
+    // The header is written, so the file holds the new state whether or not this flush works;
+    // a failure only says it may not have reached the disk yet.
+    if (HRESULT hr = m_bytes->Flush(); FAILED(hr))
+        ThrowStorage(hr, __LINE__, "flush after the header");
 }
 
 void CompoundFile::CommitInner()
@@ -310,10 +319,8 @@ void CompoundFile::CommitInner()
     uint8_t raw[kHeaderSize];
     header.Serialize(raw);
     WriteBytes(0, raw, kHeaderSize);
-    if (FAILED(hr = m_bytes->Flush()))
-        ThrowStorage(hr, __LINE__, "flush after the header");
 
-    // The new state is the committed one.
+    // The new state is the committed one; the caller flushes the header.
     m_header = header;
     m_state.resize(used);
     for (uint8_t& s : m_state)

@@ -34,6 +34,7 @@ std::shared_ptr<CompoundFile> CompoundFile::Create(ComPtr<ILockBytes> bytes, boo
     root.serial = file->m_nextSerial++;
     file->m_entries.push_back(std::move(root));
     file->CommitInner();
+    file->FlushHeader();
     return file;
 }
 
