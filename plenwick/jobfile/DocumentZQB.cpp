@@ -1,0 +1,235 @@
+// CTheDocumentZQB: construction, the job's own settings and texts, the storage and stream
+// functions, and the hooks of the kinds of job data that are not kept yet.
+#include "plenwick/jobfile/DocumentZQB.h"
+
+#include "plenwick/app/settings/Options.h"
+#include "plenwick/document/DocumentEvents.h"
+#include "plenwick/jobfile/JobFileStrings.h"
+#include "shared/foundation/MyException.h"
+#include "shared/foundation/PathFunctions.h"
+
+namespace
+{
+std::u16string Ole(const QString& text)
+{
+    return text.toStdU16String();
+}
+
+[[noreturn]] void ThrowHr(HRESULT hr, int line)
+{
+    throw CMyException(hr, "hr", kJobFileSourceName, line);
+}
+
+// The preview budget of a job that was given none: the program's budget of individual images,
+// else 64 KiB.
+uint32_t DefaultPreviewSize()
+{
+    const int32_t kib = GetOptions().GetImageSizeBudget(IndividualImageType);
+    return kib > 0 ? static_cast<uint32_t>(kib) * 1024u : 0x10000u;
+}
+} // namespace
+
+CTheDocumentZQB::CTheDocumentZQB(CTheDocument* owner) : DocumentZQBPending(owner)
+{
+    m_attributes.primaryIsFirst = GetOptions().primaryIsFirst;
+    m_attributes.previewBitmapSize = DefaultPreviewSize();
+    m_attributes.aspectRatios = AspectRatios();
+}
+
+// The facade closes a job before it drops its back end; members go as they are.
+CTheDocumentZQB::~CTheDocumentZQB() = default;
+
+QString CTheDocumentZQB::GetOrMakeFileKey()
+{
+    if (m_key.isEmpty())
+    {
+        m_key = RandomUserKey();
+        SetDirty();
+    }
+    return m_key;
+}
+
+QString CTheDocumentZQB::RenewFileKey()
+{
+    m_key = RandomUserKey();
+    SetDirty();
+    return m_key;
+}
+
+QByteArray CTheDocumentZQB::GetFileGID() const
+{
+    return GidFromBytes(m_gid.data());
+}
+
+bool CTheDocumentZQB::HasIndexedImages(int imageType) const
+{
+    return imageType == IndividualImageType && m_attributes.indexed;
+}
+
+QString CTheDocumentZQB::GetPathName() const
+{
+    return m_open ? m_path : QString();
+}
+
+QString CTheDocumentZQB::GetTitle() const
+{
+    if (!m_open)
+        return {};
+    return m_path.isEmpty() ? JobFileString(1391) : FileTitleOf(m_path);
+}
+
+QString CTheDocumentZQB::GetFileName() const
+{
+    if (!m_open)
+        return {};
+    return m_path.isEmpty() ? JobFileString(1391) : FileNameOf(m_path);
+}
+
+int CTheDocumentZQB::GetDraftSize(int) const
+{
+    return static_cast<int>(m_attributes.previewBitmapSize);
+}
+
+void CTheDocumentZQB::SetHeightSettings(const HeightSettings& settings)
+{
+    m_heightSettings = settings;
+    SetDirty();
+    FireEvent(HeightSettingsChangeEvent());
+}
+
+void CTheDocumentZQB::SetTemplateFolder(const QString& folder)
+{
+    if (folder == m_attributes.templateFolder)
+        return;
+    m_attributes.templateFolder = folder;
+    FireEvent(TemplateFolderEvent(folder));
+}
+
+// The properties sheet belongs to the application shell, which is not part of this library;
+// without it nothing is shown and nothing changes.
+bool CTheDocumentZQB::EditProperties(QWidget*)
+{
+    return false;
+}
+
+void CTheDocumentZQB::ClearStoredPaths()
+{
+    // The images and graphics reduce their stored paths when their data is kept here.
+}
+
+AspectRatios CTheDocumentZQB::GetAspectRatios(int) const
+{
+    return m_attributes.aspectRatios;
+}
+
+void CTheDocumentZQB::FlushImageCache()
+{
+    m_imageCache.DropProcessedImages();
+}
+
+void CTheDocumentZQB::FlushGraphicCaches()
+{
+}
+
+// ---- Storage and stream functions
+
+ComPtr<IStream> CTheDocumentZQB::OpenSubStream(IStorage* parent, const QString& name, bool create) const
+{
+    if (!parent)
+        ThrowHr(E_POINTER, __LINE__);
+    const std::u16string oleName = Ole(name);
+    const DWORD access = m_readOnly ? STGM_READ : STGM_READWRITE;
+    ComPtr<IStream> stream;
+    HRESULT hr = parent->OpenStream(oleName.c_str(), nullptr, STGM_SHARE_EXCLUSIVE | access, 0,
+                                    stream.ReleaseAndGetAddressOf());
+    if (hr == STG_E_FILENOTFOUND && !m_readOnly && create)
+        hr = parent->CreateStream(oleName.c_str(), STGM_CREATE | STGM_SHARE_EXCLUSIVE | STGM_READWRITE, 0, 0,
+                                  stream.ReleaseAndGetAddressOf());
+    if (FAILED(hr))
+        ThrowHr(hr, __LINE__);
+    return stream;
+}
+
+ComPtr<IStorage> CTheDocumentZQB::OpenSubStorage(IStorage* parent, const QString& name, bool create) const
+{
+    if (!parent)
+        ThrowHr(E_POINTER, __LINE__);
+    const std::u16string oleName = Ole(name);
+    const DWORD access = m_readOnly ? STGM_READ : STGM_READWRITE;
+    ComPtr<IStorage> storage;
+    HRESULT hr = parent->OpenStorage(oleName.c_str(), nullptr, STGM_SHARE_EXCLUSIVE | access, nullptr, 0,
+                                     storage.ReleaseAndGetAddressOf());
+    if (hr == STG_E_FILENOTFOUND && !m_readOnly && create)
+        hr = parent->CreateStorage(oleName.c_str(), STGM_CREATE | STGM_SHARE_EXCLUSIVE | STGM_READWRITE, 0, 0,
+                                   storage.ReleaseAndGetAddressOf());
+    if (FAILED(hr))
+        ThrowHr(hr, __LINE__);
+    return storage;
+}
+
+bool CTheDocumentZQB::SubStreamExists(IStorage* parent, const QString& name)
+{
+    if (!parent)
+        return false;
+    ComPtr<IStream> stream;
+    return SUCCEEDED(parent->OpenStream(Ole(name).c_str(), nullptr, STGM_SHARE_EXCLUSIVE | STGM_READ, 0,
+                                        stream.ReleaseAndGetAddressOf()));
+}
+
+bool CTheDocumentZQB::SubStorageExists(IStorage* parent, const QString& name)
+{
+    if (!parent)
+        return false;
+    ComPtr<IStorage> storage;
+    return SUCCEEDED(parent->OpenStorage(Ole(name).c_str(), nullptr, STGM_SHARE_EXCLUSIVE | STGM_READ, nullptr, 0,
+                                         storage.ReleaseAndGetAddressOf()));
+}
+
+HRESULT CTheDocumentZQB::RemoveSubElement(IStorage* parent, const QString& name)
+{
+    if (!parent)
+        return E_POINTER;
+    const HRESULT hr = parent->DestroyElement(Ole(name).c_str());
+    return hr == STG_E_FILENOTFOUND ? S_OK : hr;
+}
+
+// ---- Hooks of the kinds of job data. Each kind overrides its own when its data is kept in
+// the job file; until then the file's elements of that kind are left as they are, so a save
+// never drops what the file holds.
+
+void CTheDocumentZQB::ReadAspectRatiosStream(IStorage*) {}
+void CTheDocumentZQB::ReadProductsAndOffer(IStorage*) {}
+void CTheDocumentZQB::LoadImages(IStorage*) {}
+void CTheDocumentZQB::LoadDetailsStorage(IStorage*) {}
+void CTheDocumentZQB::ReadGraphicsIndex(IStorage*) {}
+void CTheDocumentZQB::LoadMasks(IStorage*) {}
+void CTheDocumentZQB::LoadBackgroundsStorage(IStorage*) {}
+void CTheDocumentZQB::ResetColorProfileEntries() {}
+void CTheDocumentZQB::RefreshReferencedGraphics() {}
+void CTheDocumentZQB::WriteAspectRatiosStream(IStorage*) {}
+void CTheDocumentZQB::WriteProductsAndOffer(IStorage*) {}
+void CTheDocumentZQB::PurgeUnreferencedGraphics() {}
+void CTheDocumentZQB::SaveImages(IStorage*) {}
+void CTheDocumentZQB::SaveDetailsStorage(IStorage*) {}
+void CTheDocumentZQB::WriteGraphicsIndex(IStorage*) {}
+void CTheDocumentZQB::SaveMasks(IStorage*) {}
+void CTheDocumentZQB::SaveBackgroundsStorage(IStorage*) {}
+void CTheDocumentZQB::WriteColorProfileStreams(IStorage*) {}
+void CTheDocumentZQB::ClearImages() {}
+void CTheDocumentZQB::ClearDetailsData() {}
+void CTheDocumentZQB::ClearGraphics() {}
+void CTheDocumentZQB::ClearMasks() {}
+void CTheDocumentZQB::ClearBackgrounds() {}
+void CTheDocumentZQB::ApplyDefaultColorSpaces(bool) {}
+
+void CTheDocumentZQB::ApplyDefaultDetailsSetup()
+{
+    m_detailsSetup = GetDefaultDetailsSetup();
+}
+
+const QString& GetJobFileFilter()
+{
+    static const QString filter = JobFileString(560) + QStringLiteral("  (*.zqb)|*.zqb|") + JobFileString(576) +
+                                  QStringLiteral(" (*.*)|*.*||");
+    return filter;
+}

@@ -1,0 +1,184 @@
+// CTheDocumentZQB: the back end of a job kept in one compound file (".zqb"): the container,
+// the job's own records and the file operations; each kind of job data slots into the read,
+// write and clear sequences through its hook.
+#pragma once
+
+#include "plenwick/document/AspectRatios.h"
+#include "plenwick/document/FileStamp.h"
+#include "plenwick/images/cache/ImageCache.h"
+#include "plenwick/jobfile/Dirty.h"
+#include "plenwick/jobfile/DocumentZQBPendingInternal.h"
+#include "plenwick/jobfile/JobFileRecords.h"
+#include "platform/storage/Interfaces.h"
+
+#include <QString>
+
+#include <array>
+#include <mutex>
+
+/// Works on an in-memory copy of the job: opening reads every element, changes touch memory
+/// and set the modified flag, saving writes every element back and commits the transacted
+/// file. Bitmaps stay in the file and are read on demand. Main thread only, except that the
+/// bitmap and image-list accesses hold the back end's lock.
+class CTheDocumentZQB : public DocumentZQBPending, public CDirty
+{
+public:
+    /// NewFile flags.
+    static constexpr int kNewSequentialNumbering = 1 << 0;
+    static constexpr int kNewKeepOriginalSize = 1 << 1;
+    static constexpr int kNewDirect = 1 << 2;
+    /// OpenFile flags.
+    static constexpr int kOpenReadOnly = 1 << 1;
+    static constexpr int kOpenSkipColorSpaces = 1 << 2;
+    static constexpr int kOpenOwnTemplates = 1 << 3;
+
+    /// `owner` fires the events (may be null in tests).
+    explicit CTheDocumentZQB(CTheDocument* owner);
+    ~CTheDocumentZQB() override;
+
+    // ---- File and job settings
+    /// Creates a new job in a new compound file at `path`, or in a "~vj" temporary file when
+    /// the path is empty (the job is then untitled). A failed creation throws CMyException
+    /// (message 567); a failure after the creation removes the new file again.
+    bool NewFile(const QString& path, int flags, const PropertyMap& properties, bool resetDesigns) override;
+    /// Opens a job file. A file in use throws CMyException (message 570), a file that cannot be
+    /// opened another (569); a missing header or wrong magic 572, an unknown version 573. After
+    /// a failed read no data of the file remains and the job is closed. A file that cannot be
+    /// written is opened read-only.
+    bool OpenFile(const QString& path, int flags) override;
+    bool ReopenFile(int flags) override;
+    /// Writes the job and commits. An untitled job asks for a path (Save As). A read-only job
+    /// is never written: it is offered Save As instead. Failures throw; the file keeps its last
+    /// saved state and the modified flag stays set.
+    bool Save() override;
+    /// Asks for a path and writes the job there; Cancel gives false. Failures throw
+    /// CMyException (message 568) and leave the job on its previous file.
+    bool SaveAs() override;
+    bool Close() override;
+    /// Closes the job and rewrites its file compactly: a complete copy beside it replaces the
+    /// original by rename. A failure throws CMyException and leaves the original as it was.
+    bool CloseAndCompact() override;
+    /// Closes the job and deletes its file; false when the file could not be deleted.
+    bool RemoveFile() override;
+    /// Copies the file as it stands (the last save and bitmaps written since) to `path`.
+    bool CopyFileTo(const QString& path) override;
+    /// Asks to save a modified job (Yes, No, Cancel); false only when the user cancels or the
+    /// save did not happen.
+    bool SaveModified() override;
+    bool IsOpen() const override { return m_open; }
+    bool IsUntitled() const override { return m_path.isEmpty(); }
+    bool IsReadOnly() const override { return m_readOnly; }
+    bool IsRemoteFile() const override { return false; }
+    bool IsBusy() const override { return false; }
+    bool IsModified() const override { return IsDirty(); }
+    QString GetOrMakeFileKey() override;
+    QString RenewFileKey() override;
+    QString GetFileKey() const override { return m_key; }
+    QByteArray GetFileGID() const override;
+    bool HasIndexedImages(int imageType) const override;
+    bool IsPrimaryImageFirst() const override { return m_attributes.primaryIsFirst; }
+    QString GetPathName() const override;
+    QString GetTitle() const override;
+    QString GetFileName() const override;
+
+    bool GetPrimaryImageFirst() const override { return m_attributes.primaryIsFirst; }
+    int GetDraftSize(int imageType) const override;
+    HeightSettings GetHeightSettings() const override { return m_heightSettings; }
+    void SetHeightSettings(const HeightSettings& settings) override;
+    void SetTemplateFolder(const QString& folder) override;
+    const QString* GetTemplateFolderPath() const override { return &m_attributes.templateFolder; }
+    bool EditProperties(QWidget* parent) override;
+    void ClearStoredPaths() override;
+    AspectRatios GetAspectRatios(int imageType) const override;
+    void FlushImageCache() override;
+    void FlushGraphicCaches() override;
+    int GetSaveCount() const override { return m_saveCount; }
+    FileStamp GetCreationStamp() const override { return m_creationStamp; }
+    FileStamp GetLastSaveStamp() const override { return m_lastSaveStamp; }
+    QString GetFileAttributeText() const override { return m_attributes.text1; }
+    QString GetTemplateFolder() const override { return m_attributes.templateFolder; }
+    QString GetFileAttributeText2() const override { return m_attributes.text2; }
+    QString GetFileAttributeText3() const override { return m_attributes.text3; }
+
+    // ---- Storage and stream functions of every kind of job data
+    /// Opens `name` in `parent` (read-only in a read-only job); a missing element is created
+    /// when `create` is set and the job is writable. Every other failure throws CMyException.
+    ComPtr<IStream> OpenSubStream(IStorage* parent, const QString& name, bool create) const;
+    ComPtr<IStorage> OpenSubStorage(IStorage* parent, const QString& name, bool create) const;
+    static bool SubStreamExists(IStorage* parent, const QString& name);
+    static bool SubStorageExists(IStorage* parent, const QString& name);
+    /// S_OK when removed or missing, else the failure.
+    static HRESULT RemoveSubElement(IStorage* parent, const QString& name);
+
+    IStorage* GetRootStorage() const { return m_root.Get(); }
+    /// The temporary file of an untitled job (empty otherwise).
+    const QString& GetTemporaryPath() const { return m_tempPath; }
+    const ImageViewMap& GetImageViewMap() const { return m_imageViews; }
+    ImageCache& GetImageCache() { return m_imageCache; }
+    std::recursive_mutex& GetLock() { return m_lock; }
+
+protected:
+    // The read, write and clear sequences, in the job file's order.
+    void ReadJobFile();
+    void WriteJobFile();
+    void ClearJobData();
+
+    // Hooks of the kinds of job data, called in their places of the sequences above.
+    virtual void ReadAspectRatiosStream(IStorage* root);
+    virtual void ReadProductsAndOffer(IStorage* root);
+    virtual void LoadImages(IStorage* root);
+    virtual void LoadDetailsStorage(IStorage* root);
+    virtual void ReadGraphicsIndex(IStorage* root);
+    virtual void LoadMasks(IStorage* root);
+    virtual void LoadBackgroundsStorage(IStorage* root);
+    virtual void ResetColorProfileEntries();
+    virtual void RefreshReferencedGraphics();
+    virtual void WriteAspectRatiosStream(IStorage* root);
+    virtual void WriteProductsAndOffer(IStorage* root);
+    virtual void PurgeUnreferencedGraphics();
+    virtual void SaveImages(IStorage* root);
+    virtual void SaveDetailsStorage(IStorage* root);
+    virtual void WriteGraphicsIndex(IStorage* root);
+    virtual void SaveMasks(IStorage* root);
+    virtual void SaveBackgroundsStorage(IStorage* root);
+    virtual void WriteColorProfileStreams(IStorage* root);
+    virtual void ClearImages();
+    virtual void ClearDetailsData();
+    virtual void ClearGraphics();
+    virtual void ClearMasks();
+    virtual void ClearBackgrounds();
+    virtual void ApplyDefaultColorSpaces(bool newJob);
+    /// The job's default details setup for a new job that is not "Empty".
+    virtual void ApplyDefaultDetailsSetup();
+
+private:
+    bool SaveAsUntitled(const QString& chosen);
+    bool SaveAsCopy(const QString& chosen);
+    bool ChooseJobFile(bool save, const QString& title, QString& path);
+    void ReadRootStreams();
+    void WriteRootStreams();
+
+    QString m_path;
+    QString m_tempPath;
+    std::array<uint8_t, 16> m_gid{};
+    QString m_key;
+    FileStamp m_creationStamp;
+    FileStamp m_lastSaveStamp;
+    int32_t m_saveCount = 0;
+    bool m_open = false;
+    bool m_readOnly = false;
+    ComPtr<IStorage> m_root;
+    JobAttributes m_attributes; // texts, template folder, numbering, budgets, aspect ratios
+    QString m_selectedQueue;    // always empty for a job file
+    ImageViewMap m_imageViews;
+    HeightSettings m_heightSettings;
+    ProductList m_products;
+    Offer m_offer;
+    ImageCache m_imageCache{32};
+    ImageCache m_backgroundCache{16};
+    ImageCache m_backgroundPictureCache{16};
+    std::recursive_mutex m_lock; // re-entrant on one thread, as the bitmap paths nest
+};
+
+/// The filter of the job-file dialogs: "Corvane Tolvex Job Files  (*.zqb)|*.zqb|All Files (*.*)|*.*||".
+const QString& GetJobFileFilter();

@@ -1,0 +1,47 @@
+// The job file's message table. Texts given by the program's documents are used as given; the
+// others are plain sentences of this program's own.
+#include "plenwick/jobfile/JobFileStrings.h"
+
+#include "shared/foundation/Archive.h"
+
+namespace
+{
+struct StringEntry
+{
+    int id;
+    const char* text;
+};
+
+constexpr StringEntry kStrings[] = {
+    {560, "Corvane Tolvex Job Files"},
+    {561, "New job"},
+    {565, "Job file has not been saved. Save it now?"},
+    {567, "Cannot create the job file."},
+    {568, "Cannot save the job file under the new name."},
+    {569, "Cannot open the job file."},
+    {570, "Cannot open file as it is in use."},
+    {572, "Cannot open file as it is invalid."},
+    {573, "Cannot open file as it was created in a more recent version of the application."},
+    {576, "All Files"},
+    {899, "Compacting file ... please wait."},
+    {900, "Saving file ... please wait."},
+    {1346, "Reason"},
+    {1391, "<untitled>"},
+};
+} // namespace
+
+QString JobFileString(int id)
+{
+    for (const StringEntry& entry : kStrings)
+    {
+        if (entry.id == id)
+            return QString::fromUtf8(entry.text);
+    }
+    return {};
+}
+
+QString JobFileErrorText(int id, HRESULT hr)
+{
+    return JobFileString(id) + QLatin1Char(' ') + JobFileString(1346) + QStringLiteral(": ") +
+           QString::fromLocal8Bit(SystemErrorTextA(hr).c_str());
+}
