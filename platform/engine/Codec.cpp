@@ -134,7 +134,11 @@ uint8_t* RowWriter::Next()
     {
         return nullptr;
     }
-    return m_buffer->Row(m_rows++);
+    // The decoder fills the row; the padding after it is cleared here.
+    uint8_t* row = m_buffer->Row(m_rows++);
+    size_t used = m_buffer->RowBytes();
+    std::memset(row + used, 0, m_buffer->stride - used);
+    return row;
 }
 
 static HRESULT FromErrno(int error)

@@ -1,10 +1,42 @@
 // PixelBuffer: allocation within the engine's limits and format conversion.
 #include "platform/engine/PixelBuffer.h"
 
+#include <cstdlib>
+#include <cstring>
 #include <new>
+#include <sys/mman.h>
 
 namespace jvxImage
 {
+namespace
+{
+constexpr size_t kHugePage = size_t(2) << 20;
+}
+
+template <>
+void* PixelAllocator<uint8_t>::AllocatePixelBlock(size_t bytes)
+{
+    void* p = nullptr;
+    if (bytes >= kHugePage)
+    {
+        size_t rounded = (bytes + kHugePage - 1) / kHugePage * kHugePage;
+        p = std::aligned_alloc(kHugePage, rounded);
+        if (p)
+            ::madvise(p, rounded, MADV_HUGEPAGE); // a hint: failure only costs speed
+    }
+    else
+        p = std::malloc(bytes ? bytes : 1);
+    if (!p)
+        throw std::bad_alloc();
+    return p;
+}
+
+template <>
+void PixelAllocator<uint8_t>::FreePixelBlock(void* p) noexcept
+{
+    std::free(p);
+}
+
 bool PixelBuffer::SizeAllowed(int64_t w, int64_t h)
 {
     return w >= 0 && h >= 0 && w <= kMaxSide && h <= kMaxSide && w * h <= kMaxPixels;
@@ -16,7 +48,9 @@ HRESULT PixelBuffer::Allocate(int32_t w, int32_t h, PixelFormat f)
         return E_INVALIDARG;
     try
     {
-        std::vector<uint8_t> fresh(StrideFor(w, f) * size_t(h));
+        PixelBytes fresh(StrideFor(w, f) * size_t(h));
+        if (!fresh.empty())
+            std::memset(fresh.data(), 0, fresh.size());
         pixels.swap(fresh);
     }
     catch (const std::bad_alloc&)

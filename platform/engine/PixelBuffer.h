@@ -6,6 +6,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <new>
+#include <utility>
 #include <vector>
 
 namespace jvxImage
@@ -20,13 +22,47 @@ enum class PixelFormat : uint8_t
 inline constexpr int32_t kMaxSide = 65535;
 inline constexpr int64_t kMaxPixels = int64_t(1) << 28;
 
+/// Allocator of pixel rows. Blocks of 2 MiB and more are aligned to 2 MiB and marked for
+/// transparent huge pages, so a large picture costs a few dozen page faults instead of tens of
+/// thousands. Elements added without a value are left uninitialised: every writer of pixels
+/// fills what it allocates (PixelBuffer::Allocate clears explicitly).
+template <class T>
+struct PixelAllocator
+{
+    using value_type = T;
+    PixelAllocator() = default;
+    template <class U>
+    PixelAllocator(const PixelAllocator<U>&) noexcept
+    {
+    }
+    T* allocate(size_t n) { return static_cast<T*>(AllocatePixelBlock(n * sizeof(T))); }
+    void deallocate(T* p, size_t) noexcept { FreePixelBlock(p); }
+    template <class U, class... Args>
+    void construct(U* p, Args&&... args)
+    {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+    template <class U>
+    void construct(U* p) noexcept
+    {
+        ::new (static_cast<void*>(p)) U;
+    }
+    friend bool operator==(const PixelAllocator&, const PixelAllocator&) { return true; }
+
+    /// Throws std::bad_alloc when the block cannot be had.
+    static void* AllocatePixelBlock(size_t bytes);
+    static void FreePixelBlock(void* p) noexcept;
+};
+
+using PixelBytes = std::vector<uint8_t, PixelAllocator<uint8_t>>;
+
 struct PixelBuffer
 {
     int32_t width = 0;
     int32_t height = 0;
     PixelFormat format = PixelFormat::Bgr24;
     size_t stride = 0;
-    std::vector<uint8_t> pixels;
+    PixelBytes pixels;
     /// Empty, or width × height bytes (255 opaque, 0 transparent), rows of `width` bytes.
     std::vector<uint8_t> mask;
 

@@ -92,7 +92,8 @@ HRESULT Deflate(const uint8_t* data, size_t size, std::vector<uint8_t>& out)
 
 // Inflates exactly `compressed` input bytes into exactly `expected` output bytes, reading the
 // input in chunks; output grows as it is produced.
-HRESULT InflateExact(const ByteReader& read, uint32_t compressed, size_t expected, std::vector<uint8_t>& out)
+template <class Bytes>
+HRESULT InflateExact(const ByteReader& read, uint32_t compressed, size_t expected, Bytes& out)
 {
     out.clear();
     if (expected == 0)
@@ -261,7 +262,7 @@ HRESULT ReadStreamFormAfterHeader(const uint8_t header[kStreamHeaderSize], const
     b.format = PixelFormat(format);
     b.stride = PixelBuffer::StrideFor(b.width, b.format);
     size_t rowBytes = b.RowBytes();
-    std::vector<uint8_t> rows;
+    PixelBytes rows;
     HRESULT hr = InflateExact(read, pixelLength, rowBytes * height, rows);
     if (FAILED(hr))
         return hr;
@@ -271,7 +272,7 @@ HRESULT ReadStreamFormAfterHeader(const uint8_t header[kStreamHeaderSize], const
             b.pixels = std::move(rows);
         else
         {
-            b.pixels.assign(b.stride * height, 0);
+            b.pixels.assign(b.stride * height, uint8_t(0));
             for (uint32_t y = 0; y < height; ++y)
                 std::memcpy(b.Row(int32_t(y)), rows.data() + size_t(y) * rowBytes, rowBytes);
         }
