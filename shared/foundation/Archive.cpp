@@ -7,7 +7,6 @@
 #include "platform/win/HResult.h"
 
 #include <cstring>
-#include <vector>
 
 namespace
 {
@@ -161,10 +160,16 @@ void Archive::WriteString(const QString& text)
     if (sevenBit)
     {
         WriteStringLength(static_cast<uint32_t>(length));
-        std::vector<char> bytes(static_cast<size_t>(length));
-        for (int i = 0; i < length; ++i)
-            bytes[static_cast<size_t>(i)] = static_cast<char>(units[i]);
-        Write(bytes.data(), length);
+        // One byte a character, narrowed through a small buffer so short texts allocate nothing.
+        char bytes[512];
+        for (int at = 0; at < length;)
+        {
+            const int count = length - at < int(sizeof bytes) ? length - at : int(sizeof bytes);
+            for (int i = 0; i < count; ++i)
+                bytes[i] = static_cast<char>(units[at + i]);
+            Write(bytes, count);
+            at += count;
+        }
         return;
     }
     const BYTE marker[3] = {0xFF, 0xFE, 0xFF};
@@ -213,9 +218,18 @@ void Archive::ReadString(QString& text)
     QString wide;
     QByteArray narrow;
     if (ReadStringBody(wide, narrow))
+    {
         text = std::move(wide);
-    else
-        text = FromAnsi(narrow);
+        return;
+    }
+    // Seven-bit text, by far the most common, is the same in every code page.
+    for (char c : narrow)
+        if (static_cast<unsigned char>(c) >= 0x80)
+        {
+            text = FromAnsi(narrow);
+            return;
+        }
+    text = QString::fromLatin1(narrow);
 }
 
 void Archive::WriteStringA(const QByteArray& text)

@@ -16,7 +16,7 @@ namespace
 {
 // Arrays of element types whose elements are not stored (BSTR, VARIANT, DECIMAL, ...) are
 // created empty by the reader; this bounds the memory such a record can make the reader take.
-constexpr uint64_t kMaxUnstoredArrayBytes = 64ull << 20;
+constexpr uint64_t kMaxUnstoredArrayBytes = 16ull << 20;
 
 // Element types whose data the archive stores.
 bool HasStoredElements(VARTYPE vt)
