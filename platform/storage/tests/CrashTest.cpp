@@ -2,6 +2,7 @@
 // write or flush fails, never leave a file that fails to open or mixes two states.
 #include "platform/storage/tests/StorageTestSupport.h"
 
+#include <chrono>
 #include <csignal>
 #include <random>
 #include <sys/wait.h>
@@ -55,11 +56,21 @@ int64_t CheckState(IStorage* root)
     whole = whole && hasSometimes == (k % 3 == 0);
     return whole ? int64_t(k) : -1;
 }
+
+// A killed process loses nothing that reached the page cache, so a memory file system (where a
+// flush costs nothing) shows the same states as a disk, only faster.
+std::string FastFolder() { return access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp"; }
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int kKills = 30; // forking a sanitized process is slow
+#else
+constexpr int kKills = 100;
+#endif
 } // namespace
 
 TEST(Crash, ChildKilledDuringCommitsLeavesOneWholeState)
 {
-    TempFolder dir;
+    TempFolder dir(FastFolder());
     std::string path = dir.Path("crash.cfb");
     {
         auto root = CreateFile(path, STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE | STGM_TRANSACTED);
@@ -68,8 +79,7 @@ TEST(Crash, ChildKilledDuringCommitsLeavesOneWholeState)
     }
     std::mt19937 random(20240611u); // fixed start value: the same kill times on every run
     int64_t last = 0;
-    int advanced = 0;
-    for (int round = 0; round < 100; ++round)
+    for (int round = 0; round < kKills; ++round)
     {
         int ready[2];
         ASSERT_EQ(pipe(ready), 0);
@@ -82,35 +92,35 @@ TEST(Crash, ChildKilledDuringCommitsLeavesOneWholeState)
                     nullptr, 0, root.ReleaseAndGetAddressOf())))
                 _exit(2);
             int64_t k = CheckState(root.Get());
-            (void)!write(ready[1], "r", 1);
             for (;;)
             {
                 WriteState(root.Get(), uint32_t(++k));
                 if (FAILED(root->Commit(STGC_DEFAULT)))
                     _exit(3);
+                (void)!write(ready[1], "c", 1); // one byte per commit
             }
         }
-        // Commits take a few milliseconds (two flushes each), so kills within 20 ms land before,
-        // inside and between them.
+        // After two commits the child is in its loop and one loop's time is known; the kill comes
+        // within about one more loop, whatever the machine's speed, so it lands in writes and commits.
         char c = 0;
         ASSERT_EQ(read(ready[0], &c, 1), 1);
-        close(ready[0]);
-        close(ready[1]);
-        usleep(useconds_t(std::uniform_int_distribution<int>(0, 20000)(random)));
+        auto start = std::chrono::steady_clock::now();
+        ASSERT_EQ(read(ready[0], &c, 1), 1);
+        auto loop = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start).count();
+        usleep(useconds_t(std::uniform_int_distribution<long>(0, std::max<long>(100, long(loop) * 3 / 2))(random)));
         kill(child, SIGKILL);
         int status = 0;
         waitpid(child, &status, 0);
+        close(ready[0]);
+        close(ready[1]);
         ASSERT_TRUE(WIFSIGNALED(status)) << "child ended by itself with " << WEXITSTATUS(status);
         ASSERT_EQ(ValidateFile(path), S_OK) << "round " << round;
         auto root = OpenFile(path);
         ASSERT_TRUE(root) << "round " << round;
         int64_t k = CheckState(root.Get());
         ASSERT_GE(k, last) << "round " << round << ": a mixed or older state";
-        advanced += k > last;
         last = k;
     }
-    // Some kills came after commits, not all before the first one.
-    EXPECT_GT(advanced, 10);
 }
 
 namespace

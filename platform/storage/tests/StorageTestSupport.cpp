@@ -8,13 +8,13 @@
 
 namespace storage_test
 {
-TempFolder::TempFolder()
+TempFolder::TempFolder(const std::string& base)
 {
-    char templ[] = "/tmp/pw-storage-XXXXXX";
-    const char* made = mkdtemp(templ);
+    std::string templ = base + "/pw-storage-XXXXXX";
+    const char* made = mkdtemp(templ.data());
     if (!made)
-        ADD_FAILURE() << "mkdtemp failed";
-    m_path = made ? made : "/tmp";
+        ADD_FAILURE() << "mkdtemp failed in " << base;
+    m_path = made ? made : base;
 }
 
 TempFolder::~TempFolder()

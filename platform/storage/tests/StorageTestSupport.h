@@ -12,11 +12,11 @@
 
 namespace storage_test
 {
-/// A folder under /tmp removed with everything in it at the end of the test.
+/// A folder under `base` (/tmp unless given) removed with everything in it at the end of the test.
 class TempFolder
 {
 public:
-    TempFolder();
+    explicit TempFolder(const std::string& base = "/tmp");
     ~TempFolder();
     std::string Path(const std::string& name) const { return m_path + "/" + name; }
 
