@@ -1,0 +1,124 @@
+// Helpers of the job-file tests: scripted user-interface answers, a temporary folder, and raw
+// access to the streams of a compound file.
+#pragma once
+
+#include "platform/storage/StorageApi.h"
+#include "shared/foundation/UiServices.h"
+
+#include <QDir>
+#include <QFile>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <vector>
+
+/// Answers file choosers and message boxes from scripts; an unscripted call fails the test.
+class ScriptedUi : public UiServices
+{
+public:
+    ScriptedUi() { m_previous = SetUiServices(this); }
+    ~ScriptedUi() override { SetUiServices(m_previous); }
+
+    std::deque<QString> files; // an empty text cancels
+    std::deque<int> answers;
+    QStringList titles;
+    QStringList messages;
+    QStringList busyTexts;
+    int busyDepth = 0;
+
+    bool ChooseFile(bool, const QString& title, const QString&, const QString&, QString& path) override
+    {
+        titles << title;
+        if (files.empty())
+        {
+            ADD_FAILURE() << "unexpected file chooser: " << title.toStdString();
+            return false;
+        }
+        const QString answer = files.front();
+        files.pop_front();
+        if (answer.isEmpty())
+            return false;
+        path = answer;
+        return true;
+    }
+    int MessageBox(const QString& text, const QString&, unsigned) override
+    {
+        messages << text;
+        if (answers.empty())
+        {
+            ADD_FAILURE() << "unexpected message box: " << text.toStdString();
+            return IDCANCEL;
+        }
+        const int answer = answers.front();
+        answers.pop_front();
+        return answer;
+    }
+    void BeginBusy(const QString& text, int) override
+    {
+        busyTexts << text;
+        ++busyDepth;
+    }
+    void EndBusy() override { --busyDepth; }
+
+private:
+    UiServices* m_previous = nullptr;
+};
+
+inline std::u16string Ole(const QString& text)
+{
+    return text.toStdU16String();
+}
+
+/// The bytes of a stream of `root`; empty when it cannot be read.
+inline std::vector<uint8_t> ReadRootStream(IStorage* root, const QString& name)
+{
+    ComPtr<IStream> stream;
+    if (FAILED(root->OpenStream(Ole(name).c_str(), nullptr, STGM_READ | STGM_SHARE_EXCLUSIVE, 0,
+                                stream.ReleaseAndGetAddressOf())))
+        return {};
+    std::vector<uint8_t> bytes;
+    uint8_t buffer[4096];
+    ULONG read = 0;
+    while (SUCCEEDED(stream->Read(buffer, sizeof buffer, &read)) && read > 0)
+        bytes.insert(bytes.end(), buffer, buffer + read);
+    return bytes;
+}
+
+/// The bytes of a root stream of the compound file at `path` (which no one may hold open for
+/// writing); empty when it cannot be read.
+inline std::vector<uint8_t> ReadRootStream(const QString& path, const QString& name)
+{
+    ComPtr<IStorage> root;
+    if (FAILED(StgOpenStorage(Ole(path).c_str(), nullptr, STGM_READ | STGM_SHARE_DENY_NONE, nullptr, 0,
+                              root.ReleaseAndGetAddressOf())))
+        return {};
+    return ReadRootStream(root.Get(), name);
+}
+
+/// Writes a compound file whose root holds the given streams.
+inline void WriteCompoundFile(const QString& path, const std::vector<std::pair<QString, std::vector<uint8_t>>>& streams)
+{
+    ComPtr<IStorage> root;
+    ASSERT_EQ(StgCreateDocfile(Ole(path).c_str(), STGM_CREATE | STGM_SHARE_EXCLUSIVE | STGM_READWRITE, 0,
+                               root.ReleaseAndGetAddressOf()),
+              S_OK);
+    for (const auto& [name, bytes] : streams)
+    {
+        ComPtr<IStream> stream;
+        ASSERT_EQ(root->CreateStream(Ole(name).c_str(), STGM_CREATE | STGM_SHARE_EXCLUSIVE | STGM_READWRITE, 0, 0,
+                                     stream.ReleaseAndGetAddressOf()),
+                  S_OK);
+        ULONG written = 0;
+        ASSERT_EQ(stream->Write(bytes.data(), static_cast<ULONG>(bytes.size()), &written), S_OK);
+    }
+    ASSERT_EQ(root->Commit(STGC_DEFAULT), S_OK);
+}
+
+inline QByteArray FileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
