@@ -43,11 +43,12 @@ Variant::Variant(LONG value, VARTYPE type) noexcept
     lVal = value;
 }
 
-Variant::Variant(LONGLONG value) noexcept
+Variant Variant::FromI8(LONGLONG value) noexcept
 {
-    VariantInit(this);
-    vt = VT_I8;
-    llVal = value;
+    Variant result;
+    result.vt = VT_I8;
+    result.llVal = value;
+    return result;
 }
 
 Variant::Variant(float value) noexcept

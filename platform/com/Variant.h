@@ -212,8 +212,6 @@ public:
     Variant(SHORT value) noexcept;
     /// VT_I4 (VT_ERROR when `vt` says so).
     Variant(LONG value, VARTYPE vt = VT_I4) noexcept;
-    /// VT_I8.
-    Variant(LONGLONG value) noexcept;
     /// VT_R4.
     Variant(float value) noexcept;
     /// VT_R8 (VT_DATE when `vt` says so).
@@ -237,6 +235,9 @@ public:
 
     /// A VT_DATE value.
     static Variant FromDate(DATE date) noexcept { return Variant(date, VT_DATE); }
+    /// A VT_I8 value (no constructor: on this platform `long` is 64 bits, and `Variant(5L)` must
+    /// not silently become VT_I8 where the code means VT_I4).
+    static Variant FromI8(LONGLONG value) noexcept;
 
     /// Frees the value; the variant becomes VT_EMPTY.
     void Clear() noexcept;

@@ -591,6 +591,14 @@ HRESULT ConvertScalar(const VARIANT& src, USHORT flags, VARTYPE vt, VARIANT& res
         sourceText = {src.bstrVal ? src.bstrVal : u"", SysStringLen(src.bstrVal)};
 
     Int128 integer = 0;
+    // A boolean becomes an unsigned integer as its bits, as the platform converts it (true is
+    // 0xFF, 0xFFFF, ...), where a negative number would overflow.
+    if (src.vt == VT_BOOL && (vt == VT_UI1 || vt == VT_UI2 || vt == VT_UI4 || vt == VT_UINT || vt == VT_UI8))
+    {
+        uint64_t bits = uint64_t(int64_t(src.boolVal));
+        n.value = vt == VT_UI1 ? Int128(uint8_t(bits)) : vt == VT_UI2 ? Int128(uint16_t(bits))
+                  : vt == VT_UI8 ? Int128(bits) : Int128(uint32_t(bits));
+    }
     switch (vt)
     {
     case VT_I1:

@@ -106,7 +106,11 @@ UINT CreateUnique(std::u16string_view folder, std::u16string_view prefix, std::u
         }
         if (errno != EEXIST)
         {
-            SetLastErrorFromErrno(errno);
+            // A folder that does not exist is ERROR_DIRECTORY, as GetTempFileNameW reports it.
+            if (errno == ENOENT || errno == ENOTDIR)
+                SetLastError(ERROR_DIRECTORY);
+            else
+                SetLastErrorFromErrno(errno);
             return 0;
         }
     }

@@ -371,7 +371,13 @@ LONG RegistryStore::Save() const
     std::string bytes = out.str();
 
     std::error_code error;
-    std::filesystem::create_directories(m_folder, error);
+    // A folder made here is the user's own (mode 0700): the settings may name private paths.
+    if (!std::filesystem::exists(m_folder, error))
+    {
+        std::filesystem::create_directories(m_folder, error);
+        if (!error)
+            std::filesystem::permissions(m_folder, std::filesystem::perms::owner_all, error);
+    }
     if (error)
         return LONG(Win32ErrorFromErrno(error.value()));
     std::u16string tempPath;

@@ -86,7 +86,7 @@ TEST_F(FilesTest, TempFileFailureNeverGivesAName)
     std::u16string name = u"stale";
     EXPECT_EQ(GetTempFileNameW(Path("missing-folder"), u"~vj", 0, name), 0u);
     EXPECT_TRUE(name.empty());
-    EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(GetLastError(), ERROR_DIRECTORY);
 }
 
 TEST_F(FilesTest, TempFileDoesNotFollowAPlantedLink)

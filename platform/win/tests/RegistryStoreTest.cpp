@@ -71,6 +71,8 @@ TEST_F(RegistryStoreTest, FileIsPrivateAndReadable)
     struct stat st{};
     ASSERT_EQ(stat(store.FilePath().c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
+    ASSERT_EQ(stat(m_folder.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
     EXPECT_NE(FileText().find("[Masks]\nSize=dword:0000000a\n"), std::string::npos) << FileText();
     // Only the store is left in the folder: the temporary file was renamed over it.
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m_folder), {}), 1);
