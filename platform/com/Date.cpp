@@ -5,42 +5,9 @@
 
 namespace
 {
-// Days from 1970-01-01 to a civil date; months and days beyond their ranges carry on linearly.
-int64_t DaysFromCivil(int64_t y, int64_t m, int64_t d)
-{
-    y -= m <= 2;
-    const int64_t era = (y >= 0 ? y : y - 399) / 400;
-    const int64_t yoe = y - era * 400;
-    const int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-    const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + doe - 719468;
-}
-
-void CivilFromDays(int64_t z, int& year, int& month, int& day)
-{
-    z += 719468;
-    const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-    const int64_t doe = z - era * 146097;
-    const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    const int64_t mp = (5 * doy + 2) / 153;
-    day = int(doy - (153 * mp + 2) / 5 + 1);
-    month = int(mp < 10 ? mp + 3 : mp - 9);
-    year = int(yoe + era * 400 + (month <= 2));
-}
-
 // 1899-12-30, day 0 of the OLE date, counted from 1970-01-01.
 constexpr int64_t kOleEpoch = -25569;
 } // namespace
-
-int DaysInMonth(int year, int month)
-{
-    static constexpr int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    if (month < 1 || month > 12)
-        return 0;
-    bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-    return month == 2 && leap ? 29 : days[month - 1];
-}
 
 INT SystemTimeToVariantTime(const SYSTEMTIME* time, DATE* date)
 {
@@ -68,7 +35,8 @@ INT VariantTimeToSystemTime(DATE date, SYSTEMTIME* time)
         seconds -= 86400;
         ++days;
     }
-    int year, month, day;
+    int64_t year;
+    int month, day;
     CivilFromDays(days + kOleEpoch, year, month, day);
     if (year < 100 || year > 9999)
         return FALSE;

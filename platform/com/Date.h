@@ -23,5 +23,3 @@ INT VariantTimeToSystemTime(DATE date, SYSTEMTIME* time);
 bool DateFromParts(int year, int month, int day, int hour, int minute, int second, DATE& date);
 /// A DATE split into its parts (rounded to the second); false as VariantTimeToSystemTime.
 bool DateToParts(DATE date, int& year, int& month, int& day, int& hour, int& minute, int& second);
-/// Number of days in a month of a year (0 for a month outside 1-12).
-int DaysInMonth(int year, int month);

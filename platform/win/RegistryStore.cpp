@@ -82,17 +82,6 @@ std::string Encode(std::u16string_view text, std::string_view special, std::stri
     return out;
 }
 
-int HexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 bool Decode(std::string_view text, std::u16string& out)
 {
     std::string bytes;
@@ -103,8 +92,8 @@ bool Decode(std::string_view text, std::u16string& out)
             bytes.push_back(text[i]);
             continue;
         }
-        int hi = i + 1 < text.size() ? HexDigit(text[i + 1]) : -1;
-        int lo = i + 2 < text.size() ? HexDigit(text[i + 2]) : -1;
+        int hi = i + 1 < text.size() ? HexDigitValue(text[i + 1]) : -1;
+        int lo = i + 2 < text.size() ? HexDigitValue(text[i + 2]) : -1;
         if (hi < 0 || lo < 0)
             return false;
         bytes.push_back(char(hi * 16 + lo));
@@ -121,7 +110,7 @@ bool DecodeHex(std::string_view text, std::vector<BYTE>& out)
         return false;
     for (size_t i = 0; i < text.size(); i += 2)
     {
-        int hi = HexDigit(text[i]), lo = HexDigit(text[i + 1]);
+        int hi = HexDigitValue(text[i]), lo = HexDigitValue(text[i + 1]);
         if (hi < 0 || lo < 0)
             return false;
         out.push_back(BYTE(hi * 16 + lo));

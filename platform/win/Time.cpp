@@ -10,6 +10,34 @@ constexpr int64_t kTicksPerDay = kTicksPerSecond * 86400;
 // 100-nanosecond intervals from 1601-01-01 to 1970-01-01.
 constexpr int64_t kUnixEpochTicks = 116444736000000000;
 
+uint64_t Ticks(const FILETIME& t)
+{
+    return (uint64_t(t.dwHighDateTime) << 32) | t.dwLowDateTime;
+}
+
+FILETIME FromTicks(uint64_t ticks)
+{
+    return FILETIME{DWORD(ticks), DWORD(ticks >> 32)};
+}
+
+void SystemTimeOfTicks(uint64_t ticks, SYSTEMTIME& st)
+{
+    int64_t days = int64_t(ticks / kTicksPerDay);
+    int64_t rest = int64_t(ticks % kTicksPerDay);
+    int64_t year;
+    int month, day;
+    CivilFromDays(days - kUnixEpochTicks / kTicksPerDay, year, month, day);
+    st.wYear = WORD(year);
+    st.wMonth = WORD(month);
+    st.wDay = WORD(day);
+    st.wDayOfWeek = WORD((days + 1) % 7); // 1601-01-01 was a Monday
+    st.wHour = WORD(rest / (kTicksPerSecond * 3600));
+    st.wMinute = WORD(rest / (kTicksPerSecond * 60) % 60);
+    st.wSecond = WORD(rest / kTicksPerSecond % 60);
+    st.wMilliseconds = WORD(rest / 10000 % 1000);
+}
+} // namespace
+
 int64_t DaysFromCivil(int64_t y, int64_t m, int64_t d)
 {
     y -= m <= 2;
@@ -33,40 +61,14 @@ void CivilFromDays(int64_t z, int64_t& year, int& month, int& day)
     year = yoe + era * 400 + (month <= 2);
 }
 
-uint64_t Ticks(const FILETIME& t)
-{
-    return (uint64_t(t.dwHighDateTime) << 32) | t.dwLowDateTime;
-}
-
-FILETIME FromTicks(uint64_t ticks)
-{
-    return FILETIME{DWORD(ticks), DWORD(ticks >> 32)};
-}
-
-int DaysIn(int64_t year, int month)
+int DaysInMonth(int64_t year, int month)
 {
     static constexpr int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (month < 1 || month > 12)
+        return 0;
     bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
     return month == 2 && leap ? 29 : days[month - 1];
 }
-
-void SystemTimeOfTicks(uint64_t ticks, SYSTEMTIME& st)
-{
-    int64_t days = int64_t(ticks / kTicksPerDay);
-    int64_t rest = int64_t(ticks % kTicksPerDay);
-    int64_t year;
-    int month, day;
-    CivilFromDays(days - kUnixEpochTicks / kTicksPerDay, year, month, day);
-    st.wYear = WORD(year);
-    st.wMonth = WORD(month);
-    st.wDay = WORD(day);
-    st.wDayOfWeek = WORD((days + 1) % 7); // 1601-01-01 was a Monday
-    st.wHour = WORD(rest / (kTicksPerSecond * 3600));
-    st.wMinute = WORD(rest / (kTicksPerSecond * 60) % 60);
-    st.wSecond = WORD(rest / kTicksPerSecond % 60);
-    st.wMilliseconds = WORD(rest / 10000 % 1000);
-}
-} // namespace
 
 LONG CompareFileTime(const FILETIME* a, const FILETIME* b)
 {
@@ -90,7 +92,7 @@ BOOL SystemTimeToFileTime(const SYSTEMTIME* st, FILETIME* fileTime)
     if (!st || !fileTime)
         return FALSE;
     if (st->wYear < 1601 || st->wYear > 30827 || st->wMonth < 1 || st->wMonth > 12 || st->wDay < 1 ||
-        st->wDay > DaysIn(st->wYear, st->wMonth) || st->wHour > 23 || st->wMinute > 59 || st->wSecond > 59 ||
+        st->wDay > DaysInMonth(st->wYear, st->wMonth) || st->wHour > 23 || st->wMinute > 59 || st->wSecond > 59 ||
         st->wMilliseconds > 999)
         return FALSE;
     int64_t days = DaysFromCivil(st->wYear, st->wMonth, st->wDay) + kUnixEpochTicks / kTicksPerDay;

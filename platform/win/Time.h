@@ -18,6 +18,14 @@ struct SYSTEMTIME
     WORD wMilliseconds = 0;
 };
 
+/// Days from 1970-01-01 to a date of the proleptic Gregorian calendar; a month or day beyond its
+/// range carries on linearly (day 32 of January is 1 February).
+int64_t DaysFromCivil(int64_t year, int64_t month, int64_t day);
+/// The date `days` days after 1970-01-01 (before it for negative `days`).
+void CivilFromDays(int64_t days, int64_t& year, int& month, int& day);
+/// Number of days in a month of a year (0 for a month outside 1-12).
+int DaysInMonth(int64_t year, int month);
+
 /// -1, 0 or 1 as `a` is earlier than, equal to or later than `b`.
 LONG CompareFileTime(const FILETIME* a, const FILETIME* b);
 /// The calendar time of a FILETIME (UTC stays UTC); FALSE for a time beyond year 30827.

@@ -12,9 +12,7 @@ std::string GuidToString(const GUID& g)
     return buffer;
 }
 
-namespace
-{
-int HexValue(char c)
+int HexDigitValue(char c)
 {
     if (c >= '0' && c <= '9')
         return c - '0';
@@ -24,7 +22,6 @@ int HexValue(char c)
         return c - 'A' + 10;
     return -1;
 }
-} // namespace
 
 bool GuidFromString(const std::string& input, GUID& guid)
 {
@@ -42,8 +39,8 @@ bool GuidFromString(const std::string& input, GUID& guid)
             ++i;
             continue;
         }
-        int hi = HexValue(text[i]);
-        int lo = i + 1 < text.size() ? HexValue(text[i + 1]) : -1;
+        int hi = HexDigitValue(text[i]);
+        int lo = i + 1 < text.size() ? HexDigitValue(text[i + 1]) : -1;
         if (hi < 0 || lo < 0 || n >= 16)
             return false;
         bytes[n++] = static_cast<uint8_t>(hi * 16 + lo);

@@ -93,6 +93,9 @@ inline bool IsEqualGUID(REFGUID a, REFGUID b) { return a == b; }
 inline bool IsEqualIID(REFIID a, REFIID b) { return a == b; }
 inline bool IsEqualCLSID(REFCLSID a, REFCLSID b) { return a == b; }
 
+/// The value of a hexadecimal digit (either case), -1 for another character.
+int HexDigitValue(char c);
+
 /// Text form "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}" in upper-case hexadecimal.
 std::string GuidToString(const GUID& guid);
 
