@@ -3,6 +3,7 @@
 #include "platform/com/ComError.h"
 #include "platform/com/Date.h"
 #include "plenwick/details/values/tests/DetailsFixtureInternal.h"
+#include "shared/foundation/LocaleFunctions.h"
 
 #include <QLocale>
 
@@ -13,8 +14,16 @@ namespace
 // Dates follow the user's locale; the tests pin US English (short format M/d/yy).
 struct DetailValuesTest : ::testing::Test
 {
-    void SetUp() override { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
-    void TearDown() override { QLocale::setDefault(QLocale::c()); }
+    void SetUp() override
+    {
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        ResetLocaleCaches();
+    }
+    void TearDown() override
+    {
+        QLocale::setDefault(QLocale::c());
+        ResetLocaleCaches();
+    }
 
     static double Day(int y, int m, int d)
     {
