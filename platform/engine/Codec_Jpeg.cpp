@@ -28,8 +28,10 @@ struct JpegError
 void OnJpegMessage(j_common_ptr cinfo, int level)
 {
     auto* err = reinterpret_cast<JpegError*>(cinfo->err);
-    // A file that ends early is filled with grey by the library; we count it as corrupt.
-    if (level < 0 && err->pub.msg_code == JWRN_JPEG_EOF)
+    // Data that ends early (at the end of the file, or at a marker inside the entropy-coded
+    // data) is filled with grey by the library; we count it as corrupt, which also stops a tiny
+    // file from making the decoder produce a huge grey picture.
+    if (level < 0 && (err->pub.msg_code == JWRN_JPEG_EOF || err->pub.msg_code == JWRN_HIT_MARKER))
         err->truncated = true;
 }
 

@@ -224,6 +224,17 @@ TEST(Codec, TruncatedFilesAreRefused)
     }
 }
 
+TEST(Codec, JpegWhoseDataEndsAtAMarkerIsRefused)
+{
+    // The entropy-coded data cut in the middle and the end marker put right after it.
+    std::vector<uint8_t> jpeg = JpegOf(kSmooth);
+    std::vector<uint8_t> cut(jpeg.begin(), jpeg.begin() + long(jpeg.size() * 2 / 3));
+    cut.push_back(0xFF);
+    cut.push_back(0xD9);
+    ComPtr<IBitmap3> b = CreateBitmap().As<IBitmap3>();
+    EXPECT_EQ(b->LoadFromStreamEx(StreamOf(cut).Get(), 0), E_NOT_A_PICTURE);
+}
+
 // Damaged bytes anywhere may decode to other pixels or be refused, but never crash (this runs
 // under the sanitizer build too).
 TEST(Codec, DamagedFilesNeverCrash)
