@@ -4,6 +4,8 @@
 
 #include "platform/com/Variant.h"
 
+#include <memory>
+
 struct SAFEARRAYBOUND
 {
     ULONG cElements;
@@ -87,3 +89,40 @@ HRESULT SafeArrayGetElement(SAFEARRAY* psa, const LONG* indices, void* pv);
 /// Stores a copy of `pv` at `indices` (for VT_BSTR `pv` is the BSTR itself, for interfaces the
 /// pointer, otherwise the address of the value), freeing the element's old value.
 HRESULT SafeArrayPutElement(SAFEARRAY* psa, const LONG* indices, const void* pv);
+
+/// Destroys the array it is given (an array still locked is left, as SafeArrayDestroy refuses it).
+struct SafeArrayDestroyer
+{
+    void operator()(SAFEARRAY* psa) const noexcept { SafeArrayDestroy(psa); }
+};
+/// Owns a SAFEARRAY: destroyed with its elements when the pointer goes.
+using SafeArrayPtr = std::unique_ptr<SAFEARRAY, SafeArrayDestroyer>;
+
+/// Holds an array's data accessed (SafeArrayAccessData) for its lifetime.
+class SafeArrayData
+{
+public:
+    explicit SafeArrayData(SAFEARRAY* psa) noexcept : m_array(psa), m_result(SafeArrayAccessData(psa, &m_data)) {}
+    ~SafeArrayData()
+    {
+        if (SUCCEEDED(m_result))
+            SafeArrayUnaccessData(m_array);
+    }
+    SafeArrayData(const SafeArrayData&) = delete;
+    SafeArrayData& operator=(const SafeArrayData&) = delete;
+
+    /// S_OK, or why the data could not be accessed (E_INVALIDARG for a null array).
+    HRESULT Result() const noexcept { return m_result; }
+    /// The first element; null when the access failed.
+    void* Get() const noexcept { return SUCCEEDED(m_result) ? m_data : nullptr; }
+    template <class T>
+    T* As() const noexcept
+    {
+        return static_cast<T*>(Get());
+    }
+
+private:
+    SAFEARRAY* m_array;
+    void* m_data = nullptr;
+    HRESULT m_result;
+};

@@ -4,14 +4,7 @@
 
 #include <vector>
 
-namespace
-{
-struct ArrayDeleter
-{
-    void operator()(SAFEARRAY* psa) const { SafeArrayDestroy(psa); }
-};
-using ArrayPtr = std::unique_ptr<SAFEARRAY, ArrayDeleter>;
-} // namespace
+using ArrayPtr = SafeArrayPtr;
 
 TEST(SafeArray, BoundsOfEveryDimension)
 {
@@ -152,4 +145,22 @@ TEST(SafeArray, CopyAndElementsOwnTheirValues)
     Variant read;
     ASSERT_EQ(SafeArrayGetElement(values.get(), &index, read.GetAddress()), S_OK);
     EXPECT_EQ(read.ToText(), u"inside");
+}
+
+TEST(SafeArray, DataAccessIsHeldForTheGuardsLifetime)
+{
+    ArrayPtr psa(SafeArrayCreateVector(VT_R8, 0, 2));
+    {
+        SafeArrayData data(psa.get());
+        ASSERT_EQ(data.Result(), S_OK);
+        data.As<double>()[1] = 2.5;
+        EXPECT_EQ(SafeArrayDestroy(psa.get()), DISP_E_ARRAYISLOCKED);
+    }
+    LONG index = 1;
+    double value = 0;
+    ASSERT_EQ(SafeArrayGetElement(psa.get(), &index, &value), S_OK);
+    EXPECT_EQ(value, 2.5);
+    SafeArrayData none(nullptr);
+    EXPECT_EQ(none.Result(), E_INVALIDARG);
+    EXPECT_EQ(none.Get(), nullptr);
 }
