@@ -45,9 +45,13 @@ void _com_issue_error(HRESULT hr)
     throw _com_error(hr);
 }
 
-void _com_issue_errorex(HRESULT hr, IUnknown*, REFIID)
+void _com_issue_errorex(HRESULT hr, IUnknown* object, REFIID riid)
 {
     ComPtr<IErrorInfo> info;
-    GetErrorInfo(0, info.ReleaseAndGetAddressOf());
+    ComPtr<ISupportErrorInfo> support;
+    if (object)
+        object->QueryInterface(uuidof<ISupportErrorInfo>(), support.ReleaseAndGetVoidAddress());
+    if (!support || support->InterfaceSupportsErrorInfo(riid) == S_OK)
+        GetErrorInfo(0, info.ReleaseAndGetAddressOf());
     throw _com_error(hr, std::move(info));
 }

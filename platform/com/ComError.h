@@ -28,8 +28,10 @@ private:
 
 /// Throws _com_error for `hr` with no error object.
 [[noreturn]] void _com_issue_error(HRESULT hr);
-/// Throws _com_error for `hr` with the thread's error object when `object` supports error info
-/// for `riid`; with none otherwise.
+/// Throws _com_error for `hr` with the thread's error object (taking it), unless `object` answers
+/// ISupportErrorInfo and says (anything but S_OK) that `riid` publishes no error objects: then
+/// with none, and the thread's error object is left alone. Objects without ISupportErrorInfo,
+/// and a null `object`, count as publishing them.
 [[noreturn]] void _com_issue_errorex(HRESULT hr, IUnknown* object, REFIID riid);
 
 /// Throws _com_error when `hr` failed; returns `hr` otherwise.

@@ -32,6 +32,17 @@ protected:
     ~ICreateErrorInfo() = default;
 };
 
+/// Asked by callers whether an object's methods publish error objects for an interface.
+struct ISupportErrorInfo : IUnknown
+{
+    PW_INTERFACE(IUnknown, 0xDF0B3D60, 0x548F, 0x101B, 0x8E, 0x65, 0x08, 0x00, 0x2B, 0x2B, 0xD1, 0x19);
+    /// S_OK when the methods of `riid` set the thread's error object on failure, S_FALSE if not.
+    virtual HRESULT InterfaceSupportsErrorInfo(REFIID riid) = 0;
+
+protected:
+    ~ISupportErrorInfo() = default;
+};
+
 /// A new, empty error object.
 HRESULT CreateErrorInfo(ICreateErrorInfo** result);
 /// Makes `info` (or none) the calling thread's error object.

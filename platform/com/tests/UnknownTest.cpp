@@ -83,3 +83,39 @@ TEST(ComError, CarriesTheThreadsErrorObject)
     ComPtr<IErrorInfo> left;
     EXPECT_EQ(GetErrorInfo(0, left.ReleaseAndGetAddressOf()), S_FALSE);
 }
+
+namespace
+{
+class Quiet final : public ComObject<ISupportErrorInfo>
+{
+public:
+    HRESULT InterfaceSupportsErrorInfo(REFIID riid) override { return riid == IID_IUnknown ? S_OK : S_FALSE; }
+};
+} // namespace
+
+TEST(ComError, ObjectsThatPublishNoErrorObjectGetNone)
+{
+    ComPtr<ICreateErrorInfo> create;
+    ASSERT_EQ(CreateErrorInfo(create.ReleaseAndGetAddressOf()), S_OK);
+    create->SetDescription(u"earlier failure");
+    SetErrorInfo(0, create.As<IErrorInfo>().Get());
+    ComPtr<ISupportErrorInfo> quiet = MakeCom<Quiet>();
+    const IID other{0x44444444, 0, 0, {0, 0, 0, 0, 0, 0, 0, 1}};
+    try
+    {
+        _com_issue_errorex(E_FAIL, quiet.Get(), other);
+    }
+    catch (const _com_error& e)
+    {
+        EXPECT_FALSE(e.ErrorInfo());
+        EXPECT_EQ(e.ErrorMessage(), u"Unspecified error");
+    }
+    try
+    {
+        _com_issue_errorex(E_FAIL, quiet.Get(), IID_IUnknown);
+    }
+    catch (const _com_error& e)
+    {
+        EXPECT_EQ(e.Description(), u"earlier failure");
+    }
+}
