@@ -37,6 +37,14 @@ std::vector<uint8_t> HeaderBytes(uint16_t schema, const std::vector<uint8_t>& ex
     return bytes;
 }
 
+// A version-1 header that ends after `size` bytes.
+std::vector<uint8_t> CutHeader(size_t size)
+{
+    std::vector<uint8_t> bytes = HeaderBytes(0x0100);
+    bytes.resize(size);
+    return bytes;
+}
+
 template <class Source>
 int32_t SaveCountOf(const Source& source)
 {
@@ -215,7 +223,7 @@ TEST_F(DocumentZQBTest, OpenRefusesInvalidAndNewerFiles)
         {"wrong magic", {{QStringLiteral("@Header"), {0x40, 0x7A, 0x71, 0x62, 0x41, 0x00, 0x00, 0x01}}}, 572},
         {"short header", {{QStringLiteral("@Header"), {0x40, 0x7A, 0x71}}}, 572},
         {"version 1", {{QStringLiteral("@Header"), HeaderBytes(0x0100)}}, 0},
-        {"header cut in the key", {{QStringLiteral("@Header"), std::vector<uint8_t>(HeaderBytes(0x0100).begin(), HeaderBytes(0x0100).begin() + 27)}}, 572},
+        {"header cut in the key", {{QStringLiteral("@Header"), CutHeader(27)}}, 572},
         {"version 3", {{QStringLiteral("@Header"), HeaderBytes(0x0300)}}, 573},
         {"version 2", {{QStringLiteral("@Header"), HeaderBytes(0x0200, {1, 2, 3, 4})}}, 0},
         {"newer attributes", {{QStringLiteral("@Header"), HeaderBytes(0x0100)}, {QStringLiteral("@Attributes"), attributes1}}, 573},
