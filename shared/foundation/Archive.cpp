@@ -10,10 +10,6 @@
 
 namespace
 {
-// Lengths up to this many bytes are read into a buffer at once; longer ones are first checked
-// against the bytes left in the medium, so a corrupt length never allocates more than is there.
-constexpr uint64_t kUncheckedLength = 1024;
-
 const char* FileNameOf(const char* path)
 {
     const char* name = path ? path : "";
@@ -179,9 +175,8 @@ void Archive::WriteString(const QString& text)
     Write(units, length * 2); // the machine is little-endian, as the format is
 }
 
-bool Archive::ReadStringBody(QString& wide, QByteArray& narrow)
+bool Archive::ReadStringBody(int64_t length, QString& wide, QByteArray& narrow)
 {
-    int64_t length = ReadStringLength();
     const bool unicode = length == kUnicodeMarker;
     if (unicode)
     {
@@ -215,21 +210,27 @@ bool Archive::ReadStringBody(QString& wide, QByteArray& narrow)
 
 void Archive::ReadString(QString& text)
 {
-    QString wide;
-    QByteArray narrow;
-    if (ReadStringBody(wide, narrow))
+    const int64_t length = ReadStringLength();
+    if (length >= 0 && static_cast<uint64_t>(length) <= kUncheckedLength)
     {
-        text = std::move(wide);
+        // Short 8-bit text, by far the most common, goes through a buffer on the stack.
+        char bytes[kUncheckedLength];
+        const int count = static_cast<int>(length);
+        if (count > 0 && Read(bytes, count) != count)
+            throw EndOfFile(__FILE__, __LINE__);
+        bool sevenBit = true;
+        for (int i = 0; i < count && sevenBit; ++i)
+            sevenBit = static_cast<unsigned char>(bytes[i]) < 0x80;
+        // Seven-bit text is the same in every code page.
+        text = sevenBit ? QString::fromLatin1(bytes, count) : FromAnsi(QByteArray(bytes, count));
         return;
     }
-    // Seven-bit text, by far the most common, is the same in every code page.
-    for (char c : narrow)
-        if (static_cast<unsigned char>(c) >= 0x80)
-        {
-            text = FromAnsi(narrow);
-            return;
-        }
-    text = QString::fromLatin1(narrow);
+    QString wide;
+    QByteArray narrow;
+    if (ReadStringBody(length, wide, narrow))
+        text = std::move(wide);
+    else
+        text = FromAnsi(narrow);
 }
 
 void Archive::WriteStringA(const QByteArray& text)
@@ -243,7 +244,7 @@ void Archive::ReadStringA(QByteArray& text)
 {
     QString wide;
     QByteArray narrow;
-    if (ReadStringBody(wide, narrow))
+    if (ReadStringBody(ReadStringLength(), wide, narrow))
         text = ToAnsi(wide);
     else
         text = std::move(narrow);

@@ -136,14 +136,20 @@ public:
     void ReadSafeArray(SAFEARRAY** array);
 
 protected:
+    /// Lengths up to this many bytes are read into a buffer at once; longer ones are first
+    /// checked against the bytes left in the medium, so a corrupt length never allocates more
+    /// than is there.
+    static constexpr uint64_t kUncheckedLength = 1024;
+
     /// Reads exactly `count` bytes or throws EndOfFile (the bare form).
     void ReadExactly(void* destination, int count);
     /// Throws EndOfFile(file, line) when fewer than `bytes` bytes are left in the medium.
     void RequireRemaining(uint64_t bytes, const char* file, int line);
 
 private:
-    /// Reads a string in either form: UTF-16 into `wide` (true) or 8-bit into `narrow` (false).
-    bool ReadStringBody(QString& wide, QByteArray& narrow);
+    /// Reads the rest of a string whose first length prefix gave `length`: UTF-16 into `wide`
+    /// (true) or 8-bit into `narrow` (false).
+    bool ReadStringBody(int64_t length, QString& wide, QByteArray& narrow);
 };
 
 /// The system's text of `hr` in 8 bits ("Unknown error" when it has none, and for the

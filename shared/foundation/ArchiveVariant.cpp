@@ -178,7 +178,8 @@ void Archive::ReadVariant(VARIANT& value)
                 result.bstrVal = nullptr;
                 if (bytes > 0)
                 {
-                    RequireRemaining(bytes, __FILE__, __LINE__);
+                    if (bytes > kUncheckedLength)
+                        RequireRemaining(bytes, __FILE__, __LINE__);
                     BStr text = BStr::Attach(SysAllocStringByteLen(nullptr, bytes));
                     if (!text.Get())
                         throw std::bad_alloc();

@@ -8,38 +8,72 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
+#include <spawn.h>
+#include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
+
+extern char** environ;
 
 namespace
 {
 constexpr int kValues = 100000;
 
-// One detail value as the job file stores it: the field key, then the value (texts for most
-// fields, numbers for some).
+// The record set: per detail value the field key, then the value (texts for most fields,
+// numbers for some), built once so that the write benchmark times the archive alone.
+struct Values
+{
+    std::vector<QString> keys;
+    std::vector<VARIANT> values;
+    Values()
+    {
+        for (int i = 0; i < kValues; ++i)
+        {
+            keys.push_back(QString::number(1000 + i % 50));
+            VARIANT value;
+            VariantInit(&value);
+            if (i % 4 == 3)
+            {
+                value.vt = VT_I4;
+                value.lVal = i;
+            }
+            else
+            {
+                const std::u16string text = u"Subject value " + std::u16string(1, char16_t(u'A' + i % 26)) + u" of the school";
+                value.vt = VT_BSTR;
+                value.bstrVal = SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
+            }
+            values.push_back(value);
+        }
+    }
+    ~Values()
+    {
+        for (VARIANT& value : values)
+            VariantClear(&value);
+    }
+};
+
+const Values& TheValues()
+{
+    static const Values values;
+    return values;
+}
+
 void WriteRecords(Archive& archive)
 {
+    const Values& set = TheValues();
     archive.WriteSchema(0x0100);
     archive.WriteValue(static_cast<DWORD>(kValues));
-    VARIANT value;
-    VariantInit(&value);
     for (int i = 0; i < kValues; ++i)
     {
-        archive.WriteString(QString::number(1000 + i % 50));
-        if (i % 4 == 3)
-        {
-            value.vt = VT_I4;
-            value.lVal = i;
-            archive.WriteVariant(value);
-        }
-        else
-        {
-            const std::u16string text = u"Subject value " + std::u16string(1, char16_t(u'A' + i % 26)) + u" of the school";
-            value.vt = VT_BSTR;
-            value.bstrVal = SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
-            archive.WriteVariant(value);
-            VariantClear(&value);
-        }
+        archive.WriteString(set.keys[static_cast<size_t>(i)]);
+        archive.WriteVariant(set.values[static_cast<size_t>(i)]);
     }
 }
 
@@ -109,11 +143,17 @@ void BM_CopySameBytes(benchmark::State& state)
 }
 BENCHMARK(BM_CopySameBytes)->Unit(benchmark::kMillisecond);
 
+std::vector<uint8_t> Md5Data(size_t size)
+{
+    std::vector<uint8_t> data(size);
+    for (size_t i = 0; i < data.size(); ++i)
+        data[i] = static_cast<uint8_t>(i * 131 + 7 + (i >> 13));
+    return data;
+}
+
 void BM_Md5(benchmark::State& state)
 {
-    std::vector<uint8_t> data(static_cast<size_t>(state.range(0)));
-    for (size_t i = 0; i < data.size(); ++i)
-        data[i] = static_cast<uint8_t>(i * 131 + 7);
+    const std::vector<uint8_t> data = Md5Data(static_cast<size_t>(state.range(0)));
     uint8_t digest[16];
     for (auto _ : state)
     {
@@ -123,6 +163,45 @@ void BM_Md5(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_Md5)->Arg(64 << 20)->Unit(benchmark::kMillisecond);
+
+// The peer: md5sum over a file holding the same bytes (its time includes starting and reading
+// the file, which is small beside hashing 64 MiB).
+void BM_Md5sumSameData(benchmark::State& state)
+{
+    const std::vector<uint8_t> data = Md5Data(static_cast<size_t>(state.range(0)));
+    char path[] = "/tmp/md5bench-XXXXXX";
+    const int fd = mkstemp(path);
+    if (fd < 0 || write(fd, data.data(), data.size()) != static_cast<ssize_t>(data.size()))
+    {
+        state.SkipWithError("cannot write the data file");
+        return;
+    }
+    close(fd);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    char program[] = "md5sum";
+    char* argv[] = {program, path, nullptr};
+    for (auto _ : state)
+    {
+        pid_t pid = 0;
+        int status = 0;
+        rusage usage{};
+        if (posix_spawnp(&pid, program, &actions, nullptr, argv, environ) != 0 || wait4(pid, &status, 0, &usage) != pid || status != 0)
+        {
+            state.SkipWithError("md5sum failed");
+            break;
+        }
+        // The child's processor time, comparable with the processor time of BM_Md5 on a busy
+        // machine.
+        state.SetIterationTime(static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                               static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6);
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    unlink(path);
+    state.SetBytesProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_Md5sumSameData)->Arg(64 << 20)->UseManualTime()->Unit(benchmark::kMillisecond);
 } // namespace
 
 BENCHMARK_MAIN();
