@@ -93,6 +93,10 @@ private:
     uint64_t SectorOffset(uint32_t sector) const { return (uint64_t(sector) + 1) * SectorSize(); }
     void ReadBytes(uint64_t offset, void* buffer, size_t n, bool zeroPastEnd);
     void WriteBytes(uint64_t offset, const void* data, size_t n);
+    /// Reads or writes whole sectors at `locations` (one sector of `bytes` each), in runs of
+    /// adjacent sectors; `only` picks the sectors to write (all when empty).
+    void ReadSectors(const std::vector<uint32_t>& locations, uint8_t* bytes);
+    void WriteSectors(const std::vector<uint32_t>& locations, const uint8_t* bytes, const std::vector<uint8_t>& only);
 
     uint32_t AllocSector(uint32_t hint);
     void FreeSector(uint32_t sector);

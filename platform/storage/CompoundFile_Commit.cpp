@@ -277,24 +277,15 @@ void CompoundFile::CommitInner()
         --used;
 
     // Everything but the header goes to places the committed state does not use.
-    for (size_t k = 0; k < dirChain.size(); ++k)
-        if (dirDirty[k])
-            WriteBytes(SectorOffset(dirChain[k]), dirBytes.data() + k * ss, ss);
-    for (size_t k = 0; k < miniFatChain.size(); ++k)
-        if (miniFatDirty[k])
-            WriteBytes(SectorOffset(miniFatChain[k]), miniFatBytes.data() + k * ss, ss);
-    std::vector<uint8_t> sector(ss);
-    for (size_t k = 0; k < fatLocs.size(); ++k)
+    WriteSectors(dirChain, dirBytes.data(), dirDirty);
+    WriteSectors(miniFatChain, miniFatBytes.data(), miniFatDirty);
     {
-        if (!fatFresh[k])
-            continue;
-        for (uint32_t i = 0; i < perSector; ++i)
-            PutLE32(sector.data() + 4 * i, fat[k * perSector + i]);
-        WriteBytes(SectorOffset(fatLocs[k]), sector.data(), ss);
+        std::vector<uint8_t> fatBytes(fat.size() * 4);
+        for (size_t i = 0; i < fat.size(); ++i)
+            PutLE32(fatBytes.data() + 4 * i, fat[i]);
+        WriteSectors(fatLocs, fatBytes.data(), fatFresh);
     }
-    for (size_t j = 0; j < difLocs.size(); ++j)
-        if (difFresh[j])
-            WriteBytes(SectorOffset(difLocs[j]), difBytes.data() + j * ss, ss);
+    WriteSectors(difLocs, difBytes.data(), difFresh);
     uint64_t fileSize = 0;
     HRESULT hr = LockBytesSize(m_bytes.Get(), fileSize);
     if (FAILED(hr))

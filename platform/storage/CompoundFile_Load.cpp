@@ -84,6 +84,37 @@ void CompoundFile::WriteBytes(uint64_t offset, const void* data, size_t n)
     }
 }
 
+void CompoundFile::ReadSectors(const std::vector<uint32_t>& locations, uint8_t* bytes)
+{
+    const uint32_t ss = SectorSize();
+    for (size_t k = 0; k < locations.size();)
+    {
+        size_t run = 1;
+        while (k + run < locations.size() && locations[k + run] == locations[k] + run)
+            ++run;
+        ReadBytes(SectorOffset(locations[k]), bytes + k * ss, run * ss, true);
+        k += run;
+    }
+}
+
+void CompoundFile::WriteSectors(const std::vector<uint32_t>& locations, const uint8_t* bytes, const std::vector<uint8_t>& only)
+{
+    const uint32_t ss = SectorSize();
+    for (size_t k = 0; k < locations.size();)
+    {
+        if (!only.empty() && !only[k])
+        {
+            ++k;
+            continue;
+        }
+        size_t run = 1;
+        while (k + run < locations.size() && locations[k + run] == locations[k] + run && (only.empty() || only[k + run]))
+            ++run;
+        WriteBytes(SectorOffset(locations[k]), bytes + k * ss, run * ss);
+        k += run;
+    }
+}
+
 void CompoundFile::Load(std::string* problems)
 {
     uint64_t fileSize = 0;
@@ -133,18 +164,20 @@ void CompoundFile::Load(std::string* problems)
     if (problems && m_difatLocs.size() != m_header.numDifatSectors)
         Note(problems, "DIFAT sector count in the header differs from the chain");
 
-    m_fat.assign(size_t(numFat) * perSector, kFreeSect);
-    for (uint32_t k = 0; k < numFat; ++k)
+    for (uint32_t loc : m_fatLocs)
     {
-        uint32_t loc = m_fatLocs[k];
         if (loc >= fileSectors)
             PW_CORRUPT("FAT sector past the end of the file");
         if (claimed[loc])
             PW_CORRUPT("FAT sector listed twice");
         claimed[loc] = 1;
-        ReadBytes(SectorOffset(loc), sector.data(), ss, true);
-        for (uint32_t i = 0; i < perSector; ++i)
-            m_fat[size_t(k) * perSector + i] = GetLE32(sector.data() + 4 * i);
+    }
+    {
+        std::vector<uint8_t> fatBytes(size_t(numFat) * ss);
+        ReadSectors(m_fatLocs, fatBytes.data());
+        m_fat.resize(size_t(numFat) * perSector);
+        for (size_t i = 0; i < m_fat.size(); ++i)
+            m_fat[i] = GetLE32(fatBytes.data() + 4 * i);
     }
 
     // Directory.
@@ -153,8 +186,7 @@ void CompoundFile::Load(std::string* problems)
     if (m_dirChain.empty())
         PW_CORRUPT("no directory");
     m_dirBytes.assign(m_dirChain.size() * size_t(ss), 0);
-    for (size_t k = 0; k < m_dirChain.size(); ++k)
-        ReadBytes(SectorOffset(m_dirChain[k]), m_dirBytes.data() + k * ss, ss, true);
+    ReadSectors(m_dirChain, m_dirBytes.data());
     const size_t entryCount = m_dirBytes.size() / kDirEntrySize;
     std::vector<DirRecord> records;
     records.reserve(entryCount);
@@ -172,8 +204,7 @@ void CompoundFile::Load(std::string* problems)
     if (problems && m_miniFatChain.size() != m_header.numMiniFatSectors)
         Note(problems, "mini FAT sector count in the header differs from the chain");
     m_miniFatBytes.assign(m_miniFatChain.size() * size_t(ss), 0);
-    for (size_t k = 0; k < m_miniFatChain.size(); ++k)
-        ReadBytes(SectorOffset(m_miniFatChain[k]), m_miniFatBytes.data() + k * ss, ss, true);
+    ReadSectors(m_miniFatChain, m_miniFatBytes.data());
     std::vector<uint32_t> miniFat(m_miniFatBytes.size() / 4);
     for (size_t i = 0; i < miniFat.size(); ++i)
         miniFat[i] = GetLE32(m_miniFatBytes.data() + 4 * i);
