@@ -47,7 +47,7 @@ public:
     // IRotateFill
     HRESULT RotateFill(float turn, LONG flags, COLORREF fill) override;
     // ILutSource
-    HRESULT ApplyTable(const BYTE* table, ULONG size) override;
+    HRESULT ApplyTable(const VARIANT* table) override;
     // IKeyerSettings, IKeyerSamples: answered only while a keyer backend is installed
     HRESULT ApplyKeyerSettings(const char* settings) override;
     HRESULT ApplyKeyerSamples(const char* opaque, const char* garbage, float turn) override;

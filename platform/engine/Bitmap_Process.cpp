@@ -4,6 +4,8 @@
 #include "platform/engine/KeyerBackend.h"
 #include "platform/engine/Transform.h"
 
+#include "platform/com/SafeArray.h"
+
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -133,13 +135,32 @@ HRESULT Bitmap::AdjustSaturation(float factor)
     return S_OK;
 }
 
-HRESULT Bitmap::ApplyTable(const BYTE* table, ULONG size)
+HRESULT Bitmap::ApplyTable(const VARIANT* table)
 {
     if (!table)
         return E_POINTER;
-    if (size != 1024)
+    if (table->vt != (VT_ARRAY | VT_UI1) || !table->parray)
         return E_INVALIDARG;
-    ApplyToneCurves(m_buffer, table);
+    SAFEARRAY* array = table->parray;
+    UINT dims = SafeArrayGetDim(array);
+    if (SafeArrayGetElemsize(array) != 1 || dims < 1 || dims > 2)
+        return E_INVALIDARG;
+    uint64_t count = 1;
+    for (UINT d = 1; d <= dims; ++d)
+    {
+        LONG lo = 0, hi = -1;
+        if (FAILED(SafeArrayGetLBound(array, d, &lo)) || FAILED(SafeArrayGetUBound(array, d, &hi)) || hi < lo)
+            return E_INVALIDARG;
+        count *= uint64_t(int64_t(hi) - lo + 1);
+    }
+    if (count != 1024)
+        return E_INVALIDARG;
+    void* data = nullptr;
+    HRESULT hr = SafeArrayAccessData(array, &data);
+    if (FAILED(hr))
+        return hr;
+    ApplyToneCurves(m_buffer, static_cast<const uint8_t*>(data));
+    SafeArrayUnaccessData(array);
     PixelsChanged();
     return S_OK;
 }

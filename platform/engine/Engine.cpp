@@ -1,4 +1,4 @@
-// The engine's class table and the process-wide keyer backend.
+// Registration of the engine's classes and the process-wide keyer backend.
 #include "platform/engine/Engine.h"
 
 #include "platform/engine/Bitmap.h"
@@ -6,28 +6,16 @@
 #include "platform/engine/ImageElement.h"
 #include "platform/engine/KeyerBackend.h"
 
-#include <map>
 #include <mutex>
 
 namespace jvxImage
 {
 namespace
 {
-std::mutex& TableLock()
-{
-    static std::mutex lock;
-    return lock;
-}
-
-std::map<CLSID, ClassCreator>& Table()
-{
-    static std::map<CLSID, ClassCreator> table;
-    return table;
-}
-
 template <class T>
 HRESULT Make(REFIID riid, void** object)
 {
+    *object = nullptr;
     ComPtr<T> made = MakeCom<T>();
     return made->QueryInterface(riid, object);
 }
@@ -46,32 +34,14 @@ std::mutex& BackendLock()
 
 void RegisterEngineClasses()
 {
-    RegisterClass(CLSID_Bitmap, &Make<Bitmap>);
-    RegisterClass(CLSID_Graphic, &Make<Graphic>);
-    RegisterClass(CLSID_ImageElement, &Make<ImageElement>);
-}
-
-void RegisterClass(REFCLSID clsid, ClassCreator creator)
-{
-    std::lock_guard<std::mutex> guard(TableLock());
-    Table()[clsid] = creator;
-}
-
-HRESULT CreateInstance(REFCLSID clsid, REFIID riid, void** object)
-{
-    if (!object)
-        return E_POINTER;
-    *object = nullptr;
-    ClassCreator creator = nullptr;
-    {
-        std::lock_guard<std::mutex> guard(TableLock());
-        auto it = Table().find(clsid);
-        if (it != Table().end())
-            creator = it->second;
-    }
-    if (!creator)
-        return REGDB_E_CLASSNOTREG;
-    return creator(riid, object);
+    static std::once_flag once;
+    std::call_once(once, [] {
+        // The registrations last as long as the process, so their cookies are not kept.
+        DWORD cookie = 0;
+        CoRegisterClassObject(CLSID_Bitmap, &Make<Bitmap>, &cookie);
+        CoRegisterClassObject(CLSID_Graphic, &Make<Graphic>, &cookie);
+        CoRegisterClassObject(CLSID_ImageElement, &Make<ImageElement>, &cookie);
+    });
 }
 
 ComPtr<IBitmap> CreateBitmap()

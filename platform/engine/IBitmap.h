@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/com/Unknown.h"
+#include "platform/com/Variant.h"
 #include "platform/storage/Interfaces.h"
 #include "platform/win/Types.h"
 
@@ -147,9 +148,11 @@ struct ILutSource : IUnknown
 {
     PW_INTERFACE(IUnknown, 0x137cad85, 0x5450, 0x478a, 0x99, 0x43, 0x65, 0xd0, 0xa5, 0xf3, 0x73, 0x92);
 
-    /// Applies four 256-byte tone curves (master, red, green, blue): each channel c becomes
-    /// curve_c[master[c]]. E_INVALIDARG unless `size` is 1024; E_POINTER for null.
-    virtual HRESULT ApplyTable(const BYTE* table, ULONG size) = 0;
+    /// Applies four 256-entry tone curves (master, red, green, blue): each channel c becomes
+    /// curve_c[master[c]]. `table` is VT_ARRAY | VT_UI1 holding 256 × 4 bytes (dimensions
+    /// 256 and 4, or one of 1024), the curves one after the other. E_INVALIDARG for anything
+    /// else, E_POINTER for null.
+    virtual HRESULT ApplyTable(const VARIANT* table) = 0;
 
 protected:
     ~ILutSource() = default;
@@ -187,8 +190,8 @@ struct IBitmapProcess : IUnknown
     PW_INTERFACE(IUnknown, 0x408ffa5e, 0xd918, 0x4586, 0x92, 0x81, 0x43, 0x99, 0x0f, 0x47, 0xee, 0x12);
 
     virtual HRESULT GetName(std::u16string* name) = 0;
-    /// S_OK with the value of parameter `index`, S_FALSE when there is no such parameter.
-    virtual HRESULT GetParameter(LONG index, SHORT* value) = 0;
+    /// The value of parameter `index` (an empty VARIANT when there is no such parameter).
+    virtual HRESULT GetParameter(LONG index, VARIANT* value) = 0;
     /// Before the first line.
     virtual HRESULT BeginProcess() = 0;
     /// After the last line.

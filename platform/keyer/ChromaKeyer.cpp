@@ -2,12 +2,14 @@
 // engine bitmaps key through.
 #include "platform/keyer/ChromaKeyer.h"
 
+#include "platform/com/ClassRegistry.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/KeyerBackend.h"
 #include "platform/keyer/MatteKeyer.h"
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 
 namespace jvxImage
 {
@@ -28,6 +30,7 @@ public:
 
 HRESULT CreateKeyer(REFIID riid, void** object)
 {
+    *object = nullptr;
     return MakeCom<ChromaKeyer>()->QueryInterface(riid, object);
 }
 } // namespace
@@ -127,7 +130,11 @@ HRESULT ChromaKeyer::GetBackgroundColor(COLORREF* color)
 
 void RegisterKeyerClasses()
 {
-    RegisterClass(CLSID_ChromaKeyer, &CreateKeyer);
+    static std::once_flag once;
+    std::call_once(once, [] {
+        DWORD cookie = 0; // kept for the whole process
+        CoRegisterClassObject(CLSID_ChromaKeyer, &CreateKeyer, &cookie);
+    });
     if (!GetKeyerBackend())
         SetKeyerBackend(std::make_shared<Backend>());
 }

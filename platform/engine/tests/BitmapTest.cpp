@@ -3,7 +3,10 @@
 #include "platform/engine/Bitmap.h"
 #include "platform/engine/Codec.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/IGraphic.h"
 #include "platform/engine/KeyerBackend.h"
+
+#include "platform/com/SafeArray.h"
 #include "platform/engine/tests/TestStream.h"
 
 #include <gtest/gtest.h>
@@ -174,6 +177,21 @@ TEST(Bitmap, SmoothShrinkAveragesAndFastShrinkPicks)
     }
 }
 
+// A VT_ARRAY | VT_UI1 table of n1 × n2 bytes (n2 0: one dimension) filled from `bytes`.
+struct Table : Variant
+{
+    Table(const uint8_t* bytes, ULONG n1, ULONG n2)
+    {
+        SAFEARRAYBOUND bounds[2] = {{n1, 0}, {n2, 0}};
+        parray = SafeArrayCreate(VT_UI1, n2 ? 2 : 1, bounds);
+        vt = VT_ARRAY | VT_UI1;
+        void* data = nullptr;
+        SafeArrayAccessData(parray, &data);
+        std::memcpy(data, bytes, std::min<size_t>(1024, size_t(n1) * (n2 ? n2 : 1)));
+        SafeArrayUnaccessData(parray);
+    }
+};
+
 TEST(Bitmap, ToneCurvesApplyMasterThenChannel)
 {
     uint8_t table[1024];
@@ -190,14 +208,23 @@ TEST(Bitmap, ToneCurvesApplyMasterThenChannel)
     ComPtr<IBitmap4> b = Make(p);
     ComPtr<ILutSource> lut = b.As<ILutSource>();
     ASSERT_TRUE(lut);
-    ASSERT_EQ(lut->ApplyTable(table, 1024), S_OK);
+    Table curves(table, 256, 4);
+    ASSERT_EQ(lut->ApplyTable(&curves), S_OK);
     PixelBuffer after = PixelsOf(b.Get());
     const uint8_t* out = after.Row(0);
     EXPECT_EQ(out[0], 0);   // blue: 255 -> 0 -> 0
     EXPECT_EQ(out[1], 215); // green: 40 -> 215 -> 215
     EXPECT_EQ(out[2], 127); // red: 0 -> 255 -> 127
-    EXPECT_EQ(lut->ApplyTable(table, 1023), E_INVALIDARG);
-    EXPECT_EQ(lut->ApplyTable(nullptr, 1024), E_POINTER);
+    // The same curves as one dimension of 1024 give the same result.
+    ComPtr<IBitmap4> again = Make(p);
+    Table flat(table, 1024, 0);
+    ASSERT_EQ(again.As<ILutSource>()->ApplyTable(&flat), S_OK);
+    EXPECT_EQ(PixelsOf(again.Get()).pixels, after.pixels);
+    Table short_(table, 255, 4);
+    EXPECT_EQ(lut->ApplyTable(&short_), E_INVALIDARG);
+    Variant empty;
+    EXPECT_EQ(lut->ApplyTable(&empty), E_INVALIDARG);
+    EXPECT_EQ(lut->ApplyTable(nullptr), E_POINTER);
 }
 
 TEST(Bitmap, SaturationFactorScalesColourfulness)
@@ -311,7 +338,11 @@ public:
         *name = u"";
         return S_OK;
     }
-    HRESULT GetParameter(LONG, SHORT*) override { return S_FALSE; }
+    HRESULT GetParameter(LONG, VARIANT* value) override
+    {
+        VariantInit(value);
+        return S_OK;
+    }
     HRESULT BeginProcess() override
     {
         ++begins;
@@ -456,12 +487,16 @@ TEST(Bitmap, QueryInterfaceIsReal)
 TEST(Engine, CreatesRegisteredClassesOnly)
 {
     RegisterEngineClasses();
+    RegisterEngineClasses(); // a second call changes nothing
     ComPtr<IBitmap> b;
-    ASSERT_EQ(CreateInstance(CLSID_Bitmap, IBitmap::iid, b.ReleaseAndGetVoidAddress()), S_OK);
+    ASSERT_EQ(CoCreateInstance(CLSID_Bitmap, nullptr, CLSCTX_ALL, IBitmap::iid, b.ReleaseAndGetVoidAddress()), S_OK);
     EXPECT_TRUE(b);
+    ComPtr<IGraphic2> g;
+    EXPECT_EQ(CoCreateInstance(CLSID_Graphic, nullptr, CLSCTX_ALL, IGraphic2::iid, g.ReleaseAndGetVoidAddress()), S_OK);
     ComPtr<IUnknown> u;
-    EXPECT_EQ(CreateInstance(GUID{1, 2, 3, {4}}, IUnknown::iid, u.ReleaseAndGetVoidAddress()), REGDB_E_CLASSNOTREG);
-    EXPECT_EQ(CreateInstance(CLSID_Bitmap, IStream::iid, u.ReleaseAndGetVoidAddress()), E_NOINTERFACE);
-    EXPECT_EQ(CreateInstance(CLSID_Bitmap, IBitmap::iid, nullptr), E_POINTER);
+    EXPECT_EQ(CoCreateInstance(GUID{1, 2, 3, {4}}, nullptr, CLSCTX_ALL, IUnknown::iid, u.ReleaseAndGetVoidAddress()),
+              REGDB_E_CLASSNOTREG);
+    EXPECT_EQ(CoCreateInstance(CLSID_Bitmap, nullptr, CLSCTX_ALL, IStream::iid, u.ReleaseAndGetVoidAddress()), E_NOINTERFACE);
+    EXPECT_FALSE(u);
 }
 } // namespace

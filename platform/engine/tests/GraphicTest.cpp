@@ -81,7 +81,7 @@ TEST(ImageElement, HoldsContentFlagsAndGeometry)
 {
     RegisterEngineClasses();
     ComPtr<IImage> element;
-    ASSERT_EQ(CreateInstance(CLSID_ImageElement, IImage::iid, element.ReleaseAndGetVoidAddress()), S_OK);
+    ASSERT_EQ(CoCreateInstance(CLSID_ImageElement, nullptr, CLSCTX_ALL, IImage::iid, element.ReleaseAndGetVoidAddress()), S_OK);
     ComPtr<IElementGeometry> geometry = element.As<IElementGeometry>();
     ASSERT_TRUE(geometry);
     ASSERT_EQ(element->SetFlags(0), S_OK);
