@@ -243,3 +243,89 @@ TEST(CorruptFile, EveryChangedByteIsRefusedOrReadsSafely)
             EXPECT_TRUE(hr == STG_E_INVALIDHEADER || hr == STG_E_DOCFILECORRUPT || hr == STG_E_READFAULT) << at << " " << hr;
     }
 }
+
+namespace
+{
+// A version 4 file (4096-byte sectors) built field by field: sector 0 FAT, 1 directory, 2 mini
+// FAT, 3 mini stream, 4-5 stream "Large" (5000 bytes); "Tiny" (10 bytes) lives in the mini stream.
+std::vector<uint8_t> Version4File()
+{
+    const size_t ss = 4096;
+    std::vector<uint8_t> f(ss * 7, 0);
+    auto at = [&](uint32_t sector) { return &f[(size_t(sector) + 1) * ss]; };
+    const uint8_t signature[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
+    std::copy(signature, signature + 8, f.begin());
+    f[0x18] = 0x3E;                  // minor version
+    f[0x1A] = 4;                     // major version
+    f[0x1C] = 0xFE, f[0x1D] = 0xFF;  // byte order
+    f[0x1E] = 12;                    // sector shift
+    f[0x20] = 6;                     // mini sector shift
+    PutLE32(&f[0x28], 1);            // directory sectors
+    PutLE32(&f[0x2C], 1);            // FAT sectors
+    PutLE32(&f[0x30], 1);            // first directory sector
+    PutLE32(&f[0x38], 4096);         // mini stream cut-off
+    PutLE32(&f[0x3C], 2);            // first mini FAT sector
+    PutLE32(&f[0x40], 1);            // mini FAT sectors
+    PutLE32(&f[0x44], 0xFFFFFFFE);   // no DIFAT
+    PutLE32(&f[0x4C], 0);            // FAT sector 0 ...
+    for (int i = 1; i < 109; ++i)
+        PutLE32(&f[0x4C + 4 * size_t(i)], 0xFFFFFFFF);
+    const uint32_t fat[] = {0xFFFFFFFD, 0xFFFFFFFE, 0xFFFFFFFE, 0xFFFFFFFE, 5, 0xFFFFFFFE};
+    std::fill(at(0), at(0) + ss, 0xFF);
+    for (size_t i = 0; i < 6; ++i)
+        PutLE32(at(0) + 4 * i, fat[i]);
+    std::fill(at(2), at(2) + ss, 0xFF);
+    PutLE32(at(2), 0xFFFFFFFE);      // "Tiny": one mini sector
+    auto entry = [&](int i, const std::u16string& name, uint8_t type, uint32_t left, uint32_t right, uint32_t child,
+                     uint32_t start, uint64_t size) {
+        uint8_t* e = at(1) + 128 * size_t(i);
+        for (size_t k = 0; k < name.size(); ++k)
+            e[2 * k] = uint8_t(name[k]);
+        e[0x40] = uint8_t((name.size() + 1) * 2);
+        e[0x42] = type;
+        e[0x43] = 1; // black
+        PutLE32(e + 0x44, left);
+        PutLE32(e + 0x48, right);
+        PutLE32(e + 0x4C, child);
+        PutLE32(e + 0x74, start);
+        PutLE32(e + 0x78, uint32_t(size));
+    };
+    for (size_t i = 0; i < 32; ++i) // unused entries: no links
+        std::fill(at(1) + 128 * i + 0x44, at(1) + 128 * i + 0x50, 0xFF);
+    entry(0, u"Root Entry", 5, 0xFFFFFFFF, 0xFFFFFFFF, 1, 3, 64);
+    entry(1, u"Tiny", 2, 0xFFFFFFFF, 2, 0xFFFFFFFF, 0, 10);
+    entry(2, u"Large", 2, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 4, 5000);
+    auto tiny = Pattern(10, 7), large = Pattern(5000, 8);
+    std::copy(tiny.begin(), tiny.end(), at(3));
+    std::copy(large.begin(), large.end(), at(4));
+    return f;
+}
+} // namespace
+
+TEST(CorruptFile, VersionFourFilesReadAndTakeCommits)
+{
+    auto f = Version4File();
+    std::string problems;
+    EXPECT_EQ(Validate(f, &problems), S_OK) << problems;
+    ComPtr<ILockBytes> bytes;
+    ASSERT_EQ(CreateILockBytesOnMemory(f.data(), f.size(), bytes.ReleaseAndGetAddressOf()), S_OK);
+    {
+        ComPtr<IStorage> root;
+        ASSERT_EQ(StgOpenStorageOnILockBytes(bytes.Get(), nullptr, STGM_TRANSACTED | STGM_READWRITE | STGM_SHARE_EXCLUSIVE, nullptr, 0,
+                      root.ReleaseAndGetAddressOf()),
+            S_OK);
+        EXPECT_EQ(ReadStream(root.Get(), u"Tiny"), Pattern(10, 7));
+        EXPECT_EQ(ReadStream(root.Get(), u"Large"), Pattern(5000, 8));
+        WriteStream(root.Get(), u"Added", Pattern(9000, 9));
+        ASSERT_EQ(root->Commit(STGC_DEFAULT), S_OK);
+    }
+    EXPECT_EQ(ValidateCompoundFile(bytes.Get(), &problems), S_OK) << problems;
+    ComPtr<IStorage> root;
+    ASSERT_EQ(StgOpenStorageOnILockBytes(bytes.Get(), nullptr, STGM_READ | STGM_SHARE_DENY_WRITE, nullptr, 0, root.ReleaseAndGetAddressOf()), S_OK);
+    EXPECT_EQ(ReadStream(root.Get(), u"Large"), Pattern(5000, 8));
+    EXPECT_EQ(ReadStream(root.Get(), u"Added"), Pattern(9000, 9));
+    // The high half of a version 4 size counts: a stream claiming 4 GiB more than its chain is refused.
+    auto g = Version4File();
+    g[(1 + 1) * 4096 + 128 * 2 + 0x7C] = 1;
+    EXPECT_EQ(Validate(g), STG_E_DOCFILECORRUPT);
+}
