@@ -2,7 +2,9 @@
 #include "plenwick/images/cache/ImageCache.h"
 
 #include "platform/com/ComError.h"
+#include "platform/com/Variant.h"
 #include "platform/engine/Engine.h"
+#include "shared/imaging/LUT.h"
 
 #include <algorithm>
 #include <chrono>
@@ -333,10 +335,15 @@ bool ImageCache::BuildDerived(ImageCacheEntry& entry, ComPtr<IBitmap>& processed
 void ImageCache::ApplyCorrection(const ImageCacheEntry& entry, IBitmap* bitmap)
 {
     ComPtr<IBitmap> holder(bitmap);
-    if (auto lut = holder.As<jvxImage::ILutSource>())
+    Variant table;
+    entry.colorCorrect.BuildLut(table);
+    try
     {
-        const ColorCorrect::Tables tables = entry.colorCorrect.BuildTables();
-        (void)lut->ApplyTable(tables.data(), static_cast<ULONG>(tables.size())); // failure ignored
+        ApplyLut(table, bitmap); // a bitmap without the table interface stays as it is
+    }
+    catch (const _com_error&)
+    {
+        // A failing table step is ignored: the picture is shown uncorrected.
     }
     if (entry.colorCorrect.saturation != 0)
     {

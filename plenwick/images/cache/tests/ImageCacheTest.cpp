@@ -2,6 +2,7 @@
 #include "plenwick/images/cache/ImageCache.h"
 
 #include "platform/com/ComError.h"
+#include "platform/com/Variant.h"
 #include "platform/engine/Engine.h"
 
 #include <gtest/gtest.h>
@@ -106,10 +107,10 @@ public:
         m_log->lastFill = fill;
         return S_OK;
     }
-    HRESULT ApplyTable(const BYTE*, ULONG size) override
+    HRESULT ApplyTable(const VARIANT* table) override
     {
         m_log->calls.push_back("lut");
-        return size == 1024 ? S_OK : E_INVALIDARG;
+        return table && table->vt == (VT_ARRAY | VT_UI1) ? S_OK : E_INVALIDARG;
     }
     HRESULT ApplyKeyerSettings(const char* settings) override
     {
