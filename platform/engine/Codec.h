@@ -30,6 +30,10 @@ struct DecodeOptions
     /// a JPEG is then decoded at the smallest scale that still covers the box.
     int32_t boxWidth = 0;
     int32_t boxHeight = 0;
+    /// Most memory a decoder library may take for its own buffers (the whole-picture
+    /// coefficients of a progressive JPEG); beyond it the picture is refused. 0: 256 bytes per
+    /// input byte plus 128 MiB.
+    size_t memoryLimit = 0;
 };
 
 struct DecodedPicture

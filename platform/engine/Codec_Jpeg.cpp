@@ -3,6 +3,8 @@
 
 #include "platform/engine/IBitmap.h"
 
+#include <algorithm>
+#include <climits>
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
@@ -58,6 +60,14 @@ HRESULT DecodeJpegCore(jpeg_decompress_struct& cinfo, JpegError& err, const uint
         return E_NOT_A_PICTURE;
     if (!PixelBuffer::SizeAllowed(cinfo.image_width, cinfo.image_height))
         return E_NOT_A_PICTURE;
+    // Progressive and multi-scan files keep every coefficient of the picture in memory before
+    // the first row comes out. Bound the library's own memory by what the input can plausibly
+    // describe; beyond that it stops with an error (it has no backing store), so a tiny file
+    // cannot claim a huge picture's worth of memory.
+    size_t limit = options.memoryLimit;
+    if (limit == 0)
+        limit = std::min<size_t>(size_t(LONG_MAX) / 512, size) * 256 + (size_t(128) << 20);
+    cinfo.mem->max_memory_to_use = long(std::min<size_t>(limit, LONG_MAX));
 
     bool greyFile = cinfo.jpeg_color_space == JCS_GRAYSCALE;
     bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;

@@ -72,8 +72,10 @@ HRESULT DecodeTiff(const uint8_t* data, size_t size, const DecodeOptions& option
         return E_OUTOFMEMORY;
     TIFFOpenOptionsSetErrorHandlerExtR(openOptions, TiffQuiet, nullptr);
     TIFFOpenOptionsSetWarningHandlerExtR(openOptions, TiffQuiet, nullptr);
-    // No single buffer of the library may exceed what a band of the largest picture needs.
-    TIFFOpenOptionsSetMaxSingleMemAlloc(openOptions, tmsize_t(256) << 20);
+    // No single buffer of the library may exceed what the input can fill (LZW, the best of
+    // the usual codecs, expands a byte to at most a few thousand), nor 256 MiB.
+    size_t cap = size > (size_t(256) << 20) / 4096 ? size_t(256) << 20 : std::min(size * 4096 + (size_t(64) << 20), size_t(256) << 20);
+    TIFFOpenOptionsSetMaxSingleMemAlloc(openOptions, tmsize_t(cap));
     TIFF* tif = TIFFClientOpenExt("memory", "rm", &input, TiffRead, TiffWrite, TiffSeek, TiffClose, TiffSize,
                                   nullptr, nullptr, openOptions);
     TIFFOpenOptionsFree(openOptions);

@@ -279,6 +279,34 @@ TEST(Codec, HugeClaimedSizeInTinyFileIsRefused)
     EXPECT_NE(b->LoadFromStreamEx(StreamOf(bmp).Get(), 0), S_OK);
 }
 
+TEST(Codec, ProgressiveJpegClaimingAHugePictureIsRefused)
+{
+    // A small progressive file whose frame header claims 7424 × 7197 pixels: decoding it would
+    // need some 300 MB of coefficients before the first row.
+    std::vector<uint8_t> jpeg;
+    ASSERT_EQ(EncodeJpeg(Smooth(16, 16), 75, false, 2, jpeg), S_OK);
+    size_t sof = 2;
+    while (sof + 9 < jpeg.size() && !(jpeg[sof] == 0xFF && jpeg[sof + 1] == 0xC2))
+        sof += 2 + (size_t(jpeg[sof + 2]) << 8 | jpeg[sof + 3]);
+    ASSERT_LT(sof + 9, jpeg.size());
+    jpeg[sof + 5] = 0x1C, jpeg[sof + 6] = 0x1D; // height (big-endian)
+    jpeg[sof + 7] = 0x1D, jpeg[sof + 8] = 0x00; // width
+    ComPtr<IBitmap3> b = CreateBitmap().As<IBitmap3>();
+    EXPECT_EQ(b->LoadFromStreamEx(StreamOf(jpeg).Get(), 0), E_NOT_A_PICTURE);
+}
+
+TEST(Codec, DecoderMemoryIsBounded)
+{
+    // A whole, valid progressive 256 × 256 file needs about 200 KB of coefficients.
+    std::vector<uint8_t> jpeg;
+    ASSERT_EQ(EncodeJpeg(Smooth(256, 256), 75, false, 2, jpeg), S_OK);
+    DecodeOptions options;
+    DecodedPicture picture;
+    EXPECT_EQ(DecodePicture(jpeg.data(), jpeg.size(), options, picture), S_OK);
+    options.memoryLimit = 100 * 1024;
+    EXPECT_EQ(DecodePicture(jpeg.data(), jpeg.size(), options, picture), E_NOT_A_PICTURE);
+}
+
 TEST(Codec, JpegPreviewDecodesFittedIntoTheBox)
 {
     PixelBuffer big = Smooth(800, 600);
