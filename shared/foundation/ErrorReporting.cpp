@@ -16,11 +16,6 @@
 
 namespace
 {
-QString FromU16(const std::u16string& text)
-{
-    return QString::fromUtf16(text.data(), static_cast<int>(text.size()));
-}
-
 QString ChopLineEnds(QString text)
 {
     while (!text.isEmpty() && (text.endsWith(QLatin1Char('\n')) || text.endsWith(QLatin1Char('\r'))))
@@ -57,7 +52,7 @@ bool FormatMessageString(DWORD messageId, QString& text, const QStringList* argu
         return false;
     try
     {
-        text = ChopLineEnds(FromU16(wide));
+        text = ChopLineEnds(QString::fromStdU16String(wide));
     }
     catch (const std::bad_alloc&)
     {
@@ -109,7 +104,7 @@ QString ExceptionText(const std::exception& e)
 
 QString SystemErrorText(const _com_error& e)
 {
-    return FromU16(e.ErrorMessage());
+    return QString::fromStdU16String(e.ErrorMessage());
 }
 
 std::pair<QString, QString> ComErrorText(const _com_error& e)
@@ -121,10 +116,10 @@ std::pair<QString, QString> ComErrorText(const _com_error& e)
     {
         std::u16string source;
         if (SUCCEEDED(info->GetSource(&source)))
-            caption = FromU16(source); // no class registry here: the source text is the caption
+            caption = QString::fromStdU16String(source); // no class registry here: the source text is the caption
         std::u16string text;
         if (SUCCEEDED(info->GetDescription(&text)))
-            description = FromU16(text);
+            description = QString::fromStdU16String(text);
         if (FAILED(info->GetGUID(&guid)))
             guid = GUID{};
     }

@@ -12,19 +12,6 @@
 #include <ctime>
 #include <string>
 
-namespace
-{
-QString FromU16(const std::u16string& text)
-{
-    return QString::fromUtf16(text.data(), static_cast<int>(text.size()));
-}
-
-std::u16string ToU16(const QString& text)
-{
-    return std::u16string(reinterpret_cast<const char16_t*>(text.utf16()), static_cast<size_t>(text.size()));
-}
-} // namespace
-
 bool QueryTempFolder(QString& folder)
 {
     std::u16string path;
@@ -33,7 +20,7 @@ bool QueryTempFolder(QString& folder)
         folder.clear();
         return false;
     }
-    folder = FromU16(path);
+    folder = QString::fromStdU16String(path);
     return true;
 }
 
@@ -49,7 +36,7 @@ bool MakeTempFileName(const QString& folder, const QString& prefix, unsigned num
     if (number == 0 || fd)
     {
         // A fresh file made exclusively: nobody can have put a link or file under that name.
-        UniqueFd file = CreateTempFile(ToU16(base), ToU16(prefix.left(3)), path);
+        UniqueFd file = CreateTempFile(base.toStdU16String(), prefix.left(3).toStdU16String(), path);
         if (!file)
             return false;
         if (fd)
@@ -57,23 +44,23 @@ bool MakeTempFileName(const QString& folder, const QString& prefix, unsigned num
     }
     else
     {
-        if (GetTempFileNameW(ToU16(base), ToU16(prefix.left(3)), number, path) == 0 || path.empty())
+        if (GetTempFileNameW(base.toStdU16String(), prefix.left(3).toStdU16String(), number, path) == 0 || path.empty())
             return false;
     }
-    name = FromU16(path);
+    name = QString::fromStdU16String(path);
     return !name.isEmpty();
 }
 
 QString QueryComputerName()
 {
     std::u16string name;
-    return GetComputerNameW(name) ? FromU16(name) : QString();
+    return GetComputerNameW(name) ? QString::fromStdU16String(name) : QString();
 }
 
 QString QueryUserName()
 {
     std::u16string name;
-    return GetUserNameW(name) ? FromU16(name) : QString();
+    return GetUserNameW(name) ? QString::fromStdU16String(name) : QString();
 }
 
 void InitRandom()

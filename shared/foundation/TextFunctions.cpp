@@ -6,11 +6,6 @@
 
 namespace
 {
-QString FromU16(const std::u16string& text)
-{
-    return QString::fromUtf16(text.data(), static_cast<int>(text.size()));
-}
-
 std::u16string_view ViewOf(const QString& text)
 {
     return std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()), static_cast<size_t>(text.size()));
@@ -108,7 +103,7 @@ QString FromMultiByte(const QByteArray& bytes, uint32_t codePage)
     std::u16string wide;
     if (!MultiByteToWide(codePage, view, wide))
         wide = AnsiToUtf16(view);
-    return FromU16(wide);
+    return QString::fromStdU16String(wide);
 }
 
 QString FromAnsi(const QByteArray& bytes)
