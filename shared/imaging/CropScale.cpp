@@ -94,18 +94,16 @@ void WriteCropScale(Archive& ar, const CropScale& cs)
 
 RECT CropScale::ApplyToRect(const RECT& r) const
 {
-    // Offsets are computed in double and kept within the 32-bit range before truncation.
-    auto offset = [](double v) { return static_cast<LONG>(std::clamp(std::trunc(v), -2147483648.0, 2147483647.0)); };
-    const double w = RectWidth(r), h = RectHeight(r);
-    const LONG dx = offset(w * x), dy = offset(h * y);
-    const LONG gx = offset(w * (scale - 1.0) / 2.0), gy = offset(h * (scale - 1.0) / 2.0);
-    auto add = [](LONG a, LONG b) {
-        return static_cast<LONG>(std::clamp<int64_t>(int64_t{a} + b, INT32_MIN, INT32_MAX));
+    // Offsets are truncated in double and the sums made in 64 bits, then kept in the 32-bit
+    // range, so that no value of a crop read from a file can overflow.
+    auto offset = [](double v) {
+        return std::isnan(v) ? int64_t{0} : static_cast<int64_t>(std::clamp(std::trunc(v), -4294967296.0, 4294967296.0));
     };
-    RECT out = {add(r.left, dx), add(r.top, dy), add(r.right, dx), add(r.bottom, dy)};
-    out.left = add(out.left, -gx);
-    out.right = add(out.right, gx);
-    out.top = add(out.top, -gy);
-    out.bottom = add(out.bottom, gy);
-    return out;
+    auto fit = [](int64_t v) { return static_cast<LONG>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); };
+    const double w = static_cast<double>(int64_t{r.right} - r.left);
+    const double h = static_cast<double>(int64_t{r.bottom} - r.top);
+    const int64_t dx = offset(w * x), dy = offset(h * y);
+    const int64_t gx = offset(w * (scale - 1.0) / 2.0), gy = offset(h * (scale - 1.0) / 2.0);
+    return RECT{fit(int64_t{r.left} + dx - gx), fit(int64_t{r.top} + dy - gy), fit(int64_t{r.right} + dx + gx),
+                fit(int64_t{r.bottom} + dy + gy)};
 }

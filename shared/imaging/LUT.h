@@ -13,6 +13,6 @@ struct IBitmap;
 
 /// Hands a correction table (VT_ARRAY | VT_UI1 over 256 x 4 bytes, as ColorCorrect::BuildLut
 /// makes it) to the bitmap's lookup-table interface. An empty VARIANT gives true at once; a
-/// bitmap without the interface gives false. A table of another shape or type, or a failing
-/// engine call, raises _com_error with its HRESULT (E_INVALIDARG for a bad table).
+/// bitmap without the interface gives false. A failing engine call raises _com_error with its
+/// HRESULT (E_INVALIDARG for a table of another shape or type).
 bool ApplyLut(const VARIANT& table, jvxImage::IBitmap* bitmap);

@@ -149,7 +149,7 @@ TEST(ApplyLut, HandsTheTableToTheBitmap)
     VARIANT wrong;
     VariantInit(&wrong);
     wrong.vt = static_cast<VARTYPE>(VT_ARRAY | VT_UI1);
-    wrong.parray = SafeArrayCreateVector(VT_UI1, 0, 1024);
+    wrong.parray = SafeArrayCreateVector(VT_UI1, 0, 10);
     EXPECT_THROW(ApplyLut(wrong, colour.Get()), _com_error);
     VariantClear(&wrong);
     VariantClear(&table);
