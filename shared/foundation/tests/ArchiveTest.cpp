@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <stdexcept>
 
 namespace
@@ -31,6 +33,12 @@ struct StringCase
     QString text;
     Bytes expected;
 };
+
+// Names the case in test output instead of dumping its bytes.
+void PrintTo(const StringCase& c, std::ostream* os)
+{
+    *os << '"' << c.name << '"';
+}
 
 class ArchiveStrings : public ::testing::TestWithParam<StringCase>
 {
@@ -94,6 +102,12 @@ struct VariantCase
     void (*make)(VARIANT&);
     Bytes expected;
 };
+
+// Names the case in test output instead of dumping its bytes.
+void PrintTo(const VariantCase& c, std::ostream* os)
+{
+    *os << '"' << c.name << '"';
+}
 
 class ArchiveVariants : public ::testing::TestWithParam<VariantCase>
 {
@@ -383,6 +397,12 @@ struct CorruptCase
         BadSchema,
     } error;
 };
+
+// Names the case in test output instead of dumping its bytes.
+void PrintTo(const CorruptCase& c, std::ostream* os)
+{
+    *os << '"' << c.name << '"';
+}
 
 class ArchiveCorrupt : public ::testing::TestWithParam<CorruptCase>
 {

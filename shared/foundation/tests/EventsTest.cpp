@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <functional>
 #include <memory>
 #include <string>
@@ -69,6 +71,12 @@ struct DeliveryCase
     std::vector<std::string> delivered;
     std::vector<std::string> afterwards;
 };
+
+// Names the case in test output instead of dumping its bytes.
+void PrintTo(const DeliveryCase& c, std::ostream* os)
+{
+    *os << '"' << c.name << '"';
+}
 
 class BusDelivery : public Bus, public ::testing::WithParamInterface<DeliveryCase>
 {

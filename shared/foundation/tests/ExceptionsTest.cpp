@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <new>
 #include <stdexcept>
 
@@ -160,6 +162,12 @@ struct CaughtCase
     HRESULT published;
     bool hasErrorObject;
 };
+
+// Names the case in test output instead of dumping its bytes.
+void PrintTo(const CaughtCase& c, std::ostream* os)
+{
+    *os << '"' << c.name << '"';
+}
 
 class Caught : public ::testing::TestWithParam<CaughtCase>
 {

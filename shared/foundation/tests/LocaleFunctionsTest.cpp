@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 namespace
 {
 // Pins Qt's default locale for one test and forgets the cached formats around it.
@@ -45,6 +47,12 @@ struct LocaleCase
     const char* currency;     // 1234.5
     const char* negative;     // -0.5
 };
+
+// Names the case in test output instead of dumping its bytes.
+void PrintTo(const LocaleCase& c, std::ostream* os)
+{
+    *os << '"' << c.locale << '"';
+}
 
 class Locales : public ::testing::TestWithParam<LocaleCase>
 {

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <string>
 
 namespace
@@ -28,6 +30,12 @@ struct Md5Case
     const char* message;
     const char* digest;
 };
+
+// Names the case in test output instead of dumping its bytes.
+void PrintTo(const Md5Case& c, std::ostream* os)
+{
+    *os << '"' << c.message << '"';
+}
 
 class Md5Suite : public ::testing::TestWithParam<Md5Case>
 {
