@@ -5,6 +5,7 @@
 #include "platform/engine/EngineInternal.h"
 #include "platform/engine/KeyerBackend.h"
 #include "platform/engine/Transform.h"
+#include "platform/win/Files.h"
 
 #include <cmath>
 #include <cstring>
@@ -156,7 +157,7 @@ HRESULT Bitmap::LoadFile(const OLECHAR* path, LONG depth)
     if (!DepthValid(depth, true))
         return E_INVALIDARG;
     std::vector<uint8_t> bytes;
-    HRESULT hr = ReadWholeFile(PathToUtf8(path), bytes);
+    HRESULT hr = ReadWholeFile(ToNativePath(path), bytes);
     if (FAILED(hr))
         return hr;
     return LoadDecoded(bytes, depth, 0, 0);
@@ -167,7 +168,7 @@ HRESULT Bitmap::LoadFileImage(const OLECHAR* path, LONG width, LONG height, LONG
     if (!path || !*path || width <= 0 || height <= 0 || !DepthValid(depth, true))
         return E_INVALIDARG;
     std::vector<uint8_t> bytes;
-    HRESULT hr = ReadWholeFile(PathToUtf8(path), bytes);
+    HRESULT hr = ReadWholeFile(ToNativePath(path), bytes);
     if (FAILED(hr))
         return hr;
     return LoadDecoded(bytes, depth, width, height);
@@ -181,7 +182,7 @@ HRESULT Bitmap::SaveFile(const OLECHAR* path, LONG quality, LONG depth, LONG sub
     HRESULT hr = EncodeJpeg(m_buffer, int(quality), depth == 8, int(subFormat), bytes);
     if (FAILED(hr))
         return hr;
-    return WriteWholeFile(PathToUtf8(path), bytes);
+    return WriteWholeFile(ToNativePath(path), bytes);
 }
 
 HRESULT Bitmap::ScaleTo(LONG width, LONG height, LONG depth, bool smooth)

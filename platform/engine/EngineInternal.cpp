@@ -1,4 +1,4 @@
-// Path conversion and stream helpers of the engine.
+// Stream helpers of the engine.
 #include "platform/engine/EngineInternal.h"
 
 #include "platform/engine/IBitmap.h"
@@ -8,45 +8,6 @@
 
 namespace jvxImage
 {
-std::string PathToUtf8(const OLECHAR* path)
-{
-    std::string out;
-    if (!path)
-        return out;
-    for (size_t i = 0; path[i]; ++i)
-    {
-        uint32_t c = path[i];
-        if (c >= 0xD800 && c <= 0xDBFF && path[i + 1] >= 0xDC00 && path[i + 1] <= 0xDFFF)
-        {
-            c = 0x10000 + ((c - 0xD800) << 10) + (uint32_t(path[i + 1]) - 0xDC00);
-            ++i;
-        }
-        else if (c >= 0xD800 && c <= 0xDFFF)
-            c = 0xFFFD;
-        if (c < 0x80)
-            out += char(c);
-        else if (c < 0x800)
-        {
-            out += char(0xC0 | (c >> 6));
-            out += char(0x80 | (c & 0x3F));
-        }
-        else if (c < 0x10000)
-        {
-            out += char(0xE0 | (c >> 12));
-            out += char(0x80 | ((c >> 6) & 0x3F));
-            out += char(0x80 | (c & 0x3F));
-        }
-        else
-        {
-            out += char(0xF0 | (c >> 18));
-            out += char(0x80 | ((c >> 12) & 0x3F));
-            out += char(0x80 | ((c >> 6) & 0x3F));
-            out += char(0x80 | (c & 0x3F));
-        }
-    }
-    return out;
-}
-
 ByteReader StreamByteReader(IStream* stream)
 {
     return [stream](void* target, size_t size) -> HRESULT {

@@ -1,4 +1,4 @@
-// Helpers the engine's classes share: UTF-16 paths to UTF-8 and stream reading and writing.
+// Helpers the engine's classes share: stream reading and writing.
 #pragma once
 
 #include "platform/engine/StreamForm.h"
@@ -9,9 +9,6 @@
 
 namespace jvxImage
 {
-/// UTF-8 form of a UTF-16 path; unpaired surrogates become U+FFFD. Empty for null.
-std::string PathToUtf8(const OLECHAR* path);
-
 /// A reader that takes exactly the asked number of bytes from `stream`; a short stream fails.
 ByteReader StreamByteReader(IStream* stream);
 
