@@ -19,8 +19,9 @@ HRESULT StgCreateDocfile(const OLECHAR* pwcsName, DWORD grfMode, DWORD reserved,
 
 /// Opens a compound file. A missing file gives STG_E_FILENOTFOUND, one that cannot be opened with
 /// the access asked for STG_E_ACCESSDENIED, one held by another process against this mode
-/// STG_E_LOCKVIOLATION, a file that is not a compound file STG_E_INVALIDHEADER (or
-/// STG_E_FILEALREADYEXISTS when it is shorter than a header), a damaged one STG_E_DOCFILECORRUPT.
+/// STG_E_LOCKVIOLATION, a file that is not a compound file (or is shorter than a header)
+/// STG_E_INVALIDHEADER, a damaged one STG_E_DOCFILECORRUPT or STG_E_READFAULT. Sub-storages
+/// belong to the root's transaction: their Commit and Revert do nothing of their own.
 HRESULT StgOpenStorage(const OLECHAR* pwcsName, IStorage* pstgPriority, DWORD grfMode, SNB snbExclude, DWORD reserved, IStorage** ppstgOpen);
 
 /// S_OK when the file starts with a compound-file header, S_FALSE when not, STG_E_FILENOTFOUND

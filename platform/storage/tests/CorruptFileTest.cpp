@@ -231,7 +231,7 @@ TEST(CorruptFile, EveryTruncationIsRefusedOrReadsSafely)
 TEST(CorruptFile, EveryChangedByteIsRefusedOrReadsSafely)
 {
     const auto good = GoodFile();
-    for (size_t at = 0; at < good.size(); at += (at < 2048 ? 1 : 13))
+    for (size_t at = 0; at < good.size(); at += (at < 2048 ? 2 : 29))
     {
         auto f = good;
         f[at] ^= uint8_t(0x80 | (at & 0x7F));

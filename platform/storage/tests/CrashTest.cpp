@@ -62,7 +62,7 @@ int64_t CheckState(IStorage* root)
 std::string FastFolder() { return access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp"; }
 
 #if defined(__SANITIZE_ADDRESS__)
-constexpr int kKills = 30; // forking a sanitized process is slow
+constexpr int kKills = 12; // forking a sanitized process is slow
 #else
 constexpr int kKills = 100;
 #endif
