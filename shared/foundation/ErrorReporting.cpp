@@ -37,18 +37,20 @@ void ShowError(const QString& text, const QString& caption) noexcept
 }
 } // namespace
 
-bool FormatMessageString(DWORD messageId, QString& text, const QStringList* arguments)
+bool FormatMessageString(DWORD flags, const QString& source, DWORD messageId, DWORD languageId, QString& text,
+                         const QStringList* arguments)
 {
     text.clear();
     std::vector<std::u16string> inserts;
-    DWORD flags = FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_ALLOCATE_BUFFER;
+    flags |= FORMAT_MESSAGE_ALLOCATE_BUFFER;
     if (arguments)
         for (const QString& argument : *arguments)
             inserts.push_back(argument.toStdU16String());
     else
         flags |= FORMAT_MESSAGE_IGNORE_INSERTS;
     std::u16string wide;
-    if (!FormatMessageText(flags, {}, messageId, 0, inserts, wide))
+    const std::u16string sourceText = source.toStdU16String();
+    if (!FormatMessageText(flags, sourceText, messageId, languageId, inserts, wide))
         return false;
     try
     {
@@ -63,11 +65,12 @@ bool FormatMessageString(DWORD messageId, QString& text, const QStringList* argu
     return true;
 }
 
-bool FormatMessageBytes(DWORD messageId, QByteArray& text, const QStringList* arguments)
+bool FormatMessageBytes(DWORD flags, const QString& source, DWORD messageId, DWORD languageId, QByteArray& text,
+                        const QStringList* arguments)
 {
     text.clear();
     QString wide;
-    if (!FormatMessageString(messageId, wide, arguments))
+    if (!FormatMessageString(flags, source, messageId, languageId, wide, arguments))
         return false;
     text = wide.toLocal8Bit();
     return true;
@@ -75,13 +78,13 @@ bool FormatMessageBytes(DWORD messageId, QByteArray& text, const QStringList* ar
 
 bool SystemMessageBytes(HRESULT hr, QByteArray& text)
 {
-    return FormatMessageBytes(DWORD(hr), text);
+    return FormatMessageBytes(FORMAT_MESSAGE_FROM_SYSTEM, QString(), DWORD(hr), 0, text);
 }
 
 QString FormatSystemMessage(DWORD messageId, const QStringList& inserts)
 {
     QString text;
-    if (!FormatMessageString(messageId, text, &inserts))
+    if (!FormatMessageString(FORMAT_MESSAGE_FROM_SYSTEM, QString(), messageId, 0, text, &inserts))
         throw CMyException(HRESULT_FROM_WIN32(GetLastError()), nullptr, __FILE__, __LINE__);
     return text;
 }
@@ -89,7 +92,7 @@ QString FormatSystemMessage(DWORD messageId, const QStringList& inserts)
 QString UnexpectedErrorText()
 {
     QString text;
-    if (FormatMessageString(DWORD(STG_E_UNKNOWN), text) && !text.isEmpty())
+    if (FormatMessageString(FORMAT_MESSAGE_FROM_SYSTEM, QString(), DWORD(STG_E_UNKNOWN), 0, text) && !text.isEmpty())
         return text;
     return QStringLiteral("An unexpected error occurred");
 }

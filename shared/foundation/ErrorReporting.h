@@ -2,6 +2,7 @@
 // that fetch the system's message texts.
 #pragma once
 
+#include "platform/win/ErrorText.h"
 #include "platform/win/Types.h"
 
 #include <QByteArray>
@@ -38,12 +39,15 @@ void ReportUnknownException() noexcept;
 /// being handled with the reporter of its kind. Never throws.
 void ReportCurrentException() noexcept;
 
-/// The system's message `messageId` with every trailing CR and LF cut; inserts %1..%99 are
-/// replaced from `arguments` when given, left as they stand otherwise. False (and `text`
-/// emptied, the last error set) when the system has no text.
-bool FormatMessageBytes(DWORD messageId, QByteArray& text, const QStringList* arguments = nullptr);
+/// FormatMessage with `flags` (FORMAT_MESSAGE_FROM_SYSTEM, or FORMAT_MESSAGE_FROM_STRING with
+/// `source` as the pattern), the message number and language, into 8-bit text with every
+/// trailing CR and LF cut. Inserts %1..%99 are replaced from `arguments` when given and left
+/// as they stand otherwise. False (`text` emptied, the last error set) when there is no text.
+bool FormatMessageBytes(DWORD flags, const QString& source, DWORD messageId, DWORD languageId, QByteArray& text,
+                        const QStringList* arguments = nullptr);
 /// The same into a QString.
-bool FormatMessageString(DWORD messageId, QString& text, const QStringList* arguments = nullptr);
+bool FormatMessageString(DWORD flags, const QString& source, DWORD messageId, DWORD languageId, QString& text,
+                         const QStringList* arguments = nullptr);
 /// The system's text of `hr` without arguments.
 bool SystemMessageBytes(HRESULT hr, QByteArray& text);
 /// The system's message `messageId` with `inserts`; throws CMyException (HRESULT_FROM_WIN32 of

@@ -244,8 +244,12 @@ TEST(Exceptions, SystemMessages)
     EXPECT_THROW(FormatSystemMessage(0xFFFFFF, {}), CMyException);
     EXPECT_EQ(FormatSystemMessage(DWORD(STG_E_FILENOTFOUND), {"job.zqb"}), "job.zqb could not be found.");
     QString kept;
-    EXPECT_TRUE(FormatMessageString(DWORD(STG_E_FILENOTFOUND), kept));
+    EXPECT_TRUE(FormatMessageString(FORMAT_MESSAGE_FROM_SYSTEM, QString(), DWORD(STG_E_FILENOTFOUND), 0, kept));
     EXPECT_EQ(kept, "%1 could not be found."); // no arguments: inserts stay as written
+    const QStringList inserts = {"7", "job"};
+    QByteArray pattern;
+    EXPECT_TRUE(FormatMessageBytes(FORMAT_MESSAGE_FROM_STRING, "Image %1 of %2\r\n", 0, 0, pattern, &inserts));
+    EXPECT_EQ(pattern, "Image 7 of job");
     EXPECT_EQ(SetErrorInfoText(E_FAIL, "text"), E_FAIL);
 }
 
