@@ -4,6 +4,7 @@
 #include "platform/win/HResult.h"
 #include "plenwick/details/values/DetailNames.h"
 #include "plenwick/details/values/DetailValues.h"
+#include "plenwick/details/values/DetailVariantsInternal.h"
 
 #include <new>
 
@@ -25,15 +26,7 @@ constexpr TokenRow TokenTable[] = {
 
 bool Is(const QString& token, const char* text) { return token.compare(QLatin1String(text), Qt::CaseInsensitive) == 0; }
 
-void SetText(VARIANT& out, const QString& text)
-{
-    VariantClear(&out);
-    BSTR b = SysAllocStringLen(reinterpret_cast<const OLECHAR*>(text.utf16()), static_cast<UINT>(text.size()));
-    if (!b)
-        throw std::bad_alloc();
-    out.vt = VT_BSTR;
-    out.bstrVal = b;
-}
+using details_internal::SetText;
 } // namespace
 
 void SetTokenError(VARIANT& out)
@@ -106,12 +99,9 @@ void GetTokenText(const QString& token, bool tableOff, const DetailFieldsView& f
         const VARIANT* v = values.Find(t.key);
         if (type == 6 || !v || v->vt == VT_EMPTY)
             return;
-        VARIANT converted;
-        VariantInit(&converted);
-        ConvertToFieldType(*v, type, converted);
-        const QString text = VariantToText(converted);
-        VariantClear(&converted);
-        SetText(out, text);
+        details_internal::VariantHolder converted;
+        ConvertToFieldType(*v, type, converted.v);
+        SetText(out, VariantToText(converted.v));
         return;
     }
     switch (t.special)

@@ -3,33 +3,17 @@
 
 #include "platform/com/ComError.h"
 #include "plenwick/details/values/DetailDatesInternal.h"
+#include "plenwick/details/values/DetailVariantsInternal.h"
 
 #include <QCollator>
 #include <QLocale>
 
 namespace
 {
-// Owns one VARIANT for the length of a conversion.
-struct TempVariant
-{
-    VARIANT v;
-    TempVariant() { VariantInit(&v); }
-    ~TempVariant() { VariantClear(&v); }
-    TempVariant(const TempVariant&) = delete;
-    TempVariant& operator=(const TempVariant&) = delete;
-};
+using details_internal::SetText;
+using TempVariant = details_internal::VariantHolder;
 
 QString BstrText(BSTR b) { return b ? QString::fromUtf16(b, static_cast<int>(SysStringLen(b))) : QString(); }
-
-void SetText(VARIANT& out, const QString& text)
-{
-    VariantClear(&out);
-    BSTR b = SysAllocStringLen(reinterpret_cast<const OLECHAR*>(text.utf16()), static_cast<UINT>(text.size()));
-    if (!b)
-        throw std::bad_alloc();
-    out.vt = VT_BSTR;
-    out.bstrVal = b;
-}
 
 // The system's conversion of `value` to `vt`; the HRESULT on failure.
 HRESULT Change(const VARIANT& value, VARTYPE vt, TempVariant& to)

@@ -3,6 +3,7 @@
 
 #include "plenwick/details/values/DetailTokens.h"
 #include "plenwick/details/values/DetailValues.h"
+#include "plenwick/details/values/DetailVariantsInternal.h"
 #include "shared/foundation/TextFunctions.h"
 
 namespace
@@ -15,14 +16,7 @@ bool EndsPlainToken(QChar c)
     return stops.contains(c);
 }
 
-struct VariantHolder
-{
-    VARIANT v;
-    VariantHolder() { VariantInit(&v); }
-    ~VariantHolder() { VariantClear(&v); }
-    VariantHolder(const VariantHolder&) = delete;
-    VariantHolder& operator=(const VariantHolder&) = delete;
-};
+using details_internal::VariantHolder;
 
 QString FixedList(const DetailFieldsView& fields, const DetailValuesView& values, const std::optional<QString>& name)
 {
