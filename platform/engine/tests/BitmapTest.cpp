@@ -500,3 +500,67 @@ TEST(Engine, CreatesRegisteredClassesOnly)
     EXPECT_FALSE(u);
 }
 } // namespace
+
+namespace
+{
+// A JPEG with an APP1 metadata segment right after its start marker.
+std::vector<uint8_t> JpegWithMetadata()
+{
+    std::vector<uint8_t> jpeg;
+    EXPECT_EQ(EncodeJpeg(Smooth(16, 8), 80, false, 0, jpeg), S_OK);
+    const uint8_t app1[] = {0xFF, 0xE1, 0x00, 0x0A, 'E', 'x', 'i', 'f', 0, 0, 1, 2};
+    jpeg.insert(jpeg.begin() + 2, std::begin(app1), std::end(app1));
+    return jpeg;
+}
+
+TEST(Bitmap, FileMetadataIsExtraDataUntilThePixelsChange)
+{
+    struct
+    {
+        LONG option;
+        bool keptAfterFlip;
+    } cases[] = {{0, false}, {1, true}};
+    for (const auto& c : cases)
+    {
+        ComPtr<IBitmap3> b = CreateBitmap().As<IBitmap3>();
+        ASSERT_EQ(b->LoadFromStreamEx(StreamOf(JpegWithMetadata()).Get(), 0), S_OK);
+        ASSERT_EQ(b->SetLoadOption(c.option), S_OK);
+        BOOL extra = 0;
+        b->GetHasExtraData(&extra);
+        EXPECT_TRUE(extra);
+        // The stream form carries it only when asked.
+        ComPtr<MemoryStream> with = StreamOf(), without = StreamOf();
+        ASSERT_EQ(b->SetStreamOptions(1, 0), S_OK);
+        ASSERT_EQ(b->SaveToStream(with.Get(), 0), S_OK);
+        ASSERT_EQ(b->SetStreamOptions(0, 0), S_OK);
+        ASSERT_EQ(b->SaveToStream(without.Get(), 0), S_OK);
+        EXPECT_EQ(with->bytes.size(), without->bytes.size() + 13); // marker, length, 8 bytes
+        ASSERT_EQ(b->FlipY(), S_OK);
+        b->GetHasExtraData(&extra);
+        EXPECT_EQ(bool(extra), c.keptAfterFlip) << c.option;
+    }
+    EXPECT_EQ(CreateBitmap().As<IBitmap3>()->SetLoadOption(2), E_INVALIDARG);
+}
+
+TEST(Bitmap, JpegHintFollowsTheSource)
+{
+    ComPtr<IBitmap3> jpeg = CreateBitmap().As<IBitmap3>();
+    ASSERT_EQ(jpeg->LoadFromStreamEx(StreamOf(JpegWithMetadata()).Get(), 0), S_OK);
+    ComPtr<IBitmap> copy = CreateBitmap();
+    ASSERT_EQ(copy->CopyFrom(jpeg.Get()), S_OK);
+    SHORT hint = 0;
+    copy->GetJpegHint(&hint);
+    EXPECT_EQ(hint, 1);
+    // It travels in the stream form.
+    ComPtr<MemoryStream> s = StreamOf();
+    ASSERT_EQ(copy->SaveToStream(s.Get(), 0), S_OK);
+    s->pos = 0;
+    ComPtr<IBitmap> back = CreateBitmap();
+    ASSERT_EQ(back->LoadFromStream(s.Get(), 0), S_OK);
+    back->GetJpegHint(&hint);
+    EXPECT_EQ(hint, 1);
+    ComPtr<IBitmap4> plain = Make(Pattern(4, 4));
+    plain->GetJpegHint(&hint);
+    EXPECT_EQ(hint, 0);
+}
+} // namespace
