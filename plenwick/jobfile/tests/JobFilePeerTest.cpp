@@ -1,0 +1,82 @@
+// A saved job read by an independent compound-file reader (python3-olefile): the root holds
+// exactly the job's streams, each record byte for byte.
+#include "plenwick/jobfile/DocumentZQB.h"
+
+#include "plenwick/app/settings/Options.h"
+#include "plenwick/jobfile/tests/JobFileTestSupport.h"
+#include "shared/foundation/Archive.h"
+
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+namespace
+{
+// Lists every element as "path" (storages with a trailing "/") and streams with their bytes.
+const char* kDumpScript = R"(
+import sys, olefile
+ole = olefile.OleFileIO(sys.argv[1])
+for entry in ole.listdir(streams=True, storages=True):
+    name = '/'.join(entry)
+    if ole.get_type(entry) == olefile.STGTY_STREAM:
+        print(name, ole.openstream(entry).read().hex())
+    else:
+        print(name + '/')
+)";
+
+QString Hex(const ArchiveMemory& ar)
+{
+    return QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(ar.Data()), ar.Size()).toHex());
+}
+} // namespace
+
+TEST(JobFilePeerTest, OlefileReadsTheJobsStreamsByteForByte)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("golden.zqb"));
+    CTheDocumentZQB doc(nullptr);
+    PropertyMap properties;
+    properties.insert(QStringLiteral("Empty"), true);
+    properties.insert(QStringLiteral("FileKey"), QStringLiteral("KEY23456"));
+    properties.insert(QStringLiteral("DraftSize"), 300000);
+    properties.insert(QStringLiteral("PrimaryIsFirst"), true);
+    ASSERT_TRUE(doc.NewFile(path, CTheDocumentZQB::kNewKeepOriginalSize, properties, false));
+    doc.SetHeightSettings(HeightSettings{QStringLiteral("A"), QStringLiteral("150"), QStringLiteral("B"), QString()});
+    ASSERT_TRUE(doc.Save());
+    const QByteArray gid = QByteArray::fromBase64(doc.GetFileGID(), QByteArray::Base64UrlEncoding);
+    ASSERT_EQ(gid.size(), 16);
+    const FileStamp saved = doc.GetLastSaveStamp();
+    ASSERT_TRUE(doc.Close());
+
+    QProcess python;
+    python.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QString::fromLatin1(kDumpScript), path});
+    ASSERT_TRUE(python.waitForFinished(30000));
+    ASSERT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
+    QStringList lines = QString::fromLatin1(python.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    lines.sort();
+
+    ArchiveMemory ratios;
+    AspectRatios::Write(ratios, AspectRatios());
+    const QString header = QStringLiteral("407a716240000001") + QString::fromLatin1(gid.toHex()) +
+                           QStringLiteral("0000") + QStringLiteral("08") + QString::fromLatin1(QByteArray("KEY23456").toHex()) +
+                           QStringLiteral("01000000");
+    const QString attributes = QStringLiteral("0101" "00" "00000000" "e0930400") + Hex(ratios);
+    ASSERT_EQ(lines.size(), 5) << lines.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(lines[0], QStringLiteral("@Attributes ") + attributes);
+    EXPECT_EQ(lines[1], QStringLiteral("@Header ") + header);
+    EXPECT_EQ(lines[2], QStringLiteral("@HeightSettings 0001" "4100" "03313530" "4200" "00"));
+    EXPECT_EQ(lines[3], QStringLiteral("@ImageViews 0001" "00000000"));
+    ASSERT_TRUE(lines[4].startsWith(QStringLiteral("@Usage 0001")));
+
+    // The stamps as the reader saw them: the first save made both the same.
+    const QByteArray usage = QByteArray::fromHex(lines[4].mid(7).toLatin1());
+    ArchiveMemory ar;
+    ar.Write(usage.constData(), usage.size());
+    ar.Seek(0, 0);
+    FileStamp creation;
+    FileStamp last;
+    JobUsage::Read(ar, creation, last);
+    EXPECT_EQ(last, saved);
+    EXPECT_EQ(creation, saved);
+    EXPECT_EQ(ar.Remaining(), 0);
+}
