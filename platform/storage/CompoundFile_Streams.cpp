@@ -226,44 +226,41 @@ void CompoundFile::WriteBig(Element& e, uint64_t pos, const uint8_t* data, size_
     flush();
 }
 
-void CompoundFile::ReadMini(Element& e, uint64_t pos, uint8_t* buffer, size_t n)
+namespace
 {
-    Element& root = m_entries[0];
+// Calls f(offset in the mini stream, offset in the caller's buffer, length) for each run of
+// adjacent mini sectors covering [pos, pos + n) of a stream in the mini stream.
+template <class F>
+void ForMiniRuns(const std::vector<uint32_t>& chain, uint64_t pos, size_t n, F&& f)
+{
     size_t done = 0;
     while (done < n)
     {
         size_t index = size_t((pos + done) / kMiniSectorSize);
         uint32_t offset = uint32_t((pos + done) % kMiniSectorSize);
-        uint32_t first = e.chain[index];
+        uint32_t first = chain[index];
         size_t run = std::min<size_t>(kMiniSectorSize - offset, n - done);
-        while (done + run < n && index + 1 < e.chain.size() && e.chain[index + 1] == e.chain[index] + 1)
+        while (done + run < n && index + 1 < chain.size() && chain[index + 1] == chain[index] + 1)
         {
             ++index;
             run += std::min<size_t>(kMiniSectorSize, n - done - run);
         }
-        ReadBig(root, uint64_t(first) * kMiniSectorSize + offset, buffer + done, run);
+        f(uint64_t(first) * kMiniSectorSize + offset, done, run);
         done += run;
     }
+}
+} // namespace
+
+void CompoundFile::ReadMini(Element& e, uint64_t pos, uint8_t* buffer, size_t n)
+{
+    Element& root = m_entries[0];
+    ForMiniRuns(e.chain, pos, n, [&](uint64_t at, size_t done, size_t run) { ReadBig(root, at, buffer + done, run); });
 }
 
 void CompoundFile::WriteMini(Element& e, uint64_t pos, const uint8_t* data, size_t n)
 {
     Element& root = m_entries[0];
-    size_t done = 0;
-    while (done < n)
-    {
-        size_t index = size_t((pos + done) / kMiniSectorSize);
-        uint32_t offset = uint32_t((pos + done) % kMiniSectorSize);
-        uint32_t first = e.chain[index];
-        size_t run = std::min<size_t>(kMiniSectorSize - offset, n - done);
-        while (done + run < n && index + 1 < e.chain.size() && e.chain[index + 1] == e.chain[index] + 1)
-        {
-            ++index;
-            run += std::min<size_t>(kMiniSectorSize, n - done - run);
-        }
-        WriteBig(root, uint64_t(first) * kMiniSectorSize + offset, data + done, run);
-        done += run;
-    }
+    ForMiniRuns(e.chain, pos, n, [&](uint64_t at, size_t done, size_t run) { WriteBig(root, at, data + done, run); });
 }
 
 void CompoundFile::WriteRange(Element& e, uint64_t pos, const uint8_t* data, size_t n)

@@ -104,9 +104,16 @@ HRESULT Storage::CopyTo(DWORD ciidExclude, const IID* rgiidExclude, SNB snbExclu
     return Guarded(*m_file, [&]() -> HRESULT {
         if (HRESULT hr = Check(false); FAILED(hr))
             return hr;
-        if (auto* same = dynamic_cast<Storage*>(pstgDest); same && same->m_file == m_file && m_file->IsWithin(same->m_id, m_id))
+        auto* ours = dynamic_cast<Storage*>(pstgDest);
+        if (ours && ours->m_file == m_file && m_file->IsWithin(ours->m_id, m_id))
             return STG_E_ACCESSDENIED; // into itself or below itself
-        return CopyContents(m_id, pstgDest, ciidExclude, rgiidExclude, snbExclude);
+        if (HRESULT hr = CopyContents(m_id, pstgDest, ciidExclude, rgiidExclude, snbExclude); FAILED(hr))
+            return hr;
+        // A direct root would write its directory only when released, where a failure has no
+        // one to go to: write it now, so a full disk shows here (Save As, Copy, Close & Compact).
+        if (ours && ours->m_isRoot && !ours->m_file->Transacted())
+            return ours->Commit(STGC_DEFAULT);
+        return S_OK;
     });
 }
 

@@ -142,6 +142,7 @@ public:
     HRESULT Stat(STATSTG* st, DWORD flag) override { return m_inner->Stat(st, flag); }
     /// Calls are counted from here on.
     void Arm() { m_armed = true; }
+    int Calls() const { return m_calls; }
 
 private:
     bool Fails() { return m_armed && ++m_calls == m_failAt; }
@@ -190,4 +191,34 @@ TEST(Crash, FailedWriteOrFlushDuringCommitKeepsTheCommittedState)
         EXPECT_TRUE(hr == STG_E_MEDIUMFULL || hr == STG_E_WRITEFAULT) << hr;
         ASSERT_LT(failAt, 10000);
     }
+}
+
+TEST(Crash, CopyToIntoADirectRootReportsAFailedWriteOfItsDirectory)
+{
+    ComPtr<ILockBytes> sourceBytes, memory;
+    ASSERT_EQ(CreateILockBytesOnMemory(nullptr, 0, sourceBytes.ReleaseAndGetAddressOf()), S_OK);
+    ASSERT_EQ(CreateILockBytesOnMemory(nullptr, 0, memory.ReleaseAndGetAddressOf()), S_OK);
+    ComPtr<IStorage> source;
+    ASSERT_EQ(StgCreateDocfileOnILockBytes(sourceBytes.Get(), STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE, 0, source.ReleaseAndGetAddressOf()), S_OK);
+    WriteState(source.Get(), 4);
+    // Count the calls of a copy that succeeds, then fail each of the last ones: the directory,
+    // FAT and header writes and the flushes come after all data writes.
+    int calls = 0;
+    for (int failAt = 1 << 30, round = 0; round < 2; ++round)
+    {
+        ComPtr<FailingBytes> failing(new FailingBytes(memory.Get(), failAt));
+        ComPtr<IStorage> target;
+        ASSERT_EQ(StgCreateDocfileOnILockBytes(failing.Get(), STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE, 0, target.ReleaseAndGetAddressOf()), S_OK);
+        failing->Arm();
+        HRESULT hr = source->CopyTo(0, nullptr, nullptr, target.Get());
+        if (round == 0)
+        {
+            ASSERT_EQ(hr, S_OK);
+            calls = failing->Calls();
+            failAt = calls; // the flush after the header: the copy is complete but not known durable
+        }
+        else
+            EXPECT_EQ(hr, STG_E_WRITEFAULT);
+    }
+    ASSERT_GT(calls, 3);
 }
