@@ -120,7 +120,10 @@ void DirectoryWatcher::Start()
         qCWarning(lcWatcher) << "directory watcher: no stop event:" << strerror(errno);
         return;
     }
-    m_thread = std::thread(&DirectoryWatcher::Run, this, std::move(folders));
+    std::promise<void> ready;
+    std::future<void> watching = ready.get_future();
+    m_thread = std::thread(&DirectoryWatcher::Run, this, std::move(folders), &ready);
+    watching.wait();
 }
 
 void DirectoryWatcher::Stop()
@@ -136,7 +139,7 @@ void DirectoryWatcher::Stop()
     m_stopEvent = -1;
 }
 
-void DirectoryWatcher::Run(QStringList folders)
+void DirectoryWatcher::Run(QStringList folders, std::promise<void>* ready)
 {
     // One step below normal priority, as the watcher's work is never urgent.
     setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), 1);
@@ -148,13 +151,14 @@ void DirectoryWatcher::Run(QStringList folders)
             WatchTree(inotify, ToSystemPath(folder), watches);
     else
         qCWarning(lcWatcher) << "directory watcher: inotify unavailable:" << strerror(errno);
+    ready->set_value(); // Start waits for this; `ready` is gone afterwards
 
     for (;;)
     {
         pollfd fds[2] = {{m_stopEvent, POLLIN, 0}, {inotify, POLLIN, 0}};
         const nfds_t count = inotify >= 0 ? 2 : 1;
-        int ready = poll(fds, count, -1);
-        if (ready < 0)
+        int waited = poll(fds, count, -1);
+        if (waited < 0)
         {
             if (errno == EINTR)
                 continue;

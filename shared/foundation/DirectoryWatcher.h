@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <future>
 #include <mutex>
 #include <thread>
 
@@ -24,16 +25,17 @@ public:
     /// Appends a folder; takes effect at the next Start.
     void AddFolder(const QString& folder);
     void ClearFolders();
-    /// Starts the worker over a copy of the folder list; nothing with an empty list or while
-    /// running. Folders that cannot be watched (missing ones) are skipped; a worker whose
-    /// folders all fail only waits for Stop.
+    /// Starts the worker over a copy of the folder list and returns once its watches are set,
+    /// so changes made after Start are seen; nothing with an empty list or while running.
+    /// Folders that cannot be watched (missing ones) are skipped; a worker whose folders all
+    /// fail only waits for Stop.
     void Start();
     /// Signals the worker to stop and waits for it; returns at once when none runs.
     void Stop();
     bool IsRunning() const { return m_thread.joinable(); }
 
 private:
-    void Run(QStringList folders);
+    void Run(QStringList folders, std::promise<void>* ready);
 
     Callback m_callback;
     int m_userValue;

@@ -59,7 +59,6 @@ TEST_F(Watcher, FileCreatedInASubFolderCallsBackOnceOnTheWatchersThread)
     watcher.AddFolder(dir.path());
     watcher.Start();
     ASSERT_TRUE(watcher.IsRunning());
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
     Touch(dir.path() + "/a/b/new.dsn");
     EXPECT_EQ(CallsAfterSettling(1), 1);
     EXPECT_EQ(g_lastValue.load(), 77);
@@ -75,7 +74,6 @@ TEST_F(Watcher, FoldersMadeWhileRunningAreWatchedToo)
     DirectoryWatcher watcher(OnChange, 1);
     watcher.AddFolder(dir.path());
     watcher.Start();
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
     ASSERT_TRUE(QDir(dir.path()).mkpath("fresh"));
     CallsAfterSettling(1);
     const int before = g_calls.load();
@@ -111,8 +109,7 @@ TEST_F(Watcher, RestartWatchesTheNewFoldersAndDestructionJoins)
         watcher.ClearFolders();
         watcher.AddFolder(other.path());
         watcher.Start();
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        Touch(dir.path() + "/a/old-tree");
+            Touch(dir.path() + "/a/old-tree");
         EXPECT_EQ(CallsAfterSettling(0), 0);
         Touch(other.path() + "/new-tree");
         EXPECT_EQ(CallsAfterSettling(1), 1);
