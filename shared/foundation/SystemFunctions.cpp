@@ -8,6 +8,8 @@
 #include "platform/win/SystemNames.h"
 
 #include <atomic>
+#include <fcntl.h>
+#include <unistd.h>
 #include <cstdint>
 #include <ctime>
 #include <string>
@@ -33,20 +35,21 @@ bool MakeTempFileName(const QString& folder, const QString& prefix, unsigned num
     if (base.isEmpty() && !QueryTempFolder(base))
         return false;
     std::u16string path;
-    if (number == 0 || fd)
+    UniqueFd file;
+    if (number == 0)
     {
-        // A fresh file made exclusively: nobody can have put a link or file under that name.
-        UniqueFd file = CreateTempFile(base.toStdU16String(), prefix.left(3).toStdU16String(), path);
-        if (!file)
-            return false;
-        if (fd)
-            *fd = file.Release();
+        file = CreateTempFile(base.toStdU16String(), prefix.left(3).toStdU16String(), path);
     }
-    else
+    else if (GetTempFileNameW(base.toStdU16String(), prefix.left(3).toStdU16String(), number, path) != 0 && !path.empty())
     {
-        if (GetTempFileNameW(base.toStdU16String(), prefix.left(3).toStdU16String(), number, path) == 0 || path.empty())
-            return false;
+        // The platform only names the file for a given number; make it here the same way.
+        file.Reset(::open(ToNativePath(path).c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
     }
+    // A fresh file made exclusively: nobody can have put a link or a file under that name.
+    if (!file)
+        return false;
+    if (fd)
+        *fd = file.Release();
     name = QString::fromStdU16String(path);
     return !name.isEmpty();
 }

@@ -145,6 +145,14 @@ TEST(SystemFunctions, TempFilesAreNewPrivateFiles)
     close(fd);
     QFile::remove(open);
 
+    // A given number names the file; a second request for the same number finds it taken.
+    QString numbered;
+    ASSERT_TRUE(MakeTempFileName(dir.path(), "~vj", 0x2A, numbered));
+    EXPECT_TRUE(numbered.endsWith("/~vj2A.TMP"));
+    EXPECT_TRUE(QFileInfo(numbered).isFile());
+    QString again;
+    EXPECT_FALSE(MakeTempFileName(dir.path(), "~vj", 0x2A, again));
+
     // No file can be made: false and an empty name, never success with "".
     QString none = "stale";
     EXPECT_FALSE(MakeTempFileName("/no/such/folder", "~vj", 0, none));
