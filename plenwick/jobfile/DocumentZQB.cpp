@@ -3,6 +3,7 @@
 #include "plenwick/jobfile/DocumentZQB.h"
 
 #include "plenwick/app/settings/Options.h"
+#include "plenwick/details/values/UniqueKey.h"
 #include "plenwick/document/DocumentEvents.h"
 #include "plenwick/jobfile/JobFileStrings.h"
 #include "shared/foundation/MyException.h"
@@ -88,6 +89,53 @@ QString CTheDocumentZQB::GetFileName() const
 int CTheDocumentZQB::GetDraftSize(int) const
 {
     return static_cast<int>(m_attributes.previewBitmapSize);
+}
+
+ImageViewList CTheDocumentZQB::GetImageViews() const
+{
+    ImageViewList views;
+    for (const auto& [code, id] : m_imageViews)
+        views.append(ImageView{id, code});
+    return views;
+}
+
+ObjectID CTheDocumentZQB::AddImageView(const QString& code)
+{
+    const ObjectID id(NewUniqueKey());
+    m_imageViews.erase(code);
+    m_imageViews.emplace(code, id);
+    SetDirty();
+    FireEvent(ImageViewsChangeEvent());
+    return id;
+}
+
+namespace
+{
+void EraseFirstView(ImageViewMap& views, const ObjectID& viewId)
+{
+    for (auto it = views.begin(); it != views.end(); ++it)
+    {
+        if (it->second == viewId)
+        {
+            views.erase(it);
+            return;
+        }
+    }
+}
+} // namespace
+
+void CTheDocumentZQB::RenameImageView(const ObjectID& viewId, const QString& code)
+{
+    EraseFirstView(m_imageViews, viewId);
+    m_imageViews.erase(code);
+    m_imageViews.emplace(code, viewId);
+    SetDirty();
+}
+
+void CTheDocumentZQB::DeleteImageView(const ObjectID& viewId)
+{
+    EraseFirstView(m_imageViews, viewId);
+    SetDirty();
 }
 
 void CTheDocumentZQB::SetHeightSettings(const HeightSettings& settings)

@@ -82,6 +82,13 @@ public:
     QString GetFileName() const override;
 
     bool GetPrimaryImageFirst() const override { return m_attributes.primaryIsFirst; }
+    /// The image views in code order.
+    ImageViewList GetImageViews() const override;
+    /// Enters a new view id under `code` (replacing the id of a code equal ignoring case).
+    ObjectID AddImageView(const QString& code) override;
+    /// Moves the view to `code`; a view id no entry holds is entered under the code.
+    void RenameImageView(const ObjectID& viewId, const QString& code) override;
+    void DeleteImageView(const ObjectID& viewId) override;
     int GetDraftSize(int imageType) const override;
     HeightSettings GetHeightSettings() const override { return m_heightSettings; }
     void SetHeightSettings(const HeightSettings& settings) override;

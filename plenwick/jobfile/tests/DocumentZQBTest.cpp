@@ -573,3 +573,31 @@ TEST_F(DocumentZQBTest, NewFileProperties)
     EXPECT_FALSE(other.IsOpen());
     EXPECT_FALSE(QFileInfo::exists(Path("bad.zqb")));
 }
+
+TEST_F(DocumentZQBTest, ImageViewsAreKeptByCodeAndSaved)
+{
+    const QString path = Path("views.zqb");
+    CTheDocumentZQB doc(nullptr);
+    ASSERT_TRUE(doc.NewFile(path, 0, {}, false));
+    const ObjectID front = doc.AddImageView(QStringLiteral("Front"));
+    const ObjectID side = doc.AddImageView(QStringLiteral("side"));
+    EXPECT_EQ(front.Text().size(), 22);
+    EXPECT_TRUE(doc.IsModified());
+    const ObjectID again = doc.AddImageView(QStringLiteral("FRONT")); // same code: new id
+    EXPECT_NE(again, front);
+    doc.RenameImageView(side, QStringLiteral("Back"));
+    doc.DeleteImageView(ObjectID("unknown"));
+    ASSERT_TRUE(doc.Save());
+    ASSERT_TRUE(doc.Close());
+
+    CTheDocumentZQB reader(nullptr);
+    ASSERT_TRUE(reader.OpenFile(path, 0));
+    const ImageViewList views = reader.GetImageViews();
+    ASSERT_EQ(views.size(), 2);
+    EXPECT_EQ(views[0].code, QStringLiteral("Back"));
+    EXPECT_EQ(views[0].id, side);
+    EXPECT_EQ(views[1].code, QStringLiteral("FRONT"));
+    EXPECT_EQ(views[1].id, again);
+    reader.DeleteImageView(side);
+    EXPECT_EQ(reader.GetImageViews().size(), 1);
+}
