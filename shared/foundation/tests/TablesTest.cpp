@@ -2,6 +2,7 @@
 #include "shared/foundation/CellLayout.h"
 #include "shared/foundation/StaticTables.h"
 
+#include "shared/foundation/RegKey.h"
 #include "shared/foundation/WindowState.h"
 
 #include "platform/win/RegistryStore.h"
@@ -168,5 +169,31 @@ TEST(WindowState, PlacementAndLastModeRoundTrip)
     WindowState fromDisk;
     fromDisk.Load(reopened);
     EXPECT_EQ(fromDisk.placement, state.placement);
+}
+TEST(RegKey, ReadsOnlyWellFormedTextValues)
+{
+    QTemporaryDir dir;
+    RegistryStore store(u"Plenwick", dir.path().toStdString());
+    store.WriteProfileString(u"General\\Paths", u"Images", u"/srv/images");
+    const DWORD number = 5;
+    store.SetValue(u"General\\Paths", u"Count", REG_DWORD, &number, sizeof number);
+    const char odd[] = {'a', 0, 'b'};
+    store.SetValue(u"General\\Paths", u"Odd", REG_SZ, odd, sizeof odd);
+    store.SetValue(u"General\\Paths", u"Bare", REG_EXPAND_SZ, u"x", 2); // no terminating NUL
+
+    RegKey key;
+    QString text = "kept";
+    EXPECT_EQ(key.QueryString("Images", text), LONG(ERROR_INVALID_HANDLE));
+    EXPECT_EQ(key.Open(store, "General\\Missing"), LONG(ERROR_FILE_NOT_FOUND));
+    ASSERT_EQ(key.Open(store, "General\\Paths"), LONG(ERROR_SUCCESS));
+    EXPECT_EQ(key.QueryString("Images", text), LONG(ERROR_SUCCESS));
+    EXPECT_EQ(text, "/srv/images");
+    EXPECT_EQ(key.QueryString("Bare", text), LONG(ERROR_SUCCESS));
+    EXPECT_EQ(text, "x");
+    text = "kept";
+    EXPECT_EQ(key.QueryString("Count", text), LONG(ERROR_INVALID_DATA));
+    EXPECT_EQ(key.QueryString("Odd", text), LONG(ERROR_INVALID_DATA));
+    EXPECT_EQ(key.QueryString("None", text), LONG(ERROR_FILE_NOT_FOUND));
+    EXPECT_EQ(text, "kept");
 }
 } // namespace
