@@ -6,7 +6,11 @@
 #include "platform/win/ErrorText.h"
 #include "platform/win/HResult.h"
 
+#include <bit>
 #include <cstring>
+
+// Values are copied to and from the medium as they stand in memory; the format is little-endian.
+static_assert(std::endian::native == std::endian::little);
 
 namespace
 {
