@@ -16,6 +16,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <csignal>
 #include <sys/wait.h>
 #include <typeinfo>
 #include <unistd.h>
@@ -600,4 +601,58 @@ TEST_F(DocumentZQBTest, ImageViewsAreKeptByCodeAndSaved)
     EXPECT_EQ(views[1].id, again);
     reader.DeleteImageView(side);
     EXPECT_EQ(reader.GetImageViews().size(), 1);
+}
+
+TEST_F(DocumentZQBTest, KillAtAnyMomentOfTheSaveLeavesOneWholeJob)
+{
+    const QString path = Path("kill.zqb");
+    MakeJob(path, QStringLiteral("OLDKEY23"));
+    QString lastKey = QStringLiteral("OLDKEY23");
+    int completedSaves = 0;
+    // The last delay lets the child finish several saves, so the loop sees saves that committed.
+    for (int delayUs : {0, 500, 2000, 5000, 10000, 20000, 300000})
+    {
+        int ready[2];
+        ASSERT_EQ(pipe(ready), 0);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0)
+        {
+            HookedDocument doc(nullptr);
+            if (!doc.OpenFile(path, 0))
+                _exit(2);
+            doc.onSaveImages = [&](IStorage* root) {
+                WriteBigStream(doc, root, QStringLiteral("@Big"), 3000000);
+            };
+            (void)!write(ready[1], "r", 1);
+            for (int i = 0; i < 1000; ++i) // keep saving until killed
+            {
+                doc.RenewFileKey();
+                doc.Save();
+            }
+            _exit(0);
+        }
+        char ignored;
+        ASSERT_EQ(read(ready[0], &ignored, 1), 1);
+        usleep(static_cast<useconds_t>(delayUs));
+        kill(child, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        close(ready[0]);
+        close(ready[1]);
+
+        ComPtr<ILockBytes> bytes;
+        ASSERT_EQ(CreateILockBytesOnFile(Ole(path).c_str(), STGM_READ | STGM_SHARE_DENY_NONE, bytes.ReleaseAndGetAddressOf()), S_OK);
+        std::string problems;
+        EXPECT_EQ(ValidateCompoundFile(bytes.Get(), &problems), S_OK) << delayUs << ": " << problems;
+        bytes.Reset();
+        CTheDocumentZQB doc(nullptr);
+        ASSERT_TRUE(doc.OpenFile(path, 0)) << delayUs;
+        EXPECT_EQ(doc.GetFileKey().size(), 8);
+        if (doc.GetFileKey() != lastKey)
+            ++completedSaves;
+        lastKey = doc.GetFileKey();
+        ASSERT_TRUE(doc.Close());
+    }
+    EXPECT_GT(completedSaves, 0);
 }
