@@ -79,3 +79,33 @@ TEST(RegistryProfile, MissingValuesAndOtherTypesGiveTheDefault)
     EXPECT_EQ(profile.GetProfileString("S", "Text", "d"), QStringLiteral("d"));
 }
 } // namespace
+
+namespace
+{
+// The program's own profile: the store of "Plenwick" and the key file beside it, both under the
+// user's configuration folder (here a private one).
+TEST(RegistryProfile, ProgramProfileKeepsOptionsAndPaths)
+{
+    QTemporaryDir dir;
+    ASSERT_EQ(::setenv("XDG_CONFIG_HOME", dir.path().toLocal8Bit().constData(), 1), 0);
+    RegistryStore::SetFolderForTesting(Folder(dir) / "Corvane");
+    Options o;
+    o.sqlPassword = QStringLiteral("pw");
+    o.rememberPassword = true;
+    o.faceDetectSizeCY = 77;
+    o.paths.images = QStringList{"/i"};
+    o.Save();
+    o.paths.Save();
+
+    Options back;
+    back.Load();
+    back.paths.Load();
+    EXPECT_EQ(back.sqlPassword, QStringLiteral("pw"));
+    EXPECT_EQ(back.faceDetectSizeCY, 77);
+    EXPECT_EQ(back.paths.images, QStringList{"/i"});
+    EXPECT_TRUE(QFileInfo::exists(dir.path() + QStringLiteral("/Corvane/Plenwick.key")));
+    EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(RegistryStore::ForApplication(u"Plenwick").FilePath().string())));
+    EXPECT_TRUE(RegistryStore::ForApplication(u"Plenwick").FilePath().string().rfind(dir.path().toStdString(), 0) == 0);
+    RegistryStore::SetFolderForTesting({});
+}
+} // namespace
