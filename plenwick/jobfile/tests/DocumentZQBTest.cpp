@@ -656,3 +656,34 @@ TEST_F(DocumentZQBTest, KillAtAnyMomentOfTheSaveLeavesOneWholeJob)
     }
     EXPECT_GT(completedSaves, 0);
 }
+
+TEST_F(DocumentZQBTest, FailedSaveAsKeepsTheJobOnItsFile)
+{
+    const QString unreachable = Path("no-such-folder/job.zqb");
+    for (bool untitled : {true, false})
+    {
+        CTheDocumentZQB doc(nullptr);
+        const QString named = Path("named.zqb");
+        ASSERT_TRUE(doc.NewFile(untitled ? QString() : named, 0, {}, false));
+        const QString temporary = doc.GetTemporaryPath();
+        doc.RenewFileKey();
+        ui.files = {unreachable};
+        const QString message = MessageOf([&] { doc.SaveAs(); });
+        EXPECT_TRUE(message.startsWith(JobFileString(568) + QStringLiteral(" Reason: "))) << message.toStdString();
+        EXPECT_TRUE(doc.IsOpen());
+        EXPECT_TRUE(doc.IsModified());
+        EXPECT_EQ(doc.IsUntitled(), untitled);
+        EXPECT_EQ(doc.GetTemporaryPath(), temporary);
+        EXPECT_FALSE(QFileInfo::exists(unreachable));
+        ASSERT_NE(doc.GetRootStorage(), nullptr);
+        ui.files = {Path("rescued.zqb")};
+        ASSERT_TRUE(doc.SaveAs()); // the job is still whole and can be saved elsewhere
+        const QString key = doc.GetFileKey();
+        ASSERT_TRUE(doc.Close());
+        CTheDocumentZQB reader(nullptr);
+        ASSERT_TRUE(reader.OpenFile(Path("rescued.zqb"), 0));
+        EXPECT_EQ(reader.GetFileKey(), key);
+        ASSERT_TRUE(reader.RemoveFile());
+    }
+    EXPECT_TRUE(TemporaryJobFiles(dir.path()).isEmpty());
+}
