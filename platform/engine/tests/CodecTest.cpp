@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <cstdio>
+#include <jpeglib.h>
 #include <tiffio.h>
 #include <unistd.h>
 
@@ -132,6 +134,62 @@ TEST(Codec, JpegLoadsCloseToTheEncodedPicture)
     SHORT hint = 0;
     EXPECT_EQ(b->GetJpegHint(&hint), S_OK);
     EXPECT_EQ(hint, 1);
+}
+
+// A CMYK JPEG as Adobe software writes it: every value stored as 255 minus the ink.
+std::vector<uint8_t> CmykJpeg(const uint8_t ink[4], int32_t w, int32_t h)
+{
+    jpeg_compress_struct cinfo{};
+    jpeg_error_mgr err{};
+    cinfo.err = jpeg_std_error(&err);
+    jpeg_create_compress(&cinfo);
+    unsigned char* mem = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&cinfo, &mem, &size);
+    cinfo.image_width = JDIMENSION(w);
+    cinfo.image_height = JDIMENSION(h);
+    cinfo.input_components = 4;
+    cinfo.in_color_space = JCS_CMYK;
+    jpeg_set_defaults(&cinfo);
+    jpeg_set_quality(&cinfo, 95, TRUE);
+    jpeg_start_compress(&cinfo, TRUE);
+    std::vector<uint8_t> row(size_t(w) * 4);
+    for (int32_t x = 0; x < w; ++x)
+        for (int i = 0; i < 4; ++i)
+            row[size_t(x) * 4 + size_t(i)] = uint8_t(255 - ink[i]);
+    while (cinfo.next_scanline < cinfo.image_height)
+    {
+        JSAMPROW r = row.data();
+        jpeg_write_scanlines(&cinfo, &r, 1);
+    }
+    jpeg_finish_compress(&cinfo);
+    jpeg_destroy_compress(&cinfo);
+    std::vector<uint8_t> out(mem, mem + size);
+    std::free(mem);
+    return out;
+}
+
+TEST(Codec, CmykJpegLoadsAsColour)
+{
+    struct
+    {
+        uint8_t ink[4]; // cyan, magenta, yellow, black
+        uint8_t bgr[3];
+    } cases[] = {
+        {{0, 255, 255, 0}, {0, 0, 255}},   // red
+        {{255, 0, 255, 0}, {0, 255, 0}},   // green
+        {{0, 0, 0, 0}, {255, 255, 255}},   // paper white
+        {{0, 0, 0, 255}, {0, 0, 0}},       // black ink
+    };
+    for (const auto& c : cases)
+    {
+        ComPtr<IBitmap3> b = CreateBitmap().As<IBitmap3>();
+        ASSERT_EQ(b->LoadFromStreamEx(StreamOf(CmykJpeg(c.ink, 16, 16)).Get(), 0), S_OK);
+        PixelBuffer p = PixelsOf(b.Get());
+        ASSERT_EQ(p.format, PixelFormat::Bgr24);
+        for (int ch = 0; ch < 3; ++ch)
+            EXPECT_NEAR(p.Row(8)[3 * 8 + ch], c.bgr[ch], 4) << int(c.ink[0]) << "," << int(c.ink[1]);
+    }
 }
 
 TEST(Codec, PngAlphaBecomesTheMask)
