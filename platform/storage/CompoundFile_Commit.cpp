@@ -8,6 +8,7 @@
 #include "platform/storage/StorageErrorInternal.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 namespace pw::storage
@@ -279,6 +280,9 @@ void CompoundFile::CommitInner()
     // Everything but the header goes to places the committed state does not use.
     WriteSectors(dirChain, dirBytes.data(), dirDirty);
     WriteSectors(miniFatChain, miniFatBytes.data(), miniFatDirty);
+    if constexpr (std::endian::native == std::endian::little)
+        WriteSectors(fatLocs, reinterpret_cast<const uint8_t*>(fat.data()), fatFresh);
+    else
     {
         std::vector<uint8_t> fatBytes(fat.size() * 4);
         for (size_t i = 0; i < fat.size(); ++i)

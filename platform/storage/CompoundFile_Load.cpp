@@ -7,6 +7,7 @@
 #include "platform/storage/StorageErrorInternal.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 namespace pw::storage
@@ -172,13 +173,12 @@ void CompoundFile::Load(std::string* problems)
             PW_CORRUPT("FAT sector listed twice");
         claimed[loc] = 1;
     }
-    {
-        std::vector<uint8_t> fatBytes(size_t(numFat) * ss);
-        ReadSectors(m_fatLocs, fatBytes.data());
-        m_fat.resize(size_t(numFat) * perSector);
-        for (size_t i = 0; i < m_fat.size(); ++i)
-            m_fat[i] = GetLE32(fatBytes.data() + 4 * i);
-    }
+    // The FAT is read straight into its table; only a big-endian machine converts it.
+    m_fat.resize(size_t(numFat) * perSector);
+    ReadSectors(m_fatLocs, reinterpret_cast<uint8_t*>(m_fat.data()));
+    if constexpr (std::endian::native != std::endian::little)
+        for (uint32_t& entry : m_fat)
+            entry = GetLE32(reinterpret_cast<const uint8_t*>(&entry));
 
     // Directory.
     m_dirChain.clear();
