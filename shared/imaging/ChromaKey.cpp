@@ -18,6 +18,20 @@ int ChromaKey::KeyHue() const
     }
 }
 
+ChromaKey ChromaKey::FromColumns(const std::optional<bool>& isOn, const std::optional<QByteArray>& profile,
+                                 const std::optional<QByteArray>& opaque, const std::optional<QByteArray>& garbage)
+{
+    ChromaKey key;
+    key.mode = 1;
+    key.enabled = isOn.value_or(false);
+    key.keyerSettings = profile.value_or(QByteArray());
+    if (opaque)
+        key.firstSamples = ParseChromaKeySamples(*opaque);
+    if (garbage)
+        key.secondSamples = ParseChromaKeySamples(*garbage);
+    return key;
+}
+
 bool operator==(const ChromaKey& a, const ChromaKey& b)
 {
     if (a.enabled != b.enabled || a.mode != b.mode || a.firstSamples != b.firstSamples ||

@@ -34,6 +34,20 @@ TEST(ChromaKey, Defaults)
     EXPECT_TRUE(k.keyerSettings.isEmpty() && k.firstSamples.empty() && k.secondSamples.empty());
 }
 
+TEST(ChromaKey, FromColumns)
+{
+    const ChromaKey k = ChromaKey::FromColumns(true, QByteArray("s=1"), QByteArray(" 1 2 3 4 5"), std::nullopt);
+    EXPECT_EQ(k.mode, 1);
+    EXPECT_TRUE(k.enabled);
+    EXPECT_EQ(k.keyerSettings, QByteArray("s=1"));
+    EXPECT_EQ(k.firstSamples, (std::vector<ChromaKeySample>{{{1, 2, 3, 4, 5}}}));
+    EXPECT_TRUE(k.secondSamples.empty());
+    const ChromaKey nulls = ChromaKey::FromColumns(std::nullopt, std::nullopt, std::nullopt, std::nullopt);
+    EXPECT_EQ(nulls.mode, 1);
+    EXPECT_FALSE(nulls.enabled);
+    EXPECT_FALSE(ChromaKey::FromColumns(false, {}, {}, {}).enabled);
+}
+
 TEST(ChromaKey, KeyHue)
 {
     ChromaKey k;
