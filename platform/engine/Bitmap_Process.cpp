@@ -6,6 +6,7 @@
 
 #include "platform/com/SafeArray.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -39,7 +40,8 @@ HRESULT Bitmap::Process(IBitmapProcess* process, LONG flags)
     // instead of being cut short.
     if (lineBytes > 0xFFFF)
         return E_INVALIDARG;
-    LONG end = count == 0 ? m_buffer.height : std::min<LONG>(m_buffer.height, start + count);
+    // In 64 bits: a callback may report any start and count.
+    LONG end = count == 0 ? m_buffer.height : LONG(std::min<int64_t>(m_buffer.height, int64_t(start) + count));
     hr = process->BeginProcess();
     if (FAILED(hr))
         return hr;

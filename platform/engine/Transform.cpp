@@ -341,19 +341,20 @@ HRESULT Sharpen(PixelBuffer& buffer, int kernel, int strength)
         int bpp = buffer.BytesPerPixel();
         size_t rowBytes = buffer.RowBytes();
         int32_t w = buffer.width, h = buffer.height;
-        // Separable box blur with edge pixels repeated, kept as sums to avoid rounding twice.
-        std::vector<int32_t> horizontal(rowBytes * size_t(h));
+        // Separable box blur with edge pixels repeated, kept as sums to avoid rounding twice
+        // (at most 7 × 255, so 16 bits hold them).
+        std::vector<uint16_t> horizontal(rowBytes * size_t(h));
         for (int32_t y = 0; y < h; ++y)
         {
             const uint8_t* s = buffer.Row(y);
-            int32_t* d = horizontal.data() + size_t(y) * rowBytes;
+            uint16_t* d = horizontal.data() + size_t(y) * rowBytes;
             for (int32_t x = 0; x < w; ++x)
                 for (int ch = 0; ch < bpp; ++ch)
                 {
                     int32_t sum = 0;
                     for (int k = -r; k <= r; ++k)
                         sum += s[std::clamp(x + k, 0, w - 1) * bpp + ch];
-                    d[size_t(x) * size_t(bpp) + size_t(ch)] = sum;
+                    d[size_t(x) * size_t(bpp) + size_t(ch)] = uint16_t(sum);
                 }
         }
         int32_t area = kernel * kernel;

@@ -331,7 +331,7 @@ class MirrorLines : public ComObject<IBitmapProcess, IBitmapProcessRaster>
 public:
     std::vector<LONG> lines;
     int begins = 0, ends = 0;
-    LONG kind = 2, order = 1;
+    LONG kind = 2, order = 1, start = 0, count = 0;
 
     HRESULT GetName(std::u16string* name) override
     {
@@ -355,7 +355,7 @@ public:
     }
     HRESULT GetStartLine(LONG* line) override
     {
-        *line = 0;
+        *line = start;
         return S_OK;
     }
     HRESULT GetRasterFormat(LONG* k, LONG* o, LONG* mode) override
@@ -363,9 +363,9 @@ public:
         *k = kind, *o = order, *mode = 0;
         return S_OK;
     }
-    HRESULT GetLineCount(LONG* count) override
+    HRESULT GetLineCount(LONG* lineCount) override
     {
-        *count = 0;
+        *lineCount = count;
         return S_OK;
     }
     HRESULT ProcessLine(LONG line, BYTE* block) override
@@ -395,6 +395,19 @@ TEST(Bitmap, ProcessFeedsEveryLineAndWritesBackWhenAsked)
         for (int32_t y = 0; y < 4; ++y)
             for (int32_t x = 0; x < 6; ++x)
                 ASSERT_TRUE(SamePixel(out, flags ? 5 - x : x, y, src, x, y));
+    }
+    // The first line and the number of lines the callback asks for, bottom-up and grey too.
+    struct
+    {
+        LONG kind, order, start, count;
+        std::vector<LONG> lines;
+    } ranges[] = {{2, 1, 1, 2, {1, 2}}, {1, 0, 2, 0, {2, 3}}, {2, 1, 3, 0x7FFFFFFF, {3}}, {2, 1, 0x7FFFFFFF, 0x7FFFFFFF, {}}};
+    for (const auto& r : ranges)
+    {
+        ComPtr<MirrorLines> cb = MakeCom<MirrorLines>();
+        cb->kind = r.kind, cb->order = r.order, cb->start = r.start, cb->count = r.count;
+        ASSERT_EQ(Make(src)->Process(cb.Get(), 0), S_OK);
+        EXPECT_EQ(cb->lines, r.lines) << r.start << "+" << r.count;
     }
     ComPtr<IBitmap4> b = Make(src);
     EXPECT_EQ(b->Process(nullptr, 1), E_POINTER);
