@@ -1,6 +1,8 @@
 // Bitmap fitting, decoding, JPEG encoding and hashing through the engine, and height texts.
 #include "plenwick/document/DocumentRuntime.h"
 
+#include "platform/com/ClassRegistry.h"
+#include "platform/com/Variant.h"
 #include "platform/engine/Engine.h"
 #include "shared/foundation/Md5.h"
 #include "shared/foundation/MyException.h"
@@ -108,9 +110,9 @@ BitmapPtr LoadBitmapFromStream(IStream* stream)
     if (SUCCEEDED(stream->Stat(&stat, STATFLAG_NONAME)) && stat.cbSize.QuadPart == 0)
         return nullptr;
     ComPtr<jvxImage::IBitmap3> bitmap;
-    const HRESULT hr = jvxImage::CreateInstance(jvxImage::CLSID_Bitmap,
-                                                uuidof<jvxImage::IBitmap3>(),
-                                                reinterpret_cast<void**>(bitmap.ReleaseAndGetAddressOf()));
+    const HRESULT hr = CoCreateInstance(jvxImage::CLSID_Bitmap, nullptr, CLSCTX_INPROC_SERVER,
+                                        uuidof<jvxImage::IBitmap3>(),
+                                        reinterpret_cast<void**>(bitmap.ReleaseAndGetAddressOf()));
     if (FAILED(hr))
         throw CMyException(hr, "hr", "DocumentRuntime", 196);
     if (FAILED(bitmap->Init(0)) || FAILED(bitmap->LoadFromStreamEx(stream, 0)))
@@ -174,7 +176,7 @@ public:
         *name = u"CalcKey";
         return S_OK;
     }
-    HRESULT GetParameter(LONG, SHORT*) override { return S_FALSE; }
+    HRESULT GetParameter(LONG, VARIANT*) override { return S_FALSE; }
     HRESULT BeginProcess() override { return S_OK; }
     HRESULT EndProcess() override { return S_OK; }
     HRESULT GetStartLine(LONG* line) override

@@ -93,8 +93,7 @@ public:
     void FireEvent(const Event& event);
 
     /// The job's own value source: forwards to the back end's info values.
-    bool GetValue(const QString* source, const QString& name, int flags, VARIANT& result,
-                  int mode) override;
+    bool GetValue(const QString* source, const QString& name, int flags, VARIANT& result, int mode) override;
 
     /// A height in centimetres from a height text or a one-character height code.
     int HeightFromText(const QString& text) const;
@@ -174,9 +173,12 @@ public:
     QString GetImageKey(const ObjectID& id) const;
     ObjectID FindImageByKey(const QString& key) const;
     bool ReplaceImageBitmap(const ObjectID& id, const BitmapPtr& bitmap);
-    ObjectID PutIndexedImage(int imageType, int number, const ImageImportItem& item, int flags, const ImageAdjustments& adjustments);
-    ObjectID AddImage(int imageType, int position, const ImageImportItem& item, int flags, const ImageAdjustments& adjustments);
-    ObjectID ReplaceImage(int imageType, int position, const ImageImportItem& item, int flags, const ImageAdjustments& adjustments);
+    ObjectID PutIndexedImage(int imageType, int number, const ImageImportItem& item, int flags,
+                             const ImageAdjustments& adjustments);
+    ObjectID AddImage(int imageType, int position, const ImageImportItem& item, int flags,
+                      const ImageAdjustments& adjustments);
+    ObjectID ReplaceImage(int imageType, int position, const ImageImportItem& item, int flags,
+                          const ImageAdjustments& adjustments);
     ObjectID CopyImageFrom(CTheDocumentImpl* source, const ObjectID& id, int position, bool newKey);
     void DeleteImages(const ObjectIDList& ids);
     void DeleteImage(const ObjectID& id);
@@ -212,9 +214,11 @@ public:
     int GetImageRotation(const ObjectID& id) const;
     ImageMarks GetImageMarks(const ObjectID& id) const;
     void SetImageCropScale(const ObjectID& id, const CropScale& cropScale, const ObjectID& viewId);
-    void SetImagesCropScale(const ObjectIDList& ids, double deltaX, double deltaY, double scaleFactor, const ObjectID& viewId);
+    void SetImagesCropScale(const ObjectIDList& ids, double deltaX, double deltaY, double scaleFactor,
+                            const ObjectID& viewId);
     void SetImageViewCropScale(const ObjectID& id, const ObjectID& viewId, const CropScale& cropScale);
-    void SetImagesViewCropScale(const ObjectIDList& ids, const ObjectID& viewId, double deltaX, double deltaY, double scaleFactor);
+    void SetImagesViewCropScale(const ObjectIDList& ids, const ObjectID& viewId, double deltaX, double deltaY,
+                                double scaleFactor);
     void SetImageColorCorrection(const ObjectID& id, const ColorCorrect& correction);
     void SetImagesColorCorrection(const ObjectIDList& ids, const ColorCorrect& changes);
     void SetImageChromaKey(const ObjectID& id, const ChromaKey& chromaKey);
@@ -391,7 +395,10 @@ public:
     ObjectIDList GetSubjectImages(const ObjectID& subject) const;
     void ClearSubjectPrimaryImage(const ObjectID& subject);
     ObjectIDList FindSubjectsByID(const QString& value);
-    ExportSelection CollectExportSubjects(const ObjectIDList& includedFolders, const ObjectIDList& excludedFolders, const ObjectIDList& includedSubjects, const ObjectIDList& excludedSubjects) const;
+    ExportSelection CollectExportSubjects(const ObjectIDList& includedFolders,
+                                          const ObjectIDList& excludedFolders,
+                                          const ObjectIDList& includedSubjects,
+                                          const ObjectIDList& excludedSubjects) const;
     PoseSet GetSubjectImagePoses(const ObjectID& subject) const;
     ObjectID FindSubjectImageByPose(const ObjectID& subject, const QString& pose) const;
     HeightSettings GetHeightSettings() const;
@@ -409,7 +416,8 @@ public:
     QString RenewFamilySetKey(const ObjectID& set);
     QString GetFamilySetKey(const ObjectID& set) const;
     ObjectID FindFamilySetByKey(const QString& key) const;
-    ObjectID AddFamily(const ObjectID& set, const ObjectID& folder, const QString& name, const DetailsValues& values);
+    ObjectID AddFamily(const ObjectID& set, const ObjectID& folder, const QString& name,
+                       const DetailsValues& values);
     void DeleteFamily(const ObjectID& family);
     void MoveFamilyToSet(const ObjectID& family, const ObjectID& set);
     bool FamilyCheck(const ObjectID& family);
@@ -466,7 +474,8 @@ public:
     ObjectID FindFamilyImageByPose(const ObjectID& family, const QString& pose) const;
 
     // ---- Graphics
-    QString AddGraphic(int kind, const BitmapPtr& bitmap, IUnknown* vectorPicture, int maskColor, const BitmapPtr& maskBitmap, const QString& sourceName);
+    QString AddGraphic(int kind, const BitmapPtr& bitmap, IUnknown* vectorPicture, int maskColor,
+                       const BitmapPtr& maskBitmap, const QString& sourceName);
     GraphicValue GetGraphic(const QString& key, int quality);
     void DeleteGraphic(const QString& key);
     QString GetGraphicSource(const QString& key) const;
@@ -482,7 +491,8 @@ public:
     ObjectIDList GetMasks() const;
 
     // ---- Backgrounds
-    ObjectID AddBackgroundData(const QString& key, const QString& code, const QString& source, const QByteArray& data);
+    ObjectID AddBackgroundData(const QString& key, const QString& code, const QString& source,
+                               const QByteArray& data);
     ObjectID AddBackground(const BitmapPtr& bitmap, const QString& code, const QString& key);
     BitmapPtr GetBackgroundBitmap(const ObjectID& id, int kind);
     BitmapPtr LoadBackgroundBitmap(const ObjectID& id);

@@ -34,8 +34,7 @@ public:
 
     /// The job's own info-source answer (source "" or "*", "file", or none; Part of the info
     /// sources): date and time, file names, then the job's detail fields, then graphics.
-    bool GetInfoValue(const QString* source, const QString& name, int flags, VARIANT& result,
-                      int mode);
+    bool GetInfoValue(const QString* source, const QString& name, int flags, VARIANT& result, int mode);
     /// The field lookup in one object's details: roles, names, display texts, graphics.
     bool GetDetailInfoValue(const QString& name, int flags, const DetailsFields& fields,
                             const DetailsValues& values, VARIANT& result, int mode);
@@ -53,7 +52,8 @@ public:
     virtual bool GetFileInfoValue(const QString& name, VARIANT& result, int mode) const;
 
     // ---- File and job settings
-    virtual bool NewFile(const QString& path, int flags, const PropertyMap& properties, bool resetDesigns) = 0;
+    virtual bool NewFile(const QString& path, int flags, const PropertyMap& properties,
+                         bool resetDesigns) = 0;
     virtual bool OpenFile(const QString& path, int flags) = 0;
     virtual bool ReopenFile(int flags) = 0;
     virtual bool Save();
@@ -102,10 +102,14 @@ public:
     virtual QString GetImageKey(const ObjectID& id) const = 0;
     virtual ObjectID FindImageByKey(const QString& key) const = 0;
     virtual bool ReplaceImageBitmap(const ObjectID& id, const BitmapPtr& bitmap) = 0;
-    virtual ObjectID PutIndexedImage(int imageType, int number, const ImageImportItem& item, int flags, const ImageAdjustments& adjustments) = 0;
-    virtual ObjectID AddImage(int imageType, int position, const ImageImportItem& item, int flags, const ImageAdjustments& adjustments) = 0;
-    virtual ObjectID ReplaceImage(int imageType, int position, const ImageImportItem& item, int flags, const ImageAdjustments& adjustments) = 0;
-    virtual ObjectID CopyImageFrom(CTheDocumentImpl* source, const ObjectID& id, int position, bool newKey) = 0;
+    virtual ObjectID PutIndexedImage(int imageType, int number, const ImageImportItem& item, int flags,
+                                     const ImageAdjustments& adjustments) = 0;
+    virtual ObjectID AddImage(int imageType, int position, const ImageImportItem& item, int flags,
+                              const ImageAdjustments& adjustments) = 0;
+    virtual ObjectID ReplaceImage(int imageType, int position, const ImageImportItem& item, int flags,
+                                  const ImageAdjustments& adjustments) = 0;
+    virtual ObjectID CopyImageFrom(CTheDocumentImpl* source, const ObjectID& id, int position,
+                                   bool newKey) = 0;
     virtual void DeleteImages(const ObjectIDList& ids) = 0;
     virtual void DeleteImage(const ObjectID& id) = 0;
     virtual ObjectID DuplicateImage(const ObjectID& id, bool copyMatch) = 0;
@@ -140,10 +144,14 @@ public:
     virtual ChromaKey GetImageChromaKey(const ObjectID& id) const = 0;
     virtual int GetImageRotation(const ObjectID& id) const = 0;
     virtual ImageMarks GetImageMarks(const ObjectID& id) const = 0;
-    virtual void SetImageCropScale(const ObjectID& id, const CropScale& cropScale, const ObjectID& viewId) = 0;
-    virtual void SetImagesCropScale(const ObjectIDList& ids, double deltaX, double deltaY, double scaleFactor, const ObjectID& viewId) = 0;
-    virtual void SetImageViewCropScale(const ObjectID& id, const ObjectID& viewId, const CropScale& cropScale) = 0;
-    virtual void SetImagesViewCropScale(const ObjectIDList& ids, const ObjectID& viewId, double deltaX, double deltaY, double scaleFactor) = 0;
+    virtual void SetImageCropScale(const ObjectID& id, const CropScale& cropScale,
+                                   const ObjectID& viewId) = 0;
+    virtual void SetImagesCropScale(const ObjectIDList& ids, double deltaX, double deltaY, double scaleFactor,
+                                    const ObjectID& viewId) = 0;
+    virtual void SetImageViewCropScale(const ObjectID& id, const ObjectID& viewId,
+                                       const CropScale& cropScale) = 0;
+    virtual void SetImagesViewCropScale(const ObjectIDList& ids, const ObjectID& viewId, double deltaX,
+                                        double deltaY, double scaleFactor) = 0;
     virtual void SetImageColorCorrection(const ObjectID& id, const ColorCorrect& correction) = 0;
     virtual void SetImagesColorCorrection(const ObjectIDList& ids, const ColorCorrect& changes) = 0;
     virtual void SetImageChromaKey(const ObjectID& id, const ChromaKey& chromaKey) = 0;
@@ -207,8 +215,10 @@ public:
 
     // ---- Image details and image-folder links
     virtual DetailsValues GetImageDetails(const ObjectID& id) const = 0;
+    /// Values are keyed by field key, as for every other kind of object (not by field name).
     virtual Variant GetImageDetail(const ObjectID& id, const QString& fieldKey) const = 0;
     virtual void SetImageDetails(const ObjectID& id, const DetailsValues& values) = 0;
+    /// Stores one value under the field key.
     virtual void SetImageDetail(const ObjectID& id, const QString& fieldKey, const VARIANT& value) = 0;
     virtual void SetImageExtras(const ObjectID& id, const Details& extras) = 0;
     virtual Details GetImageExtras(const ObjectID& id) const = 0;
@@ -268,14 +278,17 @@ public:
 
     // ---- Subjects
     virtual ObjectID AddEmptySubject(const ObjectID& homeFolder, int flag) = 0;
-    virtual ObjectID AddSubjectWithID(const ObjectID& homeFolder, const QString& idValue, const QString& label);
-    virtual ObjectID AddSubject(const ObjectID& homeFolder, const QString& label, const DetailsValues& values) = 0;
+    virtual ObjectID AddSubjectWithID(const ObjectID& homeFolder, const QString& idValue,
+                                      const QString& label);
+    virtual ObjectID AddSubject(const ObjectID& homeFolder, const QString& label,
+                                const DetailsValues& values) = 0;
     virtual void AddSubjectFolder(const ObjectID& subject, const ObjectID& folder) = 0;
     virtual bool IsSubjectInFolder(const ObjectID& subject, const ObjectID& folder) const = 0;
     virtual void RemoveSubjectFolder(const ObjectID& subject, const ObjectID& folder) = 0;
     virtual ObjectIDList ReadSubjectFolders(const ObjectID& subject) const = 0;
     virtual void AddSubjectRelationship(const ObjectID& subject, const ObjectID& folder) = 0;
-    virtual void SetSubjectRelationship(const ObjectID& subject, const ObjectID& folder, const QString& text) = 0;
+    virtual void SetSubjectRelationship(const ObjectID& subject, const ObjectID& folder,
+                                        const QString& text) = 0;
     virtual bool IsSubjectRelatedToFolder(const ObjectID& subject, const ObjectID& folder) const = 0;
     virtual QString GetSubjectRelationship(const ObjectID& subject, const ObjectID& folder) const = 0;
     virtual void RemoveSubjectRelationship(const ObjectID& subject, const ObjectID& folder) = 0;
@@ -320,7 +333,10 @@ public:
     virtual ObjectIDList GetSubjectImages(const ObjectID& subject) const = 0;
     virtual void ClearSubjectPrimaryImage(const ObjectID& subject) = 0;
     virtual ObjectIDList FindSubjectsByID(const QString& value) = 0;
-    virtual ExportSelection CollectExportSubjects(const ObjectIDList& includedFolders, const ObjectIDList& excludedFolders, const ObjectIDList& includedSubjects, const ObjectIDList& excludedSubjects) const = 0;
+    virtual ExportSelection CollectExportSubjects(const ObjectIDList& includedFolders,
+                                                  const ObjectIDList& excludedFolders,
+                                                  const ObjectIDList& includedSubjects,
+                                                  const ObjectIDList& excludedSubjects) const = 0;
     virtual PoseSet GetSubjectImagePoses(const ObjectID& subject) const;
     virtual ObjectID FindSubjectImageByPose(const ObjectID& subject, const QString& pose) const;
     virtual HeightSettings GetHeightSettings() const = 0;
@@ -338,7 +354,8 @@ public:
     virtual QString RenewFamilySetKey(const ObjectID& set) = 0;
     virtual QString GetFamilySetKey(const ObjectID& set) const = 0;
     virtual ObjectID FindFamilySetByKey(const QString& key) const = 0;
-    virtual ObjectID AddFamily(const ObjectID& set, const ObjectID& folder, const QString& name, const DetailsValues& values) = 0;
+    virtual ObjectID AddFamily(const ObjectID& set, const ObjectID& folder, const QString& name,
+                               const DetailsValues& values) = 0;
     virtual void DeleteFamily(const ObjectID& family) = 0;
     virtual void MoveFamilyToSet(const ObjectID& family, const ObjectID& set) = 0;
     virtual bool FamilyCheck(const ObjectID& family);
@@ -377,7 +394,8 @@ public:
     virtual void AddFamilyMember(const ObjectID& family, const ObjectID& subject) = 0;
     virtual void RemoveFamilyMember(const ObjectID& family, const ObjectID& subject) = 0;
     virtual FamilyMember GetFamilyMember(const ObjectID& family, const ObjectID& subject) const = 0;
-    virtual void SetFamilyMember(const ObjectID& family, const ObjectID& subject, const FamilyMember& member) = 0;
+    virtual void SetFamilyMember(const ObjectID& family, const ObjectID& subject,
+                                 const FamilyMember& member) = 0;
     virtual ObjectIDList GetSubjectFamilies(const ObjectID& subject) const = 0;
     virtual ObjectIDList GetSubjectFamiliesInSet(const ObjectID& subject, const ObjectID& set) const = 0;
     virtual ObjectID GetSubjectFamily(const ObjectID& subject) const;
@@ -395,7 +413,8 @@ public:
     virtual ObjectID FindFamilyImageByPose(const ObjectID& family, const QString& pose) const;
 
     // ---- Graphics
-    virtual QString AddGraphic(int kind, const BitmapPtr& bitmap, IUnknown* vectorPicture, int maskColor, const BitmapPtr& maskBitmap, const QString& sourceName) = 0;
+    virtual QString AddGraphic(int kind, const BitmapPtr& bitmap, IUnknown* vectorPicture, int maskColor,
+                               const BitmapPtr& maskBitmap, const QString& sourceName) = 0;
     virtual GraphicValue GetGraphic(const QString& key, int quality);
     virtual void DeleteGraphic(const QString& key) = 0;
     virtual QString GetGraphicSource(const QString& key) const = 0;
@@ -411,7 +430,8 @@ public:
     virtual ObjectIDList GetMasks() const = 0;
 
     // ---- Backgrounds
-    virtual ObjectID AddBackgroundData(const QString& key, const QString& code, const QString& source, const QByteArray& data) = 0;
+    virtual ObjectID AddBackgroundData(const QString& key, const QString& code, const QString& source,
+                                       const QByteArray& data) = 0;
     virtual ObjectID AddBackground(const BitmapPtr& bitmap, const QString& code, const QString& key) = 0;
     virtual BitmapPtr GetBackgroundBitmap(const ObjectID& id, int kind) = 0;
     virtual BitmapPtr LoadBackgroundBitmap(const ObjectID& id) = 0;
@@ -508,7 +528,8 @@ public:
     virtual ObjectID InsertFolder(const FolderRecord& record, const ObjectID& parent) = 0;
     virtual ObjectID InsertSubject(const SubjectRecord& record, const ObjectID& homeFolder) = 0;
     virtual ObjectID InsertFamilySet(const FamilySetRecord& record) = 0;
-    virtual ObjectID InsertFamily(const FamilyRecord& record, const ObjectID& set, const ObjectID& folder) = 0;
+    virtual ObjectID InsertFamily(const FamilyRecord& record, const ObjectID& set,
+                                  const ObjectID& folder) = 0;
     virtual int GetSaveCount() const;
     virtual FileStamp GetCreationStamp() const;
     virtual FileStamp GetLastSaveStamp() const;
@@ -535,8 +556,7 @@ private:
 class FreezeGuard
 {
 public:
-    explicit FreezeGuard(CTheDocumentImpl& backEnd, int number = 0)
-        : m_backEnd(backEnd), m_number(number)
+    explicit FreezeGuard(CTheDocumentImpl& backEnd, int number = 0) : m_backEnd(backEnd), m_number(number)
     {
         m_backEnd.Freeze(m_number);
     }

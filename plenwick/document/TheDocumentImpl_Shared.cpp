@@ -1,24 +1,38 @@
 // Back-end operations with one implementation for both back ends, built on the pure ones.
 #include "plenwick/document/TheDocumentImpl.h"
 
-#include "plenwick/document/DetailsViewsInternal.h"
-#include "plenwick/details/values/DetailNames.h"
 #include "platform/com/Bstr.h"
+#include "plenwick/details/values/DetailNames.h"
+#include "plenwick/document/DetailsViewsInternal.h"
 
 namespace
 {
 // True when the pose set holds the pose; numeric poses compare as numbers (1, 01, 1A).
-bool HasPose(const PoseSet& poses, const QString& pose) { return poses.count(pose) != 0; }
+bool HasPose(const PoseSet& poses, const QString& pose)
+{
+    return poses.count(pose) != 0;
+}
 
-template <class Images, class Poses>
-ObjectID FindImageByPose(const ObjectIDList& images, const QString& pose, Poses poses)
+ObjectID FindImageByPose(const CTheDocumentImpl& backEnd, const ObjectIDList& images, const QString& pose)
 {
     for (const ObjectID& image : images)
-        if (HasPose(poses(image), pose))
+        if (HasPose(backEnd.GetImagePoses(image), pose))
             return image;
     return ObjectID();
 }
-}  // namespace
+
+// Every pose of every image of the list, in one set.
+PoseSet UnionOfPoses(const CTheDocumentImpl& backEnd, const ObjectIDList& images)
+{
+    PoseSet all;
+    for (const ObjectID& image : images)
+    {
+        const PoseSet own = backEnd.GetImagePoses(image);
+        all.insert(own.begin(), own.end());
+    }
+    return all;
+}
+} // namespace
 
 ObjectIDList CTheDocumentImpl::GetAllImages() const
 {
@@ -41,19 +55,12 @@ bool CTheDocumentImpl::CanMoveFolder(const ObjectID& folder, const ObjectID& new
 
 PoseSet CTheDocumentImpl::GetFolderImagePoses(const ObjectID& folder) const
 {
-    PoseSet poses;
-    for (const ObjectID& image : GetFolderImages(folder))
-    {
-        const PoseSet own = GetImagePoses(image);
-        poses.insert(own.begin(), own.end());
-    }
-    return poses;
+    return UnionOfPoses(*this, GetFolderImages(folder));
 }
 
 ObjectID CTheDocumentImpl::FindFolderImageByPose(const ObjectID& folder, const QString& pose) const
 {
-    return FindImageByPose<ObjectIDList>(GetFolderImages(folder), pose,
-                                         [this](const ObjectID& id) { return GetImagePoses(id); });
+    return FindImageByPose(*this, GetFolderImages(folder), pose);
 }
 
 ObjectID CTheDocumentImpl::AddSubjectWithID(const ObjectID& homeFolder, const QString& idValue,
@@ -107,20 +114,12 @@ bool CTheDocumentImpl::HasSubjectHomeFolder(const ObjectID& subject) const
 
 PoseSet CTheDocumentImpl::GetSubjectImagePoses(const ObjectID& subject) const
 {
-    PoseSet poses;
-    for (const ObjectID& image : GetSubjectImages(subject))
-    {
-        const PoseSet own = GetImagePoses(image);
-        poses.insert(own.begin(), own.end());
-    }
-    return poses;
+    return UnionOfPoses(*this, GetSubjectImages(subject));
 }
 
-ObjectID CTheDocumentImpl::FindSubjectImageByPose(const ObjectID& subject,
-                                                  const QString& pose) const
+ObjectID CTheDocumentImpl::FindSubjectImageByPose(const ObjectID& subject, const QString& pose) const
 {
-    return FindImageByPose<ObjectIDList>(GetSubjectImages(subject), pose,
-                                         [this](const ObjectID& id) { return GetImagePoses(id); });
+    return FindImageByPose(*this, GetSubjectImages(subject), pose);
 }
 
 bool CTheDocumentImpl::SetSubjectHeight(const ObjectID& subject, const QString& height)
@@ -150,8 +149,7 @@ QString CTheDocumentImpl::GetSubjectHeight(const ObjectID& subject) const
     }
 }
 
-ObjectIDList CTheDocumentImpl::FindFolderFamiliesByLabel(const ObjectID& folder,
-                                                         const QString& label) const
+ObjectIDList CTheDocumentImpl::FindFolderFamiliesByLabel(const ObjectID& folder, const QString& label) const
 {
     const ObjectIDList all = FindFamiliesByLabel(label);
     ObjectIDList inFolder;
@@ -179,17 +177,10 @@ bool CTheDocumentImpl::HasFamilyFolder(const ObjectID& family) const
 
 PoseSet CTheDocumentImpl::GetFamilyImagePoses(const ObjectID& family) const
 {
-    PoseSet poses;
-    for (const ObjectID& image : GetFamilyImages(family))
-    {
-        const PoseSet own = GetImagePoses(image);
-        poses.insert(own.begin(), own.end());
-    }
-    return poses;
+    return UnionOfPoses(*this, GetFamilyImages(family));
 }
 
 ObjectID CTheDocumentImpl::FindFamilyImageByPose(const ObjectID& family, const QString& pose) const
 {
-    return FindImageByPose<ObjectIDList>(GetFamilyImages(family), pose,
-                                         [this](const ObjectID& id) { return GetImagePoses(id); });
+    return FindImageByPose(*this, GetFamilyImages(family), pose);
 }

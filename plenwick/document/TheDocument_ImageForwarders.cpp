@@ -58,17 +58,20 @@ bool CTheDocument::ReplaceImageBitmap(const ObjectID& id, const BitmapPtr& bitma
     return m_backEnd->ReplaceImageBitmap(id, bitmap);
 }
 
-ObjectID CTheDocument::PutIndexedImage(int imageType, int number, const ImageImportItem& item, int flags, const ImageAdjustments& adjustments)
+ObjectID CTheDocument::PutIndexedImage(int imageType, int number, const ImageImportItem& item, int flags,
+                                       const ImageAdjustments& adjustments)
 {
     return m_backEnd->PutIndexedImage(imageType, number, item, flags, adjustments);
 }
 
-ObjectID CTheDocument::AddImage(int imageType, int position, const ImageImportItem& item, int flags, const ImageAdjustments& adjustments)
+ObjectID CTheDocument::AddImage(int imageType, int position, const ImageImportItem& item, int flags,
+                                const ImageAdjustments& adjustments)
 {
     return m_backEnd->AddImage(imageType, position, item, flags, adjustments);
 }
 
-ObjectID CTheDocument::ReplaceImage(int imageType, int position, const ImageImportItem& item, int flags, const ImageAdjustments& adjustments)
+ObjectID CTheDocument::ReplaceImage(int imageType, int position, const ImageImportItem& item, int flags,
+                                    const ImageAdjustments& adjustments)
 {
     return m_backEnd->ReplaceImage(imageType, position, item, flags, adjustments);
 }
@@ -248,17 +251,20 @@ void CTheDocument::SetImageCropScale(const ObjectID& id, const CropScale& cropSc
     m_backEnd->SetImageCropScale(id, cropScale, viewId);
 }
 
-void CTheDocument::SetImagesCropScale(const ObjectIDList& ids, double deltaX, double deltaY, double scaleFactor, const ObjectID& viewId)
+void CTheDocument::SetImagesCropScale(const ObjectIDList& ids, double deltaX, double deltaY,
+                                      double scaleFactor, const ObjectID& viewId)
 {
     m_backEnd->SetImagesCropScale(ids, deltaX, deltaY, scaleFactor, viewId);
 }
 
-void CTheDocument::SetImageViewCropScale(const ObjectID& id, const ObjectID& viewId, const CropScale& cropScale)
+void CTheDocument::SetImageViewCropScale(const ObjectID& id, const ObjectID& viewId,
+                                         const CropScale& cropScale)
 {
     m_backEnd->SetImageViewCropScale(id, viewId, cropScale);
 }
 
-void CTheDocument::SetImagesViewCropScale(const ObjectIDList& ids, const ObjectID& viewId, double deltaX, double deltaY, double scaleFactor)
+void CTheDocument::SetImagesViewCropScale(const ObjectIDList& ids, const ObjectID& viewId, double deltaX,
+                                          double deltaY, double scaleFactor)
 {
     m_backEnd->SetImagesViewCropScale(ids, viewId, deltaX, deltaY, scaleFactor);
 }

@@ -3,7 +3,8 @@
 
 // ---- Graphics
 
-QString CTheDocument::AddGraphic(int kind, const BitmapPtr& bitmap, IUnknown* vectorPicture, int maskColor, const BitmapPtr& maskBitmap, const QString& sourceName)
+QString CTheDocument::AddGraphic(int kind, const BitmapPtr& bitmap, IUnknown* vectorPicture, int maskColor,
+                                 const BitmapPtr& maskBitmap, const QString& sourceName)
 {
     return m_backEnd->AddGraphic(kind, bitmap, vectorPicture, maskColor, maskBitmap, sourceName);
 }
@@ -67,7 +68,8 @@ ObjectIDList CTheDocument::GetMasks() const
 
 // ---- Backgrounds
 
-ObjectID CTheDocument::AddBackgroundData(const QString& key, const QString& code, const QString& source, const QByteArray& data)
+ObjectID CTheDocument::AddBackgroundData(const QString& key, const QString& code, const QString& source,
+                                         const QByteArray& data)
 {
     return m_backEnd->AddBackgroundData(key, code, source, data);
 }

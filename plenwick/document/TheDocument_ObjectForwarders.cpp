@@ -185,12 +185,14 @@ ObjectID CTheDocument::AddEmptySubject(const ObjectID& homeFolder, int flag)
     return m_backEnd->AddEmptySubject(homeFolder, flag);
 }
 
-ObjectID CTheDocument::AddSubjectWithID(const ObjectID& homeFolder, const QString& idValue, const QString& label)
+ObjectID CTheDocument::AddSubjectWithID(const ObjectID& homeFolder, const QString& idValue,
+                                        const QString& label)
 {
     return m_backEnd->AddSubjectWithID(homeFolder, idValue, label);
 }
 
-ObjectID CTheDocument::AddSubject(const ObjectID& homeFolder, const QString& label, const DetailsValues& values)
+ObjectID CTheDocument::AddSubject(const ObjectID& homeFolder, const QString& label,
+                                  const DetailsValues& values)
 {
     return m_backEnd->AddSubject(homeFolder, label, values);
 }
@@ -220,7 +222,8 @@ void CTheDocument::AddSubjectRelationship(const ObjectID& subject, const ObjectI
     m_backEnd->AddSubjectRelationship(subject, folder);
 }
 
-void CTheDocument::SetSubjectRelationship(const ObjectID& subject, const ObjectID& folder, const QString& text)
+void CTheDocument::SetSubjectRelationship(const ObjectID& subject, const ObjectID& folder,
+                                          const QString& text)
 {
     m_backEnd->SetSubjectRelationship(subject, folder, text);
 }
@@ -445,9 +448,13 @@ ObjectIDList CTheDocument::FindSubjectsByID(const QString& value)
     return m_backEnd->FindSubjectsByID(value);
 }
 
-ExportSelection CTheDocument::CollectExportSubjects(const ObjectIDList& includedFolders, const ObjectIDList& excludedFolders, const ObjectIDList& includedSubjects, const ObjectIDList& excludedSubjects) const
+ExportSelection CTheDocument::CollectExportSubjects(const ObjectIDList& includedFolders,
+                                                    const ObjectIDList& excludedFolders,
+                                                    const ObjectIDList& includedSubjects,
+                                                    const ObjectIDList& excludedSubjects) const
 {
-    return m_backEnd->CollectExportSubjects(includedFolders, excludedFolders, includedSubjects, excludedSubjects);
+    return m_backEnd->CollectExportSubjects(includedFolders, excludedFolders, includedSubjects,
+                                            excludedSubjects);
 }
 
 PoseSet CTheDocument::GetSubjectImagePoses(const ObjectID& subject) const
@@ -527,7 +534,8 @@ ObjectID CTheDocument::FindFamilySetByKey(const QString& key) const
     return m_backEnd->FindFamilySetByKey(key);
 }
 
-ObjectID CTheDocument::AddFamily(const ObjectID& set, const ObjectID& folder, const QString& name, const DetailsValues& values)
+ObjectID CTheDocument::AddFamily(const ObjectID& set, const ObjectID& folder, const QString& name,
+                                 const DetailsValues& values)
 {
     return m_backEnd->AddFamily(set, folder, name, values);
 }
@@ -722,7 +730,8 @@ FamilyMember CTheDocument::GetFamilyMember(const ObjectID& family, const ObjectI
     return m_backEnd->GetFamilyMember(family, subject);
 }
 
-void CTheDocument::SetFamilyMember(const ObjectID& family, const ObjectID& subject, const FamilyMember& member)
+void CTheDocument::SetFamilyMember(const ObjectID& family, const ObjectID& subject,
+                                   const FamilyMember& member)
 {
     m_backEnd->SetFamilyMember(family, subject, member);
 }

@@ -3,6 +3,7 @@
 
 #include "plenwick/document/DocumentSettingsInternal.h"
 #include "shared/foundation/MyException.h"
+#include "TempSettings.h"
 #include "TestArchiveHelpers.h"
 
 #include <gtest/gtest.h>
@@ -166,17 +167,7 @@ TEST(DetailsTags, FlaggedPartsIgnoreTheirTextsAndPartFourIsNotArchived)
                  Archive::BadSchema);
 }
 
-class DefaultSetup : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(m_dir.isValid());
-        doc_settings::SetStoreFile(m_dir.filePath("settings.ini"));
-    }
-    void TearDown() override { doc_settings::SetStoreFile(QString()); }
-    QTemporaryDir m_dir;
-};
+using DefaultSetup = TempSettings;
 
 void ExpectBuiltInSubjectFields(const DetailsFields& fields)
 {

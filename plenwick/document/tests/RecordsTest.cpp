@@ -4,6 +4,7 @@
 #include "plenwick/document/DocumentSettingsInternal.h"
 #include "plenwick/document/FileStamp.h"
 #include "shared/foundation/MyException.h"
+#include "TempSettings.h"
 #include "TestArchiveHelpers.h"
 
 #include <gtest/gtest.h>
@@ -142,17 +143,7 @@ TEST(AspectRatios, MostElongatedRatioFollowsTheSizesOrientation)
     EXPECT_EQ(same.GetMostElongated(10, 10, false), std::make_pair(2, 4));
 }
 
-class Settings : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(m_dir.isValid());
-        doc_settings::SetStoreFile(m_dir.filePath("settings.ini"));
-    }
-    void TearDown() override { doc_settings::SetStoreFile(QString()); }
-    QTemporaryDir m_dir;
-};
+using Settings = TempSettings;
 
 TEST_F(Settings, AspectRatiosWithoutASettingAreTheBuiltInList)
 {

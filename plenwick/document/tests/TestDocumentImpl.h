@@ -51,9 +51,15 @@ public:
     QString GetImageKey(const ObjectID&) const override { return {}; }
     ObjectID FindImageByKey(const QString&) const override { return {}; }
     bool ReplaceImageBitmap(const ObjectID&, const BitmapPtr&) override { return {}; }
-    ObjectID PutIndexedImage(int, int, const ImageImportItem&, int, const ImageAdjustments&) override { return {}; }
+    ObjectID PutIndexedImage(int, int, const ImageImportItem&, int, const ImageAdjustments&) override
+    {
+        return {};
+    }
     ObjectID AddImage(int, int, const ImageImportItem&, int, const ImageAdjustments&) override { return {}; }
-    ObjectID ReplaceImage(int, int, const ImageImportItem&, int, const ImageAdjustments&) override { return {}; }
+    ObjectID ReplaceImage(int, int, const ImageImportItem&, int, const ImageAdjustments&) override
+    {
+        return {};
+    }
     ObjectID CopyImageFrom(CTheDocumentImpl*, const ObjectID&, int, bool) override { return {}; }
     void DeleteImages(const ObjectIDList&) override {}
     void DeleteImage(const ObjectID&) override {}
@@ -257,7 +263,11 @@ public:
     ObjectIDList GetSubjectImages(const ObjectID&) const override { return {}; }
     void ClearSubjectPrimaryImage(const ObjectID&) override {}
     ObjectIDList FindSubjectsByID(const QString&) override { return {}; }
-    ExportSelection CollectExportSubjects(const ObjectIDList&, const ObjectIDList&, const ObjectIDList&, const ObjectIDList&) const override { return {}; }
+    ExportSelection CollectExportSubjects(const ObjectIDList&, const ObjectIDList&, const ObjectIDList&,
+                                          const ObjectIDList&) const override
+    {
+        return {};
+    }
     HeightSettings GetHeightSettings() const override { return {}; }
     void SetHeightSettings(const HeightSettings&) override {}
 
@@ -271,7 +281,10 @@ public:
     QString RenewFamilySetKey(const ObjectID&) override { return {}; }
     QString GetFamilySetKey(const ObjectID&) const override { return {}; }
     ObjectID FindFamilySetByKey(const QString&) const override { return {}; }
-    ObjectID AddFamily(const ObjectID&, const ObjectID&, const QString&, const DetailsValues&) override { return {}; }
+    ObjectID AddFamily(const ObjectID&, const ObjectID&, const QString&, const DetailsValues&) override
+    {
+        return {};
+    }
     void DeleteFamily(const ObjectID&) override {}
     void MoveFamilyToSet(const ObjectID&, const ObjectID&) override {}
     void AddFamilyFolder(const ObjectID&, const ObjectID&) override {}
@@ -320,7 +333,10 @@ public:
     ObjectIDList FindFamiliesByID(const QString&) override { return {}; }
 
     // ---- Graphics
-    QString AddGraphic(int, const BitmapPtr&, IUnknown*, int, const BitmapPtr&, const QString&) override { return {}; }
+    QString AddGraphic(int, const BitmapPtr&, IUnknown*, int, const BitmapPtr&, const QString&) override
+    {
+        return {};
+    }
     void DeleteGraphic(const QString&) override {}
     QString GetGraphicSource(const QString&) const override { return {}; }
     QString GetGraphicFilePath(const QString&) const override { return {}; }
@@ -335,7 +351,10 @@ public:
     ObjectIDList GetMasks() const override { return {}; }
 
     // ---- Backgrounds
-    ObjectID AddBackgroundData(const QString&, const QString&, const QString&, const QByteArray&) override { return {}; }
+    ObjectID AddBackgroundData(const QString&, const QString&, const QString&, const QByteArray&) override
+    {
+        return {};
+    }
     ObjectID AddBackground(const BitmapPtr&, const QString&, const QString&) override { return {}; }
     BitmapPtr GetBackgroundBitmap(const ObjectID&, int) override { return {}; }
     BitmapPtr LoadBackgroundBitmap(const ObjectID&) override { return {}; }
