@@ -6,6 +6,9 @@
 #include "plenwick/details/values/DetailTokens.h"
 #include "plenwick/details/values/DetailValues.h"
 
+#include "platform/com/ComError.h"
+#include "platform/engine/IGraphic.h"
+
 #include <QLocale>
 
 namespace
@@ -38,6 +41,22 @@ QString BaseName(const QString& name, int& offset)
         value = value * 10 + (rest[i++].unicode() - u'0');
     offset = static_cast<int>(negative ? -value : value);
     return name.left(open);
+}
+
+// Readies a graphic's display element for a template and puts it into the result: the
+// element's flags cleared and the graphic's content key as its record. False without one.
+bool DeliverGraphic(const GraphicValue& graphic, VARIANT& result)
+{
+    if (graphic.IsEmpty() || !graphic.element)
+        return false;
+    if (const auto image = graphic.element.As<jvxImage::IImage>())
+        ComCheck(image->SetFlags(0));
+    if (const auto geometry = graphic.element.As<jvxImage::IElementGeometry>())
+        ComCheck(geometry->SetGeometry(graphic.contentKey));
+    Variant element(graphic.element.Get());
+    VariantClear(&result);
+    result = element.Detach();
+    return true;
 }
 
 QString FileNamePart(const QString& path)
@@ -121,13 +140,8 @@ bool CTheDocumentImpl::GetDetailInfoValue(const QString& name, int flags,
     const QString text = VariantToText(values.GetValue(token.key));
     if (text.isEmpty())
         return false;
-    const GraphicValue graphic = GetGraphic(text, flags & kGraphicFlag);
-    if (!graphic.IsEmpty() && graphic.element)
-    {
-        Variant element(graphic.element.Get());
-        VariantClear(&result);
-        result = element.Detach();
-    }
+    // Answered even when no graphic is found; the result is then left as it was.
+    DeliverGraphic(GetGraphic(text, flags & kGraphicFlag), result);
     return true;
 }
 
@@ -153,16 +167,5 @@ bool CTheDocumentImpl::GetInfoValue(const QString* source, const QString& name, 
         result = answer.Detach();
         return true;
     }
-    if (mode == kGraphicMode)
-    {
-        const GraphicValue graphic = GetGraphic(name, flags & kGraphicFlag);
-        if (!graphic.IsEmpty() && graphic.element)
-        {
-            Variant element(graphic.element.Get());
-            VariantClear(&result);
-            result = element.Detach();
-            return true;
-        }
-    }
-    return false;
+    return mode == kGraphicMode && DeliverGraphic(GetGraphic(name, flags & kGraphicFlag), result);
 }

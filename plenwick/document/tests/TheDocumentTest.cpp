@@ -4,6 +4,7 @@
 #include "plenwick/document/DocumentClockInternal.h"
 #include "plenwick/document/DocumentEvents.h"
 #include "TestDocumentImpl.h"
+#include "platform/engine/ImageElement.h"
 
 #include <gtest/gtest.h>
 
@@ -52,12 +53,19 @@ public:
     QString GetTitle() const override { return QStringLiteral("Spring"); }
     HeightSettings GetHeightSettings() const override { return m_height; }
     DetailsValues GetFileDetails() const override { return m_fileValues; }
+    GraphicValue GetGraphic(const QString& key, int quality) override
+    {
+        m_graphicQuality = quality;
+        return m_graphics.value(key);
+    }
 
     std::string m_name;
     bool m_open = false;
     QString m_path;
     HeightSettings m_height;
     DetailsValues m_fileValues;
+    QMap<QString, GraphicValue> m_graphics;
+    int m_graphicQuality = -1;
 };
 
 class JobFileBackEnd : public LoggingBackEnd
@@ -332,5 +340,50 @@ TEST_F(InfoValues, FileNamesAndTheJobsDetailFields)
     Ask(document, nullptr, "lastname", 1, &answered);
     EXPECT_FALSE(answered);
     EXPECT_EQ(Ask(document, nullptr, "fee"), QStringLiteral("-2.50"));
+}
+}  // namespace
+
+namespace
+{
+TEST_F(InfoValues, GraphicFieldsAnswerOnlyInGraphicMode)
+{
+    CTheDocument document(BackEndJobFile);
+    auto& backEnd = static_cast<LoggingBackEnd&>(*document.GetBackEnd());
+    DetailsField logo;
+    logo.key = "g";
+    logo.name = "Logo";
+    logo.type = DetailFieldGraphic;
+    backEnd.m_setup.fileFields.Add(logo);
+    backEnd.m_fileValues.SetValue("g", Variant(u"crest"));
+    GraphicValue crest;
+    crest.kind = 1;
+    crest.element = ComPtr<IUnknown>(static_cast<jvxImage::IImage*>(MakeCom<jvxImage::ImageElement>().Get()));
+    for (uint8_t i = 0; i < 16; ++i)
+        crest.contentKey[i] = i;
+    backEnd.m_graphics.insert("crest", crest);
+
+    // Text mode: a graphic field answers with an empty value.
+    Variant text(u"unchanged");
+    EXPECT_FALSE(document.GetValue(nullptr, "logo", 0, text, 0));  // no value: not answered
+    EXPECT_EQ(text.ToText(), u"unchanged");
+
+    Variant graphic;
+    ASSERT_TRUE(document.GetValue(nullptr, "logo", 16, graphic, 1));
+    ASSERT_EQ(graphic.vt, VT_UNKNOWN);
+    EXPECT_EQ(backEnd.m_graphicQuality, 16);
+    ComPtr<jvxImage::IElementGeometry> geometry =
+        ComPtr<IUnknown>(graphic.punkVal).As<jvxImage::IElementGeometry>();
+    ASSERT_TRUE(geometry);
+    BYTE record[16] = {};
+    geometry->GetGeometry(record);
+    EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(record), 16),
+              QByteArray(reinterpret_cast<const char*>(crest.contentKey), 16));
+
+    // A name that is no field but names a graphic is asked as a graphic.
+    Variant direct;
+    EXPECT_TRUE(document.GetValue(nullptr, "crest", 0, direct, 1));
+    EXPECT_EQ(direct.vt, VT_UNKNOWN);
+    Variant none;
+    EXPECT_FALSE(document.GetValue(nullptr, "nothing", 0, none, 1));
 }
 }  // namespace
