@@ -10,9 +10,10 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
+#include <fcntl.h>
 #include <pwd.h>
 #include <sstream>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -284,9 +285,29 @@ std::u16string RegistryStore::RootKey() const
     return u"Software\\Corvane\\" + m_application;
 }
 
-void RegistryStore::Load()
+LONG RegistryStore::Load()
 {
-    std::ifstream in(m_file, std::ios::binary);
+    m_keys.clear();
+    m_keptHeader.clear();
+    std::string bytes;
+    {
+        UniqueFd fd(::open(m_file.c_str(), O_RDONLY | O_CLOEXEC));
+        if (!fd)
+            return errno == ENOENT ? LONG(ERROR_SUCCESS) : LONG(Win32ErrorFromErrno(errno));
+        char buffer[16384];
+        for (;;)
+        {
+            ssize_t got = ::read(fd.Get(), buffer, sizeof buffer);
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got < 0)
+                return LONG(Win32ErrorFromErrno(errno));
+            if (got == 0)
+                break;
+            bytes.append(buffer, size_t(got));
+        }
+    }
+    std::istringstream in(bytes);
     std::string line;
     Key* current = nullptr;
     while (std::getline(in, line))
@@ -328,6 +349,29 @@ void RegistryStore::Load()
         else
             values.push_back(std::move(value));
     }
+    return ERROR_SUCCESS;
+}
+
+LONG RegistryStore::BeginChange(UniqueFd& lock)
+{
+    std::error_code error;
+    // A folder made here is the user's own (mode 0700): the settings may name private paths.
+    if (!std::filesystem::exists(m_folder, error))
+    {
+        std::filesystem::create_directories(m_folder, error);
+        if (!error)
+            std::filesystem::permissions(m_folder, std::filesystem::perms::owner_all, error);
+    }
+    if (error)
+        return LONG(Win32ErrorFromErrno(error.value()));
+    std::filesystem::path lockPath = m_folder / (Utf16ToUtf8(m_application) + ".lock");
+    lock.Reset(::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
+    if (!lock)
+        return LONG(Win32ErrorFromErrno(errno));
+    while (::flock(lock.Get(), LOCK_EX) != 0)
+        if (errno != EINTR)
+            return LONG(Win32ErrorFromErrno(errno));
+    return Load();
 }
 
 LONG RegistryStore::Save() const
@@ -359,16 +403,6 @@ LONG RegistryStore::Save() const
     }
     std::string bytes = out.str();
 
-    std::error_code error;
-    // A folder made here is the user's own (mode 0700): the settings may name private paths.
-    if (!std::filesystem::exists(m_folder, error))
-    {
-        std::filesystem::create_directories(m_folder, error);
-        if (!error)
-            std::filesystem::permissions(m_folder, std::filesystem::perms::owner_all, error);
-    }
-    if (error)
-        return LONG(Win32ErrorFromErrno(error.value()));
     std::u16string tempPath;
     UniqueFd fd = CreateTempFile(FromNativePath(m_folder.string()), u"~rg", tempPath);
     if (!fd)
@@ -439,6 +473,9 @@ LONG RegistryStore::SetValue(const std::u16string& key, const std::u16string& na
     if (size && !data)
         return ERROR_INVALID_PARAMETER;
     std::lock_guard lock(m_mutex);
+    UniqueFd fileLock;
+    if (LONG result = BeginChange(fileLock); result != ERROR_SUCCESS)
+        return result;
     Key& target = MakeKey(key);
     const auto* bytes = static_cast<const BYTE*>(data);
     Value value{name, type, std::vector<BYTE>(bytes, bytes + size)};
@@ -457,6 +494,9 @@ LONG RegistryStore::SetValue(const std::u16string& key, const std::u16string& na
 LONG RegistryStore::DeleteValue(const std::u16string& key, const std::u16string& name)
 {
     std::lock_guard lock(m_mutex);
+    UniqueFd fileLock;
+    if (LONG result = BeginChange(fileLock); result != ERROR_SUCCESS)
+        return result;
     auto it = m_keys.find(Folded(CleanPath(key)));
     if (it == m_keys.end())
         return ERROR_FILE_NOT_FOUND;
@@ -471,6 +511,9 @@ LONG RegistryStore::DeleteValue(const std::u16string& key, const std::u16string&
 LONG RegistryStore::DeleteKey(const std::u16string& key)
 {
     std::lock_guard lock(m_mutex);
+    UniqueFd fileLock;
+    if (LONG result = BeginChange(fileLock); result != ERROR_SUCCESS)
+        return result;
     std::u16string folded = Folded(CleanPath(key));
     if (!m_keys.count(folded))
         return ERROR_FILE_NOT_FOUND;

@@ -21,9 +21,13 @@ constexpr DWORD REG_DWORD = 4;
 constexpr DWORD REG_MULTI_SZ = 7;
 constexpr DWORD REG_QWORD = 11;
 
+class UniqueFd;
+
 /// One application's settings store. Key paths ("General\Details") are relative to the
 /// application's key; key and value names compare without regard to case, as the registry does,
-/// and keep the case they were first written with. Calls are thread-safe.
+/// and keep the case they were first written with. Calls are thread-safe. Every change locks the
+/// file (a "<application>.lock" beside it), reads it again and rewrites it, so that processes of
+/// the same application keep each other's values; reads answer from what was last read.
 ///
 /// The file holds one "[key path]" line per key and one "name=type:data" line per value (the
 /// default value is "@"); lines it cannot read are kept as they are and written back, so a
@@ -96,7 +100,12 @@ private:
         std::vector<std::string> keptLines; // lines of this key that could not be read
     };
 
-    void Load();
+    /// Reads the file afresh; ERROR_SUCCESS also when it does not exist, the error when it exists
+    /// but cannot be read (the store is then empty and changes are refused, so nothing is lost).
+    LONG Load();
+    /// Takes the store's file lock (held while `lock` lives), then reloads, so that a change made
+    /// by another process since is kept.
+    LONG BeginChange(UniqueFd& lock);
     LONG Save() const;
     const Key* FindKey(const std::u16string& key) const;
     Key& MakeKey(const std::u16string& key);

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sys/stat.h>
 
 namespace
@@ -74,8 +75,11 @@ TEST_F(RegistryStoreTest, FileIsPrivateAndReadable)
     ASSERT_EQ(stat(m_folder.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0700u);
     EXPECT_NE(FileText().find("[Masks]\nSize=dword:0000000a\n"), std::string::npos) << FileText();
-    // Only the store is left in the folder: the temporary file was renamed over it.
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m_folder), {}), 1);
+    // Only the store and its lock file are left: the temporary file was renamed over the store.
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(m_folder))
+        names.insert(entry.path().filename().string());
+    EXPECT_EQ(names, (std::set<std::string>{"Plenwick.conf", "Plenwick.lock"}));
 }
 
 TEST_F(RegistryStoreTest, DeletesAndRawValues)
@@ -128,4 +132,29 @@ TEST_F(RegistryStoreTest, TestsPointTheApplicationStoresAtAFolder)
     EXPECT_EQ(&store, &RegistryStore::ForApplication(u"Designer"));
     RegistryStore::SetFolderForTesting({});
     EXPECT_EQ(RegistryStore::DefaultFolder().filename(), "Corvane");
+}
+
+TEST_F(RegistryStoreTest, TwoStoresOfOneApplicationKeepEachOthersValues)
+{
+    // Two processes of the same program: each change rereads the file before writing it.
+    RegistryStore first(u"Plenwick", m_folder);
+    RegistryStore second(u"Plenwick", m_folder);
+    ASSERT_TRUE(first.WriteProfileInt(u"General", u"A", 1));
+    ASSERT_TRUE(second.WriteProfileInt(u"General", u"B", 2));
+    ASSERT_TRUE(first.WriteProfileInt(u"General", u"C", 3));
+    RegistryStore reopened(u"Plenwick", m_folder);
+    EXPECT_EQ(reopened.GetProfileInt(u"General", u"A", 0), 1u);
+    EXPECT_EQ(reopened.GetProfileInt(u"General", u"B", 0), 2u);
+    EXPECT_EQ(reopened.GetProfileInt(u"General", u"C", 0), 3u);
+}
+
+TEST_F(RegistryStoreTest, AFileThatCannotBeReadIsNeverReplaced)
+{
+    // A store "file" that is a folder cannot be read, by the root user either.
+    std::filesystem::create_directories(m_folder / "Plenwick.conf");
+    std::ofstream(m_folder / "Plenwick.conf" / "inside") << "x";
+    RegistryStore store(u"Plenwick", m_folder);
+    EXPECT_FALSE(store.WriteProfileInt(u"General", u"Other", 2));
+    EXPECT_NE(store.SetValue(u"General", u"Other", REG_DWORD, "\1\0\0\0", 4), LONG(ERROR_SUCCESS));
+    EXPECT_TRUE(std::filesystem::exists(m_folder / "Plenwick.conf" / "inside"));
 }
