@@ -38,7 +38,10 @@ struct CDesigns::ScanState
     bool changed = false;
 };
 
-CDesigns::CDesigns(EventSource* events, DesignHeaderReader reader) : m_events(events), m_reader(std::move(reader)) {}
+CDesigns::CDesigns(EventSource* events, DesignHeaderReader reader)
+    : m_events(events), m_reader(std::move(reader))
+{
+}
 
 void CDesigns::SetJobTemplateFolder(const QString& folder)
 {

@@ -17,8 +17,7 @@ void WriteBytes(IStream* stream, const void* data, ULONG size)
         _com_issue_error(STG_E_MEDIUMFULL);
 }
 
-template <class T>
-void WriteLittle(IStream* stream, T value)
+template <class T> void WriteLittle(IStream* stream, T value)
 {
     uint8_t bytes[sizeof(T)];
     auto bits = static_cast<std::make_unsigned_t<T>>(value);
@@ -38,8 +37,7 @@ uint64_t Seek(IStream* stream, int64_t offset, DWORD origin)
 
 // Writes a 4-byte length, the data `write` puts into the stream, and then goes back to fill
 // the length in; the stream is left at the end of the data.
-template <class Writer>
-void WriteWithLength(IStream* stream, Writer&& write)
+template <class Writer> void WriteWithLength(IStream* stream, Writer&& write)
 {
     const uint64_t lengthAt = Seek(stream, 0, STREAM_SEEK_CUR);
     WriteLittle<uint32_t>(stream, 0);
@@ -82,27 +80,33 @@ void WriteGraphicRecord(IStream* stream, const GraphicValue& value, const Reduce
     if (kind == GraphicValue::kBitmap)
     {
         jvxImage::IBitmap* full = value.Bitmap().Get();
-        WriteWithLength(stream, [&] {
-            if (!full || !reduce)
-                return;
-            if (ComPtr<jvxImage::IBitmap> reduced = reduce(full))
-                WriteBitmapForm(stream, reduced.Get(), 1);
-        });
-        WriteWithLength(stream, [&] {
-            if (full && includeFull)
-                WriteBitmapForm(stream, full, 1);
-        });
+        WriteWithLength(stream,
+                        [&]
+                        {
+                            if (!full || !reduce)
+                                return;
+                            if (ComPtr<jvxImage::IBitmap> reduced = reduce(full))
+                                WriteBitmapForm(stream, reduced.Get(), 1);
+                        });
+        WriteWithLength(stream,
+                        [&]
+                        {
+                            if (full && includeFull)
+                                WriteBitmapForm(stream, full, 1);
+                        });
     }
     else
     {
-        WriteWithLength(stream, [&] {
-            if (!value.Graphic())
-                return;
-            ComPtr<jvxImage::IGraphic2> graphic2 = value.Graphic().As<jvxImage::IGraphic2>();
-            if (!graphic2)
-                _com_issue_error(E_POINTER);
-            ComCheck(graphic2->SaveToStream(stream, 0));
-        });
+        WriteWithLength(stream,
+                        [&]
+                        {
+                            if (!value.Graphic())
+                                return;
+                            ComPtr<jvxImage::IGraphic2> graphic2 = value.Graphic().As<jvxImage::IGraphic2>();
+                            if (!graphic2)
+                                _com_issue_error(E_POINTER);
+                            ComCheck(graphic2->SaveToStream(stream, 0));
+                        });
     }
 }
 

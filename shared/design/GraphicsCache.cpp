@@ -40,9 +40,9 @@ void GraphicsCache::Put(const QString& name, const NamedGraphicValue& value, FIL
     Entry entry{value, sourceTime, 0};
     if (m_entries.size() >= static_cast<std::size_t>(m_capacity))
     {
-        const auto oldest = std::min_element(m_entries.begin(), m_entries.end(), [](const auto& a, const auto& b) {
-            return a.second.lastUse < b.second.lastUse;
-        });
+        const auto oldest = std::min_element(m_entries.begin(), m_entries.end(),
+                                             [](const auto& a, const auto& b)
+                                             { return a.second.lastUse < b.second.lastUse; });
         m_entries.erase(oldest);
     }
     entry.lastUse = NextUse();

@@ -47,12 +47,14 @@ protected:
     {
         ASSERT_TRUE(dir.isValid());
         source.Connect(&counter);
-        designs = CreateDesignCatalogue(&source, [this](const QString& path) {
-            ++reads;
-            if (path.endsWith(QStringLiteral("throws.dsn")))
-                throw std::runtime_error("unreadable");
-            return ReadTextHeader(path);
-        });
+        designs = CreateDesignCatalogue(&source,
+                                        [this](const QString& path)
+                                        {
+                                            ++reads;
+                                            if (path.endsWith(QStringLiteral("throws.dsn")))
+                                                throw std::runtime_error("unreadable");
+                                            return ReadTextHeader(path);
+                                        });
     }
 
     QString Write(const QString& relative, const QString& header)
@@ -116,8 +118,8 @@ TEST_F(DesignsTest, ChangedFilesAreReadAgainAndDeletedOnesLeave)
     ASSERT_EQ(designs->Entries().size(), 2u);
 
     Write("one.dsn", "2|0|One renamed|K1|");
-    std::filesystem::last_write_time(one.toStdString(),
-                                     std::filesystem::last_write_time(one.toStdString()) + std::chrono::seconds(5));
+    std::filesystem::last_write_time(one.toStdString(), std::filesystem::last_write_time(one.toStdString()) +
+                                                            std::chrono::seconds(5));
     EXPECT_TRUE(designs->Rescan(false));
     EXPECT_EQ(designs->Entries().at(one).name, QStringLiteral("One renamed"));
 
@@ -126,8 +128,8 @@ TEST_F(DesignsTest, ChangedFilesAreReadAgainAndDeletedOnesLeave)
     EXPECT_EQ(designs->Entries().count(two), 0u);
 
     Write("one.dsn", "1|0|Now another kind|K1|");
-    std::filesystem::last_write_time(one.toStdString(),
-                                     std::filesystem::last_write_time(one.toStdString()) + std::chrono::seconds(10));
+    std::filesystem::last_write_time(one.toStdString(), std::filesystem::last_write_time(one.toStdString()) +
+                                                            std::chrono::seconds(10));
     EXPECT_TRUE(designs->Rescan(false));
     EXPECT_TRUE(designs->Entries().empty());
 }
@@ -135,7 +137,8 @@ TEST_F(DesignsTest, ChangedFilesAreReadAgainAndDeletedOnesLeave)
 TEST_F(DesignsTest, LinkedFoldersAndLoopsAreVisitedOnce)
 {
     const QString one = Write("real/one.dsn", "2|0|One|K1|");
-    ASSERT_EQ(symlink(dir.filePath("real").toUtf8().constData(), dir.filePath("alias").toUtf8().constData()), 0);
+    ASSERT_EQ(symlink(dir.filePath("real").toUtf8().constData(), dir.filePath("alias").toUtf8().constData()),
+              0);
     ASSERT_EQ(symlink(dir.path().toUtf8().constData(), dir.filePath("real/loop").toUtf8().constData()), 0);
     designs->SetJobTemplateFolder(dir.path());
     EXPECT_EQ(designs->Entries().size(), 1u);

@@ -79,7 +79,8 @@ TEST_F(GraphicValueTest, ConstructorsHoldKindTransparencyAndAnElementShowingTheP
         {"bitmap", GraphicValue(bitmap.Get(), key), -1, nullptr},
         {"bitmap and mask", GraphicValue(bitmap.Get(), mask.Get(), key), -1, mask.Get()},
         {"bitmap and colour", GraphicValue(bitmap.Get(), LONG(0x00FF00), key), 0x00FF00, nullptr},
-        {"bitmap, colour and mask", GraphicValue(bitmap.Get(), GraphicMask{0x0000FF, mask}, key), 0x0000FF, mask.Get()},
+        {"bitmap, colour and mask", GraphicValue(bitmap.Get(), GraphicMask{0x0000FF, mask}, key), 0x0000FF,
+         mask.Get()},
     };
     for (const Case& c : cases)
     {
@@ -141,11 +142,11 @@ TEST_F(GraphicValueTest, BitmapRecordIsLaidOutFieldByField)
     const QByteArray reducedForm = StreamForm(reduced.Get(), 1);
     const QByteArray fullForm = StreamForm(bitmap.Get(), 1);
     QByteArray expected;
-    expected += Le(0x0200, 2);     // schema: with a mask bitmap
-    expected += Le(1, 4);          // kind: bitmap
-    expected += Le(0x112233, 4);   // mask colour
-    expected += maskForm;          // mask bitmap, no length
-    expected += Le(0x0100, 2);     // payload schema
+    expected += Le(0x0200, 2);   // schema: with a mask bitmap
+    expected += Le(1, 4);        // kind: bitmap
+    expected += Le(0x112233, 4); // mask colour
+    expected += maskForm;        // mask bitmap, no length
+    expected += Le(0x0100, 2);   // payload schema
     expected += Le(uint32_t(reducedForm.size()), 4);
     expected += reducedForm;
     expected += Le(uint32_t(fullForm.size()), 4);
@@ -218,7 +219,8 @@ TEST_F(GraphicValueTest, EqualPicturesGiveEqualKeysAndAnyDifferenceADifferentOne
         {"a mask colour", GraphicValue(MakeBitmap(4, 4, 20).Get(), LONG(0x0000FF), {})},
         {"another mask colour", GraphicValue(MakeBitmap(4, 4, 20).Get(), LONG(0x00FF00), {})},
         {"a mask bitmap", GraphicValue(MakeBitmap(4, 4, 20).Get(), MakeBitmap(4, 4, 99).Get(), {})},
-        {"a vector picture of the same pixels", GraphicValue(MakeGraphic(dir.filePath("v.bmp"), 20).Get(), {})},
+        {"a vector picture of the same pixels",
+         GraphicValue(MakeGraphic(dir.filePath("v.bmp"), 20).Get(), {})},
     };
     std::vector<GraphicContentKey> keys{base};
     for (Case& c : different)
@@ -230,8 +232,10 @@ TEST_F(GraphicValueTest, EqualPicturesGiveEqualKeysAndAnyDifferenceADifferentOne
         keys.push_back(key);
     }
 
-    const GraphicContentKey withMask = bitmapKey(GraphicValue(MakeBitmap(4, 4, 20).Get(), MakeBitmap(4, 4, 99).Get(), {}));
-    const GraphicContentKey otherMask = bitmapKey(GraphicValue(MakeBitmap(4, 4, 20).Get(), MakeBitmap(4, 4, 98).Get(), {}));
+    const GraphicContentKey withMask =
+        bitmapKey(GraphicValue(MakeBitmap(4, 4, 20).Get(), MakeBitmap(4, 4, 99).Get(), {}));
+    const GraphicContentKey otherMask =
+        bitmapKey(GraphicValue(MakeBitmap(4, 4, 20).Get(), MakeBitmap(4, 4, 98).Get(), {}));
     EXPECT_NE(withMask, otherMask);
     EXPECT_EQ(bitmapKey(GraphicValue(MakeBitmap(4, 4, 20).Get(), MakeBitmap(4, 4, 99).Get(), {})), withMask);
 }

@@ -55,46 +55,58 @@ std::vector<std::string> Contents(GraphicsCache& cache, const std::vector<std::s
 }
 
 const Case kCases[] = {
-    {"a full cache drops the entry put longest ago", 3,
+    {"a full cache drops the entry put longest ago",
+     3,
      {{Op::Put, "a", "1"}, {Op::Put, "b", "1"}, {Op::Put, "c", "1"}, {Op::Put, "d", "1"}},
      {"b=1", "c=1", "d=1"}},
-    {"a find counts as a use", 3,
+    {"a find counts as a use",
+     3,
      {{Op::Put, "a", "1"}, {Op::Put, "b", "1"}, {Op::Put, "c", "1"}, {Op::Find, "a"}, {Op::Put, "d", "1"}},
      {"a=1", "c=1", "d=1"}},
-    {"contains and the source time are not uses", 3,
-     {{Op::Put, "a", "1"}, {Op::Put, "b", "1"}, {Op::Put, "c", "1"}, {Op::Contains, "a"}, {Op::Extra, "a"},
+    {"contains and the source time are not uses",
+     3,
+     {{Op::Put, "a", "1"},
+      {Op::Put, "b", "1"},
+      {Op::Put, "c", "1"},
+      {Op::Contains, "a"},
+      {Op::Extra, "a"},
       {Op::Put, "d", "1"}},
      {"b=1", "c=1", "d=1"}},
-    {"an overwrite of a full cache drops nothing", 3,
+    {"an overwrite of a full cache drops nothing",
+     3,
      {{Op::Put, "a", "1"}, {Op::Put, "b", "1"}, {Op::Put, "c", "1"}, {Op::Put, "a", "2"}},
      {"a=2", "b=1", "c=1"}},
-    {"an overwrite counts as a use", 3,
-     {{Op::Put, "a", "1"}, {Op::Put, "b", "1"}, {Op::Put, "c", "1"}, {Op::Put, "a", "2"}, {Op::Put, "d", "1"}},
+    {"an overwrite counts as a use",
+     3,
+     {{Op::Put, "a", "1"},
+      {Op::Put, "b", "1"},
+      {Op::Put, "c", "1"},
+      {Op::Put, "a", "2"},
+      {Op::Put, "d", "1"}},
      {"a=2", "c=1", "d=1"}},
-    {"eviction follows use, not name order", 3,
+    {"eviction follows use, not name order",
+     3,
      {{Op::Put, "c", "1"}, {Op::Put, "a", "1"}, {Op::Put, "b", "1"}, {Op::Put, "d", "1"}},
      {"a=1", "b=1", "d=1"}},
-    {"a find of an absent name creates nothing", 2,
+    {"a find of an absent name creates nothing",
+     2,
      {{Op::Put, "a", "1"}, {Op::Find, "x"}, {Op::Put, "b", "1"}},
      {"a=1", "b=1"}},
-    {"names differing in case are different entries", 3,
+    {"names differing in case are different entries",
+     3,
      {{Op::Put, "a", "1"}, {Op::Put, "A", "2"}},
      {"A=2", "a=1"}},
-    {"a removal frees a place", 2,
+    {"a removal frees a place",
+     2,
      {{Op::Put, "a", "1"}, {Op::Put, "b", "1"}, {Op::Remove, "a"}, {Op::Put, "c", "1"}},
      {"b=1", "c=1"}},
-    {"a removal of an absent name changes nothing", 2,
-     {{Op::Put, "a", "1"}, {Op::Remove, "x"}},
-     {"a=1"}},
-    {"clear empties the cache", 2,
+    {"a removal of an absent name changes nothing", 2, {{Op::Put, "a", "1"}, {Op::Remove, "x"}}, {"a=1"}},
+    {"clear empties the cache",
+     2,
      {{Op::Put, "a", "1"}, {Op::Put, "b", "1"}, {Op::Clear, ""}, {Op::Put, "c", "1"}},
      {"c=1"}},
-    {"a cache of capacity 0 keeps nothing", 0,
-     {{Op::Put, "a", "1"}},
-     {}},
-    {"a null name is the empty name", 1,
-     {{Op::Put, nullptr, "1"}, {Op::Put, "", "2"}},
-     {"=2"}},
+    {"a cache of capacity 0 keeps nothing", 0, {{Op::Put, "a", "1"}}, {}},
+    {"a null name is the empty name", 1, {{Op::Put, nullptr, "1"}, {Op::Put, "", "2"}}, {"=2"}},
 };
 
 class GraphicsCacheTable : public ::testing::TestWithParam<Case>
@@ -111,12 +123,24 @@ TEST_P(GraphicsCacheTable, LeavesTheExpectedEntries)
         const QString name = s.name ? QString::fromUtf8(s.name) : QString();
         switch (s.op)
         {
-        case Op::Put: cache.Put(name, Tagged(s.tag)); break;
-        case Op::Find: cache.Find(name); break;
-        case Op::Contains: cache.Contains(name); break;
-        case Op::Extra: cache.GetExtra(name); break;
-        case Op::Remove: cache.Remove(name); break;
-        case Op::Clear: cache.Clear(); break;
+        case Op::Put:
+            cache.Put(name, Tagged(s.tag));
+            break;
+        case Op::Find:
+            cache.Find(name);
+            break;
+        case Op::Contains:
+            cache.Contains(name);
+            break;
+        case Op::Extra:
+            cache.GetExtra(name);
+            break;
+        case Op::Remove:
+            cache.Remove(name);
+            break;
+        case Op::Clear:
+            cache.Clear();
+            break;
         }
         EXPECT_LE(cache.Size(), size_t(c.capacity));
     }
@@ -124,7 +148,8 @@ TEST_P(GraphicsCacheTable, LeavesTheExpectedEntries)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, GraphicsCacheTable, ::testing::ValuesIn(kCases),
-                         [](const ::testing::TestParamInfo<Case>& param) { return "case" + std::to_string(param.index); });
+                         [](const ::testing::TestParamInfo<Case>& param)
+                         { return "case" + std::to_string(param.index); });
 
 TEST(GraphicsCache, SixteenEntriesDropTheOldestOnTheSeventeenth)
 {

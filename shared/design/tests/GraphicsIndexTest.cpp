@@ -23,13 +23,13 @@ const Bytes kTwoRows = {
     0x00, 0x01,             // index schema 0x0100
     0x02, 0x00, 0x00, 0x00, // count 2
     // row 1
-    0x00, 0x01,             // key schema 0x0100
-    0x02, 'K', '1',         // key "K1"
-    0x00, 0x01,             // row schema 0x0100
+    0x00, 0x01,                    // key schema 0x0100
+    0x02, 'K', '1',                // key "K1"
+    0x00, 0x01,                    // row schema 0x0100
     0x05, 'l', 'o', 'g', 'o', '1', // name "logo1"
-    0x00,                   // source ""
-    0x07, 0x00, 0x00, 0x00, // number 7
-    0x00, 0x00, 0x00, 0x00, // reserved
+    0x00,                          // source ""
+    0x07, 0x00, 0x00, 0x00,        // number 7
+    0x00, 0x00, 0x00, 0x00,        // reserved
     // row 2
     0x00, 0x01,             // key schema
     0x02, 'K', '2',         // key "K2"
@@ -39,7 +39,7 @@ const Bytes kTwoRows = {
     0xFF, 0xFF, 0xFF, 0xFF, // number -1
     0x00, 0x00, 0x00, 0x00, // reserved
 };
-constexpr size_t kRow1Key = 6, kRow1Schema = 11, kRow1Reserved = 25, kRow2Schema = 34;
+constexpr size_t kRow1Key = 6, kRow1Schema = 11, kRow1Reserved = 24, kRow2Schema = 33;
 
 Bytes With(Bytes bytes, size_t at, std::initializer_list<uint8_t> change)
 {
@@ -85,7 +85,8 @@ TEST(GraphicsIndex, ReadsEveryRowAndWritesTheSameBytes)
 TEST(GraphicsIndex, ReadAcceptsMinorSchemasIgnoresReservedBytesAndLetALaterRowWin)
 {
     GraphicsIndex index;
-    ReadFrom(index, With(With(With(kTwoRows, 0, {0x05, 0x01}), kRow1Schema, {0xFF, 0x01}), kRow1Reserved, {1, 2, 3, 4}));
+    ReadFrom(index, With(With(With(kTwoRows, 0, {0x05, 0x01}), kRow1Schema, {0xFF, 0x01}), kRow1Reserved,
+                         {1, 2, 3, 4}));
     EXPECT_EQ(index.Get(QStringLiteral("K1")).number, 7);
 
     Bytes duplicate = With(kTwoRows, kRow1Key + 4, {'2'}); // both rows now have key "K2"
@@ -138,7 +139,8 @@ TEST(GraphicsIndex, EveryTruncationIsEndOfFileAndTheIndexKept)
     {
         SCOPED_TRACE(n);
         GraphicsIndex index = Filled();
-        EXPECT_THROW(ReadFrom(index, Bytes(kTwoRows.begin(), kTwoRows.begin() + long(n))), Archive::EndOfFile);
+        EXPECT_THROW(ReadFrom(index, Bytes(kTwoRows.begin(), kTwoRows.begin() + long(n))),
+                     Archive::EndOfFile);
         EXPECT_TRUE(index.Contains(QStringLiteral("old")));
         EXPECT_FALSE(index.IsChanged());
     }
@@ -185,7 +187,8 @@ TEST(GraphicsIndex, AbsentKeysAndInvalidCursorsThrowTheirCodes)
 TEST(GraphicsIndex, CursorWalksInTheOwnersKeyOrderAndNeverDangles)
 {
     // Numbers first by value, then texts: the job model's object-id order in small.
-    auto less = [](const QString& a, const QString& b) {
+    auto less = [](const QString& a, const QString& b)
+    {
         bool na = false, nb = false;
         const uint va = a.toUInt(&na), vb = b.toUInt(&nb);
         if (na && nb)

@@ -21,7 +21,8 @@ inline QByteArray BmpFile(int width, int height, uint8_t shade)
     const int stride = (width * 3 + 3) & ~3;
     const int imageSize = stride * height;
     QByteArray bytes;
-    auto put = [&](uint32_t value, int size) {
+    auto put = [&](uint32_t value, int size)
+    {
         for (int i = 0; i < size; ++i)
             bytes.append(char(value >> (8 * i)));
     };
@@ -32,11 +33,11 @@ inline QByteArray BmpFile(int width, int height, uint8_t shade)
     put(40, 4);             // info header size
     put(uint32_t(width), 4);
     put(uint32_t(height), 4);
-    put(1, 2);              // planes
-    put(24, 2);             // bits per pixel
-    put(0, 4);              // no compression
+    put(1, 2);  // planes
+    put(24, 2); // bits per pixel
+    put(0, 4);  // no compression
     put(uint32_t(imageSize), 4);
-    put(2835, 4);           // 72 dpi
+    put(2835, 4); // 72 dpi
     put(2835, 4);
     put(0, 4);
     put(0, 4);
@@ -73,8 +74,8 @@ inline ComPtr<jvxImage::IGraphic> MakeGraphic(const QString& path, uint8_t shade
     file.write(BmpFile(3, 2, shade));
     file.close();
     ComPtr<jvxImage::IGraphic> graphic;
-    EXPECT_EQ(CoCreateInstance(jvxImage::CLSID_Graphic, nullptr, CLSCTX_INPROC_SERVER, jvxImage::IGraphic::iid,
-                               graphic.ReleaseAndGetVoidAddress()),
+    EXPECT_EQ(CoCreateInstance(jvxImage::CLSID_Graphic, nullptr, CLSCTX_INPROC_SERVER,
+                               jvxImage::IGraphic::iid, graphic.ReleaseAndGetVoidAddress()),
               S_OK);
     EXPECT_EQ(graphic->LoadFile(reinterpret_cast<const OLECHAR*>(path.utf16())), S_OK);
     return graphic;
