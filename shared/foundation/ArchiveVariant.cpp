@@ -140,10 +140,13 @@ void Archive::ReadVariant(VARIANT& value)
             ReadSafeArray(&array);
             ArrayGuard guard{array};
             VARTYPE elementType = VT_EMPTY;
+            const auto byValue = static_cast<VARTYPE>(vt & ~VT_BYREF);
             if (FAILED(SafeArrayGetVartype(array, &elementType)) || elementType != (vt & VT_TYPEMASK))
                 throw BadSchema(__FILE__, __LINE__); // elements would be read as another type
+            if ((byValue & ~(VT_ARRAY | VT_TYPEMASK)) != 0 || !IsValidVariantType(byValue))
+                throw BadSchema(__FILE__, __LINE__); // VT_VECTOR and other bits: nothing could free it
             result.parray = guard.Release();
-            result.vt = static_cast<VARTYPE>(vt & ~VT_BYREF);
+            result.vt = byValue;
         }
         else
         {

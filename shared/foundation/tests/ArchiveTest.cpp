@@ -484,6 +484,10 @@ INSTANTIATE_TEST_SUITE_P(
                     CorruptCase::Variant, CorruptCase::BadSchema},
         CorruptCase{"ArrayTypeDiffersFromVariantType", {0x03, 0x20, 0x11, 0x00, 1, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 9},
                     CorruptCase::Variant, CorruptCase::BadSchema},
+        CorruptCase{"ArrayWithTheVectorBit", {0x02, 0x30, 0x02, 0x00, 1, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 9, 0}, CorruptCase::Variant,
+                    CorruptCase::BadSchema},
+        CorruptCase{"ArrayWithTheReservedBit", {0x02, 0xA0, 0x02, 0x00, 1, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 9, 0}, CorruptCase::Variant,
+                    CorruptCase::BadSchema},
         CorruptCase{"ArrayOfAnInvalidElementType", {0x00, 0x20, 0x00, 0x00, 1, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0}, CorruptCase::Variant,
                     CorruptCase::BadSchema}),
     [](const ::testing::TestParamInfo<CorruptCase>& c) { return std::string(c.param.name); });
