@@ -109,8 +109,19 @@ int CompareDetailValues(const VARIANT& a, const VARIANT& b, int32_t type)
 {
     if (type == 0 && a.vt != VT_EMPTY && b.vt != VT_EMPTY)
     {
-        QCollator collator{QLocale()};
-        collator.setCaseSensitivity(Qt::CaseInsensitive);
+        // Sorting compares often: one collator per thread, made again when the locale changes.
+        thread_local QLocale collatorLocale;
+        thread_local QCollator collator = [] {
+            QCollator c{QLocale()};
+            c.setCaseSensitivity(Qt::CaseInsensitive);
+            return c;
+        }();
+        if (collatorLocale != QLocale())
+        {
+            collatorLocale = QLocale();
+            collator = QCollator(collatorLocale);
+            collator.setCaseSensitivity(Qt::CaseInsensitive);
+        }
         const int c = collator.compare(VariantToText(a), VariantToText(b));
         return c < 0 ? -1 : (c > 0 ? 1 : 0);
     }
