@@ -14,17 +14,24 @@ int main(int argc, char** argv)
 {
     namespace fs = std::filesystem;
     int files = 0;
+    auto replay = [&files](const fs::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        LLVMFuzzerTestOneInput(bytes.data(), bytes.size());
+        ++files;
+    };
     for (int i = 1; i < argc; ++i)
     {
         std::error_code ec;
+        if (fs::is_regular_file(argv[i], ec))
+        {
+            replay(argv[i]);
+            continue;
+        }
         for (const auto& entry : fs::recursive_directory_iterator(argv[i], ec))
         {
-            if (!entry.is_regular_file())
-                continue;
-            std::ifstream in(entry.path(), std::ios::binary);
-            std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-            LLVMFuzzerTestOneInput(bytes.data(), bytes.size());
-            ++files;
+            if (entry.is_regular_file())
+                replay(entry.path());
         }
     }
     std::printf("replayed %d inputs\n", files);

@@ -1,7 +1,10 @@
 # Helpers that every folder's CMakeLists uses: one library per folder, named after its path,
 # its tests in tests/, its benchmarks in bench/ and its fuzz targets in fuzz/.
 
-set(PW_WARNINGS -Wall -Wextra -Wpedantic -Wshadow=local -Wnon-virtual-dtor -Wno-missing-field-initializers)
+set(PW_WARNINGS -Wall -Wextra -Wpedantic -Wnon-virtual-dtor -Wno-missing-field-initializers)
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    list(APPEND PW_WARNINGS -Wshadow=local)
+endif()
 
 # pw_library(<name> SOURCES ... [DEPENDS ...] [PRIVATE_DEPENDS ...])
 # Declares a library whose headers are included by path from the repository root.
