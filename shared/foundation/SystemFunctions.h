@@ -22,8 +22,8 @@ QString QueryComputerName();
 /// The effective user's name; empty on failure.
 QString QueryUserName();
 
-/// Called once at start-up: gives the C library's generator the time as its start value; later calls do
-/// nothing. The cryptographic source needs no set-up.
+/// Called once at start-up: gives the C library's generator the time as its start value;
+/// later calls do nothing. The cryptographic source needs no set-up.
 void InitRandom();
 /// A random number from 0 to `n` (rounded to nearest, so 0 and `n` are half as likely) or,
 /// with `oneBased`, from 1 to `n`. Uses the system's cryptographic source.
