@@ -19,7 +19,8 @@ int ChromaKey::KeyHue() const
 }
 
 ChromaKey ChromaKey::FromColumns(const std::optional<bool>& isOn, const std::optional<QByteArray>& profile,
-                                 const std::optional<QByteArray>& opaque, const std::optional<QByteArray>& garbage)
+                                 const std::optional<QByteArray>& opaque,
+                                 const std::optional<QByteArray>& garbage)
 {
     ChromaKey key;
     key.mode = 1;
@@ -55,7 +56,10 @@ QByteArray FormatChromaKeySamples(const std::vector<ChromaKeySample>& samples)
 
 namespace
 {
-bool IsSeparator(char c) { return c == '\r' || c == '\n' || c == '\t' || c == ' '; }
+bool IsSeparator(char c)
+{
+    return c == '\r' || c == '\n' || c == '\t' || c == ' ';
+}
 
 // The integer of a token's leading sign and decimal digits; 0 without digits. Saturates
 // instead of overflowing.

@@ -23,7 +23,7 @@ public:
     int16_t secondAngle = 3;
     float firstFraction = 0.05f;
     float secondFraction = 0.2f;
-    QByteArray keyerSettings;                  // settings text of the outside keyer (mode 1)
+    QByteArray keyerSettings;                   // settings text of the outside keyer (mode 1)
     std::vector<ChromaKeySample> firstSamples;  // outside keyer: the protected (opaque) samples
     std::vector<ChromaKeySample> secondSamples; // outside keyer: the garbage samples
 
@@ -31,7 +31,8 @@ public:
     /// column): mode 1, enabled when IsOn is set and true, the keyer settings from Profile, and
     /// the two sample lists parsed from Opaque and Garbage when they are not NULL.
     static ChromaKey FromColumns(const std::optional<bool>& isOn, const std::optional<QByteArray>& profile,
-                                 const std::optional<QByteArray>& opaque, const std::optional<QByteArray>& garbage);
+                                 const std::optional<QByteArray>& opaque,
+                                 const std::optional<QByteArray>& garbage);
 
     /// The key colour's hue in degrees: 120 + hueShift for green, 240 + hueShift for blue,
     /// -1 for no screen colour.

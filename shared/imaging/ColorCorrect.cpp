@@ -1,9 +1,9 @@
 // ColorCorrect: ranges, factors, the inverse conversion and the tone tables.
 #include "shared/imaging/ColorCorrect.h"
 
-#include "shared/imaging/ToneCurve.h"
 #include "platform/com/SafeArray.h"
 #include "shared/foundation/Archive.h"
+#include "shared/imaging/ToneCurve.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,7 +11,10 @@
 
 namespace
 {
-bool InRange(int32_t v, int32_t lo, int32_t hi) { return v >= lo && v <= hi; }
+bool InRange(int32_t v, int32_t lo, int32_t hi)
+{
+    return v >= lo && v <= hi;
+}
 
 // Rounds half away from zero and clamps into lo..hi; NaN reads as 0. Clamping happens in
 // floating point so that no out-of-range value is ever converted to an integer.
@@ -83,7 +86,10 @@ ColorCorrect::Factors ColorCorrect::GetFactors() const
     return f;
 }
 
-float ColorCorrect::SaturationFactor() const { return SaturationFactorOf(saturation); }
+float ColorCorrect::SaturationFactor() const
+{
+    return SaturationFactorOf(saturation);
+}
 
 void ColorCorrect::FromFactors(float f, float c, float s)
 {

@@ -9,8 +9,14 @@
 
 namespace
 {
-bool OffsetOk(double v) { return v >= CropScale::OffsetMin && v <= CropScale::OffsetMax; }
-bool ScaleOk(double v) { return v >= CropScale::ScaleMin && v <= CropScale::ScaleMax; }
+bool OffsetOk(double v)
+{
+    return v >= CropScale::OffsetMin && v <= CropScale::OffsetMax;
+}
+bool ScaleOk(double v)
+{
+    return v >= CropScale::ScaleMin && v <= CropScale::ScaleMax;
+}
 
 double Clamped(double v, double lo, double hi, double ifNan)
 {
@@ -96,14 +102,16 @@ RECT CropScale::ApplyToRect(const RECT& r) const
 {
     // Offsets are truncated in double and the sums made in 64 bits, then kept in the 32-bit
     // range, so that no value of a crop read from a file can overflow.
-    auto offset = [](double v) {
-        return std::isnan(v) ? int64_t{0} : static_cast<int64_t>(std::clamp(std::trunc(v), -4294967296.0, 4294967296.0));
+    auto offset = [](double v)
+    {
+        return std::isnan(v) ? int64_t{0}
+                             : static_cast<int64_t>(std::clamp(std::trunc(v), -4294967296.0, 4294967296.0));
     };
     auto fit = [](int64_t v) { return static_cast<LONG>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); };
     const double w = static_cast<double>(int64_t{r.right} - r.left);
     const double h = static_cast<double>(int64_t{r.bottom} - r.top);
     const int64_t dx = offset(w * x), dy = offset(h * y);
     const int64_t gx = offset(w * (scale - 1.0) / 2.0), gy = offset(h * (scale - 1.0) / 2.0);
-    return RECT{fit(int64_t{r.left} + dx - gx), fit(int64_t{r.top} + dy - gy), fit(int64_t{r.right} + dx + gx),
-                fit(int64_t{r.bottom} + dy + gy)};
+    return RECT{fit(int64_t{r.left} + dx - gx), fit(int64_t{r.top} + dy - gy),
+                fit(int64_t{r.right} + dx + gx), fit(int64_t{r.bottom} + dy + gy)};
 }

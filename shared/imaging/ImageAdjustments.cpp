@@ -23,8 +23,8 @@ bool ApplyImageAdjustments(jvxImage::IBitmap* bitmap, const ImageAdjustments& ad
         return false;
     if (adj.lut.HasLut())
         return false; // the engine has no LUT objects to apply yet
-    if (adj.sharpen.on &&
-        FAILED(b2->Sharpen(static_cast<USHORT>(adj.sharpen.kernel), static_cast<USHORT>(adj.sharpen.strength))))
+    if (adj.sharpen.on && FAILED(b2->Sharpen(static_cast<USHORT>(adj.sharpen.kernel),
+                                             static_cast<USHORT>(adj.sharpen.strength))))
         return false;
     return true;
 }

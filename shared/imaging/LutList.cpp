@@ -24,7 +24,10 @@ Registry& Lists()
 
 const std::u16string LutsSection = u"LUTs";
 
-std::u16string Wide(const QString& s) { return std::u16string(reinterpret_cast<const char16_t*>(s.utf16()), s.size()); }
+std::u16string Wide(const QString& s)
+{
+    return std::u16string(reinterpret_cast<const char16_t*>(s.utf16()), s.size());
+}
 } // namespace
 
 LutList::LutList()
@@ -33,7 +36,10 @@ LutList::LutList()
     Lists().lists.insert(this);
 }
 
-LutList::LutList(const LutList& other) : LutList() { luts = other.luts; }
+LutList::LutList(const LutList& other) : LutList()
+{
+    luts = other.luts;
+}
 
 LutList& LutList::operator=(const LutList& other)
 {

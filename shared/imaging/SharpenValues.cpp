@@ -38,7 +38,10 @@ QString SharpenValuesSection(const QString& ownerSection)
 
 namespace
 {
-std::u16string Wide(const QString& s) { return std::u16string(reinterpret_cast<const char16_t*>(s.utf16()), s.size()); }
+std::u16string Wide(const QString& s)
+{
+    return std::u16string(reinterpret_cast<const char16_t*>(s.utf16()), s.size());
+}
 } // namespace
 
 void SharpenValues::Load(RegistryStore& profile, const QString& section)

@@ -13,7 +13,8 @@ QString FormatDetailsColumns(const std::vector<DetailsColumn>& columns)
     return parts.join(QLatin1Char(';'));
 }
 
-std::vector<DetailsColumn> ParseDetailsColumns(const QString& text, const std::vector<DetailsColumn>& defaults)
+std::vector<DetailsColumn> ParseDetailsColumns(const QString& text,
+                                               const std::vector<DetailsColumn>& defaults)
 {
     if (text.isEmpty())
         return defaults;

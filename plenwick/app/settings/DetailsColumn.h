@@ -8,7 +8,7 @@
 
 struct DetailsColumn
 {
-    int32_t id = 0;       // column id 1-20
+    int32_t id = 0; // column id 1-20
     bool visible = false;
 
     friend bool operator==(const DetailsColumn&, const DetailsColumn&) = default;
@@ -19,4 +19,5 @@ QString FormatDetailsColumns(const std::vector<DetailsColumn>& columns);
 /// The entries of `text` in order: pieces with fewer than two parts, ids outside 1-20 or not a
 /// number, and ids already seen are skipped; then every entry of `defaults` whose id is missing
 /// is appended. An empty text gives `defaults`.
-std::vector<DetailsColumn> ParseDetailsColumns(const QString& text, const std::vector<DetailsColumn>& defaults);
+std::vector<DetailsColumn> ParseDetailsColumns(const QString& text,
+                                               const std::vector<DetailsColumn>& defaults);

@@ -1,9 +1,9 @@
 // Options: defaults, the "Settings" section's load and save, and the image-size budgets.
 #include "plenwick/app/settings/Options.h"
 
+#include "platform/win/RegistryStore.h"
 #include "plenwick/app/settings/PasswordProtector.h"
 #include "plenwick/app/settings/RegistryProfile.h"
-#include "platform/win/RegistryStore.h"
 #include "plenwick/app/settings/SettingsProfile.h"
 
 const QString Options::Section = QStringLiteral("Settings");
@@ -17,14 +17,20 @@ public:
     explicit SectionIo(SettingsProfile& p) : m_p(p) {}
 
     void Read(const char* entry, QString& v) { v = m_p.GetProfileString(Options::Section, Name(entry), v); }
-    void Read(const char* entry, bool& v) { v = m_p.GetProfileInt(Options::Section, Name(entry), v ? 1 : 0) != 0; }
+    void Read(const char* entry, bool& v)
+    {
+        v = m_p.GetProfileInt(Options::Section, Name(entry), v ? 1 : 0) != 0;
+    }
     void Read(const char* entry, int32_t& v) { v = m_p.GetProfileInt(Options::Section, Name(entry), v); }
     void Read(const char* entry, uint32_t& v)
     {
         v = static_cast<uint32_t>(m_p.GetProfileInt(Options::Section, Name(entry), static_cast<int>(v)));
     }
 
-    void Write(const char* entry, const QString& v) { m_p.WriteProfileString(Options::Section, Name(entry), v); }
+    void Write(const char* entry, const QString& v)
+    {
+        m_p.WriteProfileString(Options::Section, Name(entry), v);
+    }
     void Write(const char* entry, bool v) { m_p.WriteProfileInt(Options::Section, Name(entry), v ? 1 : 0); }
     void Write(const char* entry, int32_t v) { m_p.WriteProfileInt(Options::Section, Name(entry), v); }
     void Write(const char* entry, uint32_t v)
@@ -62,8 +68,8 @@ Options::Options() : detailsColumns(DefaultDetailsColumns()), keypadActions(Defa
 
 std::vector<DetailsColumn> Options::DefaultDetailsColumns()
 {
-    return {{1, true},   {2, true},   {3, true},   {4, false},  {5, false}, {6, false}, {7, false}, {8, false},
-            {20, false}, {19, false}, {9, false},  {10, true},  {11, true}, {12, true}, {13, true}};
+    return {{1, true},   {2, true},   {3, true},  {4, false}, {5, false}, {6, false}, {7, false}, {8, false},
+            {20, false}, {19, false}, {9, false}, {10, true}, {11, true}, {12, true}, {13, true}};
 }
 
 std::array<int32_t, Options::KeypadKeyCount> Options::DefaultKeypadActions()
@@ -71,10 +77,10 @@ std::array<int32_t, Options::KeypadKeyCount> Options::DefaultKeypadActions()
     // Keys 0-9, "/", "*", "-", "+", ".": the lower row lowers and the middle row raises red,
     // green and blue; 0 and "." lower and raise intensity, 8 and "/" contrast, 9 and "*"
     // saturation.
-    return {KeypadIntensityDown, KeypadRedDown,      KeypadGreenDown, KeypadBlueDown,
-            KeypadRedUp,         KeypadGreenUp,      KeypadBlueUp,    KeypadNone,
+    return {KeypadIntensityDown, KeypadRedDown,        KeypadGreenDown,  KeypadBlueDown,
+            KeypadRedUp,         KeypadGreenUp,        KeypadBlueUp,     KeypadNone,
             KeypadContrastDown,  KeypadSaturationDown, KeypadContrastUp, KeypadSaturationUp,
-            KeypadNone,          KeypadNone,         KeypadIntensityUp};
+            KeypadNone,          KeypadNone,           KeypadIntensityUp};
 }
 
 void Options::Load(SettingsProfile& profile, PasswordProtector* protector)
@@ -125,7 +131,8 @@ void Options::Load(SettingsProfile& profile, PasswordProtector* protector)
     io.Read("CorrectTemplateHolePlacement", correctTemplateHolePlacement);
     io.Read("DesignsReportPath", designsReportPath);
     const QString columns = profile.GetProfileString(Section, QStringLiteral("DetailsColumns"), QString());
-    detailsColumns = columns.isEmpty() ? DefaultDetailsColumns() : ParseDetailsColumns(columns, detailsColumns);
+    detailsColumns =
+        columns.isEmpty() ? DefaultDetailsColumns() : ParseDetailsColumns(columns, detailsColumns);
 }
 
 void Options::Save(SettingsProfile& profile, PasswordProtector* protector) const
@@ -192,7 +199,10 @@ void Options::Save() const
     Save(profile, &ProgramProtector());
 }
 
-void Options::SetImageSizeBudget(int32_t imageType, int32_t kib) { m_imageSizeBudgets[imageType] = kib; }
+void Options::SetImageSizeBudget(int32_t imageType, int32_t kib)
+{
+    m_imageSizeBudgets[imageType] = kib;
+}
 
 int32_t Options::GetImageSizeBudget(int32_t imageType) const
 {

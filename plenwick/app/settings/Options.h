@@ -49,51 +49,51 @@ public:
     Options& operator=(const Options&) = default;
 
     // 1. Profile values of the section "Settings", with the defaults of a fresh profile.
-    QString filesPath;                     // "FilesPath": folder of the job-file dialogs
-    bool filterTemplates = false;          // "FilterTemplates"
-    bool matchTableLocked = false;         // "MatchTableLocked"
-    bool matchTableSlide = false;          // "MatchTableSlide"
-    bool primaryIsFirst = false;           // "PrimaryIsFirst"
-    QString unphotographedPath;            // "UnphotographedPath"
-    uint32_t spillSuppressColor = 0x007F7F7F; // "Primatte\SpillSuppressColor", a COLORREF
-    bool monitorTemplatePaths = true;      // "MonitorTemplatePaths": read, never written
-    QString sqlHost;                       // "SQL\Host": host, or host:port
-    QString sqlUsername;                   // "SQL\Username"
-    QString sqlPassword;                   // "SQL\Password", stored only in protected form
+    QString filesPath;                             // "FilesPath": folder of the job-file dialogs
+    bool filterTemplates = false;                  // "FilterTemplates"
+    bool matchTableLocked = false;                 // "MatchTableLocked"
+    bool matchTableSlide = false;                  // "MatchTableSlide"
+    bool primaryIsFirst = false;                   // "PrimaryIsFirst"
+    QString unphotographedPath;                    // "UnphotographedPath"
+    uint32_t spillSuppressColor = 0x007F7F7F;      // "Primatte\SpillSuppressColor", a COLORREF
+    bool monitorTemplatePaths = true;              // "MonitorTemplatePaths": read, never written
+    QString sqlHost;                               // "SQL\Host": host, or host:port
+    QString sqlUsername;                           // "SQL\Username"
+    QString sqlPassword;                           // "SQL\Password", stored only in protected form
     QString sqlDbName = QStringLiteral("corvane"); // "SQL\DbName"
-    int32_t sqlLastOpenSeason = 0;         // "SQL\LastOpenSeason"
-    int32_t sqlLastOpenWorkspace = 0;      // "SQL\LastOpenWorkspace"
-    int32_t sqlLastOpenAccount = 0;        // "SQL\LastOpenAccount"
-    int32_t jobTypes = 0;                  // "JobTypes" 0-3: 0 both, mainly database; 1 both,
-                                           // mainly files; 2 database only; 3 files only
-    bool jobIndependentFromFrom = false;   // "JobIndependentFromFrom"
-    bool jobSentToSQL = false;             // "JobSentToSQL"
-    bool exportToZQBIncludeImages = true;  // "ExportToZQBIncludeImages"
-    bool exportToZQBIncludeOrders = true;  // "ExportToZQBIncludeOrders"
-    bool exportToZQBIncludeOffer = false;  // "ExportToZQBIncludeOffer"
-    bool faceDetectAlignOnX = true;        // "FaceDetectAlignOnX"
-    int32_t faceDetectAlignDX = 50;        // "FaceDetectAlignDX"
-    bool faceDetectAlignOnY = true;        // "FaceDetectAlignOnY"
-    int32_t faceDetectAlignDY = 42;        // "FaceDetectAlignDY"
-    bool faceDetectSizeOn = false;         // "FaceDetectSizeOn"
-    int32_t faceDetectSizeCY = 35;         // "FaceDetectSizeCY"
-    bool faceLinesOn = true;               // "FaceLinesOn"
-    bool correctTemplateHolePlacement = false; // "CorrectTemplateHolePlacement"
-    QString designsReportPath;             // "DesignsReportPath"
-    std::vector<DetailsColumn> detailsColumns; // "DetailsColumns"
+    int32_t sqlLastOpenSeason = 0;                 // "SQL\LastOpenSeason"
+    int32_t sqlLastOpenWorkspace = 0;              // "SQL\LastOpenWorkspace"
+    int32_t sqlLastOpenAccount = 0;                // "SQL\LastOpenAccount"
+    int32_t jobTypes = 0;                          // "JobTypes" 0-3: 0 both, mainly database; 1 both,
+                                                   // mainly files; 2 database only; 3 files only
+    bool jobIndependentFromFrom = false;           // "JobIndependentFromFrom"
+    bool jobSentToSQL = false;                     // "JobSentToSQL"
+    bool exportToZQBIncludeImages = true;          // "ExportToZQBIncludeImages"
+    bool exportToZQBIncludeOrders = true;          // "ExportToZQBIncludeOrders"
+    bool exportToZQBIncludeOffer = false;          // "ExportToZQBIncludeOffer"
+    bool faceDetectAlignOnX = true;                // "FaceDetectAlignOnX"
+    int32_t faceDetectAlignDX = 50;                // "FaceDetectAlignDX"
+    bool faceDetectAlignOnY = true;                // "FaceDetectAlignOnY"
+    int32_t faceDetectAlignDY = 42;                // "FaceDetectAlignDY"
+    bool faceDetectSizeOn = false;                 // "FaceDetectSizeOn"
+    int32_t faceDetectSizeCY = 35;                 // "FaceDetectSizeCY"
+    bool faceLinesOn = true;                       // "FaceLinesOn"
+    bool correctTemplateHolePlacement = false;     // "CorrectTemplateHolePlacement"
+    QString designsReportPath;                     // "DesignsReportPath"
+    std::vector<DetailsColumn> detailsColumns;     // "DetailsColumns"
 
     /// True after loading when a password was stored; the connect dialog sets and clears it.
     /// Not stored itself: a password is saved only while it is set.
     bool rememberPassword = false;
 
     // 2. Working options (the options dialog's), from their defaults at every start.
-    bool units = false;          // false inches, true millimetres
-    float viewWidth = 0.0f;      // page view size in inches
+    bool units = false;     // false inches, true millimetres
+    float viewWidth = 0.0f; // page view size in inches
     float viewHeight = 0.0f;
-    QString imageEditor;         // path of the external image-editing program
-    bool showFileNames = false;  // the images view's "Show filenames"
-    bool showMatches = false;    // read by the match and poses views
-    bool showTagged = false;     // the images view's show-tagged command
+    QString imageEditor;          // path of the external image-editing program
+    bool showFileNames = false;   // the images view's "Show filenames"
+    bool showMatches = false;     // read by the match and poses views
+    bool showTagged = false;      // the images view's show-tagged command
     bool keepAspectRatio = false; // set by the aspect-ratio dialog
     bool showPlusMinusButtons = false;
     bool arrowKeysSelectImages = false;

@@ -62,8 +62,8 @@ PasswordProtector::PasswordProtector(QString keyFile, QByteArray purpose)
 
 QString PasswordProtector::DefaultKeyFile(const QString& application)
 {
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
-                           QStringLiteral("/Corvane");
+    const QString folder =
+        QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/Corvane");
     return folder + QLatin1Char('/') + application + QStringLiteral(".key");
 }
 
@@ -100,8 +100,8 @@ bool PasswordProtector::LoadKey(QByteArray& key, bool create) const
     if (fd < 0)
         return false;
     struct stat st;
-    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size == KeySize && st.st_uid == ::geteuid() &&
-              (st.st_mode & 077) == 0;
+    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size == KeySize &&
+              st.st_uid == ::geteuid() && (st.st_mode & 077) == 0;
     if (ok)
     {
         key.resize(KeySize);
@@ -126,7 +126,8 @@ bool PasswordProtector::Protect(const QString& secret, QByteArray& sealed) const
     int len = 0, total = 0;
     const auto* k = reinterpret_cast<const unsigned char*>(key.constData());
     if (!ctx || EVP_EncryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, k, nonce) != 1 ||
-        EVP_EncryptUpdate(ctx.get(), nullptr, &len, reinterpret_cast<const unsigned char*>(m_purpose.constData()),
+        EVP_EncryptUpdate(ctx.get(), nullptr, &len,
+                          reinterpret_cast<const unsigned char*>(m_purpose.constData()),
                           m_purpose.size()) != 1 ||
         EVP_EncryptUpdate(ctx.get(), reinterpret_cast<unsigned char*>(cipher.data()), &len,
                           reinterpret_cast<const unsigned char*>(plain.constData()), plain.size()) != 1)
@@ -159,9 +160,11 @@ bool PasswordProtector::Unprotect(const QByteArray& sealed, QString& secret) con
     int len = 0, total = 0;
     const auto* k = reinterpret_cast<const unsigned char*>(key.constData());
     if (!ctx || EVP_DecryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, k, nonce) != 1 ||
-        EVP_DecryptUpdate(ctx.get(), nullptr, &len, reinterpret_cast<const unsigned char*>(m_purpose.constData()),
+        EVP_DecryptUpdate(ctx.get(), nullptr, &len,
+                          reinterpret_cast<const unsigned char*>(m_purpose.constData()),
                           m_purpose.size()) != 1 ||
-        EVP_DecryptUpdate(ctx.get(), reinterpret_cast<unsigned char*>(plain.data()), &len, cipher, cipherSize) != 1)
+        EVP_DecryptUpdate(ctx.get(), reinterpret_cast<unsigned char*>(plain.data()), &len, cipher,
+                          cipherSize) != 1)
         return false;
     total = len;
     if (EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_TAG, TagSize, tag.data()) != 1 ||

@@ -1,9 +1,9 @@
 // PathLists: the "Paths" section's folder lists and last-used folders.
 #include "plenwick/app/settings/PathLists.h"
 
+#include "platform/win/RegistryStore.h"
 #include "plenwick/app/settings/RegistryProfile.h"
 #include "plenwick/app/settings/SettingsProfile.h"
-#include "platform/win/RegistryStore.h"
 
 #include <algorithm>
 
@@ -11,9 +11,18 @@ const QString PathLists::Section = QStringLiteral("Paths");
 
 namespace
 {
-QString PathEntry(int i) { return QStringLiteral("Path%1").arg(i); }
-QString CountEntry() { return QStringLiteral("Count"); }
-QString Sub(const char* kind) { return PathLists::Section + QLatin1Char('\\') + QLatin1String(kind); }
+QString PathEntry(int i)
+{
+    return QStringLiteral("Path%1").arg(i);
+}
+QString CountEntry()
+{
+    return QStringLiteral("Count");
+}
+QString Sub(const char* kind)
+{
+    return PathLists::Section + QLatin1Char('\\') + QLatin1String(kind);
+}
 
 const char* const SingleFolderNames[] = {"Design Files", "Design Graphics", "Image Masks", "CD"};
 } // namespace

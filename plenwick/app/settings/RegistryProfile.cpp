@@ -6,8 +6,14 @@
 
 namespace
 {
-std::u16string Wide(const QString& s) { return std::u16string(reinterpret_cast<const char16_t*>(s.utf16()), s.size()); }
-QString Narrow(const std::u16string& s) { return QString::fromUtf16(s.data(), static_cast<int>(s.size())); }
+std::u16string Wide(const QString& s)
+{
+    return std::u16string(reinterpret_cast<const char16_t*>(s.utf16()), s.size());
+}
+QString Narrow(const std::u16string& s)
+{
+    return QString::fromUtf16(s.data(), static_cast<int>(s.size()));
+}
 } // namespace
 
 int RegistryProfile::GetProfileInt(const QString& section, const QString& entry, int def)
@@ -38,9 +44,11 @@ bool RegistryProfile::WriteProfileString(const QString& section, const QString& 
     return m_store.WriteProfileString(Wide(section), Wide(entry), Wide(value));
 }
 
-bool RegistryProfile::WriteProfileBinary(const QString& section, const QString& entry, const QByteArray& bytes)
+bool RegistryProfile::WriteProfileBinary(const QString& section, const QString& entry,
+                                         const QByteArray& bytes)
 {
-    return m_store.WriteProfileBinary(Wide(section), Wide(entry), bytes.constData(), static_cast<size_t>(bytes.size()));
+    return m_store.WriteProfileBinary(Wide(section), Wide(entry), bytes.constData(),
+                                      static_cast<size_t>(bytes.size()));
 }
 
 bool RegistryProfile::DeleteProfileValue(const QString& section, const QString& entry)

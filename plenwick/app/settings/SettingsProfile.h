@@ -21,7 +21,8 @@ public:
 
     virtual bool WriteProfileInt(const QString& section, const QString& entry, int value) = 0;
     virtual bool WriteProfileString(const QString& section, const QString& entry, const QString& value) = 0;
-    virtual bool WriteProfileBinary(const QString& section, const QString& entry, const QByteArray& bytes) = 0;
+    virtual bool WriteProfileBinary(const QString& section, const QString& entry,
+                                    const QByteArray& bytes) = 0;
     /// Removes the value; true when it is gone (also when it was not there).
     virtual bool DeleteProfileValue(const QString& section, const QString& entry) = 0;
 };

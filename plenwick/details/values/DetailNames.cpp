@@ -53,7 +53,8 @@ QString GetNamePart(const DetailFieldsView& fields, const DetailValuesView& valu
     for (const char* name : names)
         if (fields.FindByName(QLatin1String(name), field))
             return ValueText(values, field.key);
-    if (fields.FindByName(QStringLiteral("name"), field) && SplitPart(ValueText(values, field.key), part, result))
+    if (fields.FindByName(QStringLiteral("name"), field) &&
+        SplitPart(ValueText(values, field.key), part, result))
         return result;
     return QString();
 }
@@ -109,7 +110,10 @@ QString GetMiddleName(const DetailFieldsView& fields, const DetailValuesView& va
     return GetNamePart(fields, values, Part::Middle, 4, {"middlename", "middle name"});
 }
 
-QString GetUniqueFieldName(const DetailFieldsView& fields) { return KeyOf(fields, 6, {"id", "unique"}); }
+QString GetUniqueFieldName(const DetailFieldsView& fields)
+{
+    return KeyOf(fields, 6, {"id", "unique"});
+}
 
 QString GetUniqueId(const DetailFieldsView& fields, const DetailValuesView& values)
 {
@@ -117,6 +121,12 @@ QString GetUniqueId(const DetailFieldsView& fields, const DetailValuesView& valu
     return key.isEmpty() ? QString() : ValueText(values, key);
 }
 
-QString GetHeightFieldName(const DetailFieldsView& fields) { return KeyOf(fields, 10, {"height"}); }
+QString GetHeightFieldName(const DetailFieldsView& fields)
+{
+    return KeyOf(fields, 10, {"height"});
+}
 
-QString GetSortFieldName(const DetailFieldsView& fields) { return KeyOf(fields, 11, {}); }
+QString GetSortFieldName(const DetailFieldsView& fields)
+{
+    return KeyOf(fields, 11, {});
+}

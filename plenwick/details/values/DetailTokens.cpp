@@ -18,13 +18,16 @@ struct TokenRow
 
 // Search order as listed; compared without regard to case.
 constexpr TokenRow TokenTable[] = {
-    {"name", 1},        {"firstname", 2}, {"first-name", 2}, {"surname", 3},  {"lastname", 3},
-    {"last-name", 3},   {"middlename", 4}, {"middle-name", 4}, {"birthdate", 5}, {"birthday", 5},
-    {"unique", 6},      {"order", 7},     {"password", 8},    {"email", 9},    {"e-mail", 9},
-    {"sort", 11},       {"height", 10},
+    {"name", 1},      {"firstname", 2},  {"first-name", 2},  {"surname", 3},   {"lastname", 3},
+    {"last-name", 3}, {"middlename", 4}, {"middle-name", 4}, {"birthdate", 5}, {"birthday", 5},
+    {"unique", 6},    {"order", 7},      {"password", 8},    {"email", 9},     {"e-mail", 9},
+    {"sort", 11},     {"height", 10},
 };
 
-bool Is(const QString& token, const char* text) { return token.compare(QLatin1String(text), Qt::CaseInsensitive) == 0; }
+bool Is(const QString& token, const char* text)
+{
+    return token.compare(QLatin1String(text), Qt::CaseInsensitive) == 0;
+}
 
 using details_internal::SetText;
 } // namespace

@@ -13,7 +13,10 @@ namespace
 using details_internal::SetText;
 using TempVariant = details_internal::VariantHolder;
 
-QString BstrText(BSTR b) { return b ? QString::fromUtf16(b, static_cast<int>(SysStringLen(b))) : QString(); }
+QString BstrText(BSTR b)
+{
+    return b ? QString::fromUtf16(b, static_cast<int>(SysStringLen(b))) : QString();
+}
 
 // The system's conversion of `value` to `vt`; the HRESULT on failure.
 HRESULT Change(const VARIANT& value, VARTYPE vt, TempVariant& to)
@@ -21,8 +24,7 @@ HRESULT Change(const VARIANT& value, VARTYPE vt, TempVariant& to)
     return VariantChangeType(&to.v, &value, 0, vt);
 }
 
-template <class T>
-int Sign(T a, T b)
+template <class T> int Sign(T a, T b)
 {
     return a < b ? -1 : (b < a ? 1 : 0);
 }
@@ -111,7 +113,8 @@ int CompareDetailValues(const VARIANT& a, const VARIANT& b, int32_t type)
     {
         // Sorting compares often: one collator per thread, made again when the locale changes.
         thread_local QLocale collatorLocale;
-        thread_local QCollator collator = [] {
+        thread_local QCollator collator = []
+        {
             QCollator c{QLocale()};
             c.setCaseSensitivity(Qt::CaseInsensitive);
             return c;

@@ -23,7 +23,8 @@ struct VariantHolder
 inline void SetText(VARIANT& out, const QString& text)
 {
     VariantClear(&out);
-    BSTR b = SysAllocStringLen(reinterpret_cast<const OLECHAR*>(text.utf16()), static_cast<UINT>(text.size()));
+    BSTR b =
+        SysAllocStringLen(reinterpret_cast<const OLECHAR*>(text.utf16()), static_cast<UINT>(text.size()));
     if (!b)
         throw std::bad_alloc();
     out.vt = VT_BSTR;

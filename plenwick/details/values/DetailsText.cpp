@@ -18,7 +18,8 @@ bool EndsPlainToken(QChar c)
 
 using details_internal::VariantHolder;
 
-QString FixedList(const DetailFieldsView& fields, const DetailValuesView& values, const std::optional<QString>& name)
+QString FixedList(const DetailFieldsView& fields, const DetailValuesView& values,
+                  const std::optional<QString>& name)
 {
     QString result = name.value_or(QString());
     for (int i = 0, n = fields.GetCount(); i < n; ++i)

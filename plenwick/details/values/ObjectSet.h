@@ -9,8 +9,7 @@
 
 /// Pointers are ordered by value, each held once. Copies share one block until one of them
 /// changes it; the last handle frees the block. The objects themselves are not owned.
-template <class T>
-class ObjectSet
+template <class T> class ObjectSet
 {
 public:
     using Set = std::set<T*>;
@@ -18,7 +17,10 @@ public:
 
     ObjectSet() : m_block(std::make_shared<Set>()) {}
     /// A set holding each pointer of the list once.
-    explicit ObjectSet(const std::vector<T*>& objects) : m_block(std::make_shared<Set>(objects.begin(), objects.end())) {}
+    explicit ObjectSet(const std::vector<T*>& objects)
+        : m_block(std::make_shared<Set>(objects.begin(), objects.end()))
+    {
+    }
     ObjectSet(std::initializer_list<T*> objects) : m_block(std::make_shared<Set>(objects)) {}
 
     std::size_t GetCount() const { return m_block->size(); }

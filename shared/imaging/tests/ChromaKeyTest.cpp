@@ -9,7 +9,10 @@
 
 namespace
 {
-std::vector<uint8_t> Bytes(const ArchiveMemory& ar) { return {ar.Data(), ar.Data() + ar.Size()}; }
+std::vector<uint8_t> Bytes(const ArchiveMemory& ar)
+{
+    return {ar.Data(), ar.Data() + ar.Size()};
+}
 
 ChromaKey RoundTrip(const ChromaKey& key, const ChromaKey& into = ChromaKey())
 {
@@ -36,7 +39,8 @@ TEST(ChromaKey, Defaults)
 
 TEST(ChromaKey, FromColumns)
 {
-    const ChromaKey k = ChromaKey::FromColumns(true, QByteArray("s=1"), QByteArray(" 1 2 3 4 5"), std::nullopt);
+    const ChromaKey k =
+        ChromaKey::FromColumns(true, QByteArray("s=1"), QByteArray(" 1 2 3 4 5"), std::nullopt);
     EXPECT_EQ(k.mode, 1);
     EXPECT_TRUE(k.enabled);
     EXPECT_EQ(k.keyerSettings, QByteArray("s=1"));
@@ -94,9 +98,9 @@ TEST(ChromaKey, SampleText)
         const char* text;
         std::vector<ChromaKeySample> samples;
     } cases[] = {
-        {"1 2 3 4 5 0 6", {{{1, 2, 3, 4, 5}}}},        // trailing group incomplete
-        {"2 1 1 1 1", {}},                             // first value not 0 or 1
-        {"1 2 3 4", {{{1, 2, 3, 4, 0}}}},              // completed with 0
+        {"1 2 3 4 5 0 6", {{{1, 2, 3, 4, 5}}}}, // trailing group incomplete
+        {"2 1 1 1 1", {}},                      // first value not 0 or 1
+        {"1 2 3 4", {{{1, 2, 3, 4, 0}}}},       // completed with 0
         {"", {}},
         {"\r\n 0\t+1  -2\n3x 4\r\n", {{{0, 1, -2, 3, 4}}}},
         {"1 a b c d 1 1 1 1 1 -1 0 0 0 0", {{{1, 0, 0, 0, 0}}, {{1, 1, 1, 1, 1}}}},

@@ -11,7 +11,10 @@
 
 namespace
 {
-std::vector<uint8_t> Bytes(const ArchiveMemory& ar) { return {ar.Data(), ar.Data() + ar.Size()}; }
+std::vector<uint8_t> Bytes(const ArchiveMemory& ar)
+{
+    return {ar.Data(), ar.Data() + ar.Size()};
+}
 
 void PutFloat(std::vector<uint8_t>& out, float f)
 {
@@ -25,8 +28,8 @@ TEST(ColorCorrect, SetRefusesOutOfRangeAndSetClampedClamps)
     ColorCorrect cc;
     EXPECT_TRUE(cc.Set(40, -40, 1, -1, 20, 40));
     EXPECT_EQ(cc, (ColorCorrect{40, -40, 1, -1, 20, 40}));
-    const int bad[][6] = {{41, 0, 0, 0, 0, 0}, {0, -41, 0, 0, 0, 0}, {0, 0, 0, 0, 21, 0},
-                          {0, 0, 0, 0, -21, 0}, {0, 0, 0, 0, 0, 41}, {0, 0, 0, 0, 0, -21}};
+    const int bad[][6] = {{41, 0, 0, 0, 0, 0},  {0, -41, 0, 0, 0, 0}, {0, 0, 0, 0, 21, 0},
+                          {0, 0, 0, 0, -21, 0}, {0, 0, 0, 0, 0, 41},  {0, 0, 0, 0, 0, -21}};
     for (const auto& v : bad)
     {
         EXPECT_FALSE(cc.Set(v[0], v[1], v[2], v[3], v[4], v[5]));
@@ -46,7 +49,7 @@ TEST(ColorCorrect, FactorsOfTheFields)
 
     ColorCorrect cc{40, 0, 0, 20, -10, 20};
     const ColorCorrect::Factors f = cc.GetFactors();
-    EXPECT_FLOAT_EQ(f.red, BalanceFactor(20.0f));   // 40 * 0.5
+    EXPECT_FLOAT_EQ(f.red, BalanceFactor(20.0f));    // 40 * 0.5
     EXPECT_FLOAT_EQ(f.green, BalanceFactor(-10.0f)); // -40 * 0.25
     EXPECT_FLOAT_EQ(f.blue, BalanceFactor(-10.0f));
     EXPECT_FLOAT_EQ(f.intensity, 2.0f);
@@ -129,8 +132,8 @@ TEST(ColorCorrect, TablesOfContrast)
         EXPECT_TRUE(down[i] >= 51 && down[i] <= 204) << i;
 
     const ColorCorrect::Tables red = ColorCorrect{40, 0, 0, 0, 0, 0}.BuildTables();
-    EXPECT_GT(red[256 + 128], 128);  // red raised
-    EXPECT_LT(red[512 + 128], 128);  // green and blue lowered against it
+    EXPECT_GT(red[256 + 128], 128); // red raised
+    EXPECT_LT(red[512 + 128], 128); // green and blue lowered against it
     EXPECT_EQ(red[512 + 128], red[768 + 128]);
 }
 
@@ -140,11 +143,11 @@ TEST(ColorCorrect, ArchiveFormIsByteExact)
     ArchiveMemory ar(4000);
     WriteColorCorrect(ar, ColorCorrect{-1, 0, 40, 20, 20, 0});
     std::vector<uint8_t> expected = {0x00, 0x01}; // schema 0x0100: no saturation
-    PutFloat(expected, 0.9875f);                   // red -1
-    PutFloat(expected, 1.0f);                      // green 0
-    PutFloat(expected, 3.0f);                      // blue 40
-    PutFloat(expected, 2.0f);                      // intensity 20
-    PutFloat(expected, 0.4f);                      // contrast 20
+    PutFloat(expected, 0.9875f);                  // red -1
+    PutFloat(expected, 1.0f);                     // green 0
+    PutFloat(expected, 3.0f);                     // blue 40
+    PutFloat(expected, 2.0f);                     // intensity 20
+    PutFloat(expected, 0.4f);                     // contrast 20
     EXPECT_EQ(Bytes(ar), expected);
 
     ArchiveMemory withSat(4000);

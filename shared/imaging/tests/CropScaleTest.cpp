@@ -25,11 +25,11 @@ TEST(CropScale, MakeRoundsToHundredthsOrClamps)
         double ex, ey, es;
     } cases[] = {
         {0.123, -0.456, 1.006, 0.12, -0.46, 1.01},
-        {2, 0, 1, 1.5, 0, 1},               // out of range: the unrounded values clamped
+        {2, 0, 1, 1.5, 0, 1}, // out of range: the unrounded values clamped
         {0.123, 0, 9, 0.123, 0, 5},
-        {0, 0, 1.005, 0, 0, 1.0},           // 1.005 is held just below 1.005
+        {0, 0, 1.005, 0, 0, 1.0}, // 1.005 is held just below 1.005
         {0, 0, 0.1, 0, 0, 0.15},
-        {-1.504, 0, 1, -1.5, 0, 1},         // rounds into range
+        {-1.504, 0, 1, -1.5, 0, 1}, // rounds into range
         {std::nan(""), 0, std::nan(""), 0, 0, 1},
     };
     for (const auto& c : cases)

@@ -63,13 +63,10 @@ TEST(ImageAdjustments, FlipsThenRotationInOrder)
         bool flipY, flipX;
         std::vector<uint8_t> expected;
     } cases[] = {
-        {0, false, false, {1, 2, 3, 4}},
-        {0, true, false, {3, 4, 1, 2}},
-        {0, false, true, {2, 1, 4, 3}},
-        {1, false, false, {2, 4, 1, 3}}, // a quarter turn counter-clockwise
-        {2, false, false, {4, 3, 2, 1}},
-        {3, false, false, {3, 1, 4, 2}},
-        {1, false, true, {1, 3, 2, 4}},  // flip first, then turn
+        {0, false, false, {1, 2, 3, 4}}, {0, true, false, {3, 4, 1, 2}},
+        {0, false, true, {2, 1, 4, 3}},  {1, false, false, {2, 4, 1, 3}}, // a quarter turn counter-clockwise
+        {2, false, false, {4, 3, 2, 1}}, {3, false, false, {3, 1, 4, 2}},
+        {1, false, true, {1, 3, 2, 4}}, // flip first, then turn
     };
     for (const auto& c : cases)
     {
@@ -79,7 +76,8 @@ TEST(ImageAdjustments, FlipsThenRotationInOrder)
         a.flipY = c.flipY;
         a.flipX = c.flipX;
         ASSERT_TRUE(ApplyImageAdjustments(b.Get(), a)) << c.rotation;
-        EXPECT_EQ(Values(b), c.expected) << "rotation " << c.rotation << " flipY " << c.flipY << " flipX " << c.flipX;
+        EXPECT_EQ(Values(b), c.expected)
+            << "rotation " << c.rotation << " flipY " << c.flipY << " flipX " << c.flipX;
     }
 }
 
@@ -162,10 +160,8 @@ TEST(CropScale, ApplyToRectMovesThenGrows)
         double x, y, scale;
         RECT expected;
     } cases[] = {
-        {0, 0, 1, {0, 0, 100, 50}},
-        {0.1, -0.2, 1, {10, -10, 110, 40}},
-        {0, 0, 2, {-50, -25, 150, 75}},
-        {0, 0, 0.5, {25, 12, 75, 38}}, // offsets truncated toward zero
+        {0, 0, 1, {0, 0, 100, 50}},         {0.1, -0.2, 1, {10, -10, 110, 40}},
+        {0, 0, 2, {-50, -25, 150, 75}},     {0, 0, 0.5, {25, 12, 75, 38}}, // offsets truncated toward zero
         {0.015, 0, 1.011, {1, 0, 101, 50}},
     };
     for (const auto& c : cases)

@@ -31,7 +31,10 @@ LutRef MakeLut(const char* key, const char* description, const QByteArray& data 
     return lut;
 }
 
-std::vector<uint8_t> Bytes(const ArchiveMemory& ar) { return {ar.Data(), ar.Data() + ar.Size()}; }
+std::vector<uint8_t> Bytes(const ArchiveMemory& ar)
+{
+    return {ar.Data(), ar.Data() + ar.Size()};
+}
 
 // Key (schema 0x0100 and its string), description, marker 42, length, saved object.
 TEST(LutRef, ArchiveFormIsByteExact)
@@ -41,7 +44,7 @@ TEST(LutRef, ArchiveFormIsByteExact)
     std::vector<uint8_t> expected = {0x00, 0x01, 0x01, 'K', // key as an object id
                                      0x02, 'a',  'b',       // description
                                      42,                    // marker
-                                     18,   0,    0,   0};   // length of the saved object
+                                     18,   0,    0,    0};  // length of the saved object
     const QByteArray saved = SavedLut("xy");
     expected.insert(expected.end(), saved.begin(), saved.end());
     EXPECT_EQ(Bytes(ar), expected);
@@ -71,7 +74,8 @@ TEST(LutRef, RefusesForeignShortAndOversizedBlocks)
     const std::vector<uint8_t> base = Bytes(good);
     const size_t lengthAt = 7, idAt = 11;
 
-    auto read = [](std::vector<uint8_t> bytes, LutRef& lut) {
+    auto read = [](std::vector<uint8_t> bytes, LutRef& lut)
+    {
         ArchiveMemory ar(bytes.data(), static_cast<int>(bytes.size()));
         ReadLut(ar, lut);
     };
@@ -90,7 +94,8 @@ TEST(LutRef, RefusesForeignShortAndOversizedBlocks)
         std::vector<uint8_t> bytes;
         bool badSchema;
     } cases[] = {
-        {foreign, true}, {marker, true}, {huge, false}, {{base.begin(), base.end() - 1}, false}, {{0x00, 0x02}, true},
+        {foreign, true},      {marker, true}, {huge, false}, {{base.begin(), base.end() - 1}, false},
+        {{0x00, 0x02}, true},
     };
     for (const auto& c : cases)
     {
@@ -113,7 +118,8 @@ TEST(LutList, RoundTripAndFindByKey)
     list.luts = {MakeLut("a", "First", "1"), MakeLut("b", "Zweite ü", "22"), MakeLut("c", "none")};
     ArchiveMemory ar(4000);
     WriteLutList(ar, list);
-    EXPECT_EQ((std::vector<uint8_t>{ar.Data(), ar.Data() + 6}), (std::vector<uint8_t>{0x00, 0x01, 3, 0, 0, 0}));
+    EXPECT_EQ((std::vector<uint8_t>{ar.Data(), ar.Data() + 6}),
+              (std::vector<uint8_t>{0x00, 0x01, 3, 0, 0, 0}));
     ar.Seek(0, 0);
     LutList back;
     ReadLutList(ar, back);

@@ -97,6 +97,7 @@ TEST(SharpenValues, RegistryDefaultsAndKernelCheck)
 
 TEST(SharpenValues, SectionName)
 {
-    EXPECT_EQ(SharpenValuesSection(QStringLiteral("ImportFromDisk")), QStringLiteral("Sharpen\\ImportFromDisk"));
+    EXPECT_EQ(SharpenValuesSection(QStringLiteral("ImportFromDisk")),
+              QStringLiteral("Sharpen\\ImportFromDisk"));
 }
 } // namespace

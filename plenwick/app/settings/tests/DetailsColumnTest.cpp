@@ -16,7 +16,7 @@ TEST(DetailsColumns, ParseKeepsValidEntriesThenAppendsMissingDefaults)
         {"", Defaults},
         {"3,1;3,0;25,1;x", {{3, true}, {1, true}, {2, true}, {20, false}}},
         {"2,0;1,1", {{2, false}, {1, true}, {3, false}, {20, false}}},
-        {"0,1;21,1;abc,1;7", Defaults},            // out of range, not a number, one part only
+        {"0,1;21,1;abc,1;7", Defaults}, // out of range, not a number, one part only
         {"7,1,9;20,5", {{7, true}, {20, true}, {1, true}, {2, true}, {3, false}}}, // extra parts, non-zero
         {";;1,0;", {{1, false}, {2, true}, {3, false}, {20, false}}},
     };

@@ -33,8 +33,14 @@ public:
         return true;
     }
     bool WriteProfileInt(const QString& s, const QString& e, int v) override { return Put(s, e, v); }
-    bool WriteProfileString(const QString& s, const QString& e, const QString& v) override { return Put(s, e, v); }
-    bool WriteProfileBinary(const QString& s, const QString& e, const QByteArray& v) override { return Put(s, e, v); }
+    bool WriteProfileString(const QString& s, const QString& e, const QString& v) override
+    {
+        return Put(s, e, v);
+    }
+    bool WriteProfileBinary(const QString& s, const QString& e, const QByteArray& v) override
+    {
+        return Put(s, e, v);
+    }
     bool DeleteProfileValue(const QString& s, const QString& e) override
     {
         values.erase({s, e});

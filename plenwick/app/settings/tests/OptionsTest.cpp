@@ -42,9 +42,9 @@ TEST_F(OptionsTest, FreshProfileGivesTheDefaults)
 
     const std::array<int32_t, 15> keypad = {8, 2, 4, 6, 1, 3, 5, 0, 10, 12, 9, 11, 0, 0, 7};
     EXPECT_EQ(o.keypadActions, keypad);
-    const std::vector<DetailsColumn> columns = {{1, true},   {2, true},   {3, true},  {4, false}, {5, false},
-                                                {6, false},  {7, false},  {8, false}, {20, false}, {19, false},
-                                                {9, false},  {10, true},  {11, true}, {12, true}, {13, true}};
+    const std::vector<DetailsColumn> columns = {{1, true},  {2, true},  {3, true},  {4, false},  {5, false},
+                                                {6, false}, {7, false}, {8, false}, {20, false}, {19, false},
+                                                {9, false}, {10, true}, {11, true}, {12, true},  {13, true}};
     EXPECT_EQ(o.detailsColumns, columns);
 }
 
@@ -53,8 +53,9 @@ TEST_F(OptionsTest, SaveOfAFreshProfileWritesAllButTheDeletedValues)
     Options o;
     o.Load(profile, &protector);
     o.Save(profile, &protector);
-    for (const char* written : {"FilesPath", "FilterTemplates", "Primatte\\SpillSuppressColor", "SQL\\DbName", "JobTypes",
-                                "ExportToZQBIncludeImages", "FaceDetectSizeCY", "DesignsReportPath", "DetailsColumns"})
+    for (const char* written :
+         {"FilesPath", "FilterTemplates", "Primatte\\SpillSuppressColor", "SQL\\DbName", "JobTypes",
+          "ExportToZQBIncludeImages", "FaceDetectSizeCY", "DesignsReportPath", "DetailsColumns"})
         EXPECT_TRUE(profile.Has(S, QLatin1String(written))) << written;
     for (const char* absent : {"MonitorTemplatePaths", "SQL\\Host", "SQL\\Username", "SQL\\Password",
                                "SQL\\LastOpenSeason", "SQL\\LastOpenWorkspace", "SQL\\LastOpenAccount"})

@@ -13,7 +13,10 @@
 
 namespace
 {
-std::filesystem::path Folder(const QTemporaryDir& dir) { return dir.path().toStdString(); }
+std::filesystem::path Folder(const QTemporaryDir& dir)
+{
+    return dir.path().toStdString();
+}
 
 TEST(RegistryProfile, OptionsAndPathsSurviveAPrivateStoreOnDisk)
 {
@@ -104,8 +107,11 @@ TEST(RegistryProfile, ProgramProfileKeepsOptionsAndPaths)
     EXPECT_EQ(back.faceDetectSizeCY, 77);
     EXPECT_EQ(back.paths.images, QStringList{"/i"});
     EXPECT_TRUE(QFileInfo::exists(dir.path() + QStringLiteral("/Corvane/Plenwick.key")));
-    EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(RegistryStore::ForApplication(u"Plenwick").FilePath().string())));
-    EXPECT_TRUE(RegistryStore::ForApplication(u"Plenwick").FilePath().string().rfind(dir.path().toStdString(), 0) == 0);
+    EXPECT_TRUE(QFileInfo::exists(
+        QString::fromStdString(RegistryStore::ForApplication(u"Plenwick").FilePath().string())));
+    EXPECT_TRUE(
+        RegistryStore::ForApplication(u"Plenwick").FilePath().string().rfind(dir.path().toStdString(), 0) ==
+        0);
     RegistryStore::SetFolderForTesting({});
 }
 } // namespace

@@ -58,7 +58,10 @@ TEST(DetailNames, SourcesInOrder)
         // The whole-name field split.
         {{{"k3", "All", 0, 1}}, "Bo", "C", "Dee"},
         // Fields found by name, any case; no special fields at all.
-        {{{"k4", "FIRST NAME", 0, 0}, {"k5", "Surname", 0, 0}, {"k6", "middlename", 0, 0}}, "Eve", "Q", "Fox"},
+        {{{"k4", "FIRST NAME", 0, 0}, {"k5", "Surname", 0, 0}, {"k6", "middlename", 0, 0}},
+         "Eve",
+         "Q",
+         "Fox"},
         // A field called name, split.
         {{{"k7", "Name", 0, 0}}, "Gil", "", "Van Hout"},
         // Nothing that answers.
@@ -92,7 +95,8 @@ TEST(DetailNames, SpecialFieldGivesItsTextEvenWhenEmpty)
 
 TEST(DetailNames, UniqueHeightAndSortFields)
 {
-    const TestFields special{{"u", "Student", 0, 6}, {"id", "id", 0, 0}, {"h", "Tall", 2, 10}, {"s", "Order", 0, 11}};
+    const TestFields special{
+        {"u", "Student", 0, 6}, {"id", "id", 0, 0}, {"h", "Tall", 2, 10}, {"s", "Order", 0, 11}};
     const TestFields byName{{"x", "ID", 0, 0}, {"y", "Height", 2, 0}, {"z", "sort", 0, 0}};
     const TestFields unique{{"w", "Unique", 0, 0}};
     EXPECT_EQ(GetUniqueFieldName(special), QStringLiteral("u"));

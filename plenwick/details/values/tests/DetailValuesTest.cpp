@@ -114,7 +114,7 @@ TEST_F(DetailValuesTest, EmptySortsFirstForEveryType)
 {
     const TestVariant empty;
     const TestVariant values[] = {TestVariant::Text("a"), TestVariant::I4(-5), TestVariant::R8(-1.0),
-                                  TestVariant::Date(0.0),  TestVariant::Cy(-1), TestVariant::Bool(true),
+                                  TestVariant::Date(0.0), TestVariant::Cy(-1), TestVariant::Bool(true),
                                   TestVariant::Text("g")};
     for (int type = 0; type <= 6; ++type)
     {
@@ -132,17 +132,17 @@ TEST_F(DetailValuesTest, TypedComparisons)
         int type;
         int expected;
     } cases[] = {
-        {TestVariant::Text("10"), TestVariant::Text("9"), 1, 1},    // as numbers
-        {TestVariant::Text("10"), TestVariant::Text("9"), 6, -1},   // graphic names as text
-        {TestVariant::Text("b"), TestVariant::Text("B"), 6, 1},     // by code point
+        {TestVariant::Text("10"), TestVariant::Text("9"), 1, 1},  // as numbers
+        {TestVariant::Text("10"), TestVariant::Text("9"), 6, -1}, // graphic names as text
+        {TestVariant::Text("b"), TestVariant::Text("B"), 6, 1},   // by code point
         {TestVariant::R8(2.5), TestVariant::Text("2.5"), 2, 0},
         {TestVariant::Cy(-20000), TestVariant::Cy(10000), 4, -1},
         {TestVariant::Bool(true), TestVariant::Bool(false), 5, -1}, // yes before no
         {TestVariant::Bool(false), TestVariant::Bool(true), 5, 1},
         {TestVariant::Text("3/4/05"), TestVariant::Text("3/5/05"), 3, -1},
         {TestVariant::Text("junk"), TestVariant::Text("1/1/1900"), 3, -1}, // unparsable: date zero
-        {TestVariant::Text("abc"), TestVariant::I4(1), 1, 0},       // failed conversion
-        {TestVariant::I4(1), TestVariant::I4(2), 42, 0},            // unknown type
+        {TestVariant::Text("abc"), TestVariant::I4(1), 1, 0},              // failed conversion
+        {TestVariant::I4(1), TestVariant::I4(2), 42, 0},                   // unknown type
     };
     for (const auto& c : cases)
         EXPECT_EQ(CompareTypedValues(c.a.v, c.b.v, c.type), c.expected) << "type " << c.type;

@@ -61,7 +61,8 @@ public:
     {
         TestVariant t;
         t.v.vt = VT_BSTR;
-        t.v.bstrVal = SysAllocStringLen(reinterpret_cast<const OLECHAR*>(s.utf16()), static_cast<UINT>(s.size()));
+        t.v.bstrVal =
+            SysAllocStringLen(reinterpret_cast<const OLECHAR*>(s.utf16()), static_cast<UINT>(s.size()));
         return t;
     }
     static TestVariant OfType(VARTYPE vt)
@@ -102,6 +103,7 @@ public:
 
 inline QString TextOf(const VARIANT& v)
 {
-    return v.vt == VT_BSTR && v.bstrVal ? QString::fromUtf16(v.bstrVal, static_cast<int>(SysStringLen(v.bstrVal)))
-                                        : QString();
+    return v.vt == VT_BSTR && v.bstrVal
+               ? QString::fromUtf16(v.bstrVal, static_cast<int>(SysStringLen(v.bstrVal)))
+               : QString();
 }

@@ -102,15 +102,15 @@ TEST_F(DetailsTextTest, Templates)
         {"Hello @firstname!", "Hello ann!"},
         {"@firstinitial.@lastinitial.", "a.L."},
         {"@<home room>/@\"HOME ROOM\"", "12B/12B"},
-        {"@home room", " room"},         // the plain form stops at the space
+        {"@home room", " room"}, // the plain form stops at the space
         {"{@email|mail|no mail}", "no mail"},
         {"{@firstname|\"a|b\"|c}", "a|b"}, // quoted part
         {"{{x}", "{x}"},
-        {"a{b", "a{b"},                  // no closing brace
+        {"a{b", "a{b"}, // no closing brace
         {"50@@ off", "50@ off"},
         {"end@", "end"},
         {"@unknown-token here", " here"}, // '-' does not end a plain token
-        {"x@<open", "x"},                // an unclosed token runs to the end
+        {"x@<open", "x"},                 // an unclosed token runs to the end
         {"@name {@name|in|out}", "Obj out"},
         {"@ x", " x"},
     };
