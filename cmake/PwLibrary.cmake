@@ -17,20 +17,33 @@ function(pw_library name)
     set_target_properties(${name} PROPERTIES POSITION_INDEPENDENT_CODE ON)
 endfunction()
 
-# pw_tests(<library> SOURCES ... [DEPENDS ...] [LABELS ...] [ENVIRONMENT ...])
-# Builds <library>_tests and registers one CTest test per GoogleTest case, labelled with the folder.
+# pw_tests(<library> [TARGET <name>] SOURCES ... [DEPENDS ...] [LABELS ...] [ENVIRONMENT ...])
+# Builds <library>_tests (or <name>, for a second test program with other labels) and registers
+# one CTest test per GoogleTest case, labelled with the folder and LABELS.
 function(pw_tests library)
-    cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS;LABELS;ENVIRONMENT" ${ARGN})
+    cmake_parse_arguments(ARG "" "TARGET" "SOURCES;DEPENDS;LABELS;ENVIRONMENT" ${ARGN})
     set(target ${library}_tests)
+    if(ARG_TARGET)
+        set(target ${ARG_TARGET})
+    endif()
     add_executable(${target} ${ARG_SOURCES})
     target_compile_options(${target} PRIVATE ${PW_WARNINGS})
     target_link_libraries(${target} PRIVATE ${library} ${ARG_DEPENDS} GTest::gtest GTest::gmock GTest::gtest_main)
     file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/..)
+    # gtest_discover_tests splits list-valued properties, so the labels and the environment are
+    # set by a script of our own that CTest runs after the discovered tests are declared.
+    set(labels ${folder} ${ARG_LABELS})
     set(env "PW_SOURCE_DIR=${PROJECT_SOURCE_DIR}" "QT_QPA_PLATFORM=offscreen" ${ARG_ENVIRONMENT})
     gtest_discover_tests(${target}
         WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}
-        PROPERTIES LABELS "${folder};${ARG_LABELS}" ENVIRONMENT "${env}"
+        TEST_LIST ${target}_TESTS
         DISCOVERY_TIMEOUT 60)
+    set(script "${CMAKE_CURRENT_BINARY_DIR}/${target}_properties.cmake")
+    file(WRITE ${script}
+        "if(${target}_TESTS)\n"
+        "  set_tests_properties(\${${target}_TESTS} PROPERTIES LABELS \"${labels}\" ENVIRONMENT \"${env}\")\n"
+        "endif()\n")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${script})
 endfunction()
 
 # pw_benchmark(<name> SOURCES ... DEPENDS ...): a Google Benchmark program, not a test.
