@@ -67,6 +67,9 @@ const std::unordered_map<DWORD, const char16_t*>& MessageTable()
         {Win32(ERROR_CANCELLED), u"The operation was canceled by the user.\r\n"},
         {Win32(ERROR_TIMEOUT), u"This operation returned because the timeout period expired.\r\n"},
         {Win32(ERROR_INVALID_USER_BUFFER), u"The supplied user buffer is not valid for the requested operation.\r\n"},
+        {Win32(ERROR_INVALID_DATATYPE), u"The specified datatype is invalid.\r\n"},
+        {Win32(ERROR_RESOURCE_TYPE_NOT_FOUND), u"The specified resource type cannot be found in the image file.\r\n"},
+        {Win32(ERROR_PROFILE_NOT_FOUND), u"The specified color profile was not found.\r\n"},
 
         // General COM failures.
         {DWORD(E_UNEXPECTED), u"Catastrophic failure\r\n"},

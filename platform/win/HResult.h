@@ -153,3 +153,6 @@ constexpr uint32_t ERROR_NO_UNICODE_TRANSLATION = 1113;
 constexpr uint32_t ERROR_CANCELLED = 1223;
 constexpr uint32_t ERROR_TIMEOUT = 1460;
 constexpr uint32_t ERROR_INVALID_USER_BUFFER = 1784;
+constexpr uint32_t ERROR_INVALID_DATATYPE = 1804;
+constexpr uint32_t ERROR_RESOURCE_TYPE_NOT_FOUND = 1813;
+constexpr uint32_t ERROR_PROFILE_NOT_FOUND = 2016;

@@ -43,7 +43,8 @@ TEST(ErrorText, SystemTextsOfTheCodesTheProgramNames)
         {ERROR_FILE_NOT_FOUND, "The system cannot find the file specified.\r\n"},
         {ERROR_SHARING_VIOLATION, "The process cannot access the file because it is being used by another process.\r\n"},
         {ERROR_ALREADY_EXISTS, "Cannot create a file when that file already exists.\r\n"},
-        {1, "Incorrect function.\r\n"}, // S_FALSE has the text of error 1, as the system gives it
+        {1, "Incorrect function.\r\n"},
+        {ERROR_INVALID_DATATYPE, "The specified datatype is invalid.\r\n"}, // S_FALSE has the text of error 1, as the system gives it
     };
     for (const Case& c : cases)
     {
