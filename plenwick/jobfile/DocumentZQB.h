@@ -117,6 +117,18 @@ public:
     /// S_OK when removed or missing, else the failure.
     static HRESULT RemoveSubElement(IStorage* parent, const QString& name);
 
+    // ---- Linked pictures: names taken from the job are only looked up, never written.
+    /// The existing file a linked picture's name stands for: the name itself when it is an
+    /// absolute path that exists, else its file name in the image search folders ("@+" is the
+    /// job's title; relative entries lie in the job's folder), in the job's folder and in the
+    /// folder "<title>#images" beside the job file. Windows paths ("C:\...", "\\server\...")
+    /// do not exist here and fall through to the search by file name. Names are matched
+    /// exactly first, then without regard to case. Empty when none is found.
+    QString ResolveLinkedImagePath(const QString& name) const;
+    /// As ResolveLinkedImagePath, then the same name with the extensions "PNG", "JPG", "JPEG"
+    /// (in any case) in place of its own.
+    QString ResolveLinkedImageAnyExtension(const QString& name) const;
+
     IStorage* GetRootStorage() const { return m_root.Get(); }
     /// The temporary file of an untitled job (empty otherwise).
     const QString& GetTemporaryPath() const { return m_tempPath; }

@@ -687,3 +687,51 @@ TEST_F(DocumentZQBTest, FailedSaveAsKeepsTheJobOnItsFile)
     }
     EXPECT_TRUE(TemporaryJobFiles(dir.path()).isEmpty());
 }
+
+TEST_F(DocumentZQBTest, LinkedPicturesAreFoundBySearchOrderIgnoringCase)
+{
+    const QString root = dir.path();
+    for (const char* folder : {"Jobs/local", "Jobs/Spring#images", "shared/Spring", "abs"})
+        ASSERT_TRUE(QDir(root).mkpath(QString::fromLatin1(folder)));
+    const char* files[] = {"shared/Spring/one.jpg", "Jobs/local/two.jpg", "Jobs/three.jpg",
+                           "Jobs/Spring#images/four.jpg", "abs/five.jpg", "Jobs/six.png", "Jobs/Seven.JpG",
+                           "Jobs/local/one.jpg"};
+    for (const char* file : files)
+    {
+        QFile f(root + QLatin1Char('/') + QString::fromLatin1(file));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    const QStringList oldFolders = GetOptions().paths.images;
+    GetOptions().paths.images = QStringList{QStringLiteral("\\\\server"), QStringLiteral("C:relative"),
+                                 root + QStringLiteral("/shared/@+"), QStringLiteral("./local")};
+    CTheDocumentZQB doc(nullptr);
+    ASSERT_TRUE(doc.NewFile(root + QStringLiteral("/Jobs/Spring.zqb"), 0, {}, false));
+
+    struct Case
+    {
+        QString name;
+        const char* found; // relative to the temporary folder; "" for none
+        bool anyExtension;
+    };
+    const Case cases[] = {
+        {QStringLiteral("C:\\Photos\\one.jpg"), "shared/Spring/one.jpg", false}, // first search folder wins
+        {QStringLiteral("two.jpg"), "Jobs/local/two.jpg", false},
+        {QStringLiteral("\\\\server\\share\\three.jpg"), "Jobs/three.jpg", false},
+        {QStringLiteral("four.jpg"), "Jobs/Spring#images/four.jpg", false},
+        {root + QStringLiteral("/abs/five.jpg"), "abs/five.jpg", false},
+        {QStringLiteral("SEVEN.jpg"), "Jobs/Seven.JpG", false},
+        {QStringLiteral("missing.jpg"), "", false},
+        {QString(), "", false},
+        {QStringLiteral("C:\\old\\six.jpg"), "Jobs/six.png", true},
+        {QStringLiteral("six.jpeg"), "Jobs/six.png", true},
+        {QStringLiteral("six.jpg"), "", false},
+        {QStringLiteral("nothing.tif"), "", true},
+    };
+    for (const Case& c : cases)
+    {
+        const QString found = c.anyExtension ? doc.ResolveLinkedImageAnyExtension(c.name) : doc.ResolveLinkedImagePath(c.name);
+        const QString expected = *c.found ? root + QLatin1Char('/') + QString::fromLatin1(c.found) : QString();
+        EXPECT_EQ(QDir::cleanPath(found), QDir::cleanPath(expected)) << c.name.toStdString();
+    }
+    GetOptions().paths.images = oldFolders;
+}
