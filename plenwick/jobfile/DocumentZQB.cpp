@@ -241,6 +241,27 @@ HRESULT CTheDocumentZQB::RemoveSubElement(IStorage* parent, const QString& name)
     return hr == STG_E_FILENOTFOUND ? S_OK : hr;
 }
 
+QString CTheDocumentZQB::ImagesStorageName(int imageType)
+{
+    return imageType == GroupImageType ? QStringLiteral("@Images-Group") : QStringLiteral("@Images-Individual");
+}
+
+QString CTheDocumentZQB::ImageStorageName(const ObjectID& id)
+{
+    QString name = QLatin1Char('-') + id.Text();
+    name.replace(QLatin1Char('/'), QLatin1Char('|'));
+    return name;
+}
+
+ObjectID CTheDocumentZQB::ImageIdFromStorageName(const QString& name)
+{
+    if (!name.startsWith(QLatin1Char('-')))
+        return {};
+    QString id = name.mid(1);
+    id.replace(QLatin1Char('|'), QLatin1Char('/'));
+    return ObjectID(id);
+}
+
 // ---- Hooks of the kinds of job data. Each kind overrides its own when its data is kept in
 // the job file; until then the file's elements of that kind are left as they are, so a save
 // never drops what the file holds.

@@ -129,6 +129,15 @@ public:
     /// (in any case) in place of its own.
     QString ResolveLinkedImageAnyExtension(const QString& name) const;
 
+    /// "@Images-Group" for type -1, "@Images-Individual" for every other type.
+    static QString ImagesStorageName(int imageType);
+    /// "-" and the image id, with "/" written as "|": ids of old files had their "|" turned
+    /// into "/" when read, and "/" cannot stand in an element name, so the name is the one the
+    /// old file holds and maps back to the same image (ImageIdFromStorageName).
+    static QString ImageStorageName(const ObjectID& id);
+    /// The image id of a bitmap storage's name; empty for a name without the leading "-".
+    static ObjectID ImageIdFromStorageName(const QString& name);
+
     IStorage* GetRootStorage() const { return m_root.Get(); }
     /// The temporary file of an untitled job (empty otherwise).
     const QString& GetTemporaryPath() const { return m_tempPath; }

@@ -735,3 +735,23 @@ TEST_F(DocumentZQBTest, LinkedPicturesAreFoundBySearchOrderIgnoringCase)
     }
     GetOptions().paths.images = oldFolders;
 }
+
+TEST_F(DocumentZQBTest, ImageStorageNamesAreLegalAndMapBackToTheImage)
+{
+    const QString path = Path("names.zqb");
+    CTheDocumentZQB doc(nullptr);
+    ASSERT_TRUE(doc.NewFile(path, 0, {}, false));
+    ComPtr<IStorage> images = doc.OpenSubStorage(doc.GetRootStorage(), CTheDocumentZQB::ImagesStorageName(-2), true);
+    EXPECT_EQ(CTheDocumentZQB::ImagesStorageName(GroupImageType), QStringLiteral("@Images-Group"));
+    const ObjectID ids[] = {ObjectID("17"), ObjectID("ab/cd/ef"), ObjectID("Zq+3-rT8aB4xY1w2v9Kp0A")};
+    for (const ObjectID& id : ids)
+    {
+        const QString name = CTheDocumentZQB::ImageStorageName(id);
+        EXPECT_FALSE(name.contains(QLatin1Char('/'))) << name.toStdString();
+        EXPECT_EQ(CTheDocumentZQB::ImageIdFromStorageName(name), id);
+        EXPECT_TRUE(doc.OpenSubStorage(images.Get(), name, true)) << name.toStdString();
+    }
+    // The name an old file holds for an id read back with "/" in place of "|".
+    EXPECT_EQ(CTheDocumentZQB::ImageStorageName(ObjectID("ab/cd/ef")), QStringLiteral("-ab|cd|ef"));
+    EXPECT_TRUE(CTheDocumentZQB::ImageIdFromStorageName(QStringLiteral("@List")).IsEmpty());
+}
