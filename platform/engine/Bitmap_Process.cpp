@@ -130,9 +130,9 @@ HRESULT Bitmap::Sharpen(USHORT kernel, USHORT strength)
 
 HRESULT Bitmap::AdjustSaturation(float factor)
 {
-    if (!std::isfinite(factor) || factor < 0.0f || factor > 4.0f)
+    if (!std::isfinite(factor) || factor < -1.0f || factor > 3.0f)
         return E_INVALIDARG;
-    jvxImage::AdjustSaturation(m_buffer, factor);
+    jvxImage::AdjustSaturation(m_buffer, 1.0f + factor);
     PixelsChanged();
     return S_OK;
 }

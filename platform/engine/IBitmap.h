@@ -126,7 +126,8 @@ struct IBitmap4 : IBitmap3
 {
     PW_INTERFACE(IBitmap3, 0x2376ee28, 0xce9b, 0x4dba, 0xbd, 0x8d, 0x05, 0x47, 0x19, 0x7c, 0x1a, 0xa6);
 
-    /// Scales colourfulness around each pixel's luma: 1 unchanged, 0 grey, 2 doubled (0-4).
+    /// Changes colourfulness around each pixel's luma by `factor`, the correction's saturation
+    /// factor: 0 unchanged, -1 grey, 1 doubled (-1 to 3; anything else or NaN is E_INVALIDARG).
     virtual HRESULT AdjustSaturation(float factor) = 0;
 
 protected:

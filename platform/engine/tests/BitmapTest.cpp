@@ -234,9 +234,10 @@ TEST(Bitmap, SaturationFactorScalesColourfulness)
     p.Row(0)[0] = 50, p.Row(0)[1] = 100, p.Row(0)[2] = 200;
     uint8_t luma = Luma(50, 100, 200);
     ComPtr<IBitmap4> grey = Make(p), same = Make(p), more = Make(p);
-    ASSERT_EQ(grey->AdjustSaturation(0.0f), S_OK);
-    ASSERT_EQ(same->AdjustSaturation(1.0f), S_OK);
-    ASSERT_EQ(more->AdjustSaturation(1.5f), S_OK);
+    // The correction's factor: 0 leaves the picture, -1 takes all colour out, positive adds.
+    ASSERT_EQ(grey->AdjustSaturation(-1.0f), S_OK);
+    ASSERT_EQ(same->AdjustSaturation(0.0f), S_OK);
+    ASSERT_EQ(more->AdjustSaturation(0.5f), S_OK);
     for (int ch = 0; ch < 3; ++ch)
     {
         EXPECT_EQ(PixelsOf(grey.Get()).Row(0)[ch], luma);
@@ -244,7 +245,7 @@ TEST(Bitmap, SaturationFactorScalesColourfulness)
     }
     EXPECT_GT(PixelsOf(more.Get()).Row(0)[2], 200);
     EXPECT_LT(PixelsOf(more.Get()).Row(0)[0], 50);
-    EXPECT_EQ(grey->AdjustSaturation(-1.0f), E_INVALIDARG);
+    EXPECT_EQ(grey->AdjustSaturation(-1.5f), E_INVALIDARG);
     EXPECT_EQ(grey->AdjustSaturation(NAN), E_INVALIDARG);
 }
 
