@@ -1,48 +1,11 @@
-// Randomness of the document layer: getrandom(2) unless a test installs a source.
+// Keys and ids of the document layer, drawn from the platform's random bytes.
 #include "plenwick/document/DocumentRandomInternal.h"
+
+#include "platform/win/Random.h"
 
 #include <QByteArray>
 
-#include <cerrno>
 #include <cstdint>
-#include <cstdlib>
-#include <sys/random.h>
-
-namespace
-{
-std::function<void(void*, size_t)>& Source()
-{
-    static std::function<void(void*, size_t)> source;
-    return source;
-}
-}  // namespace
-
-void doc_random::SetSource(std::function<void(void*, size_t)> source)
-{
-    Source() = std::move(source);
-}
-
-void doc_random::GenRandomBytes(void* buffer, size_t size)
-{
-    if (Source())
-    {
-        Source()(buffer, size);
-        return;
-    }
-    auto* p = static_cast<unsigned char*>(buffer);
-    while (size > 0)
-    {
-        const ssize_t n = ::getrandom(p, size, 0);
-        if (n < 0)
-        {
-            if (errno == EINTR)
-                continue;
-            std::abort();  // no random source: the program cannot go on safely
-        }
-        p += n;
-        size -= static_cast<size_t>(n);
-    }
-}
 
 int doc_random::RandomInt(int bound)
 {

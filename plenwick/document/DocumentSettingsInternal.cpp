@@ -1,66 +1,69 @@
-// Program settings for the document layer: a per-user INI store, organisation "Corvane".
+// Program settings for the document layer: the sections of the program's registry store.
 #include "plenwick/document/DocumentSettingsInternal.h"
 
-#include <QSettings>
+#include "platform/win/RegistryStore.h"
 
 #include <memory>
+#include <vector>
 
 namespace
 {
-QString& StoreFile()
+std::unique_ptr<RegistryStore>& PrivateStore()
 {
-    static QString path;
-    return path;
+    static std::unique_ptr<RegistryStore> store;
+    return store;
 }
 
-std::unique_ptr<QSettings> Open()
+RegistryStore& Store()
 {
-    if (!StoreFile().isEmpty())
-        return std::make_unique<QSettings>(StoreFile(), QSettings::IniFormat);
-    return std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope,
-                                       QStringLiteral("Corvane"), QStringLiteral("Plenwick"));
+    if (PrivateStore())
+        return *PrivateStore();
+    return RegistryStore::ForApplication(u"Plenwick");
 }
 
-// Registry sections use "\" between levels; the store keeps them as nested groups.
-QString Key(const QString& section, const QString& entry)
-{
-    QString group = section;
-    group.replace(u'\\', u'/');
-    return group + u'/' + entry;
-}
+std::u16string Wide(const QString& text) { return text.toStdU16String(); }
 }  // namespace
 
-void doc_settings::SetStoreFile(const QString& path) { StoreFile() = path; }
+void doc_settings::SetStoreFolder(const QString& folder)
+{
+    if (folder.isEmpty())
+        PrivateStore().reset();
+    else
+        PrivateStore() = std::make_unique<RegistryStore>(u"Plenwick", folder.toStdString());
+}
 
 QByteArray doc_settings::GetBinary(const QString& section, const QString& entry)
 {
-    return Open()->value(Key(section, entry)).toByteArray();
+    std::vector<BYTE> data;
+    if (!Store().GetProfileBinary(Wide(section), Wide(entry), data))
+        return {};
+    return QByteArray(reinterpret_cast<const char*>(data.data()), static_cast<int>(data.size()));
 }
 
 void doc_settings::SetBinary(const QString& section, const QString& entry, const QByteArray& value)
 {
-    Open()->setValue(Key(section, entry), value);
+    Store().WriteProfileBinary(Wide(section), Wide(entry), value.constData(),
+                               static_cast<size_t>(value.size()));
 }
 
 QString doc_settings::GetString(const QString& section, const QString& entry,
                                 const QString& fallback)
 {
-    return Open()->value(Key(section, entry), fallback).toString();
+    return QString::fromStdU16String(
+        Store().GetProfileString(Wide(section), Wide(entry), Wide(fallback)));
 }
 
 void doc_settings::SetString(const QString& section, const QString& entry, const QString& value)
 {
-    Open()->setValue(Key(section, entry), value);
+    Store().WriteProfileString(Wide(section), Wide(entry), Wide(value));
 }
 
 int doc_settings::GetInt(const QString& section, const QString& entry, int fallback)
 {
-    bool ok = false;
-    const int value = Open()->value(Key(section, entry), fallback).toInt(&ok);
-    return ok ? value : fallback;
+    return static_cast<int>(Store().GetProfileInt(Wide(section), Wide(entry), fallback));
 }
 
 void doc_settings::SetInt(const QString& section, const QString& entry, int value)
 {
-    Open()->setValue(Key(section, entry), value);
+    Store().WriteProfileInt(Wide(section), Wide(entry), value);
 }

@@ -7,6 +7,7 @@
 #include "platform/com/Unknown.h"
 #include "platform/com/Variant.h"
 #include "platform/engine/IBitmap.h"
+#include "shared/design/GraphicValue.h"
 
 #include <QByteArray>
 #include <QList>
@@ -217,19 +218,6 @@ struct ExportSelection
 {
     ObjectIDList subjects;
     ObjectIDList withoutImages;
-};
-
-/// A graphic of the job as GetGraphic returns it: kind 0 none, 1 bitmap, 2 vector picture.
-struct GraphicValue
-{
-    int kind = 0;
-    ComPtr<IUnknown> element;
-    BitmapPtr bitmap;
-    ComPtr<IUnknown> picture;
-    int number = -1;
-    BitmapPtr maskBitmap;
-    uint8_t contentKey[16] = {};
-    bool IsEmpty() const { return kind == 0; }
 };
 
 /// Resolves a chroma-key profile for an image (set on the back end by the images mode).

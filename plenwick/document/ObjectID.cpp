@@ -3,6 +3,7 @@
 
 #include "plenwick/document/DocumentRandomInternal.h"
 #include "plenwick/document/DocumentArchiveInternal.h"
+#include "platform/win/Random.h"
 
 #include <QCryptographicHash>
 
@@ -84,7 +85,7 @@ bool IsVowel(char16_t c) { return c == u'A' || c == u'E' || c == u'U'; }
 QString RandomUserKey()
 {
     uint16_t units[8];
-    doc_random::GenRandomBytes(units, sizeof units);
+    GenRandomBytes(units, sizeof units);
     QString key(8, QChar(u'2'));
     for (int i = 0; i < 8; ++i)
         key[i] = QChar(kKeyAlphabet[units[i] & 0x1F]);

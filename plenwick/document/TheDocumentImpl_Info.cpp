@@ -47,13 +47,13 @@ QString BaseName(const QString& name, int& offset)
 // element's flags cleared and the graphic's content key as its record. False without one.
 bool DeliverGraphic(const GraphicValue& graphic, VARIANT& result)
 {
-    if (graphic.IsEmpty() || !graphic.element)
+    const ComPtr<jvxImage::IImage>& image = graphic.Element();
+    if (graphic.IsEmpty() || !image)
         return false;
-    if (const auto image = graphic.element.As<jvxImage::IImage>())
-        ComCheck(image->SetFlags(0));
-    if (const auto geometry = graphic.element.As<jvxImage::IElementGeometry>())
-        ComCheck(geometry->SetGeometry(graphic.contentKey));
-    Variant element(graphic.element.Get());
+    ComCheck(image->SetFlags(0));
+    if (const auto geometry = image.As<jvxImage::IElementGeometry>())
+        ComCheck(geometry->SetGeometry(graphic.StoredKey().data()));
+    Variant element(static_cast<IUnknown*>(image.Get()));
     VariantClear(&result);
     result = element.Detach();
     return true;

@@ -2,6 +2,7 @@
 #include "plenwick/document/ObjectID.h"
 
 #include "plenwick/document/DocumentRandomInternal.h"
+#include "platform/win/Random.h"
 #include "TestArchiveHelpers.h"
 
 #include <gtest/gtest.h>
@@ -89,18 +90,18 @@ TEST(ObjectID, RecordRoundTripAndSchemaRule)
 class ScriptedRandom
 {
 public:
-    explicit ScriptedRandom(uint32_t start) : m_engine(start)
+    explicit ScriptedRandom(uint32_t start)
+        : m_engine(start), m_source([this](void* p, size_t n) {
+              auto* b = static_cast<unsigned char*>(p);
+              for (size_t i = 0; i < n; ++i)
+                  b[i] = static_cast<unsigned char>(m_engine());
+          })
     {
-        doc_random::SetSource([this](void* p, size_t n) {
-            auto* b = static_cast<unsigned char*>(p);
-            for (size_t i = 0; i < n; ++i)
-                b[i] = static_cast<unsigned char>(m_engine());
-        });
     }
-    ~ScriptedRandom() { doc_random::SetSource({}); }
 
 private:
     std::mt19937 m_engine;
+    ScopedRandomSource m_source;
 };
 
 bool HasForbiddenRun(const QString& key)
@@ -150,14 +151,16 @@ TEST(RandomUserKey, ReplacesALetterOfAVowelRunWithADigit)
 {
     // Every unit's low five bits 8 give "A"; every other draw is 0.
     int call = 0;
-    doc_random::SetSource([&](void* p, size_t n) {
-        auto* b = static_cast<unsigned char*>(p);
-        for (size_t i = 0; i < n; ++i)
-            b[i] = call == 0 ? (i % 2 == 0 ? 8 : 0) : 0;
-        ++call;
-    });
-    const QString key = RandomUserKey();
-    doc_random::SetSource({});
+    QString key;
+    {
+        ScopedRandomSource source([&](void* p, size_t n) {
+            auto* b = static_cast<unsigned char*>(p);
+            for (size_t i = 0; i < n; ++i)
+                b[i] = call == 0 ? (i % 2 == 0 ? 8 : 0) : 0;
+            ++call;
+        });
+        key = RandomUserKey();
+    }
     // At the fourth "A" the offset 0 picks the current letter and digit index 0 gives "2".
     EXPECT_EQ(key, QStringLiteral("AAA2AAA2"));
 }

@@ -1,4 +1,4 @@
-// A test fixture whose settings live in a temporary INI file of its own.
+// A test fixture whose settings live in a private registry store in a temporary folder.
 #pragma once
 
 #include "plenwick/document/DocumentSettingsInternal.h"
@@ -13,8 +13,8 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_dir.isValid());
-        doc_settings::SetStoreFile(m_dir.filePath("settings.ini"));
+        doc_settings::SetStoreFolder(m_dir.path());
     }
-    void TearDown() override { doc_settings::SetStoreFile(QString()); }
+    void TearDown() override { doc_settings::SetStoreFolder(QString()); }
     QTemporaryDir m_dir;
 };

@@ -4,6 +4,7 @@
 #include "plenwick/document/DocumentClockInternal.h"
 #include "plenwick/document/DocumentEvents.h"
 #include "TestDocumentImpl.h"
+#include "platform/engine/Engine.h"
 #include "platform/engine/ImageElement.h"
 
 #include <gtest/gtest.h>
@@ -355,11 +356,11 @@ TEST_F(InfoValues, GraphicFieldsAnswerOnlyInGraphicMode)
     logo.type = DetailFieldGraphic;
     backEnd.m_setup.fileFields.Add(logo);
     backEnd.m_fileValues.SetValue("g", Variant(u"crest"));
-    GraphicValue crest;
-    crest.kind = 1;
-    crest.element = ComPtr<IUnknown>(static_cast<jvxImage::IImage*>(MakeCom<jvxImage::ImageElement>().Get()));
+    jvxImage::RegisterEngineClasses();
+    GraphicContentKey crestKey{};
     for (uint8_t i = 0; i < 16; ++i)
-        crest.contentKey[i] = i;
+        crestKey[i] = i;
+    const GraphicValue crest(jvxImage::CreateBitmap().Get(), crestKey);
     backEnd.m_graphics.insert("crest", crest);
 
     // Text mode: a graphic field answers with an empty value.
@@ -377,7 +378,7 @@ TEST_F(InfoValues, GraphicFieldsAnswerOnlyInGraphicMode)
     BYTE record[16] = {};
     geometry->GetGeometry(record);
     EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(record), 16),
-              QByteArray(reinterpret_cast<const char*>(crest.contentKey), 16));
+              QByteArray(reinterpret_cast<const char*>(crestKey.data()), 16));
 
     // A name that is no field but names a graphic is asked as a graphic.
     Variant direct;
