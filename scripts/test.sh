@@ -9,7 +9,7 @@ trap 'stop_mariadb; rm -rf "$run_tmp"' EXIT
 
 bash "$root/.ci/install-deps"
 
-parsers="platform/win;platform/com;platform/storage;platform/engine;platform/keyer;shared/foundation"
+parsers="platform/win;platform/com;platform/storage;platform/engine;platform/keyer;shared/foundation;shared/imaging;shared/design"
 
 echo "== Build (sanitizers: address, undefined) of the layers that parse outside files"
 configure_tree "$root/build-asan" -DCMAKE_BUILD_TYPE=Debug -DPW_SANITIZE=ON -DPW_BENCHMARKS=OFF "-DPW_FOLDERS=$parsers"
@@ -23,12 +23,12 @@ if command -v clang++ >/dev/null 2>&1; then
     echo "== Fuzzing (libFuzzer, bounded)"
     configure_tree "$root/build-fuzz" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
         -DPW_FUZZ=ON -DPW_SANITIZE=ON -DPW_BENCHMARKS=OFF "-DPW_FOLDERS=$parsers"
-    fuzzers=$(ninja -C "$root/build-fuzz" -t targets all | sed -n 's/^\([A-Za-z0-9_]*_fuzzer\): .*/\1/p' | sort -u)
+    fuzzers=$(ls "$root/build-fuzz/fuzzers" 2>/dev/null || true)
     if [[ -n "$fuzzers" ]]; then
         ninja -C "$root/build-fuzz" -j "$jobs" $fuzzers
         for f in $fuzzers; do
-            exe=$(find "$root/build-fuzz" -type f -name "$f" -perm -u+x | head -n 1)
-            corpus=$(cat "$root/build-fuzz/fuzz-corpus/$f" 2>/dev/null || true)
+            exe=$(sed -n 1p "$root/build-fuzz/fuzzers/$f")
+            corpus=$(sed -n 2p "$root/build-fuzz/fuzzers/$f")
             work="$run_tmp/fuzz-$f"
             mkdir -p "$work"
             echo "-- $f"
