@@ -1,0 +1,202 @@
+// Tests of the subjects list: its indexes through additions, changes and removals.
+#include "plenwick/document/ItemsList.h"
+
+#include "shared/foundation/MyException.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace
+{
+SubjectRecord Subject(const char* id, const char* key = "", const char* label = "", bool marked = false)
+{
+    SubjectRecord record;
+    record.id = ObjectID(id);
+    record.key = QString::fromUtf8(key);
+    record.label = QString::fromUtf8(label);
+    record.marked = marked;
+    return record;
+}
+
+std::vector<std::string> Texts(const ObjectIDList& ids)
+{
+    std::vector<std::string> texts;
+    for (const ObjectID& id : ids)
+        texts.push_back(id.Text().toStdString());
+    return texts;
+}
+
+HRESULT ErrorOf(const std::function<void()>& action)
+{
+    try
+    {
+        action();
+    }
+    catch (const CMyException& e)
+    {
+        return e.Error();
+    }
+    return S_OK;
+}
+}  // namespace
+
+// Subjects a, b, c have keys equal ignoring case; each case changes the list, then every key
+// lookup must still find a subject that holds that key.
+struct KeyIndexCase
+{
+    const char* name;
+    std::function<void(ItemsList&)> change;
+    const char* expected;  // what FindByKey("KEY") answers afterwards
+};
+
+TEST(ItemsList, KeyIndexKeepsEverySubjectWithAnEqualKey)
+{
+    const std::vector<KeyIndexCase> cases = {
+        {"first added wins", [](ItemsList&) {}, "a"},
+        {"removing a later one keeps the first", [](ItemsList& l) { l.Remove("b"); }, "a"},
+        {"removing the indexed one hands over", [](ItemsList& l) { l.Remove("a"); }, "b"},
+        {"removing two hands over to the last", [](ItemsList& l) { l.Remove("a"); l.Remove("b"); }, "c"},
+        {"rekeying a later one keeps the first", [](ItemsList& l) { l.SetKey("b", "other"); }, "a"},
+        {"rekeying the indexed one hands over", [](ItemsList& l) { l.SetKey("a", "other"); }, "b"},
+        {"clearing the indexed key hands over", [](ItemsList& l) { l.SetKey("a", ""); }, "b"},
+        {"all removed", [](ItemsList& l) { l.Remove("a"); l.Remove("b"); l.Remove("c"); }, ""},
+    };
+    for (const KeyIndexCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ItemsList list;
+        list.Add(Subject("a", "key"));
+        list.Add(Subject("b", "Key"));
+        list.Add(Subject("c", "KEY"));
+        list.Add(Subject("d", "lone"));
+        c.change(list);
+        EXPECT_EQ(list.FindByKey("kEy").Text().toStdString(), c.expected);
+        EXPECT_EQ(list.FindByKey("LONE"), ObjectID("d"));
+    }
+}
+
+TEST(ItemsList, RekeyedSubjectIsFoundByItsNewKeyOnly)
+{
+    ItemsList list;
+    list.Add(Subject("a", "old"));
+    list.SetKey("a", "New");
+    EXPECT_EQ(list.FindByKey("new"), ObjectID("a"));
+    EXPECT_TRUE(list.FindByKey("old").IsEmpty());
+    EXPECT_EQ(list.GetItem("a").key, QStringLiteral("New"));
+    EXPECT_TRUE(list.FindByKey("").IsEmpty());
+}
+
+TEST(ItemsList, LabelIndexHoldsEverySubjectOfALabel)
+{
+    ItemsList list;
+    list.Add(Subject("1", "", "Smith"));
+    list.Add(Subject("2", "", "smith"));
+    list.Add(Subject("3", "", "Jones"));
+    list.Add(Subject("4", "", "SMITH"));
+    EXPECT_EQ(Texts(list.FindByLabel("sMiTh")), (std::vector<std::string>{"1", "2", "4"}));
+
+    list.Remove("2");
+    list.SetLabel("3", "Smith");
+    list.SetLabel("1", "");
+    EXPECT_EQ(Texts(list.FindByLabel("smith")), (std::vector<std::string>{"4", "3"}));
+    EXPECT_TRUE(list.FindByLabel("jones").isEmpty());
+    EXPECT_TRUE(list.FindByLabel("").isEmpty());
+}
+
+TEST(ItemsList, AddMakesTheGidAndIndexesMarkedSubjects)
+{
+    const QString longId = QStringLiteral("abcdefghijklmnopqrstuv");
+    ItemsList list;
+    list.Add(Subject("7"));
+    list.Add(Subject(longId.toUtf8().constData(), "", "", true));
+    SubjectRecord withGid = Subject("8");
+    withGid.gid = "given";
+    list.Add(withGid);
+
+    EXPECT_EQ(list.GetItem("7").gid, GidToText(ObjectID("7")));
+    EXPECT_EQ(list.GetItem(longId).gid, longId.toUtf8());  // a 22-character id is its own GID
+    EXPECT_EQ(list.FindByGID(GidToText(ObjectID("7"))), ObjectID("7"));
+    EXPECT_EQ(list.FindByGID("given"), ObjectID("8"));
+    EXPECT_EQ(Texts(list.GetMarked()), std::vector<std::string>{longId.toStdString()});
+
+    list.Remove(longId);
+    EXPECT_TRUE(list.GetMarked().isEmpty());
+    EXPECT_TRUE(list.FindByGID(longId.toUtf8()).IsEmpty());
+}
+
+TEST(ItemsList, WalksInListAndIdOrder)
+{
+    ItemsList list;
+    for (const char* id : {"10", "9", "b", "a"})
+        list.Add(Subject(id));
+    const std::vector<std::pair<int, std::vector<std::string>>> orders = {
+        {0, {"10", "9", "b", "a"}},
+        {1, {"9", "10", "a", "b"}},
+    };
+    for (const auto& [order, expected] : orders)
+    {
+        std::vector<std::string> walked;
+        for (auto p = list.Begin(order); p.IsValid(); p = list.Next(p))
+            walked.push_back(p.Record().id.Text().toStdString());
+        EXPECT_EQ(walked, expected) << "order " << order;
+    }
+    EXPECT_FALSE(ItemsList().Begin(1).IsValid());
+}
+
+TEST(ItemsList, DetailsAreSetRemovedAndReplaced)
+{
+    ItemsList list;
+    list.Add(Subject("s"));
+    Variant name(u"Ann");
+    list.SetDetail("s", "f", name);
+    EXPECT_TRUE(list.GetItem("s").details.HasValue("f"));
+    list.SetDetail("s", "f", Variant());
+    EXPECT_FALSE(list.GetItem("s").details.HasValue("f"));
+
+    DetailsValues values;
+    values.SetValue("g", name);
+    list.SetDetails("s", values);
+    EXPECT_TRUE(list.GetItem("s").details.SharesBlockWith(values));
+    list.SetFlag("s", 1);
+    EXPECT_EQ(list.GetItem("s").flag, 1);
+}
+
+TEST(ItemsList, BadIdsAndPositionsThrowTheirCodes)
+{
+    ItemsList list;
+    list.Add(Subject("a", "k"));
+    const ItemsList::Position invalid;
+    const std::vector<std::pair<const char*, std::function<void()>>> actions = {
+        {"remove", [&] { list.Remove("x"); }},
+        {"get", [&] { list.GetItem("x"); }},
+        {"key", [&] { list.SetKey("x", "k"); }},
+        {"label", [&] { list.SetLabel("x", "l"); }},
+        {"flag", [&] { list.SetFlag("x", 1); }},
+        {"detail", [&] { list.SetDetail("x", "f", Variant()); }},
+        {"details", [&] { list.SetDetails("x", DetailsValues()); }},
+        {"duplicate id", [&] { list.Add(Subject("a")); }},
+        {"bad order", [&] { list.Begin(2); }},
+    };
+    for (const auto& [name, action] : actions)
+        EXPECT_EQ(ErrorOf(action), E_INVALIDARG) << name;
+    EXPECT_EQ(ErrorOf([&] { invalid.Record(); }), E_HANDLE);
+    EXPECT_EQ(list.GetCount(), 1);
+    EXPECT_EQ(list.FindByKey("K"), ObjectID("a"));
+}
+
+TEST(ItemsList, ClearEmptiesEveryIndex)
+{
+    ItemsList list;
+    list.Add(Subject("a", "k", "l", true));
+    list.Clear();
+    EXPECT_FALSE(list.Contains("a"));
+    EXPECT_TRUE(list.FindByKey("k").IsEmpty());
+    EXPECT_TRUE(list.FindByLabel("l").isEmpty());
+    EXPECT_TRUE(list.GetMarked().isEmpty());
+    EXPECT_TRUE(list.FindByGID(GidToText(ObjectID("a"))).IsEmpty());
+    list.Add(Subject("a", "k"));  // the id can be added again
+    EXPECT_EQ(list.FindByKey("k"), ObjectID("a"));
+}
