@@ -75,10 +75,11 @@ struct MatchSummary
     bool blanks = false;
 };
 
-/// A family member's sort order and responsible flag.
+/// The attributes of one subject in one family: its sort order text and whether it is the
+/// family's responsible member (at most one per family).
 struct FamilyMember
 {
-    int sortOrder = 0;
+    QString sortOrder;
     bool responsible = false;
 };
 
@@ -128,34 +129,41 @@ struct SubjectRecord
     bool marked = false;
 };
 
+/// One folder. Its parent is a link, not a field.
 struct FolderRecord
 {
     ObjectID id;
-    QByteArray gid;
+    QByteArray gid;  // empty until first needed, then GidToText(id)
     QString key;
     QString name;
+    QString tags;  // the tags joined by one tab each, in tag order
     DetailsValues details;
-    TextSet tags;
-    int excludeOnline = 0;
+    Details extraDetails;
+    int32_t excludeOnline = 0;  // bits 0x01, 0x02, 0x04, 0x10 of the exclude-online options
 };
 
+/// One family set. The second text and the number are kept and stored; nothing changes them.
 struct FamilySetRecord
 {
     ObjectID id;
     QString key;
     QString name;
+    QString extraText;
+    int32_t extraValue = 0;
 };
 
+/// One family. Its set, home folder, further folders and members are links, not fields.
 struct FamilyRecord
 {
     ObjectID id;
-    QByteArray gid;
-    int flag = 0;
+    QByteArray gid;  // empty until first needed, then GidToText(id)
     QString key;
-    QString name;
     QString label;
+    QString name;
+    QString tags;  // the tags joined by one tab each, in tag order
     DetailsValues details;
-    TextSet tags;
+    Details extraDetails;
+    uint8_t flag = 0;  // kept from the job file and written back unchanged
 };
 
 /// The record of one image; the image Parts complete it.

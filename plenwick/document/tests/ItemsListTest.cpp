@@ -61,6 +61,7 @@ TEST(ItemsList, KeyIndexKeepsEverySubjectWithAnEqualKey)
         {"removing two hands over to the last", [](ItemsList& l) { l.Remove("a"); l.Remove("b"); }, "c"},
         {"rekeying a later one keeps the first", [](ItemsList& l) { l.SetKey("b", "other"); }, "a"},
         {"rekeying the indexed one hands over", [](ItemsList& l) { l.SetKey("a", "other"); }, "b"},
+        {"a case change keeps the indexed one", [](ItemsList& l) { l.SetKey("a", "KEY"); }, "a"},
         {"clearing the indexed key hands over", [](ItemsList& l) { l.SetKey("a", ""); }, "b"},
         {"all removed", [](ItemsList& l) { l.Remove("a"); l.Remove("b"); l.Remove("c"); }, ""},
     };
