@@ -1,5 +1,7 @@
-// Pose order of the job's pose sets.
+// Pose order of the job's pose sets and the record of a field list with its values.
 #include "plenwick/document/DocumentTypes.h"
+
+#include "plenwick/document/DocumentArchiveInternal.h"
 
 namespace
 {
@@ -30,4 +32,19 @@ bool PoseOrderLess::operator()(const QString& a, const QString& b) const
     if (nb != 0)
         return false;
     return a.compare(b, Qt::CaseInsensitive) < 0;
+}
+
+void ReadDetails(Archive& ar, Details& details)
+{
+    if ((doc_archive::ReadSchema(ar) >> 8) != 1)
+        doc_archive::ThrowBadSchema("Details", 55);
+    details.fields.Read(ar);
+    details.values.Read(ar);
+}
+
+void WriteDetails(Archive& ar, const Details& details)
+{
+    doc_archive::WriteSchema(ar, 0x0100);
+    details.fields.Write(ar);
+    details.values.Write(ar);
 }

@@ -18,6 +18,7 @@
 #include <map>
 #include <set>
 
+class Archive;
 class CDesigns;
 class ChromaKey;
 struct IStream;
@@ -66,6 +67,10 @@ struct Details
     DetailsFields fields;
     DetailsValues values;
 };
+/// Reads a Details record: schema (high byte 1, else Archive::BadSchema), the field list, then
+/// the values; the errors of those records propagate.
+void ReadDetails(Archive& ar, Details& details);
+void WriteDetails(Archive& ar, const Details& details);
 
 /// Match rows of one object: image rows counted, a primary met, a blank met.
 struct MatchSummary

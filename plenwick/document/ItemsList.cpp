@@ -1,6 +1,8 @@
 // ItemsList: the subjects of a job file and their lookup indexes.
 #include "plenwick/document/ItemsList.h"
 
+#include "plenwick/document/DocumentArchiveInternal.h"
+
 void ItemsList::Add(const SubjectRecord& record)
 {
     const auto item = AddRecord(record, 150);
@@ -58,4 +60,64 @@ void ItemsList::Clear()
 {
     m_marked.clear();
     JobRecordList::Clear();
+}
+
+void ItemsList::ReadItem(Archive& ar, SubjectRecord& record)
+{
+    const uint16_t schema = doc_archive::ReadSchema(ar);
+    const int version = schema >> 8;
+    if (version < 1 || version > 3)
+        doc_archive::ThrowBadSchema("ItemsList", 490);
+    record.marked = (schema & 1) != 0;
+    ObjectID::Read(ar, record.id);
+    record.label = doc_archive::ReadString(ar);
+    record.details.Read(ar);
+    ReadDetails(ar, record.extraDetails);
+    record.key.clear();
+    record.flag = 0;
+    if (version >= 2)
+    {
+        record.key = doc_archive::ReadString(ar);
+        record.flag = doc_archive::ReadInt32(ar) & 1;
+    }
+    if (version == 3)
+        doc_archive::ReadString(ar);  // a text of that version that nothing uses
+}
+
+void ItemsList::WriteItem(Archive& ar, const SubjectRecord& record)
+{
+    const bool version2 = !record.key.isEmpty() || record.flag != 0;
+    doc_archive::WriteSchema(ar, static_cast<uint16_t>((version2 ? 0x0200 : 0x0100) |
+                                                       (record.marked ? 1 : 0)));
+    ObjectID::Write(ar, record.id);
+    doc_archive::WriteString(ar, record.label);
+    record.details.Write(ar);
+    WriteDetails(ar, record.extraDetails);
+    if (version2)
+    {
+        doc_archive::WriteString(ar, record.key);
+        doc_archive::WriteInt32(ar, record.flag);
+    }
+}
+
+void ItemsList::Read(Archive& ar)
+{
+    if ((doc_archive::ReadSchema(ar) >> 8) != 1)
+        doc_archive::ThrowBadSchema("ItemsList", 528);
+    Clear();
+    const int32_t count = doc_archive::ReadInt32(ar);
+    for (int32_t i = 0; i < count; ++i)
+    {
+        SubjectRecord record;
+        ReadItem(ar, record);
+        Add(record);
+    }
+}
+
+void ItemsList::Write(Archive& ar) const
+{
+    doc_archive::WriteSchema(ar, 0x0100);
+    doc_archive::WriteInt32(ar, GetCount());
+    for (const SubjectRecord& record : m_records)
+        WriteItem(ar, record);
 }

@@ -7,6 +7,8 @@
 
 #include <set>
 
+class Archive;
+
 /// Lookups of an unknown id throw CMyException E_INVALIDARG naming "ItemsList".
 class ItemsList : public JobRecordList<SubjectRecord, true, 73, 81>
 {
@@ -45,6 +47,16 @@ public:
     Position Next(const Position& position) const { return NextOf(position, 1, 124); }
 
     void Clear();
+
+    /// Reads one subject record into `record`: an unknown schema throws Archive::BadSchema, a
+    /// short record Archive::EndOfFile.
+    static void ReadItem(Archive& ar, SubjectRecord& record);
+    static void WriteItem(Archive& ar, const SubjectRecord& record);
+    /// Reads the list record: an unknown schema throws Archive::BadSchema and leaves the list as
+    /// it was; otherwise the list is emptied and each record read is added, so a failure keeps
+    /// the records read before it. A repeated id throws E_INVALIDARG.
+    void Read(Archive& ar);
+    void Write(Archive& ar) const;
 
 private:
     std::set<ObjectID, ObjectIDLess> m_marked;

@@ -2,6 +2,7 @@
 #include "plenwick/document/ItemsList.h"
 
 #include "shared/foundation/MyException.h"
+#include "TestArchiveHelpers.h"
 
 #include <gtest/gtest.h>
 
@@ -200,4 +201,111 @@ TEST(ItemsList, ClearEmptiesEveryIndex)
     EXPECT_TRUE(list.FindByGID(GidToText(ObjectID("a"))).IsEmpty());
     list.Add(Subject("a", "k"));  // the id can be added again
     EXPECT_EQ(list.FindByKey("k"), ObjectID("a"));
+}
+
+namespace
+{
+QByteArray WrittenItem(const SubjectRecord& record)
+{
+    return WriteBytes([&](Archive& ar) { ItemsList::WriteItem(ar, record); });
+}
+
+SubjectRecord ReadItemBytes(const QByteArray& bytes)
+{
+    SubjectRecord record;
+    ReadBytes(bytes, [&](Archive& ar) { ItemsList::ReadItem(ar, record); });
+    return record;
+}
+
+uint16_t SchemaOf(const QByteArray& bytes)
+{
+    return static_cast<uint16_t>(static_cast<uint8_t>(bytes[0]) | static_cast<uint8_t>(bytes[1]) << 8);
+}
+}  // namespace
+
+TEST(ItemsListRecord, SchemaFollowsKeyFlagAndMarkAndReadsBack)
+{
+    struct Case
+    {
+        const char* key;
+        int flag;
+        bool marked;
+        uint16_t schema;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"", 0, false, 0x0100}, {"", 0, true, 0x0101}, {"K7", 0, false, 0x0200},
+             {"", 1, false, 0x0200}, {"K7", 1, true, 0x0201}})
+    {
+        SCOPED_TRACE(c.schema);
+        SubjectRecord record = Subject("s1", c.key, "Ann", c.marked);
+        record.flag = c.flag;
+        record.details.SetValue("f", Variant(u"blue"));
+        const QByteArray bytes = WrittenItem(record);
+        EXPECT_EQ(SchemaOf(bytes), c.schema);
+        const SubjectRecord back = ReadItemBytes(bytes);
+        EXPECT_EQ(back.id, record.id);
+        EXPECT_EQ(back.label, record.label);
+        EXPECT_EQ(back.key, record.key);
+        EXPECT_EQ(back.flag, record.flag);
+        EXPECT_EQ(back.marked, record.marked);
+        EXPECT_TRUE(back.details.HasValue("f"));
+    }
+}
+
+TEST(ItemsListRecord, LaterVersionTextIsSkippedAndFlagKeepsBitZero)
+{
+    SubjectRecord record = Subject("s1", "K7");
+    record.flag = 1;
+    QByteArray bytes = WrittenItem(record);
+    bytes[1] = 3;                                   // version 3 ...
+    bytes[bytes.size() - 4] = char(0xFF);           // ... with more flag bits than bit 0
+    bytes.append(Bytes().str("dropped").data);      // ... and its trailing text
+    bytes.append(WrittenItem(Subject("s2")));
+    SubjectRecord first;
+    SubjectRecord second;
+    ReadBytes(bytes, [&](Archive& ar) {
+        ItemsList::ReadItem(ar, first);
+        ItemsList::ReadItem(ar, second);
+    });
+    EXPECT_EQ(first.key, QStringLiteral("K7"));
+    EXPECT_EQ(first.flag, 1);
+    EXPECT_EQ(second.id, ObjectID("s2"));
+}
+
+TEST(ItemsListRecord, BadAndShortInputThrowsAndKeepsWhatWasRead)
+{
+    for (const uint16_t schema : {0x0000, 0x0400, 0xFF01})
+    {
+        QByteArray bytes = WrittenItem(Subject("s"));
+        bytes[0] = char(schema & 0xFF);
+        bytes[1] = char(schema >> 8);
+        EXPECT_THROW(ReadItemBytes(bytes), Archive::BadSchema) << schema;
+    }
+
+    ItemsList source;
+    source.Add(Subject("a", "ka", "la"));
+    source.Add(Subject("b", "kb", "lb", true));
+    const QByteArray list = WriteBytes([&](Archive& ar) { source.Write(ar); });
+
+    ItemsList back;
+    ReadBytes(list, [&](Archive& ar) { back.Read(ar); });
+    EXPECT_EQ(back.FindByKey("KB"), ObjectID("b"));
+    EXPECT_EQ(Texts(back.FindByLabel("LA")), std::vector<std::string>{"a"});
+    EXPECT_EQ(Texts(back.GetMarked()), std::vector<std::string>{"b"});
+
+    QByteArray badSchema = list;
+    badSchema[1] = 2;
+    EXPECT_THROW(ReadBytes(badSchema, [&](Archive& ar) { back.Read(ar); }), Archive::BadSchema);
+    EXPECT_EQ(back.GetCount(), 2);  // an unreadable list record changes nothing
+
+    EXPECT_THROW(ReadBytes(list.left(list.size() - 2), [&](Archive& ar) { back.Read(ar); }),
+                 Archive::EndOfFile);
+    EXPECT_EQ(back.GetCount(), 1);
+    EXPECT_TRUE(back.Contains("a"));
+
+    QByteArray hugeCount = list.left(6);
+    hugeCount[2] = hugeCount[3] = hugeCount[4] = char(0xFF);
+    hugeCount[5] = char(0x7F);
+    EXPECT_THROW(ReadBytes(hugeCount, [&](Archive& ar) { back.Read(ar); }), Archive::EndOfFile);
+    EXPECT_EQ(back.GetCount(), 0);
 }
