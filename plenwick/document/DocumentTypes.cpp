@@ -3,21 +3,48 @@
 
 #include "plenwick/document/DocumentArchiveInternal.h"
 
+#include <algorithm>
+
 namespace
 {
-// The leading decimal integer of a text (0 when it has none).
+// The leading integer of a text as the C runtime's _wtoi reads it: leading white space, one
+// optional sign, decimal digits; 0 when there are none; held to the int range on overflow.
 long long LeadingInteger(const QString& text)
 {
+    int i = 0;
+    while (i < text.size() && (text[i] == u' ' || (text[i] >= u'\t' && text[i] <= u'\r')))
+        ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == u'+' || text[i] == u'-'))
+        negative = text[i++] == u'-';
     long long value = 0;
-    for (QChar c : text)
+    for (; i < text.size() && text[i] >= u'0' && text[i] <= u'9'; ++i)
     {
-        if (c < u'0' || c > u'9')
-            break;
-        value = value * 10 + (c.unicode() - u'0');
-        if (value > 1'000'000'000'000LL)
+        value = value * 10 + (text[i].unicode() - u'0');
+        if (value > 2147483648LL)
             break;
     }
-    return value;
+    if (negative)
+        return std::max(-value, -2147483648LL);
+    return std::min(value, 2147483647LL);
+}
+
+// Lowers A to Z only, then compares code unit by code unit.
+int CompareLoweredAscii(const QString& a, const QString& b)
+{
+    const int n = static_cast<int>(std::min(a.size(), b.size()));
+    for (int i = 0; i < n; ++i)
+    {
+        char16_t ca = a[i].unicode();
+        char16_t cb = b[i].unicode();
+        if (ca >= u'A' && ca <= u'Z')
+            ca = static_cast<char16_t>(ca + 32);
+        if (cb >= u'A' && cb <= u'Z')
+            cb = static_cast<char16_t>(cb + 32);
+        if (ca != cb)
+            return ca < cb ? -1 : 1;
+    }
+    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
 }
 }  // namespace
 
@@ -31,7 +58,7 @@ bool PoseOrderLess::operator()(const QString& a, const QString& b) const
         return true;
     if (nb != 0)
         return false;
-    return a.compare(b, Qt::CaseInsensitive) < 0;
+    return CompareLoweredAscii(a, b) < 0;
 }
 
 void ReadDetails(Archive& ar, Details& details)
