@@ -83,10 +83,11 @@ ObjectIDList CTheDocumentImpl::FindFolderSubjectsByRelationship(const ObjectID& 
             result.append(subject);
     if (!result.isEmpty())
         return result;
-    for (const ObjectID& subject : FindSubjectsByLabel(text))
+    const ObjectIDList labelled = FindSubjectsByLabel(text);
+    for (const ObjectID& subject : labelled)
         if (GetSubjectHomeFolder(subject) == folder)
             result.append(subject);
-    return result;
+    return result.isEmpty() ? labelled : result;
 }
 
 QString CTheDocumentImpl::GetSubjectLastName(const ObjectID& subject) const
