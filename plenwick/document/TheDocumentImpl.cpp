@@ -14,6 +14,24 @@ void CTheDocumentImpl::FireEvent(const Event& event)
         m_owner->FireEvent(event);
 }
 
+void CTheDocumentImpl::FireFamilyChange(const Event& specific)
+{
+    FireEvent(specific);
+    FireEvent(FamilyEvent());
+}
+
+void CTheDocumentImpl::FireFolderChange(const Event& specific)
+{
+    FireEvent(specific);
+    FireEvent(FolderEvent());
+}
+
+void CTheDocumentImpl::FireFamilyFolderChange(const Event& specific)
+{
+    FireFamilyChange(specific);
+    FireEvent(FolderEvent());
+}
+
 // ---- file and job: what a back end that does not support an operation answers
 
 bool CTheDocumentImpl::Save() { return false; }

@@ -545,6 +545,12 @@ public:
 protected:
     /// Fires through the owning document; nothing when there is none.
     void FireEvent(const Event& event);
+    /// A change of the families: `specific` first, then FamilyEvent.
+    void FireFamilyChange(const Event& specific);
+    /// A change of the folders: `specific` first, then FolderEvent.
+    void FireFolderChange(const Event& specific);
+    /// A change of a family's folders: `specific`, then FamilyEvent, then FolderEvent.
+    void FireFamilyFolderChange(const Event& specific);
 
 private:
     CTheDocument* m_owner = nullptr;

@@ -11,6 +11,7 @@
 
 #include <QLocale>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -388,3 +389,37 @@ TEST_F(InfoValues, GraphicFieldsAnswerOnlyInGraphicMode)
     EXPECT_FALSE(document.GetValue(nullptr, "nothing", 0, none, 1));
 }
 }  // namespace
+
+namespace
+{
+// A back end that fires the change sequences on request.
+class ChangeFiringBackEnd : public TestDocumentImpl
+{
+public:
+    using TestDocumentImpl::TestDocumentImpl;
+    using TestDocumentImpl::FireFamilyChange;
+    using TestDocumentImpl::FireFamilyFolderChange;
+    using TestDocumentImpl::FireFolderChange;
+};
+}  // namespace
+
+TEST_F(Facade, ChangesFireTheirSpecificEventBeforeTheGeneralOnes)
+{
+    CTheDocument document(BackEndJobFile);
+    auto recorder = std::make_unique<Recorder>(&document);
+    ChangeFiringBackEnd backEnd(&document);
+    const std::vector<std::pair<std::function<void()>, std::vector<std::string>>> cases = {
+        {[&] { backEnd.FireFamilyChange(RenameFamilyEvent("e1")); },
+         {typeid(RenameFamilyEvent).name(), typeid(FamilyEvent).name()}},
+        {[&] { backEnd.FireFolderChange(RenameFolderEvent("f1")); },
+         {typeid(RenameFolderEvent).name(), typeid(FolderEvent).name()}},
+        {[&] { backEnd.FireFamilyFolderChange(FamilyAddFolderEvent("e1", "f1")); },
+         {typeid(FamilyAddFolderEvent).name(), typeid(FamilyEvent).name(), typeid(FolderEvent).name()}},
+    };
+    for (const auto& [fire, expected] : cases)
+    {
+        recorder->names.clear();
+        fire();
+        EXPECT_EQ(recorder->names, expected);
+    }
+}
