@@ -3,6 +3,7 @@
 
 #include "plenwick/document/DocumentSettingsInternal.h"
 #include "shared/foundation/MyException.h"
+#include "TestErrors.h"
 #include "TempSettings.h"
 #include "TestArchiveHelpers.h"
 
@@ -22,19 +23,6 @@ DetailsField Field(const char* key, const char* name, int32_t code = 0, int32_t 
     f.specialCode = code;
     f.type = type;
     return f;
-}
-
-HRESULT ErrorOf(const std::function<void()>& call)
-{
-    try
-    {
-        call();
-    }
-    catch (const CMyException& e)
-    {
-        return e.Error();
-    }
-    return S_OK;
 }
 
 TEST(DetailsFields, NamesMatchWithoutCaseAndSpecialCodesOnce)

@@ -3,6 +3,7 @@
 #include "plenwick/document/FoldersList.h"
 
 #include "shared/foundation/MyException.h"
+#include "TestErrors.h"
 
 #include <gtest/gtest.h>
 
@@ -19,19 +20,6 @@ Record Make(const char* id, const char* key = "")
     record.id = ObjectID(id);
     record.key = QString::fromUtf8(key);
     return record;
-}
-
-HRESULT ErrorOf(const std::function<void()>& action)
-{
-    try
-    {
-        action();
-    }
-    catch (const CMyException& e)
-    {
-        return e.Error();
-    }
-    return S_OK;
 }
 
 template <typename List>

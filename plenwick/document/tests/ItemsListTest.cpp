@@ -2,6 +2,7 @@
 #include "plenwick/document/ItemsList.h"
 
 #include "shared/foundation/MyException.h"
+#include "TestErrors.h"
 #include "TestArchiveHelpers.h"
 
 #include <gtest/gtest.h>
@@ -30,18 +31,6 @@ std::vector<std::string> Texts(const ObjectIDList& ids)
     return texts;
 }
 
-HRESULT ErrorOf(const std::function<void()>& action)
-{
-    try
-    {
-        action();
-    }
-    catch (const CMyException& e)
-    {
-        return e.Error();
-    }
-    return S_OK;
-}
 }  // namespace
 
 // Subjects a, b, c have keys equal ignoring case; each case changes the list, then every key
