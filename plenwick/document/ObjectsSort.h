@@ -1,4 +1,4 @@
-// The sort specification that the details pages hand to the document for subjects and families.
+// The sort order that the details pages hand to the document for subjects and families.
 #pragma once
 
 #include <QString>

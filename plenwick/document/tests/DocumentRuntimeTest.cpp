@@ -10,13 +10,13 @@
 
 namespace
 {
-BitmapPtr MakeBitmap(int32_t width, int32_t height, uint8_t seed = 7)
+BitmapPtr MakeBitmap(int32_t width, int32_t height, uint8_t step = 7)
 {
     BitmapPtr bitmap = jvxImage::CreateBitmap();
     jvxImage::PixelBuffer buffer;
     EXPECT_EQ(buffer.Allocate(width, height, jvxImage::PixelFormat::Bgr24), S_OK);
     for (size_t i = 0; i < buffer.pixels.size(); ++i)
-        buffer.pixels[i] = static_cast<uint8_t>(i * seed);
+        buffer.pixels[i] = static_cast<uint8_t>(i * step);
     jvxImage::AsEngineBitmap(bitmap.Get())->Assign(std::move(buffer), -1, false, {});
     return bitmap;
 }
