@@ -30,7 +30,7 @@ uint32_t DefaultPreviewSize()
 }
 } // namespace
 
-CTheDocumentZQB::CTheDocumentZQB(CTheDocument* owner) : DocumentZQBPending(owner)
+CTheDocumentZQB::CTheDocumentZQB(CTheDocument* owner) : CTheDocumentImplDefaults(owner)
 {
     m_attributes.primaryIsFirst = GetOptions().primaryIsFirst;
     m_attributes.previewBitmapSize = DefaultPreviewSize();

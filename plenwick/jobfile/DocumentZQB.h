@@ -7,7 +7,7 @@
 #include "plenwick/document/FileStamp.h"
 #include "plenwick/images/cache/ImageCache.h"
 #include "plenwick/jobfile/Dirty.h"
-#include "plenwick/jobfile/DocumentZQBPendingInternal.h"
+#include "plenwick/document/TheDocumentImplDefaults.h"
 #include "plenwick/jobfile/JobFileRecords.h"
 #include "platform/storage/Interfaces.h"
 
@@ -20,7 +20,7 @@
 /// and set the modified flag, saving writes every element back and commits the transacted
 /// file. Bitmaps stay in the file and are read on demand. Main thread only, except that the
 /// bitmap and image-list accesses hold the back end's lock.
-class CTheDocumentZQB : public DocumentZQBPending, public CDirty
+class CTheDocumentZQB : public CTheDocumentImplDefaults, public CDirty
 {
 public:
     /// NewFile flags.

@@ -1,18 +1,14 @@
-// The answers the job-file back end gives for the operations whose job-file data is not kept
-// yet (subjects, families, folders, matches, graphics, masks, backgrounds, colour profiles):
-// false, nothing, an empty id, text or list, as the back-end interface allows. The job-file
-// back end overrides each of them as its data arrives.
+// A back end that answers every operation only a back end can answer with the fixed result of
+// an unsupported operation: false, nothing, an empty id, text or list. Back ends derive from it
+// and override what their kind of job keeps; tests derive from it and override what they need.
 #pragma once
 
 #include "plenwick/document/TheDocumentImpl.h"
 
-class DocumentZQBPending : public CTheDocumentImpl
+class CTheDocumentImplDefaults : public CTheDocumentImpl
 {
 public:
-    explicit DocumentZQBPending(CTheDocument* owner) : CTheDocumentImpl(owner) {}
-
-
-    // ---- Info values of the job
+    explicit CTheDocumentImplDefaults(CTheDocument* owner) : CTheDocumentImpl(owner) {}
 
     // ---- File and job settings
     bool NewFile(const QString&, int, const PropertyMap&, bool) override { return {}; }
@@ -54,9 +50,15 @@ public:
     QString GetImageKey(const ObjectID&) const override { return {}; }
     ObjectID FindImageByKey(const QString&) const override { return {}; }
     bool ReplaceImageBitmap(const ObjectID&, const BitmapPtr&) override { return {}; }
-    ObjectID PutIndexedImage(int, int, const ImageImportItem&, int, const ImageAdjustments&) override { return {}; }
+    ObjectID PutIndexedImage(int, int, const ImageImportItem&, int, const ImageAdjustments&) override
+    {
+        return {};
+    }
     ObjectID AddImage(int, int, const ImageImportItem&, int, const ImageAdjustments&) override { return {}; }
-    ObjectID ReplaceImage(int, int, const ImageImportItem&, int, const ImageAdjustments&) override { return {}; }
+    ObjectID ReplaceImage(int, int, const ImageImportItem&, int, const ImageAdjustments&) override
+    {
+        return {};
+    }
     ObjectID CopyImageFrom(CTheDocumentImpl*, const ObjectID&, int, bool) override { return {}; }
     void DeleteImages(const ObjectIDList&) override {}
     void DeleteImage(const ObjectID&) override {}
@@ -67,7 +69,7 @@ public:
     bool IsValidImageNumber(int, int) const override { return {}; }
     BitmapPtr GetImageBitmap(const ObjectID&, int) override { return {}; }
     BitmapPtr GetCachedBitmap(const ObjectID&, int) override { return {}; }
-    HRESULT CheckImage(const ObjectID&) override { return {}; }
+    HRESULT CheckImage(const ObjectID&) override { return S_OK; }
     BitmapPtr GetCorrectedImageBitmap(const ObjectID&) override { return {}; }
     BitmapPtr LoadImageBitmap(const ObjectID&) override { return {}; }
     int GetImageType(const ObjectID&) const override { return {}; }
@@ -260,7 +262,11 @@ public:
     ObjectIDList GetSubjectImages(const ObjectID&) const override { return {}; }
     void ClearSubjectPrimaryImage(const ObjectID&) override {}
     ObjectIDList FindSubjectsByID(const QString&) override { return {}; }
-    ExportSelection CollectExportSubjects(const ObjectIDList&, const ObjectIDList&, const ObjectIDList&, const ObjectIDList&) const override { return {}; }
+    ExportSelection CollectExportSubjects(const ObjectIDList&, const ObjectIDList&, const ObjectIDList&,
+                                          const ObjectIDList&) const override
+    {
+        return {};
+    }
     HeightSettings GetHeightSettings() const override { return {}; }
     void SetHeightSettings(const HeightSettings&) override {}
 
@@ -274,7 +280,10 @@ public:
     QString RenewFamilySetKey(const ObjectID&) override { return {}; }
     QString GetFamilySetKey(const ObjectID&) const override { return {}; }
     ObjectID FindFamilySetByKey(const QString&) const override { return {}; }
-    ObjectID AddFamily(const ObjectID&, const ObjectID&, const QString&, const DetailsValues&) override { return {}; }
+    ObjectID AddFamily(const ObjectID&, const ObjectID&, const QString&, const DetailsValues&) override
+    {
+        return {};
+    }
     void DeleteFamily(const ObjectID&) override {}
     void MoveFamilyToSet(const ObjectID&, const ObjectID&) override {}
     void AddFamilyFolder(const ObjectID&, const ObjectID&) override {}
@@ -323,7 +332,10 @@ public:
     ObjectIDList FindFamiliesByID(const QString&) override { return {}; }
 
     // ---- Graphics
-    QString AddGraphic(int, const BitmapPtr&, IUnknown*, int, const BitmapPtr&, const QString&) override { return {}; }
+    QString AddGraphic(int, const BitmapPtr&, IUnknown*, int, const BitmapPtr&, const QString&) override
+    {
+        return {};
+    }
     void DeleteGraphic(const QString&) override {}
     QString GetGraphicSource(const QString&) const override { return {}; }
     QString GetGraphicFilePath(const QString&) const override { return {}; }
@@ -338,7 +350,10 @@ public:
     ObjectIDList GetMasks() const override { return {}; }
 
     // ---- Backgrounds
-    ObjectID AddBackgroundData(const QString&, const QString&, const QString&, const QByteArray&) override { return {}; }
+    ObjectID AddBackgroundData(const QString&, const QString&, const QString&, const QByteArray&) override
+    {
+        return {};
+    }
     ObjectID AddBackground(const BitmapPtr&, const QString&, const QString&) override { return {}; }
     BitmapPtr GetBackgroundBitmap(const ObjectID&, int) override { return {}; }
     BitmapPtr LoadBackgroundBitmap(const ObjectID&) override { return {}; }
@@ -348,8 +363,6 @@ public:
     ObjectIDList GetBackgrounds() const override { return {}; }
     ObjectID FindBackgroundByKey(const QString&) const override { return {}; }
     BackgroundKeyMap GetBackgroundKeys() const override { return {}; }
-
-    // ---- Null result
 
     // ---- Match table
     bool IsMatchTableLocked() const override { return {}; }
@@ -405,7 +418,7 @@ public:
 
     // ---- Lookups, image previews, template folder, properties and stored paths
     void SetTemplateFolder(const QString&) override {}
-    const QString* GetTemplateFolderPath() const override { return {}; }
+    const QString* GetTemplateFolderPath() const override { return nullptr; }
     bool EditProperties(QWidget*) override { return {}; }
     void ClearStoredPaths() override {}
 
@@ -431,5 +444,5 @@ public:
     CDesigns* GetDesigns() const override { return nullptr; }
 
 protected:
-    DetailsSetup m_detailsSetup; // the job's details setup (kept by the details storage)
+    DetailsSetup m_detailsSetup; // the job's details setup
 };
