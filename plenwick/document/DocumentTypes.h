@@ -8,6 +8,10 @@
 #include "platform/com/Variant.h"
 #include "platform/engine/IBitmap.h"
 #include "shared/design/GraphicValue.h"
+#include "shared/imaging/ChromaKey.h"
+#include "shared/imaging/ColorCorrect.h"
+#include "shared/imaging/CropScale.h"
+#include "shared/imaging/ImageAdjustments.h"
 
 #include <QByteArray>
 #include <QList>
@@ -16,6 +20,7 @@
 #include <QVariantMap>
 
 #include <map>
+#include <optional>
 #include <set>
 
 class Archive;
@@ -171,17 +176,76 @@ struct FamilyRecord
     uint8_t flag = 0;  // kept from the job file and written back unchanged
 };
 
-/// The record of one image; the image Parts complete it.
+/// The settings of an image's own mask picture.
+struct ImageMaskSettings
+{
+    uint16_t autoLevel = 0;
+    uint16_t black = 0;
+    uint16_t white = 255;
+    double cropX = 0.0;
+    double cropY = 0.0;
+    double scale = 1.0;
+    double rotate = 0.0;
+    double blur = 0.0;
+    friend bool operator==(const ImageMaskSettings&, const ImageMaskSettings&) = default;
+};
+
+/// The record of one image: identity, picture and mask files, crops, marks, colour settings,
+/// flags, details and the optional extra adjustments. A value type, copied whole.
 struct ImageRecord
 {
+    /// Bits of `flags`.
+    enum Flag : uint32_t
+    {
+        FlagEmpty = 1u << 0,       // the image has no picture
+        FlagOff = 1u << 1,         // turned off
+        FlagTagged = 1u << 2,
+        FlagDuplicate = 1u << 3,   // made by duplicating another image
+        FlagPreferenceMask = 3u << 4,  // preference 0 to 3
+        FlagInLab = 1u << 8,
+        FlagMaskOn = 1u << 9,
+        FlagBackgroundOn = 1u << 10,
+        FlagThumbnailAlpha = 1u << 11,  // set by the database back end only
+        FlagAdjustments = 1u << 13,     // the adjustment fields below are present
+        FlagLinked = 1u << 15,          // the picture is the outside file named by `file`
+    };
+    using ViewCropScales = std::map<ObjectID, CropScale, ObjectIDLess>;
+
     ObjectID id;
-    QByteArray gid;
+    QByteArray gid;  // empty until first needed, then GidToText(id)
+    int type = -2;     // -2 individual images, -1 group images
+    int number = -1;   // 1-based position among the images of its type
     QString key;
-    QString file;
+    QString file;      // import name of a stored picture, or the path of a linked one
     QString maskFile;
+    ImageMaskSettings mask;
+    CropScale cropScale;
+    ViewCropScales viewCropScales;
+    std::optional<double> head;
+    std::optional<double> feet;
+    std::optional<double> navel;
+    ColorCorrect colorCorrect;
+    ChromaKey chromaKey;
+    int rotation = 0;  // fine rotation in tenths of a degree
     uint32_t flags = 0;
-    int rotation = 0;
+    QString groupText;  // kept for group images only
     DetailsValues details;
+    Details extraDetails;
+    // The adjustments, meaningful only while FlagAdjustments is set.
+    int32_t orientation = 0;  // quarter turns
+    uint8_t flipVertical = 0;
+    uint8_t flipHorizontal = 0;
+    QByteArray lutBlock;      // the archived lookup table (WriteLut), opaque here
+    QByteArray sharpenBlock;  // the archived sharpen values (SharpenValues::Write)
+
+    /// The GID, derived from the id and stored when it is empty and the id is not.
+    const QByteArray& GetGID();
+    /// The adjustments when FlagAdjustments is set (the two blocks are read; a damaged block
+    /// throws the Archive exceptions of its reader), else the defaults.
+    ImageAdjustments GetAdjustments() const;
+    /// Sets FlagAdjustments and stores orientation, flips, the lookup table and the sharpen
+    /// values.
+    void SetAdjustments(const ImageAdjustments& adjustments);
 };
 
 /// One row of the match table.

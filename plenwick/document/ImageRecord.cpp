@@ -1,0 +1,38 @@
+// ImageRecord: the GID derived on demand and the extra adjustments kept as archive bytes.
+#include "plenwick/document/DocumentArchiveInternal.h"
+#include "plenwick/document/DocumentTypes.h"
+#include "shared/foundation/Archive.h"
+
+const QByteArray& ImageRecord::GetGID()
+{
+    if (gid.isEmpty() && !id.IsEmpty())
+        gid = GidToText(id);
+    return gid;
+}
+
+ImageAdjustments ImageRecord::GetAdjustments() const
+{
+    ImageAdjustments adjustments;
+    if ((flags & FlagAdjustments) == 0)
+        return adjustments;
+    adjustments.rotation = orientation;
+    adjustments.flipY = flipVertical != 0;
+    adjustments.flipX = flipHorizontal != 0;
+    if (!lutBlock.isEmpty())
+        doc_archive::ReadRecord(lutBlock, [&](Archive& ar) { ReadLut(ar, adjustments.lut); });
+    if (!sharpenBlock.isEmpty())
+        doc_archive::ReadRecord(sharpenBlock, [&](Archive& ar) { adjustments.sharpen.Read(ar); });
+    return adjustments;
+}
+
+void ImageRecord::SetAdjustments(const ImageAdjustments& adjustments)
+{
+    QByteArray lut = doc_archive::WriteRecord([&](Archive& ar) { WriteLut(ar, adjustments.lut); });
+    QByteArray sharpen = doc_archive::WriteRecord([&](Archive& ar) { adjustments.sharpen.Write(ar); });
+    flags |= FlagAdjustments;
+    orientation = adjustments.rotation;
+    flipVertical = adjustments.flipY ? 1 : 0;
+    flipHorizontal = adjustments.flipX ? 1 : 0;
+    lutBlock = std::move(lut);
+    sharpenBlock = std::move(sharpen);
+}
