@@ -8,11 +8,6 @@ namespace
 {
 constexpr const char* kSource = "ImagesList";
 
-void WriteCrop(Archive& ar, const CropScale& cs)
-{
-    WriteCropScale(ar, cs);
-}
-
 uint16_t ReadWord(Archive& ar)
 {
     uint16_t value = 0;
@@ -83,7 +78,7 @@ void WriteImageRecord(Archive& ar, const ImageRecord& record, bool group)
     doc_archive::WriteInt32(ar, 0);
     doc_archive::WriteInt32(ar, record.number);
     doc_archive::WriteString(ar, record.file);
-    WriteCrop(ar, record.cropScale);
+    WriteCropScale(ar, record.cropScale);
     WriteColorCorrect(ar, record.colorCorrect);
     doc_archive::WriteInt32(ar, static_cast<int32_t>(record.flags));
     doc_archive::WriteInt32(ar, 0);
@@ -111,7 +106,7 @@ void WriteImageRecord(Archive& ar, const ImageRecord& record, bool group)
         for (const auto& [view, cs] : record.viewCropScales)
         {
             ObjectID::Write(ar, view);
-            WriteCrop(ar, cs);
+            WriteCropScale(ar, cs);
         }
     }
     if (schema >= 0x0600)
