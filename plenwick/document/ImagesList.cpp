@@ -43,30 +43,47 @@ void ImagesList::Block::Insert(std::unique_ptr<ImageRecord> record, int subList)
 {
     SubList& list = subLists[subList];
     ImageRecord* stored = record.get();
-    const auto at = LowerBound(list.ordered, stored->number);
-    list.ordered.insert(at, std::move(record));
-    byId.emplace(stored->id, std::make_pair(subList, stored));
-    list.byName.emplace(NameOf(*stored), stored);
-    list.byTitle.emplace(TitleOf(*stored), stored);
-    if (!stored->key.isEmpty())
-        byKey.emplace(stored->key, stored);
-    if (!stored->GetGID().isEmpty())
-        byGid.emplace(stored->gid, stored);
+    list.ordered.reserve(list.ordered.size() + 1);  // the insertion below then cannot fail
+    list.ordered.insert(LowerBound(list.ordered, stored->number), std::move(record));
+    try
+    {
+        byId.emplace(stored->id, std::make_pair(subList, stored));
+        list.byName.emplace(NameOf(*stored), stored);
+        list.byTitle.emplace(TitleOf(*stored), stored);
+        if (!stored->key.isEmpty())
+            byKey.emplace(stored->key, stored);
+        if (!stored->GetGID().isEmpty())
+            byGid.emplace(stored->gid, stored);
+    }
+    catch (...)
+    {
+        // Out of memory part way: take the record out of every index it reached.
+        Unindex(*stored, subList);
+        const auto at = std::find_if(list.ordered.begin(), list.ordered.end(),
+                                     [stored](const std::unique_ptr<ImageRecord>& r) { return r.get() == stored; });
+        list.ordered.erase(at);
+        throw;
+    }
+}
+
+void ImagesList::Block::Unindex(ImageRecord& record, int subList)
+{
+    SubList& list = subLists.at(subList);
+    if (const auto it = byId.find(record.id); it != byId.end() && it->second.second == &record)
+        byId.erase(it);
+    EraseEntry(list.byName, NameOf(record), &record);
+    EraseEntry(list.byTitle, TitleOf(record), &record);
+    if (!record.key.isEmpty())
+        EraseEntry(byKey, record.key, &record);
+    if (!record.GetGID().isEmpty())
+        EraseEntry(byGid, record.gid, &record);
 }
 
 void ImagesList::Block::Erase(int position, int subList)
 {
-    SubList& list = subLists.at(subList);
-    ImageRecord* record = list.ordered.at(static_cast<size_t>(position)).get();
-    if (const auto it = byId.find(record->id); it != byId.end() && it->second.second == record)
-        byId.erase(it);
-    EraseEntry(list.byName, NameOf(*record), record);
-    EraseEntry(list.byTitle, TitleOf(*record), record);
-    if (!record->key.isEmpty())
-        EraseEntry(byKey, record->key, record);
-    if (!record->GetGID().isEmpty())
-        EraseEntry(byGid, record->gid, record);
-    list.ordered.erase(list.ordered.begin() + position);
+    Ordered& ordered = subLists.at(subList).ordered;
+    Unindex(*ordered.at(static_cast<size_t>(position)), subList);
+    ordered.erase(ordered.begin() + position);
 }
 
 const ImagesList::SubList* ImagesList::FindSubList(int subList) const

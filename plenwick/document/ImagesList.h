@@ -77,7 +77,10 @@ private:
         std::map<ObjectID, std::pair<int, ImageRecord*>, ObjectIDLess> byId;
         std::map<QString, ImageRecord*> byKey;
         std::map<QByteArray, ImageRecord*> byGid;
+        /// Places and indexes the record; a failure leaves the block as it was.
         void Insert(std::unique_ptr<ImageRecord> record, int subList);
+        /// Takes the record out of every index that holds it.
+        void Unindex(ImageRecord& record, int subList);
         void Erase(int position, int subList);
     };
 
