@@ -2,6 +2,7 @@
 #include "platform/storage/LockBytesInternal.h"
 
 #include "platform/storage/FormatInternal.h"
+#include "platform/win/Text.h"
 
 #include <cerrno>
 #include <cstring>
@@ -162,41 +163,7 @@ HRESULT HResultFromErrno(int error, HRESULT fallback)
 
 std::string PathToUtf8(const OLECHAR* path)
 {
-    std::string out;
-    if (!path)
-        return out;
-    for (const OLECHAR* p = path; *p; ++p)
-    {
-        uint32_t c = *p;
-        if (c >= 0xD800 && c <= 0xDBFF && p[1] >= 0xDC00 && p[1] <= 0xDFFF)
-        {
-            c = 0x10000 + ((c - 0xD800) << 10) + (uint32_t(p[1]) - 0xDC00);
-            ++p;
-        }
-        else if (c >= 0xD800 && c <= 0xDFFF)
-            c = 0xFFFD;
-        if (c < 0x80)
-            out.push_back(char(c));
-        else if (c < 0x800)
-        {
-            out.push_back(char(0xC0 | (c >> 6)));
-            out.push_back(char(0x80 | (c & 0x3F)));
-        }
-        else if (c < 0x10000)
-        {
-            out.push_back(char(0xE0 | (c >> 12)));
-            out.push_back(char(0x80 | ((c >> 6) & 0x3F)));
-            out.push_back(char(0x80 | (c & 0x3F)));
-        }
-        else
-        {
-            out.push_back(char(0xF0 | (c >> 18)));
-            out.push_back(char(0x80 | ((c >> 12) & 0x3F)));
-            out.push_back(char(0x80 | ((c >> 6) & 0x3F)));
-            out.push_back(char(0x80 | (c & 0x3F)));
-        }
-    }
-    return out;
+    return path ? Utf16ToUtf8(path) : std::string();
 }
 
 HRESULT OpenFileLockBytes(const OLECHAR* widePath, DWORD grfMode, FileOpenKind kind, ComPtr<ILockBytes>& out)
