@@ -290,6 +290,7 @@ void CTheDocumentZQB::ClearGraphics() {}
 void CTheDocumentZQB::ClearMasks() {}
 void CTheDocumentZQB::ClearBackgrounds() {}
 void CTheDocumentZQB::ApplyDefaultColorSpaces(bool) {}
+void CTheDocumentZQB::RebuildMatchTable() {}
 
 void CTheDocumentZQB::ApplyDefaultDetailsSetup()
 {

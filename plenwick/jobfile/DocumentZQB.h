@@ -5,10 +5,12 @@
 
 #include "plenwick/document/AspectRatios.h"
 #include "plenwick/document/FileStamp.h"
+#include "plenwick/document/ObjectLinks.h"
 #include "plenwick/images/cache/ImageCache.h"
 #include "plenwick/jobfile/Dirty.h"
 #include "plenwick/document/TheDocumentImplDefaults.h"
 #include "plenwick/jobfile/JobFileRecords.h"
+#include "plenwick/match/table/MatchTable.h"
 #include "platform/storage/Interfaces.h"
 
 #include <QString>
@@ -178,6 +180,17 @@ protected:
     virtual void ApplyDefaultColorSpaces(bool newJob);
     /// The job's default details setup for a new job that is not "Empty".
     virtual void ApplyDefaultDetailsSetup();
+    /// Builds the match table afresh from the job's individual images; the details load calls
+    /// it when the job file holds no match table.
+    virtual void RebuildMatchTable();
+
+    // Image links and the match table: kept by the images and the matches of the job, stored
+    // by the details load and save inside the "@Details" storage.
+    ObjectLinksOneMany m_imageFolderLinks; // "@Links#ImagesFolder": image (many) to its folder (one)
+    ObjectLinksOneOne m_folderImageLinks;  // "@Links#FolderImage": a folder and its image
+    ObjectLinksOneMany m_groupLinks;       // "@Links#Groups": group images and folders
+    ObjectLinksOneMany m_compositeLinks;   // "@Links#Composites": composite images and folders
+    MatchTable m_matchTable;               // "@Match/@Table"
 
 private:
     bool SaveAsUntitled(const QString& chosen);
