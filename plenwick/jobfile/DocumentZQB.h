@@ -191,6 +191,8 @@ protected:
     ObjectLinksOneMany m_groupLinks;       // "@Links#Groups": group images and folders
     ObjectLinksOneMany m_compositeLinks;   // "@Links#Composites": composite images and folders
     MatchTable m_matchTable;               // "@Match/@Table"
+    // Image backgrounds: kept by the images of the job, stored in "@Backgrounds/@Links".
+    ObjectLinksOneMany m_imageBackgroundLinks; // image (many) to its background (one)
 
 private:
     bool SaveAsUntitled(const QString& chosen);
