@@ -180,12 +180,15 @@ bool CTheDocument::OpenFile(const QString& path, int flags)
         // before the new one opens the job.
         SetBackEnd(MakeBackEnd(needed));
     }
+    m_chromaKeyUndo.Clear(); // the undo history belongs to one job
     return m_backEnd->OpenFile(path, flags);
 }
 
 bool CTheDocument::Close()
 {
     const bool closed = m_backEnd->Close();
+    if (closed)
+        m_chromaKeyUndo.Clear();
     if (closed && CloseHook())
         CloseHook()();
     return closed;

@@ -1,6 +1,7 @@
 // CTheDocument: the one job document of a run, its back-end switching, events and forwarders.
 #pragma once
 
+#include "plenwick/document/ChromaKeyUndo.h"
 #include "plenwick/document/InfoSource.h"
 #include "plenwick/document/TheDocumentImpl.h"
 #include "shared/foundation/EventSink.h"
@@ -11,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <typeindex>
+#include <vector>
 
 /// The signals of the document and the back end it holds; the back end's signals are relayed.
 class TheDocumentSignals : public QObject, public EventSource
@@ -221,6 +223,7 @@ public:
                                 double scaleFactor);
     void SetImageColorCorrection(const ObjectID& id, const ColorCorrect& correction);
     void SetImagesColorCorrection(const ObjectIDList& ids, const ColorCorrect& changes);
+    /// Records the change for undo (unless replaying) and stores it; nothing when unchanged.
     void SetImageChromaKey(const ObjectID& id, const ChromaKey& chromaKey);
     void SetImagesChromaKey(const ObjectIDList& ids, const ChromaKey& chromaKey);
     void SetImageRotation(const ObjectID& id, int change);
@@ -602,10 +605,89 @@ public:
     void Freeze(int number);
     bool Unfreeze(int number);
 
+
+    // ---- Image operations of the document
+    /// Imports a picture as an individual image: indexed jobs put it at `number` (below 1
+    /// imports nothing); other jobs add or replace by the import position settings
+    /// (ImageImportPosition.h), which move on. A mask bitmap is given to a copy of the source.
+    /// Returns the new or replaced image's id, empty when nothing was imported. Engine failures
+    /// raise _com_error (E_POINTER for a missing source where a copy is made).
+    ObjectID ImportImage(int number, const BitmapPtr& source, const QString& name, const BitmapPtr& mask,
+                         const QString& sourcePath, int flags, const ImageAdjustments& adjustments);
+    /// ImportImage without a mask bitmap and with an empty source path.
+    ObjectID ImportBitmap(int number, const BitmapPtr& source, const QString& name, int flags,
+                          const ImageAdjustments& adjustments);
+    /// The image's name: the first text of GetImageNames; empty when there is none.
+    QString GetImageName(const ObjectID& id, bool withExtension) const;
+    /// The display text of an image: the image tag set's identifying text expanded for the
+    /// image, else its detail values joined by ", " in field-list order.
+    QString GetImageLabel(const ObjectID& id) const;
+    /// The background bitmap (kind 2) of an image whose background is on and set; else null.
+    BitmapPtr GetImageBackgroundBitmap(const ObjectID& id);
+    /// The full-size background of an image whose background is on and set; else null. `kind`
+    /// is the caller's rendering kind; the back end keeps one full-size form.
+    BitmapPtr LoadImageBackgroundBitmap(const ObjectID& id, int kind);
+    /// Asks the views to select one image; false for an empty or unknown id.
+    bool SelectImage(const ObjectID& id);
+    /// SelectImage of the individual image with that number; false for an invalid number.
+    bool SelectImageNumber(int number);
+    /// Asks the views to select the individual images of that file name; returns their count.
+    int SelectImagesByName(const QString& name);
+    /// Quarter turns: left is one counter-clockwise, right three, 180 two.
+    void RotateImageLeft(const ObjectID& id);
+    void RotateImageRight(const ObjectID& id);
+    void RotateImage180(const ObjectID& id);
+    /// True when an image-editing program is configured in the options.
+    bool HasExternalEditor() const;
+    /// Edits the images in the external image editor: linked images as their own files, the
+    /// others as temporary copies of their corrected bitmaps; changed pictures replace the
+    /// images' bitmaps and mark them retouched. A linked image whose file cannot be found
+    /// shows a message and ends the command before anything is edited.
+    void EditImage(const ObjectID& id);
+    void EditImages(const ObjectIDList& ids);
+    /// (-2, -1) and -2.
+    static std::vector<int> GetAllImageTypes();
+    static int IndividualImageType();
+    /// True when the current back end is the database back end.
+    bool IsDatabaseJob() const;
+
+    /// The undo history of chroma-key changes (16 steps, at most 15 undoable).
+    bool CanUndo() const;
+    bool CanRedo() const;
+    void Undo();
+    void Redo();
+    /// Closes the open undo step; one user action ends with one call.
+    void NewUndoStep();
+    /// Adds a change to the open undo step (see ChromaKeyUndo::Record).
+    void RecordChromaKeyUndo(const ObjectID& id, const ChromaKey& before, const ChromaKey& after);
+    const ChromaKeyUndo& GetChromaKeyUndo() const { return m_chromaKeyUndo; }
+
+    /// Images menu "Purge ...": asks the purge dialog and a confirmation, then removes the
+    /// individual images the chosen criterion selects in one DeleteImages call.
+    void OnImagesPurge();
+    /// File menu "Lookup > Image ...": the back end's LookupImage; enabled when it can.
+    void OnFileLookupImage(QWidget* parent);
+    bool OnUpdateFileLookupImage() const;
+    /// File menu "Image previews ...": the previews of the individual images.
+    void OnFileImagePreviews();
+    /// The previews of one image type: command 32880 individual images, 32881 group images.
+    void OnFileImagePreviewsOfType(int commandId);
+    bool OnUpdateFileImagePreviews() const;
+
+    // ---- Details operations of the document
+    /// Edit menu "Fields ...": the back end's fields dialog over the main window.
+    void OnEditFields(QWidget* mainWindow);
+    /// Fills the subject field the "Details Populate" settings name for the subjects, in list
+    /// order (PopulateSubjectField.cpp). A field name the job lacks throws E_INVALIDARG before
+    /// any change; a random fill whose values run out tells the user and stops, keeping the
+    /// values already set.
+    void PopulateSubjectField(const ObjectIDList& subjects);
+
 private:
     std::shared_ptr<CTheDocumentImpl> MakeBackEnd(int kind);
 
     int m_preferredKind = BackEndNone;
+    ChromaKeyUndo m_chromaKeyUndo;
 };
 
 /// Base of every frame, view and dialog that works on the job: connected to the document's

@@ -17,6 +17,7 @@ bool CTheDocument::GetFileInfoValue(const QString& name, VARIANT& result, int mo
 
 bool CTheDocument::NewFile(const QString& path, int flags, const PropertyMap& properties, bool resetDesigns)
 {
+    m_chromaKeyUndo.Clear(); // the undo history belongs to one job
     return m_backEnd->NewFile(path, flags, properties, resetDesigns);
 }
 

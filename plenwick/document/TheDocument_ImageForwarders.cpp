@@ -279,11 +279,6 @@ void CTheDocument::SetImagesColorCorrection(const ObjectIDList& ids, const Color
     m_backEnd->SetImagesColorCorrection(ids, changes);
 }
 
-void CTheDocument::SetImageChromaKey(const ObjectID& id, const ChromaKey& chromaKey)
-{
-    m_backEnd->SetImageChromaKey(id, chromaKey);
-}
-
 void CTheDocument::SetImagesChromaKey(const ObjectIDList& ids, const ChromaKey& chromaKey)
 {
     m_backEnd->SetImagesChromaKey(ids, chromaKey);

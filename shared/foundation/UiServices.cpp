@@ -43,6 +43,11 @@ void UiServices::EndBusy()
 {
 }
 
+bool UiServices::ChooseImagesPurge(int&)
+{
+    return false;
+}
+
 UiServices& GetUiServices()
 {
     UiServices* services = g_installed.load();

@@ -44,6 +44,10 @@ public:
     /// Calls nest. The defaults show nothing.
     virtual void BeginBusy(const QString& text, int delayMs);
     virtual void EndBusy();
+    /// The images purge dialog: true with `criterion` set (0 unmatched images only, 1
+    /// unnecessary images: unmatched, non-primary and without poses) when the user chose OK;
+    /// false when the user cancels or nothing can be shown (the default).
+    virtual bool ChooseImagesPurge(int& criterion);
 };
 
 /// The installed services, or the default that writes to stderr when none is installed.

@@ -1,0 +1,90 @@
+// CTheDocument: the facade's own image operations: names and labels, backgrounds of images,
+// selection requests, turns, image types and the lookup and preview commands.
+#include "plenwick/document/TheDocument.h"
+
+#include "plenwick/details/values/DetailsText.h"
+#include "plenwick/document/DetailsViewsInternal.h"
+#include "plenwick/document/DocumentEvents.h"
+
+QString CTheDocument::GetImageName(const ObjectID& id, bool withExtension) const
+{
+    const QStringList names = m_backEnd->GetImageNames(id, withExtension);
+    return names.isEmpty() ? QString() : names.first();
+}
+
+QString CTheDocument::GetImageLabel(const ObjectID& id) const
+{
+    const DetailsFields fields = GetImageFields();
+    const DetailsValues values = m_backEnd->GetImageDetails(id);
+    const FieldsView fieldsView(fields);
+    const ValuesView valuesView(values);
+    return ExpandDetailsText(QStringLiteral("@<>[, ]"), fieldsView, valuesView);
+}
+
+BitmapPtr CTheDocument::GetImageBackgroundBitmap(const ObjectID& id)
+{
+    if (!m_backEnd->IsImageBackgroundOn(id))
+        return nullptr;
+    const ObjectID background = m_backEnd->GetImageBackground(id);
+    if (background.IsEmpty())
+        return nullptr;
+    return m_backEnd->GetBackgroundBitmap(background, 2);
+}
+
+BitmapPtr CTheDocument::LoadImageBackgroundBitmap(const ObjectID& id, int /*kind*/)
+{
+    if (!m_backEnd->IsImageBackgroundOn(id))
+        return nullptr;
+    const ObjectID background = m_backEnd->GetImageBackground(id);
+    if (background.IsEmpty())
+        return nullptr;
+    return m_backEnd->LoadBackgroundBitmap(background);
+}
+
+bool CTheDocument::SelectImage(const ObjectID& id)
+{
+    if (!ImageExists(id))
+        return false;
+    FireEvent(ImageSelectEvent(0, id, {}, 2));
+    return true;
+}
+
+bool CTheDocument::SelectImageNumber(int number)
+{
+    const int type = IndividualImageType();
+    if (!m_backEnd->IsValidImageNumber(number, type))
+        return false;
+    return SelectImage(m_backEnd->GetImageByNumber(number, type));
+}
+
+int CTheDocument::SelectImagesByName(const QString& name)
+{
+    const ObjectIDList ids = m_backEnd->FindImageByFilename(name, IndividualImageType());
+    if (!ids.isEmpty())
+        FireEvent(ImageSelectEvent(1, ObjectID(), ids, 2));
+    return static_cast<int>(ids.size());
+}
+
+// The orientation counts quarter turns counter-clockwise.
+void CTheDocument::RotateImageLeft(const ObjectID& id) { m_backEnd->SetImageOrientation(id, 1); }
+void CTheDocument::RotateImageRight(const ObjectID& id) { m_backEnd->SetImageOrientation(id, 3); }
+void CTheDocument::RotateImage180(const ObjectID& id) { m_backEnd->SetImageOrientation(id, 2); }
+
+std::vector<int> CTheDocument::GetAllImageTypes() { return {-2, -1}; }
+int CTheDocument::IndividualImageType() { return -2; }
+
+bool CTheDocument::IsDatabaseJob() const { return GetBackEndType() == BackEndDatabase; }
+
+void CTheDocument::OnFileLookupImage(QWidget* parent) { m_backEnd->LookupImage(parent); }
+bool CTheDocument::OnUpdateFileLookupImage() const { return m_backEnd->CanLookupImage(); }
+void CTheDocument::OnFileImagePreviews() { m_backEnd->EditImagePreviews(-2); }
+
+void CTheDocument::OnFileImagePreviewsOfType(int commandId)
+{
+    if (commandId == 32880)
+        m_backEnd->EditImagePreviews(-2);
+    else if (commandId == 32881)
+        m_backEnd->EditImagePreviews(-1);
+}
+
+bool CTheDocument::OnUpdateFileImagePreviews() const { return m_backEnd->CanEditImagePreviews(); }
