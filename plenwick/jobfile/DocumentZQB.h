@@ -193,6 +193,8 @@ protected:
     MatchTable m_matchTable;               // "@Match/@Table"
     // Image backgrounds: kept by the images of the job, stored in "@Backgrounds/@Links".
     ObjectLinksOneMany m_imageBackgroundLinks; // image (many) to its background (one)
+    // Masks: the mask each image uses, image (many) to mask (one); stored in "@Masks/@Links".
+    ObjectLinksOneMany m_imageMaskLinks;
 
 private:
     bool SaveAsUntitled(const QString& chosen);
