@@ -485,6 +485,8 @@ public:
     QString GetGraphicFilePath(const QString& key) const;
     QStringList GetGraphics() const;
     QString FindGraphicFile(const QString& name) const;
+    /// The back end's file of a graphic name, trying the picture extensions when needed.
+    QString FindGraphicFileWithExtensions(const QString& name) const;
 
     // ---- Masks
     ObjectID AddMask(const BitmapPtr& bitmap, const QString& code);

@@ -61,13 +61,6 @@ bool CTheDocumentImpl::FolderCheck(const ObjectID&) { return true; }
 bool CTheDocumentImpl::FamilyCheck(const ObjectID&) { return true; }
 bool CTheDocumentImpl::FamilyCheck2(const ObjectID&, const ObjectID&) { return true; }
 
-GraphicValue CTheDocumentImpl::GetGraphic(const QString&, int)
-{
-    // Loading graphics from files belongs to the graphics of the job; until a back end
-    // provides it, no graphic is found.
-    return GraphicValue();
-}
-
 void CTheDocumentImpl::ReturnNullObject(ComPtr<IUnknown>& result) { result = nullptr; }
 
 bool CTheDocumentImpl::CanLookupImage() const { return false; }

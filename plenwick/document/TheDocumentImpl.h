@@ -5,6 +5,7 @@
 #include "plenwick/document/DetailsSetup.h"
 #include "plenwick/document/DocumentTypes.h"
 #include "plenwick/document/FileStamp.h"
+#include "shared/design/GraphicsCache.h"
 #include "shared/imaging/ChromaKey.h"
 #include "shared/imaging/ColorCorrect.h"
 #include "shared/imaging/CropScale.h"
@@ -421,6 +422,9 @@ public:
     virtual QString GetGraphicFilePath(const QString& key) const = 0;
     virtual QStringList GetGraphics() const = 0;
     virtual QString FindGraphicFile(const QString& name) const = 0;
+    /// FindGraphicFile of the name, else of the name with ".JPG", ".JPEG", ".PNG" or ".TIF"
+    /// (each also in lower case) in this order; empty when none is found.
+    QString FindGraphicFileWithExtensions(const QString& name) const;
 
     // ---- Masks
     virtual ObjectID AddMask(const BitmapPtr& bitmap, const QString& code) = 0;
@@ -555,6 +559,9 @@ protected:
 private:
     CTheDocument* m_owner = nullptr;
     int m_freezeCount = 0;
+    // Graphics loaded straight from files by GetGraphic, one cache per quality.
+    GraphicsCache m_fileGraphicsScreen{16};
+    GraphicsCache m_fileGraphicsFull{16};
     ChromaKeyProfileSource* m_chromaKeyProfileSource = nullptr;
 };
 

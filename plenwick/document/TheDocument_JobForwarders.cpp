@@ -39,6 +39,11 @@ QString CTheDocument::FindGraphicFile(const QString& name) const
     return m_backEnd->FindGraphicFile(name);
 }
 
+QString CTheDocument::FindGraphicFileWithExtensions(const QString& name) const
+{
+    return m_backEnd->FindGraphicFileWithExtensions(name);
+}
+
 // ---- Masks
 
 ObjectID CTheDocument::AddMask(const BitmapPtr& bitmap, const QString& code)

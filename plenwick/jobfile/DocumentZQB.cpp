@@ -175,10 +175,6 @@ void CTheDocumentZQB::FlushImageCache()
     m_imageCache.DropProcessedImages();
 }
 
-void CTheDocumentZQB::FlushGraphicCaches()
-{
-}
-
 // ---- Storage and stream functions
 
 ComPtr<IStream> CTheDocumentZQB::OpenSubStream(IStorage* parent, const QString& name, bool create) const
@@ -270,24 +266,16 @@ void CTheDocumentZQB::ReadAspectRatiosStream(IStorage*) {}
 void CTheDocumentZQB::ReadProductsAndOffer(IStorage*) {}
 void CTheDocumentZQB::LoadImages(IStorage*) {}
 void CTheDocumentZQB::LoadDetailsStorage(IStorage*) {}
-void CTheDocumentZQB::ReadGraphicsIndex(IStorage*) {}
-void CTheDocumentZQB::LoadMasks(IStorage*) {}
 void CTheDocumentZQB::LoadBackgroundsStorage(IStorage*) {}
 void CTheDocumentZQB::ResetColorProfileEntries() {}
-void CTheDocumentZQB::RefreshReferencedGraphics() {}
 void CTheDocumentZQB::WriteAspectRatiosStream(IStorage*) {}
 void CTheDocumentZQB::WriteProductsAndOffer(IStorage*) {}
-void CTheDocumentZQB::PurgeUnreferencedGraphics() {}
 void CTheDocumentZQB::SaveImages(IStorage*) {}
 void CTheDocumentZQB::SaveDetailsStorage(IStorage*) {}
-void CTheDocumentZQB::WriteGraphicsIndex(IStorage*) {}
-void CTheDocumentZQB::SaveMasks(IStorage*) {}
 void CTheDocumentZQB::SaveBackgroundsStorage(IStorage*) {}
 void CTheDocumentZQB::WriteColorProfileStreams(IStorage*) {}
 void CTheDocumentZQB::ClearImages() {}
 void CTheDocumentZQB::ClearDetailsData() {}
-void CTheDocumentZQB::ClearGraphics() {}
-void CTheDocumentZQB::ClearMasks() {}
 void CTheDocumentZQB::ClearBackgrounds() {}
 void CTheDocumentZQB::ApplyDefaultColorSpaces(bool) {}
 void CTheDocumentZQB::RebuildMatchTable() {}

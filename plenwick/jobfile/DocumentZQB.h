@@ -5,6 +5,8 @@
 
 #include "plenwick/document/AspectRatios.h"
 #include "plenwick/document/FileStamp.h"
+#include "plenwick/document/MaskImageCache.h"
+#include "plenwick/document/Masks.h"
 #include "plenwick/document/ObjectLinks.h"
 #include "plenwick/images/cache/ImageCache.h"
 #include "plenwick/jobfile/Dirty.h"
@@ -12,11 +14,13 @@
 #include "plenwick/jobfile/JobFileRecords.h"
 #include "plenwick/match/table/MatchTable.h"
 #include "platform/storage/Interfaces.h"
+#include "shared/design/Graphics.h"
 
 #include <QString>
 
 #include <array>
 #include <mutex>
+#include <set>
 
 /// Works on an in-memory copy of the job: opening reads every element, changes touch memory
 /// and set the modified flag, saving writes every element back and commits the transacted
@@ -109,6 +113,43 @@ public:
     QString GetFileAttributeText2() const override { return m_attributes.text2; }
     QString GetFileAttributeText3() const override { return m_attributes.text3; }
 
+    // ---- Graphics: one stream per graphic in "@Graphics", named "-" and its content key.
+    /// Stores the graphic under the key of its content (a bitmap with its transparency, or a
+    /// vector picture); a graphic with a source name keeps only its reduced copy in the job.
+    /// The same content gives the same key and is stored once. Kind other than 1 or 2 throws
+    /// _com_error (E_INVALIDARG); storage and engine failures throw and store nothing.
+    QString AddGraphic(int kind, const BitmapPtr& bitmap, IUnknown* vectorPicture, int maskColor,
+                       const BitmapPtr& maskBitmap, const QString& sourceName) override;
+    /// Quality 0: the stored reduced copy; 1: the source file, else the stored full picture.
+    /// A name that is not a key of the job is loaded as a file name by the base.
+    GraphicValue GetGraphic(const QString& key, int quality) override;
+    void DeleteGraphic(const QString& key) override;
+    QString GetGraphicSource(const QString& key) const override;
+    QString GetGraphicFilePath(const QString& key) const override;
+    QStringList GetGraphics() const override;
+    /// The existing file a graphic's name stands for: the name itself when it is an absolute
+    /// path here, else in the "Graphics" search folders ("@+" is the job's title, "@\" the
+    /// job's folder, relative entries lie in the job's folder), the job's folder and the
+    /// folders "<title>#graphics" and "<title>#images" beside the job file. Names are matched
+    /// exactly first, then without regard to case. Names come from the job and are only read.
+    QString FindGraphicFile(const QString& name) const override;
+    /// The key of a graphic: GuidToKeyText of the MD5 of its stream record written with the
+    /// full bitmap and the reduced copy of the job's draft budget.
+    QString GraphicKey(const GraphicValue& graphic) const;
+
+    // ---- Masks: one stream per mask in "@Masks", named "-" and the mask id (its content key).
+    /// Stores the bitmap once under its content key and enters it with `code`; a bitmap the
+    /// job holds already gives its id and changes nothing. A failure to store throws and
+    /// leaves the job as it was (no entry, not marked modified).
+    ObjectID AddMask(const BitmapPtr& bitmap, const QString& code) override;
+    /// The mask turned by `rotation` quarter turns, reduced or full size; null for an unknown
+    /// mask or a stream that cannot be read.
+    BitmapPtr GetMaskBitmap(const ObjectID& maskId, int rotation, bool full) override;
+    void DeleteMask(const ObjectID& maskId) override;
+    QString GetMaskCode(const ObjectID& maskId) const override;
+    ObjectIDList GetMasks() const override;
+    const Masks& GetMaskList() const { return m_masks; }
+
     // ---- Storage and stream functions of every kind of job data
     /// Opens `name` in `parent` (read-only in a read-only job); a missing element is created
     /// when `create` is set and the job is writable. Every other failure throws CMyException.
@@ -197,6 +238,16 @@ protected:
     ObjectLinksOneMany m_imageMaskLinks;
 
 private:
+    // Graphics and masks
+    ReducedCopyMaker DraftCopyMaker() const;
+    GraphicValue LoadStoredGraphic(const QString& key, bool skipFirst);
+    void WriteGraphicStream(const QString& key, bool hasSource, const GraphicValue& graphic);
+    QString ResolveGraphicSource(const QString& sourceName) const;
+    std::set<QString> CollectReferencedGraphics() const;
+    void PurgeUnusedMasks(IStorage* root);
+    BitmapPtr LoadMaskBitmap(const ObjectID& maskId, bool full);
+    void WriteMaskBitmap(const ObjectID& maskId, jvxImage::IBitmap* bitmap);
+
     bool SaveAsUntitled(const QString& chosen);
     bool SaveAsCopy(const QString& chosen);
     bool ChooseJobFile(bool save, const QString& title, QString& path);
@@ -223,6 +274,14 @@ private:
     ImageCache m_backgroundCache{16};
     ImageCache m_backgroundPictureCache{16};
     std::recursive_mutex m_lock; // re-entrant on one thread, as the bitmap paths nest
+    GraphicsIndex m_graphicsIndex{ObjectIDLess()}; // "@Graphics/@List": key to source name
+    ObjectLinksOneMany m_graphicLinks;              // "@Graphics/@Links": kept as read
+    std::set<QString> m_referencedGraphics;         // keys the image fields held at the last open or save
+    GraphicsCache m_graphicsScreenCache{16};        // reduced copies, by key
+    GraphicsCache m_graphicsFullCache{16};          // full pictures, by key
+    Masks m_masks;                                  // "@Masks/@List"
+    MaskImageCache m_maskDraftCache{16};
+    MaskImageCache m_maskFullCache{16};
 };
 
 /// The filter of the job-file dialogs: "Corvane Tolvex Job Files  (*.zqb)|*.zqb|All Files (*.*)|*.*||".

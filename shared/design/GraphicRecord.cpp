@@ -76,27 +76,17 @@ void WriteGraphicRecord(IStream* stream, const GraphicValue& value, const Reduce
     if (mask)
         WriteBitmapForm(stream, mask, 0);
 
-    WriteLittle<uint16_t>(stream, kGraphicPayloadSchema);
     if (kind == GraphicValue::kBitmap)
     {
         jvxImage::IBitmap* full = value.Bitmap().Get();
-        WriteWithLength(stream,
-                        [&]
-                        {
-                            if (!full || !reduce)
-                                return;
-                            if (ComPtr<jvxImage::IBitmap> reduced = reduce(full))
-                                WriteBitmapForm(stream, reduced.Get(), 1);
-                        });
-        WriteWithLength(stream,
-                        [&]
-                        {
-                            if (full && includeFull)
-                                WriteBitmapForm(stream, full, 1);
-                        });
+        ComPtr<jvxImage::IBitmap> reduced;
+        if (full && reduce)
+            reduced = reduce(full);
+        WriteBitmapPayload(stream, reduced.Get(), includeFull ? full : nullptr, 1);
     }
     else
     {
+        WriteLittle<uint16_t>(stream, kGraphicPayloadSchema);
         WriteWithLength(stream,
                         [&]
                         {
@@ -106,6 +96,22 @@ void WriteGraphicRecord(IStream* stream, const GraphicValue& value, const Reduce
                             if (!graphic2)
                                 _com_issue_error(E_POINTER);
                             ComCheck(graphic2->SaveToStream(stream, 0));
+                        });
+    }
+}
+
+void WriteBitmapPayload(IStream* stream, jvxImage::IBitmap* reduced, jvxImage::IBitmap* full, LONG extra)
+{
+    if (!stream)
+        _com_issue_error(E_POINTER);
+    WriteLittle<uint16_t>(stream, kGraphicPayloadSchema);
+    for (jvxImage::IBitmap* bitmap : {reduced, full})
+    {
+        WriteWithLength(stream,
+                        [&]
+                        {
+                            if (bitmap)
+                                WriteBitmapForm(stream, bitmap, extra);
                         });
     }
 }

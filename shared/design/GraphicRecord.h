@@ -30,6 +30,12 @@ inline constexpr WORD kGraphicPayloadSchema = 0x0100;
 void WriteGraphicRecord(IStream* stream, const GraphicValue& value, const ReducedCopyMaker& reduce,
                         bool includeFull);
 
+/// Writes the payload of a bitmap at the stream's position: schema 0x0100, then the length and
+/// stream form of `reduced` and of `full`, each after stream options (`extra`, 0); a null
+/// bitmap gives length 0. The masks of the job file store their bitmaps in this form.
+/// Failures as WriteGraphicRecord.
+void WriteBitmapPayload(IStream* stream, jvxImage::IBitmap* reduced, jvxImage::IBitmap* full, LONG extra);
+
 /// The MD5 digest of the record of `value` written with the full bitmap, whatever key the
 /// value holds. Kind 0 gives a zero key. Failures as WriteGraphicRecord.
 GraphicContentKey GraphicRecordDigest(const GraphicValue& value, const ReducedCopyMaker& reduce);

@@ -7,6 +7,7 @@
 #include "shared/foundation/Archive.h"
 
 #include <QProcess>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -54,6 +55,8 @@ TEST(JobFilePeerTest, OlefileReadsTheJobsStreamsByteForByte)
     ASSERT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
     QStringList lines = QString::fromLatin1(python.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     lines.sort();
+    // The root's own streams; the storages of the kinds of job data have tests of their own.
+    lines = lines.filter(QRegularExpression(QStringLiteral("^[^/ ]+ ")));
 
     ArchiveMemory ratios;
     AspectRatios::Write(ratios, AspectRatios());

@@ -1,0 +1,448 @@
+// CTheDocumentZQB: the job's graphics, stored once each under the key of their content in the
+// "@Graphics" storage, with the index of their source names, the two caches and the removal
+// of graphics that the image fields no longer use.
+#include "plenwick/jobfile/DocumentZQB.h"
+
+#include "plenwick/details/values/UniqueKey.h"
+#include "plenwick/document/DocumentRuntime.h"
+#include "plenwick/jobfile/JobFileStrings.h"
+#include "platform/com/ComError.h"
+#include "platform/com/Variant.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/IGraphic.h"
+#include "shared/foundation/ArchiveStream.h"
+#include "shared/foundation/Md5.h"
+#include "shared/foundation/MyException.h"
+#include "shared/foundation/PathFunctions.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace
+{
+const QString kGraphics = QStringLiteral("@Graphics");
+const QString kList = QStringLiteral("@List");
+const QString kLinks = QStringLiteral("@Links");
+constexpr const char* kModule = "DocumentGraphicsZQB";
+
+QString StreamName(const QString& key)
+{
+    return QLatin1Char('-') + key;
+}
+
+// The content key of a graphic loaded for the job: the MD5 of "graphic", a zero byte, the
+// key's UTF-16 code units and the quality as 4 bytes.
+GraphicContentKey LoadedGraphicKey(const QString& key, int quality)
+{
+    MD5 md5;
+    md5.Init();
+    md5.Update("graphic", 8);
+    for (const QChar c : key)
+    {
+        const uint16_t unit = c.unicode();
+        const uint8_t bytes[2] = {static_cast<uint8_t>(unit), static_cast<uint8_t>(unit >> 8)};
+        md5.Update(bytes, 2);
+    }
+    const uint32_t flag = static_cast<uint32_t>(quality);
+    const uint8_t flagBytes[4] = {static_cast<uint8_t>(flag), static_cast<uint8_t>(flag >> 8),
+                                  static_cast<uint8_t>(flag >> 16), static_cast<uint8_t>(flag >> 24)};
+    md5.Update(flagBytes, 4);
+    uint8_t digest[16];
+    md5.Final(digest);
+    GraphicContentKey result;
+    std::memcpy(result.data(), digest, result.size());
+    return result;
+}
+
+template <class T> ComPtr<T> CreateEngineObject(const CLSID& clsid)
+{
+    ComPtr<T> object;
+    ComCheck(CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, T::iid, object.ReleaseAndGetVoidAddress()));
+    if (!object)
+        _com_issue_error(E_POINTER);
+    return object;
+}
+
+void SkipForward(IStream* stream, uint32_t length)
+{
+    LARGE_INTEGER move{};
+    move.QuadPart = length;
+    ComCheck(stream->Seek(move, STREAM_SEEK_CUR, nullptr));
+}
+
+// The head of a graphic's stream: schema, kind, mask colour and the mask bitmap.
+struct StoredHead
+{
+    int32_t kind = 0;
+    LONG maskColor = -1;
+    ComPtr<jvxImage::IBitmap> mask;
+};
+
+// Reads the head; false for a schema whose major is neither 1 nor 2. A short read throws
+// Archive::EndOfFile, a mask bitmap that does not load _com_error.
+bool ReadStoredHead(ArchiveStream& ar, StoredHead& head)
+{
+    const WORD schema = ar.ReadSchema();
+    if ((schema >> 8) != 1 && (schema >> 8) != 2)
+        return false;
+    ar.ReadValue(head.kind);
+    int32_t color = -1;
+    ar.ReadValue(color);
+    head.maskColor = color;
+    if ((schema >> 8) == 2)
+    {
+        head.mask = jvxImage::CreateBitmap();
+        ComCheck(head.mask->LoadFromStream(ar.Stream(), 0));
+    }
+    return true;
+}
+
+void ApplyMask(jvxImage::IBitmap* bitmap, const StoredHead& head)
+{
+    if (head.maskColor == -1)
+        ComCheck(head.mask ? bitmap->SetMask(head.mask.Get()) : bitmap->RemoveMask());
+    else
+        ComCheck(bitmap->SetMaskColor(head.maskColor));
+}
+
+GraphicMask MaskOf(const StoredHead& head)
+{
+    return GraphicMask{head.maskColor, head.mask};
+}
+} // namespace
+
+ReducedCopyMaker CTheDocumentZQB::DraftCopyMaker() const
+{
+    const uint64_t budget = static_cast<uint64_t>(std::max(GetDraftSize(0), 0));
+    return [budget](jvxImage::IBitmap* full) { return ConvertBitmapToRgb24(full, budget, true); };
+}
+
+QString CTheDocumentZQB::GraphicKey(const GraphicValue& graphic) const
+{
+    const GraphicContentKey digest = GraphicRecordDigest(graphic, DraftCopyMaker());
+    uint8_t bytes[16];
+    std::memcpy(bytes, digest.data(), sizeof bytes);
+    return GuidToKeyText(bytes);
+}
+
+QString CTheDocumentZQB::AddGraphic(int kind, const BitmapPtr& bitmap, IUnknown* vectorPicture, int maskColor,
+                                    const BitmapPtr& maskBitmap, const QString& sourceName)
+{
+    GraphicValue graphic;
+    if (kind == GraphicValue::kBitmap && bitmap)
+    {
+        graphic = GraphicValue(bitmap.Get(), GraphicMask{maskColor, maskBitmap}, GraphicContentKey{});
+    }
+    else if (kind == GraphicValue::kVector && vectorPicture)
+    {
+        ComPtr<jvxImage::IGraphic> picture;
+        ComCheck(vectorPicture->QueryInterface(jvxImage::IGraphic::iid, picture.ReleaseAndGetVoidAddress()));
+        graphic = GraphicValue(picture.Get(), GraphicContentKey{});
+    }
+    else
+    {
+        _com_issue_error(E_INVALIDARG);
+    }
+
+    const QString key = GraphicKey(graphic);
+    if (m_graphicsIndex.Contains(key))
+        return key;
+    m_graphicsScreenCache.Remove(key);
+    WriteGraphicStream(key, !sourceName.isEmpty(), graphic);
+    m_graphicsIndex.Set(key, GraphicInfo{sourceName, QString(), 0});
+    SetDirty();
+    return key;
+}
+
+void CTheDocumentZQB::WriteGraphicStream(const QString& key, bool hasSource, const GraphicValue& graphic)
+{
+    ComPtr<IStorage> storage = OpenSubStorage(GetRootStorage(), kGraphics, true);
+    const QString name = StreamName(key);
+    try
+    {
+        ComPtr<IStream> stream = OpenSubStream(storage.Get(), name, true);
+        ArchiveStream ar(stream.Get());
+        ar.Seek(0, 0);
+        WriteGraphicRecord(stream.Get(), graphic, DraftCopyMaker(), !hasSource);
+        ar.Truncate();
+    }
+    catch (...)
+    {
+        // A record cut short must not stay behind under a key that names its content.
+        RemoveSubElement(storage.Get(), name);
+        throw;
+    }
+}
+
+GraphicValue CTheDocumentZQB::LoadStoredGraphic(const QString& key, bool skipFirst)
+{
+    IStorage* root = GetRootStorage();
+    if (!SubStorageExists(root, kGraphics))
+        return GraphicValue();
+    ComPtr<IStorage> storage = OpenSubStorage(root, kGraphics, false);
+    const QString name = StreamName(key);
+    if (!SubStreamExists(storage.Get(), name))
+        return GraphicValue();
+    ComPtr<IStream> stream = OpenSubStream(storage.Get(), name, false);
+    ArchiveStream ar(stream.Get());
+    StoredHead head;
+    if (!ReadStoredHead(ar, head))
+        return GraphicValue();
+    const GraphicContentKey contentKey = LoadedGraphicKey(key, skipFirst ? 1 : 0);
+
+    if (head.kind == GraphicValue::kBitmap)
+    {
+        const WORD payload = ar.ReadSchema();
+        if ((payload >> 8) != 1 && (payload >> 8) != 2)
+            return GraphicValue();
+        uint32_t length = 0;
+        ar.ReadValue(length);
+        if (skipFirst)
+        {
+            SkipForward(stream.Get(), length);
+            ar.ReadValue(length);
+        }
+        if (length == 0)
+            return GraphicValue(); // nothing stored in this part
+        ComPtr<jvxImage::IBitmap> bitmap = jvxImage::CreateBitmap();
+        ComCheck(bitmap->LoadFromStream(stream.Get(), 0));
+        ApplyMask(bitmap.Get(), head);
+        return GraphicValue(bitmap.Get(), MaskOf(head), contentKey);
+    }
+    if (head.kind == GraphicValue::kVector)
+    {
+        const WORD payload = ar.ReadSchema();
+        if ((payload >> 8) != 1 && (payload >> 8) != 2)
+            return GraphicValue();
+        uint32_t length = 0;
+        ar.ReadValue(length);
+        if (length == 0)
+            return GraphicValue();
+        ComPtr<jvxImage::IGraphic> picture = CreateEngineObject<jvxImage::IGraphic>(jvxImage::CLSID_Graphic);
+        ComPtr<jvxImage::IGraphic2> picture2 = picture.As<jvxImage::IGraphic2>();
+        if (!picture2)
+            _com_issue_error(E_POINTER);
+        ComCheck(picture2->LoadFromStream(stream.Get(), 0));
+        return GraphicValue(picture.Get(), contentKey);
+    }
+    return GraphicValue();
+}
+
+GraphicValue CTheDocumentZQB::GetGraphic(const QString& key, int quality)
+{
+    if (!m_graphicsIndex.Contains(key))
+        return CTheDocumentImpl::GetGraphic(key, quality);
+    const QString source = m_graphicsIndex.Get(key).name;
+
+    if (quality == 0)
+    {
+        if (m_graphicsScreenCache.Contains(key))
+            return m_graphicsScreenCache.Find(key).value;
+        const GraphicValue value = LoadStoredGraphic(key, false);
+        m_graphicsScreenCache.Put(key, NamedGraphicValue(value, source, ResolveGraphicSource(source)));
+        return value;
+    }
+
+    if (m_graphicsFullCache.Contains(key))
+        return m_graphicsFullCache.Find(key).value;
+
+    // The head tells the kind and the transparency stored with the graphic.
+    StoredHead head;
+    {
+        IStorage* root = GetRootStorage();
+        if (SubStorageExists(root, kGraphics))
+        {
+            ComPtr<IStorage> storage = OpenSubStorage(root, kGraphics, false);
+            if (SubStreamExists(storage.Get(), StreamName(key)))
+            {
+                ArchiveStream ar(OpenSubStream(storage.Get(), StreamName(key), false).Get());
+                if (!ReadStoredHead(ar, head))
+                    head = StoredHead();
+            }
+        }
+    }
+
+    if (head.kind == GraphicValue::kVector || source.isEmpty())
+    {
+        const GraphicValue value = LoadStoredGraphic(key, true);
+        m_graphicsFullCache.Put(key, NamedGraphicValue(value, source, QString()));
+        return value;
+    }
+
+    const QString path = ResolveGraphicSource(source);
+    if (path.isEmpty())
+        return GraphicValue();
+    const QString systemPath = ToSystemPath(path);
+    const auto* olePath = reinterpret_cast<const OLECHAR*>(systemPath.utf16());
+    const GraphicContentKey contentKey = LoadedGraphicKey(key, quality);
+    GraphicValue value;
+    ComPtr<jvxImage::IBitmap> bitmap = CreateEngineObject<jvxImage::IBitmap>(jvxImage::CLSID_Bitmap);
+    ComCheck(bitmap->Init(0));
+    ComCheck(bitmap->SetStreamOptions(0, 0));
+    if (bitmap->LoadFile(olePath, 0) == S_OK)
+    {
+        ApplyMask(bitmap.Get(), head);
+        value = GraphicValue(bitmap.Get(), MaskOf(head), contentKey);
+    }
+    else
+    {
+        ComPtr<jvxImage::IGraphic> picture = CreateEngineObject<jvxImage::IGraphic>(jvxImage::CLSID_Graphic);
+        if (picture->LoadFile(olePath) != S_OK)
+            return GraphicValue();
+        value = GraphicValue(picture.Get(), contentKey);
+    }
+    m_graphicsFullCache.Put(key, NamedGraphicValue(value, source, path));
+    return value;
+}
+
+void CTheDocumentZQB::DeleteGraphic(const QString& key)
+{
+    if (!m_graphicsIndex.Contains(key))
+        return;
+    m_graphicsScreenCache.Remove(key);
+    m_graphicsFullCache.Remove(key);
+    m_graphicsIndex.Remove(key);
+    IStorage* root = GetRootStorage();
+    if (SubStorageExists(root, kGraphics))
+    {
+        ComPtr<IStorage> storage = OpenSubStorage(root, kGraphics, true);
+        const HRESULT hr = RemoveSubElement(storage.Get(), StreamName(key));
+        if (FAILED(hr))
+            throw CMyException(hr, "hr", kJobFileSourceName, __LINE__);
+    }
+    SetDirty();
+}
+
+QString CTheDocumentZQB::GetGraphicSource(const QString& key) const
+{
+    return m_graphicsIndex.Contains(key) ? m_graphicsIndex.Get(key).name : QString();
+}
+
+QString CTheDocumentZQB::GetGraphicFilePath(const QString& key) const
+{
+    return ResolveGraphicSource(GetGraphicSource(key));
+}
+
+QStringList CTheDocumentZQB::GetGraphics() const
+{
+    QStringList keys;
+    for (const auto& row : m_graphicsIndex.Rows())
+        keys.append(row.first);
+    return keys;
+}
+
+QString CTheDocumentZQB::ResolveGraphicSource(const QString& sourceName) const
+{
+    if (sourceName.isEmpty())
+        return {};
+    const QString found = FindGraphicFile(sourceName);
+    return found.isEmpty() ? ResolveLinkedImagePath(sourceName) : found;
+}
+
+// ---- The index in the job file
+
+void CTheDocumentZQB::ReadGraphicsIndex(IStorage* root)
+{
+    if (!SubStorageExists(root, kGraphics))
+        return;
+    ComPtr<IStorage> storage = OpenSubStorage(root, kGraphics, false);
+    if (SubStreamExists(storage.Get(), kList))
+    {
+        ArchiveStream ar(OpenSubStream(storage.Get(), kList, false).Get());
+        if ((ar.ReadSchema() >> 8) != 1)
+            throw Archive::BadSchema(kModule, 50);
+        m_graphicsIndex.Read(ar);
+    }
+    if (SubStreamExists(storage.Get(), kLinks))
+    {
+        ArchiveStream ar(OpenSubStream(storage.Get(), kLinks, false).Get());
+        if ((ar.ReadSchema() >> 8) != 1)
+            throw Archive::BadSchema(kModule, 62);
+        m_graphicLinks.Read(ar);
+    }
+}
+
+void CTheDocumentZQB::WriteGraphicsIndex(IStorage* root)
+{
+    ComPtr<IStorage> storage = OpenSubStorage(root, kGraphics, true);
+    {
+        ArchiveStream ar(OpenSubStream(storage.Get(), kList, true).Get());
+        ar.Seek(0, 0);
+        ar.WriteSchema(0x0100);
+        m_graphicsIndex.Write(ar);
+        ar.Truncate();
+    }
+    {
+        ArchiveStream ar(OpenSubStream(storage.Get(), kLinks, true).Get());
+        ar.Seek(0, 0);
+        ar.WriteSchema(0x0100);
+        m_graphicLinks.Write(ar);
+        ar.Truncate();
+    }
+    m_graphicsIndex.SetChanged(false);
+}
+
+void CTheDocumentZQB::ClearGraphics()
+{
+    m_graphicsIndex.Clear();
+    m_graphicsIndex.SetChanged(false);
+    m_graphicLinks.Clear();
+    m_referencedGraphics.clear();
+    m_graphicsScreenCache.Clear();
+    m_graphicsFullCache.Clear();
+}
+
+void CTheDocumentZQB::FlushGraphicCaches()
+{
+    m_graphicsFullCache.Clear();
+    m_maskFullCache.Clear();
+}
+
+// ---- Graphics the image fields refer to
+
+std::set<QString> CTheDocumentZQB::CollectReferencedGraphics() const
+{
+    std::set<QString> keys;
+    const DetailsFields& fields = GetDetailsSetup().imageFields;
+    const ObjectIDList images = GetImages(IndividualImageType);
+    for (int i = 0; i < fields.GetCount(); ++i)
+    {
+        const DetailsField& field = fields.GetAt(i);
+        if (field.type != DetailFieldGraphic)
+            continue;
+        for (const ObjectID& image : images)
+        {
+            const Variant value = GetImageDetail(image, field.key);
+            if (value.IsEmpty())
+                continue;
+            QString text;
+            try
+            {
+                text = QString::fromStdU16String(value.ToText());
+            }
+            catch (const _com_error&)
+            {
+                continue; // a value without a text form names no graphic
+            }
+            if (!text.isEmpty())
+                keys.insert(text);
+        }
+    }
+    return keys;
+}
+
+void CTheDocumentZQB::RefreshReferencedGraphics()
+{
+    m_referencedGraphics = CollectReferencedGraphics();
+}
+
+void CTheDocumentZQB::PurgeUnreferencedGraphics()
+{
+    std::set<QString> current = CollectReferencedGraphics();
+    for (const QString& key : m_referencedGraphics)
+    {
+        if (current.count(key) == 0)
+            DeleteGraphic(key);
+    }
+    m_referencedGraphics = std::move(current);
+}

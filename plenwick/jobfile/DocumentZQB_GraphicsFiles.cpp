@@ -1,0 +1,148 @@
+// CTheDocumentZQB: finding the files of graphics by name. Names come from the job file, so
+// they are only ever looked up: nothing here writes, moves or deletes a file.
+#include "plenwick/jobfile/DocumentZQB.h"
+
+#include "plenwick/app/settings/Options.h"
+#include "shared/foundation/PathFunctions.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace
+{
+bool IsSeparator(QChar c)
+{
+    return c == QLatin1Char('/') || c == QLatin1Char('\\');
+}
+
+bool HasDriveLetter(const QString& path)
+{
+    return path.size() >= 2 && path.at(0).isLetter() && path.at(0).unicode() < 128 && path.at(1) == QLatin1Char(':');
+}
+
+// Absolute: a leading separator (a path of this system, or two for a server share) or a drive
+// letter with a separator.
+bool IsAbsolutePath(const QString& path)
+{
+    if (!path.isEmpty() && IsSeparator(path.at(0)))
+        return true;
+    return HasDriveLetter(path) && path.size() >= 3 && IsSeparator(path.at(2));
+}
+
+// A path written by a Windows build ("C:\...", "\\server\..."), which never exists here.
+bool IsWindowsOnlyPath(const QString& path)
+{
+    return HasDriveLetter(path) || (path.size() > 1 && IsSeparator(path.at(0)) && IsSeparator(path.at(1)));
+}
+
+// "C:folder": relative to the current folder of a drive, which has no meaning here.
+bool IsDriveRelativePath(const QString& path)
+{
+    return HasDriveLetter(path) && (path.size() == 2 || !IsSeparator(path.at(2)));
+}
+
+// "\\server" or "\\server\" without a share.
+bool IsUncServerOnly(const QString& path)
+{
+    if (path.size() < 3 || !IsSeparator(path.at(0)) || !IsSeparator(path.at(1)))
+        return false;
+    const QString rest = RemoveTrailingSeparator(path.mid(2));
+    return !rest.isEmpty() && !rest.contains(QLatin1Char('/')) && !rest.contains(QLatin1Char('\\'));
+}
+
+// A leading "." that stands alone or is followed by separators goes, with those separators.
+QString StripDotPrefix(const QString& path)
+{
+    if (path.isEmpty() || path.at(0) != QLatin1Char('.'))
+        return path;
+    int end = 1;
+    while (end < path.size() && IsSeparator(path.at(end)))
+        ++end;
+    if (end == 1 && path.size() > 1)
+        return path; // ".." or ".name"
+    return path.mid(end);
+}
+
+// The existing file at `path`, or a file of its folder whose name equals its name ignoring
+// case; empty when neither exists.
+QString ExistingFile(const QString& path)
+{
+    const QFileInfo exact(ToSystemPath(path));
+    if (exact.isFile())
+        return exact.filePath();
+    const QString name = exact.fileName();
+    if (name.isEmpty())
+        return {};
+    const QDir folder(exact.absolutePath());
+    for (const QString& entry : folder.entryList(QDir::Files | QDir::Hidden))
+    {
+        if (entry.compare(name, Qt::CaseInsensitive) == 0)
+            return folder.filePath(entry);
+    }
+    return {};
+}
+} // namespace
+
+QString CTheDocumentZQB::FindGraphicFile(const QString& name) const
+{
+    if (name.isEmpty())
+        return {};
+    if (IsAbsolutePath(name) && !IsWindowsOnlyPath(name))
+    {
+        const QString found = ExistingFile(name);
+        if (!found.isEmpty())
+            return found;
+    }
+
+    const QString path = GetPathName();
+    const bool untitled = path.isEmpty();
+    QString folder = untitled ? QString() : FolderOf(path);
+    if (!folder.isEmpty())
+        ExpandFullPath(folder);
+    const QString title = untitled ? QString() : FileTitleOf(path);
+
+    QStringList candidates{FileNameOf(name)};
+    if (candidates.front() != name)
+        candidates.append(name);
+
+    const QStringList& searchFolders = GetOptions().paths.graphics;
+    for (const QString& candidate : candidates)
+    {
+        for (QString entry : searchFolders)
+        {
+            if (IsUncServerOnly(entry))
+                continue;
+            if (entry.contains(QStringLiteral("@+")))
+            {
+                if (untitled)
+                    continue;
+                entry.replace(QStringLiteral("@+"), title);
+            }
+            if (entry.contains(QStringLiteral("@\\")))
+            {
+                if (untitled)
+                    continue;
+                entry.replace(QStringLiteral("@\\"), AddTrailingSeparator(folder));
+            }
+            if (!IsAbsolutePath(entry))
+            {
+                if (IsDriveRelativePath(entry) || untitled)
+                    continue; // an untitled job has no folder to be relative to
+                entry = CombinePath(folder, StripDotPrefix(entry));
+            }
+            const QString found = ExistingFile(CombinePath(entry, candidate));
+            if (!found.isEmpty())
+                return found;
+        }
+        if (untitled)
+            continue;
+        for (const QString& place : {folder, CombinePath(folder, title + QStringLiteral("#graphics")),
+                                     CombinePath(folder, title + QStringLiteral("#images"))})
+        {
+            const QString found = ExistingFile(CombinePath(place, candidate));
+            if (!found.isEmpty())
+                return found;
+        }
+    }
+    return {};
+}

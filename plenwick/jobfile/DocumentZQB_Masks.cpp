@@ -1,0 +1,254 @@
+// CTheDocumentZQB: the masks of the job, one stream per mask in "@Masks" under the content key
+// of its bitmap, the list with their codes, the links from images to masks, and the removal
+// of masks that no image uses when the job is saved.
+#include "plenwick/jobfile/DocumentZQB.h"
+
+#include "plenwick/details/values/UniqueKey.h"
+#include "plenwick/jobfile/JobFileStrings.h"
+#include "platform/com/ComError.h"
+#include "platform/engine/Engine.h"
+#include "platform/storage/StorageApi.h"
+#include "shared/foundation/ArchiveStream.h"
+#include "shared/foundation/MyException.h"
+
+#include <cstring>
+
+namespace
+{
+const QString kMasks = QStringLiteral("@Masks");
+const QString kList = QStringLiteral("@List");
+const QString kLinks = QStringLiteral("@Links");
+constexpr const char* kModule = "DocumentMasksZQB";
+
+QString StreamName(const ObjectID& maskId)
+{
+    return QLatin1Char('-') + maskId.Text();
+}
+
+// The names of the elements of `storage` that begin with "-", read in full before any of them
+// is destroyed, as an enumeration does not survive changes to the storage.
+QStringList MaskStreamNames(IStorage* storage)
+{
+    QStringList names;
+    ComPtr<IEnumSTATSTG> elements;
+    HRESULT hr = storage->EnumElements(0, nullptr, 0, elements.ReleaseAndGetAddressOf());
+    if (FAILED(hr))
+        throw CMyException(hr, "hr", kJobFileSourceName, __LINE__);
+    STATSTG stat;
+    ULONG fetched = 0;
+    while ((hr = elements->Next(1, &stat, &fetched)) == S_OK && fetched == 1)
+    {
+        const QString name = QString::fromUtf16(reinterpret_cast<const char16_t*>(stat.pwcsName));
+        CoTaskMemFree(stat.pwcsName);
+        if (name.startsWith(QLatin1Char('-')))
+            names.append(name);
+    }
+    if (FAILED(hr))
+        throw CMyException(hr, "hr", kJobFileSourceName, __LINE__);
+    return names;
+}
+} // namespace
+
+ObjectID CTheDocumentZQB::AddMask(const BitmapPtr& bitmap, const QString& code)
+{
+    if (!bitmap)
+        _com_issue_error(E_POINTER);
+    const ObjectID id(GraphicKey(GraphicValue(bitmap.Get(), GraphicContentKey{})));
+    ComCheck(bitmap->SetStreamOptions(0, 0));
+    if (m_masks.Contains(id))
+        return id;
+    WriteMaskBitmap(id, bitmap.Get());
+    m_masks.Set(id, Masks::Entry{code, QString(), 0});
+    SetDirty();
+    return id;
+}
+
+void CTheDocumentZQB::WriteMaskBitmap(const ObjectID& maskId, jvxImage::IBitmap* bitmap)
+{
+    ComPtr<IStorage> storage = OpenSubStorage(GetRootStorage(), kMasks, true);
+    const QString name = StreamName(maskId);
+    try
+    {
+        const BitmapPtr reduced = DraftCopyMaker()(bitmap);
+        ComPtr<IStream> stream = OpenSubStream(storage.Get(), name, true);
+        ArchiveStream ar(stream.Get());
+        ar.Seek(0, 0);
+        WriteBitmapPayload(stream.Get(), reduced.Get(), bitmap, 0);
+        ar.Truncate();
+    }
+    catch (...)
+    {
+        // No stream cut short stays behind under the id of its content.
+        RemoveSubElement(storage.Get(), name);
+        throw;
+    }
+}
+
+BitmapPtr CTheDocumentZQB::GetMaskBitmap(const ObjectID& maskId, int rotation, bool full)
+{
+    if (!m_masks.Contains(maskId))
+        return {};
+    MaskImageCache& cache = full ? m_maskFullCache : m_maskDraftCache;
+    if (cache.Contains(maskId, rotation))
+        return cache.Get(maskId, rotation);
+    try
+    {
+        BitmapPtr bitmap = LoadMaskBitmap(maskId, full);
+        if (!bitmap)
+            return {};
+        if (rotation >= 1 && rotation <= 3)
+            ComCheck(bitmap->Rotate(0.25f * static_cast<float>(rotation)));
+        cache.Put(maskId, rotation, bitmap);
+        return bitmap;
+    }
+    catch (...)
+    {
+        // A damaged or missing stream shows as no mask.
+        return {};
+    }
+}
+
+BitmapPtr CTheDocumentZQB::LoadMaskBitmap(const ObjectID& maskId, bool full)
+{
+    IStorage* root = GetRootStorage();
+    if (!SubStorageExists(root, kMasks))
+        return {};
+    ComPtr<IStorage> storage = OpenSubStorage(root, kMasks, false);
+    const QString name = StreamName(maskId);
+    if (!SubStreamExists(storage.Get(), name))
+        return {};
+    ComPtr<IStream> stream = OpenSubStream(storage.Get(), name, false);
+    ArchiveStream ar(stream.Get());
+    if ((ar.ReadSchema() >> 8) != 1)
+        return {};
+    BitmapPtr bitmap = jvxImage::CreateBitmap();
+    uint32_t length = 0;
+    ar.ReadValue(length);
+    if (full)
+    {
+        LARGE_INTEGER move{};
+        move.QuadPart = length;
+        ComCheck(stream->Seek(move, STREAM_SEEK_CUR, nullptr));
+        ar.ReadValue(length);
+    }
+    if (length == 0)
+        return {};
+    ComCheck(bitmap->LoadFromStream(stream.Get(), 0));
+    return bitmap;
+}
+
+void CTheDocumentZQB::DeleteMask(const ObjectID& maskId)
+{
+    if (!m_masks.Contains(maskId))
+        return;
+    try
+    {
+        m_maskDraftCache.RemoveName(maskId);
+        m_maskFullCache.RemoveName(maskId);
+        m_masks.Remove(maskId);
+        IStorage* root = GetRootStorage();
+        if (SubStorageExists(root, kMasks))
+            RemoveSubElement(OpenSubStorage(root, kMasks, true).Get(), StreamName(maskId));
+    }
+    catch (const CMyException&)
+    {
+        // The entry is gone; a stream left behind goes with the next save, as no image links to it.
+    }
+    SetDirty();
+}
+
+QString CTheDocumentZQB::GetMaskCode(const ObjectID& maskId) const
+{
+    return m_masks.Contains(maskId) ? m_masks.Get(maskId).code : QString();
+}
+
+ObjectIDList CTheDocumentZQB::GetMasks() const
+{
+    ObjectIDList ids;
+    for (const auto& entry : m_masks)
+        ids.append(entry.first);
+    return ids;
+}
+
+// ---- Loading, saving and clearing
+
+void CTheDocumentZQB::LoadMasks(IStorage* root)
+{
+    if (!SubStorageExists(root, kMasks))
+        return;
+    ComPtr<IStorage> storage = OpenSubStorage(root, kMasks, false);
+    if (SubStreamExists(storage.Get(), kList))
+    {
+        ArchiveStream ar(OpenSubStream(storage.Get(), kList, false).Get());
+        if ((ar.ReadSchema() >> 8) != 1)
+            throw Archive::BadSchema(kModule, 50);
+        m_masks.Read(ar);
+    }
+    if (SubStreamExists(storage.Get(), kLinks))
+    {
+        ArchiveStream ar(OpenSubStream(storage.Get(), kLinks, false).Get());
+        if ((ar.ReadSchema() >> 8) != 1)
+            throw Archive::BadSchema(kModule, 62);
+        m_imageMaskLinks.Read(ar);
+    }
+}
+
+void CTheDocumentZQB::PurgeUnusedMasks(IStorage* root)
+{
+    for (const ObjectID& mask : m_imageMaskLinks.GetOnes())
+    {
+        for (const ObjectID& image : m_imageMaskLinks.GetLinkedObjects(mask))
+        {
+            if (!ImageExists(image))
+            {
+                m_imageMaskLinks.Unlink(image);
+                SetDirty();
+            }
+        }
+    }
+    if (!SubStorageExists(root, kMasks))
+        return;
+    ComPtr<IStorage> storage = OpenSubStorage(root, kMasks, true);
+    for (const QString& name : MaskStreamNames(storage.Get()))
+    {
+        const ObjectID maskId(name.mid(1));
+        if (!m_imageMaskLinks.GetLinkedObjects(maskId).isEmpty())
+            continue;
+        if (m_masks.Contains(maskId))
+            m_masks.Remove(maskId);
+        const HRESULT hr = RemoveSubElement(storage.Get(), name);
+        if (FAILED(hr))
+            throw CMyException(hr, "hr", kJobFileSourceName, __LINE__);
+        m_maskDraftCache.RemoveName(maskId);
+        m_maskFullCache.RemoveName(maskId);
+        SetDirty();
+    }
+}
+
+void CTheDocumentZQB::SaveMasks(IStorage* root)
+{
+    PurgeUnusedMasks(root);
+    ComPtr<IStorage> storage = OpenSubStorage(root, kMasks, true);
+    {
+        ArchiveStream ar(OpenSubStream(storage.Get(), kList, true).Get());
+        ar.Seek(0, 0);
+        ar.WriteSchema(0x0100);
+        m_masks.Write(ar);
+        ar.Truncate();
+    }
+    {
+        ArchiveStream ar(OpenSubStream(storage.Get(), kLinks, true).Get());
+        ar.Seek(0, 0);
+        ar.WriteSchema(0x0100);
+        m_imageMaskLinks.Write(ar);
+        ar.Truncate();
+    }
+}
+
+void CTheDocumentZQB::ClearMasks()
+{
+    m_masks.Clear();
+    m_imageMaskLinks.Clear();
+    m_maskDraftCache.Clear();
+    m_maskFullCache.Clear();
+}
