@@ -3,6 +3,7 @@
 #include "plenwick/jobfile/DocumentZQB.h"
 
 #include "plenwick/app/settings/Options.h"
+#include "plenwick/document/DocumentPaths.h"
 #include "shared/foundation/PathFunctions.h"
 
 #include <QDir>
@@ -20,47 +21,10 @@ bool HasDriveLetter(const QString& path)
     return path.size() >= 2 && path.at(0).isLetter() && path.at(0).unicode() < 128 && path.at(1) == QLatin1Char(':');
 }
 
-// Absolute: a leading separator (a path of this system, or two for a server share) or a drive
-// letter with a separator.
-bool IsAbsolutePath(const QString& path)
-{
-    if (!path.isEmpty() && IsSeparator(path.at(0)))
-        return true;
-    return HasDriveLetter(path) && path.size() >= 3 && IsSeparator(path.at(2));
-}
-
 // A path written by a Windows build ("C:\...", "\\server\..."), which never exists here.
 bool IsWindowsOnlyPath(const QString& path)
 {
     return HasDriveLetter(path) || (path.size() > 1 && IsSeparator(path.at(0)) && IsSeparator(path.at(1)));
-}
-
-// "C:folder": relative to the current folder of a drive, which has no meaning here.
-bool IsDriveRelativePath(const QString& path)
-{
-    return HasDriveLetter(path) && (path.size() == 2 || !IsSeparator(path.at(2)));
-}
-
-// "\\server" or "\\server\" without a share.
-bool IsUncServerOnly(const QString& path)
-{
-    if (path.size() < 3 || !IsSeparator(path.at(0)) || !IsSeparator(path.at(1)))
-        return false;
-    const QString rest = RemoveTrailingSeparator(path.mid(2));
-    return !rest.isEmpty() && !rest.contains(QLatin1Char('/')) && !rest.contains(QLatin1Char('\\'));
-}
-
-// A leading "." that stands alone or is followed by separators goes, with those separators.
-QString StripDotPrefix(const QString& path)
-{
-    if (path.isEmpty() || path.at(0) != QLatin1Char('.'))
-        return path;
-    int end = 1;
-    while (end < path.size() && IsSeparator(path.at(end)))
-        ++end;
-    if (end == 1 && path.size() > 1)
-        return path; // ".." or ".name"
-    return path.mid(end);
 }
 
 // The existing file at `path`, or a file of its folder whose name equals its name ignoring
