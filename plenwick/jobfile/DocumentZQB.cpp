@@ -284,10 +284,3 @@ void CTheDocumentZQB::ApplyDefaultDetailsSetup()
 {
     m_detailsSetup = GetDefaultDetailsSetup();
 }
-
-const QString& GetJobFileFilter()
-{
-    static const QString filter = JobFileString(560) + QStringLiteral("  (*.zqb)|*.zqb|") + JobFileString(576) +
-                                  QStringLiteral(" (*.*)|*.*||");
-    return filter;
-}

@@ -10,6 +10,7 @@
 #include "plenwick/document/ObjectLinks.h"
 #include "plenwick/images/cache/ImageCache.h"
 #include "plenwick/jobfile/Dirty.h"
+#include "plenwick/jobfile/JobFileDialog.h"
 #include "plenwick/document/TheDocumentImplDefaults.h"
 #include "plenwick/jobfile/JobFileRecords.h"
 #include "plenwick/match/table/MatchTable.h"
@@ -250,7 +251,6 @@ private:
 
     bool SaveAsUntitled(const QString& chosen);
     bool SaveAsCopy(const QString& chosen);
-    bool ChooseJobFile(bool save, const QString& title, QString& path);
     void ReadRootStreams();
     void WriteRootStreams();
 
@@ -284,5 +284,3 @@ private:
     MaskImageCache m_maskFullCache{16};
 };
 
-/// The filter of the job-file dialogs: "Corvane Tolvex Job Files  (*.zqb)|*.zqb|All Files (*.*)|*.*||".
-const QString& GetJobFileFilter();

@@ -288,22 +288,12 @@ bool CTheDocumentZQB::Save()
     return true;
 }
 
-bool CTheDocumentZQB::ChooseJobFile(bool save, const QString& title, QString& path)
-{
-    QString chosen = AddTrailingSeparator(GetOptions().filesPath);
-    if (!GetUiServices().ChooseFile(save, title, GetJobFileFilter(), QStringLiteral("zqb"), chosen))
-        return false;
-    GetOptions().filesPath = AddTrailingSeparator(FolderOf(chosen));
-    path = chosen;
-    return true;
-}
-
 bool CTheDocumentZQB::SaveAs()
 {
     if (!m_open)
         return false;
     QString chosen;
-    if (!ChooseJobFile(true, JobFileString(561), chosen))
+    if (!RunJobFileDialog(JobFileString(561), true, chosen))
         return false;
     if (!m_path.isEmpty() && SameFile(chosen, m_path))
     {

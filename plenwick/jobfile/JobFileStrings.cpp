@@ -15,6 +15,9 @@ struct StringEntry
 constexpr StringEntry kStrings[] = {
     {560, "Corvane Tolvex Job Files"},
     {561, "New job"},
+    {562, "Open job"},
+    {563, "Save job"},
+    {564, "This file is read only. You can perform any function except import or edit images.\nAny changes that you make, however, cannot be saved."},
     {565, "Job file has not been saved. Save it now?"},
     {567, "Cannot create the job file."},
     {568, "Cannot save the job file under the new name."},

@@ -1,0 +1,24 @@
+// The job-file chooser: the job-file filter, the "zqb" extension and the remembered folder.
+#include "plenwick/jobfile/JobFileDialog.h"
+
+#include "plenwick/app/settings/Options.h"
+#include "plenwick/jobfile/JobFileStrings.h"
+#include "shared/foundation/PathFunctions.h"
+#include "shared/foundation/UiServices.h"
+
+const QString& GetJobFileFilter()
+{
+    static const QString filter = JobFileString(560) + QStringLiteral("  (*.zqb)|*.zqb|") + JobFileString(576) +
+                                  QStringLiteral(" (*.*)|*.*||");
+    return filter;
+}
+
+bool RunJobFileDialog(const QString& title, bool save, QString& path)
+{
+    QString chosen = AddTrailingSeparator(GetOptions().filesPath);
+    if (!GetUiServices().ChooseFile(save, title, GetJobFileFilter(), QStringLiteral("zqb"), chosen))
+        return false;
+    GetOptions().filesPath = AddTrailingSeparator(FolderOf(chosen));
+    path = chosen;
+    return true;
+}
