@@ -63,9 +63,9 @@ const std::vector<JobCommandEntry>& CJobCommands::Commands()
         {Id::FileMerge, "&Merge ...", R::JobOpen, nullptr},
         {Id::FileMergeZqb, "&ZQB file ...", R::JobOpen, nullptr},
         {Id::FileMergeSql, "&SQL job ...", R::JobOpen, nullptr},
-        // Enabled here, carried out by the document's other handlers and the frames.
-        {Id::EditFields, "Fields ...", R::JobOpen, nullptr},
-        {Id::ImagesPurge, "&Purge ...", R::JobOpen, nullptr},
+        {Id::EditFields, "Fields ...", R::JobOpen, &C::OnEditFields},
+        {Id::ImagesPurge, "&Purge ...", R::JobOpen, &C::OnImagesPurge},
+        // Enabled here, carried out by the frames and the import and export.
         {Id::ImportSubjects, "Import subjects", R::JobOpen, nullptr},
         {Id::ExportSubjects, "Export subjects", R::JobOpen, nullptr},
         {Id::AspectRatioGuides, "Aspect ratio and head guides", R::JobOpen, nullptr},
@@ -357,6 +357,10 @@ void CJobCommands::OnFileNewFromPspaCd()
         },
         false);
 }
+
+void CJobCommands::OnEditFields() { m_document.OnEditFields(m_services.mainWindow); }
+
+void CJobCommands::OnImagesPurge() { m_document.OnImagesPurge(); }
 
 void CJobCommands::OnFileProperties()
 {

@@ -113,6 +113,9 @@ public:
     void OnFileOpenSqlJob();
     void OnFileNewFromPspaCd();
     void OnFileProperties();
+    /// The document's own handlers of the details and images menus.
+    void OnEditFields();
+    void OnImagesPurge();
 
     /// The open-by-path entry of the program (the command line and the recent-files list):
     /// opens a job file or a database job ("SQL:" reference). Returns the document when the job

@@ -207,7 +207,7 @@ TEST_F(JobCommandsTest, UpdateRulesFollowTheBackEndAndTheOpenJob)
     JobCommandServices withCd = Services();
     withCd.importFromCd = [](const QString&) { return true; };
     EXPECT_TRUE(CJobCommands(none, withCd).IsEnabled(Id::FileNewFromPspaCd));
-    EXPECT_FALSE(onFile.Execute(Id::EditFields)); // routed on to the handler that owns it
+    EXPECT_FALSE(onFile.Execute(Id::Print)); // routed on to the frame that owns it
     EXPECT_TRUE(onFile.Execute(Id::FileMerge));   // enabled, does nothing
 }
 
