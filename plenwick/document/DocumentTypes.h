@@ -125,6 +125,8 @@ struct ImageImportItem
     QString name;
     BitmapPtr mask;
     QString sourcePath;
+    ObjectID id;  // normally empty: the back end makes one
+    QString key;  // normally empty: the back end makes one
 };
 
 struct SubjectRecord

@@ -162,7 +162,8 @@ bool CTheDocumentZQB::EditProperties(QWidget*)
 
 void CTheDocumentZQB::ClearStoredPaths()
 {
-    // The images and graphics reduce their stored paths when their data is kept here.
+    StripImagePaths();
+    // The graphics reduce their stored paths when their data is kept here.
 }
 
 AspectRatios CTheDocumentZQB::GetAspectRatios(int) const
@@ -264,17 +265,14 @@ ObjectID CTheDocumentZQB::ImageIdFromStorageName(const QString& name)
 
 void CTheDocumentZQB::ReadAspectRatiosStream(IStorage*) {}
 void CTheDocumentZQB::ReadProductsAndOffer(IStorage*) {}
-void CTheDocumentZQB::LoadImages(IStorage*) {}
 void CTheDocumentZQB::LoadDetailsStorage(IStorage*) {}
 void CTheDocumentZQB::LoadBackgroundsStorage(IStorage*) {}
 void CTheDocumentZQB::ResetColorProfileEntries() {}
 void CTheDocumentZQB::WriteAspectRatiosStream(IStorage*) {}
 void CTheDocumentZQB::WriteProductsAndOffer(IStorage*) {}
-void CTheDocumentZQB::SaveImages(IStorage*) {}
 void CTheDocumentZQB::SaveDetailsStorage(IStorage*) {}
 void CTheDocumentZQB::SaveBackgroundsStorage(IStorage*) {}
 void CTheDocumentZQB::WriteColorProfileStreams(IStorage*) {}
-void CTheDocumentZQB::ClearImages() {}
 void CTheDocumentZQB::ClearDetailsData() {}
 void CTheDocumentZQB::ClearBackgrounds() {}
 void CTheDocumentZQB::ApplyDefaultColorSpaces(bool) {}

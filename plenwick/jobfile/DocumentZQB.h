@@ -7,6 +7,7 @@
 #include "plenwick/document/FileStamp.h"
 #include "plenwick/document/MaskImageCache.h"
 #include "plenwick/document/Masks.h"
+#include "plenwick/document/ImagesList.h"
 #include "plenwick/document/ObjectLinks.h"
 #include "plenwick/images/cache/ImageCache.h"
 #include "plenwick/jobfile/Dirty.h"
@@ -20,6 +21,7 @@
 #include <QString>
 
 #include <array>
+#include <map>
 #include <mutex>
 #include <set>
 
@@ -182,6 +184,128 @@ public:
     /// The image id of a bitmap storage's name; empty for a name without the leading "-".
     static ObjectID ImageIdFromStorageName(const QString& name);
 
+    // ---- Images: one list per image type, in memory while the job is open
+    int GetImageCount(int imageType) const override;
+    ObjectIDList GetImages(int imageType) const override;
+    bool ImageExists(const ObjectID& id) const override;
+    bool IsValidImageNumber(int number, int imageType) const override;
+    ObjectID GetImageByNumber(int number, int imageType) const override;
+    int GetImageNumber(const ObjectID& id) const override;
+    int GetImageType(const ObjectID& id) const override;
+    ImageRecord GetImageRecord(const ObjectID& id) const override;
+    ObjectID FindImageByGID(const QByteArray& gid) const override;
+    /// Case-sensitive.
+    ObjectID FindImageByKey(const QString& key) const override;
+    ObjectIDList FindImageByFilename(const QString& name, int imageType) const override;
+    QString GetImageKey(const ObjectID& id) const override;
+    /// Derived from the id and kept in the record when the record has none (not a change).
+    QByteArray GetImageGID(const ObjectID& id) override;
+    QString GetImageFilename(const ObjectID& id) const override;
+    QStringList GetImageNames(const ObjectID& id, bool withExtension) const override;
+    CropScale GetImageCropScale(const ObjectID& id, const ObjectID& viewId) const override;
+    CropScale GetImageViewCropScale(const ObjectID& id, const ObjectID& viewId) const override;
+    ColorCorrect GetImageColorCorrection(const ObjectID& id) const override;
+    void GetImageCorrections(const ObjectID& id, ImageAdjustments& corrections) const override;
+    ChromaKey GetImageChromaKey(const ObjectID& id) const override;
+    int GetImageRotation(const ObjectID& id) const override;
+    ImageMarks GetImageMarks(const ObjectID& id) const override;
+    DetailsValues GetImageDetails(const ObjectID& id) const override;
+    Variant GetImageDetail(const ObjectID& id, const QString& fieldKey) const override;
+    Details GetImageExtras(const ObjectID& id) const override;
+
+    bool IsImageEmpty(const ObjectID& id) const override;
+    bool IsImageOff(const ObjectID& id) const override;
+    bool IsImageTagged(const ObjectID& id) const override;
+    bool IsImageDuplicate(const ObjectID& id) const override;
+    bool IsImageInLab(const ObjectID& id) const override;
+    bool IsImageMaskOn(const ObjectID& id) const override;
+    bool IsImageBackgroundOn(const ObjectID& id) const override;
+    bool IsImageLinked(const ObjectID& id) const override;
+    bool IsImagePreference0(const ObjectID& id) const override;
+    bool IsImagePreference1(const ObjectID& id) const override;
+    bool IsImagePreference2(const ObjectID& id) const override;
+    bool IsImagePreference3(const ObjectID& id) const override;
+    bool HasImageAlpha(const ObjectID&) const override { return false; }
+    bool IsImageRetouched(const ObjectID&) const override { return false; }
+    void MarkImageRetouched(const ObjectID&) override {}
+
+    // Settings of one image or of several; the flag setters do nothing for an unchanged value.
+    void SetImageOff(const ObjectID& id, bool off) override;
+    void SetImageTagged(const ObjectID& id, bool tagged) override;
+    void SetImageInLab(const ObjectID& id, bool inLab) override;
+    void SetImagePreference0(const ObjectID& id) override;
+    void SetImagePreference1(const ObjectID& id) override;
+    void SetImagePreference2(const ObjectID& id) override;
+    void SetImagePreference3(const ObjectID& id) override;
+    void SetImageMaskOn(const ObjectID& id, bool on) override;
+    void SetImageBackgroundOn(const ObjectID& id, bool on) override;
+    void SetImageColorCorrection(const ObjectID& id, const ColorCorrect& correction) override;
+    void SetImageChromaKey(const ObjectID& id, const ChromaKey& chromaKey) override;
+    /// A result outside -899 to 899 tenths of a degree is refused without a word.
+    void SetImageRotation(const ObjectID& id, int change) override;
+    void SetImageMarks(const ObjectID& id, double head, double feet, double navel) override;
+    void SetImageCropScale(const ObjectID& id, const CropScale& cropScale, const ObjectID& viewId) override;
+    void SetImageViewCropScale(const ObjectID& id, const ObjectID& viewId, const CropScale& cropScale) override;
+    void SetImageDetails(const ObjectID& id, const DetailsValues& values) override;
+    void SetImageDetail(const ObjectID& id, const QString& fieldKey, const VARIANT& value) override;
+    void SetImageExtras(const ObjectID& id, const Details& extras) override;
+    /// An unknown id does nothing; an empty mask file keeps the stored one.
+    void SetImageFile(const ObjectID& id, const QString& file, const QString& maskFile) override;
+    QString GetOrMakeImageKey(const ObjectID& id) override;
+    QString RenewImageKey(const ObjectID& id) override;
+    void SetImagesColorCorrection(const ObjectIDList& ids, const ColorCorrect& changes) override;
+    void SetImagesChromaKey(const ObjectIDList& ids, const ChromaKey& chromaKey) override;
+    void SetImagesRotation(const ObjectIDList& ids, int change) override;
+    void SetImagesCropScale(const ObjectIDList& ids, double deltaX, double deltaY, double scaleFactor,
+                            const ObjectID& viewId) override;
+    void SetImagesViewCropScale(const ObjectIDList& ids, const ObjectID& viewId, double deltaX, double deltaY,
+                                double scaleFactor) override;
+
+    // Links of images to masks, backgrounds and folders.
+    ObjectID GetImageMask(const ObjectID& id) const override;
+    void SetImageMask(const ObjectID& id, const ObjectID& maskId) override;
+    void ClearImageMask(const ObjectID& id) override;
+    ObjectID GetImageBackground(const ObjectID& id) const override;
+    void SetImageBackground(const ObjectID& id, const ObjectID& backgroundId) override;
+    void ClearImageBackground(const ObjectID& id) override;
+    void SetImageFolder(const ObjectID& id, const ObjectID& folder) override;
+    bool HasImageFolder(const ObjectID& id) const override;
+    ObjectID GetImageFolder(const ObjectID& id) const override;
+    ObjectIDList GetFolderLinkedImages(const ObjectID& folder) const override;
+    void SetFolderImage(const ObjectID& folder, const ObjectID& image) override;
+    bool HasFolderImage(const ObjectID& folder) const override;
+    ObjectID GetFolderImage(const ObjectID& folder) const override;
+    bool IsFolderImage(const ObjectID& id) const override;
+    ObjectID GetFolderForImage(const ObjectID& id) const override;
+
+    // Poses and primary images, kept in the match rows of the individual images.
+    PoseSet GetImagePoses(const ObjectID& id) const override;
+    PoseSet GetPosesOfFolders() const override;
+    PoseSet GetPosesOfSubjects() const override;
+    PoseSet GetPosesOfFamilies() const override;
+    bool SetImagePose(const ObjectID& id, const QString& pose) override;
+    void DeleteImagePoses(const ObjectID& id) override;
+    void SetImagePrimary(const ObjectID& id) override;
+
+    // Adding, replacing, copying and deleting images. AddImage, ReplaceImage and
+    // PutIndexedImage flags: bit 0 linked, bit 1 keep the preview at full size, bit 2 ignore
+    // the adjustments.
+    ObjectID AddImage(int imageType, int position, const ImageImportItem& item, int flags,
+                      const ImageAdjustments& adjustments) override;
+    /// `position` is 0-based; no image there: CMyException E_INVALIDARG.
+    ObjectID ReplaceImage(int imageType, int position, const ImageImportItem& item, int flags,
+                          const ImageAdjustments& adjustments) override;
+    ObjectID PutIndexedImage(int imageType, int number, const ImageImportItem& item, int flags,
+                             const ImageAdjustments& adjustments) override;
+    /// The copy keeps the source's linked flag and adjustments, so a stored source gives a
+    /// stored copy. An image without a picture gives an empty id.
+    ObjectID DuplicateImage(const ObjectID& id, bool copyMatch) override;
+    /// Only from another job file; any other source gives an empty id and changes nothing.
+    ObjectID CopyImageFrom(CTheDocumentImpl* source, const ObjectID& id, int position, bool newKey) override;
+    ObjectID InsertImage(CTheDocumentImpl* source, int imageType, const ImageRecord& record) override;
+    void DeleteImage(const ObjectID& id) override;
+    void DeleteImages(const ObjectIDList& ids) override;
+
     IStorage* GetRootStorage() const { return m_root.Get(); }
     /// The temporary file of an untitled job (empty otherwise).
     const QString& GetTemporaryPath() const { return m_tempPath; }
@@ -226,6 +350,74 @@ protected:
     /// it when the job file holds no match table.
     virtual void RebuildMatchTable();
 
+    // ---- Images
+    /// The list of a type, created empty when the type has none yet.
+    ImagesList& GetImagesList(int imageType) const;
+    /// The first type, in ascending order, whose list holds the id; 0 when none does.
+    int FindImageType(const ObjectID& id) const;
+    /// The record of an image; an unknown id throws CMyException E_INVALIDARG.
+    ImageRecord& ImageRecordOf(const ObjectID& id) const;
+    /// Adds a record at a 0-based position (-1: after the last), moving the records behind it
+    /// one number up. An empty id gets a new one and marks the record as without picture.
+    ObjectID InsertImageRecord(int imageType, int position, const ObjectID& id, const QString& key,
+                               const QString& file, const QString& maskFile, bool linked,
+                               const ImageAdjustments& adjustments);
+    /// Gives the image at a 0-based position the freshly stored bitmaps of `newId` (empty: no
+    /// picture); keeps its identity, details and marks. Returns its id.
+    ObjectID ReplaceImageRecord(int imageType, int position, const ObjectID& newId, const QString& file,
+                                const QString& maskFile, bool linked, const ImageAdjustments& adjustments);
+    /// Puts an image at a number of an indexed type: replaces the image there (its files and
+    /// in-lab flag stay) or adds a record without moving any other.
+    ObjectID PutIndexedImageRecord(int imageType, int number, const ObjectID& id, const QString& key,
+                                   const QString& file, const QString& maskFile, bool linked,
+                                   const ImageAdjustments& adjustments);
+    // The bitmap storages of images, one sub-storage "-" + id in the type's storage.
+    // Placeholder until the bitmaps of the job file land: storages only, no pictures.
+    ComPtr<IStorage> OpenImagesStorage(int imageType);
+    /// Gives `id` and `key` new values when they are empty and stores the bitmaps (only the
+    /// preview when linked); returns the preview.
+    BitmapPtr StoreImportedImage(int imageType, const BitmapPtr& bitmap, ObjectID& id, QString& key, bool linked,
+                                 const ImageAdjustments& adjustments, bool reducePreview);
+    BitmapPtr StoreImageBitmaps(const ObjectID& id, bool skipFull, const ImageAdjustments& adjustments,
+                                const BitmapPtr& bitmap, int imageType, bool reducePreview);
+    BitmapPtr LoadStoredBitmap(const ObjectID& id, bool full);
+    /// Copies the bitmap storage of `id` from another job file into this one.
+    void CopyImageStorage(CTheDocumentZQB* source, const ObjectID& id);
+    /// Copies the bitmap storage of `id` under `newId`. Failures throw CMyException.
+    void CopyImageStorageAs(const ObjectID& newId, const ObjectID& id);
+    /// Renames the bitmap storage `fromId` to `toId` in the storage of `toId`'s type. Failures
+    /// throw CMyException.
+    void RenameImageStorage(const ObjectID& toId, const ObjectID& fromId);
+    /// Removes the bitmap storage of `id`; a missing one is no failure, any other throws.
+    void RemoveImageStorage(const ObjectID& id);
+
+    // The match rows that follow the individual images.
+    // Placeholder until the matches of the job file land.
+    void AddImageRow(int number);
+    void RemoveImageRow(int number);
+    void RenumberImageRow(int newNumber, int oldNumber);
+    void TouchImageRow(int number);
+    void RenumberMatchRows();
+    bool m_matchNoShift = false; // set while an image is duplicated: rows are inserted, not shifted
+    ObjectID GetImageMatchRow(const ObjectID& id) const override;
+    ObjectIDList GetFolderMatches(const ObjectID& folder) const override;
+    ObjectIDList GetSubjectMatches(const ObjectID& subject) const override;
+    ObjectIDList GetFamilyMatches(const ObjectID& family) const override;
+    void SetMatchPrimary(const ObjectID& key, bool primary) override;
+
+    /// Gives the listed image of `record` (a changed copy) the bitmaps stored under `newId`,
+    /// then puts the copy back; storage failures pass on with the list unchanged.
+    ObjectID ReplacePicture(ImagesList& list, ImageRecord& record, const ObjectID& newId, bool linked,
+                            const ImageAdjustments& adjustments);
+    /// The non-empty poses of the match rows matched to objects of `kind`.
+    PoseSet GetPosesOfMatchKind(int kind) const;
+    void RemoveImage(const ObjectID& id);
+    /// Gives the records of a type the numbers 1 to n in list order; returns how many of the
+    /// changed ones lie at positions below `limit`.
+    int RenumberImages(int imageType, int limit);
+    /// Reduces the file of every record to its file name.
+    void StripImagePaths();
+
     // Image links and the match table: kept by the images and the matches of the job, stored
     // by the details load and save inside the "@Details" storage.
     ObjectLinksOneMany m_imageFolderLinks; // "@Links#ImagesFolder": image (many) to its folder (one)
@@ -253,6 +445,11 @@ private:
     bool SaveAsCopy(const QString& chosen);
     void ReadRootStreams();
     void WriteRootStreams();
+
+    // ---- Images
+    /// Sets the bits of `mask` to those of `value`; an unchanged record gives no event.
+    void SetImageFlags(const ObjectID& id, uint32_t mask, uint32_t value, bool statusEvent);
+    mutable std::map<int, ImagesList> m_imagesLists; // by type, -2 before -1
 
     QString m_path;
     QString m_tempPath;

@@ -1,0 +1,351 @@
+// CTheDocumentZQB: the images lists of the job, their "@List" streams, and the lookups and
+// queries of image records.
+#include "plenwick/jobfile/DocumentZQB.h"
+
+#include "shared/foundation/Archive.h"
+#include "shared/foundation/ArchiveStream.h"
+#include "shared/foundation/PathFunctions.h"
+#include "shared/imaging/ImageAdjustments.h"
+
+namespace
+{
+const QString kList = QStringLiteral("@List");
+constexpr uint16_t kListSchema = 0x0100;
+constexpr int kStoredTypes[] = {IndividualImageType, GroupImageType};
+
+bool HasFlag(const ImageRecord& record, uint32_t flag)
+{
+    return (record.flags & flag) != 0;
+}
+
+int PreferenceOf(const ImageRecord& record)
+{
+    return static_cast<int>((record.flags & ImageRecord::FlagPreferenceMask) >> 4);
+}
+} // namespace
+
+ImagesList& CTheDocumentZQB::GetImagesList(int imageType) const
+{
+    return m_imagesLists[imageType];
+}
+
+int CTheDocumentZQB::FindImageType(const ObjectID& id) const
+{
+    for (const auto& [type, list] : m_imagesLists)
+    {
+        if (list.HasImage(id))
+            return type;
+    }
+    return 0;
+}
+
+ImageRecord& CTheDocumentZQB::ImageRecordOf(const ObjectID& id) const
+{
+    // The list of type 0 never holds a record, so an unknown id fails in the list's lookup.
+    return GetImagesList(FindImageType(id)).GetImage(id);
+}
+
+// ---- Loading, saving and clearing
+
+void CTheDocumentZQB::LoadImages(IStorage* root)
+{
+    for (const int type : kStoredTypes)
+    {
+        const QString name = ImagesStorageName(type);
+        if (!SubStorageExists(root, name))
+            continue;
+        const ComPtr<IStorage> storage = OpenSubStorage(root, name, false);
+        if (!SubStreamExists(storage.Get(), kList))
+            continue;
+        const ComPtr<IStream> stream = OpenSubStream(storage.Get(), kList, false);
+        ArchiveStream ar(stream.Get());
+        // A list of another major comes from a newer program: refusing the file keeps its
+        // records, where skipping it would make the next save write the type without images.
+        if ((ar.ReadSchema() >> 8) != 1)
+            throw Archive::BadSchema(kJobFileSourceName, __LINE__);
+        ImagesList& list = GetImagesList(type);
+        list.Read(ar, type == GroupImageType, 0);
+        for (int i = 0; i < list.GetImageCount(); ++i)
+            list.GetImage(list.GetImageAt(i).id).type = type;
+    }
+}
+
+void CTheDocumentZQB::SaveImages(IStorage*)
+{
+    for (const int type : kStoredTypes)
+    {
+        std::lock_guard<std::recursive_mutex> hold(m_lock);
+        const ComPtr<IStorage> storage = OpenImagesStorage(type);
+        const ComPtr<IStream> stream = OpenSubStream(storage.Get(), kList, true);
+        ArchiveStream ar(stream.Get());
+        ar.Seek(0, 0);
+        ar.WriteSchema(kListSchema);
+        GetImagesList(type).Write(ar, type == GroupImageType, 0);
+        ar.Truncate();
+    }
+}
+
+void CTheDocumentZQB::ClearImages()
+{
+    m_imageCache.Clear();
+    for (auto& [type, list] : m_imagesLists)
+        list.Clear();
+    m_imagesLists.clear();
+}
+
+void CTheDocumentZQB::StripImagePaths()
+{
+    for (auto& [type, list] : m_imagesLists)
+    {
+        for (int i = 0; i < list.GetImageCount(); ++i)
+        {
+            ImageRecord record = list.GetImageAt(i);
+            const QString name = FileNameOf(record.file);
+            if (name == record.file)
+                continue;
+            record.file = name;
+            // The file name is indexed, so the record is put back through the list.
+            const bool modified = list.IsModified();
+            list.ReplaceAt(i, record);
+            list.SetModified(modified);
+        }
+    }
+}
+
+// ---- Counts and lookups
+
+int CTheDocumentZQB::GetImageCount(int imageType) const
+{
+    return GetImagesList(imageType).GetImageCount();
+}
+
+ObjectIDList CTheDocumentZQB::GetImages(int imageType) const
+{
+    const ImagesList& list = GetImagesList(imageType);
+    ObjectIDList ids;
+    for (int i = 0; i < list.GetImageCount(); ++i)
+        ids.append(list.GetImageAt(i).id);
+    return ids;
+}
+
+bool CTheDocumentZQB::ImageExists(const ObjectID& id) const
+{
+    return FindImageType(id) != 0;
+}
+
+bool CTheDocumentZQB::IsValidImageNumber(int number, int imageType) const
+{
+    return GetImagesList(imageType).HasNumber(number);
+}
+
+ObjectID CTheDocumentZQB::GetImageByNumber(int number, int imageType) const
+{
+    const ImagesList& list = GetImagesList(imageType);
+    return list.HasNumber(number) ? list.GetImageByNumber(number).id : ObjectID();
+}
+
+int CTheDocumentZQB::GetImageNumber(const ObjectID& id) const
+{
+    return ImageExists(id) ? ImageRecordOf(id).number : 0;
+}
+
+int CTheDocumentZQB::GetImageType(const ObjectID& id) const
+{
+    return FindImageType(id);
+}
+
+ImageRecord CTheDocumentZQB::GetImageRecord(const ObjectID& id) const
+{
+    return ImageRecordOf(id);
+}
+
+ObjectID CTheDocumentZQB::FindImageByGID(const QByteArray& gid) const
+{
+    for (const auto& [type, list] : m_imagesLists)
+    {
+        if (list.HasGID(gid))
+            return list.GetImageByGID(gid).id;
+    }
+    return {};
+}
+
+ObjectID CTheDocumentZQB::FindImageByKey(const QString& key) const
+{
+    for (const auto& [type, list] : m_imagesLists)
+    {
+        if (list.HasKey(key))
+            return list.GetImageByKey(key).id;
+    }
+    return {};
+}
+
+ObjectIDList CTheDocumentZQB::FindImageByFilename(const QString& name, int imageType) const
+{
+    return GetImagesList(imageType).FindByFilename(name);
+}
+
+QString CTheDocumentZQB::GetImageKey(const ObjectID& id) const
+{
+    return ImageRecordOf(id).key;
+}
+
+QByteArray CTheDocumentZQB::GetImageGID(const ObjectID& id)
+{
+    return ImageRecordOf(id).GetGID();
+}
+
+QString CTheDocumentZQB::GetImageFilename(const ObjectID& id) const
+{
+    return ImageExists(id) ? ImageRecordOf(id).file : QString();
+}
+
+QStringList CTheDocumentZQB::GetImageNames(const ObjectID& id, bool withExtension) const
+{
+    if (!ImageExists(id))
+        return {QString(), QString()};
+    const ImageRecord& record = ImageRecordOf(id);
+    if (!HasFlag(record, ImageRecord::FlagLinked))
+        return {FileTitleOf(record.file), record.maskFile};
+    const auto name = [withExtension](const QString& path) {
+        return withExtension ? FileNameOf(path) : FileTitleOf(path);
+    };
+    return {name(record.file), record.maskFile.isEmpty() ? QString() : name(record.maskFile)};
+}
+
+CropScale CTheDocumentZQB::GetImageCropScale(const ObjectID& id, const ObjectID& viewId) const
+{
+    const ImageRecord& record = ImageRecordOf(id);
+    if (viewId.IsEmpty())
+    {
+        CropScale own = record.cropScale;
+        const AspectRatios ratios = GetAspectRatios(record.type);
+        if (ratios.trim)
+        {
+            own.fit = true;
+            own.fitWidth = ratios.trimWidth;
+            own.fitHeight = ratios.trimHeight;
+        }
+        return own;
+    }
+    const auto view = record.viewCropScales.find(viewId);
+    return view != record.viewCropScales.end() ? view->second : CropScale();
+}
+
+CropScale CTheDocumentZQB::GetImageViewCropScale(const ObjectID& id, const ObjectID& viewId) const
+{
+    CropScale effective = GetImageCropScale(id, {});
+    if (viewId.IsEmpty())
+        return effective;
+    const CropScale view = GetImageCropScale(id, viewId);
+    effective.x += view.x;
+    effective.y += view.y;
+    effective.scale *= view.scale;
+    return effective;
+}
+
+ColorCorrect CTheDocumentZQB::GetImageColorCorrection(const ObjectID& id) const
+{
+    return ImageRecordOf(id).colorCorrect;
+}
+
+void CTheDocumentZQB::GetImageCorrections(const ObjectID& id, ImageAdjustments& corrections) const
+{
+    corrections = ImageRecordOf(id).GetAdjustments();
+}
+
+ChromaKey CTheDocumentZQB::GetImageChromaKey(const ObjectID& id) const
+{
+    return ImageRecordOf(id).chromaKey;
+}
+
+int CTheDocumentZQB::GetImageRotation(const ObjectID& id) const
+{
+    return ImageRecordOf(id).rotation;
+}
+
+ImageMarks CTheDocumentZQB::GetImageMarks(const ObjectID& id) const
+{
+    const ImageRecord& record = ImageRecordOf(id);
+    ImageMarks marks;
+    marks.head = record.head.value_or(-1.0);
+    marks.feet = record.feet.value_or(-1.0);
+    marks.navel = record.navel.value_or(-1.0);
+    return marks;
+}
+
+DetailsValues CTheDocumentZQB::GetImageDetails(const ObjectID& id) const
+{
+    return ImageRecordOf(id).details;
+}
+
+Variant CTheDocumentZQB::GetImageDetail(const ObjectID& id, const QString& fieldKey) const
+{
+    return Variant(ImageRecordOf(id).details.GetValue(fieldKey));
+}
+
+Details CTheDocumentZQB::GetImageExtras(const ObjectID& id) const
+{
+    return ImageRecordOf(id).extraDetails;
+}
+
+// ---- Flag queries
+
+bool CTheDocumentZQB::IsImageEmpty(const ObjectID& id) const
+{
+    return HasFlag(ImageRecordOf(id), ImageRecord::FlagEmpty);
+}
+
+bool CTheDocumentZQB::IsImageOff(const ObjectID& id) const
+{
+    return HasFlag(ImageRecordOf(id), ImageRecord::FlagOff);
+}
+
+bool CTheDocumentZQB::IsImageTagged(const ObjectID& id) const
+{
+    return HasFlag(ImageRecordOf(id), ImageRecord::FlagTagged);
+}
+
+bool CTheDocumentZQB::IsImageDuplicate(const ObjectID& id) const
+{
+    return HasFlag(ImageRecordOf(id), ImageRecord::FlagDuplicate);
+}
+
+bool CTheDocumentZQB::IsImageInLab(const ObjectID& id) const
+{
+    return HasFlag(ImageRecordOf(id), ImageRecord::FlagInLab);
+}
+
+bool CTheDocumentZQB::IsImageMaskOn(const ObjectID& id) const
+{
+    return HasFlag(ImageRecordOf(id), ImageRecord::FlagMaskOn);
+}
+
+bool CTheDocumentZQB::IsImageBackgroundOn(const ObjectID& id) const
+{
+    return HasFlag(ImageRecordOf(id), ImageRecord::FlagBackgroundOn);
+}
+
+bool CTheDocumentZQB::IsImageLinked(const ObjectID& id) const
+{
+    return HasFlag(ImageRecordOf(id), ImageRecord::FlagLinked);
+}
+
+bool CTheDocumentZQB::IsImagePreference0(const ObjectID& id) const
+{
+    return PreferenceOf(ImageRecordOf(id)) == 0;
+}
+
+bool CTheDocumentZQB::IsImagePreference1(const ObjectID& id) const
+{
+    return PreferenceOf(ImageRecordOf(id)) == 1;
+}
+
+bool CTheDocumentZQB::IsImagePreference2(const ObjectID& id) const
+{
+    return PreferenceOf(ImageRecordOf(id)) == 2;
+}
+
+bool CTheDocumentZQB::IsImagePreference3(const ObjectID& id) const
+{
+    return PreferenceOf(ImageRecordOf(id)) == 3;
+}
