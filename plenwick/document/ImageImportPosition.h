@@ -11,6 +11,7 @@ struct ImageImportPosition
     int mode = 0;
     bool fromStart = false;
     int position = -1;
+    bool followImages = false; // "FollowImages": the views move to each added image
 };
 
 /// The settings of the run (one set for the whole program).

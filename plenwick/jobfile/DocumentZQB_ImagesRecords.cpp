@@ -4,7 +4,7 @@
 
 #include "plenwick/details/values/UniqueKey.h"
 #include "plenwick/document/DocumentEvents.h"
-#include "plenwick/document/ImageImportSettings.h"
+#include "plenwick/document/ImageImportPosition.h"
 #include "shared/foundation/MyException.h"
 #include "shared/imaging/ImageAdjustments.h"
 #include "shared/imaging/ImageDefaults.h"
@@ -120,7 +120,7 @@ ObjectID CTheDocumentZQB::InsertImageRecord(int imageType, int position, const O
     SetLinked(record, linked, adjustments);
     list.Add(record);
 
-    FireEvent(ImageAddedEvent(record.id, record.number, GetImageImportSettings().followImages));
+    FireEvent(ImageAddedEvent(record.id, record.number, GetImageImportPosition().followImages));
     if (FollowsMatchTable(imageType))
         AddImageRow(record.number);
     SetDirty();
@@ -199,7 +199,7 @@ ObjectID CTheDocumentZQB::PutIndexedImageRecord(int imageType, int number, const
     SetLinked(record, linked, adjustments);
     list.Add(record);
 
-    FireEvent(ImageAddedEvent(record.id, record.number, GetImageImportSettings().followImages));
+    FireEvent(ImageAddedEvent(record.id, record.number, GetImageImportPosition().followImages));
     if (FollowsMatchTable(imageType))
         AddImageRow(record.number);
     SetDirty();
@@ -373,7 +373,7 @@ ObjectID CTheDocumentZQB::CopyImageFrom(CTheDocumentImpl* source, const ObjectID
     record.number = position + 1;
     list.Add(record);
 
-    FireEvent(ImageAddedEvent(id, record.number, GetImageImportSettings().followImages));
+    FireEvent(ImageAddedEvent(id, record.number, GetImageImportPosition().followImages));
     if (FollowsMatchTable(type))
         AddImageRow(record.number);
     SetDirty();
@@ -428,7 +428,7 @@ void CTheDocumentZQB::DeleteImage(const ObjectID& id)
     RemoveImage(id);
     if (!HasIndexedImages(type))
     {
-        int& position = GetImageImportSettings().position;
+        int& position = GetImageImportPosition().position;
         position -= RenumberImages(type, position);
     }
 }
@@ -445,7 +445,7 @@ void CTheDocumentZQB::DeleteImages(const ObjectIDList& ids)
     {
         if (HasIndexedImages(type))
             continue;
-        int& position = GetImageImportSettings().position;
+        int& position = GetImageImportPosition().position;
         position -= RenumberImages(type, position);
     }
 }

@@ -25,7 +25,7 @@ TEST_F(ImageRecordsTest, AddingAtTheEndAndAtTheStart)
     NewJob(job, "add.zqb");
     const ObjectIDList ids = AddPictures(job, 5);
     EXPECT_EQ(NumbersOf(job, ids), QList<int>({1, 2, 3, 4, 5}));
-    GetImageImportSettings().followImages = true;
+    GetImageImportPosition().followImages = true;
 
     const ObjectID last = job.AddImage(IndividualImageType, -1, Picture(QStringLiteral("last.jpg")), 0, {});
     EXPECT_EQ(job.GetImageNumber(last), 6);
@@ -258,13 +258,13 @@ TEST_F(ImageRecordsTest, DeletingInASequencedJobClosesTheNumbersAndLowersTheImpo
     job.SetImageMask(ids[2], ObjectID(QStringLiteral("mask")));
     job.SetFolderImage(ObjectID(QStringLiteral("folder")), ids[2]);
     log.entries.clear();
-    GetImageImportSettings().position = 4;
+    GetImageImportPosition().position = 4;
 
     job.DeleteImage(ids[2]);
     EXPECT_EQ(log.Take(), QStringList({Ev("ImageRemovingEvent", ids[2], 3), Ev("ImageRemovedEvent", ids[2], 3),
                                        Ev("ImageChangedEvent", ids[3], 3), Ev("ImageChangedEvent", ids[4], 4)}));
     EXPECT_EQ(NumbersOf(job, {ids[0], ids[1], ids[3], ids[4]}), QList<int>({1, 2, 3, 4}));
-    EXPECT_EQ(GetImageImportSettings().position, 2);
+    EXPECT_EQ(GetImageImportPosition().position, 2);
     EXPECT_FALSE(job.ImageExists(ids[2]));
     EXPECT_FALSE(HasBitmapStorage(job, IndividualImageType, CTheDocumentZQB::ImageStorageName(ids[2])));
     EXPECT_TRUE(job.m_imageMaskLinks.GetOne(ids[2]).IsEmpty());
@@ -279,12 +279,12 @@ TEST_F(ImageRecordsTest, DeletingInAnIndexedJobKeepsTheGap)
     ObjectIDList ids;
     for (int n = 1; n <= 5; ++n)
         ids << job.PutIndexedImage(IndividualImageType, n, Picture(QStringLiteral("i.jpg")), 0, {});
-    GetImageImportSettings().position = 4;
+    GetImageImportPosition().position = 4;
     log.entries.clear();
     job.DeleteImage(ids[2]);
     EXPECT_EQ(log.Take(), QStringList({Ev("ImageRemovingEvent", ids[2], 3), Ev("ImageRemovedEvent", ids[2], 3)}));
     EXPECT_EQ(NumbersOf(job, {ids[3], ids[4]}), QList<int>({4, 5}));
-    EXPECT_EQ(GetImageImportSettings().position, 4);
+    EXPECT_EQ(GetImageImportPosition().position, 4);
 }
 
 TEST_F(ImageRecordsTest, DeletingSeveralRenumbersEachTypeOnce)

@@ -4,7 +4,7 @@
 
 #include "plenwick/app/settings/Options.h"
 #include "plenwick/document/DocumentEvents.h"
-#include "plenwick/document/ImageImportSettings.h"
+#include "plenwick/document/ImageImportPosition.h"
 #include "plenwick/document/TheDocument.h"
 #include "plenwick/jobfile/DocumentZQB.h"
 #include "plenwick/jobfile/tests/JobFileTestSupport.h"
@@ -176,14 +176,14 @@ protected:
     {
         m_oldFilesPath = GetOptions().filesPath;
         GetOptions().filesPath = dir.path() + QStringLiteral("/");
-        GetImageImportSettings() = ImageImportSettings();
+        GetImageImportPosition() = ImageImportPosition();
         owner.Connect(&log);
     }
     ~ImagesTest() override
     {
         owner.Disconnect(&log);
         GetOptions().filesPath = m_oldFilesPath;
-        GetImageImportSettings() = ImageImportSettings();
+        GetImageImportPosition() = ImageImportPosition();
     }
 
     QString Path(const char* name) const { return dir.filePath(QString::fromLatin1(name)); }
