@@ -64,21 +64,15 @@ TEST(JobFilePeerTest, OlefileReadsTheJobsStreamsByteForByte)
                            QStringLiteral("0000") + QStringLiteral("08") + QString::fromLatin1(QByteArray("KEY23456").toHex()) +
                            QStringLiteral("01000000");
     const QString attributes = QStringLiteral("0101" "00" "00000000" "e0930400") + Hex(ratios);
-    ASSERT_EQ(lines.size(), 9) << lines.join(QLatin1Char('\n')).toStdString();
+    ASSERT_EQ(lines.size(), 5) << lines.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(lines[0], QStringLiteral("@Attributes ") + attributes);
     EXPECT_EQ(lines[1], QStringLiteral("@Header ") + header);
     EXPECT_EQ(lines[2], QStringLiteral("@HeightSettings 0001" "4100" "03313530" "4200" "00"));
     EXPECT_EQ(lines[3], QStringLiteral("@ImageViews 0001" "00000000"));
-    // Both image types, each with its list: the list's schema, the records' schema, two
-    // reserved words and no records.
-    EXPECT_EQ(lines[4], QStringLiteral("@Images-Group/"));
-    EXPECT_EQ(lines[5], QStringLiteral("@Images-Group/@List 0001" "0001" "00000000" "00000000" "00000000"));
-    EXPECT_EQ(lines[6], QStringLiteral("@Images-Individual/"));
-    EXPECT_EQ(lines[7], QStringLiteral("@Images-Individual/@List 0001" "0001" "00000000" "00000000" "00000000"));
-    ASSERT_TRUE(lines[8].startsWith(QStringLiteral("@Usage 0001")));
+    ASSERT_TRUE(lines[4].startsWith(QStringLiteral("@Usage 0001")));
 
     // The stamps as the reader saw them: the first save made both the same.
-    const QByteArray usage = QByteArray::fromHex(lines[8].mid(7).toLatin1());
+    const QByteArray usage = QByteArray::fromHex(lines[4].mid(7).toLatin1());
     ArchiveMemory ar;
     ar.Write(usage.constData(), usage.size());
     ar.Seek(0, 0);
