@@ -95,6 +95,9 @@ void CTheDocumentZQB::RenameImageStorage(const ObjectID& toId, const ObjectID& f
 {
     std::lock_guard<std::recursive_mutex> hold(m_lock);
     const ComPtr<IStorage> images = OpenImagesStorage(FindImageType(toId));
+    if (!SubStorageExists(images.Get(), ImageStorageName(fromId)))
+        CheckHr(STG_E_FILENOTFOUND, __LINE__);
+    CheckHr(RemoveSubElement(images.Get(), ImageStorageName(toId)), __LINE__);
     CheckHr(images->RenameElement(OleName(ImageStorageName(fromId)).c_str(), OleName(ImageStorageName(toId)).c_str()),
             __LINE__);
 }

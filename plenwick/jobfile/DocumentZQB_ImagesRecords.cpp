@@ -145,17 +145,16 @@ ObjectID CTheDocumentZQB::ReplaceImageRecord(int imageType, int position, const 
 
 // Gives `record` (a copy of the listed one) the bitmaps stored under `newId` and puts it back.
 // The storages change before the list does, so a failed rename or removal leaves the record as
-// it was and passes the failure on.
+// it was and passes the failure on. The new bitmaps take the old ones' place by the rename,
+// which replaces them only once it succeeded.
 ObjectID CTheDocumentZQB::ReplacePicture(ImagesList& list, ImageRecord& record, const ObjectID& newId, bool linked,
                                          const ImageAdjustments& adjustments)
 {
     const ObjectID oldId = record.id;
-    if (newId != oldId)
-    {
+    if (newId.IsEmpty())
         RemoveImageStorage(oldId);
-        if (!newId.IsEmpty())
-            RenameImageStorage(oldId, newId);
-    }
+    else if (newId != oldId)
+        RenameImageStorage(oldId, newId);
     ApplyNewImageSettings(record);
     // A stored picture carries its adjustments in its pixels; only a linked one keeps them.
     record.flags &= ~uint32_t{ImageRecord::FlagAdjustments};

@@ -148,11 +148,11 @@ TEST_F(ImageRecordsTest, ReplacingANumberThatNoImageHasStoresNothing)
     EXPECT_TRUE(log.Take().isEmpty());
 }
 
-TEST_F(ImageRecordsTest, AFailedStorageRemovalOnReplacePassesOnAndKeepsTheRecord)
+TEST_F(ImageRecordsTest, AFailedStorageRenameOnReplacePassesOnAndKeepsTheRecord)
 {
     TestJob job(&owner);
     NewJob(job, "replace-fail.zqb");
-    // An id from an old file that no element name can hold: its storage cannot be removed.
+    // An id from an old file that no element name can hold: no storage can take its name.
     ImageRecord old;
     old.id = ObjectID(QString(40, QLatin1Char('a')));
     old.number = 1;
