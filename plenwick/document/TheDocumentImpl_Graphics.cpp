@@ -5,14 +5,12 @@
 #include "platform/com/ComError.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/IGraphic.h"
-#include "shared/foundation/Md5.h"
 #include "shared/foundation/PathFunctions.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstring>
 
 namespace
 {
@@ -36,26 +34,6 @@ bool LastWriteTime(const QString& path, FILETIME& time)
     time.dwLowDateTime = static_cast<DWORD>(ticks);
     time.dwHighDateTime = static_cast<DWORD>(ticks >> 32);
     return true;
-}
-
-// The key of a graphic loaded from a file: the MD5 of "graphic/", a zero byte and the path's
-// UTF-16 code units, so one file always gets one key.
-GraphicContentKey FileGraphicKey(const QString& path)
-{
-    MD5 md5;
-    md5.Init();
-    md5.Update("graphic/", 9);
-    for (const QChar c : path)
-    {
-        const uint16_t unit = c.unicode();
-        const uint8_t bytes[2] = {static_cast<uint8_t>(unit), static_cast<uint8_t>(unit >> 8)};
-        md5.Update(bytes, 2);
-    }
-    uint8_t digest[16];
-    md5.Final(digest);
-    GraphicContentKey key;
-    std::memcpy(key.data(), digest, key.size());
-    return key;
 }
 
 const OLECHAR* OleText(const QString& text)
@@ -100,7 +78,8 @@ GraphicValue CTheDocumentImpl::GetGraphic(const QString& name, int quality)
             return cache.Find(name).value;
     }
 
-    const GraphicContentKey key = FileGraphicKey(path);
+    // The key names the file: "graphic/" and the path, so one file always gets one key.
+    const GraphicContentKey key = NamedContentKey("graphic/", path);
     const QString systemPath = ToSystemPath(path);
     GraphicValue value;
     ComPtr<jvxImage::IBitmap> bitmap;

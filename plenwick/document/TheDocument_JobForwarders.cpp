@@ -48,7 +48,8 @@ QString CTheDocument::FindGraphicFileWithExtensions(const QString& name) const
 
 ObjectID CTheDocument::AddMask(const BitmapPtr& bitmap, const QString& code)
 {
-    return m_backEnd->AddMask(bitmap, code);
+    const BitmapPtr held = bitmap; // the caller's pointer may go while the back end stores it
+    return m_backEnd->AddMask(held, code);
 }
 
 BitmapPtr CTheDocument::GetMaskBitmap(const ObjectID& maskId, int rotation, bool full)

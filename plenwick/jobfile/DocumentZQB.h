@@ -21,6 +21,7 @@
 #include <QString>
 
 #include <array>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <set>
@@ -162,6 +163,14 @@ public:
     static bool SubStorageExists(IStorage* parent, const QString& name);
     /// S_OK when removed or missing, else the failure.
     static HRESULT RemoveSubElement(IStorage* parent, const QString& name);
+    /// When `parent` holds the stream `name`: reads its version (major 1, else
+    /// Archive::BadSchema naming `module` and `line`), then the record with `read`.
+    void ReadVersionedStream(IStorage* parent, const QString& name, const char* module, int line,
+                             const std::function<void(Archive&)>& read) const;
+    /// Opens or creates the stream and rewrites it from its start: version 0x0100, then the
+    /// record `write` writes; the stream is cut after it.
+    void WriteVersionedStream(IStorage* parent, const QString& name,
+                              const std::function<void(Archive&)>& write) const;
 
     // ---- Linked pictures: names taken from the job are only looked up, never written.
     /// The existing file a linked picture's name stands for: the name itself when it is an

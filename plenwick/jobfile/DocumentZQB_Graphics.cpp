@@ -11,7 +11,6 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/IGraphic.h"
 #include "shared/foundation/ArchiveStream.h"
-#include "shared/foundation/Md5.h"
 #include "shared/foundation/MyException.h"
 #include "shared/foundation/PathFunctions.h"
 
@@ -30,28 +29,11 @@ QString StreamName(const QString& key)
     return QLatin1Char('-') + key;
 }
 
-// The content key of a graphic loaded for the job: the MD5 of "graphic", a zero byte, the
-// key's UTF-16 code units and the quality as 4 bytes.
+// The content key of a graphic loaded for the job: "graphic", its key and the quality.
 GraphicContentKey LoadedGraphicKey(const QString& key, int quality)
 {
-    MD5 md5;
-    md5.Init();
-    md5.Update("graphic", 8);
-    for (const QChar c : key)
-    {
-        const uint16_t unit = c.unicode();
-        const uint8_t bytes[2] = {static_cast<uint8_t>(unit), static_cast<uint8_t>(unit >> 8)};
-        md5.Update(bytes, 2);
-    }
     const uint32_t flag = static_cast<uint32_t>(quality);
-    const uint8_t flagBytes[4] = {static_cast<uint8_t>(flag), static_cast<uint8_t>(flag >> 8),
-                                  static_cast<uint8_t>(flag >> 16), static_cast<uint8_t>(flag >> 24)};
-    md5.Update(flagBytes, 4);
-    uint8_t digest[16];
-    md5.Final(digest);
-    GraphicContentKey result;
-    std::memcpy(result.data(), digest, result.size());
-    return result;
+    return NamedContentKey("graphic", key, &flag);
 }
 
 template <class T> ComPtr<T> CreateEngineObject(const CLSID& clsid)
@@ -190,13 +172,16 @@ GraphicValue CTheDocumentZQB::LoadStoredGraphic(const QString& key, bool skipFir
         return GraphicValue();
     const GraphicContentKey contentKey = LoadedGraphicKey(key, skipFirst ? 1 : 0);
 
+    if (head.kind != GraphicValue::kBitmap && head.kind != GraphicValue::kVector)
+        return GraphicValue();
+    const WORD payload = ar.ReadSchema();
+    if ((payload >> 8) != 1 && (payload >> 8) != 2)
+        return GraphicValue();
+    uint32_t length = 0;
+    ar.ReadValue(length);
+
     if (head.kind == GraphicValue::kBitmap)
     {
-        const WORD payload = ar.ReadSchema();
-        if ((payload >> 8) != 1 && (payload >> 8) != 2)
-            return GraphicValue();
-        uint32_t length = 0;
-        ar.ReadValue(length);
         if (skipFirst)
         {
             SkipForward(stream.Get(), length);
@@ -209,23 +194,14 @@ GraphicValue CTheDocumentZQB::LoadStoredGraphic(const QString& key, bool skipFir
         ApplyMask(bitmap.Get(), head);
         return GraphicValue(bitmap.Get(), MaskOf(head), contentKey);
     }
-    if (head.kind == GraphicValue::kVector)
-    {
-        const WORD payload = ar.ReadSchema();
-        if ((payload >> 8) != 1 && (payload >> 8) != 2)
-            return GraphicValue();
-        uint32_t length = 0;
-        ar.ReadValue(length);
-        if (length == 0)
-            return GraphicValue();
-        ComPtr<jvxImage::IGraphic> picture = CreateEngineObject<jvxImage::IGraphic>(jvxImage::CLSID_Graphic);
-        ComPtr<jvxImage::IGraphic2> picture2 = picture.As<jvxImage::IGraphic2>();
-        if (!picture2)
-            _com_issue_error(E_POINTER);
-        ComCheck(picture2->LoadFromStream(stream.Get(), 0));
-        return GraphicValue(picture.Get(), contentKey);
-    }
-    return GraphicValue();
+    if (length == 0)
+        return GraphicValue();
+    ComPtr<jvxImage::IGraphic> picture = CreateEngineObject<jvxImage::IGraphic>(jvxImage::CLSID_Graphic);
+    ComPtr<jvxImage::IGraphic2> picture2 = picture.As<jvxImage::IGraphic2>();
+    if (!picture2)
+        _com_issue_error(E_POINTER);
+    ComCheck(picture2->LoadFromStream(stream.Get(), 0));
+    return GraphicValue(picture.Get(), contentKey);
 }
 
 GraphicValue CTheDocumentZQB::GetGraphic(const QString& key, int quality)
@@ -341,44 +317,41 @@ QString CTheDocumentZQB::ResolveGraphicSource(const QString& sourceName) const
 
 // ---- The index in the job file
 
+void CTheDocumentZQB::ReadVersionedStream(IStorage* parent, const QString& name, const char* module, int line,
+                                          const std::function<void(Archive&)>& read) const
+{
+    if (!SubStreamExists(parent, name))
+        return;
+    ArchiveStream ar(OpenSubStream(parent, name, false).Get());
+    if ((ar.ReadSchema() >> 8) != 1)
+        throw Archive::BadSchema(module, line);
+    read(ar);
+}
+
+void CTheDocumentZQB::WriteVersionedStream(IStorage* parent, const QString& name,
+                                           const std::function<void(Archive&)>& write) const
+{
+    ArchiveStream ar(OpenSubStream(parent, name, true).Get());
+    ar.Seek(0, 0);
+    ar.WriteSchema(0x0100);
+    write(ar);
+    ar.Truncate();
+}
+
 void CTheDocumentZQB::ReadGraphicsIndex(IStorage* root)
 {
     if (!SubStorageExists(root, kGraphics))
         return;
     ComPtr<IStorage> storage = OpenSubStorage(root, kGraphics, false);
-    if (SubStreamExists(storage.Get(), kList))
-    {
-        ArchiveStream ar(OpenSubStream(storage.Get(), kList, false).Get());
-        if ((ar.ReadSchema() >> 8) != 1)
-            throw Archive::BadSchema(kModule, 50);
-        m_graphicsIndex.Read(ar);
-    }
-    if (SubStreamExists(storage.Get(), kLinks))
-    {
-        ArchiveStream ar(OpenSubStream(storage.Get(), kLinks, false).Get());
-        if ((ar.ReadSchema() >> 8) != 1)
-            throw Archive::BadSchema(kModule, 62);
-        m_graphicLinks.Read(ar);
-    }
+    ReadVersionedStream(storage.Get(), kList, kModule, 50, [&](Archive& ar) { m_graphicsIndex.Read(ar); });
+    ReadVersionedStream(storage.Get(), kLinks, kModule, 62, [&](Archive& ar) { m_graphicLinks.Read(ar); });
 }
 
 void CTheDocumentZQB::WriteGraphicsIndex(IStorage* root)
 {
     ComPtr<IStorage> storage = OpenSubStorage(root, kGraphics, true);
-    {
-        ArchiveStream ar(OpenSubStream(storage.Get(), kList, true).Get());
-        ar.Seek(0, 0);
-        ar.WriteSchema(0x0100);
-        m_graphicsIndex.Write(ar);
-        ar.Truncate();
-    }
-    {
-        ArchiveStream ar(OpenSubStream(storage.Get(), kLinks, true).Get());
-        ar.Seek(0, 0);
-        ar.WriteSchema(0x0100);
-        m_graphicLinks.Write(ar);
-        ar.Truncate();
-    }
+    WriteVersionedStream(storage.Get(), kList, [&](Archive& ar) { m_graphicsIndex.Write(ar); });
+    WriteVersionedStream(storage.Get(), kLinks, [&](Archive& ar) { m_graphicLinks.Write(ar); });
     m_graphicsIndex.SetChanged(false);
 }
 

@@ -177,20 +177,8 @@ void CTheDocumentZQB::LoadMasks(IStorage* root)
     if (!SubStorageExists(root, kMasks))
         return;
     ComPtr<IStorage> storage = OpenSubStorage(root, kMasks, false);
-    if (SubStreamExists(storage.Get(), kList))
-    {
-        ArchiveStream ar(OpenSubStream(storage.Get(), kList, false).Get());
-        if ((ar.ReadSchema() >> 8) != 1)
-            throw Archive::BadSchema(kModule, 50);
-        m_masks.Read(ar);
-    }
-    if (SubStreamExists(storage.Get(), kLinks))
-    {
-        ArchiveStream ar(OpenSubStream(storage.Get(), kLinks, false).Get());
-        if ((ar.ReadSchema() >> 8) != 1)
-            throw Archive::BadSchema(kModule, 62);
-        m_imageMaskLinks.Read(ar);
-    }
+    ReadVersionedStream(storage.Get(), kList, kModule, 50, [&](Archive& ar) { m_masks.Read(ar); });
+    ReadVersionedStream(storage.Get(), kLinks, kModule, 62, [&](Archive& ar) { m_imageMaskLinks.Read(ar); });
 }
 
 void CTheDocumentZQB::PurgeUnusedMasks(IStorage* root)
@@ -229,20 +217,8 @@ void CTheDocumentZQB::SaveMasks(IStorage* root)
 {
     PurgeUnusedMasks(root);
     ComPtr<IStorage> storage = OpenSubStorage(root, kMasks, true);
-    {
-        ArchiveStream ar(OpenSubStream(storage.Get(), kList, true).Get());
-        ar.Seek(0, 0);
-        ar.WriteSchema(0x0100);
-        m_masks.Write(ar);
-        ar.Truncate();
-    }
-    {
-        ArchiveStream ar(OpenSubStream(storage.Get(), kLinks, true).Get());
-        ar.Seek(0, 0);
-        ar.WriteSchema(0x0100);
-        m_imageMaskLinks.Write(ar);
-        ar.Truncate();
-    }
+    WriteVersionedStream(storage.Get(), kList, [&](Archive& ar) { m_masks.Write(ar); });
+    WriteVersionedStream(storage.Get(), kLinks, [&](Archive& ar) { m_imageMaskLinks.Write(ar); });
 }
 
 void CTheDocumentZQB::ClearMasks()

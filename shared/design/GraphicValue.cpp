@@ -4,8 +4,10 @@
 #include "platform/com/ComError.h"
 #include "platform/engine/Engine.h"
 #include "shared/design/GraphicRecord.h"
+#include "shared/foundation/Md5.h"
 
 #include <algorithm>
+#include <cstring>
 
 GraphicValue::GraphicValue(jvxImage::IBitmap* bitmap, const GraphicContentKey& key)
     : GraphicValue(bitmap, GraphicMask{}, key)
@@ -59,4 +61,28 @@ const GraphicContentKey& GraphicValue::GetContentKey(const ReducedCopyMaker& red
 bool IsZeroKey(const GraphicContentKey& key)
 {
     return std::all_of(key.begin(), key.end(), [](uint8_t b) { return b == 0; });
+}
+
+GraphicContentKey NamedContentKey(const char* prefix, const QString& name, const uint32_t* flag)
+{
+    MD5 md5;
+    md5.Init();
+    md5.Update(prefix, std::strlen(prefix) + 1);
+    for (const QChar c : name)
+    {
+        const uint16_t unit = c.unicode();
+        const uint8_t bytes[2] = {static_cast<uint8_t>(unit), static_cast<uint8_t>(unit >> 8)};
+        md5.Update(bytes, 2);
+    }
+    if (flag)
+    {
+        const uint8_t bytes[4] = {static_cast<uint8_t>(*flag), static_cast<uint8_t>(*flag >> 8),
+                                  static_cast<uint8_t>(*flag >> 16), static_cast<uint8_t>(*flag >> 24)};
+        md5.Update(bytes, 4);
+    }
+    uint8_t digest[16];
+    md5.Final(digest);
+    GraphicContentKey key;
+    std::memcpy(key.data(), digest, key.size());
+    return key;
 }

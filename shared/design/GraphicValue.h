@@ -5,6 +5,8 @@
 #include "platform/com/Unknown.h"
 #include "platform/engine/IGraphic.h"
 
+#include <QString>
+
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -81,3 +83,8 @@ private:
 
 /// True when every byte of `key` is zero.
 bool IsZeroKey(const GraphicContentKey& key);
+
+/// The key of a graphic loaded from a named place: the MD5 of `prefix` with its terminating
+/// zero byte, the UTF-16 code units of `name` (little-endian, no terminator) and, when `flag`
+/// is given, its 4 little-endian bytes. One place and flag always give one key.
+GraphicContentKey NamedContentKey(const char* prefix, const QString& name, const uint32_t* flag = nullptr);

@@ -6,31 +6,13 @@
 #include "shared/foundation/Archive.h"
 #include "shared/foundation/Bytes_IStream.h"
 
-#include <QProcess>
-
 namespace
 {
-const char* kDumpScript = R"(
-import sys, olefile
-ole = olefile.OleFileIO(sys.argv[1])
-for entry in ole.listdir(streams=True, storages=True):
-    name = '/'.join(entry)
-    if ole.get_type(entry) == olefile.STGTY_STREAM:
-        print(name, ole.openstream(entry).read().hex())
-    else:
-        print(name + '/')
-)";
-
 // Element path -> hex of the stream ("" for a storage), as olefile reads the file.
 std::map<QString, QString> ReadWithOlefile(const QString& path)
 {
-    QProcess python;
-    python.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QString::fromLatin1(kDumpScript), path});
-    EXPECT_TRUE(python.waitForFinished(30000));
-    EXPECT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
     std::map<QString, QString> elements;
-    for (const QString& line :
-         QString::fromLatin1(python.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+    for (const QString& line : OlefileListing(path))
     {
         const int space = line.indexOf(QLatin1Char(' '));
         if (space < 0)

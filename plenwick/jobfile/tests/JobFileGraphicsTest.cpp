@@ -4,6 +4,7 @@
 #include "plenwick/jobfile/tests/JobFileGraphicsSupport.h"
 
 #include "plenwick/details/values/UniqueKey.h"
+#include "shared/foundation/Archive.h"
 #include "shared/foundation/MyException.h"
 
 #include <QFileInfo>
@@ -258,4 +259,33 @@ TEST_F(JobFileGraphicsTest, BadIndexSchemasRefuseTheJob)
         EXPECT_FALSE(reader.IsOpen());
         QFile::remove(path);
     }
+}
+
+TEST_F(JobFileGraphicsTest, DamagedGraphicStreamsAreRefusedOrReadAsNothing)
+{
+    GraphicsJob job;
+    ASSERT_TRUE(job.NewFile(Path("damaged.zqb"), 0, {}, false));
+    auto add = [&](uint8_t shade)
+    { return job.AddGraphic(GraphicValue::kBitmap, designtest::MakeBitmap(6, 6, shade), nullptr, -1, nullptr, QString()); };
+    const QString unknown = add(1);
+    const QString cut = add(2);
+    ComPtr<IStorage> graphics = job.OpenSubStorage(job.GetRootStorage(), kGraphics, false);
+    {
+        // A schema from a newer build: the graphic reads as nothing.
+        ComPtr<IStream> stream = job.OpenSubStream(graphics.Get(), StreamOf(unknown), false);
+        const uint8_t schema[2] = {0x00, 0x03};
+        ASSERT_EQ(stream->Write(schema, 2, nullptr), S_OK);
+    }
+    {
+        // Cut inside the kind field: a short record.
+        ComPtr<IStream> stream = job.OpenSubStream(graphics.Get(), StreamOf(cut), false);
+        ULARGE_INTEGER size{};
+        size.QuadPart = 4;
+        ASSERT_EQ(stream->SetSize(size), S_OK);
+    }
+    graphics.Reset();
+    EXPECT_TRUE(job.GetGraphic(unknown, 0).IsEmpty());
+    EXPECT_TRUE(job.GetGraphic(unknown, 1).IsEmpty());
+    EXPECT_THROW(job.GetGraphic(cut, 0), Archive::EndOfFile);
+    EXPECT_EQ(job.GetGraphics().size(), 2); // nothing is dropped on reading
 }

@@ -6,25 +6,12 @@
 #include "plenwick/jobfile/tests/JobFileTestSupport.h"
 #include "shared/foundation/Archive.h"
 
-#include <QProcess>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
 namespace
 {
-// Lists every element as "path" (storages with a trailing "/") and streams with their bytes.
-const char* kDumpScript = R"(
-import sys, olefile
-ole = olefile.OleFileIO(sys.argv[1])
-for entry in ole.listdir(streams=True, storages=True):
-    name = '/'.join(entry)
-    if ole.get_type(entry) == olefile.STGTY_STREAM:
-        print(name, ole.openstream(entry).read().hex())
-    else:
-        print(name + '/')
-)";
-
 QString Hex(const ArchiveMemory& ar)
 {
     return QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(ar.Data()), ar.Size()).toHex());
@@ -49,11 +36,7 @@ TEST(JobFilePeerTest, OlefileReadsTheJobsStreamsByteForByte)
     const FileStamp saved = doc.GetLastSaveStamp();
     ASSERT_TRUE(doc.Close());
 
-    QProcess python;
-    python.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QString::fromLatin1(kDumpScript), path});
-    ASSERT_TRUE(python.waitForFinished(30000));
-    ASSERT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
-    QStringList lines = QString::fromLatin1(python.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QStringList lines = OlefileListing(path);
     lines.sort();
     // The root's own streams; the storages of the kinds of job data have tests of their own.
     lines = lines.filter(QRegularExpression(QStringLiteral("^[^/ ]+ ")));

@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QStringList>
 #include <QTemporaryDir>
 
@@ -121,4 +122,26 @@ inline QByteArray FileBytes(const QString& path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+/// What the independent reader python3-olefile sees in the compound file at `path`: a line
+/// "name hex" for every stream and "name/" for every storage, names joined with "/", in the
+/// reader's order. A reader that does not run fails the test.
+inline QStringList OlefileListing(const QString& path)
+{
+    static const char* const script = R"(
+import sys, olefile
+ole = olefile.OleFileIO(sys.argv[1])
+for entry in ole.listdir(streams=True, storages=True):
+    name = '/'.join(entry)
+    if ole.get_type(entry) == olefile.STGTY_STREAM:
+        print(name, ole.openstream(entry).read().hex())
+    else:
+        print(name + '/')
+)";
+    QProcess python;
+    python.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QString::fromLatin1(script), path});
+    EXPECT_TRUE(python.waitForFinished(30000));
+    EXPECT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
+    return QString::fromLatin1(python.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }

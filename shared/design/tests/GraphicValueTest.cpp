@@ -271,3 +271,27 @@ TEST_F(GraphicValueTest, EmptyValueHasNoRecord)
     }
     EXPECT_TRUE(stream->Bytes().isEmpty());
 }
+
+TEST(NamedContentKey, HashesThePrefixWithItsZeroTheNameInUtf16AndTheFlag)
+{
+    struct Case
+    {
+        const char* prefix;
+        QString name;
+        const uint32_t* flag;
+        QByteArray bytes;
+    };
+    const uint32_t one = 1;
+    const Case cases[] = {
+        {"graphic/", QStringLiteral("/a\u00e9"), nullptr, QByteArray("graphic/\0/\0a\0\xe9\0", 15)},
+        {"graphic", QStringLiteral("K"), &one, QByteArray("graphic\0K\0\x01\0\0\0", 14)},
+        {"graphic", QString(), nullptr, QByteArray("graphic\0", 8)},
+    };
+    for (const Case& c : cases)
+    {
+        uint8_t digest[16];
+        MD5Digest(c.bytes.constData(), static_cast<std::size_t>(c.bytes.size()), digest);
+        const GraphicContentKey key = NamedContentKey(c.prefix, c.name, c.flag);
+        EXPECT_EQ(std::memcmp(key.data(), digest, 16), 0) << c.prefix << " " << c.name.toStdString();
+    }
+}
