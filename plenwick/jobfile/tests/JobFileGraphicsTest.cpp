@@ -6,6 +6,7 @@
 #include "plenwick/details/values/UniqueKey.h"
 #include "shared/foundation/Archive.h"
 #include "shared/foundation/MyException.h"
+#include "shared/imaging/ImageAdjustments.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -288,4 +289,55 @@ TEST_F(JobFileGraphicsTest, DamagedGraphicStreamsAreRefusedOrReadAsNothing)
     EXPECT_TRUE(job.GetGraphic(unknown, 1).IsEmpty());
     EXPECT_THROW(job.GetGraphic(cut, 0), Archive::EndOfFile);
     EXPECT_EQ(job.GetGraphics().size(), 2); // nothing is dropped on reading
+}
+
+namespace
+{
+// The real job file with a graphic-type image field added to its details setup.
+class JobWithGraphicField : public CTheDocumentZQB
+{
+public:
+    JobWithGraphicField() : CTheDocumentZQB(nullptr) {}
+    using CTheDocumentZQB::InsertImageRecord;
+    void AddGraphicField(const QString& key)
+    {
+        DetailsField field;
+        field.key = key;
+        field.name = QStringLiteral("Graphic ") + key;
+        field.type = DetailFieldGraphic;
+        m_detailsSetup.imageFields.Add(field);
+    }
+};
+} // namespace
+
+TEST_F(JobFileGraphicsTest, TheJobsOwnImagesDecideWhichGraphicsAndMasksTheSaveKeeps)
+{
+    JobWithGraphicField job;
+    ASSERT_TRUE(job.NewFile(Path("images.zqb"), 0, {}, false));
+    job.AddGraphicField(QStringLiteral("g"));
+    auto add = [&](uint8_t shade)
+    { return job.AddGraphic(GraphicValue::kBitmap, designtest::MakeBitmap(6, 6, shade), nullptr, -1, nullptr, QString()); };
+    const QString used = add(1);
+    const QString unused = add(2);
+    const ObjectID image = job.InsertImageRecord(IndividualImageType, -1, ObjectID(), QString(), QString(), QString(),
+                                                 false, ImageAdjustments());
+    ASSERT_FALSE(image.IsEmpty());
+    job.SetImageDetail(image, QStringLiteral("g"), Variant(used.toStdU16String()));
+    const ObjectID mask = job.AddMask(designtest::MakeBitmap(6, 6, 3), QStringLiteral("oval"));
+    job.SetImageMask(image, mask);
+    ASSERT_TRUE(job.Save());
+    EXPECT_EQ(job.GetMasks(), ObjectIDList{mask});
+    EXPECT_EQ(job.GetGraphics().size(), 2);
+
+    job.SetImageDetail(image, QStringLiteral("g"), Variant());
+    job.DeleteImage(image);
+    ASSERT_TRUE(job.Save());
+    EXPECT_EQ(job.GetGraphics(), QStringList{unused});
+    EXPECT_TRUE(job.GetMasks().isEmpty());
+    ASSERT_TRUE(job.Close());
+
+    JobWithGraphicField reopened;
+    ASSERT_TRUE(reopened.OpenFile(Path("images.zqb"), 0));
+    EXPECT_EQ(reopened.GetGraphics(), QStringList{unused});
+    EXPECT_TRUE(reopened.GetMasks().isEmpty());
 }
