@@ -282,8 +282,9 @@ void CTheDocumentZQB::DeleteGraphic(const QString& key)
     if (SubStorageExists(root, kGraphics))
     {
         ComPtr<IStorage> storage = OpenSubStorage(root, kGraphics, true);
+        // A key read from the file that cannot name an element has no stream to remove.
         const HRESULT hr = RemoveSubElement(storage.Get(), StreamName(key));
-        if (FAILED(hr))
+        if (FAILED(hr) && hr != STG_E_INVALIDNAME)
             throw CMyException(hr, "hr", kJobFileSourceName, __LINE__);
     }
     SetDirty();

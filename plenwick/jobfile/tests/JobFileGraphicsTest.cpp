@@ -341,3 +341,28 @@ TEST_F(JobFileGraphicsTest, TheJobsOwnImagesDecideWhichGraphicsAndMasksTheSaveKe
     EXPECT_EQ(reopened.GetGraphics(), QStringList{unused});
     EXPECT_TRUE(reopened.GetMasks().isEmpty());
 }
+
+TEST_F(JobFileGraphicsTest, AnIndexKeyThatCannotNameAStreamIsStillDeleted)
+{
+    const QString path = Path("longkey.zqb");
+    const QString longKey = QString(40, QLatin1Char('K'));
+    {
+        GraphicsJob job;
+        ASSERT_TRUE(job.NewFile(path, 0, {}, false));
+        ASSERT_TRUE(job.Save());
+        GraphicsIndex index{ObjectIDLess()};
+        index.Set(longKey, GraphicInfo{QStringLiteral("old.png"), QString(), 0});
+        ComPtr<IStorage> graphics = job.OpenSubStorage(job.GetRootStorage(), kGraphics, false);
+        job.WriteVersionedStream(graphics.Get(), QStringLiteral("@List"), [&](Archive& ar) { index.Write(ar); });
+        graphics.Reset();
+        ASSERT_EQ(job.GetRootStorage()->Commit(STGC_DEFAULT), S_OK);
+        ASSERT_TRUE(job.Close());
+    }
+    GraphicsJob job;
+    ASSERT_TRUE(job.OpenFile(path, 0));
+    ASSERT_EQ(job.GetGraphics(), QStringList{longKey});
+    EXPECT_TRUE(job.GetGraphic(longKey, 0).IsEmpty());
+    EXPECT_NO_THROW(job.DeleteGraphic(longKey));
+    EXPECT_TRUE(job.GetGraphics().isEmpty());
+    EXPECT_TRUE(job.Save());
+}
