@@ -368,6 +368,7 @@ void CTheDocumentZQB::ClearGraphics()
 
 void CTheDocumentZQB::FlushGraphicCaches()
 {
+    m_graphicsScreenCache.Clear();
     m_graphicsFullCache.Clear();
     m_maskFullCache.Clear();
 }

@@ -129,7 +129,11 @@ TEST_F(JobFileGraphicsTest, DeletedGraphicsLoseTheirStream)
     ASSERT_TRUE(job.NewFile(Path("delete.zqb"), 0, {}, false));
     const QString key = job.AddGraphic(GraphicValue::kBitmap, designtest::MakeBitmap(5, 5, 1), nullptr, -1, nullptr,
                                        QString());
-    ASSERT_TRUE(job.GetGraphic(key, 0).Bitmap());
+    const GraphicValue cached = job.GetGraphic(key, 0);
+    ASSERT_TRUE(cached.Bitmap());
+    EXPECT_EQ(job.GetGraphic(key, 0).Bitmap().Get(), cached.Bitmap().Get());
+    job.FlushGraphicCaches(); // both caches of the job's graphics
+    EXPECT_NE(job.GetGraphic(key, 0).Bitmap().Get(), cached.Bitmap().Get());
     ASSERT_TRUE(job.Save());
     job.DeleteGraphic(QStringLiteral("unknown"));
     EXPECT_FALSE(job.IsModified());
