@@ -24,4 +24,8 @@ public:
     virtual bool ReservedQuery3();
     virtual void ReservedNotify2();
     virtual int ReservedValue(int a, int b, int c);
+
+    /// Copies a template text with its field references replaced by what this source answers
+    /// in text mode (TextExpansion.h describes the notation).
+    QString ExpandText(const QString& text);
 };

@@ -3,6 +3,7 @@
 
 #include "plenwick/document/ChromaKeyUndo.h"
 #include "plenwick/document/InfoSource.h"
+#include "plenwick/document/ObjectsSort.h"
 #include "plenwick/document/TheDocumentImpl.h"
 #include "shared/foundation/EventSink.h"
 #include "shared/foundation/EventSource.h"
@@ -53,6 +54,13 @@ enum BackEndKind : int
 bool IsJobFilePath(const QString& path);
 /// True when a path begins with "SQL:" (case-sensitive).
 bool IsDatabaseJobPath(const QString& path);
+
+/// A field and a value parsed from "field name%value" (or "field number%value").
+struct ParsedFieldText
+{
+    QString key;
+    Variant value;
+};
 
 /// The job document. Every job operation forwards to the same-named operation of the current
 /// back end; only IsOpen tests for a missing back end.
@@ -105,6 +113,37 @@ public:
     /// null bitmap. Other failures propagate.
     void LoadBackgroundBitmap(BitmapPtr& bitmap, const ObjectID& id,
                               const std::function<bool(const QString&)>& prompt);
+
+    // ---- display, list and sort texts of subjects, families and folders (empty for an
+    // unknown object), their field texts, and the sorts of the details pages
+    QString GetSubjectDisplayName(const ObjectID& subject);
+    QString GetSubjectListText(const ObjectID& subject, const ObjectID& context);
+    QString GetSubjectSortText(const ObjectID& subject, bool full);
+    ParsedFieldText ParseSubjectFieldText(const QString& text) const;
+    void SetSubjectFieldText(const ObjectID& subject, const QString& text);
+    QString GetFamilyDisplayName(const ObjectID& family);
+    QString GetFamilyListText(const ObjectID& family, const ObjectID& context);
+    QString GetFamilySortText(const ObjectID& family, bool full);
+    ParsedFieldText ParseFamilyFieldText(const QString& text) const;
+    void SetFamilyFieldText(const ObjectID& family, const QString& text);
+    QString GetFolderDisplayName(const ObjectID& folder);
+    QString GetFolderListText(const ObjectID& folder, const ObjectID& context);
+    QString GetFolderSortText(const ObjectID& folder, bool full);
+    ParsedFieldText ParseFolderFieldText(const QString& text) const;
+    void SetFolderFieldText(const ObjectID& folder, const QString& text);
+    /// The sorts compute each object's texts once per sort through `cache`.
+    PreparedSort PrepareSubjectSort(const CItemsSort& sort) const;
+    int CompareSubjects(const ObjectID& a, const ObjectID& b, const PreparedSort& keys,
+                        const ObjectsCompare& comparison, SortTextCache& cache);
+    ObjectIDList SortSubjects(const ObjectIDSet& subjects, const CItemsSort& sort,
+                              const ObjectsCompare& comparison = {});
+    PreparedSort PrepareFamilySort(const CFamiliesSort& sort) const;
+    int CompareFamilies(const ObjectID& a, const ObjectID& b, const PreparedSort& keys,
+                        const ObjectsCompare& comparison, SortTextCache& cache);
+    ObjectIDList SortFamilies(const ObjectIDSet& families, const CFamiliesSort& sort,
+                              const ObjectsCompare& comparison = {});
+    int CompareFolders(const ObjectID& a, const ObjectID& b, SortTextCache& cache);
+    ObjectIDList SortFolders(const ObjectIDSet& folders);
 
     // ---- objects by kind
     ObjectID GetObjectFolder(const ObjectRef& object) const;

@@ -1,0 +1,174 @@
+// An in-memory job for the info-source, text and sort tests (and the sort benchmark):
+// subjects, folders, families, family sets and images kept in maps, answering through the
+// back-end interface as a job would.
+#pragma once
+
+#include "TestDocumentImpl.h"
+
+#include <QMap>
+
+class InfoTestJob : public TestDocumentImpl
+{
+public:
+    struct Subject
+    {
+        QString key, label, nameKey, height;
+        ObjectID folder, family, primary;
+        DetailsValues values;
+    };
+    struct Folder
+    {
+        QString name, key;
+        ObjectID parent, primary;
+        DetailsValues values;
+    };
+    struct Family
+    {
+        QString name, key, label;
+        ObjectID set, folder, primary;
+        DetailsValues values;
+    };
+    struct Image
+    {
+        int number = 0;
+        QString tag, nameWithExtension, filename;
+        PoseSet poses;
+        ColorCorrect correction;
+        ObjectID folder;
+        DetailsValues values;
+        Details extras;
+    };
+
+    explicit InfoTestJob(CTheDocument* owner) : TestDocumentImpl(owner) {}
+
+    // ---- how the tests fill the job
+    static DetailsField Field(const QString& key, const QString& name, int32_t type = DetailFieldText,
+                              int32_t special = DetailSpecialNone)
+    {
+        DetailsField f;
+        f.key = key;
+        f.name = name;
+        f.type = type;
+        f.specialCode = special;
+        return f;
+    }
+    static void Set(DetailsValues& values, const QString& key, const Variant& value)
+    {
+        values.SetValue(key, value);
+    }
+    static Variant Text(const QString& text) { return Variant(text.toStdU16String()); }
+
+    QMap<QString, Subject> subjects;
+    QMap<QString, Folder> folders;
+    QMap<QString, Family> families;
+    QMap<QString, QString> familySets;
+    QMap<QString, Image> images;
+    int individualImages = 0;
+    QString fileKey;
+    QStringList graphicsAsked;
+    DetailsValues fileValues;
+    mutable int subjectDetailReads = 0;
+
+    // ---- job
+    QString GetFileKey() const override { return fileKey; }
+    DetailsValues GetFileDetails() const override { return fileValues; }
+
+    // ---- subjects
+    bool SubjectExists(const ObjectID& id) const override { return subjects.contains(id); }
+    ObjectID GetSubjectHomeFolder(const ObjectID& id) const override { return subjects.value(id).folder; }
+    ObjectIDList GetSubjectFamiliesInSet(const ObjectID& id, const ObjectID&) const override
+    {
+        const ObjectID family = subjects.value(id).family;
+        return family.IsEmpty() ? ObjectIDList() : ObjectIDList{family};
+    }
+    DetailsValues GetSubjectDetails(const ObjectID& id) const override
+    {
+        ++subjectDetailReads;
+        return subjects.value(id).values;
+    }
+    Variant GetSubjectDetail(const ObjectID& id, const QString& key) const override
+    {
+        const DetailsValues values = subjects.value(id).values;
+        return values.HasValue(key) ? Variant(values.GetValue(key)) : Variant();
+    }
+    void SetSubjectDetail(const ObjectID& id, const QString& key, const VARIANT& value) override
+    {
+        subjects[id].values.SetValue(key, value);
+    }
+    bool SetSubjectHeight(const ObjectID& id, const QString& height) override
+    {
+        subjects[id].height = height;
+        return true;
+    }
+    QString GetSubjectHeight(const ObjectID& id) const override
+    {
+        const QString height = subjects.value(id).height;
+        return height.isEmpty() ? TestDocumentImpl::GetSubjectHeight(id) : height;
+    }
+    QString GetSubjectKey(const ObjectID& id) const override { return subjects.value(id).key; }
+    QString GetSubjectLabel(const ObjectID& id) const override { return subjects.value(id).label; }
+    QString GetSubjectNameKey(const ObjectID& id) override { return subjects.value(id).nameKey; }
+    ObjectID GetSubjectPrimaryImage(const ObjectID& id) const override { return subjects.value(id).primary; }
+
+    // ---- folders
+    bool FolderExists(const ObjectID& id) const override { return folders.contains(id); }
+    DetailsValues GetFolderDetails(const ObjectID& id) const override { return folders.value(id).values; }
+    Variant GetFolderDetail(const ObjectID& id, const QString& key) const override
+    {
+        const DetailsValues values = folders.value(id).values;
+        return values.HasValue(key) ? Variant(values.GetValue(key)) : Variant();
+    }
+    void SetFolderDetail(const ObjectID& id, const QString& key, const VARIANT& value) override
+    {
+        folders[id].values.SetValue(key, value);
+    }
+    QString GetFolderName(const ObjectID& id) const override { return folders.value(id).name; }
+    QString GetFolderKey(const ObjectID& id) const override { return folders.value(id).key; }
+    ObjectID GetParentFolder(const ObjectID& id) const override { return folders.value(id).parent; }
+    ObjectID GetFolderPrimaryImage(const ObjectID& id) const override { return folders.value(id).primary; }
+
+    // ---- families
+    bool FamilyExists(const ObjectID& id) const override { return families.contains(id); }
+    DetailsValues GetFamilyDetails(const ObjectID& id) const override { return families.value(id).values; }
+    Variant GetFamilyDetail(const ObjectID& id, const QString& key) const override
+    {
+        const DetailsValues values = families.value(id).values;
+        return values.HasValue(key) ? Variant(values.GetValue(key)) : Variant();
+    }
+    void SetFamilyDetail(const ObjectID& id, const QString& key, const VARIANT& value) override
+    {
+        families[id].values.SetValue(key, value);
+    }
+    QString GetFamilyName(const ObjectID& id) const override { return families.value(id).name; }
+    QString GetFamilyKey(const ObjectID& id) const override { return families.value(id).key; }
+    QString GetFamilyLabel(const ObjectID& id) const override { return families.value(id).label; }
+    ObjectID GetFamilyFolder(const ObjectID& id) const override { return families.value(id).folder; }
+    ObjectID GetFamilyFamilySet(const ObjectID& id) const override { return families.value(id).set; }
+    QString GetFamilySetName(const ObjectID& id) const override { return familySets.value(id); }
+    ObjectID GetFamilyPrimaryImage(const ObjectID& id) const override { return families.value(id).primary; }
+
+    GraphicValue GetGraphic(const QString& key, int) override
+    {
+        graphicsAsked.append(key);
+        return GraphicValue();
+    }
+
+    // ---- images
+    bool ImageExists(const ObjectID& id) const override { return images.contains(id); }
+    int GetImageCount(int type) const override { return type == -2 ? individualImages : 0; }
+    ObjectID GetImageFolder(const ObjectID& id) const override { return images.value(id).folder; }
+    DetailsValues GetImageDetails(const ObjectID& id) const override { return images.value(id).values; }
+    Details GetImageExtras(const ObjectID& id) const override { return images.value(id).extras; }
+    int GetImageNumber(const ObjectID& id) const override { return images.value(id).number; }
+    QStringList GetImageNames(const ObjectID& id, bool withExtension) const override
+    {
+        const Image image = images.value(id);
+        return {withExtension ? image.nameWithExtension : image.tag};
+    }
+    QString GetImageFilename(const ObjectID& id) const override { return images.value(id).filename; }
+    PoseSet GetImagePoses(const ObjectID& id) const override { return images.value(id).poses; }
+    ColorCorrect GetImageColorCorrection(const ObjectID& id) const override
+    {
+        return images.value(id).correction;
+    }
+};
