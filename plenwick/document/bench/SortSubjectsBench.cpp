@@ -1,0 +1,110 @@
+// Sorting 5,000 subjects by a tag-template sort text: the document's sort, which works each
+// subject's sort texts out once per sort, against a sort that expands them again for every
+// comparison.
+#include "plenwick/document/TheDocument.h"
+#include "plenwick/document/tests/InfoTestJob.h"
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+namespace
+{
+constexpr int kSubjects = 5000;
+
+const char* const kFirst[] = {"Anna", "Ben", "Cleo", "Dev", "Ella", "Finn", "Gus", "Hana"};
+const char* const kLast[] = {"Berg", "Adler", "Cole", "Dahl", "Lind", "Moss", "Nash", "Orr", "Park"};
+
+// A job of 5,000 subjects in 40 class folders under one school, sorted by "@Grade @Surname
+// @First" so that the sort text is an expanded template with a leading number.
+struct SortJob
+{
+    SortJob()
+    {
+        auto backEnd = std::make_shared<InfoTestJob>(&document);
+        job = backEnd.get();
+        document.SetBackEnd(backEnd);
+        DetailsSetup& setup = job->m_setup;
+        setup.subjectFields.Add(InfoTestJob::Field("s1", "First", DetailFieldText, DetailSpecialFirstName));
+        setup.subjectFields.Add(InfoTestJob::Field("s2", "Surname", DetailFieldText, DetailSpecialLastName));
+        setup.subjectFields.Add(InfoTestJob::Field("s3", "Grade", DetailFieldInteger));
+        setup.folderFields.Add(InfoTestJob::Field("f1", "Room"));
+        setup.subjectTags[3].text = "@Grade @Surname @First";
+        job->folders["school"].name = "Hillside";
+        for (int f = 0; f < 40; ++f)
+        {
+            InfoTestJob::Folder& folder = job->folders["class" + QString::number(f)];
+            folder.name = "Class " + QString::number(f);
+            folder.parent = "school";
+            InfoTestJob::Set(folder.values, "f1", InfoTestJob::Text(QString::number(100 + f)));
+        }
+        for (int i = 0; i < kSubjects; ++i)
+        {
+            const QString id = QString::number(10000 + (i * 7919) % 90000);
+            InfoTestJob::Subject& s = job->subjects[id];
+            s.key = "K" + id;
+            s.nameKey = kLast[i % 9] + QString(kFirst[i % 8]);
+            s.folder = "class" + QString::number(i % 40);
+            InfoTestJob::Set(s.values, "s1", InfoTestJob::Text(kFirst[(i / 9) % 8]));
+            InfoTestJob::Set(s.values, "s2", InfoTestJob::Text(kLast[(i / 3) % 9]));
+            InfoTestJob::Set(s.values, "s3", Variant(LONG(1 + i % 12)));
+            subjects.insert(id);
+        }
+        sort.keys[0] = {1, "{sort}", true};
+    }
+
+    CTheDocument document{0};
+    InfoTestJob* job = nullptr;
+    ObjectIDSet subjects;
+    CItemsSort sort;
+};
+
+SortJob& Job()
+{
+    static SortJob job;
+    return job;
+}
+
+void BM_SortSubjectsCachedSortTexts(benchmark::State& state)
+{
+    SortJob& job = Job();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(job.document.SortSubjects(job.subjects, job.sort));
+    state.SetItemsProcessed(state.iterations() * kSubjects);
+}
+BENCHMARK(BM_SortSubjectsCachedSortTexts)->Unit(benchmark::kMillisecond);
+
+// The same Shell sort with every comparison working both subjects' texts out afresh.
+void BM_SortSubjectsExpandPerComparison(benchmark::State& state)
+{
+    SortJob& job = Job();
+    const PreparedSort keys = job.document.PrepareSubjectSort(job.sort);
+    int64_t comparisons = 0;
+    for (auto _ : state)
+    {
+        ObjectIDList list(job.subjects.begin(), job.subjects.end());
+        const int n = static_cast<int>(list.size());
+        for (int gap = n / 2; gap > 0; gap /= 2)
+        {
+            for (int i = 0; i < n - gap; ++i)
+            {
+                for (int j = i; j >= 0; j -= gap)
+                {
+                    SortTextCache fresh;
+                    ++comparisons;
+                    if (job.document.CompareSubjects(list[j], list[j + gap], keys, {}, fresh) <= 0)
+                        break;
+                    list.swapItemsAt(j, j + gap);
+                }
+            }
+        }
+        benchmark::DoNotOptimize(list);
+    }
+    state.counters["comparisons"] = benchmark::Counter(static_cast<double>(comparisons) /
+                                                       static_cast<double>(state.iterations()));
+    state.SetItemsProcessed(state.iterations() * kSubjects);
+}
+BENCHMARK(BM_SortSubjectsExpandPerComparison)->Unit(benchmark::kMillisecond)->Iterations(1);
+}  // namespace
+
+BENCHMARK_MAIN();
