@@ -41,6 +41,15 @@ public:
 
     explicit InfoTestJob(CTheDocument* owner) : TestDocumentImpl(owner) {}
 
+    /// The entry of an id without copying it; an empty entry for an unknown id.
+    template <class T>
+    static const T& Of(const QMap<QString, T>& map, const ObjectID& id)
+    {
+        static const T empty{};
+        const auto it = map.constFind(id.Text());
+        return it == map.constEnd() ? empty : *it;
+    }
+
     // ---- how the tests fill the job
     static DetailsField Field(const QString& key, const QString& name, int32_t type = DetailFieldText,
                               int32_t special = DetailSpecialNone)
@@ -75,20 +84,20 @@ public:
 
     // ---- subjects
     bool SubjectExists(const ObjectID& id) const override { return subjects.contains(id); }
-    ObjectID GetSubjectHomeFolder(const ObjectID& id) const override { return subjects.value(id).folder; }
+    ObjectID GetSubjectHomeFolder(const ObjectID& id) const override { return Of(subjects, id).folder; }
     ObjectIDList GetSubjectFamiliesInSet(const ObjectID& id, const ObjectID&) const override
     {
-        const ObjectID family = subjects.value(id).family;
+        const ObjectID family = Of(subjects, id).family;
         return family.IsEmpty() ? ObjectIDList() : ObjectIDList{family};
     }
     DetailsValues GetSubjectDetails(const ObjectID& id) const override
     {
         ++subjectDetailReads;
-        return subjects.value(id).values;
+        return Of(subjects, id).values;
     }
     Variant GetSubjectDetail(const ObjectID& id, const QString& key) const override
     {
-        const DetailsValues values = subjects.value(id).values;
+        const DetailsValues& values = Of(subjects, id).values;
         return values.HasValue(key) ? Variant(values.GetValue(key)) : Variant();
     }
     void SetSubjectDetail(const ObjectID& id, const QString& key, const VARIANT& value) override
@@ -102,50 +111,50 @@ public:
     }
     QString GetSubjectHeight(const ObjectID& id) const override
     {
-        const QString height = subjects.value(id).height;
+        const QString& height = Of(subjects, id).height;
         return height.isEmpty() ? TestDocumentImpl::GetSubjectHeight(id) : height;
     }
-    QString GetSubjectKey(const ObjectID& id) const override { return subjects.value(id).key; }
-    QString GetSubjectLabel(const ObjectID& id) const override { return subjects.value(id).label; }
-    QString GetSubjectNameKey(const ObjectID& id) override { return subjects.value(id).nameKey; }
-    ObjectID GetSubjectPrimaryImage(const ObjectID& id) const override { return subjects.value(id).primary; }
+    QString GetSubjectKey(const ObjectID& id) const override { return Of(subjects, id).key; }
+    QString GetSubjectLabel(const ObjectID& id) const override { return Of(subjects, id).label; }
+    QString GetSubjectNameKey(const ObjectID& id) override { return Of(subjects, id).nameKey; }
+    ObjectID GetSubjectPrimaryImage(const ObjectID& id) const override { return Of(subjects, id).primary; }
 
     // ---- folders
     bool FolderExists(const ObjectID& id) const override { return folders.contains(id); }
-    DetailsValues GetFolderDetails(const ObjectID& id) const override { return folders.value(id).values; }
+    DetailsValues GetFolderDetails(const ObjectID& id) const override { return Of(folders, id).values; }
     Variant GetFolderDetail(const ObjectID& id, const QString& key) const override
     {
-        const DetailsValues values = folders.value(id).values;
+        const DetailsValues& values = Of(folders, id).values;
         return values.HasValue(key) ? Variant(values.GetValue(key)) : Variant();
     }
     void SetFolderDetail(const ObjectID& id, const QString& key, const VARIANT& value) override
     {
         folders[id].values.SetValue(key, value);
     }
-    QString GetFolderName(const ObjectID& id) const override { return folders.value(id).name; }
-    QString GetFolderKey(const ObjectID& id) const override { return folders.value(id).key; }
-    ObjectID GetParentFolder(const ObjectID& id) const override { return folders.value(id).parent; }
-    ObjectID GetFolderPrimaryImage(const ObjectID& id) const override { return folders.value(id).primary; }
+    QString GetFolderName(const ObjectID& id) const override { return Of(folders, id).name; }
+    QString GetFolderKey(const ObjectID& id) const override { return Of(folders, id).key; }
+    ObjectID GetParentFolder(const ObjectID& id) const override { return Of(folders, id).parent; }
+    ObjectID GetFolderPrimaryImage(const ObjectID& id) const override { return Of(folders, id).primary; }
 
     // ---- families
     bool FamilyExists(const ObjectID& id) const override { return families.contains(id); }
-    DetailsValues GetFamilyDetails(const ObjectID& id) const override { return families.value(id).values; }
+    DetailsValues GetFamilyDetails(const ObjectID& id) const override { return Of(families, id).values; }
     Variant GetFamilyDetail(const ObjectID& id, const QString& key) const override
     {
-        const DetailsValues values = families.value(id).values;
+        const DetailsValues& values = Of(families, id).values;
         return values.HasValue(key) ? Variant(values.GetValue(key)) : Variant();
     }
     void SetFamilyDetail(const ObjectID& id, const QString& key, const VARIANT& value) override
     {
         families[id].values.SetValue(key, value);
     }
-    QString GetFamilyName(const ObjectID& id) const override { return families.value(id).name; }
-    QString GetFamilyKey(const ObjectID& id) const override { return families.value(id).key; }
-    QString GetFamilyLabel(const ObjectID& id) const override { return families.value(id).label; }
-    ObjectID GetFamilyFolder(const ObjectID& id) const override { return families.value(id).folder; }
-    ObjectID GetFamilyFamilySet(const ObjectID& id) const override { return families.value(id).set; }
+    QString GetFamilyName(const ObjectID& id) const override { return Of(families, id).name; }
+    QString GetFamilyKey(const ObjectID& id) const override { return Of(families, id).key; }
+    QString GetFamilyLabel(const ObjectID& id) const override { return Of(families, id).label; }
+    ObjectID GetFamilyFolder(const ObjectID& id) const override { return Of(families, id).folder; }
+    ObjectID GetFamilyFamilySet(const ObjectID& id) const override { return Of(families, id).set; }
     QString GetFamilySetName(const ObjectID& id) const override { return familySets.value(id); }
-    ObjectID GetFamilyPrimaryImage(const ObjectID& id) const override { return families.value(id).primary; }
+    ObjectID GetFamilyPrimaryImage(const ObjectID& id) const override { return Of(families, id).primary; }
 
     GraphicValue GetGraphic(const QString& key, int) override
     {
@@ -156,19 +165,19 @@ public:
     // ---- images
     bool ImageExists(const ObjectID& id) const override { return images.contains(id); }
     int GetImageCount(int type) const override { return type == -2 ? individualImages : 0; }
-    ObjectID GetImageFolder(const ObjectID& id) const override { return images.value(id).folder; }
-    DetailsValues GetImageDetails(const ObjectID& id) const override { return images.value(id).values; }
-    Details GetImageExtras(const ObjectID& id) const override { return images.value(id).extras; }
-    int GetImageNumber(const ObjectID& id) const override { return images.value(id).number; }
+    ObjectID GetImageFolder(const ObjectID& id) const override { return Of(images, id).folder; }
+    DetailsValues GetImageDetails(const ObjectID& id) const override { return Of(images, id).values; }
+    Details GetImageExtras(const ObjectID& id) const override { return Of(images, id).extras; }
+    int GetImageNumber(const ObjectID& id) const override { return Of(images, id).number; }
     QStringList GetImageNames(const ObjectID& id, bool withExtension) const override
     {
-        const Image image = images.value(id);
+        const Image& image = Of(images, id);
         return {withExtension ? image.nameWithExtension : image.tag};
     }
-    QString GetImageFilename(const ObjectID& id) const override { return images.value(id).filename; }
-    PoseSet GetImagePoses(const ObjectID& id) const override { return images.value(id).poses; }
+    QString GetImageFilename(const ObjectID& id) const override { return Of(images, id).filename; }
+    PoseSet GetImagePoses(const ObjectID& id) const override { return Of(images, id).poses; }
     ColorCorrect GetImageColorCorrection(const ObjectID& id) const override
     {
-        return images.value(id).correction;
+        return Of(images, id).correction;
     }
 };
