@@ -2,7 +2,10 @@
 // missing objects and the folder walk.
 #include "InfoJobFixture.h"
 
+#include "plenwick/document/DocumentClockInternal.h"
 #include "plenwick/document/ObjectInfoSources.h"
+
+#include <QLocale>
 
 #include <optional>
 
@@ -210,4 +213,18 @@ TEST_F(InfoSources, AFolderLoopEndsTheWalk)
     Ask(source, "Unknown field", &answered);
     EXPECT_FALSE(answered);
     EXPECT_EQ(Ask(source, "School"), "Hillside Primary");
+}
+
+TEST_F(InfoSources, DatesComeFromTheDocumentsSourceThroughEveryObjectSource)
+{
+    doc_clock::SetClock([] { return QDateTime(QDate(2026, 5, 10), QTime(12, 0)); });
+    const QLocale locale = QLocale::system();
+    CItemInfoSource subject(document, "P1");
+    CImageInfoSource image(document, "I7");
+    for (CInfoSource* source : {static_cast<CInfoSource*>(&subject), static_cast<CInfoSource*>(&image)})
+    {
+        EXPECT_EQ(Ask(*source, "date(-1)"), locale.toString(QDate(2026, 5, 9), QLocale::ShortFormat));
+        EXPECT_EQ(Ask(*source, "date"), locale.toString(QDate(2026, 5, 10), QLocale::ShortFormat));
+    }
+    doc_clock::SetClock({});
 }
