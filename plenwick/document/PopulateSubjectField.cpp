@@ -3,9 +3,8 @@
 #include "plenwick/document/TheDocument.h"
 
 #include "plenwick/details/values/DetailValues.h"
-#include "plenwick/details/values/DetailsText.h"
-#include "plenwick/document/DetailsViewsInternal.h"
 #include "plenwick/document/DocumentEvents.h"
+#include "plenwick/document/ObjectInfoSources.h"
 #include "plenwick/document/PopulateSettings.h"
 #include "platform/com/ComError.h"
 #include "shared/foundation/UiServices.h"
@@ -120,10 +119,8 @@ void CTheDocument::PopulateSubjectField(const ObjectIDList& subjects)
             QString text = s.fixed;
             if (text.contains(u'@'))
             {
-                const DetailsValues values = m_backEnd->GetSubjectDetails(subject);
-                const FieldsView fieldsView(fields);
-                const ValuesView valuesView(values);
-                text = ExpandDetailsText(text, fieldsView, valuesView);
+                CItemInfoSource source(*this, subject);
+                text = source.ExpandText(text);
             }
             value = Converted(integerField ? Variant(LONG(ReadLeadingInteger(text))) : TextValue(text), field.type);
         }

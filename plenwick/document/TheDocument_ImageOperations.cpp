@@ -5,6 +5,7 @@
 #include "plenwick/details/values/DetailsText.h"
 #include "plenwick/document/DetailsViewsInternal.h"
 #include "plenwick/document/DocumentEvents.h"
+#include "plenwick/document/ObjectInfoSources.h"
 
 QString CTheDocument::GetImageName(const ObjectID& id, bool withExtension) const
 {
@@ -14,6 +15,13 @@ QString CTheDocument::GetImageName(const ObjectID& id, bool withExtension) const
 
 QString CTheDocument::GetImageLabel(const ObjectID& id) const
 {
+    const QString identifying = GetImageTagSet()[1].text;
+    if (!identifying.isEmpty())
+    {
+        // The source only reads the job.
+        CImageInfoSource source(const_cast<CTheDocument&>(*this), id);
+        return source.ExpandText(identifying);
+    }
     const DetailsFields fields = GetImageFields();
     const DetailsValues values = m_backEnd->GetImageDetails(id);
     const FieldsView fieldsView(fields);

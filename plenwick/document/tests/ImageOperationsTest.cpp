@@ -262,5 +262,10 @@ TEST_F(ImageSelection, LabelJoinsTheImageValuesInFieldOrder)
     values.SetValue("k2", Variant(LONG(42)));
     values.SetValue("k1", Variant(u"Anna"));
     BackEnd().imageValues["1"] = values;
+    BackEnd().images.append(ObjectID("1"));
     EXPECT_EQ(Document().GetImageLabel("1"), QStringLiteral("Anna, 42"));
+
+    // With an identifying text, the label is that text expanded for the image.
+    BackEnd().m_setup.imageTags[1].text = QStringLiteral("@Name #@Number");
+    EXPECT_EQ(Document().GetImageLabel("1"), QStringLiteral("Anna #42"));
 }

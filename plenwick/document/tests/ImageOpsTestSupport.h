@@ -193,6 +193,7 @@ public:
         return v.HasValue(key) ? Variant(v.GetValue(key)) : Variant();
     }
     DetailsValues GetSubjectDetails(const ObjectID& subject) const override { return subjectValues.value(subject); }
+    bool SubjectExists(const ObjectID& subject) const override { return subjectValues.contains(subject); }
     void SetSubjectDetail(const ObjectID& subject, const QString& key, const VARIANT& value) override
     {
         if (failOnSet == subject)

@@ -231,12 +231,12 @@ TEST_F(Populate, FixedTextIsTheSameForAllOrExpandedPerSubject)
     Document().PopulateSubjectField(m_subjects);
     EXPECT_EQ(Texts("kc"), (QStringList{"Room 4", "Room 4", "Room 4", "Room 4"}));
 
-    s.fixed = "@<Last name>";
+    s.fixed = "Pupil @<Last name>";
     s.overwrite = true;
     s.Save();
     Document().PopulateSubjectField(m_subjects);
-    EXPECT_EQ(Text(m_subjects[0], "kc"), QStringLiteral("Smith"));
-    EXPECT_EQ(Text(m_subjects[2], "kc"), QStringLiteral("Jones"));
+    EXPECT_EQ(Text(m_subjects[0], "kc"), QStringLiteral("Pupil Smith"));
+    EXPECT_EQ(Text(m_subjects[2], "kc"), QStringLiteral("Pupil Jones"));
 
     s.field = "Number";
     s.fixed = "12 apples";
