@@ -35,6 +35,7 @@ CTheDocumentZQB::CTheDocumentZQB(CTheDocument* owner) : CTheDocumentImplDefaults
     m_attributes.primaryIsFirst = GetOptions().primaryIsFirst;
     m_attributes.previewBitmapSize = DefaultPreviewSize();
     m_attributes.aspectRatios = AspectRatios();
+    SetUpImageCache();
 }
 
 // The facade closes a job before it drops its back end; members go as they are.

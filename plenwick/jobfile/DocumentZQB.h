@@ -25,6 +25,7 @@
 #include <map>
 #include <mutex>
 #include <set>
+#include <utility>
 
 /// Works on an in-memory copy of the job: opening reads every element, changes touch memory
 /// and set the modified flag, saving writes every element back and commits the transacted
@@ -183,6 +184,69 @@ public:
     /// As ResolveLinkedImagePath, then the same name with the extensions "PNG", "JPG", "JPEG"
     /// (in any case) in place of its own.
     QString ResolveLinkedImageAnyExtension(const QString& name) const;
+
+    // ---- Bitmaps of the images: the storage "-" + id below the type's images storage holds
+    // "@Bitmap-Final" (the full picture, stored pictures only) and "@Bitmap-Draft" (the
+    // preview), each framed by the magic "<jvx>\0" and the schema word 0x0100.
+    /// The images storage of the type (created when missing in a writable job).
+    ComPtr<IStorage> OpenImagesStorage(int imageType) const;
+    /// Writes a new bitmap storage for the image, replacing one of that name: the full
+    /// picture (unless `skipFull`) within the stored bitmap size with every adjustment applied,
+    /// and the preview (within the preview size when `reducePreview`) with the adjustments but
+    /// no sharpening. Returns the preview; null and nothing written without a bitmap.
+    BitmapPtr StoreImageBitmaps(const ObjectID& id, bool skipFull, const ImageAdjustments& adjustments,
+                                const BitmapPtr& bitmap, int imageType, bool reducePreview);
+    /// Gives `id` (a new unique key) and `key` (a new random key) values when they are empty,
+    /// and stores the picture's bitmaps with StoreImageBitmaps (only the preview when linked).
+    /// Returns the preview.
+    BitmapPtr StoreImportedImage(int imageType, const BitmapPtr& bitmap, ObjectID& id, QString& key, bool linked,
+                                 const ImageAdjustments& adjustments, bool reducePreview);
+    /// Reads the full picture (`full`) or the preview of a stored image. A missing storage or
+    /// stream, a wrong magic or schema, or a stream the engine cannot read throws CMyException.
+    BitmapPtr LoadStoredBitmap(const ObjectID& id, bool full);
+    /// Rewrites the bitmaps of an existing image from a new picture: the full picture (removed
+    /// for a linked image) and the preview, always within the preview size. Returns the preview;
+    /// null and nothing changed without a bitmap. Failures throw before the preview is touched
+    /// when the full picture cannot be written.
+    BitmapPtr RewriteImageBitmaps(const ObjectID& id, bool linked, const ImageAdjustments& adjustments,
+                                  jvxImage::IBitmap* bitmap);
+    /// Replaces the image's preview with `bitmap` as it is.
+    void WritePreviewBitmap(const ObjectID& id, jvxImage::IBitmap* bitmap, int imageType);
+    /// Copies the bitmap storage of image `id` from `source` (its type there) into this job.
+    void CopyImageStorage(CTheDocumentZQB* source, const ObjectID& id);
+    /// Copies the bitmap storage of `id` under `newId` in the same storage (the source stays).
+    /// A missing source storage copies nothing; every other failure throws.
+    void CopyImageStorageAs(const ObjectID& newId, const ObjectID& id);
+    /// Gives the bitmap storage `fromId` (freshly stored bitmaps) the name of image `toId`,
+    /// in the storage of toId's type. A storage toId already has is replaced only once the
+    /// rename succeeded: on a failure it stays as it was and the failure is thrown.
+    void RenameImageStorage(const ObjectID& toId, const ObjectID& fromId);
+    /// Removes the image's bitmap storage; a missing one is no failure, every other failure
+    /// throws.
+    void RemoveImageStorage(const ObjectID& id);
+    /// The resolved picture and mask paths of an image (ResolveLinkedImageAnyExtension of its
+    /// file and mask file); empty texts for an unknown id or a name not found.
+    std::pair<QString, QString> ResolveImagePaths(const ObjectID& id) const;
+    /// Loads a linked image's outside picture (with its mask file when it has one), with the
+    /// record's adjustments when `applyAdjustments`. No file found throws CMyException
+    /// E_CANNOT_FIND_IMAGE_FILE, an unreadable one E_CANNOT_OPEN_IMAGE_FILE; a mask file that
+    /// cannot be read gives null.
+    BitmapPtr LoadLinkedImage(const ObjectID& id, bool applyAdjustments);
+
+    // ---- Picture slots of the back end
+    QString GetImageFilePath(const ObjectID& id) const override;
+    HRESULT CheckImage(const ObjectID& id) override;
+    BitmapPtr LoadImageBitmap(const ObjectID& id) override;
+    BitmapPtr GetImageBitmap(const ObjectID& id, int kind) override;
+    BitmapPtr GetCachedBitmap(const ObjectID& id, int kind) override;
+    BitmapPtr GetCorrectedImageBitmap(const ObjectID& id) override;
+    QSize GetImageBitmapSize(const ObjectID& id, bool corrected) override;
+    BitmapPtr GetImageMaskBitmap(const ObjectID& id, bool full) override;
+    void SetImageOrientation(const ObjectID& id, int quarterTurns) override;
+    bool ReplaceImageBitmap(const ObjectID& id, const BitmapPtr& bitmap) override;
+    bool RefreshImages(const ObjectID& id) override;
+    bool RefreshRenamedImages(const ObjectID& id) override;
+    void SetChromaKeyProfileSource(ChromaKeyProfileSource* source) override;
 
     /// "@Images-Group" for type -1, "@Images-Individual" for every other type.
     static QString ImagesStorageName(int imageType);
@@ -380,26 +444,6 @@ protected:
     ObjectID PutIndexedImageRecord(int imageType, int number, const ObjectID& id, const QString& key,
                                    const QString& file, const QString& maskFile, bool linked,
                                    const ImageAdjustments& adjustments);
-    // The bitmap storages of images, one sub-storage "-" + id in the type's storage.
-    // Placeholder until the bitmaps of the job file land: storages only, no pictures.
-    ComPtr<IStorage> OpenImagesStorage(int imageType);
-    /// Gives `id` and `key` new values when they are empty and stores the bitmaps (only the
-    /// preview when linked); returns the preview.
-    BitmapPtr StoreImportedImage(int imageType, const BitmapPtr& bitmap, ObjectID& id, QString& key, bool linked,
-                                 const ImageAdjustments& adjustments, bool reducePreview);
-    BitmapPtr StoreImageBitmaps(const ObjectID& id, bool skipFull, const ImageAdjustments& adjustments,
-                                const BitmapPtr& bitmap, int imageType, bool reducePreview);
-    BitmapPtr LoadStoredBitmap(const ObjectID& id, bool full);
-    /// Copies the bitmap storage of `id` from another job file into this one.
-    void CopyImageStorage(CTheDocumentZQB* source, const ObjectID& id);
-    /// Copies the bitmap storage of `id` under `newId`. Failures throw CMyException.
-    void CopyImageStorageAs(const ObjectID& newId, const ObjectID& id);
-    /// Renames the bitmap storage `fromId` to `toId` in the storage of `toId`'s type. Failures
-    /// throw CMyException.
-    void RenameImageStorage(const ObjectID& toId, const ObjectID& fromId);
-    /// Removes the bitmap storage of `id`; a missing one is no failure, any other throws.
-    void RemoveImageStorage(const ObjectID& id);
-
     // The match rows that follow the individual images.
     // Placeholder until the matches of the job file land.
     void AddImageRow(int number);
@@ -454,6 +498,13 @@ private:
     bool SaveAsCopy(const QString& chosen);
     void ReadRootStreams();
     void WriteRootStreams();
+    // The image cache: its engine bitmaps and the outside keyer's fill colour; entries hold the
+    // preview with the record's correction, chroma key (the profile's when the image's is off)
+    // and rotation.
+    void SetUpImageCache();
+    ChromaKey ImageChromaKey(const ObjectID& id, const ImageRecord& record) const;
+    void PutCachedPreview(const ObjectID& id, const ImageRecord& record, jvxImage::IBitmap* preview);
+    void UpdateCachedPreview(const ObjectID& id, const ImageRecord& record, jvxImage::IBitmap* preview);
 
     // ---- Images
     /// Sets the bits of `mask` to those of `value`; an unchanged record gives no event.

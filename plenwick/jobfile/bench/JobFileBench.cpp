@@ -1,8 +1,14 @@
-// Benchmarks of the job file on a generated job of 3,000 images with previews: opening, saving
-// after one change, and compacting, each beside reading or writing the file's bytes with plain I/O.
+// Benchmarks of the job file on a generated job of 3,000 images with previews: opening (the
+// image records and lists included), saving after one image record changed, and compacting,
+// each reported beside plain I/O of the file's bytes (counter "x_plain": the time of one
+// operation divided by the time of reading, writing, or reading and writing the whole file).
 #include "plenwick/jobfile/DocumentZQB.h"
 
+#include "plenwick/document/DocumentTypes.h"
+#include "platform/engine/Bitmap.h"
+#include "platform/engine/Engine.h"
 #include "platform/storage/StorageApi.h"
+#include "shared/imaging/ImageAdjustments.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,8 +17,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <fcntl.h>
+#include <functional>
 #include <memory>
 #include <unistd.h>
 #include <vector>
@@ -20,8 +29,11 @@
 namespace
 {
 constexpr int kImages = 3000;
-constexpr int kPreviewBytes = 20000; // a preview JPEG of a school portrait
-constexpr int kFinalBytes = 2000;    // a linked image keeps only a small stored record here
+constexpr int kSourceWidth = 600; // a school portrait, shrunk to the preview budget on import
+constexpr int kSourceHeight = 800;
+constexpr int kPreviewBudget = 0x10000;
+
+using Clock = std::chrono::steady_clock;
 
 struct Fixture
 {
@@ -29,42 +41,21 @@ struct Fixture
     QString path;
     QString copy;
     std::vector<char> block;
+    ObjectID changed; // the image whose record the save benchmark changes
+    bool records = false; // whether the job holds image records (else only bitmaps)
+    double plainRead = 0;
+    double plainWrite = 0;
 };
 
-Fixture& GetFixture()
+BitmapPtr MakePortrait(int seed)
 {
-    static std::unique_ptr<Fixture> fixture = [] {
-        auto f = std::make_unique<Fixture>();
-        f->path = f->dir.filePath(QStringLiteral("big.zqb"));
-        f->copy = f->dir.filePath(QStringLiteral("copy.bin"));
-        {
-            CTheDocumentZQB doc(nullptr);
-            doc.NewFile(f->path, 0, {}, false);
-            doc.Save();
-            IStorage* root = doc.GetRootStorage();
-            ComPtr<IStorage> images = doc.OpenSubStorage(root, QStringLiteral("@Images-Individual"), true);
-            std::vector<uint8_t> preview(kPreviewBytes);
-            std::vector<uint8_t> stored(kFinalBytes);
-            for (int i = 0; i < kImages; ++i)
-            {
-                for (size_t b = 0; b < preview.size(); ++b)
-                    preview[b] = static_cast<uint8_t>(b * 31 + static_cast<size_t>(i));
-                ComPtr<IStorage> image = doc.OpenSubStorage(images.Get(), QStringLiteral("-%1").arg(i + 1), true);
-                ULONG written = 0;
-                doc.OpenSubStream(image.Get(), QStringLiteral("@Bitmap-Draft"), true)
-                    ->Write(preview.data(), static_cast<ULONG>(preview.size()), &written);
-                doc.OpenSubStream(image.Get(), QStringLiteral("@Bitmap-Final"), true)
-                    ->Write(stored.data(), static_cast<ULONG>(stored.size()), &written);
-            }
-            images.Reset();
-            doc.SetDirty();
-            doc.Save();
-            doc.Close();
-        }
-        f->block.resize(static_cast<size_t>(QFileInfo(f->path).size()));
-        return f;
-    }();
-    return *fixture;
+    BitmapPtr bitmap = jvxImage::CreateBitmap();
+    jvxImage::PixelBuffer buffer;
+    buffer.Allocate(kSourceWidth, kSourceHeight, jvxImage::PixelFormat::Bgr24);
+    for (size_t i = 0; i < buffer.pixels.size(); ++i)
+        buffer.pixels[i] = static_cast<uint8_t>((i / 3 + static_cast<size_t>(seed)) % 251 + (i % 3) * 2);
+    jvxImage::AsEngineBitmap(bitmap.Get())->Assign(std::move(buffer), -1, false, {});
+    return bitmap;
 }
 
 void ReadWhole(const QString& path, std::vector<char>& block)
@@ -88,73 +79,153 @@ void WriteWhole(const QString& path, const std::vector<char>& block)
     ::close(fd);
 }
 
-void SetBytes(benchmark::State& state, const Fixture& f)
+// The best of five runs, in seconds.
+double BestOf(const std::function<void()>& action)
+{
+    double best = 1e9;
+    for (int i = 0; i < 5; ++i)
+    {
+        const auto start = Clock::now();
+        action();
+        best = std::min(best, std::chrono::duration<double>(Clock::now() - start).count());
+    }
+    return best;
+}
+
+Fixture& GetFixture()
+{
+    static std::unique_ptr<Fixture> fixture = [] {
+        jvxImage::RegisterEngineClasses();
+        auto f = std::make_unique<Fixture>();
+        f->path = f->dir.filePath(QStringLiteral("big.zqb"));
+        f->copy = f->dir.filePath(QStringLiteral("copy.bin"));
+        {
+            CTheDocumentZQB doc(nullptr);
+            PropertyMap properties;
+            properties.insert(QStringLiteral("DraftSize"), kPreviewBudget);
+            doc.NewFile(f->path, 0, properties, false);
+            for (int i = 0; i < kImages; ++i)
+            {
+                ImageImportItem item;
+                item.bitmap = MakePortrait(i);
+                item.name = QStringLiteral("IMG_%1.JPG").arg(i + 1, 4, 10, QLatin1Char('0'));
+                // Every fourth picture is linked: the job keeps only its preview.
+                const bool linked = i % 4 == 3;
+                ObjectID id = doc.AddImage(IndividualImageType, -1, item, linked ? 1 : 0, ImageAdjustments());
+                if (id.IsEmpty())
+                {
+                    // A back end without image records: the bitmaps alone.
+                    QString key;
+                    doc.StoreImportedImage(IndividualImageType, item.bitmap, id, key, linked, ImageAdjustments(), true);
+                }
+                else
+                {
+                    f->records = true;
+                }
+                if (i == kImages / 2)
+                    f->changed = id;
+            }
+            doc.SetDirty();
+            doc.Save();
+            doc.Close();
+        }
+        f->block.resize(static_cast<size_t>(QFileInfo(f->path).size()));
+        f->plainRead = BestOf([&] { ReadWhole(f->path, f->block); });
+        f->plainWrite = BestOf([&] { WriteWhole(f->copy, f->block); });
+        return f;
+    }();
+    return *fixture;
+}
+
+void Report(benchmark::State& state, const Fixture& f, double seconds, double plain)
 {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(f.block.size()));
     state.counters["file_MB"] = static_cast<double>(f.block.size()) / 1e6;
+    state.counters["records"] = f.records ? 1 : 0;
+    state.counters["x_plain"] = seconds / static_cast<double>(state.iterations()) / plain;
 }
 
 void BM_PlainRead(benchmark::State& state)
 {
     Fixture& f = GetFixture();
+    double seconds = 0;
     for (auto _ : state)
+    {
+        const auto start = Clock::now();
         ReadWhole(f.path, f.block);
-    SetBytes(state, f);
+        seconds += std::chrono::duration<double>(Clock::now() - start).count();
+    }
+    Report(state, f, seconds, f.plainRead);
 }
 
 void BM_PlainWrite(benchmark::State& state)
 {
     Fixture& f = GetFixture();
+    double seconds = 0;
     for (auto _ : state)
+    {
+        const auto start = Clock::now();
         WriteWhole(f.copy, f.block);
-    SetBytes(state, f);
+        seconds += std::chrono::duration<double>(Clock::now() - start).count();
+    }
+    Report(state, f, seconds, f.plainWrite);
 }
 
+// Opening reads the root records, the image records and their lists; bitmaps stay in the file.
 void BM_Open(benchmark::State& state)
 {
     Fixture& f = GetFixture();
+    double seconds = 0;
     for (auto _ : state)
     {
         CTheDocumentZQB doc(nullptr);
+        const auto start = Clock::now();
         doc.OpenFile(f.path, 0);
-        benchmark::DoNotOptimize(doc.GetSaveCount());
+        benchmark::DoNotOptimize(doc.GetImageCount(IndividualImageType));
+        seconds += std::chrono::duration<double>(Clock::now() - start).count();
         doc.Close();
     }
-    SetBytes(state, f);
+    Report(state, f, seconds, f.plainRead);
 }
 
-void BM_SaveAfterOneChange(benchmark::State& state)
+void BM_SaveAfterOneImageChange(benchmark::State& state)
 {
     Fixture& f = GetFixture();
     CTheDocumentZQB doc(nullptr);
     doc.OpenFile(f.path, 0);
+    double seconds = 0;
     for (auto _ : state)
     {
-        doc.RenewFileKey();
+        const auto start = Clock::now();
+        doc.SetImageTagged(f.changed, !doc.IsImageTagged(f.changed));
+        if (!doc.IsModified())
+            doc.RenewFileKey(); // no image records: a change of the job's own record
         doc.Save();
+        seconds += std::chrono::duration<double>(Clock::now() - start).count();
     }
     doc.Close();
-    SetBytes(state, f);
+    Report(state, f, seconds, f.plainWrite);
 }
 
 void BM_CloseAndCompact(benchmark::State& state)
 {
     Fixture& f = GetFixture();
+    double seconds = 0;
     for (auto _ : state)
     {
-        state.PauseTiming();
         CTheDocumentZQB doc(nullptr);
         doc.OpenFile(f.path, 0);
-        state.ResumeTiming();
+        const auto start = Clock::now();
         doc.CloseAndCompact();
+        seconds += std::chrono::duration<double>(Clock::now() - start).count();
     }
-    SetBytes(state, f);
+    Report(state, f, seconds, f.plainRead + f.plainWrite);
 }
 } // namespace
 
 BENCHMARK(BM_PlainRead)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainWrite)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Open)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SaveAfterOneChange)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveAfterOneImageChange)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CloseAndCompact)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

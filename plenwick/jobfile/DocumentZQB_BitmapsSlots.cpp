@@ -1,0 +1,386 @@
+// CTheDocumentZQB: the picture slots of the back end: display bitmaps through the image cache,
+// the corrected full picture, linked pictures, orientation, replacing and refreshing pictures.
+#include "plenwick/jobfile/DocumentZQB.h"
+
+#include "plenwick/document/DocumentEvents.h"
+#include "plenwick/document/DocumentRuntime.h"
+#include "plenwick/jobfile/DocumentZQB_BitmapsStream.h"
+#include "platform/com/ClassRegistry.h"
+#include "platform/com/ComError.h"
+#include "platform/keyer/IChromaKeyer.h"
+#include "shared/foundation/MyException.h"
+#include "shared/foundation/PathFunctions.h"
+#include "shared/imaging/ImageAdjustments.h"
+#include "shared/imaging/LUT.h"
+#include "platform/com/Variant.h"
+
+#include <QDateTime>
+#include <QFileInfo>
+
+#include <cmath>
+#include <optional>
+
+namespace
+{
+constexpr jvxImage::COLORREF kWhite = 0xFFFFFF;
+
+bool HasPicture(const ImageRecord& record)
+{
+    return (record.flags & ImageRecord::FlagEmpty) == 0;
+}
+
+bool IsLinked(const ImageRecord& record)
+{
+    return (record.flags & ImageRecord::FlagLinked) != 0;
+}
+
+float TurnFraction(int degrees)
+{
+    return static_cast<float>(std::fmod(static_cast<double>(degrees), 360.0) / 360.0);
+}
+
+// Loads a picture file into a new engine bitmap at `depth`; null when it cannot be read.
+BitmapPtr LoadPictureFile(const QString& path, LONG depth)
+{
+    BitmapPtr bitmap = NewEngineBitmap();
+    if (!bitmap)
+        return nullptr;
+    const std::u16string native = ToSystemPath(path).toStdU16String();
+    ComCheck(bitmap->Init(0));
+    ComCheck(bitmap->SetStreamOptions(0, 0));
+    if (bitmap->LoadFile(native.c_str(), depth) != S_OK)
+        return nullptr;
+    return bitmap;
+}
+
+std::optional<QDateTime> LastModified(const QString& path)
+{
+    if (path.isEmpty())
+        return std::nullopt;
+    return QFileInfo(ToSystemPath(path)).lastModified();
+}
+} // namespace
+
+namespace
+{
+// The background colour of the outside keyer for a settings text; false when there is no keyer.
+bool KeyerBackgroundColor(const QByteArray& settings, jvxImage::COLORREF& fill)
+{
+    ComPtr<jvxImage::IChromaKeyer2> keyer;
+    if (FAILED(CoCreateInstance(jvxImage::CLSID_ChromaKeyer, nullptr, CLSCTX_INPROC_SERVER,
+                                uuidof<jvxImage::IChromaKeyer2>(),
+                                reinterpret_cast<void**>(keyer.ReleaseAndGetAddressOf()))))
+        return false;
+    keyer->LoadSettings(settings.constData()); // a bad text keys with the defaults
+    jvxImage::COLORREF colour = kWhite;
+    if (FAILED(keyer->GetBackgroundColor(&colour)))
+        return false;
+    fill = colour;
+    return true;
+}
+} // namespace
+
+ChromaKey CTheDocumentZQB::ImageChromaKey(const ObjectID& id, const ImageRecord& record) const
+{
+    return record.chromaKey.enabled ? record.chromaKey : GetProfileChromaKey(id);
+}
+
+void CTheDocumentZQB::PutCachedPreview(const ObjectID& id, const ImageRecord& record, jvxImage::IBitmap* preview)
+{
+    m_imageCache.Put(id, preview, record.colorCorrect, ImageChromaKey(id, record), record.rotation);
+}
+
+void CTheDocumentZQB::UpdateCachedPreview(const ObjectID& id, const ImageRecord& record, jvxImage::IBitmap* preview)
+{
+    if (m_imageCache.Contains(id))
+        PutCachedPreview(id, record, preview);
+}
+
+std::pair<QString, QString> CTheDocumentZQB::ResolveImagePaths(const ObjectID& id) const
+{
+    if (id.IsEmpty() || GetImageType(id) == 0)
+        return {};
+    const ImageRecord record = GetImageRecord(id);
+    QString picture = ResolveLinkedImageAnyExtension(record.file);
+    QString mask = record.maskFile.isEmpty() ? QString() : ResolveLinkedImageAnyExtension(record.maskFile);
+    return {picture, mask};
+}
+
+BitmapPtr CTheDocumentZQB::LoadLinkedImage(const ObjectID& id, bool applyAdjustments)
+{
+    const auto [picturePath, maskPath] = ResolveImagePaths(id);
+    if (picturePath.isEmpty())
+        throw CMyException(E_CANNOT_FIND_IMAGE_FILE, "E_CANNOT_FIND_IMAGE_FILE", kBitmapSourceName, 1271);
+    BitmapPtr bitmap = NewEngineBitmap();
+    if (!bitmap)
+        throw CMyException(E_NOINTERFACE, "E_NOINTERFACE", kBitmapSourceName, 1276);
+    const std::u16string native = ToSystemPath(picturePath).toStdU16String();
+    ComCheck(bitmap->Init(0));
+    ComCheck(bitmap->SetStreamOptions(0, 0));
+    if (bitmap->LoadFile(native.c_str(), 0) != S_OK)
+        throw CMyException(E_CANNOT_OPEN_IMAGE_FILE, "E_CANNOT_OPEN_IMAGE_FILE", kBitmapSourceName, 1282);
+    if (!maskPath.isEmpty())
+    {
+        BitmapPtr mask = LoadPictureFile(maskPath, 24);
+        if (!mask)
+            return nullptr;
+        ComCheck(bitmap->SetMask(mask.Get()));
+    }
+    if (auto bitmap3 = bitmap.As<jvxImage::IBitmap3>())
+        ComCheck(bitmap3->SetLoadOption(1));
+    if (applyAdjustments)
+    {
+        const ImageAdjustments adjustments = GetImageRecord(id).GetAdjustments();
+        if (adjustments.IsSet() && !ApplyImageAdjustments(bitmap.Get(), adjustments))
+            throw CMyException(E_FAIL, "E_FAIL", kBitmapSourceName, __LINE__);
+    }
+    return bitmap;
+}
+
+QString CTheDocumentZQB::GetImageFilePath(const ObjectID& id) const
+{
+    return ResolveImagePaths(id).first;
+}
+
+HRESULT CTheDocumentZQB::CheckImage(const ObjectID& id)
+{
+    const ImageRecord record = GetImageRecord(id);
+    if (!HasPicture(record))
+        return S_FALSE;
+    if (!IsLinked(record))
+        return LoadStoredBitmap(id, true) ? S_OK : E_CANNOT_FIND_IMAGE_FILE;
+    const QString path = GetImageFilePath(id);
+    if (path.isEmpty() || !QFileInfo::exists(ToSystemPath(path)))
+        return E_CANNOT_FIND_IMAGE_FILE;
+    // Readable means readable by the engine that loads it (a small decode is enough).
+    BitmapPtr probe = NewEngineBitmap();
+    if (!probe)
+        return E_NOINTERFACE;
+    const std::u16string native = ToSystemPath(path).toStdU16String();
+    if (probe->LoadFileImage(native.c_str(), 16, 16, 24) != S_OK)
+        return E_CANNOT_OPEN_IMAGE_FILE;
+    return S_OK;
+}
+
+BitmapPtr CTheDocumentZQB::LoadImageBitmap(const ObjectID& id)
+{
+    if (IsLinked(GetImageRecord(id)))
+        return LoadLinkedImage(id, false);
+    return LoadStoredBitmap(id, true);
+}
+
+BitmapPtr CTheDocumentZQB::GetCachedBitmap(const ObjectID& id, int kind)
+{
+    if (!HasPicture(GetImageRecord(id)))
+        return nullptr;
+    switch (kind)
+    {
+    case 0:
+        return m_imageCache.GetOriginal(id);
+    case 1:
+    case 3:
+        return m_imageCache.GetImage(id, true);
+    case 2:
+    case 4:
+        return m_imageCache.GetImage(id, false);
+    default:
+        throw CMyException(E_UNEXPECTED, "E_UNEXPECTED", kBitmapSourceName, 1413);
+    }
+}
+
+BitmapPtr CTheDocumentZQB::GetImageBitmap(const ObjectID& id, int kind)
+{
+    const ImageRecord record = GetImageRecord(id);
+    if (!HasPicture(record))
+        return nullptr;
+    if (BitmapPtr cached = GetCachedBitmap(id, kind))
+        return cached;
+    BitmapPtr preview = LoadStoredBitmap(id, false);
+    PutCachedPreview(id, record, preview.Get());
+    return GetCachedBitmap(id, kind);
+}
+
+BitmapPtr CTheDocumentZQB::GetCorrectedImageBitmap(const ObjectID& id)
+{
+    const ImageRecord record = GetImageRecord(id);
+    if (!HasPicture(record))
+        return nullptr;
+    BitmapPtr bitmap;
+    if (IsLinked(record))
+    {
+        bitmap = LoadLinkedImage(id, true);
+    }
+    else
+    {
+        bitmap = LoadStoredBitmap(id, true);
+        if (!bitmap)
+            return nullptr;
+        const ImageAdjustments adjustments = record.GetAdjustments();
+        if (adjustments.IsSet() && !ApplyImageAdjustments(bitmap.Get(), adjustments))
+            return nullptr;
+    }
+    if (!bitmap)
+        return nullptr;
+
+    const ChromaKey key = ImageChromaKey(id, record);
+    const float turn = static_cast<float>(record.rotation) / 3600.0f;
+    if (record.rotation != 0)
+    {
+        auto rotateFill = bitmap.As<jvxImage::IRotateFill>();
+        if (rotateFill && key.enabled && key.mode == 1)
+        {
+            jvxImage::COLORREF fill = kWhite;
+            KeyerBackgroundColor(key.keyerSettings, fill);
+            if (FAILED(rotateFill->RotateFill(turn, 0, fill)))
+                return nullptr;
+        }
+        else if (FAILED(bitmap->Rotate(turn)))
+        {
+            return nullptr;
+        }
+    }
+
+    if (key.enabled)
+    {
+        if (key.mode == 1)
+        {
+            if (auto settings = bitmap.As<jvxImage::IKeyerSettings>())
+            {
+                if (FAILED(settings->ApplyKeyerSettings(key.keyerSettings.constData())))
+                    return nullptr;
+                auto samples = bitmap.As<jvxImage::IKeyerSamples>();
+                if (samples && (!key.firstSamples.empty() || !key.secondSamples.empty()))
+                {
+                    const float offset = record.rotation != 0 ? turn - 1.0f : 0.0f;
+                    const QByteArray opaque = FormatChromaKeySamples(key.firstSamples);
+                    const QByteArray garbage = FormatChromaKeySamples(key.secondSamples);
+                    if (FAILED(samples->ApplyKeyerSamples(opaque.constData(), garbage.constData(), offset)))
+                        return nullptr;
+                }
+            }
+        }
+        else if (key.screenColor != 0)
+        {
+            if (FAILED(bitmap->HueKey(TurnFraction(key.KeyHue()), TurnFraction(key.firstAngle),
+                                      TurnFraction(key.secondAngle), key.firstFraction, key.secondFraction)))
+                return nullptr;
+        }
+    }
+
+    if (!record.colorCorrect.IsNeutral())
+    {
+        Variant table;
+        record.colorCorrect.BuildLut(table);
+        ApplyLut(table, bitmap.Get()); // a failed table leaves the picture uncorrected
+        if (record.colorCorrect.saturation != 0)
+        {
+            if (auto saturation = bitmap.As<jvxImage::IBitmap4>())
+                ComCheck(saturation->AdjustSaturation(record.colorCorrect.SaturationFactor()));
+        }
+    }
+    return bitmap;
+}
+
+QSize CTheDocumentZQB::GetImageBitmapSize(const ObjectID& id, bool corrected)
+{
+    BitmapPtr bitmap = corrected ? GetCorrectedImageBitmap(id) : GetImageBitmap(id, 0);
+    if (!bitmap)
+        return QSize(0, 0);
+    LONG width = 0, height = 0;
+    ComCheck(bitmap->GetWidth(&width));
+    ComCheck(bitmap->GetHeight(&height));
+    return QSize(width, height);
+}
+
+BitmapPtr CTheDocumentZQB::GetImageMaskBitmap(const ObjectID& id, bool full)
+{
+    const ImageRecord record = GetImageRecord(id);
+    if ((record.flags & ImageRecord::FlagMaskOn) == 0)
+        return nullptr;
+    return GetMaskBitmap(GetImageMask(id), record.GetAdjustments().rotation, full);
+}
+
+void CTheDocumentZQB::SetImageOrientation(const ObjectID&, int)
+{
+    // placeholder until the image lists of the job file are on main
+}
+
+bool CTheDocumentZQB::ReplaceImageBitmap(const ObjectID& id, const BitmapPtr& bitmap)
+{
+    const ImageRecord record = GetImageRecord(id);
+    BitmapPtr preview = RewriteImageBitmaps(id, IsLinked(record), record.GetAdjustments(), bitmap.Get());
+    if (!preview)
+        return false;
+    UpdateCachedPreview(id, record, preview.Get());
+    FireEvent(ImageReplacedEvent(id, record.number, false));
+    SetDirty();
+    return true;
+}
+
+bool CTheDocumentZQB::RefreshImages(const ObjectID& id)
+{
+    const ImageRecord record = GetImageRecord(id);
+    if (!IsLinked(record))
+        return false;
+    const auto [picturePath, maskPath] = ResolveImagePaths(id);
+    if (picturePath.isEmpty())
+        return false;
+    BitmapPtr bitmap = LoadPictureFile(picturePath, 24);
+    if (!bitmap)
+        return false;
+    if (!maskPath.isEmpty())
+    {
+        BitmapPtr mask = LoadPictureFile(maskPath, 24);
+        if (!mask)
+            return false;
+        ComCheck(bitmap->SetMask(mask.Get()));
+    }
+    const int imageType = GetImageType(id);
+    BitmapPtr preview = ConvertBitmapToRgb24(bitmap.Get(), static_cast<uint64_t>(GetDraftSize(imageType)), true);
+    if (!preview)
+        return false;
+    ImageAdjustments adjustments = record.GetAdjustments();
+    adjustments.sharpen.on = false;
+    if (adjustments.IsSet() && !ApplyImageAdjustments(preview.Get(), adjustments))
+        return false;
+    WritePreviewBitmap(id, preview.Get(), imageType);
+    UpdateCachedPreview(id, record, preview.Get());
+    SetDirty();
+    FireEvent(ImageChangedEvent(id, record.number, false));
+    return true;
+}
+
+bool CTheDocumentZQB::RefreshRenamedImages(const ObjectID& id)
+{
+    const QString name = GetImageFilename(id);
+    std::optional<QDateTime> newest = LastModified(ResolveLinkedImagePath(name));
+    QString best;
+    const QString stem = AddTrailingSeparator(FolderOf(name)) + FileTitleOf(name);
+    for (const char* extension : {"PNG", "JPG", "JPEG"})
+    {
+        const QString found = ResolveLinkedImagePath(stem + QLatin1Char('.') + QString::fromLatin1(extension));
+        const std::optional<QDateTime> time = LastModified(found);
+        if (time && (!newest || *time > *newest))
+        {
+            best = found;
+            newest = time;
+        }
+    }
+    if (best.isEmpty())
+        return false;
+    const bool bareName = FolderOf(name).isEmpty();
+    SetImageFile(id, bareName ? FileNameOf(best) : best, QString());
+    return RefreshImages(id);
+}
+
+void CTheDocumentZQB::SetChromaKeyProfileSource(ChromaKeyProfileSource* source)
+{
+    CTheDocumentImplDefaults::SetChromaKeyProfileSource(source);
+    m_imageCache.Clear();
+}
+
+void CTheDocumentZQB::SetUpImageCache()
+{
+    m_imageCache.SetBitmapFactory([] { return NewEngineBitmap(); });
+    m_imageCache.SetKeyerFillFunction(KeyerBackgroundColor);
+}
