@@ -35,11 +35,7 @@ void ThrowBitmapHr(HRESULT hr, int line)
 
 BitmapPtr NewEngineBitmap()
 {
-    BitmapPtr bitmap;
-    const HRESULT hr = CoCreateInstance(jvxImage::CLSID_Bitmap, nullptr, CLSCTX_INPROC_SERVER,
-                                        uuidof<jvxImage::IBitmap>(),
-                                        reinterpret_cast<void**>(bitmap.ReleaseAndGetAddressOf()));
-    return SUCCEEDED(hr) ? bitmap : nullptr;
+    return jvxImage::CreateBitmap();
 }
 
 void WriteBitmapStream(IStream* stream, jvxImage::IBitmap* bitmap)
