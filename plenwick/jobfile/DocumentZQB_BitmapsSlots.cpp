@@ -300,9 +300,31 @@ BitmapPtr CTheDocumentZQB::GetImageMaskBitmap(const ObjectID& id, bool full)
     return GetMaskBitmap(GetImageMask(id), record.GetAdjustments().rotation, full);
 }
 
-void CTheDocumentZQB::SetImageOrientation(const ObjectID&, int)
+void CTheDocumentZQB::SetImageOrientation(const ObjectID& id, int quarterTurns)
 {
-    // placeholder until the image lists of the job file are on main
+    const int imageType = FindImageType(id);
+    ImagesList& list = GetImagesList(imageType);
+    ImageRecord& record = list.GetImage(id);
+    if (!HasPicture(record))
+        return;
+    BitmapPtr preview = LoadStoredBitmap(id, false);
+    if (!preview)
+        return;
+    // Orientations stay within 0..3 (a negative one could not be applied), and the preview is
+    // turned through the same adjustment as the full picture, so that both turn one way.
+    const int turns = ((quarterTurns % 4) + 4) % 4;
+    ImageAdjustments turn;
+    turn.rotation = turns;
+    if (turns != 0 && !ApplyImageAdjustments(preview.Get(), turn))
+        throw CMyException(E_FAIL, "E_FAIL", kBitmapSourceName, __LINE__);
+    ImageAdjustments adjustments = record.GetAdjustments();
+    adjustments.rotation = (adjustments.rotation + turns) % 4;
+    WritePreviewBitmap(id, preview.Get(), imageType);
+    record.SetAdjustments(adjustments);
+    list.SetModified(true);
+    UpdateCachedPreview(id, record, preview.Get());
+    SetDirty();
+    FireEvent(ImageChangedEvent(id, record.number, false));
 }
 
 bool CTheDocumentZQB::ReplaceImageBitmap(const ObjectID& id, const BitmapPtr& bitmap)

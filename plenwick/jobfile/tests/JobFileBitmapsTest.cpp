@@ -13,6 +13,7 @@
 
 #include <QDateTime>
 
+#include <cstring>
 #include <map>
 
 namespace
@@ -36,9 +37,23 @@ QSize SizeOf(jvxImage::IBitmap* bitmap)
     return QSize(w, h);
 }
 
+// Equal size, depth and pixels, row by row (the padding of the rows is not compared).
 bool SamePixels(jvxImage::IBitmap* a, jvxImage::IBitmap* b)
 {
-    return jvxImage::AsEngineBitmap(a)->Pixels().pixels == jvxImage::AsEngineBitmap(b)->Pixels().pixels;
+    if (!a || !b)
+        return false;
+    jvxImage::BitmapData da, db;
+    if (FAILED(a->GetData(&da)) || FAILED(b->GetData(&db)))
+        return false;
+    if (da.width != db.width || da.height != db.height || da.depth != db.depth)
+        return false;
+    const size_t row = static_cast<size_t>(da.width) * static_cast<size_t>(da.depth / 8);
+    for (LONG y = 0; y < da.height; ++y)
+    {
+        if (std::memcmp(da.pixels + y * da.stride, db.pixels + y * db.stride, row) != 0)
+            return false;
+    }
+    return true;
 }
 
 bool HasMask(jvxImage::IBitmap* bitmap)
@@ -518,4 +533,73 @@ TEST_F(JobFileBitmapsTest, RefreshedLinkedPictureRewritesThePreview)
     EXPECT_TRUE(job.RefreshRenamedImages(id));
     EXPECT_EQ(job.records[id].file, QStringLiteral("face.png"));
     EXPECT_EQ(SizeOf(job.LoadStoredBitmap(id, false).Get()), QSize(8, 6));
+}
+
+// The same pictures through the image records of the job file itself.
+TEST_F(JobFileBitmapsTest, ImagesOfTheJobKeepTheirPicturesThroughSaveReopenTurnsAndDuplicates)
+{
+    WritePicture(Path(QStringLiteral("linked.jpg")), 50, 40);
+    const QString path = Path(QStringLiteral("records.zqb"));
+    ObjectID stored;
+    ObjectID linked;
+    BitmapPtr picture = MakeBitmap(90, 60);
+    {
+        CTheDocumentZQB job(nullptr);
+        PropertyMap properties;
+        properties.insert(QStringLiteral("DraftSize"), 3000);
+        ASSERT_TRUE(job.NewFile(path, CTheDocumentZQB::kNewKeepOriginalSize, properties, false));
+        ImageImportItem item;
+        item.bitmap = picture;
+        item.name = QStringLiteral("stored.jpg");
+        stored = job.AddImage(IndividualImageType, -1, item, 0, ImageAdjustments());
+        item.bitmap = MakeBitmap(50, 40);
+        item.name = QStringLiteral("linked.jpg");
+        linked = job.AddImage(IndividualImageType, -1, item, 1, ImageAdjustments());
+        ASSERT_FALSE(stored.IsEmpty());
+        ASSERT_FALSE(linked.IsEmpty());
+        ASSERT_TRUE(job.Save());
+        ASSERT_TRUE(job.Close());
+    }
+    CTheDocumentZQB job(nullptr);
+    ASSERT_TRUE(job.OpenFile(path, 0));
+    EXPECT_TRUE(SamePixels(job.LoadImageBitmap(stored).Get(), picture.Get()));
+    EXPECT_EQ(SizeOf(job.LoadImageBitmap(linked).Get()), QSize(50, 40));
+    EXPECT_EQ(job.GetImageFilePath(linked), Path(QStringLiteral("linked.jpg")));
+    const QSize preview = SizeOf(job.GetImageBitmap(stored, 0).Get());
+    EXPECT_LE(preview.width() * preview.height() * 3, 3000);
+
+    // Two quarter turns: the preview turns twice, the full picture stays as stored and gets
+    // the turn through the record's orientation.
+    job.SetImageOrientation(stored, 1);
+    job.SetImageOrientation(stored, 1);
+    ImageAdjustments adjustments;
+    job.GetImageCorrections(stored, adjustments);
+    EXPECT_EQ(adjustments.rotation, 2);
+    EXPECT_TRUE(SamePixels(job.LoadStoredBitmap(stored, true).Get(), picture.Get()));
+    BitmapPtr turned = MakeBitmap(90, 60);
+    ImageAdjustments half;
+    half.rotation = 2;
+    ASSERT_TRUE(ApplyImageAdjustments(turned.Get(), half));
+    EXPECT_TRUE(SamePixels(job.GetCorrectedImageBitmap(stored).Get(), turned.Get()));
+    EXPECT_EQ(SizeOf(job.GetImageBitmap(stored, 0).Get()), preview);
+    job.SetImageOrientation(stored, -1);
+    job.GetImageCorrections(stored, adjustments);
+    EXPECT_EQ(adjustments.rotation, 1) << "a turn back stays within 0..3";
+    job.SetImageOrientation(stored, 3);
+    job.GetImageCorrections(stored, adjustments);
+    EXPECT_EQ(adjustments.rotation, 0);
+
+    // A duplicate of a stored image takes its full picture from its own copied storage.
+    const ObjectID duplicate = job.DuplicateImage(stored, false);
+    ASSERT_FALSE(duplicate.IsEmpty());
+    EXPECT_FALSE(job.IsImageLinked(duplicate));
+    EXPECT_TRUE(SamePixels(job.LoadImageBitmap(duplicate).Get(), picture.Get()));
+
+    // Replacing the picture gives the image the new bitmaps under its own id.
+    ImageImportItem other;
+    other.bitmap = MakeBitmap(30, 30, 9);
+    other.name = QStringLiteral("other.jpg");
+    EXPECT_EQ(job.ReplaceImage(IndividualImageType, 0, other, 0, ImageAdjustments()), stored);
+    EXPECT_TRUE(SamePixels(job.LoadImageBitmap(stored).Get(), other.bitmap.Get()));
+    ASSERT_TRUE(job.Save());
 }
