@@ -584,7 +584,7 @@ public:
     void SetMatchLocked(const ObjectID& row, bool locked);
     void SetMatchPrimary(const ObjectID& row, bool primary);
     void RemoveAllBlankMatches();
-    void RemoveBlankMatch(const ObjectID& row);
+    bool RemoveBlankMatch(const ObjectID& row);
     bool CanMoveMatchesLeft(const ObjectID& row) const;
     bool CanSlideMatchesLeft(const ObjectID& row) const;
     bool CanMoveMatchesRight(const ObjectID& row) const;

@@ -483,7 +483,7 @@ public:
     virtual void SetMatchLocked(const ObjectID& row, bool locked) = 0;
     virtual void SetMatchPrimary(const ObjectID& row, bool primary) = 0;
     virtual void RemoveAllBlankMatches() = 0;
-    virtual void RemoveBlankMatch(const ObjectID& row) = 0;
+    virtual bool RemoveBlankMatch(const ObjectID& row) = 0;
     virtual bool CanMoveMatchesLeft(const ObjectID& row) const = 0;
     virtual bool CanSlideMatchesLeft(const ObjectID& row) const = 0;
     virtual bool CanMoveMatchesRight(const ObjectID& row) const = 0;

@@ -398,7 +398,7 @@ public:
     void SetMatchLocked(const ObjectID&, bool) override {}
     void SetMatchPrimary(const ObjectID&, bool) override {}
     void RemoveAllBlankMatches() override {}
-    void RemoveBlankMatch(const ObjectID&) override {}
+    bool RemoveBlankMatch(const ObjectID&) override { return {}; }
     bool CanMoveMatchesLeft(const ObjectID&) const override { return {}; }
     bool CanSlideMatchesLeft(const ObjectID&) const override { return {}; }
     bool CanMoveMatchesRight(const ObjectID&) const override { return {}; }

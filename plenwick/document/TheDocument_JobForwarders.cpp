@@ -299,9 +299,9 @@ void CTheDocument::RemoveAllBlankMatches()
     m_backEnd->RemoveAllBlankMatches();
 }
 
-void CTheDocument::RemoveBlankMatch(const ObjectID& row)
+bool CTheDocument::RemoveBlankMatch(const ObjectID& row)
 {
-    m_backEnd->RemoveBlankMatch(row);
+    return m_backEnd->RemoveBlankMatch(row);
 }
 
 bool CTheDocument::CanMoveMatchesLeft(const ObjectID& row) const

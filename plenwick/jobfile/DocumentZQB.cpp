@@ -277,7 +277,6 @@ void CTheDocumentZQB::WriteColorProfileStreams(IStorage*) {}
 void CTheDocumentZQB::ClearDetailsData() {}
 void CTheDocumentZQB::ClearBackgrounds() {}
 void CTheDocumentZQB::ApplyDefaultColorSpaces(bool) {}
-void CTheDocumentZQB::RebuildMatchTable() {}
 
 void CTheDocumentZQB::ApplyDefaultDetailsSetup()
 {

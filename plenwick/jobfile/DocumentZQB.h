@@ -386,6 +386,93 @@ public:
     ImageCache& GetImageCache() { return m_imageCache; }
     std::recursive_mutex& GetLock() { return m_lock; }
 
+    // ---- Matches: the match table, kept in memory; job-file rows name their image by number.
+    bool IsMatchTableLocked() const override;
+    /// Fires MatchTableLockEvent when the flag changes.
+    void LockMatchTable(bool locked) override;
+    /// Every row in table order, blank rows included.
+    MatchRowList GetMatchRows() const override;
+    void UnmatchImageNumber(int number) override;
+    void MatchImageNumberToFolder(int number, const ObjectID& folder) override;
+    void MatchImageNumberToSubject(int number, const ObjectID& subject) override;
+    void MatchImageNumberToFamily(int number, const ObjectID& family) override;
+    void MatchImageNumberToMisc(int number, const QString& text) override;
+    /// The row queries below throw CMyException E_INVALIDARG for a key the table does not hold
+    /// (IsMatched answers false instead).
+    bool MatchRowHasImage(const ObjectID& row) const override;
+    bool IsMatched(const ObjectID& row) const override;
+    bool IsMatchedToFolder(const ObjectID& row) const override;
+    bool IsMatchedToSubject(const ObjectID& row) const override;
+    bool IsMatchedToFamily(const ObjectID& row) const override;
+    bool IsMatchedToMisc(const ObjectID& row) const override;
+    bool IsMatchLocked(const ObjectID& row) const override;
+    bool IsMatchPrimary(const ObjectID& row) const override;
+    /// -1 for a row without image.
+    int GetMatchImageNumber(const ObjectID& row) const override;
+    ObjectID GetMatchImage(const ObjectID& row) const override;
+    /// A row matched to another kind: CMyException E_FAIL.
+    ObjectID GetMatchedFolder(const ObjectID& row) const override;
+    ObjectID GetMatchedSubject(const ObjectID& row) const override;
+    ObjectID GetMatchedFamily(const ObjectID& row) const override;
+    void SetMatchMiscText(const ObjectID& row, const QString& text) override;
+    QString GetMatchMiscText(const ObjectID& row) const override;
+    /// An empty row key makes a new row without image.
+    void MatchImageToFolder(const ObjectID& row, const ObjectID& folder) override;
+    void MatchImageToSubject(const ObjectID& row, const ObjectID& subject) override;
+    void MatchImageToFamily(const ObjectID& row, const ObjectID& family) override;
+    void MatchImageToMisc(const ObjectID& row, const QString& text) override;
+    void ClearMatchImage(const ObjectID& row) override;
+    void Unmatch(const ObjectID& row) override;
+    void UnmatchAll() override;
+    void SetMatchLocked(const ObjectID& row, bool locked) override;
+    void SetMatchPrimary(const ObjectID& row, bool primary) override;
+    void RemoveAllBlankMatches() override;
+    /// Removes the row only when it has neither image nor target; true when removed.
+    bool RemoveBlankMatch(const ObjectID& row) override;
+    /// The move and slide operations take an empty row key for the end of the table.
+    bool CanMoveMatchesLeft(const ObjectID& row) const override;
+    bool CanSlideMatchesLeft(const ObjectID& row) const override;
+    bool CanMoveMatchesRight(const ObjectID& row) const override;
+    bool CanSlideMatchesRight(const ObjectID& row) const override;
+    void MoveMatchesLeft(const ObjectID& row) override;
+    void SlideMatchesLeft(const ObjectID& row) override;
+    void MoveMatchesRight(const ObjectID& row) override;
+    void SlideMatchesRight(const ObjectID& row) override;
+    /// Only individual images have rows: a group image never has one.
+    bool IsImageInMatchTable(const ObjectID& id) const override;
+    ObjectID GetImageMatchRow(const ObjectID& id) const override;
+    bool HasSubjectMatches(const ObjectID& subject) const override;
+    ObjectIDList GetSubjectMatches(const ObjectID& subject) const override;
+    bool HasFamilyMatches(const ObjectID& family) const override;
+    ObjectIDList GetFamilyMatches(const ObjectID& family) const override;
+    bool HasFolderMatches(const ObjectID& folder) const override;
+    ObjectIDList GetFolderMatches(const ObjectID& folder) const override;
+
+    // ---- Match rows following the individual images (called by the image operations)
+    /// An individual image with this number was added or inserted (rows of the images behind
+    /// it were renumbered first): the row of the number is reused, a free row before the next
+    /// image's row takes it, or the images are shifted down (a new row only when a locked row
+    /// or the no-shift flag stops that).
+    void AddImageRow(int number);
+    /// The image with this number is being removed: a row with a target keeps it without
+    /// image, a row without target is removed.
+    void RemoveImageRow(int number);
+    /// The image with the old number now has the new one.
+    void RenumberImageRow(int newNumber, int oldNumber);
+    /// The picture of this image was replaced: its row is reported changed.
+    void TouchImageRow(int number);
+    /// The individual images were renumbered 1 to n: rows with an image get 1, 2, 3 ... in
+    /// table order.
+    void RenumberMatchRows();
+    /// Pushes targets towards the end from `from` (the end position: a new row at the end),
+    /// carrying `target` in; a locked row stops the push with a new row before it.
+    void SlideTargetsDown(MatchTable::Position from, const MatchTarget& target);
+    /// The same towards the start, from the row before `from`; a locked row stops it with a
+    /// new row after it, the start with a new first row.
+    void SlideTargetsUp(MatchTable::Position from, const MatchTarget& target);
+    MatchTable& GetMatchTable() { return m_matchTable; }
+    const MatchTable& GetMatchTable() const { return m_matchTable; }
+
 protected:
     // The read, write and clear sequences, in the job file's order.
     void ReadJobFile();
@@ -444,19 +531,6 @@ protected:
     ObjectID PutIndexedImageRecord(int imageType, int number, const ObjectID& id, const QString& key,
                                    const QString& file, const QString& maskFile, bool linked,
                                    const ImageAdjustments& adjustments);
-    // The match rows that follow the individual images.
-    // Placeholder until the matches of the job file land.
-    void AddImageRow(int number);
-    void RemoveImageRow(int number);
-    void RenumberImageRow(int newNumber, int oldNumber);
-    void TouchImageRow(int number);
-    void RenumberMatchRows();
-    bool m_matchNoShift = false; // set while an image is duplicated: rows are inserted, not shifted
-    ObjectID GetImageMatchRow(const ObjectID& id) const override;
-    ObjectIDList GetFolderMatches(const ObjectID& folder) const override;
-    ObjectIDList GetSubjectMatches(const ObjectID& subject) const override;
-    ObjectIDList GetFamilyMatches(const ObjectID& family) const override;
-    void SetMatchPrimary(const ObjectID& key, bool primary) override;
 
     /// Gives the listed image of `record` (a changed copy) the bitmaps stored under `newId`,
     /// then puts the copy back; storage failures pass on with the list unchanged.
@@ -482,6 +556,8 @@ protected:
     ObjectLinksOneMany m_imageBackgroundLinks; // image (many) to its background (one)
     // Masks: the mask each image uses, image (many) to mask (one); stored in "@Masks/@Links".
     ObjectLinksOneMany m_imageMaskLinks;
+    /// Set while an image is duplicated: AddImageRow then inserts a row instead of shifting images.
+    bool m_matchNoShift = false;
 
 private:
     // Graphics and masks
@@ -493,6 +569,23 @@ private:
     void PurgeUnusedMasks(IStorage* root);
     BitmapPtr LoadMaskBitmap(const ObjectID& maskId, bool full);
     void WriteMaskBitmap(const ObjectID& maskId, jvxImage::IBitmap* bitmap);
+
+    // Match table helpers (DocumentZQB_Matches*.cpp).
+    ObjectID NewMatchRowKey() const;
+    void StoreMatchRow(const MatchRow& row);
+    void MatchRowTo(const ObjectID& row, const MatchTarget& target);
+    void MatchNumberTo(int number, const MatchTarget& target);
+    void ShiftImagesDown(MatchTable::Position from, int number);
+    ObjectIDList MatchesOf(int kind, const ObjectID& object) const;
+    /// The table's positions are not const-qualified; the const queries step through it with
+    /// this and change nothing.
+    MatchTable& TableForLookup() const { return const_cast<MatchTable&>(m_matchTable); }
+    MatchTable::Position MatchPosition(const ObjectID& row) const;
+    MatchTable::Position SlideRightStart(const ObjectID& row) const;
+    MatchTable::Position SlideLeftStart(const ObjectID& row) const;
+    bool CanMoveRightAt(const MatchTable::Position& position) const;
+    bool CanMoveLeftAt(const MatchTable::Position& position) const;
+    bool SetMatchFlag(const ObjectID& row, uint32_t bit, bool on);
 
     bool SaveAsUntitled(const QString& chosen);
     bool SaveAsCopy(const QString& chosen);

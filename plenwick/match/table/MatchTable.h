@@ -79,6 +79,15 @@ public:
     bool IsEmpty() const { return m_rows.empty(); }
     /// A blank is a row without image: empty image text and image number 0.
     static bool IsBlank(const MatchRow& row) { return row.imageId.IsEmpty() && row.number == 0; }
+    static bool HasImage(const MatchRow& row) { return !IsBlank(row); }
+    /// A row is matched (has a target) when its kind is not 0.
+    static bool HasTarget(const MatchRow& row) { return row.kind != 0; }
+    /// Neither image nor target.
+    static bool IsFullyBlank(const MatchRow& row) { return IsBlank(row) && !HasTarget(row); }
+    /// Flag bits of a row.
+    static constexpr uint32_t LockedFlag = 1u << 0;
+    static constexpr uint32_t PrimaryFlag = 1u << 15;
+    static bool IsLocked(const MatchRow& row) { return (row.flags & LockedFlag) != 0; }
 
     bool Contains(const ObjectID& key) const;
     /// Row-list position of the row with `key`; the end position when there is none.
