@@ -1,7 +1,9 @@
 // Property test of the match rows: random sequences of image additions, insertions, removals
 // and renumberings mixed with matching, locking and moving, checked after every step against
-// a plain vector model of the table and against the invariants that images keep.
+// a plain vector model of the table and against the invariants that images keep. One run
+// drives the row functions directly, the other the image operations of a real job file.
 #include "plenwick/app/settings/Options.h"
+#include "plenwick/jobfile/tests/JobFileImagesTestSupport.h"
 #include "plenwick/jobfile/tests/JobFileMatchesTestSupport.h"
 
 #include <algorithm>
@@ -201,91 +203,155 @@ const MatchTarget kTargets[] = {
     {ObjectKindFamily, ObjectID("y1"), {}},  {ObjectKindMisc, {}, QStringLiteral("misc")},
 };
 
-class MatchRowsPropertyTest : public ::testing::TestWithParam<unsigned>
+// How the images of a run change: through the row functions, or through the image slots.
+class ImageDriver
 {
-protected:
-    MatchRowsPropertyTest() : m_oldSlide(GetOptions().matchTableSlide) {}
-    ~MatchRowsPropertyTest() override { GetOptions().matchTableSlide = m_oldSlide; }
+public:
+    virtual ~ImageDriver() = default;
+    virtual void AddAtEnd(int count) = 0;
+    virtual void InsertAt(int number, int count) = 0;
+    virtual void Remove(int number) = 0;
+    virtual void Renumber() = 0;
+    virtual void SetNoShift(bool on) = 0;
+    /// Checks what the driver knows of the images against the model; empty when all agree.
+    virtual QString Check(const Model&) { return {}; }
+};
 
-    // Compares the back end's rows with the model's, adopting the keys of rows the step made.
-    void Compare(MatchesDocument& doc, Model& model, const std::set<QString>& keysBefore, const QString& step)
+// The row functions, called in the order the image operations call them.
+class RowDriver : public ImageDriver
+{
+public:
+    explicit RowDriver(MatchesDocument& doc) : m_doc(doc) {}
+    void AddAtEnd(int count) override { m_doc.AddImageRow(count + 1); }
+    void InsertAt(int number, int count) override
     {
-        SCOPED_TRACE(step.toStdString());
-        const MatchRowList rows = doc.GetMatchRows();
-        ASSERT_EQ(rows.size(), model.Size());
-        for (int i = 0; i < model.Size(); ++i)
-        {
-            ModelRow& m = model.rows[i];
-            const MatchRow& r = rows.at(i);
-            if (m.key.isEmpty())
-            {
-                ASSERT_EQ(keysBefore.count(r.key.Text()), 0u) << "row " << i << " should be new";
-                m.key = r.key.Text();
-            }
-            ASSERT_EQ(r.key.Text(), m.key) << "row " << i;
-            ASSERT_EQ(r.number, m.number) << "row " << i;
-            ASSERT_EQ(r.kind, m.target.kind) << "row " << i;
-            ASSERT_EQ(r.objectId, m.target.objectId) << "row " << i;
-            ASSERT_EQ(r.miscText, m.target.miscText) << "row " << i;
-            ASSERT_EQ(r.flags, m.flags) << "row " << i;
-            ASSERT_TRUE(r.imageId.IsEmpty());
-        }
-        // The indexes agree with the rows.
-        for (const ModelRow& m : model.rows)
-            if (m.number != 0)
-            {
-                const auto p = doc.GetMatchTable().FindByImageNumber(m.number);
-                ASSERT_TRUE(p.valid) << m.number;
-                ASSERT_EQ(p.Row().key.Text(), m.key);
-            }
-        for (const MatchTarget& t : kTargets)
-        {
-            if (t.objectId.IsEmpty())
-                continue;
-            std::set<QString> expected;
-            for (const ModelRow& m : model.rows)
-                if (m.target.kind == t.kind && m.target.objectId == t.objectId)
-                    expected.insert(m.key);
-            const ObjectIDList found = t.kind == ObjectKindSubject  ? doc.GetSubjectMatches(t.objectId)
-                                       : t.kind == ObjectKindFolder ? doc.GetFolderMatches(t.objectId)
-                                                                    : doc.GetFamilyMatches(t.objectId);
-            std::set<QString> actual;
-            for (const ObjectID& key : found)
-                actual.insert(key.Text());
-            ASSERT_EQ(actual, expected);
-        }
+        for (int old = count; old >= number; --old)
+            m_doc.RenumberImageRow(old + 1, old);
+        m_doc.AddImageRow(number);
     }
-
-    // Every image 1..count has exactly one row, and image numbers grow in table order.
-    static void CheckImages(const Model& model, int count)
+    void Remove(int number) override
     {
-        std::vector<int> numbers;
-        for (const ModelRow& m : model.rows)
-            if (m.number != 0)
-                numbers.push_back(m.number);
-        std::vector<int> expected(static_cast<size_t>(count));
-        for (int i = 0; i < count; ++i)
-            expected[static_cast<size_t>(i)] = i + 1;
-        ASSERT_EQ(numbers, expected);
+        m_doc.RemoveImageRow(number);
+        m_doc.RenumberMatchRows();
+    }
+    void Renumber() override { m_doc.RenumberMatchRows(); }
+    void SetNoShift(bool on) override { m_doc.SetNoShift(on); }
+
+private:
+    MatchesDocument& m_doc;
+};
+
+class SlotJob : public imagestest::TestJob
+{
+public:
+    using TestJob::TestJob;
+    void SetNoShift(bool on) { m_matchNoShift = on; }
+};
+
+// The image slots of a real job file: AddImage at the end or at a position, DeleteImage and
+// RenumberImages; every image must keep its own row.
+class SlotDriver : public ImageDriver
+{
+public:
+    explicit SlotDriver(SlotJob& job) : m_job(job) {}
+    void AddAtEnd(int) override { m_ids << Add(-1); }
+    void InsertAt(int number, int) override { m_ids.insert(number - 1, Add(number - 1)); }
+    void Remove(int number) override { m_job.DeleteImage(m_ids.takeAt(number - 1)); }
+    void Renumber() override { m_job.RenumberImages(IndividualImageType, 0); }
+    void SetNoShift(bool on) override { m_job.SetNoShift(on); }
+    QString Check(const Model& model) override
+    {
+        for (int i = 0; i < m_ids.size(); ++i)
+        {
+            if (m_job.GetImageNumber(m_ids.at(i)) != i + 1)
+                return QStringLiteral("image %1 has number %2").arg(i + 1).arg(m_job.GetImageNumber(m_ids.at(i)));
+            const int row = model.FindNumber(i + 1);
+            if (row < 0 || m_job.GetImageMatchRow(m_ids.at(i)).Text() != model.rows[static_cast<size_t>(row)].key)
+                return QStringLiteral("image %1 is not in its row").arg(i + 1);
+        }
+        return {};
     }
 
 private:
-    bool m_oldSlide;
+    ObjectID Add(int position)
+    {
+        return m_job.AddImage(IndividualImageType, position, imagestest::Picture(QStringLiteral("p.jpg")), 0, {});
+    }
+    SlotJob& m_job;
+    ObjectIDList m_ids;
 };
-}  // namespace
 
-TEST_P(MatchRowsPropertyTest, RowsFollowImagesAndMatches)
+// Compares the back end's rows with the model's, adopting the keys of rows the step made.
+void Compare(CTheDocumentZQB& doc, Model& model, const std::set<QString>& keysBefore)
 {
-    std::mt19937 rng(GetParam());
+    const MatchRowList rows = doc.GetMatchRows();
+    ASSERT_EQ(rows.size(), model.Size());
+    for (int i = 0; i < model.Size(); ++i)
+    {
+        ModelRow& m = model.rows[static_cast<size_t>(i)];
+        const MatchRow& r = rows.at(i);
+        if (m.key.isEmpty())
+        {
+            ASSERT_EQ(keysBefore.count(r.key.Text()), 0u) << "row " << i << " should be new";
+            m.key = r.key.Text();
+        }
+        ASSERT_EQ(r.key.Text(), m.key) << "row " << i;
+        ASSERT_EQ(r.number, m.number) << "row " << i;
+        ASSERT_EQ(r.kind, m.target.kind) << "row " << i;
+        ASSERT_EQ(r.objectId, m.target.objectId) << "row " << i;
+        ASSERT_EQ(r.miscText, m.target.miscText) << "row " << i;
+        ASSERT_EQ(r.flags, m.flags) << "row " << i;
+        ASSERT_TRUE(r.imageId.IsEmpty());
+    }
+    // The indexes agree with the rows.
+    for (const ModelRow& m : model.rows)
+        if (m.number != 0)
+        {
+            const auto p = doc.GetMatchTable().FindByImageNumber(m.number);
+            ASSERT_TRUE(p.valid) << m.number;
+            ASSERT_EQ(p.Row().key.Text(), m.key);
+        }
+    for (const MatchTarget& t : kTargets)
+    {
+        if (t.objectId.IsEmpty())
+            continue;
+        std::set<QString> expected;
+        for (const ModelRow& m : model.rows)
+            if (m.target.kind == t.kind && m.target.objectId == t.objectId)
+                expected.insert(m.key);
+        const ObjectIDList found = t.kind == ObjectKindSubject  ? doc.GetSubjectMatches(t.objectId)
+                                   : t.kind == ObjectKindFolder ? doc.GetFolderMatches(t.objectId)
+                                                                : doc.GetFamilyMatches(t.objectId);
+        std::set<QString> actual;
+        for (const ObjectID& key : found)
+            actual.insert(key.Text());
+        ASSERT_EQ(actual, expected);
+    }
+}
+
+// Every image 1..count has exactly one row, and image numbers grow in table order.
+void CheckImages(const Model& model, int count)
+{
+    std::vector<int> numbers;
+    for (const ModelRow& m : model.rows)
+        if (m.number != 0)
+            numbers.push_back(m.number);
+    std::vector<int> expected(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i)
+        expected[static_cast<size_t>(i)] = i + 1;
+    ASSERT_EQ(numbers, expected);
+}
+
+// `steps` random steps from `seed`, each checked against the model.
+void RunSteps(CTheDocumentZQB& doc, ImageDriver& images, unsigned seed, int steps)
+{
+    std::mt19937 rng(seed);
     const auto pick = [&](int n) { return n <= 0 ? 0 : static_cast<int>(rng() % static_cast<unsigned>(n)); };
-    MatchesFixture f;
-    MatchesDocument& doc = f.doc;
     Model model;
     int count = 0; // individual images, numbered 1..count
     constexpr int kMaxImages = 12;
-    constexpr int kSteps = 300;
 
-    for (int stepNo = 0; stepNo < kSteps; ++stepNo)
+    for (int stepNo = 0; stepNo < steps; ++stepNo)
     {
         std::set<QString> keysBefore;
         for (const ModelRow& m : model.rows)
@@ -300,7 +366,7 @@ TEST_P(MatchRowsPropertyTest, RowsFollowImagesAndMatches)
             if (count >= kMaxImages)
                 continue;
             step = QStringLiteral("add %1").arg(count + 1);
-            doc.AddImageRow(count + 1);
+            images.AddAtEnd(count);
             model.AddImageRow(++count);
             break;
         case 2:
@@ -310,12 +376,9 @@ TEST_P(MatchRowsPropertyTest, RowsFollowImagesAndMatches)
                 continue;
             const int at = 1 + pick(count + 1);
             step = QStringLiteral("insert %1 of %2").arg(at).arg(count);
+            images.InsertAt(at, count);
             for (int old = count; old >= at; --old)
-            {
-                doc.RenumberImageRow(old + 1, old);
                 model.RenumberImageRow(old + 1, old);
-            }
-            doc.AddImageRow(at);
             model.AddImageRow(at);
             ++count;
             break;
@@ -327,16 +390,15 @@ TEST_P(MatchRowsPropertyTest, RowsFollowImagesAndMatches)
                 continue;
             const int at = 1 + pick(count);
             step = QStringLiteral("remove %1").arg(at);
-            doc.RemoveImageRow(at);
+            images.Remove(at);
             model.RemoveImageRow(at);
-            doc.RenumberMatchRows();
             model.RenumberMatchRows();
             --count;
             break;
         }
         case 6:
             step = QStringLiteral("renumber");
-            doc.RenumberMatchRows();
+            images.Renumber();
             model.RenumberMatchRows();
             break;
         case 7:
@@ -363,7 +425,7 @@ TEST_P(MatchRowsPropertyTest, RowsFollowImagesAndMatches)
             model.slide = pick(2) == 0;
             GetOptions().matchTableSlide = model.slide;
             step = QStringLiteral("match row %1 slide %2").arg(i).arg(model.slide);
-            const ObjectID key(model.rows[i].key);
+            const ObjectID key(model.rows[static_cast<size_t>(i)].key);
             switch (target.kind)
             {
             case ObjectKindSubject: doc.MatchImageToSubject(key, target.objectId); break;
@@ -381,14 +443,14 @@ TEST_P(MatchRowsPropertyTest, RowsFollowImagesAndMatches)
             const int i = anyRow();
             const bool on = pick(3) != 0;
             step = QStringLiteral("lock %1 %2").arg(i).arg(on);
-            doc.SetMatchLocked(ObjectID(model.rows[i].key), on);
+            doc.SetMatchLocked(ObjectID(model.rows[static_cast<size_t>(i)].key), on);
             model.SetFlag(i, MatchTable::LockedFlag, on);
             break;
         }
         case 10:
         {
             const int i = pick(model.Size() + 1); // the end included
-            const ObjectID key = i == model.Size() ? ObjectID() : ObjectID(model.rows[i].key);
+            const ObjectID key = i == model.Size() ? ObjectID() : ObjectID(model.rows[static_cast<size_t>(i)].key);
             const int kind = pick(4);
             step = QStringLiteral("move %1 at %2").arg(kind).arg(i);
             switch (kind)
@@ -405,16 +467,17 @@ TEST_P(MatchRowsPropertyTest, RowsFollowImagesAndMatches)
             if (model.Size() == 0)
                 continue;
             const int i = anyRow();
+            const ObjectID key(model.rows[static_cast<size_t>(i)].key);
             if (pick(2) == 0)
             {
                 step = QStringLiteral("unmatch %1").arg(i);
-                doc.Unmatch(ObjectID(model.rows[i].key));
+                doc.Unmatch(key);
                 model.Unmatch(i);
             }
             else
             {
                 step = QStringLiteral("primary %1").arg(i);
-                doc.SetMatchPrimary(ObjectID(model.rows[i].key), true);
+                doc.SetMatchPrimary(key, true);
                 model.SetPrimary(i, true);
             }
             break;
@@ -426,16 +489,56 @@ TEST_P(MatchRowsPropertyTest, RowsFollowImagesAndMatches)
             break;
         default:
             model.noShift = !model.noShift;
-            doc.SetNoShift(model.noShift);
+            images.SetNoShift(model.noShift);
             continue;
         }
-        Compare(doc, model, keysBefore, QStringLiteral("step %1: %2").arg(stepNo).arg(step));
-        if (HasFailure())
+        SCOPED_TRACE(QStringLiteral("step %1: %2").arg(stepNo).arg(step).toStdString());
+        Compare(doc, model, keysBefore);
+        if (::testing::Test::HasFailure())
             return;
         CheckImages(model, count);
-        if (HasFailure())
+        ASSERT_EQ(images.Check(model), QString());
+        if (::testing::Test::HasFailure())
             return;
     }
 }
 
+class MatchRowsPropertyTest : public ::testing::TestWithParam<unsigned>
+{
+protected:
+    MatchRowsPropertyTest() : m_oldSlide(GetOptions().matchTableSlide) {}
+    ~MatchRowsPropertyTest() override { GetOptions().matchTableSlide = m_oldSlide; }
+
+private:
+    bool m_oldSlide;
+};
+
+class MatchRowsThroughImagesTest : public imagestest::ImagesTest, public ::testing::WithParamInterface<unsigned>
+{
+protected:
+    MatchRowsThroughImagesTest() : m_oldSlide(GetOptions().matchTableSlide) {}
+    ~MatchRowsThroughImagesTest() override { GetOptions().matchTableSlide = m_oldSlide; }
+
+private:
+    bool m_oldSlide;
+};
+}  // namespace
+
+TEST_P(MatchRowsPropertyTest, RowFunctionsKeepTheTableInStepWithTheModel)
+{
+    MatchesFixture f;
+    RowDriver images(f.doc);
+    RunSteps(f.doc, images, GetParam(), 300);
+}
+
 INSTANTIATE_TEST_SUITE_P(Seeds, MatchRowsPropertyTest, ::testing::Range(1u, 41u));
+
+TEST_P(MatchRowsThroughImagesTest, ImageOperationsKeepTheTableInStepWithTheModel)
+{
+    SlotJob job(&owner);
+    ASSERT_TRUE(job.NewFile(Path("matches.zqb"), CTheDocumentZQB::kNewSequentialNumbering, {}, false));
+    SlotDriver images(job);
+    RunSteps(job, images, GetParam(), 150);
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, MatchRowsThroughImagesTest, ::testing::Range(101u, 109u));
