@@ -150,6 +150,14 @@ public:
     bool ObjectHasFolder(const ObjectRef& object) const;
     MatchSummary GetObjectMatchSummary(const ObjectRef& object) const;
     PoseSet GetObjectImagePoses(const ObjectRef& object) const;
+    /// What the row is matched to, tested in the order subject, family, folder, misc text (kind
+    /// 3 with an empty id); an unmatched row gives kind 0 with an empty id.
+    ObjectRef GetMatchedObject(const ObjectID& row) const;
+    /// The rows matched to a folder, subject or family; another kind throws
+    /// std::invalid_argument.
+    ObjectIDList GetMatchesForObject(const ObjectRef& object) const;
+    /// The images of a folder, subject or family; another kind throws std::invalid_argument.
+    ObjectIDList GetObjectImages(const ObjectRef& object) const;
 
     // ---- the job's field lists and tag sets
     virtual DetailsFields GetFileFields() const;

@@ -426,3 +426,41 @@ TEST(JobFileMatches, TableBuiltFromTheImagesHasOneUnmatchedRowPerImageInNumberOr
     EXPECT_TRUE(f.doc.IsModified());
     EXPECT_EQ(f.doc.GetImageMatchRow(ObjectID("b")), rows.at(1).key);
 }
+
+TEST(JobFileMatches, FacadeNamesTheMatchedObjectAndDispatchesByKind)
+{
+    CTheDocument facade(BackEndNone);
+    auto backEnd = std::make_shared<MatchesDocument>(&facade);
+    facade.SetBackEnd(backEnd);
+    MatchTable& table = backEnd->GetMatchTable();
+    const QStringList rows = {"1 S:a", "2 Y:y", "3 F:x", "4 M:note", "5 -", "6 S:a"};
+    for (int i = 0; i < rows.size(); ++i)
+        table.Append(ParseMatchRow(MatchesFixture::Key(i), rows.at(i)));
+
+    const ObjectRef expected[] = {{ObjectKindSubject, ObjectID("a")}, {ObjectKindFamily, ObjectID("y")},
+                                  {ObjectKindFolder, ObjectID("x")},  {ObjectKindMisc, ObjectID()},
+                                  {ObjectKindNone, ObjectID()}};
+    for (int i = 0; i < 5; ++i)
+        EXPECT_TRUE(facade.GetMatchedObject(MatchesFixture::Key(i)) == expected[i]) << i;
+
+    EXPECT_EQ(facade.GetMatchesForObject({ObjectKindSubject, ObjectID("a")}),
+              ObjectIDList({MatchesFixture::Key(0), MatchesFixture::Key(5)}));
+    EXPECT_EQ(facade.GetMatchesForObject({ObjectKindFolder, ObjectID("x")}), ObjectIDList({MatchesFixture::Key(2)}));
+    EXPECT_EQ(facade.GetMatchesForObject({ObjectKindFamily, ObjectID("y")}), ObjectIDList({MatchesFixture::Key(1)}));
+    const auto messageOf = [](const std::function<void()>& call) {
+        try
+        {
+            call();
+        }
+        catch (const std::invalid_argument& e)
+        {
+            return std::string(e.what());
+        }
+        return std::string("<no exception>");
+    };
+    EXPECT_EQ(messageOf([&] { facade.GetMatchesForObject({ObjectKindImage, ObjectID("i")}); }),
+              "Invalid object type in GetMatchesForObject()");
+    EXPECT_EQ(messageOf([&] { facade.GetObjectImages({ObjectKindMisc, ObjectID()}); }),
+              "Invalid object type in GetObjectImages()");
+    facade.SetBackEnd(nullptr);
+}
