@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <utility>
 
 class Archive;
@@ -81,6 +82,13 @@ public:
 
     /// The built-in default list: "4:5", "5:7", "2:3".
     static AspectRatios BuiltIn();
+
+    /// The editor of a list (the aspect-ratio dialog, which the program sets at start): true
+    /// when the user accepted and the list changed in place.
+    using Editor = std::function<bool(QWidget* parent, AspectRatios& list)>;
+    static void SetEditor(Editor editor);
+    /// Runs the editor on this list; false when the user cancels or no editor is set.
+    bool Edit(QWidget* parent);
 };
 
 /// The program's default list, loaded on first use.

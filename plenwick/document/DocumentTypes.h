@@ -4,6 +4,7 @@
 #include "plenwick/document/DetailsFields.h"
 #include "plenwick/document/DetailsValues.h"
 #include "plenwick/document/ObjectID.h"
+#include "plenwick/document/Offer.h"
 #include "platform/com/Unknown.h"
 #include "platform/com/Variant.h"
 #include "platform/engine/IBitmap.h"
@@ -263,34 +264,6 @@ struct MatchRow
     QString poses;       // each pose followed by a tab
 };
 using MatchRowList = QList<MatchRow>;
-
-struct Product
-{
-    QString key;
-    QString code;
-    QString description;
-};
-using ProductList = QList<Product>;
-
-struct Package
-{
-    QString key;
-    QString code;
-    QString description;
-    ProductList products;
-};
-
-struct Offer
-{
-    bool exists = false;
-    QString key;
-    QString code;
-    QString description;
-    QString currency;
-    QList<Package> packages;
-    bool hasPackages = false;
-    std::map<int, QString> extra;
-};
 
 /// The subjects chosen for an export and those of them that have no images.
 struct ExportSelection

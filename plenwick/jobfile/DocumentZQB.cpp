@@ -264,19 +264,9 @@ ObjectID CTheDocumentZQB::ImageIdFromStorageName(const QString& name)
 // the job file; until then the file's elements of that kind are left as they are, so a save
 // never drops what the file holds.
 
-void CTheDocumentZQB::ReadAspectRatiosStream(IStorage*) {}
-void CTheDocumentZQB::ReadProductsAndOffer(IStorage*) {}
 void CTheDocumentZQB::LoadDetailsStorage(IStorage*) {}
-void CTheDocumentZQB::LoadBackgroundsStorage(IStorage*) {}
-void CTheDocumentZQB::ResetColorProfileEntries() {}
-void CTheDocumentZQB::WriteAspectRatiosStream(IStorage*) {}
-void CTheDocumentZQB::WriteProductsAndOffer(IStorage*) {}
 void CTheDocumentZQB::SaveDetailsStorage(IStorage*) {}
-void CTheDocumentZQB::SaveBackgroundsStorage(IStorage*) {}
-void CTheDocumentZQB::WriteColorProfileStreams(IStorage*) {}
 void CTheDocumentZQB::ClearDetailsData() {}
-void CTheDocumentZQB::ClearBackgrounds() {}
-void CTheDocumentZQB::ApplyDefaultColorSpaces(bool) {}
 
 void CTheDocumentZQB::ApplyDefaultDetailsSetup()
 {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "plenwick/document/AspectRatios.h"
+#include "plenwick/document/Backgrounds.h"
 #include "plenwick/document/FileStamp.h"
 #include "plenwick/document/MaskImageCache.h"
 #include "plenwick/document/Masks.h"
@@ -16,9 +17,11 @@
 #include "plenwick/jobfile/JobFileRecords.h"
 #include "plenwick/match/table/MatchTable.h"
 #include "platform/storage/Interfaces.h"
+#include "platform/win/Files.h"
 #include "shared/design/Graphics.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <array>
 #include <functional>
@@ -154,6 +157,59 @@ public:
     QString GetMaskCode(const ObjectID& maskId) const override;
     ObjectIDList GetMasks() const override;
     const Masks& GetMaskList() const { return m_masks; }
+
+    // ---- Offer and products: kept in memory, written at save; setting them is no change the
+    // user is asked to save.
+    Offer GetOffer() const override;
+    bool SetOffer(const Offer& offer, int databaseArgument) override;
+    ProductList GetProducts() const override;
+    void SetProducts(const ProductList& products) override;
+    /// The first product whose key equals `key` exactly; an empty product when none does.
+    Product GetProduct(const QString& key) const override;
+
+    // ---- Aspect ratios
+    /// Only for individual images (type -2): the job's list becomes a copy of `list`.
+    void SetAspectRatios(int imageType, const AspectRatios& list) override;
+    /// Runs the aspect-ratio editor (SetAspectRatiosEditor) on the job's list.
+    bool EditAspectRatios(QWidget* parent) override;
+
+    // ---- Backgrounds: the list and links in memory, each picture in its own stream of
+    // "@Backgrounds" from the moment it is added.
+    ObjectID AddBackgroundData(const QString& key, const QString& code, const QString& source,
+                               const QByteArray& data) override;
+    ObjectID AddBackground(const BitmapPtr& bitmap, const QString& code, const QString& key) override;
+    BitmapPtr GetBackgroundBitmap(const ObjectID& id, int kind) override;
+    BitmapPtr LoadBackgroundBitmap(const ObjectID& id) override;
+    void DeleteBackground(const ObjectID& id) override;
+    QString GetBackgroundCode(const ObjectID& id) const override;
+    QString GetBackgroundKey(const ObjectID& id) const override { return id.Text(); }
+    ObjectIDList GetBackgrounds() const override;
+    ObjectID FindBackgroundByKey(const QString& key) const override { return ObjectID(key); }
+    BackgroundKeyMap GetBackgroundKeys() const override;
+
+    /// The content key of a bitmap: the MD5 digest of its stream form as GuidToKeyText (22
+    /// characters); empty for a null bitmap.
+    static QString BitmapContentKey(jvxImage::IBitmap* bitmap);
+    /// Reads the reduced or the full bitmap of a bitmap-pair record (WriteBitmapPayload: schema
+    /// 0x0100, a 4-byte length and the reduced copy, a 4-byte length and the full bitmap) from
+    /// the stream's position; a major other than 1 throws Archive::BadSchema naming `source`.
+    static BitmapPtr ReadBitmapPairRecord(IStream* stream, bool fullSize, const char* source);
+
+    // ---- Colour profile of each image type ("@ICM" in the type's storage)
+    int GetColorProfileKind(int imageType) const override;
+    /// Kinds 0 and -2 are refused; the stored kind again changes nothing.
+    bool SetColorProfileKind(int kind, int imageType) override;
+    /// Copies the type's profile data to `sink`; false for a kind other than -2, when the sink
+    /// stops, or when the job holds no data.
+    bool WriteColorProfile(IStream* sink, int imageType) override;
+    /// Embeds the profile file at `path` (a bare name is looked up in the ICC folders); false
+    /// when it cannot be found or opened.
+    bool SetColorProfile(const QString& path, int imageType) override;
+    /// Embeds the profile data of `source`; false when the source fails. A source without a
+    /// byte throws the invalid-profile error.
+    bool SetColorProfileFromStream(IStream* source, int imageType) override;
+    /// The temporary files that hold profile data not yet in the job file (for tests).
+    QStringList GetColorProfileTempPaths() const;
 
     // ---- Storage and stream functions of every kind of job data
     /// Opens `name` in `parent` (read-only in a read-only job); a missing element is created
@@ -558,6 +614,46 @@ protected:
     ObjectLinksOneMany m_imageMaskLinks;
     /// Set while an image is duplicated: AddImageRow then inserts a row instead of shifting images.
     bool m_matchNoShift = false;
+
+    // Colour profile of one image type: state 0 not read yet, 1 as stored in the job file,
+    // 2 set since the job was opened and not written yet.
+    struct JobFileColorProfileEntry
+    {
+        int state = 0;
+        int32_t kind = 0;
+        QString tempPath;   // profile data of kind -2 not in the job file yet
+        UniqueFd tempFile;  // open for reading and writing until the entry is reset
+
+        JobFileColorProfileEntry() = default;
+        JobFileColorProfileEntry(const JobFileColorProfileEntry&) = delete;
+        JobFileColorProfileEntry& operator=(const JobFileColorProfileEntry&) = delete;
+        /// A back end dropped with its job still open leaves no temporary file either.
+        ~JobFileColorProfileEntry();
+    };
+    bool SetColorProfileFile(const QString& path, bool markModified, int imageType);
+    bool SetColorProfileKindEx(int kind, bool markModified, int imageType);
+    /// A source of profile data: reads at most `count` bytes, sets `count` to the number read
+    /// (0 at the end); false on failure.
+    using ColorProfileSource = std::function<bool(void* buffer, uint32_t& count)>;
+    bool EmbedColorProfileData(const ColorProfileSource& source, bool markModified, int imageType);
+    bool ApplyDefaultColorSpace(bool markModified, int imageType);
+    void WriteColorProfileStream(IStorage* root, int imageType);
+    void ResetColorProfileEntry(int imageType);
+    static void ClearColorProfileEntry(JobFileColorProfileEntry& entry);
+    JobFileColorProfileEntry& ColorProfileEntry(int imageType) const;
+    JobFileColorProfileEntry& ReadColorProfileEntry(int imageType) const;
+    int32_t ReadLegacyColorProfile(JobFileColorProfileEntry& entry) const;
+    bool CopyStoredColorProfile(IStream* sink, int imageType) const;
+
+    // Backgrounds
+    ComPtr<IStorage> OpenBackgroundsStorage(bool create) const;
+    static QString BackgroundStreamName(const ObjectID& id);
+    void WriteBackgroundBitmap(const ObjectID& id, jvxImage::IBitmap* bitmap);
+    BitmapPtr ReadBackgroundBitmap(const ObjectID& id, bool fullSize) const;
+    void RemoveBackgroundStream(const ObjectID& id);
+
+    Backgrounds m_backgrounds;
+    mutable std::map<int, JobFileColorProfileEntry> m_colorProfiles;
 
 private:
     // Graphics and masks

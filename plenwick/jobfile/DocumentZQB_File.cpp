@@ -248,11 +248,13 @@ bool CTheDocumentZQB::OpenFile(const QString& path, int flags)
         throw;
     }
     ++m_saveCount;
-    if (!(flags & kOpenSkipColorSpaces))
-        ApplyDefaultColorSpaces(false);
     m_open = true;
     m_path = path;
     SetDirty(false);
+    // After the modified flag is cleared: giving an opened job its default colour spaces is a
+    // change to save.
+    if (!(flags & kOpenSkipColorSpaces))
+        ApplyDefaultColorSpaces(false);
 
     FireEvent(FileOpenEvent());
     FireEvent(QueuesSelectedEvent(m_selectedQueue));

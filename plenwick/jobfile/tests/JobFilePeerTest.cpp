@@ -8,6 +8,8 @@
 
 #include <QRegularExpression>
 
+#include <map>
+
 #include <gtest/gtest.h>
 
 namespace
@@ -47,15 +49,25 @@ TEST(JobFilePeerTest, OlefileReadsTheJobsStreamsByteForByte)
                            QStringLiteral("0000") + QStringLiteral("08") + QString::fromLatin1(QByteArray("KEY23456").toHex()) +
                            QStringLiteral("01000000");
     const QString attributes = QStringLiteral("0101" "00" "00000000" "e0930400") + Hex(ratios);
-    ASSERT_EQ(lines.size(), 5) << lines.join(QLatin1Char('\n')).toStdString();
-    EXPECT_EQ(lines[0], QStringLiteral("@Attributes ") + attributes);
-    EXPECT_EQ(lines[1], QStringLiteral("@Header ") + header);
-    EXPECT_EQ(lines[2], QStringLiteral("@HeightSettings 0001" "4100" "03313530" "4200" "00"));
-    EXPECT_EQ(lines[3], QStringLiteral("@ImageViews 0001" "00000000"));
-    ASSERT_TRUE(lines[4].startsWith(QStringLiteral("@Usage 0001")));
+    // Each element by name: other kinds of job data add elements of their own.
+    std::map<QString, QString> elements;
+    for (const QString& line : lines)
+    {
+        const int blank = line.indexOf(QLatin1Char(' '));
+        elements[blank < 0 ? line : line.left(blank)] = blank < 0 ? QString() : line.mid(blank + 1);
+    }
+    EXPECT_EQ(elements[QStringLiteral("@Attributes")], attributes);
+    EXPECT_EQ(elements[QStringLiteral("@Header")], header);
+    EXPECT_EQ(elements[QStringLiteral("@HeightSettings")], QStringLiteral("0001" "4100" "03313530" "4200" "00"));
+    EXPECT_EQ(elements[QStringLiteral("@ImageViews")], QStringLiteral("0001" "00000000"));
+    EXPECT_EQ(elements[QStringLiteral("@AspectRatios")], QStringLiteral("0001") + Hex(ratios));
+    EXPECT_EQ(elements[QStringLiteral("@Offer")], QStringLiteral("0001" "0000"));
+    EXPECT_EQ(elements[QStringLiteral("@Products")], QStringLiteral("0001" "00000000"));
+    const QString usageLine = QStringLiteral("@Usage ") + elements[QStringLiteral("@Usage")];
+    ASSERT_TRUE(usageLine.startsWith(QStringLiteral("@Usage 0001")));
 
     // The stamps as the reader saw them: the first save made both the same.
-    const QByteArray usage = QByteArray::fromHex(lines[4].mid(7).toLatin1());
+    const QByteArray usage = QByteArray::fromHex(usageLine.mid(7).toLatin1());
     ArchiveMemory ar;
     ar.Write(usage.constData(), usage.size());
     ar.Seek(0, 0);
