@@ -34,24 +34,15 @@ bool CTheDocumentZQB::EditAspectRatios(QWidget* parent)
 
 void CTheDocumentZQB::ReadAspectRatiosStream(IStorage* root)
 {
-    if (!SubStreamExists(root, kAspectRatios))
-        return;
-    ArchiveStream ar(OpenSubStream(root, kAspectRatios, false).Get());
-    WORD schema = 0;
-    ar.ReadValue(schema);
-    if ((schema >> 8) != 1)
-        throw Archive::BadSchema(kJobFileSourceName, __LINE__);
-    // A list that fails part way must not replace the one "@Attributes" gave.
-    AspectRatios list;
-    AspectRatios::Read(ar, list);
-    m_attributes.aspectRatios = list;
+    ReadVersionedStream(root, kAspectRatios, kJobFileSourceName, __LINE__, [&](Archive& ar) {
+        // A list that fails part way must not replace the one "@Attributes" gave.
+        AspectRatios list;
+        AspectRatios::Read(ar, list);
+        m_attributes.aspectRatios = list;
+    });
 }
 
 void CTheDocumentZQB::WriteAspectRatiosStream(IStorage* root)
 {
-    ArchiveStream ar(OpenSubStream(root, kAspectRatios, true).Get());
-    ar.Seek(0, 0);
-    ar.WriteValue(static_cast<WORD>(0x0100));
-    AspectRatios::Write(ar, m_attributes.aspectRatios);
-    ar.Truncate();
+    WriteVersionedStream(root, kAspectRatios, [&](Archive& ar) { AspectRatios::Write(ar, m_attributes.aspectRatios); });
 }

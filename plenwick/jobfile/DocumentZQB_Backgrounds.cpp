@@ -18,7 +18,6 @@ const QString kBackgrounds = QStringLiteral("@Backgrounds");
 const QString kList = QStringLiteral("@List");
 const QString kLinks = QStringLiteral("@Links");
 constexpr const char* kBackgroundsSource = "DocumentBackgroundsZQB";
-constexpr WORD kSchema = 0x0100;
 
 void ReadMajorOne(Archive& ar, const char* source, int line)
 {
@@ -263,37 +262,17 @@ void CTheDocumentZQB::LoadBackgroundsStorage(IStorage* root)
     if (!SubStorageExists(root, kBackgrounds))
         return;
     const ComPtr<IStorage> storage = OpenSubStorage(root, kBackgrounds, false);
-    if (SubStreamExists(storage.Get(), kList))
-    {
-        ArchiveStream ar(OpenSubStream(storage.Get(), kList, false).Get());
-        ReadMajorOne(ar, kBackgroundsSource, __LINE__);
-        Backgrounds::Read(ar, m_backgrounds);
-    }
-    if (SubStreamExists(storage.Get(), kLinks))
-    {
-        ArchiveStream ar(OpenSubStream(storage.Get(), kLinks, false).Get());
-        ReadMajorOne(ar, kBackgroundsSource, __LINE__);
-        m_imageBackgroundLinks.Read(ar);
-    }
+    ReadVersionedStream(storage.Get(), kList, kBackgroundsSource, __LINE__,
+                        [&](Archive& ar) { Backgrounds::Read(ar, m_backgrounds); });
+    ReadVersionedStream(storage.Get(), kLinks, kBackgroundsSource, __LINE__,
+                        [&](Archive& ar) { m_imageBackgroundLinks.Read(ar); });
 }
 
 void CTheDocumentZQB::SaveBackgroundsStorage(IStorage* root)
 {
     const ComPtr<IStorage> storage = OpenSubStorage(root, kBackgrounds, true);
-    {
-        ArchiveStream ar(OpenSubStream(storage.Get(), kList, true).Get());
-        ar.Seek(0, 0);
-        ar.WriteValue(kSchema);
-        Backgrounds::Write(ar, m_backgrounds);
-        ar.Truncate();
-    }
-    {
-        ArchiveStream ar(OpenSubStream(storage.Get(), kLinks, true).Get());
-        ar.Seek(0, 0);
-        ar.WriteValue(kSchema);
-        m_imageBackgroundLinks.Write(ar);
-        ar.Truncate();
-    }
+    WriteVersionedStream(storage.Get(), kList, [&](Archive& ar) { Backgrounds::Write(ar, m_backgrounds); });
+    WriteVersionedStream(storage.Get(), kLinks, [&](Archive& ar) { m_imageBackgroundLinks.Write(ar); });
 }
 
 void CTheDocumentZQB::ClearBackgrounds()

@@ -20,17 +20,6 @@
 
 namespace
 {
-const char* kDumpScript = R"(
-import sys, olefile
-ole = olefile.OleFileIO(sys.argv[1])
-for entry in ole.listdir(streams=True, storages=True):
-    name = '/'.join(entry)
-    if ole.get_type(entry) == olefile.STGTY_STREAM:
-        print(name, ole.openstream(entry).read().hex())
-    else:
-        print(name + '/')
-)";
-
 BitmapPtr MakeBitmap(int32_t width, int32_t height, uint8_t step)
 {
     BitmapPtr bitmap = jvxImage::CreateBitmap();
@@ -59,14 +48,8 @@ QString Hex(const std::function<void(Archive&)>& write)
 // Every element of the file as the reader lists it: name to hex bytes ("" for storages).
 std::map<QString, QString> ListElements(const QString& path)
 {
-    QProcess python;
-    python.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QString::fromLatin1(kDumpScript), path});
-    EXPECT_TRUE(python.waitForFinished(60000));
-    EXPECT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
     std::map<QString, QString> elements;
-    const QStringList lines =
-        QString::fromLatin1(python.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    for (const QString& line : lines)
+    for (const QString& line : OlefileListing(path))
     {
         const int blank = line.indexOf(QLatin1Char(' '));
         if (blank < 0)
