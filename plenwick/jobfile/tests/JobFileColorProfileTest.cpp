@@ -480,3 +480,15 @@ TEST_F(JobFileColorProfileTest, DefaultColourSpacesOfNewAndOpenedJobs)
     }
     EXPECT_TRUE(TempFiles().isEmpty());
 }
+
+TEST_F(JobFileColorProfileTest, ABackEndDroppedWithItsJobOpenLeavesNoTemporaryFile)
+{
+    {
+        CTheDocumentZQB doc(nullptr);
+        ASSERT_TRUE(doc.NewFile(Path("dropped.zqb"), 0, {}, false));
+        QByteArray source = ProfileBytes(100);
+        ASSERT_TRUE(doc.SetColorProfileFromStream(MakeCom<CBytes_IStream>(&source).Get(), IndividualImageType));
+        ASSERT_EQ(TempFiles().size(), 1);
+    }
+    EXPECT_TRUE(TempFiles().isEmpty());
+}
