@@ -30,6 +30,11 @@ constexpr StringEntry kStrings[] = {
     {900, "Saving file ... please wait."},
     {1346, "Reason"},
     {1391, "<untitled>"},
+    {1808, "Default color space has been set in job."},
+    {1809, "Unable to read the color space information from this job. Color managagement has been temporarily "
+           "disabled. Please go to File - Color Management and set the color space."},
+    {1810, "An error occurred reading the default color space information. Color managagement has been "
+           "temporarily disabled. Please go to File - Color Management and set the color space."},
 };
 } // namespace
 

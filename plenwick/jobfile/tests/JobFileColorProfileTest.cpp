@@ -436,7 +436,7 @@ TEST_F(JobFileColorProfileTest, DefaultColourSpacesOfNewAndOpenedJobs)
         EXPECT_EQ(doc.GetColorProfileKind(IndividualImageType), 4);
         EXPECT_EQ(doc.GetColorProfileKind(GroupImageType), 4);
         EXPECT_TRUE(doc.IsModified());
-        EXPECT_EQ(ui.messages, QStringList{JobFileString(1808)});
+        EXPECT_EQ(ui.messages, QStringList{QStringLiteral("Default color space has been set in job.")});
     }
     {
         // Read-only: the default applies but the job is not marked.
@@ -490,5 +490,24 @@ TEST_F(JobFileColorProfileTest, ABackEndDroppedWithItsJobOpenLeavesNoTemporaryFi
         ASSERT_TRUE(doc.SetColorProfileFromStream(MakeCom<CBytes_IStream>(&source).Get(), IndividualImageType));
         ASSERT_EQ(TempFiles().size(), 1);
     }
+    EXPECT_TRUE(TempFiles().isEmpty());
+}
+
+TEST_F(JobFileColorProfileTest, AFailingDefaultLeavesTheTypesWithoutColourManagementAndSaysSo)
+{
+    QFile emptyFile(dir.filePath(QStringLiteral("data/icc/empty.icc")));
+    ASSERT_TRUE(emptyFile.open(QIODevice::WriteOnly));
+    emptyFile.close();
+    GetColorManagementSettings().on = true;
+    GetColorManagementSettings().defaultKind = -2;
+    GetColorManagementSettings().defaultProfile = u"empty.icc";
+    ui.answers = {IDOK};
+    CTheDocumentZQB doc(nullptr);
+    ASSERT_TRUE(doc.OpenFile(MakeBareJob("failing.zqb"), 0));
+    ASSERT_EQ(ui.messages.size(), 1);
+    EXPECT_TRUE(ui.messages[0].startsWith(QStringLiteral("An error occurred reading the default color space")));
+    EXPECT_EQ(doc.GetColorProfileKind(IndividualImageType), -1);
+    EXPECT_EQ(doc.GetColorProfileKind(GroupImageType), -1);
+    EXPECT_TRUE(doc.IsModified());
     EXPECT_TRUE(TempFiles().isEmpty());
 }
