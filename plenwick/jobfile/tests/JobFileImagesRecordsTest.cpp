@@ -366,3 +366,36 @@ TEST_F(ImageRecordsTest, IdsWithSlashesLiveInStoragesNamedWithBars)
     job.DeleteImage(id);
     EXPECT_FALSE(HasBitmapStorage(job, IndividualImageType, QStringLiteral("-ab|cd+ef")));
 }
+
+TEST_F(ImageRecordsTest, DuplicatingWithTheMatchCopiesTheTargetDetailsAndExtras)
+{
+    TestJob job(&owner);
+    NewJob(job, "duplicate-match.zqb");
+    const ObjectIDList ids = AddPictures(job, 3);
+    const ObjectID subject(QStringLiteral("S1"));
+    job.MatchImageToSubject(job.GetImageMatchRow(ids[0]), subject);
+    job.SetImageDetail(ids[0], QStringLiteral("7"), Variant(LONG{3}));
+
+    const ObjectID copy = job.DuplicateImage(ids[0], true);
+    EXPECT_EQ(job.GetImageNumber(copy), 2);
+    const ObjectID row = job.GetImageMatchRow(copy);
+    ASSERT_FALSE(row.IsEmpty());
+    EXPECT_TRUE(job.IsMatchedToSubject(row));
+    EXPECT_EQ(job.GetMatchedSubject(row), subject);
+    EXPECT_EQ(job.GetImageDetail(copy, QStringLiteral("7")).ToLong(), 3);
+    // The images behind it moved on with their own rows.
+    EXPECT_EQ(NumbersOf(job, {ids[1], ids[2]}), QList<int>({3, 4}));
+    EXPECT_FALSE(job.IsMatched(job.GetImageMatchRow(ids[1])));
+}
+
+TEST_F(ImageRecordsTest, DuplicatingInAnIndexedJobGoesBehindTheLastMatchedNumber)
+{
+    TestJob job(&owner);
+    NewJob(job, "duplicate-indexed.zqb", true);
+    const ObjectID two = job.PutIndexedImage(IndividualImageType, 2, Picture(QStringLiteral("two.jpg")), 0, {});
+    const ObjectID five = job.PutIndexedImage(IndividualImageType, 5, Picture(QStringLiteral("five.jpg")), 0, {});
+    const ObjectID copy = job.DuplicateImage(two, false);
+    EXPECT_EQ(job.GetImageNumber(copy), 6);
+    EXPECT_EQ(job.GetImageNumber(two), 2);
+    EXPECT_EQ(job.GetImageNumber(five), 5);
+}
