@@ -1,0 +1,55 @@
+// The bitmaps of a saved job read by an independent compound-file reader (python3-olefile):
+// a stored picture has both bitmap streams, a linked one only its preview, each starting with
+// the magic "<jvx>\0" and the schema word 0x0100.
+#include "plenwick/jobfile/tests/JobFileImagesTestSupport.h"
+
+#include <QProcess>
+
+using namespace imagestest;
+
+namespace
+{
+// Prints each bitmap stream below "@Images-Individual" with its first eight bytes.
+const char* kDumpScript = R"(
+import sys, olefile
+ole = olefile.OleFileIO(sys.argv[1])
+for entry in ole.listdir(streams=True, storages=False):
+    if entry[0] == '@Images-Individual' and entry[-1].startswith('@Bitmap-'):
+        print('/'.join(entry), ole.openstream(entry).read()[:8].hex())
+)";
+
+class JobFileBitmapsPeerTest : public ImagesTest
+{
+};
+} // namespace
+
+TEST_F(JobFileBitmapsPeerTest, OlefileReadsTheFramedBitmapStreams)
+{
+    const QString path = Path("bitmaps-peer.zqb");
+    ObjectID stored;
+    ObjectID linked;
+    {
+        TestJob job(nullptr);
+        NewJob(job, "bitmaps-peer.zqb");
+        stored = job.AddImage(IndividualImageType, -1, Picture(QStringLiteral("s.jpg")), 0, {});
+        linked = job.AddImage(IndividualImageType, -1, Picture(QStringLiteral("l.jpg")), 1, {});
+        ASSERT_TRUE(job.Save());
+        ASSERT_TRUE(job.Close());
+    }
+    QProcess python;
+    python.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QString::fromLatin1(kDumpScript), path});
+    ASSERT_TRUE(python.waitForFinished(30000));
+    ASSERT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
+    QStringList lines =
+        QString::fromLatin1(python.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    lines.sort();
+    const QString header = QStringLiteral(" 3c6a76783e000001");
+    const auto element = [](const ObjectID& id, const char* stream) {
+        return QStringLiteral("@Images-Individual/") + CTheDocumentZQB::ImageStorageName(id) + QLatin1Char('/') +
+               QString::fromLatin1(stream);
+    };
+    QStringList expected = {element(stored, "@Bitmap-Draft") + header, element(stored, "@Bitmap-Final") + header,
+                            element(linked, "@Bitmap-Draft") + header};
+    expected.sort();
+    EXPECT_EQ(lines, expected);
+}
