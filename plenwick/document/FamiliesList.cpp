@@ -25,3 +25,35 @@ void FamiliesList::SetLabel(const ObjectID& id, const QString& label)
 {
     StoreLabel(Find(id, 340), label);
 }
+
+void FamiliesList::SetName(const ObjectID& id, const QString& name)
+{
+    Find(id, 299)->name = name;
+    SetChanged(true);
+}
+
+void FamiliesList::SetTags(const ObjectID& id, const QString& tags)
+{
+    Find(id, 299)->tags = tags;
+    SetChanged(true);
+}
+
+void FamiliesList::SetDetails(const ObjectID& id, const DetailsValues& values)
+{
+    Find(id, 299)->details = values;
+    SetChanged(true);
+}
+
+void FamiliesList::SetDetail(const ObjectID& id, const QString& fieldKey, const VARIANT& value)
+{
+    Find(id, 299)->details.SetValue(fieldKey, value);
+    SetChanged(true);
+}
+
+QByteArray FamiliesList::GetGID(const ObjectID& id)
+{
+    const auto item = Find(id, 299);
+    if (item->gid.isEmpty() && !item->id.IsEmpty())
+        item->gid = GidToText(item->id);
+    return item->gid;
+}

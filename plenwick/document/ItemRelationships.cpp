@@ -130,3 +130,19 @@ void ItemRelationships::Write(Archive& ar) const
         }
     }
 }
+
+ObjectIDList ItemRelationships::GetFolders() const
+{
+    ObjectIDList folders;
+    for (const auto& entry : m_byFolder)
+        folders.append(entry.first);
+    return folders;
+}
+
+ObjectIDList ItemRelationships::GetSubjects() const
+{
+    ObjectIDList subjects;
+    for (auto it = m_bySubject.begin(); it != m_bySubject.end(); it = m_bySubject.upper_bound(it->first))
+        subjects.append(it->first);
+    return subjects;
+}

@@ -29,6 +29,11 @@ public:
     ObjectIDList GetFolderSubjects(const ObjectID& folder) const;
     /// The folders the subject is related to, in the order they were related.
     ObjectIDList GetSubjectFolders(const ObjectID& subject) const;
+    /// Every folder with a relationship, in ObjectID order.
+    ObjectIDList GetFolders() const;
+    /// Every subject with a relationship, in ObjectID order, each once.
+    ObjectIDList GetSubjects() const;
+    bool IsEmpty() const { return m_bySubject.empty(); }
     void RemoveFolder(const ObjectID& folder);
     void RemoveSubject(const ObjectID& subject);
     void Clear();

@@ -64,6 +64,15 @@ public:
 
     bool Contains(const ObjectID& id) const { return m_byId.count(id) != 0; }
     int GetCount() const { return static_cast<int>(m_records.size()); }
+    /// The ids in list order.
+    ObjectIDList GetIds() const
+    {
+        ObjectIDList ids;
+        ids.reserve(GetCount());
+        for (const T& record : m_records)
+            ids.append(record.id);
+        return ids;
+    }
     /// Set by every change of the list.
     bool IsChanged() const { return m_changed; }
     void SetChanged(bool changed) { m_changed = changed; }

@@ -264,11 +264,4 @@ ObjectID CTheDocumentZQB::ImageIdFromStorageName(const QString& name)
 // the job file; until then the file's elements of that kind are left as they are, so a save
 // never drops what the file holds.
 
-void CTheDocumentZQB::LoadDetailsStorage(IStorage*) {}
-void CTheDocumentZQB::SaveDetailsStorage(IStorage*) {}
-void CTheDocumentZQB::ClearDetailsData() {}
 
-void CTheDocumentZQB::ApplyDefaultDetailsSetup()
-{
-    m_detailsSetup = GetDefaultDetailsSetup();
-}

@@ -5,6 +5,13 @@
 
 #include "plenwick/document/AspectRatios.h"
 #include "plenwick/document/Backgrounds.h"
+#include "plenwick/document/CaseInsensitiveLess.h"
+#include "plenwick/document/FamiliesList.h"
+#include "plenwick/document/FamilyMemberAttributes.h"
+#include "plenwick/document/FamilySetList.h"
+#include "plenwick/document/FoldersList.h"
+#include "plenwick/document/ItemRelationships.h"
+#include "plenwick/document/ItemsList.h"
 #include "plenwick/document/FileStamp.h"
 #include "plenwick/document/MaskImageCache.h"
 #include "plenwick/document/Masks.h"
@@ -157,6 +164,195 @@ public:
     QString GetMaskCode(const ObjectID& maskId) const override;
     ObjectIDList GetMasks() const override;
     const Masks& GetMaskList() const { return m_masks; }
+    // ---- Details setup, the job's details and tags
+    void SetFileFields(const DetailsFields& fields) override;
+    void SetFolderFields(const DetailsFields& fields) override;
+    void SetSubjectFields(const DetailsFields& fields) override;
+    void SetFamilyFields(const DetailsFields& fields) override;
+    void SetImageFields(const DetailsFields& fields) override;
+    void SetFolderTagSet(const DetailsTags& tags) override;
+    void SetSubjectTagSet(const DetailsTags& tags) override;
+    void SetFamilyTagSet(const DetailsTags& tags) override;
+    void SetImageTagSet(const DetailsTags& tags) override;
+    /// Runs the details-fields dialog (SetDetailsFieldsDialog) on the job's setup; on OK the
+    /// lists and tag sets that differ are taken over with their events. False when cancelled
+    /// or when no dialog is installed.
+    bool EditDetailsSetup(QWidget* parent) override;
+    DetailsValues GetFileDetails() const override { return m_fileDetails; }
+    void SetFileDetails(const DetailsValues& values) override;
+    void SetFileDetail(const QString& fieldKey, const VARIANT& value) override;
+    TextSet GetFileTags() const override;
+    void SetFileTags(const TextSet& tags) override;
+    /// The job's setup becomes `setup`, then every field without a key gets one; no event,
+    /// not marked modified.
+    void AdoptDetailsSetup(const DetailsSetup& setup);
+    /// Replaces the list by a copy in which every field with an empty key has a new key.
+    static void AssignMissingFieldKeys(DetailsFields& fields);
+    /// The dialog EditDetailsSetup shows: it edits the setup in place and answers true for OK.
+    using DetailsFieldsDialog = std::function<bool(QWidget* parent, DetailsSetup& setup)>;
+    static void SetDetailsFieldsDialog(DetailsFieldsDialog dialog);
+
+    // ---- Folders
+    ObjectID AddFolder(const ObjectID& parent, const QString& name, const DetailsValues& values) override;
+    ObjectID InsertFolder(const FolderRecord& record, const ObjectID& parent) override;
+    /// Relinks the children to the root, removes the record (an unknown id throws after that)
+    /// and every link of any table that names the folder.
+    void DeleteFolder(const ObjectID& folder) override;
+    void MoveFolder(const ObjectID& folder, const ObjectID& newParent) override;
+    ObjectIDList GetFolders() const override { return m_folders.GetIds(); }
+    bool FolderExists(const ObjectID& folder) const override { return m_folders.Contains(folder); }
+    ObjectIDList GetChildFolders(const ObjectID& folder) const override;
+    ObjectID GetParentFolder(const ObjectID& folder) const override;
+    ObjectIDList GetRootFolders() const override;
+    FolderRecord GetFolderRecord(const ObjectID& folder) const override;
+    QByteArray GetFolderGID(const ObjectID& folder) override;
+    ObjectID FindFolderByGID(const QByteArray& gid) const override;
+    QString GetOrMakeFolderKey(const ObjectID& folder) override;
+    QString RenewFolderKey(const ObjectID& folder) override;
+    QString GetFolderKey(const ObjectID& folder) const override;
+    ObjectID FindFolderByKey(const QString& key) const override;
+    QString GetFolderName(const ObjectID& folder) const override;
+    DetailsValues GetFolderDetails(const ObjectID& folder) const override;
+    Variant GetFolderDetail(const ObjectID& folder, const QString& fieldKey) const override;
+    void RenameFolder(const ObjectID& folder, const QString& name) override;
+    void SetFolderKey(const ObjectID& folder, const QString& key) override;
+    void SetFolderDetails(const ObjectID& folder, const DetailsValues& values) override;
+    void SetFolderDetail(const ObjectID& folder, const QString& fieldKey, const VARIANT& value) override;
+    TextSet GetFolderTags(const ObjectID& folder) const override;
+    void SetFolderTags(const ObjectID& folder, const TextSet& tags) override;
+    void SetFolderExcludeOnline(const ObjectID& folder, int mask) override;
+    int GetFolderExcludeOnline(const ObjectID& folder) const override;
+    bool FolderHasImages(const ObjectID& folder) const override;
+    MatchSummary GetFolderMatchSummary(const ObjectID& folder) const override;
+    ObjectID GetFolderPrimaryImage(const ObjectID& folder) const override;
+    ObjectIDList GetFolderImages(const ObjectID& folder) const override;
+    void ClearFolderPrimaryImage(const ObjectID& folder) override;
+
+    // ---- Subjects
+    ObjectID AddEmptySubject(const ObjectID& homeFolder, int flag) override;
+    ObjectID AddSubject(const ObjectID& homeFolder, const QString& label, const DetailsValues& values) override;
+    ObjectID InsertSubject(const SubjectRecord& record, const ObjectID& homeFolder) override;
+    void AddSubjectFolder(const ObjectID& subject, const ObjectID& folder) override;
+    bool IsSubjectInFolder(const ObjectID& subject, const ObjectID& folder) const override;
+    void RemoveSubjectFolder(const ObjectID& subject, const ObjectID& folder) override;
+    ObjectIDList ReadSubjectFolders(const ObjectID& subject) const override;
+    ObjectIDList GetSubjectFolders(const ObjectID& subject) override { return ReadSubjectFolders(subject); }
+    void SetSubjectHomeFolder(const ObjectID& subject, const ObjectID& folder) override;
+    ObjectID GetSubjectHomeFolder(const ObjectID& subject) const override;
+    ObjectIDList GetFolderSubjects(const ObjectID& folder) const override;
+    ObjectIDList GetHomeFolderSubjects(const ObjectID& folder) const override;
+    ObjectIDList GetSubjectsWithoutHomeFolder() const override;
+    void AddSubjectRelationship(const ObjectID& subject, const ObjectID& folder) override;
+    void SetSubjectRelationship(const ObjectID& subject, const ObjectID& folder, const QString& text) override;
+    bool IsSubjectRelatedToFolder(const ObjectID& subject, const ObjectID& folder) const override;
+    QString GetSubjectRelationship(const ObjectID& subject, const ObjectID& folder) const override;
+    void RemoveSubjectRelationship(const ObjectID& subject, const ObjectID& folder) override;
+    void RemoveSubjectRelationships(const ObjectID& subject) override;
+    ObjectIDList ReadSubjectRelationshipFolders(const ObjectID& subject) const override;
+    ObjectIDList GetSubjectRelationshipFolders(const ObjectID& subject) override
+    {
+        return ReadSubjectRelationshipFolders(subject);
+    }
+    ObjectIDList GetFolderRelatedSubjects(const ObjectID& folder) const override;
+    /// Removes the record (an unknown id throws and nothing changes), then its folder, home,
+    /// relationship and family links and its member attributes.
+    void DeleteSubject(const ObjectID& subject) override;
+    ObjectIDList GetSubjects() const override { return m_subjects.GetIds(); }
+    bool SubjectExists(const ObjectID& subject) const override { return m_subjects.Contains(subject); }
+    void SetSubjectFlag(const ObjectID& subject, int value) override;
+    int GetSubjectFlag(const ObjectID& subject) const override;
+    SubjectRecord GetSubjectRecord(const ObjectID& subject) const override;
+    QByteArray GetSubjectGID(const ObjectID& subject) override;
+    ObjectID FindSubjectByGID(const QByteArray& gid) const override;
+    QString RenewSubjectKey(const ObjectID& subject) override;
+    QString GetSubjectKey(const ObjectID& subject) const override;
+    ObjectID FindSubjectByKey(const QString& key) const override;
+    QString GetSubjectLabel(const ObjectID& subject) const override;
+    ObjectIDList FindSubjectsByLabel(const QString& label) const override;
+    DetailsValues GetSubjectDetails(const ObjectID& subject) const override;
+    Variant GetSubjectDetail(const ObjectID& subject, const QString& fieldKey) const override;
+    void SetSubjectKey(const ObjectID& subject, const QString& key) override;
+    void SetSubjectLabel(const ObjectID& subject, const QString& label) override;
+    void SetSubjectDetails(const ObjectID& subject, const DetailsValues& values) override;
+    void SetSubjectDetail(const ObjectID& subject, const QString& fieldKey, const VARIANT& value) override;
+    QString GetSubjectNameKey(const ObjectID& subject) override;
+    ObjectIDList FindSubjectsByID(const QString& value) override;
+    bool SubjectHasImages(const ObjectID& subject) const override;
+    MatchSummary GetSubjectMatchSummary(const ObjectID& subject) const override;
+    ObjectID GetSubjectPrimaryImage(const ObjectID& subject) const override;
+    ObjectIDList GetSubjectImages(const ObjectID& subject) const override;
+    void ClearSubjectPrimaryImage(const ObjectID& subject) override;
+    ExportSelection CollectExportSubjects(const ObjectIDList& includedFolders, const ObjectIDList& excludedFolders,
+                                          const ObjectIDList& includedSubjects,
+                                          const ObjectIDList& excludedSubjects) const override;
+
+    // ---- Families and family sets
+    ObjectIDList GetFamilySets() const override { return m_familySets.GetIds(); }
+    ObjectID AddFamilySet(const QString& name) override;
+    ObjectID InsertFamilySet(const FamilySetRecord& record) override;
+    void DeleteFamilySet(const ObjectID& set) override;
+    void RenameFamilySet(const ObjectID& set, const QString& name) override;
+    QString GetFamilySetName(const ObjectID& set) const override { return m_familySets.Get(set).name; }
+    FamilySetRecord GetFamilySet(const ObjectID& set) const override { return m_familySets.Get(set); }
+    QString RenewFamilySetKey(const ObjectID& set) override;
+    QString GetFamilySetKey(const ObjectID& set) const override { return m_familySets.Get(set).key; }
+    ObjectID FindFamilySetByKey(const QString& key) const override { return m_familySets.FindByKey(key); }
+    ObjectID AddFamily(const ObjectID& set, const ObjectID& folder, const QString& name,
+                       const DetailsValues& values) override;
+    ObjectID InsertFamily(const FamilyRecord& record, const ObjectID& set, const ObjectID& folder) override;
+    /// Removes the set link, the member links and attributes, then the record (an unknown id
+    /// throws after the removals).
+    void DeleteFamily(const ObjectID& family) override;
+    void MoveFamilyToSet(const ObjectID& family, const ObjectID& set) override;
+    void AddFamilyFolder(const ObjectID& family, const ObjectID& folder) override;
+    bool IsFamilyInFolder(const ObjectID& family, const ObjectID& folder) const override;
+    void RemoveFamilyFolder(const ObjectID& family, const ObjectID& folder) override;
+    ObjectIDList GetFamilyFolders(const ObjectID& family) const override;
+    ObjectIDList GetFamilies() const override { return m_families.GetIds(); }
+    ObjectIDList GetFamilySetFamilies(const ObjectID& set) const override;
+    ObjectIDList GetFolderFamilies(const ObjectID& folder) const override;
+    ObjectIDList GetFamiliesWithoutFolder() const override;
+    bool FamilyExists(const ObjectID& family) const override { return m_families.Contains(family); }
+    ObjectID GetFamilyFamilySet(const ObjectID& family) const override;
+    FamilyRecord GetFamilyRecord(const ObjectID& family) const override;
+    QByteArray GetFamilyGID(const ObjectID& family) override;
+    ObjectID FindFamilyByGID(const QByteArray& gid) const override;
+    QString GetOrMakeFamilyKey(const ObjectID& family) override;
+    QString RenewFamilyKey(const ObjectID& family) override;
+    QString GetFamilyKey(const ObjectID& family) const override;
+    ObjectID FindFamilyByKey(const QString& key) const override;
+    QString GetFamilyLabel(const ObjectID& family) const override;
+    ObjectIDList FindFamiliesByLabel(const QString& label) const override;
+    QString GetFamilyName(const ObjectID& family) const override;
+    DetailsValues GetFamilyDetails(const ObjectID& family) const override;
+    Variant GetFamilyDetail(const ObjectID& family, const QString& fieldKey) const override;
+    void SetFamilyName(const ObjectID& family, const QString& name) override;
+    void SetFamilyKey(const ObjectID& family, const QString& key) override;
+    void SetFamilyLabel(const ObjectID& family, const QString& label) override;
+    void SetFamilyDetails(const ObjectID& family, const DetailsValues& values) override;
+    void SetFamilyDetail(const ObjectID& family, const QString& fieldKey, const VARIANT& value) override;
+    TextSet GetFamilyTags(const ObjectID& family) const override;
+    void SetFamilyTags(const ObjectID& family, const TextSet& tags) override;
+    ObjectIDList GetFamilyMembers(const ObjectID& family) const override;
+    void AddFamilyMember(const ObjectID& family, const ObjectID& subject) override;
+    void RemoveFamilyMember(const ObjectID& family, const ObjectID& subject) override;
+    FamilyMember GetFamilyMember(const ObjectID& family, const ObjectID& subject) const override;
+    void SetFamilyMember(const ObjectID& family, const ObjectID& subject, const FamilyMember& member) override;
+    ObjectIDList GetSubjectFamilies(const ObjectID& subject) const override;
+    ObjectIDList GetSubjectFamiliesInSet(const ObjectID& subject, const ObjectID& set) const override;
+    void SetFamilyFolder(const ObjectID& family, const ObjectID& folder) override;
+    ObjectID GetFamilyFolder(const ObjectID& family) const override;
+    bool FamilyHasImages(const ObjectID& family) const override;
+    MatchSummary GetFamilyMatchSummary(const ObjectID& family) const override;
+    ObjectID GetFamilyPrimaryImage(const ObjectID& family) const override;
+    ObjectIDList GetFamilyImages(const ObjectID& family) const override;
+    void ClearFamilyPrimaryImage(const ObjectID& family) override;
+    ObjectIDList FindFamiliesByID(const QString& value) override;
+
+    /// The tab-joined tags text of a tag set, one tab between tags.
+    static QString JoinTagsText(const TextSet& tags);
+    /// The tags of a tab-joined text (quoted fields as ExtractDelimitedField reads them).
+    static TextSet SplitTagsText(const QString& text);
 
     // ---- Offer and products: kept in memory, written at save; setting them is no change the
     // user is asked to save.
@@ -654,6 +850,52 @@ protected:
 
     Backgrounds m_backgrounds;
     mutable std::map<int, JobFileColorProfileEntry> m_colorProfiles;
+    // The details of the job, its folders, subjects and families ("@Details").
+    /// Discards the name key of one subject and the whole ID index.
+    void DiscardSubjectLookups(const ObjectID& subject);
+    void DiscardAllSubjectLookups();
+    void DiscardFamilyLookups();
+    /// Reads `object` from the stream `name` of `storage` when there is one: stream version
+    /// (high byte 1, else Archive::BadSchema), then the object's record.
+    template <class T>
+    void ReadNamedRecord(IStorage* storage, const QString& name, T& object);
+    /// Writes version 0x0100 and the record into `name`; nothing when the stream does not exist
+    /// and the object is empty.
+    template <class T>
+    void WriteNamedRecord(IStorage* storage, const QString& name, const T& object);
+    /// The load-time repairs of the link tables; true when any link was dropped.
+    bool RepairFolderLinks();
+    bool RepairSubjectLinks();
+    bool RepairFamilyLinks(bool familiesRead);
+    // Over a list of match rows: the rules shared by subjects, families and folders.
+    bool RowsHaveImage(const ObjectIDList& rows) const;
+    MatchSummary RowsMatchSummary(const ObjectIDList& rows) const;
+    ObjectID RowsPrimaryImage(const ObjectIDList& rows) const;
+    ObjectIDList RowsImages(const ObjectIDList& rows) const;
+    void ClearRowsPrimary(const ObjectIDList& rows);
+
+    DetailsValues m_fileDetails;          // "@Details/@File": the job's values
+    Details m_fileExtraDetails;           // "@Details/@File": carried unchanged
+    QString m_fileTags;                   // "@Details/@File": tab-joined
+    FoldersList m_folders;                // "@Folders/@List"
+    ObjectLinksOneMany m_folderParentLinks; // "@Folders/@Links": folder (many) to parent (one)
+    ItemsList m_subjects;                 // "@Subjects/@List"
+    ObjectLinksManyMany m_subjectFolderLinks; // "@Links#Subjects": subject to further folder
+    ObjectLinksOneMany m_subjectHomeLinks;    // "@Links#SubjectsHome": subject to home folder
+    ItemRelationships m_subjectRelationships; // "@Links#SubjectsRelationships"
+    std::map<ObjectID, QString, ObjectIDLess> m_subjectNameKeys;
+    std::multimap<QString, ObjectID, CaseInsensitiveLess> m_subjectIdIndex;
+    bool m_subjectIdIndexStale = true;
+    FamilySetList m_familySets;               // "@Families/@Sets"
+    FamiliesList m_families;                  // "@Families/@List"
+    ObjectLinksOneMany m_familySetLinks;      // "@Families/@Links#Folders": family to set
+    ObjectLinksManyMany m_familyMemberLinks;  // "@Families/@Links#Subjects": subject to family
+    FamilyMemberAttributes m_familyMembers;   // "@Families/@Subjects#Atts"
+    ObjectLinksManyMany m_familyFolderLinks;  // "@Folders/@Links#Families": family to folder
+    ObjectLinksOneMany m_familyHomeLinks;     // "@Folders/@Links#FamiliesHome": family to folder
+    std::multimap<QString, ObjectID, CaseInsensitiveLess> m_familyIdIndex;
+    bool m_familyIdIndexStale = true;
+    bool m_repairedOnLoad = false; // the load dropped dangling links: the job opens modified
 
 private:
     // Graphics and masks

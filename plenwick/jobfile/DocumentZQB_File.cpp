@@ -250,7 +250,7 @@ bool CTheDocumentZQB::OpenFile(const QString& path, int flags)
     ++m_saveCount;
     m_open = true;
     m_path = path;
-    SetDirty(false);
+    SetDirty(m_repairedOnLoad); // links to objects that are gone were dropped: save the repair
     // After the modified flag is cleared: giving an opened job its default colour spaces is a
     // change to save.
     if (!(flags & kOpenSkipColorSpaces))

@@ -57,20 +57,6 @@ int32_t SaveCountOf(const Source& source)
     return count;
 }
 
-// Records the type names of the events the document delivers.
-class EventLog : public EventSink
-{
-public:
-    QStringList names;
-    int OnEvent(EventSource*, const Event* event) override
-    {
-        QString name = QString::fromLatin1(typeid(*event).name());
-        name.remove(QRegularExpression(QStringLiteral("^[0-9]+")));
-        names << name;
-        return 0;
-    }
-};
-
 // A back end whose data hooks can be told to fail or to write large elements.
 class HookedDocument : public CTheDocumentZQB
 {

@@ -3,17 +3,21 @@
 #pragma once
 
 #include "platform/storage/StorageApi.h"
+#include "shared/foundation/Event.h"
+#include "shared/foundation/EventSink.h"
 #include "shared/foundation/UiServices.h"
 
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStringList>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <typeinfo>
 #include <vector>
 
 /// Answers file choosers and message boxes from scripts; an unscripted call fails the test.
@@ -66,6 +70,20 @@ public:
 
 private:
     UiServices* m_previous = nullptr;
+};
+
+/// Records the type names of the events the document delivers.
+class EventLog : public EventSink
+{
+public:
+    QStringList names;
+    int OnEvent(EventSource*, const Event* event) override
+    {
+        QString name = QString::fromLatin1(typeid(*event).name());
+        name.remove(QRegularExpression(QStringLiteral("^[0-9]+")));
+        names << name;
+        return 0;
+    }
 };
 
 inline std::u16string Ole(const QString& text)

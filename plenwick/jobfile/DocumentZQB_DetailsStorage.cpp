@@ -1,0 +1,564 @@
+// CTheDocumentZQB: the "@Details" storage of the job file: its load and save order, the
+// generic named-record reader and writer, and the repairs of the link tables on load.
+#include "plenwick/jobfile/DocumentZQB.h"
+
+#include "plenwick/document/DocumentArchiveInternal.h"
+#include "shared/foundation/Archive.h"
+#include "shared/foundation/MyException.h"
+
+#include <vector>
+
+namespace
+{
+const QString kDetails = QStringLiteral("@Details");
+const QString kAttributes = QStringLiteral("@Attributes");
+const QString kFile = QStringLiteral("@File");
+const QString kFolders = QStringLiteral("@Folders");
+const QString kSubjects = QStringLiteral("@Subjects");
+const QString kFamilies = QStringLiteral("@Families");
+const QString kMatch = QStringLiteral("@Match");
+const QString kList = QStringLiteral("@List");
+const QString kListCopy = QStringLiteral("@List_copy");
+const QString kList2 = QStringLiteral("@List_2");
+const QString kSets = QStringLiteral("@Sets");
+const QString kTable = QStringLiteral("@Table");
+const QString kFolderParents = QStringLiteral("@Links");
+const QString kImagesFolder = QStringLiteral("@Links#ImagesFolder");
+const QString kFolderImage = QStringLiteral("@Links#FolderImage");
+const QString kSubjectFolders = QStringLiteral("@Links#Subjects");
+const QString kSubjectsHome = QStringLiteral("@Links#SubjectsHome");
+const QString kRelationships = QStringLiteral("@Links#SubjectsRelationships");
+const QString kFamilyFolders = QStringLiteral("@Links#Families");
+const QString kFamiliesHome = QStringLiteral("@Links#FamiliesHome");
+const QString kGroups = QStringLiteral("@Links#Groups");
+const QString kComposites = QStringLiteral("@Links#Composites");
+const QString kFamilySets = QStringLiteral("@Links#Folders");
+const QString kFamilyMembers = QStringLiteral("@Links#Subjects");
+const QString kMemberAttributes = QStringLiteral("@Subjects#Atts");
+
+constexpr uint16_t kStreamVersion = 0x0100;
+
+// Reads a stream's version word; its major must lie in [1, highest].
+void ReadStreamVersion(Archive& ar, int highest, int line)
+{
+    const int major = doc_archive::ReadSchema(ar) >> 8;
+    if (major < 1 || major > highest)
+        doc_archive::ThrowBadSchema("DocumentZQB_Details", line);
+}
+
+bool IsEmptyRecord(const ObjectLinksManyMany& links) { return links.IsEmpty(); }
+bool IsEmptyRecord(const ObjectLinksOneMany& links) { return links.IsEmpty(); }
+bool IsEmptyRecord(const ObjectLinksOneOne& links) { return links.IsEmpty(); }
+bool IsEmptyRecord(const ItemRelationships& links) { return links.IsEmpty(); }
+
+// A tag set that holds something other than a new set's defaults.
+bool IsChangedTagSet(const DetailsTags& tags)
+{
+    return tags != DetailsTags();
+}
+
+// Drops every link of the "many" objects `keep` refuses, all their links in the table.
+template <class Keep>
+bool DropMany(ObjectLinksOneMany& links, const ObjectIDList& manys, Keep keep)
+{
+    bool dropped = false;
+    for (const ObjectID& many : manys)
+    {
+        if (!keep(many))
+        {
+            links.Unlink(many);
+            dropped = true;
+        }
+    }
+    return dropped;
+}
+} // namespace
+
+template <class T>
+void CTheDocumentZQB::ReadNamedRecord(IStorage* storage, const QString& name, T& object)
+{
+    if (!SubStreamExists(storage, name))
+        return;
+    ArchiveStream ar(OpenSubStream(storage, name, false).Get());
+    ReadStreamVersion(ar, 1, __LINE__);
+    object.Read(ar);
+}
+
+template <class T>
+void CTheDocumentZQB::WriteNamedRecord(IStorage* storage, const QString& name, const T& object)
+{
+    if (IsEmptyRecord(object) && !SubStreamExists(storage, name))
+        return;
+    ArchiveStream ar(OpenSubStream(storage, name, true).Get());
+    ar.Seek(0, 0);
+    doc_archive::WriteSchema(ar, kStreamVersion);
+    object.Write(ar);
+    ar.Truncate();
+}
+
+// ---- Load
+
+void CTheDocumentZQB::LoadDetailsStorage(IStorage* root)
+{
+    m_repairedOnLoad = false;
+    if (!SubStorageExists(root, kDetails))
+        return;
+    ComPtr<IStorage> details = OpenSubStorage(root, kDetails, false);
+    {
+        ArchiveStream ar(OpenSubStream(details.Get(), kAttributes, false).Get());
+        const int version = doc_archive::ReadSchema(ar) >> 8;
+        if (version < 1 || version > 3)
+            doc_archive::ThrowBadSchema("DocumentZQB_Details", __LINE__);
+        DetailsSetup setup = m_detailsSetup;
+        setup.fileFields.Read(ar);
+        setup.folderFields.Read(ar);
+        setup.subjectFields.Read(ar);
+        setup.imageFields.Read(ar);
+        setup.folderTags.Read(ar);
+        setup.subjectTags.Read(ar);
+        if (version >= 2)
+            setup.imageTags.Read(ar);
+        if (version >= 3)
+        {
+            setup.familyFields.Read(ar);
+            setup.familyTags.Read(ar);
+        }
+        AdoptDetailsSetup(setup);
+    }
+
+    bool repaired = false;
+    if (SubStorageExists(details.Get(), kFolders))
+    {
+        if (SubStreamExists(details.Get(), kFile))
+        {
+            ArchiveStream ar(OpenSubStream(details.Get(), kFile, false).Get());
+            const int version = doc_archive::ReadSchema(ar) >> 8;
+            if (version < 1 || version > 2)
+                doc_archive::ThrowBadSchema("DocumentZQB_Details", __LINE__);
+            m_fileDetails.Read(ar);
+            ReadDetails(ar, m_fileExtraDetails);
+            m_fileTags = version >= 2 ? doc_archive::ReadString(ar) : QString();
+        }
+        ComPtr<IStorage> folders = OpenSubStorage(details.Get(), kFolders, false);
+        if (SubStreamExists(folders.Get(), kList))
+        {
+            ArchiveStream ar(OpenSubStream(folders.Get(), kList, false).Get());
+            ReadStreamVersion(ar, 1, __LINE__);
+            m_folders.Read(ar);
+        }
+        if (m_folders.GetCount() > 0)
+        {
+            IStorage* storage = folders.Get();
+            ReadNamedRecord(storage, kFolderParents, m_folderParentLinks);
+            ReadNamedRecord(storage, kImagesFolder, m_imageFolderLinks);
+            ReadNamedRecord(storage, kFolderImage, m_folderImageLinks);
+            ReadNamedRecord(storage, kSubjectFolders, m_subjectFolderLinks);
+            ReadNamedRecord(storage, kSubjectsHome, m_subjectHomeLinks);
+            ReadNamedRecord(storage, kRelationships, m_subjectRelationships);
+            ReadNamedRecord(storage, kFamilyFolders, m_familyFolderLinks);
+            ReadNamedRecord(storage, kFamiliesHome, m_familyHomeLinks);
+            ReadNamedRecord(storage, kGroups, m_groupLinks);
+            ReadNamedRecord(storage, kComposites, m_compositeLinks);
+        }
+        repaired |= RepairFolderLinks();
+    }
+
+    if (SubStorageExists(details.Get(), kSubjects))
+    {
+        ComPtr<IStorage> subjects = OpenSubStorage(details.Get(), kSubjects, false);
+        if (SubStreamExists(subjects.Get(), kList))
+        {
+            ArchiveStream ar(OpenSubStream(subjects.Get(), kList, false).Get());
+            ReadStreamVersion(ar, 1, __LINE__);
+            m_subjects.Read(ar);
+        }
+    }
+    repaired |= RepairSubjectLinks();
+
+    bool familiesRead = false;
+    if (SubStorageExists(details.Get(), kFamilies))
+    {
+        ComPtr<IStorage> families = OpenSubStorage(details.Get(), kFamilies, false);
+        if (SubStreamExists(families.Get(), kSets))
+        {
+            ArchiveStream ar(OpenSubStream(families.Get(), kSets, false).Get());
+            ReadStreamVersion(ar, 1, __LINE__);
+            m_familySets.Read(ar);
+        }
+        if (SubStreamExists(families.Get(), kList))
+        {
+            ArchiveStream ar(OpenSubStream(families.Get(), kList, false).Get());
+            ReadStreamVersion(ar, 1, __LINE__);
+            m_families.Read(ar);
+        }
+        if (m_families.GetCount() > 0)
+        {
+            ReadNamedRecord(families.Get(), kFamilySets, m_familySetLinks);
+            ReadNamedRecord(families.Get(), kFamilyMembers, m_familyMemberLinks);
+            for (const ObjectID& family : m_families.GetIds())
+            {
+                if (!m_familySetLinks.IsLinked(family))
+                    m_familySetLinks.Link(family, ObjectID());
+            }
+            if (SubStreamExists(families.Get(), kMemberAttributes))
+            {
+                ArchiveStream ar(OpenSubStream(families.Get(), kMemberAttributes, false).Get());
+                ReadStreamVersion(ar, 1, __LINE__);
+                m_familyMembers.Read(ar);
+            }
+        }
+        familiesRead = true;
+    }
+    repaired |= RepairFamilyLinks(familiesRead);
+    DiscardAllSubjectLookups();
+    DiscardFamilyLookups();
+
+    bool matchRead = false;
+    if (SubStorageExists(details.Get(), kMatch))
+    {
+        ComPtr<IStorage> match = OpenSubStorage(details.Get(), kMatch, false);
+        if (SubStreamExists(match.Get(), kTable))
+        {
+            ArchiveStream ar(OpenSubStream(match.Get(), kTable, false).Get());
+            ReadStreamVersion(ar, 1, __LINE__);
+            m_matchTable.Read(ar);
+            matchRead = true;
+        }
+    }
+    if (!matchRead)
+        RebuildMatchTable();
+    m_repairedOnLoad = repaired;
+}
+
+// Folders without a parent link become root folders; a parent that is not a folder makes its
+// children root folders; folder-side links of every table to folders that do not exist go.
+// The empty folder id as an owner is how a family or image is held without a folder: such
+// links are dropped as the job file always did, but that is not a repair to be saved.
+bool CTheDocumentZQB::RepairFolderLinks()
+{
+    bool repaired = false;
+    const auto exists = [this](const ObjectID& folder) { return FolderExists(folder); };
+    // Parent links of ids that are no folders go; folders without a parent, or whose parent
+    // is no folder, become root folders.
+    for (const ObjectID& parent : m_folderParentLinks.GetOnes())
+    {
+        for (const ObjectID& folder : m_folderParentLinks.GetLinkedObjects(parent))
+        {
+            if (!exists(folder))
+            {
+                m_folderParentLinks.Unlink(folder);
+                repaired = true;
+            }
+        }
+    }
+    for (const ObjectID& folder : m_folders.GetIds())
+    {
+        const bool linked = m_folderParentLinks.IsLinked(folder);
+        const ObjectID parent = m_folderParentLinks.GetOne(folder);
+        if (!linked || (!parent.IsEmpty() && !exists(parent)))
+        {
+            m_folderParentLinks.Link(folder, ObjectID());
+            repaired = true;
+        }
+    }
+    for (const ObjectID& folder : m_imageFolderLinks.GetOnes())
+    {
+        if (exists(folder))
+        {
+            for (const ObjectID& image : m_imageFolderLinks.GetLinkedObjects(folder))
+            {
+                if (!ImageExists(image))
+                {
+                    m_imageFolderLinks.Unlink(image);
+                    repaired = true;
+                }
+            }
+        }
+        else
+        {
+            m_imageFolderLinks.UnlinkOne(folder);
+            repaired |= !folder.IsEmpty();
+        }
+    }
+    for (ObjectLinksOneMany* homes : {&m_subjectHomeLinks, &m_familyHomeLinks})
+    {
+        for (const ObjectID& folder : homes->GetOnes())
+        {
+            if (!exists(folder))
+            {
+                homes->UnlinkOne(folder);
+                repaired |= !folder.IsEmpty();
+            }
+        }
+    }
+    // Further folders and relationships: the folder is the target.
+    for (ObjectLinksManyMany* further : {&m_subjectFolderLinks, &m_familyFolderLinks})
+    {
+        std::vector<ObjectID> missing;
+        for (const ObjectID& source : further->GetAllSources())
+        {
+            for (const ObjectID& folder : further->GetLinkedObjects(source))
+            {
+                if (!exists(folder))
+                    missing.push_back(folder);
+            }
+        }
+        for (const ObjectID& folder : missing)
+            further->UnlinkTarget(folder);
+        repaired |= !missing.empty();
+    }
+    for (const ObjectID& folder : m_subjectRelationships.GetFolders())
+    {
+        if (!exists(folder))
+        {
+            m_subjectRelationships.RemoveFolder(folder);
+            repaired = true;
+        }
+    }
+    return repaired;
+}
+
+// Subjects that the subjects list does not hold lose their folder, home and relationship
+// links.
+bool CTheDocumentZQB::RepairSubjectLinks()
+{
+    bool repaired = false;
+    const auto exists = [this](const ObjectID& subject) { return m_subjects.Contains(subject); };
+    ObjectIDList missing;
+    for (const ObjectID& subject : m_subjectFolderLinks.GetAllSources())
+    {
+        if (!exists(subject) && (missing.isEmpty() || missing.last() != subject))
+            missing.append(subject);
+    }
+    for (const ObjectID& folder : m_subjectHomeLinks.GetOnes())
+    {
+        for (const ObjectID& subject : m_subjectHomeLinks.GetLinkedObjects(folder))
+        {
+            if (!exists(subject))
+                missing.append(subject);
+        }
+    }
+    for (const ObjectID& subject : m_subjectRelationships.GetSubjects())
+    {
+        if (!exists(subject))
+            missing.append(subject);
+    }
+    for (const ObjectID& subject : missing)
+    {
+        m_subjectFolderLinks.UnlinkSource(subject);
+        m_subjectHomeLinks.Unlink(subject);
+        m_subjectRelationships.RemoveSubject(subject);
+        repaired = true;
+    }
+    return repaired;
+}
+
+// Member links of subjects that do not exist go, and so do the folder links of families
+// that the families list does not hold; set links and member attributes of such families
+// too, so that no table names an id that is gone.
+bool CTheDocumentZQB::RepairFamilyLinks(bool familiesRead)
+{
+    bool repaired = false;
+    if (familiesRead)
+    {
+        for (const ObjectID& family : m_families.GetIds())
+        {
+            for (const ObjectID& subject : m_familyMemberLinks.GetSources(family))
+            {
+                if (!m_subjects.Contains(subject))
+                {
+                    m_familyMemberLinks.UnlinkSource(subject);
+                    repaired = true;
+                }
+            }
+        }
+    }
+    const auto exists = [this](const ObjectID& family) { return m_families.Contains(family); };
+    ObjectIDList missing;
+    for (const ObjectID& family : m_familyFolderLinks.GetAllSources())
+    {
+        if (!exists(family) && (missing.isEmpty() || missing.last() != family))
+            missing.append(family);
+    }
+    for (const ObjectID& folder : m_familyHomeLinks.GetOnes())
+    {
+        for (const ObjectID& family : m_familyHomeLinks.GetLinkedObjects(folder))
+        {
+            if (!exists(family))
+                missing.append(family);
+        }
+    }
+    for (const ObjectID& set : m_familySetLinks.GetOnes())
+    {
+        for (const ObjectID& family : m_familySetLinks.GetLinkedObjects(set))
+        {
+            if (!exists(family))
+                missing.append(family);
+        }
+    }
+    for (const ObjectID& subject : m_familyMemberLinks.GetAllSources())
+    {
+        for (const ObjectID& family : m_familyMemberLinks.GetLinkedObjects(subject))
+        {
+            if (!exists(family))
+                missing.append(family);
+        }
+    }
+    for (const ObjectID& family : missing)
+    {
+        m_familyFolderLinks.UnlinkSource(family);
+        m_familyHomeLinks.Unlink(family);
+        m_familySetLinks.Unlink(family);
+        m_familyMemberLinks.UnlinkTarget(family);
+        m_familyMembers.RemoveFamily(family);
+        repaired = true;
+    }
+    return repaired;
+}
+
+// ---- Save
+
+void CTheDocumentZQB::SaveDetailsStorage(IStorage* root)
+{
+    ComPtr<IStorage> details = OpenSubStorage(root, kDetails, true);
+    {
+        ArchiveStream ar(OpenSubStream(details.Get(), kAttributes, true).Get());
+        ar.Seek(0, 0);
+        const DetailsSetup& setup = m_detailsSetup;
+        const bool version3 = setup.familyFields.GetCount() > 0 || IsChangedTagSet(setup.familyTags);
+        const bool version2 = version3 || IsChangedTagSet(setup.imageTags);
+        doc_archive::WriteSchema(ar, version3 ? 0x0300 : version2 ? 0x0200 : 0x0100);
+        setup.fileFields.Write(ar);
+        setup.folderFields.Write(ar);
+        setup.subjectFields.Write(ar);
+        setup.imageFields.Write(ar);
+        setup.folderTags.Write(ar);
+        setup.subjectTags.Write(ar);
+        if (version2)
+            setup.imageTags.Write(ar);
+        if (version3)
+        {
+            setup.familyFields.Write(ar);
+            setup.familyTags.Write(ar);
+        }
+        ar.Truncate();
+    }
+
+    ComPtr<IStorage> folders = OpenSubStorage(details.Get(), kFolders, true);
+    {
+        ArchiveStream ar(OpenSubStream(details.Get(), kFile, true).Get());
+        ar.Seek(0, 0);
+        const bool withTags = !m_fileTags.isEmpty();
+        doc_archive::WriteSchema(ar, withTags ? 0x0200 : 0x0100);
+        m_fileDetails.Write(ar);
+        WriteDetails(ar, m_fileExtraDetails);
+        if (withTags)
+            doc_archive::WriteString(ar, m_fileTags);
+        ar.Truncate();
+    }
+    {
+        ArchiveStream ar(OpenSubStream(folders.Get(), kList, true).Get());
+        ar.Seek(0, 0);
+        doc_archive::WriteSchema(ar, kStreamVersion);
+        m_folders.Write(ar);
+        ar.Truncate();
+    }
+    IStorage* storage = folders.Get();
+    WriteNamedRecord(storage, kFolderParents, m_folderParentLinks);
+    WriteNamedRecord(storage, kImagesFolder, m_imageFolderLinks);
+    WriteNamedRecord(storage, kFolderImage, m_folderImageLinks);
+    WriteNamedRecord(storage, kSubjectFolders, m_subjectFolderLinks);
+    WriteNamedRecord(storage, kSubjectsHome, m_subjectHomeLinks);
+    WriteNamedRecord(storage, kRelationships, m_subjectRelationships);
+    WriteNamedRecord(storage, kFamilyFolders, m_familyFolderLinks);
+    WriteNamedRecord(storage, kFamiliesHome, m_familyHomeLinks);
+    WriteNamedRecord(storage, kGroups, m_groupLinks);
+    WriteNamedRecord(storage, kComposites, m_compositeLinks);
+
+    ComPtr<IStorage> subjects = OpenSubStorage(details.Get(), kSubjects, true);
+    {
+        ComPtr<IStream> list = OpenSubStream(subjects.Get(), kList, true);
+        {
+            ArchiveStream ar(list.Get());
+            ar.Seek(0, 0);
+            doc_archive::WriteSchema(ar, kStreamVersion);
+            m_subjects.Write(ar);
+            ar.Truncate();
+        }
+        // "@List_copy" is a byte copy of "@List" for older readers; a failed copy leaves it
+        // empty and the save goes on.
+        const HRESULT removed = RemoveSubElement(subjects.Get(), kListCopy);
+        if (FAILED(removed))
+            throw CMyException(removed, "RemoveSubElement", "DocumentZQB_Details", __LINE__);
+        ComPtr<IStream> copy = OpenSubStream(subjects.Get(), kListCopy, true);
+        LARGE_INTEGER start{};
+        ULARGE_INTEGER all{};
+        all.QuadPart = ~0ull;
+        HRESULT hr = list->Seek(start, STREAM_SEEK_SET, nullptr);
+        if (SUCCEEDED(hr))
+            hr = list->CopyTo(copy.Get(), all, nullptr, nullptr);
+        if (FAILED(hr))
+        {
+            ULARGE_INTEGER none{};
+            copy->SetSize(none);
+        }
+    }
+    {
+        const HRESULT removed = RemoveSubElement(subjects.Get(), kList2);
+        if (FAILED(removed))
+            throw CMyException(removed, "RemoveSubElement", "DocumentZQB_Details", __LINE__);
+        ArchiveMemory memory(4000);
+        m_subjects.Write(memory);
+        std::vector<uint8_t> bytes(2 + static_cast<size_t>(memory.Size()));
+        bytes[0] = static_cast<uint8_t>(kStreamVersion & 0xFF);
+        bytes[1] = static_cast<uint8_t>(kStreamVersion >> 8);
+        std::copy(memory.Data(), memory.Data() + memory.Size(), bytes.begin() + 2);
+        ArchiveStream ar(OpenSubStream(subjects.Get(), kList2, true).Get());
+        ar.Write(bytes.data(), static_cast<int>(bytes.size()));
+    }
+
+    ComPtr<IStorage> families = OpenSubStorage(details.Get(), kFamilies, true);
+    {
+        ArchiveStream ar(OpenSubStream(families.Get(), kSets, true).Get());
+        ar.Seek(0, 0);
+        doc_archive::WriteSchema(ar, kStreamVersion);
+        m_familySets.Write(ar);
+        ar.Truncate();
+    }
+    {
+        ArchiveStream ar(OpenSubStream(families.Get(), kList, true).Get());
+        ar.Seek(0, 0);
+        doc_archive::WriteSchema(ar, kStreamVersion);
+        m_families.Write(ar);
+        ar.Truncate();
+    }
+    {
+        // Families without a set are linked to the empty id in memory only.
+        ObjectLinksOneMany setLinks;
+        for (const ObjectID& set : m_familySetLinks.GetOnes())
+        {
+            if (set.IsEmpty())
+                continue;
+            for (const ObjectID& family : m_familySetLinks.GetLinkedObjects(set))
+                setLinks.Link(family, set);
+        }
+        WriteNamedRecord(families.Get(), kFamilySets, setLinks);
+    }
+    WriteNamedRecord(families.Get(), kFamilyMembers, m_familyMemberLinks);
+    {
+        ArchiveStream ar(OpenSubStream(families.Get(), kMemberAttributes, true).Get());
+        ar.Seek(0, 0);
+        doc_archive::WriteSchema(ar, kStreamVersion);
+        m_familyMembers.Write(ar);
+        ar.Truncate();
+    }
+
+    ComPtr<IStorage> match = OpenSubStorage(details.Get(), kMatch, true);
+    {
+        ArchiveStream ar(OpenSubStream(match.Get(), kTable, true).Get());
+        ar.Seek(0, 0);
+        doc_archive::WriteSchema(ar, kStreamVersion);
+        m_matchTable.Write(ar);
+        ar.Truncate();
+    }
+}
