@@ -13,7 +13,7 @@ Product MakeProduct(const char* key, int type, int target)
 {
     return Product(QString::fromLatin1(key), QStringLiteral("C-") + QString::fromLatin1(key),
                    QStringLiteral("Print %1").arg(QString::fromLatin1(key)), type, 3, QStringLiteral("sub"),
-                   QStringLiteral("v2"), target, QStringLiteral("TPL"), QStringLiteral("spec"));
+                   QStringLiteral("v2"), target, QStringLiteral("TPL"), QStringLiteral("gloss"));
 }
 
 Offer TwoPackageOffer()
