@@ -47,13 +47,13 @@ struct Fixture
     double plainWrite = 0;
 };
 
-BitmapPtr MakePortrait(int seed)
+BitmapPtr MakePortrait(int shade)
 {
     BitmapPtr bitmap = jvxImage::CreateBitmap();
     jvxImage::PixelBuffer buffer;
     buffer.Allocate(kSourceWidth, kSourceHeight, jvxImage::PixelFormat::Bgr24);
     for (size_t i = 0; i < buffer.pixels.size(); ++i)
-        buffer.pixels[i] = static_cast<uint8_t>((i / 3 + static_cast<size_t>(seed)) % 251 + (i % 3) * 2);
+        buffer.pixels[i] = static_cast<uint8_t>((i / 3 + static_cast<size_t>(shade)) % 251 + (i % 3) * 2);
     jvxImage::AsEngineBitmap(bitmap.Get())->Assign(std::move(buffer), -1, false, {});
     return bitmap;
 }

@@ -342,10 +342,10 @@ void CheckImages(const Model& model, int count)
     ASSERT_EQ(numbers, expected);
 }
 
-// `steps` random steps from `seed`, each checked against the model.
-void RunSteps(CTheDocumentZQB& doc, ImageDriver& images, unsigned seed, int steps)
+// `steps` random steps from `start`, each checked against the model.
+void RunSteps(CTheDocumentZQB& doc, ImageDriver& images, unsigned start, int steps)
 {
-    std::mt19937 rng(seed);
+    std::mt19937 rng(start);
     const auto pick = [&](int n) { return n <= 0 ? 0 : static_cast<int>(rng() % static_cast<unsigned>(n)); };
     Model model;
     int count = 0; // individual images, numbered 1..count
@@ -531,7 +531,7 @@ TEST_P(MatchRowsPropertyTest, RowFunctionsKeepTheTableInStepWithTheModel)
     RunSteps(f.doc, images, GetParam(), 300);
 }
 
-INSTANTIATE_TEST_SUITE_P(Seeds, MatchRowsPropertyTest, ::testing::Range(1u, 41u));
+INSTANTIATE_TEST_SUITE_P(Runs, MatchRowsPropertyTest, ::testing::Range(1u, 41u));
 
 TEST_P(MatchRowsThroughImagesTest, ImageOperationsKeepTheTableInStepWithTheModel)
 {
@@ -541,4 +541,4 @@ TEST_P(MatchRowsThroughImagesTest, ImageOperationsKeepTheTableInStepWithTheModel
     RunSteps(job, images, GetParam(), 150);
 }
 
-INSTANTIATE_TEST_SUITE_P(Seeds, MatchRowsThroughImagesTest, ::testing::Range(101u, 109u));
+INSTANTIATE_TEST_SUITE_P(Runs, MatchRowsThroughImagesTest, ::testing::Range(101u, 109u));
