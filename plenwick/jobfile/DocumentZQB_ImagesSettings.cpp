@@ -166,8 +166,9 @@ void CTheDocumentZQB::SetImageChromaKey(const ObjectID& id, const ChromaKey& chr
     record.chromaKey = chromaKey;
     list.SetModified(true);
     SetDirty();
+    // The cache keys by the key that applies: the profile's while the image's own is off.
     if (m_imageCache.Contains(id.Text()))
-        m_imageCache.SetChromaKey(id.Text(), chromaKey);
+        m_imageCache.SetChromaKey(id.Text(), ImageChromaKey(id, record));
     FireEvent(ImageChromaKeyChangeEvent(id, -1, false));
 }
 

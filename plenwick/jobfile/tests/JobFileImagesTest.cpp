@@ -240,6 +240,33 @@ TEST_F(JobFileImagesTest, SettingsOfSeveralImages)
     EXPECT_EQ(log.Take(), QStringList({QStringLiteral("ImageChromaKeyChangeEvent(%1,-1)").arg(ids[1].Text())}));
 }
 
+TEST_F(JobFileImagesTest, CachedPictureTakesTheProfileKeyWhileTheImagesOwnKeyIsOff)
+{
+    struct ProfileKey : ChromaKeyProfileSource
+    {
+        ChromaKey key;
+        ChromaKey GetProfileChromaKey(const ObjectID&) override { return key; }
+    } profile;
+    profile.key.enabled = true;
+    profile.key.screenColor = 2;
+    TestJob job(&owner);
+    NewJob(job, "profile.zqb");
+    job.SetChromaKeyProfileSource(&profile);
+    const ObjectID id = AddPictures(job, 1)[0];
+    ASSERT_TRUE(job.GetImageBitmap(id, 0));
+    ASSERT_TRUE(job.GetImageCache().FindEntry(id.Text()));
+
+    ChromaKey own;
+    own.enabled = true;
+    own.screenColor = 1;
+    job.SetImageChromaKey(id, own);
+    EXPECT_TRUE(job.GetImageCache().FindEntry(id.Text())->chromaKey == own);
+    own.enabled = false;
+    job.SetImageChromaKey(id, own);
+    EXPECT_TRUE(job.GetImageCache().FindEntry(id.Text())->chromaKey == profile.key);
+    job.SetChromaKeyProfileSource(nullptr);
+}
+
 TEST_F(JobFileImagesTest, ViewCropScalesAreKeptRelativeToTheImagesOwn)
 {
     TestJob job(&owner);
