@@ -1,4 +1,4 @@
-// Helpers of the job file's details, subjects, families and folders.
+// Helpers of the job file's details, subjects, families, folders and images.
 #pragma once
 
 #include "platform/com/Variant.h"

@@ -3,60 +3,13 @@
 #include "plenwick/jobfile/DocumentZQB.h"
 
 #include "plenwick/document/DocumentEvents.h"
+#include "plenwick/jobfile/DocumentZQB_DetailsInternal.h"
 
 #include <cstring>
 
 namespace
 {
 constexpr int kRotationLimit = 899;
-
-// VARIANT equality: the same type and the same value; texts by their characters, anything
-// that owns memory elsewhere (arrays, objects, references) never counts as equal.
-bool SameVariant(const VARIANT& a, const VARIANT& b)
-{
-    if (a.vt != b.vt)
-        return false;
-    switch (a.vt)
-    {
-    case VT_EMPTY:
-    case VT_NULL:
-        return true;
-    case VT_BSTR:
-    {
-        const std::u16string_view ta = a.bstrVal ? std::u16string_view(a.bstrVal) : std::u16string_view();
-        const std::u16string_view tb = b.bstrVal ? std::u16string_view(b.bstrVal) : std::u16string_view();
-        return ta == tb;
-    }
-    case VT_I1:
-    case VT_UI1:
-        return a.bVal == b.bVal;
-    case VT_I2:
-    case VT_UI2:
-        return a.iVal == b.iVal;
-    case VT_BOOL:
-        return a.boolVal == b.boolVal;
-    case VT_I4:
-    case VT_UI4:
-    case VT_INT:
-    case VT_UINT:
-    case VT_ERROR:
-        return a.lVal == b.lVal;
-    case VT_I8:
-    case VT_UI8:
-        return a.llVal == b.llVal;
-    case VT_R4:
-        return a.fltVal == b.fltVal;
-    case VT_R8:
-    case VT_DATE:
-        return a.dblVal == b.dblVal;
-    case VT_CY:
-        return a.cyVal.int64 == b.cyVal.int64;
-    case VT_DECIMAL:
-        return std::memcmp(&a.decVal, &b.decVal, sizeof a.decVal) == 0;
-    default:
-        return false;
-    }
-}
 
 std::optional<double> MarkOf(double value)
 {
