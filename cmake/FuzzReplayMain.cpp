@@ -14,7 +14,8 @@ int main(int argc, char** argv)
 {
     namespace fs = std::filesystem;
     int files = 0;
-    auto replay = [&files](const fs::path& path) {
+    auto replay = [&files](const fs::path& path)
+    {
         std::ifstream in(path, std::ios::binary);
         std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         LLVMFuzzerTestOneInput(bytes.data(), bytes.size());

@@ -44,7 +44,8 @@ HRESULT CoRegisterClassObject(REFCLSID clsid, IClassFactory* factory, DWORD* coo
         return E_INVALIDARG;
     ComPtr<IClassFactory> held(factory);
     return CoRegisterClassObject(
-        clsid, [held](REFIID riid, void** object) { return held->CreateInstance(nullptr, riid, object); }, cookie);
+        clsid, [held](REFIID riid, void** object) { return held->CreateInstance(nullptr, riid, object); },
+        cookie);
 }
 
 HRESULT CoRevokeClassObject(DWORD cookie)

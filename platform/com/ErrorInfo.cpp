@@ -14,21 +14,22 @@ public:
 
     HRESULT SetGUID(REFGUID guid) override { return In(m_guid, guid); }
     HRESULT SetSource(const std::u16string& source) override { return In(m_source, source); }
-    HRESULT SetDescription(const std::u16string& description) override { return In(m_description, description); }
+    HRESULT SetDescription(const std::u16string& description) override
+    {
+        return In(m_description, description);
+    }
     HRESULT SetHelpFile(const std::u16string& helpFile) override { return In(m_helpFile, helpFile); }
     HRESULT SetHelpContext(DWORD helpContext) override { return In(m_helpContext, helpContext); }
 
 private:
-    template <class T>
-    static HRESULT Out(T* target, const T& value)
+    template <class T> static HRESULT Out(T* target, const T& value)
     {
         if (!target)
             return E_POINTER;
         *target = value;
         return S_OK;
     }
-    template <class T>
-    static HRESULT In(T& target, const T& value)
+    template <class T> static HRESULT In(T& target, const T& value)
     {
         target = value;
         return S_OK;

@@ -102,7 +102,10 @@ using SafeArrayPtr = std::unique_ptr<SAFEARRAY, SafeArrayDestroyer>;
 class SafeArrayData
 {
 public:
-    explicit SafeArrayData(SAFEARRAY* psa) noexcept : m_array(psa), m_result(SafeArrayAccessData(psa, &m_data)) {}
+    explicit SafeArrayData(SAFEARRAY* psa) noexcept
+        : m_array(psa), m_result(SafeArrayAccessData(psa, &m_data))
+    {
+    }
     ~SafeArrayData()
     {
         if (SUCCEEDED(m_result))
@@ -115,11 +118,7 @@ public:
     HRESULT Result() const noexcept { return m_result; }
     /// The first element; null when the access failed.
     void* Get() const noexcept { return SUCCEEDED(m_result) ? m_data : nullptr; }
-    template <class T>
-    T* As() const noexcept
-    {
-        return static_cast<T*>(Get());
-    }
+    template <class T> T* As() const noexcept { return static_cast<T*>(Get()); }
 
 private:
     SAFEARRAY* m_array;

@@ -10,9 +10,15 @@
 
 /// Declares an interface's identifier and the interface it extends, inside the interface body.
 /// QueryInterface walks this chain, so asking any object for a base interface works.
-#define PW_INTERFACE(Base, d1, d2, d3, b0, b1, b2, b3, b4, b5, b6, b7)                          \
-    using ComBase = Base;                                                                     \
-    static constexpr IID iid{d1, d2, d3, {b0, b1, b2, b3, b4, b5, b6, b7}}
+#define PW_INTERFACE(Base, d1, d2, d3, b0, b1, b2, b3, b4, b5, b6, b7)                                       \
+    using ComBase = Base;                                                                                    \
+    static constexpr IID iid                                                                                 \
+    {                                                                                                        \
+        d1, d2, d3,                                                                                          \
+        {                                                                                                    \
+            b0, b1, b2, b3, b4, b5, b6, b7                                                                   \
+        }                                                                                                    \
+    }
 
 struct IUnknown
 {
@@ -30,15 +36,13 @@ protected:
 inline constexpr IID IID_IUnknown = IUnknown::iid;
 
 /// The identifier of an interface type, as the platform's __uuidof gives it.
-template <class I>
-constexpr const IID& uuidof()
+template <class I> constexpr const IID& uuidof()
 {
     return I::iid;
 }
 
 /// Reference-counting pointer to a COM interface: copies AddRef, destruction and reset Release.
-template <class T>
-class ComPtr
+template <class T> class ComPtr
 {
 public:
     ComPtr() noexcept = default;
@@ -110,8 +114,7 @@ public:
 
     /// QueryInterface for U; an empty pointer when the object does not have U (E_NOINTERFACE)
     /// or when this pointer is empty.
-    template <class U>
-    ComPtr<U> As() const noexcept
+    template <class U> ComPtr<U> As() const noexcept
     {
         ComPtr<U> result;
         if (m_p)
@@ -119,8 +122,7 @@ public:
         return result;
     }
     /// QueryInterface for U with the HRESULT.
-    template <class U>
-    HRESULT As(ComPtr<U>& result) const noexcept
+    template <class U> HRESULT As(ComPtr<U>& result) const noexcept
     {
         if (!m_p)
         {
@@ -139,8 +141,7 @@ private:
 
 namespace com_detail
 {
-template <class I>
-bool ChainHas(REFIID riid)
+template <class I> bool ChainHas(REFIID riid)
 {
     if (riid == I::iid)
         return true;
@@ -150,8 +151,7 @@ bool ChainHas(REFIID riid)
         return ChainHas<typename I::ComBase>(riid);
 }
 
-template <class Self, class First, class... Rest>
-void* FindInterface(Self* self, REFIID riid)
+template <class Self, class First, class... Rest> void* FindInterface(Self* self, REFIID riid)
 {
     if (ChainHas<First>(riid))
         return static_cast<First*>(self);
@@ -165,8 +165,7 @@ void* FindInterface(Self* self, REFIID riid)
 /// Base of the program's own COM objects: an atomic reference count (objects pass between
 /// threads) and QueryInterface over the listed interfaces and the interfaces they extend.
 /// Objects are made with MakeCom and deleted by the last Release.
-template <class... Interfaces>
-class ComObject : public Interfaces...
+template <class... Interfaces> class ComObject : public Interfaces...
 {
 public:
     ComObject() = default;
@@ -195,15 +194,17 @@ public:
 
 protected:
     /// Derived objects may answer further interfaces by overriding this and calling the base.
-    virtual void* FindInterface(REFIID riid) { return com_detail::FindInterface<ComObject, Interfaces...>(this, riid); }
+    virtual void* FindInterface(REFIID riid)
+    {
+        return com_detail::FindInterface<ComObject, Interfaces...>(this, riid);
+    }
 
 private:
     std::atomic<ULONG> m_refs{0};
 };
 
 /// Makes a ComObject-derived object and returns it as a ComPtr holding the only reference.
-template <class T, class... Args>
-ComPtr<T> MakeCom(Args&&... args)
+template <class T, class... Args> ComPtr<T> MakeCom(Args&&... args)
 {
     return ComPtr<T>(new T(std::forward<Args>(args)...));
 }

@@ -3,8 +3,7 @@
 
 namespace
 {
-template <class Set>
-HRESULT Convert(VARTYPE from, Set set, VARTYPE to, ULONG flags, VARIANT& result)
+template <class Set> HRESULT Convert(VARTYPE from, Set set, VARTYPE to, ULONG flags, VARIANT& result)
 {
     VARIANT source;
     VariantInit(&source);
@@ -23,7 +22,8 @@ HRESULT FromText(const OLECHAR* text, ULONG flags, VARTYPE to, VARIANT& result)
     BSTR copy = SysAllocString(text);
     if (!copy)
         return E_OUTOFMEMORY;
-    return Convert(VT_BSTR, [&](VARIANT& v) { v.bstrVal = copy; }, to, flags, result);
+    return Convert(
+        VT_BSTR, [&](VARIANT& v) { v.bstrVal = copy; }, to, flags, result);
 }
 
 HRESULT ToText(VARTYPE from, const VARIANT& value, ULONG flags, BSTR* out)
@@ -32,14 +32,20 @@ HRESULT ToText(VARTYPE from, const VARIANT& value, ULONG flags, BSTR* out)
         return E_INVALIDARG;
     *out = nullptr;
     VARIANT result;
-    HRESULT hr = Convert(from, [&](VARIANT& v) { v = value; v.vt = from; }, VT_BSTR, flags, result);
+    HRESULT hr = Convert(
+        from,
+        [&](VARIANT& v)
+        {
+            v = value;
+            v.vt = from;
+        },
+        VT_BSTR, flags, result);
     if (SUCCEEDED(hr))
         *out = result.bstrVal;
     return hr;
 }
 
-template <class T, class Get>
-HRESULT Out(HRESULT hr, const VARIANT& result, T* out, Get get)
+template <class T, class Get> HRESULT Out(HRESULT hr, const VARIANT& result, T* out, Get get)
 {
     if (SUCCEEDED(hr))
         *out = get(result);
@@ -52,7 +58,8 @@ HRESULT VarDecFromR8(double value, DECIMAL* out)
     if (!out)
         return E_INVALIDARG;
     VARIANT result;
-    HRESULT hr = Convert(VT_R8, [&](VARIANT& v) { v.dblVal = value; }, VT_DECIMAL, 0, result);
+    HRESULT hr = Convert(
+        VT_R8, [&](VARIANT& v) { v.dblVal = value; }, VT_DECIMAL, 0, result);
     return Out(hr, result, out, [](const VARIANT& v) { return v.decVal; });
 }
 
@@ -61,7 +68,8 @@ HRESULT VarR8FromDec(const DECIMAL* value, double* out)
     if (!value || !out)
         return E_INVALIDARG;
     VARIANT result;
-    HRESULT hr = Convert(VT_DECIMAL, [&](VARIANT& v) { v.decVal = *value; }, VT_R8, 0, result);
+    HRESULT hr = Convert(
+        VT_DECIMAL, [&](VARIANT& v) { v.decVal = *value; }, VT_R8, 0, result);
     return Out(hr, result, out, [](const VARIANT& v) { return v.dblVal; });
 }
 
@@ -89,7 +97,8 @@ HRESULT VarCyFromR8(double value, CY* out)
     if (!out)
         return E_INVALIDARG;
     VARIANT result;
-    HRESULT hr = Convert(VT_R8, [&](VARIANT& v) { v.dblVal = value; }, VT_CY, 0, result);
+    HRESULT hr = Convert(
+        VT_R8, [&](VARIANT& v) { v.dblVal = value; }, VT_CY, 0, result);
     return Out(hr, result, out, [](const VARIANT& v) { return v.cyVal; });
 }
 
@@ -98,7 +107,8 @@ HRESULT VarR8FromCy(CY value, double* out)
     if (!out)
         return E_INVALIDARG;
     VARIANT result;
-    HRESULT hr = Convert(VT_CY, [&](VARIANT& v) { v.cyVal = value; }, VT_R8, 0, result);
+    HRESULT hr = Convert(
+        VT_CY, [&](VARIANT& v) { v.cyVal = value; }, VT_R8, 0, result);
     return Out(hr, result, out, [](const VARIANT& v) { return v.dblVal; });
 }
 

@@ -310,7 +310,8 @@ std::string FormatDate(DATE date)
     else if (!hasTime)
         std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d", year, month, day);
     else
-        std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d %02d:%02d:%02d", year, month, day, hour, minute, second);
+        std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d %02d:%02d:%02d", year, month, day, hour, minute,
+                      second);
     return buffer;
 }
 
@@ -334,7 +335,8 @@ bool ParseDateText(std::u16string_view input, DATE& date)
     if (!timeOnly)
     {
         if (!ReadField(text, i, 4, year) || i != 4 || i >= text.size() || text[i++] != u'-' ||
-            !ReadField(text, i, 2, month) || i >= text.size() || text[i++] != u'-' || !ReadField(text, i, 2, day))
+            !ReadField(text, i, 2, month) || i >= text.size() || text[i++] != u'-' ||
+            !ReadField(text, i, 2, day))
             return false;
         if (i < text.size())
         {
@@ -347,7 +349,8 @@ bool ParseDateText(std::u16string_view input, DATE& date)
     }
     if (i < text.size() || timeOnly)
     {
-        if (!ReadField(text, i, 2, hour) || i >= text.size() || text[i++] != u':' || !ReadField(text, i, 2, minute))
+        if (!ReadField(text, i, 2, hour) || i >= text.size() || text[i++] != u':' ||
+            !ReadField(text, i, 2, minute))
             return false;
         if (i < text.size() && text[i] == u':')
         {
@@ -383,8 +386,8 @@ bool IsIntegerType(VARTYPE vt)
 
 bool IsScalarType(VARTYPE vt)
 {
-    return IsIntegerType(vt) || vt == VT_EMPTY || vt == VT_R4 || vt == VT_R8 || vt == VT_DATE || vt == VT_CY ||
-           vt == VT_BOOL || vt == VT_DECIMAL || vt == VT_BSTR;
+    return IsIntegerType(vt) || vt == VT_EMPTY || vt == VT_R4 || vt == VT_R8 || vt == VT_DATE ||
+           vt == VT_CY || vt == VT_BOOL || vt == VT_DECIMAL || vt == VT_BSTR;
 }
 
 HRESULT ReadNumber(const VARIANT& v, Number& n)
@@ -596,8 +599,10 @@ HRESULT ConvertScalar(const VARIANT& src, USHORT flags, VARTYPE vt, VARIANT& res
     if (src.vt == VT_BOOL && (vt == VT_UI1 || vt == VT_UI2 || vt == VT_UI4 || vt == VT_UINT || vt == VT_UI8))
     {
         uint64_t bits = uint64_t(int64_t(src.boolVal));
-        n.value = vt == VT_UI1 ? Int128(uint8_t(bits)) : vt == VT_UI2 ? Int128(uint16_t(bits))
-                  : vt == VT_UI8 ? Int128(bits) : Int128(uint32_t(bits));
+        n.value = vt == VT_UI1   ? Int128(uint8_t(bits))
+                  : vt == VT_UI2 ? Int128(uint16_t(bits))
+                  : vt == VT_UI8 ? Int128(bits)
+                                 : Int128(uint32_t(bits));
     }
     switch (vt)
     {
@@ -705,7 +710,9 @@ HRESULT Convert(const VARIANT& src, USHORT flags, VARTYPE vt, VARIANT& result)
         return DISP_E_TYPEMISMATCH;
     if (vt == VT_UNKNOWN || vt == VT_DISPATCH)
     {
-        IUnknown* object = src.vt == VT_UNKNOWN ? src.punkVal : src.vt == VT_DISPATCH ? src.pdispVal : nullptr;
+        IUnknown* object = src.vt == VT_UNKNOWN    ? src.punkVal
+                           : src.vt == VT_DISPATCH ? src.pdispVal
+                                                   : nullptr;
         if (src.vt != VT_EMPTY && src.vt != VT_UNKNOWN && src.vt != VT_DISPATCH)
             return DISP_E_TYPEMISMATCH;
         if (vt == VT_UNKNOWN)
@@ -719,7 +726,8 @@ HRESULT Convert(const VARIANT& src, USHORT flags, VARTYPE vt, VARIANT& result)
             result.pdispVal = nullptr;
             if (object)
             {
-                HRESULT hr = object->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&result.pdispVal));
+                HRESULT hr =
+                    object->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&result.pdispVal));
                 if (FAILED(hr))
                     return hr;
             }

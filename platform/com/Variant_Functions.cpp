@@ -64,7 +64,8 @@ HRESULT CopyValue(VARIANT* dest, const VARIANT* src)
     }
     else if (src->vt == VT_BSTR && src->bstrVal)
     {
-        copy.bstrVal = SysAllocStringByteLen(reinterpret_cast<const char*>(src->bstrVal), SysStringByteLen(src->bstrVal));
+        copy.bstrVal = SysAllocStringByteLen(reinterpret_cast<const char*>(src->bstrVal),
+                                             SysStringByteLen(src->bstrVal));
         if (!copy.bstrVal)
             return E_OUTOFMEMORY;
     }

@@ -120,7 +120,8 @@ HRESULT Bitmap::CopyFrom(IBitmap* source)
         if ((data.depth != 24 && data.depth != 8) || (!data.pixels && data.width && data.height))
             return E_INVALIDARG;
         PixelBuffer copy;
-        hr = copy.Allocate(data.width, data.height, data.depth == 24 ? PixelFormat::Bgr24 : PixelFormat::Grey8);
+        hr = copy.Allocate(data.width, data.height,
+                           data.depth == 24 ? PixelFormat::Bgr24 : PixelFormat::Grey8);
         if (FAILED(hr))
             return hr;
         for (int32_t y = 0; y < copy.height; ++y)
@@ -136,7 +137,8 @@ HRESULT Bitmap::CopyFrom(IBitmap* source)
     return S_OK;
 }
 
-HRESULT Bitmap::LoadDecoded(const std::vector<uint8_t>& bytes, LONG depth, int32_t boxWidth, int32_t boxHeight)
+HRESULT Bitmap::LoadDecoded(const std::vector<uint8_t>& bytes, LONG depth, int32_t boxWidth,
+                            int32_t boxHeight)
 {
     DecodeOptions options;
     options.depth = int(depth);
@@ -279,7 +281,8 @@ HRESULT Bitmap::SetMask(IBitmap* mask)
             return hr;
         std::vector<uint8_t> values(size_t(m_buffer.width) * size_t(m_buffer.height));
         for (int32_t y = 0; y < m_buffer.height; ++y)
-            std::memcpy(values.data() + size_t(y) * size_t(m_buffer.width), plane.Row(y), size_t(m_buffer.width));
+            std::memcpy(values.data() + size_t(y) * size_t(m_buffer.width), plane.Row(y),
+                        size_t(m_buffer.width));
         m_buffer.mask.swap(values);
     }
     catch (const std::bad_alloc&)

@@ -41,7 +41,8 @@ HRESULT Bitmap::Process(IBitmapProcess* process, LONG flags)
     if (lineBytes > 0xFFFF)
         return E_INVALIDARG;
     // In 64 bits: a callback may report any start and count.
-    LONG end = count == 0 ? m_buffer.height : LONG(std::min<int64_t>(m_buffer.height, int64_t(start) + count));
+    LONG end =
+        count == 0 ? m_buffer.height : LONG(std::min<int64_t>(m_buffer.height, int64_t(start) + count));
     hr = process->BeginProcess();
     if (FAILED(hr))
         return hr;

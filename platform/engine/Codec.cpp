@@ -96,7 +96,8 @@ void FitInsideBox(int32_t w, int32_t h, int32_t boxW, int32_t boxH, int32_t& out
     }
 }
 
-HRESULT RowWriter::Begin(PixelBuffer& buffer, int32_t width, int32_t height, PixelFormat format, size_t inputSize)
+HRESULT RowWriter::Begin(PixelBuffer& buffer, int32_t width, int32_t height, PixelFormat format,
+                         size_t inputSize)
 {
     if (width <= 0 || height <= 0 || !PixelBuffer::SizeAllowed(width, height))
         return E_NOT_A_PICTURE;
@@ -155,7 +156,9 @@ HRESULT ReadWholeFile(const std::string& path, std::vector<uint8_t>& out)
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return FromErrno(errno);
-    struct stat st{};
+    struct stat st
+    {
+    };
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
     {
         ::close(fd);

@@ -59,7 +59,8 @@ HRESULT DecodeBmp(const uint8_t* data, size_t size, const DecodeOptions& options
 
 /// Encodes JPEG: quality 1-100; grey writes one channel; subFormat 0 (4:2:0), 1 (4:4:4) or
 /// 2 (progressive 4:2:0). E_INVALIDARG for other values or an empty picture.
-HRESULT EncodeJpeg(const PixelBuffer& picture, int quality, bool grey, int subFormat, std::vector<uint8_t>& out);
+HRESULT EncodeJpeg(const PixelBuffer& picture, int quality, bool grey, int subFormat,
+                   std::vector<uint8_t>& out);
 
 /// Reads a whole file (UTF-8 path). HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND) when missing, an
 /// errno-based failure otherwise; files above 1 GiB are refused as E_NOT_A_PICTURE.

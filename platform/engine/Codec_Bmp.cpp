@@ -124,7 +124,8 @@ HRESULT DecodeBmp(const uint8_t* data, size_t size, const DecodeOptions&, Decode
         uint32_t maxColours = 1u << bpp;
         if (colours == 0 || colours > maxColours)
             colours = maxColours;
-        size_t paletteStart = 14 + size_t(headerSize) + (compression == BI_BITFIELDS && headerSize == 40 ? 12 : 0);
+        size_t paletteStart =
+            14 + size_t(headerSize) + (compression == BI_BITFIELDS && headerSize == 40 ? 12 : 0);
         if (paletteStart > size || (size - paletteStart) / paletteEntry < colours)
             return E_NOT_A_PICTURE;
         for (uint32_t i = 0; i < colours; ++i)

@@ -8,8 +8,8 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
-#include <jpeglib.h>
 #include <jerror.h>
+#include <jpeglib.h>
 
 namespace jvxImage
 {
@@ -80,7 +80,8 @@ HRESULT DecodeJpegCore(jpeg_decompress_struct& cinfo, JpegError& err, const uint
     if (options.boxWidth > 0 && options.boxHeight > 0)
     {
         int32_t tw = 0, th = 0;
-        FitInsideBox(int32_t(cinfo.image_width), int32_t(cinfo.image_height), options.boxWidth, options.boxHeight, tw, th);
+        FitInsideBox(int32_t(cinfo.image_width), int32_t(cinfo.image_height), options.boxWidth,
+                     options.boxHeight, tw, th);
         // The smallest power-of-two scale whose output still covers the fitted size.
         for (unsigned denom : {8u, 4u, 2u})
         {
@@ -96,7 +97,8 @@ HRESULT DecodeJpegCore(jpeg_decompress_struct& cinfo, JpegError& err, const uint
     }
     jpeg_start_decompress(&cinfo);
     PixelFormat format = grey ? PixelFormat::Grey8 : PixelFormat::Bgr24;
-    if (FAILED(writer.Begin(out.buffer, int32_t(cinfo.output_width), int32_t(cinfo.output_height), format, size)))
+    if (FAILED(writer.Begin(out.buffer, int32_t(cinfo.output_width), int32_t(cinfo.output_height), format,
+                            size)))
         return E_NOT_A_PICTURE;
     if (cmyk)
         cmykRow.resize(size_t(cinfo.output_width) * 4);
@@ -219,7 +221,8 @@ HRESULT DecodeJpeg(const uint8_t* data, size_t size, const DecodeOptions& option
     return S_OK;
 }
 
-HRESULT EncodeJpeg(const PixelBuffer& picture, int quality, bool grey, int subFormat, std::vector<uint8_t>& out)
+HRESULT EncodeJpeg(const PixelBuffer& picture, int quality, bool grey, int subFormat,
+                   std::vector<uint8_t>& out)
 {
     if (quality < 1 || quality > 100 || subFormat < 0 || subFormat > 2 || picture.Empty())
         return E_INVALIDARG;

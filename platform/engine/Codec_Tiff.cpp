@@ -74,7 +74,9 @@ HRESULT DecodeTiff(const uint8_t* data, size_t size, const DecodeOptions& option
     TIFFOpenOptionsSetWarningHandlerExtR(openOptions, TiffQuiet, nullptr);
     // No single buffer of the library may exceed what the input can fill (LZW, the best of
     // the usual codecs, expands a byte to at most a few thousand), nor 256 MiB.
-    size_t cap = size > (size_t(256) << 20) / 4096 ? size_t(256) << 20 : std::min(size * 4096 + (size_t(64) << 20), size_t(256) << 20);
+    size_t cap = size > (size_t(256) << 20) / 4096
+                     ? size_t(256) << 20
+                     : std::min(size * 4096 + (size_t(64) << 20), size_t(256) << 20);
     TIFFOpenOptionsSetMaxSingleMemAlloc(openOptions, tmsize_t(cap));
     TIFF* tif = TIFFClientOpenExt("memory", "rm", &input, TiffRead, TiffWrite, TiffSeek, TiffClose, TiffSize,
                                   nullptr, nullptr, openOptions);
@@ -124,7 +126,8 @@ HRESULT DecodeTiff(const uint8_t* data, size_t size, const DecodeOptions& option
                     for (uint32_t x = 0; x < width; ++x)
                     {
                         uint32_t p = src[x];
-                        uint8_t red = uint8_t(TIFFGetR(p)), green = uint8_t(TIFFGetG(p)), blue = uint8_t(TIFFGetB(p));
+                        uint8_t red = uint8_t(TIFFGetR(p)), green = uint8_t(TIFFGetG(p)),
+                                blue = uint8_t(TIFFGetB(p));
                         if (grey)
                             row[x] = Luma(blue, green, red);
                         else

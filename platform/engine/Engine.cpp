@@ -12,8 +12,7 @@ namespace jvxImage
 {
 namespace
 {
-template <class T>
-HRESULT Make(REFIID riid, void** object)
+template <class T> HRESULT Make(REFIID riid, void** object)
 {
     *object = nullptr;
     ComPtr<T> made = MakeCom<T>();
@@ -35,13 +34,15 @@ std::mutex& BackendLock()
 void RegisterEngineClasses()
 {
     static std::once_flag once;
-    std::call_once(once, [] {
-        // The registrations last as long as the process, so their cookies are not kept.
-        DWORD cookie = 0;
-        CoRegisterClassObject(CLSID_Bitmap, &Make<Bitmap>, &cookie);
-        CoRegisterClassObject(CLSID_Graphic, &Make<Graphic>, &cookie);
-        CoRegisterClassObject(CLSID_ImageElement, &Make<ImageElement>, &cookie);
-    });
+    std::call_once(once,
+                   []
+                   {
+                       // The registrations last as long as the process, so their cookies are not kept.
+                       DWORD cookie = 0;
+                       CoRegisterClassObject(CLSID_Bitmap, &Make<Bitmap>, &cookie);
+                       CoRegisterClassObject(CLSID_Graphic, &Make<Graphic>, &cookie);
+                       CoRegisterClassObject(CLSID_ImageElement, &Make<ImageElement>, &cookie);
+                   });
 }
 
 ComPtr<IBitmap> CreateBitmap()

@@ -10,7 +10,8 @@ namespace jvxImage
 {
 ByteReader StreamByteReader(IStream* stream)
 {
-    return [stream](void* target, size_t size) -> HRESULT {
+    return [stream](void* target, size_t size) -> HRESULT
+    {
         auto* p = static_cast<uint8_t*>(target);
         while (size > 0)
         {

@@ -71,7 +71,8 @@ HRESULT Graphic::LoadFromStream(IStream* stream, LONG flags)
     uint8_t header[8];
     if (FAILED(StreamByteReader(stream)(header, sizeof header)))
         return E_NOT_A_PICTURE;
-    if (std::memcmp(header, kGraphicMagic, 4) != 0 || header[4] != 1 || header[5] != 0 || header[7] != 0 || header[6] > 1)
+    if (std::memcmp(header, kGraphicMagic, 4) != 0 || header[4] != 1 || header[5] != 0 || header[7] != 0 ||
+        header[6] > 1)
         return E_NOT_A_PICTURE;
     if (header[6] == 0)
     {

@@ -16,7 +16,8 @@ public:
     /// Computes the matte into the mask plane and suppresses spill in the pixels.
     virtual HRESULT ApplySettings(PixelBuffer& buffer, const char* settings) = 0;
     /// Applies protect and garbage areas to the mask plane.
-    virtual HRESULT ApplySamples(PixelBuffer& buffer, const char* opaque, const char* garbage, float turn) = 0;
+    virtual HRESULT ApplySamples(PixelBuffer& buffer, const char* opaque, const char* garbage,
+                                 float turn) = 0;
 };
 
 /// Installs (or, with null, removes) the process-wide keyer backend. Thread-safe.

@@ -13,8 +13,7 @@ namespace
 constexpr size_t kHugePage = size_t(2) << 20;
 }
 
-template <>
-void* PixelAllocator<uint8_t>::AllocatePixelBlock(size_t bytes)
+template <> void* PixelAllocator<uint8_t>::AllocatePixelBlock(size_t bytes)
 {
     void* p = nullptr;
     if (bytes >= kHugePage)
@@ -31,8 +30,7 @@ void* PixelAllocator<uint8_t>::AllocatePixelBlock(size_t bytes)
     return p;
 }
 
-template <>
-void PixelAllocator<uint8_t>::FreePixelBlock(void* p) noexcept
+template <> void PixelAllocator<uint8_t>::FreePixelBlock(void* p) noexcept
 {
     std::free(p);
 }

@@ -26,27 +26,18 @@ inline constexpr int64_t kMaxPixels = int64_t(1) << 28;
 /// transparent huge pages, so a large picture costs a few dozen page faults instead of tens of
 /// thousands. Elements added without a value are left uninitialised: every writer of pixels
 /// fills what it allocates (PixelBuffer::Allocate clears explicitly).
-template <class T>
-struct PixelAllocator
+template <class T> struct PixelAllocator
 {
     using value_type = T;
     PixelAllocator() = default;
-    template <class U>
-    PixelAllocator(const PixelAllocator<U>&) noexcept
-    {
-    }
+    template <class U> PixelAllocator(const PixelAllocator<U>&) noexcept {}
     T* allocate(size_t n) { return static_cast<T*>(AllocatePixelBlock(n * sizeof(T))); }
     void deallocate(T* p, size_t) noexcept { FreePixelBlock(p); }
-    template <class U, class... Args>
-    void construct(U* p, Args&&... args)
+    template <class U, class... Args> void construct(U* p, Args&&... args)
     {
         ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
     }
-    template <class U>
-    void construct(U* p) noexcept
-    {
-        ::new (static_cast<void*>(p)) U;
-    }
+    template <class U> void construct(U* p) noexcept { ::new (static_cast<void*>(p)) U; }
     friend bool operator==(const PixelAllocator&, const PixelAllocator&) { return true; }
 
     /// Throws std::bad_alloc when the block cannot be had.

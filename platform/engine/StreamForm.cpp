@@ -37,7 +37,8 @@ uint32_t Get32(const uint8_t* p)
 }
 
 // Row bytes of every row, with the predictor applied, without the row padding.
-std::vector<uint8_t> FilteredRows(const uint8_t* base, size_t stride, size_t rowBytes, int32_t rows, int bpp, int predictor)
+std::vector<uint8_t> FilteredRows(const uint8_t* base, size_t stride, size_t rowBytes, int32_t rows, int bpp,
+                                  int predictor)
 {
     std::vector<uint8_t> out(rowBytes * size_t(rows));
     for (int32_t y = 0; y < rows; ++y)
@@ -168,7 +169,8 @@ HRESULT InflateExact(const ByteReader& read, uint32_t compressed, size_t expecte
 }
 } // namespace
 
-HRESULT WriteStreamForm(const StreamContent& content, bool withExtra, int predictor, std::vector<uint8_t>& out)
+HRESULT WriteStreamForm(const StreamContent& content, bool withExtra, int predictor,
+                        std::vector<uint8_t>& out)
 {
     if (predictor < 0 || predictor > 2)
         return E_INVALIDARG;
@@ -178,13 +180,15 @@ HRESULT WriteStreamForm(const StreamContent& content, bool withExtra, int predic
         std::vector<uint8_t> pixels, mask;
         if (!b.Empty())
         {
-            std::vector<uint8_t> rows = FilteredRows(b.pixels.data(), b.stride, b.RowBytes(), b.height, b.BytesPerPixel(), predictor);
+            std::vector<uint8_t> rows =
+                FilteredRows(b.pixels.data(), b.stride, b.RowBytes(), b.height, b.BytesPerPixel(), predictor);
             HRESULT hr = Deflate(rows.data(), rows.size(), pixels);
             if (FAILED(hr))
                 return hr;
             if (!b.mask.empty())
             {
-                std::vector<uint8_t> m = FilteredRows(b.mask.data(), size_t(b.width), size_t(b.width), b.height, 1, predictor);
+                std::vector<uint8_t> m =
+                    FilteredRows(b.mask.data(), size_t(b.width), size_t(b.width), b.height, 1, predictor);
                 hr = Deflate(m.data(), m.size(), mask);
                 if (FAILED(hr))
                     return hr;
@@ -232,7 +236,8 @@ HRESULT ReadStreamForm(const ByteReader& read, StreamContent& out)
     return ReadStreamFormAfterHeader(header, read, out);
 }
 
-HRESULT ReadStreamFormAfterHeader(const uint8_t header[kStreamHeaderSize], const ByteReader& read, StreamContent& out)
+HRESULT ReadStreamFormAfterHeader(const uint8_t header[kStreamHeaderSize], const ByteReader& read,
+                                  StreamContent& out)
 {
     if (std::memcmp(header, kStreamMagic, 4) != 0 || Get16(header + 4) != 1)
         return E_NOT_A_PICTURE;
@@ -240,7 +245,8 @@ HRESULT ReadStreamFormAfterHeader(const uint8_t header[kStreamHeaderSize], const
     uint32_t width = Get32(header + 8), height = Get32(header + 12);
     uint8_t format = header[16], predictor = header[17];
     uint32_t maskColor = Get32(header + 20);
-    uint32_t pixelLength = Get32(header + 24), maskLength = Get32(header + 28), extraLength = Get32(header + 32);
+    uint32_t pixelLength = Get32(header + 24), maskLength = Get32(header + 28),
+             extraLength = Get32(header + 32);
     if ((flags & ~uint16_t(0x0F)) != 0 || Get16(header + 18) != 0)
         return E_NOT_A_PICTURE;
     if (format != uint8_t(PixelFormat::Bgr24) && format != uint8_t(PixelFormat::Grey8))
@@ -250,7 +256,8 @@ HRESULT ReadStreamFormAfterHeader(const uint8_t header[kStreamHeaderSize], const
     bool empty = width == 0 || height == 0;
     bool hasMask = (flags & kStreamHasMask) != 0, hasExtra = (flags & kStreamHasExtra) != 0;
     bool hasMaskColor = (flags & kStreamHasMaskColor) != 0;
-    if ((hasMask && empty) || hasMask != (maskLength != 0) || hasExtra != (extraLength != 0) || extraLength > kMaxMetadata)
+    if ((hasMask && empty) || hasMask != (maskLength != 0) || hasExtra != (extraLength != 0) ||
+        extraLength > kMaxMetadata)
         return E_NOT_A_PICTURE;
     if (hasMaskColor ? (maskColor & 0xFF000000u) != 0 : maskColor != 0xFFFFFFFFu)
         return E_NOT_A_PICTURE;

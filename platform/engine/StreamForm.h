@@ -51,12 +51,14 @@ struct StreamContent
 using ByteReader = std::function<HRESULT(void* target, size_t size)>;
 
 /// Encodes the stream form: `withExtra` includes the extra data, `predictor` 0, 1 or 2.
-HRESULT WriteStreamForm(const StreamContent& content, bool withExtra, int predictor, std::vector<uint8_t>& out);
+HRESULT WriteStreamForm(const StreamContent& content, bool withExtra, int predictor,
+                        std::vector<uint8_t>& out);
 
 /// Decodes one stream form. E_NOT_A_PICTURE for a bad header, inconsistent lengths, corrupt
 /// compressed data or a short read; memory grows only with data actually inflated.
 HRESULT ReadStreamForm(const ByteReader& read, StreamContent& out);
 
 /// Decodes from a header already read (the first kStreamHeaderSize bytes) and the rest through `read`.
-HRESULT ReadStreamFormAfterHeader(const uint8_t header[kStreamHeaderSize], const ByteReader& read, StreamContent& out);
+HRESULT ReadStreamFormAfterHeader(const uint8_t header[kStreamHeaderSize], const ByteReader& read,
+                                  StreamContent& out);
 } // namespace jvxImage

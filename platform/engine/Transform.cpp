@@ -90,7 +90,8 @@ void ResamplePlane(const uint8_t* src, size_t srcStride, int32_t sw, int32_t sh,
                 int32_t acc = 0;
                 for (size_t k = 0; k < c.weights.size(); ++k)
                     acc += c.weights[k] * s[(size_t(c.first) + k) * size_t(channels) + size_t(ch)];
-                m[size_t(x) * size_t(channels) + size_t(ch)] = uint8_t(std::clamp((acc + kWeightOne / 2) >> kWeightBits, 0, 255));
+                m[size_t(x) * size_t(channels) + size_t(ch)] =
+                    uint8_t(std::clamp((acc + kWeightOne / 2) >> kWeightBits, 0, 255));
             }
         }
     }
@@ -130,13 +131,13 @@ HRESULT ScaleSmooth(PixelBuffer& buffer, int32_t width, int32_t height)
         HRESULT hr = out.Allocate(width, height, buffer.format);
         if (FAILED(hr))
             return hr;
-        ResamplePlane(buffer.pixels.data(), buffer.stride, buffer.width, buffer.height, buffer.BytesPerPixel(),
-                      out.pixels.data(), out.stride, width, height);
+        ResamplePlane(buffer.pixels.data(), buffer.stride, buffer.width, buffer.height,
+                      buffer.BytesPerPixel(), out.pixels.data(), out.stride, width, height);
         if (!buffer.mask.empty())
         {
             out.mask.resize(size_t(width) * size_t(height));
-            ResamplePlane(buffer.mask.data(), size_t(buffer.width), buffer.width, buffer.height, 1, out.mask.data(),
-                          size_t(width), width, height);
+            ResamplePlane(buffer.mask.data(), size_t(buffer.width), buffer.width, buffer.height, 1,
+                          out.mask.data(), size_t(width), width, height);
         }
         buffer = std::move(out);
     }
@@ -170,7 +171,8 @@ HRESULT ScaleFast(PixelBuffer& buffer, int32_t width, int32_t height)
             const uint8_t* s = buffer.Row(syy);
             uint8_t* d = out.Row(y);
             for (int32_t x = 0; x < width; ++x)
-                std::memcpy(d + size_t(x) * size_t(bpp), s + size_t(sx[size_t(x)]) * size_t(bpp), size_t(bpp));
+                std::memcpy(d + size_t(x) * size_t(bpp), s + size_t(sx[size_t(x)]) * size_t(bpp),
+                            size_t(bpp));
             if (masked)
                 for (int32_t x = 0; x < width; ++x)
                     out.MaskRow(y)[x] = buffer.MaskRow(syy)[sx[size_t(x)]];
@@ -273,7 +275,8 @@ HRESULT RotateFine(PixelBuffer& buffer, double turn, uint32_t fill)
                     dm[x] = 0;
                     continue;
                 }
-                double fx = std::clamp(sx, 0.0, double(buffer.width - 1)), fy = std::clamp(sy, 0.0, double(buffer.height - 1));
+                double fx = std::clamp(sx, 0.0, double(buffer.width - 1)),
+                       fy = std::clamp(sy, 0.0, double(buffer.height - 1));
                 int32_t x0 = int32_t(fx), y0 = int32_t(fy);
                 int32_t x1 = std::min(x0 + 1, buffer.width - 1), y1 = std::min(y0 + 1, buffer.height - 1);
                 double ax = fx - x0, ay = fy - y0;
@@ -425,10 +428,11 @@ void AdjustSaturation(PixelBuffer& buffer, float factor)
     }
 }
 
-HRESULT HueKeyMask(PixelBuffer& buffer, float hue, float angle1, float angle2, float fraction1, float fraction2)
+HRESULT HueKeyMask(PixelBuffer& buffer, float hue, float angle1, float angle2, float fraction1,
+                   float fraction2)
 {
-    if (!std::isfinite(hue) || !std::isfinite(angle1) || !std::isfinite(angle2) || !std::isfinite(fraction1) ||
-        !std::isfinite(fraction2))
+    if (!std::isfinite(hue) || !std::isfinite(angle1) || !std::isfinite(angle2) ||
+        !std::isfinite(fraction1) || !std::isfinite(fraction2))
         return E_INVALIDARG;
     if (buffer.Empty())
         return S_OK;
@@ -467,9 +471,12 @@ HRESULT HueKeyMask(PixelBuffer& buffer, float hue, float angle1, float angle2, f
             h -= std::floor(h);
             double dist = std::fabs(h - key);
             dist = std::min(dist, 1.0 - dist);
-            double wh = dist <= inner ? 1.0 : (soft > 0 && dist < inner + soft ? 1.0 - (dist - inner) / soft : 0.0);
+            double wh =
+                dist <= inner ? 1.0 : (soft > 0 && dist < inner + soft ? 1.0 - (dist - inner) / soft : 0.0);
             double ws = sat <= fraction1 ? 0.0
-                        : (fraction2 > fraction1 && sat < fraction2 ? (sat - fraction1) / (fraction2 - fraction1) : 1.0);
+                                         : (fraction2 > fraction1 && sat < fraction2
+                                                ? (sat - fraction1) / (fraction2 - fraction1)
+                                                : 1.0);
             double keep = 1.0 - wh * ws;
             m[x] = std::min(m[x], uint8_t(std::lround(keep * 255.0)));
         }

@@ -26,5 +26,6 @@ void ApplyToneCurves(PixelBuffer& buffer, const uint8_t table[1024]);
 /// Moves each colour away from (factor above 1) or toward (below 1) its luma.
 void AdjustSaturation(PixelBuffer& buffer, float factor);
 /// Lowers the mask where the hue is near `hue` (see IBitmap::HueKey); creates the mask if needed.
-HRESULT HueKeyMask(PixelBuffer& buffer, float hue, float angle1, float angle2, float fraction1, float fraction2);
+HRESULT HueKeyMask(PixelBuffer& buffer, float hue, float angle1, float angle2, float fraction1,
+                   float fraction2);
 } // namespace jvxImage

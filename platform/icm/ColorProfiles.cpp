@@ -43,7 +43,9 @@ std::u16string WithoutTrailingSlash(std::u16string path)
 
 bool FileExists(const std::u16string& path)
 {
-    struct stat info{};
+    struct stat info
+    {
+    };
     return ::stat(ToNativePath(path).c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 } // namespace

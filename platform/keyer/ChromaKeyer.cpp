@@ -24,7 +24,8 @@ public:
     }
     HRESULT ApplySamples(PixelBuffer& buffer, const char* opaque, const char* garbage, float turn) override
     {
-        return MatteKeyer::ApplyAreas(buffer, MatteKeyer::ParseAreas(opaque), MatteKeyer::ParseAreas(garbage), turn);
+        return MatteKeyer::ApplyAreas(buffer, MatteKeyer::ParseAreas(opaque), MatteKeyer::ParseAreas(garbage),
+                                      turn);
     }
 };
 
@@ -96,7 +97,8 @@ HRESULT ChromaKeyer::AutoCompute(IBitmap* source, float core, float soft)
             if (!edgeRow && x >= band && x < data.width - band)
                 x = data.width - band;
             const BYTE* p = row + 3 * size_t(x);
-            int mx = std::max({int(p[0]), int(p[1]), int(p[2])}), mn = std::min({int(p[0]), int(p[1]), int(p[2])});
+            int mx = std::max({int(p[0]), int(p[1]), int(p[2])}),
+                mn = std::min({int(p[0]), int(p[1]), int(p[2])});
             if (mx < 40 || mx - mn < mx / 4)
                 continue;
             for (int ch = 0; ch < 3; ++ch)
@@ -131,10 +133,12 @@ HRESULT ChromaKeyer::GetBackgroundColor(COLORREF* color)
 void RegisterKeyerClasses()
 {
     static std::once_flag once;
-    std::call_once(once, [] {
-        DWORD cookie = 0; // kept for the whole process
-        CoRegisterClassObject(CLSID_ChromaKeyer, &CreateKeyer, &cookie);
-    });
+    std::call_once(once,
+                   []
+                   {
+                       DWORD cookie = 0; // kept for the whole process
+                       CoRegisterClassObject(CLSID_ChromaKeyer, &CreateKeyer, &cookie);
+                   });
     if (!GetKeyerBackend())
         SetKeyerBackend(std::make_shared<Backend>());
 }

@@ -34,7 +34,10 @@ std::optional<uint32_t> ParseRgb(std::string_view v)
     uint32_t x = 0;
     for (char c : v)
     {
-        int d = c >= '0' && c <= '9' ? c - '0' : c >= 'A' && c <= 'F' ? c - 'A' + 10 : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+        int d = c >= '0' && c <= '9'   ? c - '0'
+                : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                                       : -1;
         if (d < 0)
             return std::nullopt;
         x = x << 4 | uint32_t(d);

@@ -35,7 +35,8 @@ MatteKeyer::MatteKeyer(const KeyerSettings& settings) : m_settings(settings)
     m_keyDominance = std::max(1.0, channel[m_dominant] - others);
     if (settings.spillRgb >= 0)
     {
-        double sr = settings.spillRgb >> 16 & 255, sg = settings.spillRgb >> 8 & 255, sb = settings.spillRgb & 255;
+        double sr = settings.spillRgb >> 16 & 255, sg = settings.spillRgb >> 8 & 255,
+               sb = settings.spillRgb & 255;
         m_spillCb = Cb(sb, sg, sr);
         m_spillCr = Cr(sb, sg, sr);
     }
@@ -176,7 +177,8 @@ HRESULT MatteKeyer::ApplyAreas(PixelBuffer& buffer, const std::vector<KeyerArea>
     double t = turn - std::floor(turn);
     double c = std::cos(t * 2 * M_PI), s = std::sin(t * 2 * M_PI);
     double cx = buffer.width / 2.0, cy = buffer.height / 2.0;
-    auto inside = [&](const KeyerArea& a, double u, double v) {
+    auto inside = [&](const KeyerArea& a, double u, double v)
+    {
         double l = std::min(a.left, a.right) / 1000.0, r = std::max(a.left, a.right) / 1000.0;
         double tp = std::min(a.top, a.bottom) / 1000.0, bt = std::max(a.top, a.bottom) / 1000.0;
         if (a.shape == 0)
@@ -196,10 +198,12 @@ HRESULT MatteKeyer::ApplyAreas(PixelBuffer& buffer, const std::vector<KeyerArea>
             double px = x + 0.5 - cx, py = y + 0.5 - cy;
             double ox = px * c + py * s + cx, oy = -px * s + py * c + cy;
             double u = ox / buffer.width, v = oy / buffer.height;
-            bool garbageHit = std::any_of(garbage.begin(), garbage.end(), [&](const KeyerArea& a) { return inside(a, u, v); });
+            bool garbageHit = std::any_of(garbage.begin(), garbage.end(),
+                                          [&](const KeyerArea& a) { return inside(a, u, v); });
             if (garbageHit)
                 m[x] = 0;
-            else if (std::any_of(protect.begin(), protect.end(), [&](const KeyerArea& a) { return inside(a, u, v); }))
+            else if (std::any_of(protect.begin(), protect.end(),
+                                 [&](const KeyerArea& a) { return inside(a, u, v); }))
                 m[x] = 255;
         }
     }

@@ -96,7 +96,8 @@ private:
     /// Reads or writes whole sectors at `locations` (one sector of `bytes` each), in runs of
     /// adjacent sectors; `only` picks the sectors to write (all when empty).
     void ReadSectors(const std::vector<uint32_t>& locations, uint8_t* bytes);
-    void WriteSectors(const std::vector<uint32_t>& locations, const uint8_t* bytes, const std::vector<uint8_t>& only);
+    void WriteSectors(const std::vector<uint32_t>& locations, const uint8_t* bytes,
+                      const std::vector<uint8_t>& only);
 
     uint32_t AllocSector(uint32_t hint);
     void FreeSector(uint32_t sector);
@@ -126,9 +127,9 @@ private:
         kWorking = 1,
         kCommitted = 2
     };
-    std::vector<uint8_t> m_state;     // per sector: kWorking / kCommitted bits
-    size_t m_freeScan = 0;            // no free sector below this index
-    std::vector<uint8_t> m_miniUsed;  // per mini sector
+    std::vector<uint8_t> m_state;    // per sector: kWorking / kCommitted bits
+    size_t m_freeScan = 0;           // no free sector below this index
+    std::vector<uint8_t> m_miniUsed; // per mini sector
     size_t m_miniFreeScan = 0;
     uint64_t m_nextSerial = 1;
 

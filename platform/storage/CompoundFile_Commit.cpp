@@ -17,7 +17,8 @@ namespace
 {
 // Balanced sibling tree over names in order: the nodes of an incomplete bottom level are red,
 // all others black, which meets the red-black rules of the format.
-uint32_t BuildTree(const std::vector<uint32_t>& ids, int lo, int hi, int depth, int redDepth, std::vector<DirRecord>& records)
+uint32_t BuildTree(const std::vector<uint32_t>& ids, int lo, int hi, int depth, int redDepth,
+                   std::vector<DirRecord>& records)
 {
     if (lo > hi)
         return kNoStream;
@@ -55,7 +56,8 @@ void CompoundFile::Commit()
     while (m_entries.size() > 1 && m_entries.back().type == kTypeUnused)
     {
         uint32_t last = uint32_t(m_entries.size() - 1);
-        m_freeEntries.erase(std::remove(m_freeEntries.begin(), m_freeEntries.end(), last), m_freeEntries.end());
+        m_freeEntries.erase(std::remove(m_freeEntries.begin(), m_freeEntries.end(), last),
+                            m_freeEntries.end());
         m_entries.pop_back();
     }
 
@@ -95,7 +97,9 @@ void CompoundFile::CommitInner()
             m_state[s] &= uint8_t(~kWorking);
 
     auto placeSectors = [&](const std::vector<uint8_t>& bytes, const std::vector<uint32_t>& oldChain,
-                            const std::vector<uint8_t>& oldBytes, std::vector<uint32_t>& chain, std::vector<uint8_t>& dirty) {
+                            const std::vector<uint8_t>& oldBytes, std::vector<uint32_t>& chain,
+                            std::vector<uint8_t>& dirty)
+    {
         size_t count = bytes.size() / ss;
         chain.assign(count, 0);
         dirty.assign(count, 0);
@@ -141,7 +145,8 @@ void CompoundFile::CommitInner()
         }
         if (e.InMini())
             for (size_t k = 0; k < e.chain.size(); ++k)
-                PutLE32(miniFatBytes.data() + 4 * size_t(e.chain[k]), k + 1 < e.chain.size() ? e.chain[k + 1] : kEndOfChain);
+                PutLE32(miniFatBytes.data() + 4 * size_t(e.chain[k]),
+                        k + 1 < e.chain.size() ? e.chain[k + 1] : kEndOfChain);
     }
     std::vector<uint32_t> miniFatChain;
     std::vector<uint8_t> miniFatDirty;
@@ -179,7 +184,8 @@ void CompoundFile::CommitInner()
         m_state[s] |= kWorking;
     for (uint32_t s : difLocs)
         m_state[s] |= kWorking;
-    auto dropLoc = [&](std::vector<uint32_t>& locs, std::vector<uint8_t>& fresh) {
+    auto dropLoc = [&](std::vector<uint32_t>& locs, std::vector<uint8_t>& fresh)
+    {
         FreeSector(locs.back());
         locs.pop_back();
         fresh.pop_back();
@@ -197,7 +203,8 @@ void CompoundFile::CommitInner()
             while (used > 0 && !(m_state[used - 1] & kWorking))
                 --used;
             size_t needFat = std::max<size_t>(1, (used + perSector - 1) / perSector);
-            size_t needDif = needFat > kHeaderFatSlots ? (needFat - kHeaderFatSlots + perDifat - 1) / perDifat : 0;
+            size_t needDif =
+                needFat > kHeaderFatSlots ? (needFat - kHeaderFatSlots + perDifat - 1) / perDifat : 0;
             if (fatLocs.size() == needFat && difLocs.size() == needDif)
                 break;
             while (fatLocs.size() > needFat)
@@ -216,7 +223,8 @@ void CompoundFile::CommitInner()
             }
         }
         fat.assign(fatLocs.size() * perSector, kFreeSect);
-        auto link = [&](const std::vector<uint32_t>& chain) {
+        auto link = [&](const std::vector<uint32_t>& chain)
+        {
             for (size_t k = 0; k < chain.size(); ++k)
                 fat[chain[k]] = k + 1 < chain.size() ? chain[k + 1] : kEndOfChain;
         };
@@ -246,7 +254,8 @@ void CompoundFile::CommitInner()
             if (fatFresh[k])
                 continue;
             bool same = k < m_fatLocs.size() &&
-                std::equal(fat.begin() + k * perSector, fat.begin() + (k + 1) * perSector, m_fat.begin() + k * perSector);
+                        std::equal(fat.begin() + k * perSector, fat.begin() + (k + 1) * perSector,
+                                   m_fat.begin() + k * perSector);
             if (!same)
             {
                 FreeSector(fatLocs[k]);
@@ -260,7 +269,7 @@ void CompoundFile::CommitInner()
             if (difFresh[j])
                 continue;
             bool same = (j + 1) * ss <= m_difatBytes.size() &&
-                std::memcmp(difBytes.data() + j * ss, m_difatBytes.data() + j * ss, ss) == 0;
+                        std::memcmp(difBytes.data() + j * ss, m_difatBytes.data() + j * ss, ss) == 0;
             if (!same)
             {
                 FreeSector(difLocs[j]);

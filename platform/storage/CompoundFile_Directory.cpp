@@ -40,7 +40,8 @@ std::shared_ptr<CompoundFile> CompoundFile::Create(ComPtr<ILockBytes> bytes, boo
 
 bool CompoundFile::Alive(uint32_t id, uint64_t serial) const
 {
-    return m_open && id < m_entries.size() && m_entries[id].serial == serial && m_entries[id].type != kTypeUnused;
+    return m_open && id < m_entries.size() && m_entries[id].serial == serial &&
+           m_entries[id].type != kTypeUnused;
 }
 
 uint32_t CompoundFile::Find(uint32_t parent, const std::u16string& name) const

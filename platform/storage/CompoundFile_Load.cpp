@@ -17,7 +17,7 @@ namespace
 // Follows a chain through `table`, claiming each link in `claimed` so that a loop or a sector
 // shared by two chains is found. `limit` is the number of existing units.
 void Walk(const std::vector<uint32_t>& table, uint32_t start, std::vector<uint8_t>& claimed, size_t limit,
-    std::vector<uint32_t>& out, const char* what)
+          std::vector<uint32_t>& out, const char* what)
 {
     uint32_t s = start;
     while (s != kEndOfChain)
@@ -98,7 +98,8 @@ void CompoundFile::ReadSectors(const std::vector<uint32_t>& locations, uint8_t* 
     }
 }
 
-void CompoundFile::WriteSectors(const std::vector<uint32_t>& locations, const uint8_t* bytes, const std::vector<uint8_t>& only)
+void CompoundFile::WriteSectors(const std::vector<uint32_t>& locations, const uint8_t* bytes,
+                                const std::vector<uint8_t>& only)
 {
     const uint32_t ss = SectorSize();
     for (size_t k = 0; k < locations.size();)
@@ -109,7 +110,8 @@ void CompoundFile::WriteSectors(const std::vector<uint32_t>& locations, const ui
             continue;
         }
         size_t run = 1;
-        while (k + run < locations.size() && locations[k + run] == locations[k] + run && (only.empty() || only[k + run]))
+        while (k + run < locations.size() && locations[k + run] == locations[k] + run &&
+               (only.empty() || only[k + run]))
             ++run;
         WriteBytes(SectorOffset(locations[k]), bytes + k * ss, run * ss);
         k += run;
@@ -210,7 +212,8 @@ void CompoundFile::Load(std::string* problems)
         miniFat[i] = GetLE32(m_miniFatBytes.data() + 4 * i);
 
     std::vector<Element> entries(entryCount);
-    auto takeBig = [&](Element& e, uint32_t start, uint64_t size, const char* what) {
+    auto takeBig = [&](Element& e, uint32_t start, uint64_t size, const char* what)
+    {
         std::vector<uint32_t> chain;
         if (size > 0)
             Walk(m_fat, start, claimed, fileSectors, chain, what);
@@ -246,7 +249,8 @@ void CompoundFile::Load(std::string* problems)
         std::vector<uint32_t> stack;
         uint32_t node = records[parent].child;
         const std::u16string* previous = nullptr;
-        auto visit = [&](uint32_t id) {
+        auto visit = [&](uint32_t id)
+        {
             if (id >= entryCount)
                 PW_CORRUPT("sibling link out of range");
             if (reached[id])

@@ -178,7 +178,8 @@ void CompoundFile::WriteBig(Element& e, uint64_t pos, const uint8_t* data, size_
     uint64_t runOffset = 0;
     const uint8_t* runData = nullptr;
     size_t runLength = 0;
-    auto flush = [&] {
+    auto flush = [&]
+    {
         if (runLength)
             WriteBytes(runOffset, runData, runLength);
         runLength = 0;
@@ -230,8 +231,7 @@ namespace
 {
 // Calls f(offset in the mini stream, offset in the caller's buffer, length) for each run of
 // adjacent mini sectors covering [pos, pos + n) of a stream in the mini stream.
-template <class F>
-void ForMiniRuns(const std::vector<uint32_t>& chain, uint64_t pos, size_t n, F&& f)
+template <class F> void ForMiniRuns(const std::vector<uint32_t>& chain, uint64_t pos, size_t n, F&& f)
 {
     size_t done = 0;
     while (done < n)
@@ -254,13 +254,15 @@ void ForMiniRuns(const std::vector<uint32_t>& chain, uint64_t pos, size_t n, F&&
 void CompoundFile::ReadMini(Element& e, uint64_t pos, uint8_t* buffer, size_t n)
 {
     Element& root = m_entries[0];
-    ForMiniRuns(e.chain, pos, n, [&](uint64_t at, size_t done, size_t run) { ReadBig(root, at, buffer + done, run); });
+    ForMiniRuns(e.chain, pos, n,
+                [&](uint64_t at, size_t done, size_t run) { ReadBig(root, at, buffer + done, run); });
 }
 
 void CompoundFile::WriteMini(Element& e, uint64_t pos, const uint8_t* data, size_t n)
 {
     Element& root = m_entries[0];
-    ForMiniRuns(e.chain, pos, n, [&](uint64_t at, size_t done, size_t run) { WriteBig(root, at, data + done, run); });
+    ForMiniRuns(e.chain, pos, n,
+                [&](uint64_t at, size_t done, size_t run) { WriteBig(root, at, data + done, run); });
 }
 
 void CompoundFile::WriteRange(Element& e, uint64_t pos, const uint8_t* data, size_t n)

@@ -15,13 +15,19 @@ namespace pw::storage
 {
 namespace
 {
-int SystemOpen(const char* path, int flags, unsigned mode) { return ::open(path, flags, mode_t(mode)); }
+int SystemOpen(const char* path, int flags, unsigned mode)
+{
+    return ::open(path, flags, mode_t(mode));
+}
 StorageOpenFunction g_open = &SystemOpen;
 
 class FileLockBytes final : public ComObject<ILockBytes>
 {
 public:
-    FileLockBytes(int fd, std::u16string name, bool writable) : m_fd(fd), m_name(std::move(name)), m_writable(writable) {}
+    FileLockBytes(int fd, std::u16string name, bool writable)
+        : m_fd(fd), m_name(std::move(name)), m_writable(writable)
+    {
+    }
     ~FileLockBytes() override { ::close(m_fd); }
 
     HRESULT ReadAt(ULARGE_INTEGER offset, void* pv, ULONG cb, ULONG* pcbRead) override
@@ -35,7 +41,8 @@ public:
         ULONG done = 0;
         while (done < cb)
         {
-            ssize_t n = ::pread(m_fd, static_cast<uint8_t*>(pv) + done, cb - done, off_t(offset.QuadPart + done));
+            ssize_t n =
+                ::pread(m_fd, static_cast<uint8_t*>(pv) + done, cb - done, off_t(offset.QuadPart + done));
             if (n < 0 && errno == EINTR)
                 continue;
             if (n < 0)
@@ -62,7 +69,8 @@ public:
         ULONG done = 0;
         while (done < cb)
         {
-            ssize_t n = ::pwrite(m_fd, static_cast<const uint8_t*>(pv) + done, cb - done, off_t(offset.QuadPart + done));
+            ssize_t n = ::pwrite(m_fd, static_cast<const uint8_t*>(pv) + done, cb - done,
+                                 off_t(offset.QuadPart + done));
             if (n < 0 && errno == EINTR)
                 continue;
             if (n <= 0)
@@ -97,7 +105,9 @@ public:
     {
         if (!st)
             return STG_E_INVALIDPOINTER;
-        struct stat info{};
+        struct stat info
+        {
+        };
         if (::fstat(m_fd, &info) != 0)
             return STG_E_READFAULT;
         *st = STATSTG{};

@@ -78,7 +78,10 @@ void WriteGuid(uint8_t* b, const GUID& g)
     PutLE16(b + 6, g.Data3);
     std::memcpy(b + 8, g.Data4, 8);
 }
-FILETIME ReadTime(const uint8_t* b) { return FILETIME{GetLE32(b), GetLE32(b + 4)}; }
+FILETIME ReadTime(const uint8_t* b)
+{
+    return FILETIME{GetLE32(b), GetLE32(b + 4)};
+}
 void WriteTime(uint8_t* b, const FILETIME& t)
 {
     PutLE32(b, t.dwLowDateTime);

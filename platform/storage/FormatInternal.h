@@ -39,22 +39,22 @@ struct Header
 {
     // signature                                  // 0x00, 8
     // clsid (zero)                               // 0x08, 16
-    uint16_t minorVersion = 0x003E;               // 0x18, 2
-    uint16_t majorVersion = 3;                    // 0x1A, 2
+    uint16_t minorVersion = 0x003E; // 0x18, 2
+    uint16_t majorVersion = 3;      // 0x1A, 2
     // byte order 0xFFFE                          // 0x1C, 2
-    uint16_t sectorShift = 9;                     // 0x1E, 2
-    uint16_t miniSectorShift = 6;                 // 0x20, 2
+    uint16_t sectorShift = 9;     // 0x1E, 2
+    uint16_t miniSectorShift = 6; // 0x20, 2
     // reserved                                   // 0x22, 6
-    uint32_t numDirSectors = 0;                   // 0x28, 4 (zero in version 3)
-    uint32_t numFatSectors = 0;                   // 0x2C, 4
-    uint32_t firstDirSector = kEndOfChain;        // 0x30, 4
-    uint32_t transactionSignature = 0;            // 0x34, 4
+    uint32_t numDirSectors = 0;                    // 0x28, 4 (zero in version 3)
+    uint32_t numFatSectors = 0;                    // 0x2C, 4
+    uint32_t firstDirSector = kEndOfChain;         // 0x30, 4
+    uint32_t transactionSignature = 0;             // 0x34, 4
     uint32_t miniStreamCutoff = kMiniStreamCutoff; // 0x38, 4
-    uint32_t firstMiniFatSector = kEndOfChain;    // 0x3C, 4
-    uint32_t numMiniFatSectors = 0;               // 0x40, 4
-    uint32_t firstDifatSector = kEndOfChain;      // 0x44, 4
-    uint32_t numDifatSectors = 0;                 // 0x48, 4
-    std::array<uint32_t, kHeaderFatSlots> fat{};  // 0x4C, 436
+    uint32_t firstMiniFatSector = kEndOfChain;     // 0x3C, 4
+    uint32_t numMiniFatSectors = 0;                // 0x40, 4
+    uint32_t firstDifatSector = kEndOfChain;       // 0x44, 4
+    uint32_t numDifatSectors = 0;                  // 0x48, 4
+    std::array<uint32_t, kHeaderFatSlots> fat{};   // 0x4C, 436
 
     /// Reads the fields; a wrong signature, byte order, version, sector shift or cut-off throws
     /// STG_E_INVALIDHEADER.
@@ -66,19 +66,19 @@ struct Header
 /// One 128-byte directory entry.
 struct DirRecord
 {
-    std::u16string name;                          // 0x00, 64 (UTF-16LE with terminator)
-                                                  // 0x40, 2 name length in bytes with terminator
-    uint8_t type = kTypeUnused;                   // 0x42, 1
-    uint8_t color = kBlack;                       // 0x43, 1
-    uint32_t left = kNoStream;                    // 0x44, 4
-    uint32_t right = kNoStream;                   // 0x48, 4
-    uint32_t child = kNoStream;                   // 0x4C, 4
-    CLSID clsid;                                  // 0x50, 16
-    uint32_t stateBits = 0;                       // 0x60, 4
-    FILETIME ctime;                               // 0x64, 8
-    FILETIME mtime;                               // 0x6C, 8
-    uint32_t startSector = kEndOfChain;           // 0x74, 4
-    uint64_t size = 0;                            // 0x78, 8 (version 3: low 32 bits only)
+    std::u16string name;                // 0x00, 64 (UTF-16LE with terminator)
+                                        // 0x40, 2 name length in bytes with terminator
+    uint8_t type = kTypeUnused;         // 0x42, 1
+    uint8_t color = kBlack;             // 0x43, 1
+    uint32_t left = kNoStream;          // 0x44, 4
+    uint32_t right = kNoStream;         // 0x48, 4
+    uint32_t child = kNoStream;         // 0x4C, 4
+    CLSID clsid;                        // 0x50, 16
+    uint32_t stateBits = 0;             // 0x60, 4
+    FILETIME ctime;                     // 0x64, 8
+    FILETIME mtime;                     // 0x6C, 8
+    uint32_t startSector = kEndOfChain; // 0x74, 4
+    uint64_t size = 0;                  // 0x78, 8 (version 3: low 32 bits only)
 
     /// Reads one entry; a bad name length or type throws STG_E_DOCFILECORRUPT.
     static DirRecord Parse(const uint8_t* bytes, bool version3);
@@ -93,7 +93,10 @@ int CompareElementNames(const std::u16string& a, const std::u16string& b);
 
 struct ElementNameLess
 {
-    bool operator()(const std::u16string& a, const std::u16string& b) const { return CompareElementNames(a, b) < 0; }
+    bool operator()(const std::u16string& a, const std::u16string& b) const
+    {
+        return CompareElementNames(a, b) < 0;
+    }
 };
 
 /// The null-terminated text at `p` (null gives an empty text), read at most `limit` units far.

@@ -12,28 +12,34 @@
 
 using namespace pw::storage;
 
-void* CoTaskMemAlloc(size_t cb) { return std::malloc(cb ? cb : 1); }
-void CoTaskMemFree(void* pv) { std::free(pv); }
+void* CoTaskMemAlloc(size_t cb)
+{
+    return std::malloc(cb ? cb : 1);
+}
+void CoTaskMemFree(void* pv)
+{
+    std::free(pv);
+}
 
 namespace
 {
-constexpr DWORD kUnsupportedModes = STGM_CONVERT | STGM_PRIORITY | STGM_SIMPLE | STGM_DELETEONRELEASE | STGM_DIRECT_SWMR;
+constexpr DWORD kUnsupportedModes =
+    STGM_CONVERT | STGM_PRIORITY | STGM_SIMPLE | STGM_DELETEONRELEASE | STGM_DIRECT_SWMR;
 
 HRESULT CheckMode(DWORD mode, bool create)
 {
     if ((mode & 3) == 3 || (mode & kUnsupportedModes))
         return STG_E_INVALIDFLAG;
     DWORD share = mode & 0x70;
-    if (share != 0 && share != STGM_SHARE_DENY_NONE && share != STGM_SHARE_DENY_READ && share != STGM_SHARE_DENY_WRITE &&
-        share != STGM_SHARE_EXCLUSIVE)
+    if (share != 0 && share != STGM_SHARE_DENY_NONE && share != STGM_SHARE_DENY_READ &&
+        share != STGM_SHARE_DENY_WRITE && share != STGM_SHARE_EXCLUSIVE)
         return STG_E_INVALIDFLAG;
     if (create && (mode & 3) == STGM_READ)
         return STG_E_INVALIDFLAG;
     return S_OK;
 }
 
-template <class Make>
-HRESULT MakeRoot(DWORD mode, IStorage** out, Make&& make)
+template <class Make> HRESULT MakeRoot(DWORD mode, IStorage** out, Make&& make)
 {
     try
     {
@@ -60,10 +66,12 @@ HRESULT StgCreateDocfileOnILockBytes(ILockBytes* plkbyt, DWORD grfMode, DWORD, I
     *ppstgOpen = nullptr;
     if (HRESULT hr = CheckMode(grfMode, true); FAILED(hr))
         return hr;
-    return MakeRoot(grfMode, ppstgOpen, [&] { return CompoundFile::Create(plkbyt, (grfMode & STGM_TRANSACTED) != 0); });
+    return MakeRoot(grfMode, ppstgOpen,
+                    [&] { return CompoundFile::Create(plkbyt, (grfMode & STGM_TRANSACTED) != 0); });
 }
 
-HRESULT StgOpenStorageOnILockBytes(ILockBytes* plkbyt, IStorage*, DWORD grfMode, SNB snbExclude, DWORD, IStorage** ppstgOpen)
+HRESULT StgOpenStorageOnILockBytes(ILockBytes* plkbyt, IStorage*, DWORD grfMode, SNB snbExclude, DWORD,
+                                   IStorage** ppstgOpen)
 {
     if (!ppstgOpen || !plkbyt)
         return STG_E_INVALIDPOINTER;
@@ -72,9 +80,10 @@ HRESULT StgOpenStorageOnILockBytes(ILockBytes* plkbyt, IStorage*, DWORD grfMode,
         return STG_E_INVALIDFUNCTION;
     if (HRESULT hr = CheckMode(grfMode, false); FAILED(hr))
         return hr;
-    return MakeRoot(grfMode, ppstgOpen, [&] {
-        return CompoundFile::Open(plkbyt, (grfMode & 3) != STGM_READ, (grfMode & STGM_TRANSACTED) != 0);
-    });
+    return MakeRoot(
+        grfMode, ppstgOpen,
+        [&]
+        { return CompoundFile::Open(plkbyt, (grfMode & 3) != STGM_READ, (grfMode & STGM_TRANSACTED) != 0); });
 }
 
 HRESULT StgCreateDocfile(const OLECHAR* pwcsName, DWORD grfMode, DWORD reserved, IStorage** ppstgOpen)
@@ -85,14 +94,16 @@ HRESULT StgCreateDocfile(const OLECHAR* pwcsName, DWORD grfMode, DWORD reserved,
     if (HRESULT hr = CheckMode(grfMode, true); FAILED(hr))
         return hr;
     ComPtr<ILockBytes> bytes;
-    HRESULT hr = OpenFileLockBytes(pwcsName, grfMode,
-        (grfMode & STGM_CREATE) ? FileOpenKind::CreateAlways : FileOpenKind::CreateNew, bytes);
+    HRESULT hr = OpenFileLockBytes(
+        pwcsName, grfMode, (grfMode & STGM_CREATE) ? FileOpenKind::CreateAlways : FileOpenKind::CreateNew,
+        bytes);
     if (FAILED(hr))
         return hr;
     return StgCreateDocfileOnILockBytes(bytes.Get(), grfMode, reserved, ppstgOpen);
 }
 
-HRESULT StgOpenStorage(const OLECHAR* pwcsName, IStorage* pstgPriority, DWORD grfMode, SNB snbExclude, DWORD reserved, IStorage** ppstgOpen)
+HRESULT StgOpenStorage(const OLECHAR* pwcsName, IStorage* pstgPriority, DWORD grfMode, SNB snbExclude,
+                       DWORD reserved, IStorage** ppstgOpen)
 {
     if (!ppstgOpen)
         return STG_E_INVALIDPOINTER;
@@ -148,7 +159,9 @@ HRESULT CreateILockBytesOnFile(const OLECHAR* pwcsName, DWORD grfMode, ILockByte
     if (HRESULT hr = CheckMode(grfMode & ~DWORD(STGM_CREATE | STGM_TRANSACTED), false); FAILED(hr))
         return hr;
     ComPtr<ILockBytes> bytes;
-    HRESULT hr = OpenFileLockBytes(pwcsName, grfMode, (grfMode & STGM_CREATE) ? FileOpenKind::CreateAlways : FileOpenKind::OpenExisting, bytes);
+    HRESULT hr = OpenFileLockBytes(
+        pwcsName, grfMode, (grfMode & STGM_CREATE) ? FileOpenKind::CreateAlways : FileOpenKind::OpenExisting,
+        bytes);
     if (FAILED(hr))
         return hr;
     *pplkbyt = bytes.Detach();

@@ -22,7 +22,8 @@ HRESULT StgCreateDocfile(const OLECHAR* pwcsName, DWORD grfMode, DWORD reserved,
 /// STG_E_LOCKVIOLATION, a file that is not a compound file (or is shorter than a header)
 /// STG_E_INVALIDHEADER, a damaged one STG_E_DOCFILECORRUPT or STG_E_READFAULT. Sub-storages
 /// belong to the root's transaction: their Commit and Revert do nothing of their own.
-HRESULT StgOpenStorage(const OLECHAR* pwcsName, IStorage* pstgPriority, DWORD grfMode, SNB snbExclude, DWORD reserved, IStorage** ppstgOpen);
+HRESULT StgOpenStorage(const OLECHAR* pwcsName, IStorage* pstgPriority, DWORD grfMode, SNB snbExclude,
+                       DWORD reserved, IStorage** ppstgOpen);
 
 /// S_OK when the file starts with a compound-file header, S_FALSE when not, STG_E_FILENOTFOUND
 /// when it is missing.
@@ -31,7 +32,8 @@ HRESULT StgIsStorageFile(const OLECHAR* pwcsName);
 /// As StgCreateDocfile on the given medium (which the storage holds a reference to).
 HRESULT StgCreateDocfileOnILockBytes(ILockBytes* plkbyt, DWORD grfMode, DWORD reserved, IStorage** ppstgOpen);
 /// As StgOpenStorage on the given medium.
-HRESULT StgOpenStorageOnILockBytes(ILockBytes* plkbyt, IStorage* pstgPriority, DWORD grfMode, SNB snbExclude, DWORD reserved, IStorage** ppstgOpen);
+HRESULT StgOpenStorageOnILockBytes(ILockBytes* plkbyt, IStorage* pstgPriority, DWORD grfMode, SNB snbExclude,
+                                   DWORD reserved, IStorage** ppstgOpen);
 /// S_OK when the medium starts with a compound-file header, else S_FALSE.
 HRESULT StgIsStorageILockBytes(ILockBytes* plkbyt);
 

@@ -17,18 +17,24 @@ public:
     Storage(std::shared_ptr<CompoundFile> file, uint32_t id, DWORD mode, bool isRoot);
     ~Storage() override;
 
-    HRESULT CreateStream(const OLECHAR* pwcsName, DWORD grfMode, DWORD reserved1, DWORD reserved2, IStream** ppstm) override;
-    HRESULT OpenStream(const OLECHAR* pwcsName, void* reserved1, DWORD grfMode, DWORD reserved2, IStream** ppstm) override;
-    HRESULT CreateStorage(const OLECHAR* pwcsName, DWORD grfMode, DWORD reserved1, DWORD reserved2, IStorage** ppstg) override;
-    HRESULT OpenStorage(const OLECHAR* pwcsName, IStorage* pstgPriority, DWORD grfMode, SNB snbExclude, DWORD reserved, IStorage** ppstg) override;
+    HRESULT CreateStream(const OLECHAR* pwcsName, DWORD grfMode, DWORD reserved1, DWORD reserved2,
+                         IStream** ppstm) override;
+    HRESULT OpenStream(const OLECHAR* pwcsName, void* reserved1, DWORD grfMode, DWORD reserved2,
+                       IStream** ppstm) override;
+    HRESULT CreateStorage(const OLECHAR* pwcsName, DWORD grfMode, DWORD reserved1, DWORD reserved2,
+                          IStorage** ppstg) override;
+    HRESULT OpenStorage(const OLECHAR* pwcsName, IStorage* pstgPriority, DWORD grfMode, SNB snbExclude,
+                        DWORD reserved, IStorage** ppstg) override;
     HRESULT CopyTo(DWORD ciidExclude, const IID* rgiidExclude, SNB snbExclude, IStorage* pstgDest) override;
-    HRESULT MoveElementTo(const OLECHAR* pwcsName, IStorage* pstgDest, const OLECHAR* pwcsNewName, DWORD grfFlags) override;
+    HRESULT MoveElementTo(const OLECHAR* pwcsName, IStorage* pstgDest, const OLECHAR* pwcsNewName,
+                          DWORD grfFlags) override;
     HRESULT Commit(DWORD grfCommitFlags) override;
     HRESULT Revert() override;
     HRESULT EnumElements(DWORD reserved1, void* reserved2, DWORD reserved3, IEnumSTATSTG** ppenum) override;
     HRESULT DestroyElement(const OLECHAR* pwcsName) override;
     HRESULT RenameElement(const OLECHAR* pwcsOldName, const OLECHAR* pwcsNewName) override;
-    HRESULT SetElementTimes(const OLECHAR* pwcsName, const FILETIME* pctime, const FILETIME* patime, const FILETIME* pmtime) override;
+    HRESULT SetElementTimes(const OLECHAR* pwcsName, const FILETIME* pctime, const FILETIME* patime,
+                            const FILETIME* pmtime) override;
     HRESULT SetClass(REFCLSID clsid) override;
     HRESULT SetStateBits(DWORD grfStateBits, DWORD grfMask) override;
     HRESULT Stat(STATSTG* pstatstg, DWORD grfStatFlag) override;
@@ -39,7 +45,8 @@ public:
 private:
     HRESULT Check(bool forWrite) const;
     HRESULT CopyElement(uint32_t source, IStorage* dest, const std::u16string& newName);
-    HRESULT CopyContents(uint32_t source, IStorage* dest, DWORD ciidExclude, const IID* rgiidExclude, SNB snbExclude);
+    HRESULT CopyContents(uint32_t source, IStorage* dest, DWORD ciidExclude, const IID* rgiidExclude,
+                         SNB snbExclude);
 
     std::shared_ptr<CompoundFile> m_file;
     uint32_t m_id;
@@ -57,7 +64,8 @@ public:
     HRESULT Write(const void* pv, ULONG cb, ULONG* pcbWritten) override;
     HRESULT Seek(LARGE_INTEGER dlibMove, DWORD dwOrigin, ULARGE_INTEGER* plibNewPosition) override;
     HRESULT SetSize(ULARGE_INTEGER libNewSize) override;
-    HRESULT CopyTo(IStream* pstm, ULARGE_INTEGER cb, ULARGE_INTEGER* pcbRead, ULARGE_INTEGER* pcbWritten) override;
+    HRESULT CopyTo(IStream* pstm, ULARGE_INTEGER cb, ULARGE_INTEGER* pcbRead,
+                   ULARGE_INTEGER* pcbWritten) override;
     HRESULT Commit(DWORD grfCommitFlags) override;
     HRESULT Revert() override;
     HRESULT LockRegion(ULARGE_INTEGER libOffset, ULARGE_INTEGER cb, DWORD dwLockType) override;
@@ -107,8 +115,7 @@ HRESULT FillStat(const ElementInfo& info, DWORD mode, DWORD flag, STATSTG* st);
 ElementInfo InfoOf(const Element& e);
 
 /// Runs `body` under the file's lock and turns engine errors into HRESULTs.
-template <class Body>
-HRESULT Guarded(CompoundFile& file, Body&& body)
+template <class Body> HRESULT Guarded(CompoundFile& file, Body&& body)
 {
     try
     {

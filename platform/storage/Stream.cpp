@@ -26,17 +26,19 @@ HRESULT Stream::Read(void* pv, ULONG cb, ULONG* pcbRead)
         *pcbRead = 0;
     if (!pv && cb)
         return STG_E_INVALIDPOINTER;
-    return Guarded(*m_file, [&]() -> HRESULT {
-        if (HRESULT hr = Check(false); FAILED(hr))
-            return hr;
-        if ((m_mode & 3) == STGM_WRITE)
-            return STG_E_ACCESSDENIED;
-        size_t got = m_file->Read(m_id, m_position, pv, cb);
-        m_position += got;
-        if (pcbRead)
-            *pcbRead = ULONG(got);
-        return S_OK;
-    });
+    return Guarded(*m_file,
+                   [&]() -> HRESULT
+                   {
+                       if (HRESULT hr = Check(false); FAILED(hr))
+                           return hr;
+                       if ((m_mode & 3) == STGM_WRITE)
+                           return STG_E_ACCESSDENIED;
+                       size_t got = m_file->Read(m_id, m_position, pv, cb);
+                       m_position += got;
+                       if (pcbRead)
+                           *pcbRead = ULONG(got);
+                       return S_OK;
+                   });
 }
 
 HRESULT Stream::Write(const void* pv, ULONG cb, ULONG* pcbWritten)
@@ -45,55 +47,61 @@ HRESULT Stream::Write(const void* pv, ULONG cb, ULONG* pcbWritten)
         *pcbWritten = 0;
     if (!pv && cb)
         return STG_E_INVALIDPOINTER;
-    return Guarded(*m_file, [&]() -> HRESULT {
-        if (HRESULT hr = Check(true); FAILED(hr))
-            return hr;
-        m_file->Write(m_id, m_position, pv, cb);
-        m_position += cb;
-        if (pcbWritten)
-            *pcbWritten = cb;
-        return S_OK;
-    });
+    return Guarded(*m_file,
+                   [&]() -> HRESULT
+                   {
+                       if (HRESULT hr = Check(true); FAILED(hr))
+                           return hr;
+                       m_file->Write(m_id, m_position, pv, cb);
+                       m_position += cb;
+                       if (pcbWritten)
+                           *pcbWritten = cb;
+                       return S_OK;
+                   });
 }
 
 HRESULT Stream::Seek(LARGE_INTEGER dlibMove, DWORD dwOrigin, ULARGE_INTEGER* plibNewPosition)
 {
-    return Guarded(*m_file, [&]() -> HRESULT {
-        if (HRESULT hr = Check(false); FAILED(hr))
-            return hr;
-        int64_t base;
-        switch (dwOrigin)
-        {
-        case STREAM_SEEK_SET:
-            base = 0;
-            break;
-        case STREAM_SEEK_CUR:
-            base = int64_t(m_position);
-            break;
-        case STREAM_SEEK_END:
-            base = int64_t(m_file->At(m_id).size);
-            break;
-        default:
-            return STG_E_INVALIDFUNCTION;
-        }
-        int64_t move = dlibMove.QuadPart;
-        if ((move < 0 && base + move < 0) || (move > 0 && base > INT64_MAX - move))
-            return STG_E_INVALIDFUNCTION;
-        m_position = uint64_t(base + move);
-        if (plibNewPosition)
-            plibNewPosition->QuadPart = m_position;
-        return S_OK;
-    });
+    return Guarded(*m_file,
+                   [&]() -> HRESULT
+                   {
+                       if (HRESULT hr = Check(false); FAILED(hr))
+                           return hr;
+                       int64_t base;
+                       switch (dwOrigin)
+                       {
+                       case STREAM_SEEK_SET:
+                           base = 0;
+                           break;
+                       case STREAM_SEEK_CUR:
+                           base = int64_t(m_position);
+                           break;
+                       case STREAM_SEEK_END:
+                           base = int64_t(m_file->At(m_id).size);
+                           break;
+                       default:
+                           return STG_E_INVALIDFUNCTION;
+                       }
+                       int64_t move = dlibMove.QuadPart;
+                       if ((move < 0 && base + move < 0) || (move > 0 && base > INT64_MAX - move))
+                           return STG_E_INVALIDFUNCTION;
+                       m_position = uint64_t(base + move);
+                       if (plibNewPosition)
+                           plibNewPosition->QuadPart = m_position;
+                       return S_OK;
+                   });
 }
 
 HRESULT Stream::SetSize(ULARGE_INTEGER libNewSize)
 {
-    return Guarded(*m_file, [&]() -> HRESULT {
-        if (HRESULT hr = Check(true); FAILED(hr))
-            return hr;
-        m_file->SetSize(m_id, libNewSize.QuadPart);
-        return S_OK;
-    });
+    return Guarded(*m_file,
+                   [&]() -> HRESULT
+                   {
+                       if (HRESULT hr = Check(true); FAILED(hr))
+                           return hr;
+                       m_file->SetSize(m_id, libNewSize.QuadPart);
+                       return S_OK;
+                   });
 }
 
 HRESULT Stream::CopyTo(IStream* pstm, ULARGE_INTEGER cb, ULARGE_INTEGER* pcbRead, ULARGE_INTEGER* pcbWritten)
@@ -142,18 +150,26 @@ HRESULT Stream::Revert()
     return Guarded(*m_file, [&]() { return Check(false); });
 }
 
-HRESULT Stream::LockRegion(ULARGE_INTEGER, ULARGE_INTEGER, DWORD) { return STG_E_INVALIDFUNCTION; }
-HRESULT Stream::UnlockRegion(ULARGE_INTEGER, ULARGE_INTEGER, DWORD) { return STG_E_INVALIDFUNCTION; }
+HRESULT Stream::LockRegion(ULARGE_INTEGER, ULARGE_INTEGER, DWORD)
+{
+    return STG_E_INVALIDFUNCTION;
+}
+HRESULT Stream::UnlockRegion(ULARGE_INTEGER, ULARGE_INTEGER, DWORD)
+{
+    return STG_E_INVALIDFUNCTION;
+}
 
 HRESULT Stream::Stat(STATSTG* pstatstg, DWORD grfStatFlag)
 {
     if (!pstatstg)
         return STG_E_INVALIDPOINTER;
-    return Guarded(*m_file, [&]() -> HRESULT {
-        if (HRESULT hr = Check(false); FAILED(hr))
-            return hr;
-        return FillStat(InfoOf(m_file->At(m_id)), m_mode, grfStatFlag, pstatstg);
-    });
+    return Guarded(*m_file,
+                   [&]() -> HRESULT
+                   {
+                       if (HRESULT hr = Check(false); FAILED(hr))
+                           return hr;
+                       return FillStat(InfoOf(m_file->At(m_id)), m_mode, grfStatFlag, pstatstg);
+                   });
 }
 
 HRESULT Stream::Clone(IStream** ppstm)
@@ -161,12 +177,14 @@ HRESULT Stream::Clone(IStream** ppstm)
     if (!ppstm)
         return STG_E_INVALIDPOINTER;
     *ppstm = nullptr;
-    return Guarded(*m_file, [&]() -> HRESULT {
-        if (HRESULT hr = Check(false); FAILED(hr))
-            return hr;
-        ComPtr<IStream> clone(new Stream(m_file, m_id, m_mode, m_position));
-        *ppstm = clone.Detach();
-        return S_OK;
-    });
+    return Guarded(*m_file,
+                   [&]() -> HRESULT
+                   {
+                       if (HRESULT hr = Check(false); FAILED(hr))
+                           return hr;
+                       ComPtr<IStream> clone(new Stream(m_file, m_id, m_mode, m_position));
+                       *ppstm = clone.Detach();
+                       return S_OK;
+                   });
 }
 } // namespace pw::storage

@@ -2,9 +2,9 @@
 #include "platform/win/Clock.h"
 
 #include <mutex>
-#include <utility>
 #include <thread>
 #include <time.h>
+#include <utility>
 
 namespace
 {

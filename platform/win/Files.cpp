@@ -65,7 +65,9 @@ namespace
 {
 bool IsFolder(const std::string& path)
 {
-    struct stat st{};
+    struct stat st
+    {
+    };
     return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
@@ -97,7 +99,8 @@ UINT CreateUnique(std::u16string_view folder, std::u16string_view prefix, std::u
     {
         UINT number = UINT((start + attempt) % 0xFFFF) + 1; // 1 to 0xFFFF; 0 means "choose"
         std::u16string name = TempName(base, prefix, number);
-        int handle = ::open(ToNativePath(name).c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        int handle =
+            ::open(ToNativePath(name).c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (handle >= 0)
         {
             fd.Reset(handle);
@@ -123,7 +126,9 @@ UINT CreateUnique(std::u16string_view folder, std::u16string_view prefix, std::u
 bool CopyBeside(const std::string& from, const std::string& to, std::string& copyPath)
 {
     UniqueFd source(::open(from.c_str(), O_RDONLY | O_CLOEXEC));
-    struct stat st{};
+    struct stat st
+    {
+    };
     if (!source || ::fstat(source.Get(), &st) != 0)
     {
         SetLastErrorFromErrno(errno);
@@ -186,7 +191,9 @@ int RenameNoReplace(const std::string& from, const std::string& to)
             return errno == EPERM || errno == ENOTSUP ? (errno = EXDEV, -1) : -1;
         return ::unlink(from.c_str());
     }
-    struct stat st{};
+    struct stat st
+    {
+    };
     if (::lstat(to.c_str(), &st) == 0)
     {
         errno = EEXIST;
@@ -249,7 +256,9 @@ BOOL MoveFileExW(std::u16string_view existing, std::u16string_view newName, DWOR
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
-    struct stat source{};
+    struct stat source
+    {
+    };
     if (::lstat(from.c_str(), &source) != 0)
     {
         SetLastErrorFromErrno(errno);
@@ -301,7 +310,9 @@ BOOL MoveFileW(std::u16string_view existing, std::u16string_view newName)
 BOOL DeleteFileW(std::u16string_view path)
 {
     std::string native = ToNativePath(path);
-    struct stat st{};
+    struct stat st
+    {
+    };
     if (::lstat(native.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
     {
         SetLastError(ERROR_ACCESS_DENIED);

@@ -36,8 +36,14 @@ struct RECT
     }
 };
 
-inline LONG RectWidth(const RECT& r) { return r.right - r.left; }
-inline LONG RectHeight(const RECT& r) { return r.bottom - r.top; }
+inline LONG RectWidth(const RECT& r)
+{
+    return r.right - r.left;
+}
+inline LONG RectHeight(const RECT& r)
+{
+    return r.bottom - r.top;
+}
 
 inline BOOL SetRect(RECT* r, LONG left, LONG top, LONG right, LONG bottom)
 {
@@ -46,7 +52,10 @@ inline BOOL SetRect(RECT* r, LONG left, LONG top, LONG right, LONG bottom)
     *r = RECT{left, top, right, bottom};
     return TRUE;
 }
-inline BOOL SetRectEmpty(RECT* r) { return SetRect(r, 0, 0, 0, 0); }
+inline BOOL SetRectEmpty(RECT* r)
+{
+    return SetRect(r, 0, 0, 0, 0);
+}
 inline BOOL CopyRect(RECT* to, const RECT* from)
 {
     if (!to || !from)
@@ -55,8 +64,14 @@ inline BOOL CopyRect(RECT* to, const RECT* from)
     return TRUE;
 }
 /// True when the rectangle has no area (right <= left or bottom <= top).
-inline BOOL IsRectEmpty(const RECT* r) { return !r || r->right <= r->left || r->bottom <= r->top; }
-inline BOOL EqualRect(const RECT* a, const RECT* b) { return a && b && *a == *b; }
+inline BOOL IsRectEmpty(const RECT* r)
+{
+    return !r || r->right <= r->left || r->bottom <= r->top;
+}
+inline BOOL EqualRect(const RECT* a, const RECT* b)
+{
+    return a && b && *a == *b;
+}
 /// True when `p` lies inside: left and top edges included, right and bottom excluded.
 inline BOOL PtInRect(const RECT* r, POINT p)
 {

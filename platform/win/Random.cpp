@@ -1,15 +1,15 @@
 // getrandom-backed random bytes and the test seam.
 #include "platform/win/Random.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <mutex>
-#include <utility>
 #include <sys/random.h>
+#include <utility>
 
 namespace
 {
@@ -81,7 +81,8 @@ RandomSource DeterministicRandomSource(uint64_t startValue)
 {
     auto state = std::make_shared<std::pair<std::mutex, uint64_t>>();
     state->second = startValue;
-    return [state](void* buffer, size_t size) {
+    return [state](void* buffer, size_t size)
+    {
         std::lock_guard lock(state->first);
         auto* out = static_cast<unsigned char*>(buffer);
         for (size_t i = 0; i < size; i += 8)

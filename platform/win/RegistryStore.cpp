@@ -181,7 +181,8 @@ std::string FormatValue(DWORD type, const std::vector<BYTE>& data)
 
 bool ParseValue(std::string_view text, DWORD& type, std::vector<BYTE>& data)
 {
-    auto starts = [&](std::string_view prefix) {
+    auto starts = [&](std::string_view prefix)
+    {
         if (text.substr(0, prefix.size()) != prefix)
             return false;
         text.remove_prefix(prefix.size());
@@ -343,7 +344,8 @@ LONG RegistryStore::Load()
             continue;
         }
         auto& values = current->values;
-        auto it = std::find_if(values.begin(), values.end(), [&](const Value& v) { return SameName(v.name, value.name); });
+        auto it = std::find_if(values.begin(), values.end(),
+                               [&](const Value& v) { return SameName(v.name, value.name); });
         if (it != values.end())
             *it = std::move(value);
         else
@@ -467,8 +469,8 @@ LONG RegistryStore::QueryValue(const std::u16string& key, const std::u16string& 
     return ERROR_FILE_NOT_FOUND;
 }
 
-LONG RegistryStore::SetValue(const std::u16string& key, const std::u16string& name, DWORD type, const void* data,
-                             size_t size)
+LONG RegistryStore::SetValue(const std::u16string& key, const std::u16string& name, DWORD type,
+                             const void* data, size_t size)
 {
     if (size && !data)
         return ERROR_INVALID_PARAMETER;
@@ -501,7 +503,8 @@ LONG RegistryStore::DeleteValue(const std::u16string& key, const std::u16string&
     if (it == m_keys.end())
         return ERROR_FILE_NOT_FOUND;
     auto& values = it->second.values;
-    auto found = std::find_if(values.begin(), values.end(), [&](const Value& v) { return SameName(v.name, name); });
+    auto found =
+        std::find_if(values.begin(), values.end(), [&](const Value& v) { return SameName(v.name, name); });
     if (found == values.end())
         return ERROR_FILE_NOT_FOUND;
     values.erase(found);
@@ -550,8 +553,8 @@ std::vector<std::u16string> RegistryStore::SubKeyNames(const std::u16string& key
     std::vector<std::u16string> names;
     for (const auto& [path, entry] : m_keys)
     {
-        if (!folded.empty() && (path.size() <= folded.size() + 1 || path.compare(0, folded.size(), folded) != 0 ||
-                                path[folded.size()] != u'\\'))
+        if (!folded.empty() && (path.size() <= folded.size() + 1 ||
+                                path.compare(0, folded.size(), folded) != 0 || path[folded.size()] != u'\\'))
             continue;
         std::u16string rest = entry.path.substr(folded.empty() ? 0 : folded.size() + 1);
         if (!rest.empty() && rest.find(u'\\') == std::u16string::npos)
@@ -579,7 +582,8 @@ std::u16string RegistryStore::GetProfileString(const std::u16string& section, co
     return text;
 }
 
-UINT RegistryStore::GetProfileInt(const std::u16string& section, const std::u16string& entry, int defaultValue) const
+UINT RegistryStore::GetProfileInt(const std::u16string& section, const std::u16string& entry,
+                                  int defaultValue) const
 {
     DWORD type = REG_NONE;
     std::vector<BYTE> data;
@@ -614,8 +618,8 @@ bool RegistryStore::WriteProfileInt(const std::u16string& section, const std::u1
     return SetValue(section, entry, REG_DWORD, data, 4) == ERROR_SUCCESS;
 }
 
-bool RegistryStore::WriteProfileBinary(const std::u16string& section, const std::u16string& entry, const void* data,
-                                       size_t size)
+bool RegistryStore::WriteProfileBinary(const std::u16string& section, const std::u16string& entry,
+                                       const void* data, size_t size)
 {
     return SetValue(section, entry, REG_BINARY, data, size) == ERROR_SUCCESS;
 }

@@ -62,7 +62,8 @@ public:
                     std::vector<BYTE>& data) const;
     /// Creates the key as needed, stores the value and rewrites the file. ERROR_SUCCESS, or the
     /// error of the write (the value then stays in memory but not on disk).
-    LONG SetValue(const std::u16string& key, const std::u16string& name, DWORD type, const void* data, size_t size);
+    LONG SetValue(const std::u16string& key, const std::u16string& name, DWORD type, const void* data,
+                  size_t size);
     /// ERROR_FILE_NOT_FOUND when there is no such value.
     LONG DeleteValue(const std::u16string& key, const std::u16string& name);
     /// Removes the key with its values and every key below it; ERROR_FILE_NOT_FOUND when absent.
@@ -80,8 +81,10 @@ public:
     /// The REG_DWORD value, or `defaultValue` when it is absent or of another type.
     UINT GetProfileInt(const std::u16string& section, const std::u16string& entry, int defaultValue) const;
     /// The REG_BINARY value; false (and `data` empty) when absent or of another type.
-    bool GetProfileBinary(const std::u16string& section, const std::u16string& entry, std::vector<BYTE>& data) const;
-    bool WriteProfileString(const std::u16string& section, const std::u16string& entry, const std::u16string& value);
+    bool GetProfileBinary(const std::u16string& section, const std::u16string& entry,
+                          std::vector<BYTE>& data) const;
+    bool WriteProfileString(const std::u16string& section, const std::u16string& entry,
+                            const std::u16string& value);
     bool WriteProfileInt(const std::u16string& section, const std::u16string& entry, int value);
     bool WriteProfileBinary(const std::u16string& section, const std::u16string& entry, const void* data,
                             size_t size);

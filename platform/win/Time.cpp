@@ -92,12 +92,13 @@ BOOL SystemTimeToFileTime(const SYSTEMTIME* st, FILETIME* fileTime)
     if (!st || !fileTime)
         return FALSE;
     if (st->wYear < 1601 || st->wYear > 30827 || st->wMonth < 1 || st->wMonth > 12 || st->wDay < 1 ||
-        st->wDay > DaysInMonth(st->wYear, st->wMonth) || st->wHour > 23 || st->wMinute > 59 || st->wSecond > 59 ||
-        st->wMilliseconds > 999)
+        st->wDay > DaysInMonth(st->wYear, st->wMonth) || st->wHour > 23 || st->wMinute > 59 ||
+        st->wSecond > 59 || st->wMilliseconds > 999)
         return FALSE;
     int64_t days = DaysFromCivil(st->wYear, st->wMonth, st->wDay) + kUnixEpochTicks / kTicksPerDay;
-    int64_t ticks = days * kTicksPerDay +
-                    ((st->wHour * 3600 + st->wMinute * 60 + st->wSecond) * 1000 + st->wMilliseconds) * int64_t(10000);
+    int64_t ticks =
+        days * kTicksPerDay +
+        ((st->wHour * 3600 + st->wMinute * 60 + st->wSecond) * 1000 + st->wMilliseconds) * int64_t(10000);
     *fileTime = FromTicks(uint64_t(ticks));
     return TRUE;
 }

@@ -8,19 +8,24 @@
 
 namespace
 {
-[[noreturn]] void BadSchema(int line) { doc_archive::ThrowBadSchema("AspectRatios", line); }
+[[noreturn]] void BadSchema(int line)
+{
+    doc_archive::ThrowBadSchema("AspectRatios", line);
+}
 
-int Major(uint16_t schema) { return schema >> 8; }
+int Major(uint16_t schema)
+{
+    return schema >> 8;
+}
 
 const AspectRatios kDefaults;
-}  // namespace
+} // namespace
 
 bool AspectRatios::operator==(const AspectRatios& o) const
 {
-    return entries == o.entries && trim == o.trim && trimWidth == o.trimWidth &&
-           trimHeight == o.trimHeight && headGuide == o.headGuide && headCentre == o.headCentre &&
-           headTop == o.headTop && headBottom == o.headBottom && ovalWidth == o.ovalWidth &&
-           ovalHeight == o.ovalHeight;
+    return entries == o.entries && trim == o.trim && trimWidth == o.trimWidth && trimHeight == o.trimHeight &&
+           headGuide == o.headGuide && headCentre == o.headCentre && headTop == o.headTop &&
+           headBottom == o.headBottom && ovalWidth == o.ovalWidth && ovalHeight == o.ovalHeight;
 }
 
 void AspectRatios::Entry::Read(Archive& ar, Entry& entry)
@@ -91,7 +96,7 @@ void AspectRatios::Read(Archive& ar, AspectRatios& list)
     for (int32_t i = 0; i < count; ++i)
     {
         Entry e;
-        Entry::Read(ar, e);  // a short record stops the loop at the end of the bytes
+        Entry::Read(ar, e); // a short record stops the loop at the end of the bytes
         list.entries.append(e);
     }
     if (major >= 2)
@@ -199,8 +204,7 @@ std::pair<int32_t, int32_t> AspectRatios::GetMostElongated(int32_t width, int32_
             continue;
         const int32_t longSide = std::max(e.width, e.height);
         const int32_t shortSide = std::min(e.width, e.height);
-        const double quotient =
-            shortSide != 0 ? static_cast<double>(longSide) / shortSide : 0.0;
+        const double quotient = shortSide != 0 ? static_cast<double>(longSide) / shortSide : 0.0;
         if (!found || quotient > bestQuotient)
         {
             best = landscape ? std::pair{longSide, shortSide} : std::pair{shortSide, longSide};
@@ -220,7 +224,7 @@ AspectRatios& GetDefaultAspectRatios()
         try
         {
             list.Load();
-            loaded = true;  // a false result is not retried
+            loaded = true; // a false result is not retried
         }
         catch (...)
         {
@@ -240,8 +244,7 @@ void LoadHeadGuideSettings()
     const QString section = QStringLiteral("Head Guide");
     HeadGuideSettings& s = GetHeadGuideSettings();
     s.lineType = doc_settings::GetInt(section, QStringLiteral("LineType"), 1);
-    s.lineColor = static_cast<uint32_t>(
-        doc_settings::GetInt(section, QStringLiteral("LineColor"), 0xFFFFFF));
+    s.lineColor = static_cast<uint32_t>(doc_settings::GetInt(section, QStringLiteral("LineColor"), 0xFFFFFF));
     s.fadeOn = doc_settings::GetInt(section, QStringLiteral("FadeOn"), 1) != 0;
     s.fadeAmount = doc_settings::GetInt(section, QStringLiteral("FadeAmount"), 60);
 }

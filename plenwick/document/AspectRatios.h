@@ -19,18 +19,18 @@ class AspectRatios
 public:
     struct Entry
     {
-        bool locked = false;  // not archived
+        bool locked = false; // not archived
         ObjectID id;
         QString description;
         int32_t width = 1;
         int32_t height = 1;
-        uint32_t color = 0;  // COLORREF 0x00BBGGRR
+        uint32_t color = 0; // COLORREF 0x00BBGGRR
         bool on = true;
 
         bool operator==(const Entry& o) const
         {
-            return locked == o.locked && id == o.id && description == o.description &&
-                   width == o.width && height == o.height && color == o.color && on == o.on;
+            return locked == o.locked && id == o.id && description == o.description && width == o.width &&
+                   height == o.height && color == o.color && on == o.on;
         }
 
         /// Reads one entry (never locked); a schema other than major 1 throws BadSchema.
@@ -77,8 +77,7 @@ public:
 
     /// The ratio whose long to short side is largest, oriented like (width, height); the
     /// size itself when no entry qualifies. Equally elongated entries: the first wins.
-    std::pair<int32_t, int32_t> GetMostElongated(int32_t width, int32_t height,
-                                                 bool enabledOnly) const;
+    std::pair<int32_t, int32_t> GetMostElongated(int32_t width, int32_t height, bool enabledOnly) const;
 
     /// The built-in default list: "4:5", "5:7", "2:3".
     static AspectRatios BuiltIn();
@@ -97,7 +96,7 @@ AspectRatios& GetDefaultAspectRatios();
 /// The head-guide drawing options, section "Head Guide".
 struct HeadGuideSettings
 {
-    int lineType = 1;  // 0 none, 1 dotted, 2 solid
+    int lineType = 1; // 0 none, 1 dotted, 2 solid
     uint32_t lineColor = 0xFFFFFF;
     bool fadeOn = true;
     int fadeAmount = 60;

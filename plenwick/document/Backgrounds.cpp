@@ -28,7 +28,10 @@ void Backgrounds::Remove(const ObjectID& id)
     changed = true;
 }
 
-bool Backgrounds::Contains(const ObjectID& id) const { return m_entries.count(id) != 0; }
+bool Backgrounds::Contains(const ObjectID& id) const
+{
+    return m_entries.count(id) != 0;
+}
 
 const Backgrounds::Entry& Backgrounds::EntryAt(Map::const_iterator it) const
 {
@@ -45,7 +48,7 @@ void Backgrounds::Entry::Read(Archive& ar, Entry& entry)
     e.code = doc_archive::ReadString(ar);
     e.source = doc_archive::ReadString(ar);
     e.value = doc_archive::ReadInt32(ar);
-    doc_archive::ReadInt32(ar);  // reserved, written as 0
+    doc_archive::ReadInt32(ar); // reserved, written as 0
     entry = e;
 }
 

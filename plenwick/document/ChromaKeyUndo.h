@@ -52,7 +52,10 @@ public:
     int Current() const { return m_current; }
     int End() const { return m_end; }
     /// The entries of the open step.
-    const std::list<ChromaKeyUndoEntry>& CurrentStep() const { return m_steps[static_cast<size_t>(m_current)]; }
+    const std::list<ChromaKeyUndoEntry>& CurrentStep() const
+    {
+        return m_steps[static_cast<size_t>(m_current)];
+    }
 
 private:
     // Clears the replaying flag on every exit, exceptions included.

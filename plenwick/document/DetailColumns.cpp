@@ -23,10 +23,22 @@ const DetailColumns::Taken& DetailColumns::At(const std::vector<Taken>& list, in
     return list[size_t(n)];
 }
 
-const DetailsField& DetailColumns::GetField(int n) const { return At(m_columns, n).field; }
-const VARIANT& DetailColumns::GetValue(int n) const { return At(m_columns, n).value; }
-const DetailsField& DetailColumns::GetExtraField(int n) const { return At(m_extras, n).field; }
-const VARIANT& DetailColumns::GetExtraValue(int n) const { return At(m_extras, n).value; }
+const DetailsField& DetailColumns::GetField(int n) const
+{
+    return At(m_columns, n).field;
+}
+const VARIANT& DetailColumns::GetValue(int n) const
+{
+    return At(m_columns, n).value;
+}
+const DetailsField& DetailColumns::GetExtraField(int n) const
+{
+    return At(m_extras, n).field;
+}
+const VARIANT& DetailColumns::GetExtraValue(int n) const
+{
+    return At(m_extras, n).value;
+}
 
 void DetailColumns::Clear()
 {

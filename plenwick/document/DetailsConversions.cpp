@@ -8,7 +8,8 @@
 
 QString RestoreLineBreaks(const QString& text)
 {
-    const int code = doc_settings::GetInt(QStringLiteral("Details Import"), QStringLiteral("FieldLineBreak"), 0);
+    const int code =
+        doc_settings::GetInt(QStringLiteral("Details Import"), QStringLiteral("FieldLineBreak"), 0);
     if (code <= 0 || code > 0xFFFF)
         return text;
     QString result = text;

@@ -44,14 +44,14 @@ QString DetailSpecialCodeText(int32_t code);
 /// One field definition.
 struct DetailsField
 {
-    int32_t scope = 2;  // 0 all jobs, 1 season/workspace/account, 2 this job
+    int32_t scope = 2; // 0 all jobs, 1 season/workspace/account, 2 this job
     QString key;
     QString name;
     int32_t type = DetailFieldText;
     QString reserved1;
     QString reserved2;
     int32_t specialCode = DetailSpecialNone;
-    QString valueText;  // as a database job delivers it; not archived, not compared
+    QString valueText; // as a database job delivers it; not archived, not compared
 
     /// Equal in scope, key, name, type, reserved texts and special code (case-sensitive).
     bool operator==(const DetailsField& other) const;

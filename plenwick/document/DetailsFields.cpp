@@ -12,28 +12,32 @@
 
 namespace
 {
-[[noreturn]] void ThrowSubscript() { throw std::out_of_range("invalid vector<T> subscript"); }
-}  // namespace
+[[noreturn]] void ThrowSubscript()
+{
+    throw std::out_of_range("invalid vector<T> subscript");
+}
+} // namespace
 
 QString DetailFieldTypeText(int32_t type)
 {
-    static const char* const texts[] = {"text", "integer no.", "real no.", "date",
-                                        "currency", "yes/no", "graphic"};
+    static const char* const texts[] = {"text",     "integer no.", "real no.", "date",
+                                        "currency", "yes/no",      "graphic"};
     return type >= 0 && type <= 6 ? QString::fromLatin1(texts[type]) : QString();
 }
 
 QString DetailSpecialCodeText(int32_t code)
 {
-    static const char* const texts[] = {"", "whole name", "first name", "last name",
-                                        "middle name", "birthdate", "unique field",
-                                        "order field", "password", "email", "height", "sort"};
+    static const char* const texts[] = {
+        "",          "whole name",   "first name",  "last name", "middle name",
+        "birthdate", "unique field", "order field", "password",  "email",
+        "height",    "sort"};
     return code >= 0 && code <= 11 ? QString::fromLatin1(texts[code]) : QString();
 }
 
 bool DetailsField::operator==(const DetailsField& o) const
 {
-    return scope == o.scope && key == o.key && name == o.name && type == o.type &&
-           reserved1 == o.reserved1 && reserved2 == o.reserved2 && specialCode == o.specialCode;
+    return scope == o.scope && key == o.key && name == o.name && type == o.type && reserved1 == o.reserved1 &&
+           reserved2 == o.reserved2 && specialCode == o.specialCode;
 }
 
 void DetailsField::Read(Archive& ar, DetailsField& field)
@@ -68,13 +72,13 @@ struct DetailsFields::Block
 {
     std::vector<std::unique_ptr<DetailsField>> fields;
     QHash<QString, DetailsField*> byKey;
-    QHash<QString, DetailsField*> byName;  // upper-cased name
-    QHash<int32_t, DetailsField*> byCode;  // codes other than 0
+    QHash<QString, DetailsField*> byName; // upper-cased name
+    QHash<int32_t, DetailsField*> byCode; // codes other than 0
 
     void Index(DetailsField* f)
     {
         if (!byKey.contains(f->key))
-            byKey.insert(f->key, f);  // of two fields with one key the first stays indexed
+            byKey.insert(f->key, f); // of two fields with one key the first stays indexed
         byName.insert(f->name.toUpper(), f);
         if (f->specialCode != 0)
             byCode.insert(f->specialCode, f);
@@ -116,7 +120,10 @@ void DetailsFields::Detach()
     m_block = std::move(copy);
 }
 
-int DetailsFields::GetCount() const { return static_cast<int>(m_block->fields.size()); }
+int DetailsFields::GetCount() const
+{
+    return static_cast<int>(m_block->fields.size());
+}
 
 const DetailsField& DetailsFields::GetAt(int index) const
 {
@@ -125,7 +132,10 @@ const DetailsField& DetailsFields::GetAt(int index) const
     return *m_block->fields[static_cast<size_t>(index)];
 }
 
-bool DetailsFields::HasFieldKey(const QString& key) const { return m_block->byKey.contains(key); }
+bool DetailsFields::HasFieldKey(const QString& key) const
+{
+    return m_block->byKey.contains(key);
+}
 bool DetailsFields::HasFieldName(const QString& name) const
 {
     return m_block->byName.contains(name.toUpper());
@@ -181,7 +191,7 @@ void DetailsFields::RemoveField(const DetailsField* field)
     for (int i = 0; i < GetCount(); ++i)
         if (m_block->fields[static_cast<size_t>(i)].get() == field)
         {
-            RemoveAt(i);  // detaching copies the block, so the index is used, not the pointer
+            RemoveAt(i); // detaching copies the block, so the index is used, not the pointer
             return;
         }
 }
@@ -194,7 +204,10 @@ void DetailsFields::RemoveByKey(const QString& key)
     RemoveField(f);
 }
 
-void DetailsFields::RemoveAll() { m_block = std::make_shared<Block>(); }
+void DetailsFields::RemoveAll()
+{
+    m_block = std::make_shared<Block>();
+}
 
 void DetailsFields::Merge(const DetailsFields& other)
 {
@@ -229,7 +242,7 @@ void DetailsFields::Read(Archive& ar)
     for (int32_t i = 0; i < count; ++i)
     {
         DetailsField f;
-        DetailsField::Read(ar, f);  // a short record ends the loop long before a huge count
+        DetailsField::Read(ar, f); // a short record ends the loop long before a huge count
         Add(f);
     }
 }

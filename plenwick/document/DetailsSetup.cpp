@@ -9,8 +9,7 @@ namespace
 {
 const QString kSection = QStringLiteral("General\\Details");
 
-template <class Record>
-bool LoadRecord(const QString& section, const QString& entry, Record& target)
+template <class Record> bool LoadRecord(const QString& section, const QString& entry, Record& target)
 {
     const QByteArray bytes = doc_settings::GetBinary(section, entry);
     if (bytes.isEmpty())
@@ -29,8 +28,7 @@ bool LoadRecord(const QString& section, const QString& entry, Record& target)
     }
 }
 
-template <class Record>
-bool SaveRecord(const QString& section, const QString& entry, const Record& record)
+template <class Record> bool SaveRecord(const QString& section, const QString& entry, const Record& record)
 {
     QByteArray bytes;
     try
@@ -39,14 +37,17 @@ bool SaveRecord(const QString& section, const QString& entry, const Record& reco
     }
     catch (...)
     {
-        return false;  // a partial record would be read back as a broken one
+        return false; // a partial record would be read back as a broken one
     }
     doc_settings::SetBinary(section, entry, bytes);
     return true;
 }
-}  // namespace
+} // namespace
 
-void AssignNewKey(QString& text) { text = doc_random::NewUniqueKey(); }
+void AssignNewKey(QString& text)
+{
+    text = doc_random::NewUniqueKey();
+}
 
 DetailsFields BuiltInSubjectFields()
 {
@@ -79,8 +80,7 @@ DetailsFields BuiltInSubjectFields()
     return fields;
 }
 
-bool LoadDetailsFieldsFromProfile(const QString& section, const QString& entry,
-                                  DetailsFields& fields)
+bool LoadDetailsFieldsFromProfile(const QString& section, const QString& entry, DetailsFields& fields)
 {
     return LoadRecord(section, entry, fields);
 }
@@ -90,14 +90,12 @@ bool LoadDetailsTagsFromProfile(const QString& section, const QString& entry, De
     return LoadRecord(section, entry, tags);
 }
 
-bool SaveDetailsFieldsToProfile(const QString& section, const QString& entry,
-                                const DetailsFields& fields)
+bool SaveDetailsFieldsToProfile(const QString& section, const QString& entry, const DetailsFields& fields)
 {
     return SaveRecord(section, entry, fields);
 }
 
-bool SaveDetailsTagsToProfile(const QString& section, const QString& entry,
-                              const DetailsTags& tags)
+bool SaveDetailsTagsToProfile(const QString& section, const QString& entry, const DetailsTags& tags)
 {
     return SaveRecord(section, entry, tags);
 }
@@ -138,7 +136,7 @@ DefaultSetupHolder& Holder()
     static DefaultSetupHolder holder;
     return holder;
 }
-}  // namespace
+} // namespace
 
 DetailsSetup& GetDefaultDetailsSetup()
 {

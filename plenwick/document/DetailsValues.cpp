@@ -13,7 +13,7 @@ const VARIANT& SharedEmptyVariant()
     static const Variant empty;
     return empty;
 }
-}  // namespace
+} // namespace
 
 DetailsValues::DetailsValues() : m_block(std::make_shared<Block>()) {}
 
@@ -34,8 +34,14 @@ bool DetailsValues::HasValue(const QString& key) const
     return m_block->values.find(key) != m_block->values.end();
 }
 
-bool DetailsValues::IsEmpty() const { return m_block->values.empty(); }
-int DetailsValues::GetCount() const { return static_cast<int>(m_block->values.size()); }
+bool DetailsValues::IsEmpty() const
+{
+    return m_block->values.empty();
+}
+int DetailsValues::GetCount() const
+{
+    return static_cast<int>(m_block->values.size());
+}
 
 void DetailsValues::SetValue(const QString& key, const VARIANT& value)
 {
@@ -57,11 +63,14 @@ void DetailsValues::RemoveValue(const QString& key)
     m_block->values.erase(key);
 }
 
-void DetailsValues::RemoveAll() { m_block = std::make_shared<Block>(); }
+void DetailsValues::RemoveAll()
+{
+    m_block = std::make_shared<Block>();
+}
 
 void DetailsValues::Merge(const DetailsValues& other)
 {
-    const auto source = other.m_block;  // keeps the entries alive when other is this map
+    const auto source = other.m_block; // keeps the entries alive when other is this map
     for (const auto& [key, value] : source->values)
         SetValue(key, value);
 }
@@ -93,8 +102,7 @@ void DetailsValues::Read(Archive& ar)
 
 void DetailsValues::Write(Archive& ar) const
 {
-    details_values_internal::WriteEntries(ar, static_cast<uint32_t>(m_block->values.size()),
-                                          m_block->values);
+    details_values_internal::WriteEntries(ar, static_cast<uint32_t>(m_block->values.size()), m_block->values);
 }
 
 void details_values_internal::WriteEntries(Archive& ar, uint32_t count, const Map& map)
@@ -106,9 +114,9 @@ void details_values_internal::WriteEntries(Archive& ar, uint32_t count, const Ma
     {
         if (written >= count)
         {
-            ReportInternalError(__FILE__, __LINE__,
-                                QString::asprintf("count[%lu] >= size[%lu]", written,
-                                                  static_cast<unsigned long>(count)));
+            ReportInternalError(
+                __FILE__, __LINE__,
+                QString::asprintf("count[%lu] >= size[%lu]", written, static_cast<unsigned long>(count)));
             // The record would not read back: fail the save instead of committing it.
             doc_errors::ThrowUnexpected("DetailsValues", __LINE__);
         }
@@ -118,9 +126,9 @@ void details_values_internal::WriteEntries(Archive& ar, uint32_t count, const Ma
     }
     if (written != count)
     {
-        ReportInternalError(__FILE__, __LINE__,
-                            QString::asprintf("count[%lu] != size[%lu]", written,
-                                              static_cast<unsigned long>(count)));
+        ReportInternalError(
+            __FILE__, __LINE__,
+            QString::asprintf("count[%lu] != size[%lu]", written, static_cast<unsigned long>(count)));
         doc_errors::ThrowUnexpected("DetailsValues", __LINE__);
     }
 }

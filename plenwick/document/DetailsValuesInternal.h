@@ -1,9 +1,9 @@
 // The map block of DetailsValues and the checked writer of its entries.
 #pragma once
 
+#include "platform/com/Variant.h"
 #include "plenwick/document/DetailsValues.h"
 #include "plenwick/document/ObjectID.h"
-#include "platform/com/Variant.h"
 
 #include <map>
 
@@ -19,4 +19,4 @@ using Map = std::map<QString, Variant, ObjectIDLess>;
 /// an entry beyond the count, or fewer entries than the count, make the internal-error
 /// report and throw CMyException E_UNEXPECTED after the report.
 void WriteEntries(Archive& ar, uint32_t count, const Map& map);
-}  // namespace details_values_internal
+} // namespace details_values_internal

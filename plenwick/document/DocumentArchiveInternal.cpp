@@ -4,8 +4,14 @@
 #include "shared/foundation/Archive.h"
 #include "shared/foundation/TextFunctions.h"
 
-uint16_t doc_archive::ReadSchema(Archive& ar) { return ar.ReadSchema(); }
-void doc_archive::WriteSchema(Archive& ar, uint16_t schema) { ar.WriteSchema(schema); }
+uint16_t doc_archive::ReadSchema(Archive& ar)
+{
+    return ar.ReadSchema();
+}
+void doc_archive::WriteSchema(Archive& ar, uint16_t schema)
+{
+    ar.WriteSchema(schema);
+}
 
 void doc_archive::ThrowBadSchema(const char* source, int line)
 {
@@ -18,7 +24,10 @@ uint8_t doc_archive::ReadByte(Archive& ar)
     ar.ReadValue(v);
     return v;
 }
-void doc_archive::WriteByte(Archive& ar, uint8_t value) { ar.WriteValue(value); }
+void doc_archive::WriteByte(Archive& ar, uint8_t value)
+{
+    ar.WriteValue(value);
+}
 
 int32_t doc_archive::ReadInt32(Archive& ar)
 {
@@ -26,7 +35,10 @@ int32_t doc_archive::ReadInt32(Archive& ar)
     ar.ReadValue(v);
     return v;
 }
-void doc_archive::WriteInt32(Archive& ar, int32_t value) { ar.WriteValue(value); }
+void doc_archive::WriteInt32(Archive& ar, int32_t value)
+{
+    ar.WriteValue(value);
+}
 
 float doc_archive::ReadFloat(Archive& ar)
 {
@@ -34,7 +46,10 @@ float doc_archive::ReadFloat(Archive& ar)
     ar.ReadValue(v);
     return v;
 }
-void doc_archive::WriteFloat(Archive& ar, float value) { ar.WriteValue(value); }
+void doc_archive::WriteFloat(Archive& ar, float value)
+{
+    ar.WriteValue(value);
+}
 
 double doc_archive::ReadDouble(Archive& ar)
 {
@@ -42,7 +57,10 @@ double doc_archive::ReadDouble(Archive& ar)
     ar.ReadValue(v);
     return v;
 }
-void doc_archive::WriteDouble(Archive& ar, double value) { ar.WriteValue(value); }
+void doc_archive::WriteDouble(Archive& ar, double value)
+{
+    ar.WriteValue(value);
+}
 
 void doc_archive::ReadBytes(Archive& ar, void* buffer, int32_t size)
 {
@@ -69,16 +87,28 @@ QString doc_archive::ReadString(Archive& ar)
     ar.ReadString(text);
     return text;
 }
-void doc_archive::WriteString(Archive& ar, const QString& text) { ar.WriteString(text); }
+void doc_archive::WriteString(Archive& ar, const QString& text)
+{
+    ar.WriteString(text);
+}
 
-void doc_archive::ReadVariant(Archive& ar, VARIANT& value) { ar.ReadVariant(value); }
-void doc_archive::WriteVariant(Archive& ar, const VARIANT& value) { ar.WriteVariant(value); }
+void doc_archive::ReadVariant(Archive& ar, VARIANT& value)
+{
+    ar.ReadVariant(value);
+}
+void doc_archive::WriteVariant(Archive& ar, const VARIANT& value)
+{
+    ar.WriteVariant(value);
+}
 
-QByteArray doc_archive::ToAnsi(const QString& text) { return ::ToAnsi(text); }
+QByteArray doc_archive::ToAnsi(const QString& text)
+{
+    return ::ToAnsi(text);
+}
 
 void doc_archive::ReadRecord(const QByteArray& bytes, const std::function<void(Archive&)>& read)
 {
-    QByteArray copy = bytes;  // the archive borrows a block it may not change
+    QByteArray copy = bytes; // the archive borrows a block it may not change
     ArchiveMemory ar(copy.data(), static_cast<int>(copy.size()));
     read(ar);
 }

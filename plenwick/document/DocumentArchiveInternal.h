@@ -44,4 +44,4 @@ void ReadRecord(const QByteArray& bytes, const std::function<void(Archive&)>& re
 /// Runs `write` into a growable memory archive (growth step 4000) and returns its bytes;
 /// exceptions of `write` propagate.
 QByteArray WriteRecord(const std::function<void(Archive&)>& write);
-}  // namespace doc_archive
+} // namespace doc_archive

@@ -8,8 +8,14 @@ std::function<QDateTime()>& Clock()
     static std::function<QDateTime()> clock;
     return clock;
 }
-}  // namespace
+} // namespace
 
-QDateTime doc_clock::Now() { return Clock() ? Clock()() : QDateTime::currentDateTime(); }
+QDateTime doc_clock::Now()
+{
+    return Clock() ? Clock()() : QDateTime::currentDateTime();
+}
 
-void doc_clock::SetClock(std::function<QDateTime()> clock) { Clock() = std::move(clock); }
+void doc_clock::SetClock(std::function<QDateTime()> clock)
+{
+    Clock() = std::move(clock);
+}

@@ -11,4 +11,4 @@ namespace doc_clock
 QDateTime Now();
 /// Installs a clock for tests; an empty function restores the system clock.
 void SetClock(std::function<QDateTime()> clock);
-}  // namespace doc_clock
+} // namespace doc_clock

@@ -9,4 +9,4 @@ namespace doc_errors
 [[noreturn]] void ThrowUnexpected(const char* source, int line);
 [[noreturn]] void ThrowHandle(const char* source, int line);
 [[noreturn]] void Throw(HRESULT hr, const char* expression, const char* source, int line);
-}  // namespace doc_errors
+} // namespace doc_errors

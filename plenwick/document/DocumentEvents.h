@@ -8,9 +8,9 @@
 #include <QString>
 
 // Events without payload.
-#define PW_DOCUMENT_EVENT(Name, Base)                                                          \
-    class Name : public Base                                                                   \
-    {                                                                                          \
+#define PW_DOCUMENT_EVENT(Name, Base)                                                                        \
+    class Name : public Base                                                                                 \
+    {                                                                                                        \
     };
 
 // ---- file and job
@@ -75,11 +75,11 @@ public:
     ObjectID id;
 };
 
-#define PW_DOCUMENT_ID_EVENT(Name, Base)                                                       \
-    class Name : public Base                                                                   \
-    {                                                                                          \
-    public:                                                                                    \
-        using Base::Base;                                                                      \
+#define PW_DOCUMENT_ID_EVENT(Name, Base)                                                                     \
+    class Name : public Base                                                                                 \
+    {                                                                                                        \
+    public:                                                                                                  \
+        using Base::Base;                                                                                    \
     };
 
 // ---- subjects ("items"); ItemEvent is the general one, fired last
@@ -123,8 +123,7 @@ PW_DOCUMENT_ID_EVENT(FolderTagsEvent, ObjectIdEvent)
 class ObjectMoveEvent : public Event
 {
 public:
-    ObjectMoveEvent(const ObjectID& objectId = {}, const ObjectID& from = {},
-                    const ObjectID& to = {})
+    ObjectMoveEvent(const ObjectID& objectId = {}, const ObjectID& from = {}, const ObjectID& to = {})
         : id(objectId), oldParent(from), newParent(to)
     {
     }
@@ -258,8 +257,8 @@ public:
 class ImageSelectEvent : public Event
 {
 public:
-    ImageSelectEvent(int selectFlag = 0, const ObjectID& imageId = {},
-                     const QList<ObjectID>& imageIds = {}, int selectMode = 2)
+    ImageSelectEvent(int selectFlag = 0, const ObjectID& imageId = {}, const QList<ObjectID>& imageIds = {},
+                     int selectMode = 2)
         : flag(selectFlag), id(imageId), ids(imageIds), mode(selectMode)
     {
     }

@@ -20,10 +20,10 @@ QString doc_random::NewUniqueKey()
 {
     unsigned char bytes[16];
     GenRandomBytes(bytes, sizeof bytes);
-    bytes[6] = static_cast<unsigned char>((bytes[6] & 0x0F) | 0x40);  // version 4 GUID
+    bytes[6] = static_cast<unsigned char>((bytes[6] & 0x0F) | 0x40); // version 4 GUID
     bytes[8] = static_cast<unsigned char>((bytes[8] & 0x3F) | 0x80);
-    QByteArray text = QByteArray(reinterpret_cast<const char*>(bytes), 16)
-                          .toBase64(QByteArray::OmitTrailingEquals);
+    QByteArray text =
+        QByteArray(reinterpret_cast<const char*>(bytes), 16).toBase64(QByteArray::OmitTrailingEquals);
     text.replace('/', '-');
     return QString::fromLatin1(text);
 }

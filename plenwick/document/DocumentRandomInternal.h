@@ -11,4 +11,4 @@ int RandomInt(int bound);
 /// A new 22-character object id: a fresh GUID's bytes, standard base64 without padding,
 /// "/" turned into "-".
 QString NewUniqueKey();
-}  // namespace doc_random
+} // namespace doc_random

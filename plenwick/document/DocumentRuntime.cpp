@@ -26,8 +26,7 @@ BitmapPtr NewBitmap()
 {
     BitmapPtr bitmap = jvxImage::CreateBitmap();
     if (!bitmap)
-        throw CMyException(E_CANNOT_CREATE_BITMAP, "E_CANNOT_CREATE_BITMAP", "DocumentRuntime",
-                           __LINE__);
+        throw CMyException(E_CANNOT_CREATE_BITMAP, "E_CANNOT_CREATE_BITMAP", "DocumentRuntime", __LINE__);
     return bitmap;
 }
 
@@ -38,13 +37,19 @@ BitmapPtr CopyOf(jvxImage::IBitmap* source)
         return nullptr;
     return copy;
 }
-}  // namespace
+} // namespace
 
-void SetFastResize(bool fast) { FastResizeFlag() = fast; }
-bool GetFastResize() { return FastResizeFlag(); }
+void SetFastResize(bool fast)
+{
+    FastResizeFlag() = fast;
+}
+bool GetFastResize()
+{
+    return FastResizeFlag();
+}
 
-BitmapPtr FitBitmapToBudget(jvxImage::IBitmap* source, uint64_t budget, int bytesPerPixel,
-                            int depth, bool forceCopy)
+BitmapPtr FitBitmapToBudget(jvxImage::IBitmap* source, uint64_t budget, int bytesPerPixel, int depth,
+                            bool forceCopy)
 {
     if (!source)
         return nullptr;
@@ -59,8 +64,8 @@ BitmapPtr FitBitmapToBudget(jvxImage::IBitmap* source, uint64_t budget, int byte
         if (width <= 0 || height <= 0 || bytesPerPixel <= 0)
             return forceCopy ? CopyOf(source) : BitmapPtr(source);
         // In 64-bit: large images overflow a 32-bit product.
-        const double bytes = static_cast<double>(width) * static_cast<double>(height) *
-                             static_cast<double>(bytesPerPixel);
+        const double bytes =
+            static_cast<double>(width) * static_cast<double>(height) * static_cast<double>(bytesPerPixel);
         const double f = std::sqrt(static_cast<double>(budget) / bytes);
         auto w = static_cast<LONG>(std::trunc(width * f));
         auto h = static_cast<LONG>(std::trunc(height * f));
@@ -79,8 +84,7 @@ BitmapPtr FitBitmapToBudget(jvxImage::IBitmap* source, uint64_t budget, int byte
             return nullptr;
         if (shrink)
         {
-            const HRESULT hr = GetFastResize() ? copy->Resize(w, h, depth)
-                                               : copy->ResizeAlt(w, h, depth);
+            const HRESULT hr = GetFastResize() ? copy->Resize(w, h, depth) : copy->ResizeAlt(w, h, depth);
             if (FAILED(hr))
                 return nullptr;
         }
@@ -110,9 +114,9 @@ BitmapPtr LoadBitmapFromStream(IStream* stream)
     if (SUCCEEDED(stream->Stat(&stat, STATFLAG_NONAME)) && stat.cbSize.QuadPart == 0)
         return nullptr;
     ComPtr<jvxImage::IBitmap3> bitmap;
-    const HRESULT hr = CoCreateInstance(jvxImage::CLSID_Bitmap, nullptr, CLSCTX_INPROC_SERVER,
-                                        uuidof<jvxImage::IBitmap3>(),
-                                        reinterpret_cast<void**>(bitmap.ReleaseAndGetAddressOf()));
+    const HRESULT hr =
+        CoCreateInstance(jvxImage::CLSID_Bitmap, nullptr, CLSCTX_INPROC_SERVER, uuidof<jvxImage::IBitmap3>(),
+                         reinterpret_cast<void**>(bitmap.ReleaseAndGetAddressOf()));
     if (FAILED(hr))
         throw CMyException(hr, "hr", "DocumentRuntime", 196);
     if (FAILED(bitmap->Init(0)) || FAILED(bitmap->LoadFromStreamEx(stream, 0)))
@@ -140,8 +144,7 @@ bool EncodeBitmapAsJpeg(jvxImage::IBitmap* bitmap, IStream* output, int level)
     if (!folder.isValid())
         return false;
     const QString path = folder.filePath(QStringLiteral("image.jpg"));
-    if (FAILED(bitmap->SaveFile(reinterpret_cast<const OLECHAR*>(path.utf16()), quality, 24,
-                                subFormat)))
+    if (FAILED(bitmap->SaveFile(reinterpret_cast<const OLECHAR*>(path.utf16()), quality, 24, subFormat)))
         return false;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -217,7 +220,7 @@ private:
     MD5& m_md5;
     long m_lines = 0;
 };
-}  // namespace
+} // namespace
 
 bool HashBitmap(jvxImage::IBitmap* bitmap, MD5* md5)
 {

@@ -17,8 +17,8 @@ bool GetFastResize();
 /// A bitmap reduced to fit `budget` bytes at `bytesPerPixel`, converted to `depth`. Budget 0
 /// or a bitmap that already fits gives the source itself unless `forceCopy`; a bitmap of zero
 /// width or height is never scaled. Any failure gives null.
-BitmapPtr FitBitmapToBudget(jvxImage::IBitmap* source, uint64_t budget, int bytesPerPixel,
-                            int depth, bool forceCopy);
+BitmapPtr FitBitmapToBudget(jvxImage::IBitmap* source, uint64_t budget, int bytesPerPixel, int depth,
+                            bool forceCopy);
 BitmapPtr ConvertBitmapToRgb24(jvxImage::IBitmap* source, uint64_t budget, bool forceCopy);
 BitmapPtr ConvertBitmapTo8Bit(jvxImage::IBitmap* source, uint64_t budget, bool forceCopy);
 

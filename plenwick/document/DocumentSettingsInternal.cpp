@@ -21,8 +21,11 @@ RegistryStore& Store()
     return RegistryStore::ForApplication(u"Plenwick");
 }
 
-std::u16string Wide(const QString& text) { return text.toStdU16String(); }
-}  // namespace
+std::u16string Wide(const QString& text)
+{
+    return text.toStdU16String();
+}
+} // namespace
 
 void doc_settings::SetStoreFolder(const QString& folder)
 {
@@ -46,11 +49,9 @@ void doc_settings::SetBinary(const QString& section, const QString& entry, const
                                static_cast<size_t>(value.size()));
 }
 
-QString doc_settings::GetString(const QString& section, const QString& entry,
-                                const QString& fallback)
+QString doc_settings::GetString(const QString& section, const QString& entry, const QString& fallback)
 {
-    return QString::fromStdU16String(
-        Store().GetProfileString(Wide(section), Wide(entry), Wide(fallback)));
+    return QString::fromStdU16String(Store().GetProfileString(Wide(section), Wide(entry), Wide(fallback)));
 }
 
 void doc_settings::SetString(const QString& section, const QString& entry, const QString& value)

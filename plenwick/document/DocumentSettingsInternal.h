@@ -18,4 +18,4 @@ void SetInt(const QString& section, const QString& entry, int value);
 /// Points the settings at a private store kept in `folder` (tests); an empty path goes back to
 /// the program's store.
 void SetStoreFolder(const QString& folder);
-}  // namespace doc_settings
+} // namespace doc_settings

@@ -46,7 +46,7 @@ int CompareLoweredAscii(const QString& a, const QString& b)
     }
     return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
 }
-}  // namespace
+} // namespace
 
 bool PoseOrderLess::operator()(const QString& a, const QString& b) const
 {

@@ -1,13 +1,13 @@
 // The values and records that the back-end interface hands out and takes.
 #pragma once
 
+#include "platform/com/Unknown.h"
+#include "platform/com/Variant.h"
+#include "platform/engine/IBitmap.h"
 #include "plenwick/document/DetailsFields.h"
 #include "plenwick/document/DetailsValues.h"
 #include "plenwick/document/ObjectID.h"
 #include "plenwick/document/Offer.h"
-#include "platform/com/Unknown.h"
-#include "platform/com/Variant.h"
-#include "platform/engine/IBitmap.h"
 #include "shared/design/GraphicValue.h"
 #include "shared/imaging/ChromaKey.h"
 #include "shared/imaging/ColorCorrect.h"
@@ -126,8 +126,8 @@ struct ImageImportItem
     QString name;
     BitmapPtr mask;
     QString sourcePath;
-    ObjectID id;  // normally empty: the back end makes one
-    QString key;  // normally empty: the back end makes one
+    ObjectID id; // normally empty: the back end makes one
+    QString key; // normally empty: the back end makes one
 };
 
 struct SubjectRecord
@@ -146,13 +146,13 @@ struct SubjectRecord
 struct FolderRecord
 {
     ObjectID id;
-    QByteArray gid;  // empty until first needed, then GidToText(id)
+    QByteArray gid; // empty until first needed, then GidToText(id)
     QString key;
     QString name;
-    QString tags;  // the tags joined by one tab each, in tag order
+    QString tags; // the tags joined by one tab each, in tag order
     DetailsValues details;
     Details extraDetails;
-    int32_t excludeOnline = 0;  // bits 0x01, 0x02, 0x04, 0x10 of the exclude-online options
+    int32_t excludeOnline = 0; // bits 0x01, 0x02, 0x04, 0x10 of the exclude-online options
 };
 
 /// One family set. The second text and the number are kept and stored; nothing changes them.
@@ -169,14 +169,14 @@ struct FamilySetRecord
 struct FamilyRecord
 {
     ObjectID id;
-    QByteArray gid;  // empty until first needed, then GidToText(id)
+    QByteArray gid; // empty until first needed, then GidToText(id)
     QString key;
     QString label;
     QString name;
-    QString tags;  // the tags joined by one tab each, in tag order
+    QString tags; // the tags joined by one tab each, in tag order
     DetailsValues details;
     Details extraDetails;
-    uint8_t flag = 0;  // kept from the job file and written back unchanged
+    uint8_t flag = 0; // kept from the job file and written back unchanged
 };
 
 /// The settings of an image's own mask picture.
@@ -200,26 +200,26 @@ struct ImageRecord
     /// Bits of `flags`.
     enum Flag : uint32_t
     {
-        FlagEmpty = 1u << 0,       // the image has no picture
-        FlagOff = 1u << 1,         // turned off
+        FlagEmpty = 1u << 0, // the image has no picture
+        FlagOff = 1u << 1,   // turned off
         FlagTagged = 1u << 2,
-        FlagDuplicate = 1u << 3,   // made by duplicating another image
-        FlagPreferenceMask = 3u << 4,  // preference 0 to 3
+        FlagDuplicate = 1u << 3,      // made by duplicating another image
+        FlagPreferenceMask = 3u << 4, // preference 0 to 3
         FlagInLab = 1u << 8,
         FlagMaskOn = 1u << 9,
         FlagBackgroundOn = 1u << 10,
-        FlagThumbnailAlpha = 1u << 11,  // set by the database back end only
-        FlagAdjustments = 1u << 13,     // the adjustment fields below are present
-        FlagLinked = 1u << 15,          // the picture is the outside file named by `file`
+        FlagThumbnailAlpha = 1u << 11, // set by the database back end only
+        FlagAdjustments = 1u << 13,    // the adjustment fields below are present
+        FlagLinked = 1u << 15,         // the picture is the outside file named by `file`
     };
     using ViewCropScales = std::map<ObjectID, CropScale, ObjectIDLess>;
 
     ObjectID id;
     QByteArray gid;  // empty until first needed, then GidToText(id)
-    int type = -2;     // -2 individual images, -1 group images
-    int number = -1;   // 1-based position among the images of its type
+    int type = -2;   // -2 individual images, -1 group images
+    int number = -1; // 1-based position among the images of its type
     QString key;
-    QString file;      // import name of a stored picture, or the path of a linked one
+    QString file; // import name of a stored picture, or the path of a linked one
     QString maskFile;
     ImageMaskSettings mask;
     CropScale cropScale;
@@ -229,17 +229,17 @@ struct ImageRecord
     std::optional<double> navel;
     ColorCorrect colorCorrect;
     ChromaKey chromaKey;
-    int rotation = 0;  // fine rotation in tenths of a degree
+    int rotation = 0; // fine rotation in tenths of a degree
     uint32_t flags = 0;
-    QString groupText;  // kept for group images only
+    QString groupText; // kept for group images only
     DetailsValues details;
     Details extraDetails;
     // The adjustments, meaningful only while FlagAdjustments is set.
-    int32_t orientation = 0;  // quarter turns
+    int32_t orientation = 0; // quarter turns
     uint8_t flipVertical = 0;
     uint8_t flipHorizontal = 0;
-    QByteArray lutBlock;      // the archived lookup table (WriteLut), opaque here
-    QByteArray sharpenBlock;  // the archived sharpen values (SharpenValues::Write)
+    QByteArray lutBlock;     // the archived lookup table (WriteLut), opaque here
+    QByteArray sharpenBlock; // the archived sharpen values (SharpenValues::Write)
 
     /// The GID, derived from the id and stored when it is empty and the id is not.
     const QByteArray& GetGID();
@@ -257,11 +257,11 @@ struct MatchRow
     ObjectID key;
     ObjectID imageId;
     int number = 0;
-    int kind = 0;  // 1 folder, 2 subject, 3 misc text, 4 family, 0 none
+    int kind = 0; // 1 folder, 2 subject, 3 misc text, 4 family, 0 none
     ObjectID objectId;
     QString miscText;
-    uint32_t flags = 0;  // bit 0 locked, bit 15 primary
-    QString poses;       // each pose followed by a tab
+    uint32_t flags = 0; // bit 0 locked, bit 15 primary
+    QString poses;      // each pose followed by a tab
 };
 using MatchRowList = QList<MatchRow>;
 

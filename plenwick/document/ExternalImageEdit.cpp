@@ -2,9 +2,9 @@
 // pictures that changed.
 #include "plenwick/document/ExternalImageEdit.h"
 
-#include "plenwick/app/settings/Options.h"
 #include "platform/com/ComError.h"
 #include "platform/engine/Engine.h"
+#include "plenwick/app/settings/Options.h"
 #include "shared/foundation/MyException.h"
 #include "shared/foundation/PathFunctions.h"
 #include "shared/foundation/SystemFunctions.h"
@@ -85,7 +85,8 @@ QByteArray EncodeBitmapAsTiff(const BitmapPtr& bitmap)
     PutU32(out, 4, ifdOffset);
     PutU16(out, ifdOffset, entryCount);
     int at = ifdOffset + 2;
-    auto entry = [&](uint16_t tag, uint16_t type, uint32_t count, uint32_t value) {
+    auto entry = [&](uint16_t tag, uint16_t type, uint32_t count, uint32_t value)
+    {
         PutU16(out, at, tag);
         PutU16(out, at + 2, type);
         PutU32(out, at + 4, count);
@@ -97,24 +98,24 @@ QByteArray EncodeBitmapAsTiff(const BitmapPtr& bitmap)
     };
     constexpr uint16_t kShort = 3;
     constexpr uint16_t kLong = 4;
-    entry(256, kLong, 1, uint32_t(width));                                    // ImageWidth
-    entry(257, kLong, 1, uint32_t(height));                                   // ImageLength
+    entry(256, kLong, 1, uint32_t(width));  // ImageWidth
+    entry(257, kLong, 1, uint32_t(height)); // ImageLength
     if (samples == 1)
-        entry(258, kShort, 1, 8);                                             // BitsPerSample
+        entry(258, kShort, 1, 8); // BitsPerSample
     else if (samples == 2)
-        entry(258, kShort, 2, 8u | (8u << 16));                               // two fit inline
+        entry(258, kShort, 2, 8u | (8u << 16)); // two fit inline
     else
         entry(258, kShort, samples, uint32_t(bitsOffset));
-    entry(259, kShort, 1, 1);                                                 // no compression
-    entry(262, kShort, 1, grey ? 1 : 2);                                      // BlackIsZero / RGB
-    entry(273, kLong, 1, uint32_t(pixelOffset));                              // StripOffsets
-    entry(277, kShort, 1, samples);                                           // SamplesPerPixel
-    entry(278, kLong, 1, uint32_t(height));                                   // RowsPerStrip
-    entry(279, kLong, 1, uint32_t(stripBytes));                               // StripByteCounts
-    entry(284, kShort, 1, 1);                                                 // chunky
+    entry(259, kShort, 1, 1);                    // no compression
+    entry(262, kShort, 1, grey ? 1 : 2);         // BlackIsZero / RGB
+    entry(273, kLong, 1, uint32_t(pixelOffset)); // StripOffsets
+    entry(277, kShort, 1, samples);              // SamplesPerPixel
+    entry(278, kLong, 1, uint32_t(height));      // RowsPerStrip
+    entry(279, kLong, 1, uint32_t(stripBytes));  // StripByteCounts
+    entry(284, kShort, 1, 1);                    // chunky
     if (alpha)
-        entry(338, kShort, 1, 2);                                             // unassociated alpha
-    PutU32(out, at, 0);                                                       // no next IFD
+        entry(338, kShort, 1, 2); // unassociated alpha
+    PutU32(out, at, 0);           // no next IFD
     for (int i = 0; i < samples; ++i)
         PutU16(out, bitsOffset + 2 * i, 8);
 
@@ -159,7 +160,10 @@ CExternalImageEdit::~CExternalImageEdit()
     // m_folder removes the private folder itself.
 }
 
-bool CExternalImageEdit::HasEditor() { return !GetOptions().imageEditor.isEmpty(); }
+bool CExternalImageEdit::HasEditor()
+{
+    return !GetOptions().imageEditor.isEmpty();
+}
 
 void CExternalImageEdit::AddFile(const QString& name, const QString& path)
 {
@@ -185,8 +189,9 @@ void CExternalImageEdit::AddImage(const QString& name, const BitmapPtr& image)
         auto folder = std::make_unique<QTemporaryDir>(ToSystemPath(AddTrailingSeparator(temp)) +
                                                       QStringLiteral("~vjXXXXXX"));
         if (!folder->isValid())
-            throw CMyException(E_FAIL, QStringLiteral("Cannot make a temporary folder for the image editor: ") +
-                                           folder->errorString());
+            throw CMyException(E_FAIL,
+                               QStringLiteral("Cannot make a temporary folder for the image editor: ") +
+                                   folder->errorString());
         m_folder = std::move(folder);
     }
     // Named by a counter, not by the caller's name: image ids may hold "/" or "+".
@@ -194,7 +199,9 @@ void CExternalImageEdit::AddImage(const QString& name, const BitmapPtr& image)
     const QByteArray native = QFile::encodeName(path);
     const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0)
-        throw CMyException(E_FAIL, QStringLiteral("Cannot create %1: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno))));
+        throw CMyException(
+            E_FAIL,
+            QStringLiteral("Cannot create %1: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno))));
     const bool written = WriteAll(fd, bytes);
     const bool closed = ::close(fd) == 0;
     if (!written || !closed)
@@ -211,7 +218,10 @@ void CExternalImageEdit::AddImage(const QString& name, const BitmapPtr& image)
     m_entries[name] = entry;
 }
 
-bool CExternalImageEdit::Contains(const QString& name) const { return m_entries.count(name) != 0; }
+bool CExternalImageEdit::Contains(const QString& name) const
+{
+    return m_entries.count(name) != 0;
+}
 
 QString CExternalImageEdit::GetPath(const QString& name) const
 {
@@ -260,8 +270,9 @@ bool CExternalImageEdit::Run()
     process.start(QIODevice::NotOpen);
     if (!process.waitForStarted(-1))
     {
-        ui.MessageBox(QStringLiteral("Cannot start the image editor %1: %2").arg(m_program, process.errorString()),
-                      ApplicationName(), MB_OK | MB_ICONERROR);
+        ui.MessageBox(
+            QStringLiteral("Cannot start the image editor %1: %2").arg(m_program, process.errorString()),
+            ApplicationName(), MB_OK | MB_ICONERROR);
         return false;
     }
     // The program's windows go on painting while the editor runs.
@@ -277,7 +288,8 @@ bool CExternalImageEdit::Run()
         const QFileInfo info(entry.path);
         if (!info.exists())
             continue;
-        entry.changed = !entry.haveBefore || info.lastModified() != entry.beforeTime || info.size() != entry.beforeSize;
+        entry.changed =
+            !entry.haveBefore || info.lastModified() != entry.beforeTime || info.size() != entry.beforeSize;
     }
     return true;
 }

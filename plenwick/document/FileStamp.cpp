@@ -39,7 +39,7 @@ double NowAsOleDate()
     const QDateTime epoch(QDate(1899, 12, 30), QTime(0, 0), Qt::UTC);
     return static_cast<double>(epoch.msecsTo(local)) / 86400000.0;
 }
-}  // namespace
+} // namespace
 
 void FileStamp::Fill()
 {

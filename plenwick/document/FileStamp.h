@@ -13,8 +13,8 @@ public:
     QString programVersion;
     QString userName;
     QString computerName;
-    double time = 0.0;  // days since 30 December 1899, fraction the time of day
-    bool empty = true;  // never filled or read; not stored
+    double time = 0.0; // days since 30 December 1899, fraction the time of day
+    bool empty = true; // never filled or read; not stored
 
     /// Texts empty, time zero, empty true.
     void Clear() { *this = FileStamp(); }
@@ -27,8 +27,7 @@ public:
 
     bool operator==(const FileStamp& o) const
     {
-        return programName == o.programName && programVersion == o.programVersion &&
-               userName == o.userName && computerName == o.computerName && time == o.time &&
-               empty == o.empty;
+        return programName == o.programName && programVersion == o.programVersion && userName == o.userName &&
+               computerName == o.computerName && time == o.time && empty == o.empty;
     }
 };

@@ -1,8 +1,8 @@
 // ImagesList: the ordered, indexed image records of one type and their shared index block.
 #include "plenwick/document/ImagesList.h"
 
-#include "plenwick/document/DocumentErrorsInternal.h"
 #include "platform/win/HResult.h"
+#include "plenwick/document/DocumentErrorsInternal.h"
 #include "shared/foundation/PathFunctions.h"
 
 #include <algorithm>
@@ -13,9 +13,18 @@ namespace
 {
 constexpr const char* kSource = "ImagesList";
 
-bool IsLinked(const ImageRecord& record) { return (record.flags & ImageRecord::FlagLinked) != 0; }
-QString NameOf(const ImageRecord& record) { return IsLinked(record) ? FileNameOf(record.file) : record.file; }
-QString TitleOf(const ImageRecord& record) { return IsLinked(record) ? FileTitleOf(record.file) : record.file; }
+bool IsLinked(const ImageRecord& record)
+{
+    return (record.flags & ImageRecord::FlagLinked) != 0;
+}
+QString NameOf(const ImageRecord& record)
+{
+    return IsLinked(record) ? FileNameOf(record.file) : record.file;
+}
+QString TitleOf(const ImageRecord& record)
+{
+    return IsLinked(record) ? FileTitleOf(record.file) : record.file;
+}
 
 using Ordered = std::vector<std::unique_ptr<ImageRecord>>;
 
@@ -37,13 +46,13 @@ void EraseEntry(Index& index, const typename Index::key_type& key, const ImageRe
             return;
         }
 }
-}  // namespace
+} // namespace
 
 void ImagesList::Block::Insert(std::unique_ptr<ImageRecord> record, int subList)
 {
     SubList& list = subLists[subList];
     ImageRecord* stored = record.get();
-    list.ordered.reserve(list.ordered.size() + 1);  // the insertion below then cannot fail
+    list.ordered.reserve(list.ordered.size() + 1); // the insertion below then cannot fail
     list.ordered.insert(LowerBound(list.ordered, stored->number), std::move(record));
     try
     {
@@ -59,8 +68,9 @@ void ImagesList::Block::Insert(std::unique_ptr<ImageRecord> record, int subList)
     {
         // Out of memory part way: take the record out of every index it reached.
         Unindex(*stored, subList);
-        const auto at = std::find_if(list.ordered.begin(), list.ordered.end(),
-                                     [stored](const std::unique_ptr<ImageRecord>& r) { return r.get() == stored; });
+        const auto at =
+            std::find_if(list.ordered.begin(), list.ordered.end(),
+                         [stored](const std::unique_ptr<ImageRecord>& r) { return r.get() == stored; });
         list.ordered.erase(at);
         throw;
     }
@@ -136,15 +146,25 @@ bool ImagesList::HasNumber(int number, int subList) const
     return it != list->ordered.end() && (*it)->number == number;
 }
 
-bool ImagesList::HasImage(const ObjectID& id) const { return m_block && m_block->byId.count(id) != 0; }
-bool ImagesList::HasGID(const QByteArray& gid) const { return m_block && m_block->byGid.count(gid) != 0; }
-bool ImagesList::HasKey(const QString& key) const { return m_block && m_block->byKey.count(key) != 0; }
+bool ImagesList::HasImage(const ObjectID& id) const
+{
+    return m_block && m_block->byId.count(id) != 0;
+}
+bool ImagesList::HasGID(const QByteArray& gid) const
+{
+    return m_block && m_block->byGid.count(gid) != 0;
+}
+bool ImagesList::HasKey(const QString& key) const
+{
+    return m_block && m_block->byKey.count(key) != 0;
+}
 
 const ImageRecord& ImagesList::GetImageByNumber(int number, int subList) const
 {
     const SubList* list = FindSubList(subList);
     if (list)
-        if (const auto it = LowerBound(list->ordered, number); it != list->ordered.end() && (*it)->number == number)
+        if (const auto it = LowerBound(list->ordered, number);
+            it != list->ordered.end() && (*it)->number == number)
             return **it;
     doc_errors::ThrowInvalidArg(kSource, __LINE__);
 }
@@ -216,7 +236,7 @@ void ImagesList::Remove(const ObjectID& id)
 
 void ImagesList::RemoveAt(int position, int subList)
 {
-    GetImageAt(position, subList);  // checks the position before anything changes
+    GetImageAt(position, subList); // checks the position before anything changes
     Writable().Erase(position, subList);
     m_modified = true;
 }

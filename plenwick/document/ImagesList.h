@@ -67,7 +67,7 @@ private:
     using NameIndex = std::multimap<QString, ImageRecord*, CaseInsensitiveLess>;
     struct SubList
     {
-        std::vector<std::unique_ptr<ImageRecord>> ordered;  // ascending number
+        std::vector<std::unique_ptr<ImageRecord>> ordered; // ascending number
         NameIndex byName;
         NameIndex byTitle;
     };

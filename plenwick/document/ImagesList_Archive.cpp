@@ -51,7 +51,7 @@ std::optional<double> ReadMark(Archive& ar)
         return std::nullopt;
     return doc_archive::ReadDouble(ar);
 }
-}  // namespace
+} // namespace
 
 uint16_t ImageRecordSchema(const ImageRecord& record)
 {
@@ -121,7 +121,8 @@ void WriteImageRecord(Archive& ar, const ImageRecord& record, bool group)
         ar.WriteValue(record.mask.autoLevel);
         ar.WriteValue(record.mask.black);
         ar.WriteValue(record.mask.white);
-        for (double v : {record.mask.cropX, record.mask.cropY, record.mask.scale, record.mask.rotate, record.mask.blur})
+        for (double v :
+             {record.mask.cropX, record.mask.cropY, record.mask.scale, record.mask.rotate, record.mask.blur})
             doc_archive::WriteDouble(ar, v);
     }
 }
@@ -191,7 +192,8 @@ void ReadImageRecord(Archive& ar, ImageRecord& record, bool group)
         record.mask.autoLevel = ReadWord(ar);
         record.mask.black = ReadWord(ar);
         record.mask.white = ReadWord(ar);
-        for (double* v : {&record.mask.cropX, &record.mask.cropY, &record.mask.scale, &record.mask.rotate, &record.mask.blur})
+        for (double* v : {&record.mask.cropX, &record.mask.cropY, &record.mask.scale, &record.mask.rotate,
+                          &record.mask.blur})
             *v = doc_archive::ReadDouble(ar);
     }
     record.id = ObjectID(QString(record.id.Text()).replace(QLatin1Char('|'), QLatin1Char('/')));

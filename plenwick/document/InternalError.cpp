@@ -38,8 +38,7 @@ bool AppendToFile(const QString& path, const QByteArray& bytes)
 {
     const QByteArray native = QFile::encodeName(path);
     // No following of a planted link, and a new file readable by the user only.
-    const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC,
-                          0600);
+    const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0)
         return false;
     // Other writers are refused while the entry is written.
@@ -65,14 +64,17 @@ bool AppendToFile(const QString& path, const QByteArray& bytes)
     ::close(fd);
     return ok;
 }
-}  // namespace
+} // namespace
 
 void SetInternalErrorPresenter(InternalErrorPresenter presenter)
 {
     Presenter() = std::move(presenter);
 }
 
-void SetInternalErrorFolder(const QString& folder) { FolderOverride() = folder; }
+void SetInternalErrorFolder(const QString& folder)
+{
+    FolderOverride() = folder;
+}
 
 QString InternalErrorFolder()
 {
@@ -92,8 +94,7 @@ int ReportInternalError(const char* sourceFile, unsigned line, const QString& me
     const int cut = std::max(source.lastIndexOf(u'\\'), source.lastIndexOf(u'/'));
     source = source.mid(cut + 1);
     const QString detail = QStringLiteral("%1(%2): %3").arg(source).arg(line).arg(message);
-    const QString email = doc_settings::GetString(QStringLiteral("General"),
-                                                  QStringLiteral("HelpDeskEmail"),
+    const QString email = doc_settings::GetString(QStringLiteral("General"), QStringLiteral("HelpDeskEmail"),
                                                   QStringLiteral("helpdesk@corvane.example"));
     const QString userText =
         QStringLiteral("Sorry! An internal error occurred saving this file.\n\nThe information "
@@ -109,10 +110,9 @@ int ShowInternalError(const QString& caption, const QString& userText, const QSt
     const QString folder = InternalErrorFolder();
     if (!folder.isEmpty())
     {
-        const QString time =
-            doc_clock::Now().toString(QStringLiteral("yyyy/MM/dd HH:mm:ss")).left(128);
-        const QString entry = QStringLiteral("--- %1 --- Internal Error ---\n").arg(time) + detail +
-                              QStringLiteral("\n");
+        const QString time = doc_clock::Now().toString(QStringLiteral("yyyy/MM/dd HH:mm:ss")).left(128);
+        const QString entry =
+            QStringLiteral("--- %1 --- Internal Error ---\n").arg(time) + detail + QStringLiteral("\n");
         AppendToFile(QDir(folder).filePath(fileName), entry.toUtf8());
     }
     if (const InternalErrorPresenter& presenter = Presenter())

@@ -7,7 +7,7 @@
 namespace
 {
 constexpr const char* kSource = "ItemRelationships";
-}  // namespace
+} // namespace
 
 void ItemRelationships::Set(const ObjectID& subject, const ObjectID& folder,
                             const std::optional<QString>& text)

@@ -17,9 +17,15 @@ void ItemsList::Remove(const ObjectID& id)
     RemoveRecord(item);
 }
 
-const SubjectRecord& ItemsList::GetItem(const ObjectID& id) const { return *Find(id, 150); }
+const SubjectRecord& ItemsList::GetItem(const ObjectID& id) const
+{
+    return *Find(id, 150);
+}
 
-void ItemsList::SetKey(const ObjectID& id, const QString& key) { StoreKey(Find(id, 176), key); }
+void ItemsList::SetKey(const ObjectID& id, const QString& key)
+{
+    StoreKey(Find(id, 176), key);
+}
 
 void ItemsList::SetLabel(const ObjectID& id, const QString& label)
 {
@@ -81,14 +87,14 @@ void ItemsList::ReadItem(Archive& ar, SubjectRecord& record)
         record.flag = doc_archive::ReadInt32(ar) & 1;
     }
     if (version == 3)
-        doc_archive::ReadString(ar);  // a text of that version that nothing uses
+        doc_archive::ReadString(ar); // a text of that version that nothing uses
 }
 
 void ItemsList::WriteItem(Archive& ar, const SubjectRecord& record)
 {
     const bool version2 = !record.key.isEmpty() || record.flag != 0;
-    doc_archive::WriteSchema(ar, static_cast<uint16_t>((version2 ? 0x0200 : 0x0100) |
-                                                       (record.marked ? 1 : 0)));
+    doc_archive::WriteSchema(ar,
+                             static_cast<uint16_t>((version2 ? 0x0200 : 0x0100) | (record.marked ? 1 : 0)));
     ObjectID::Write(ar, record.id);
     doc_archive::WriteString(ar, record.label);
     record.details.Write(ar);

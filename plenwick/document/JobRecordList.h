@@ -16,8 +16,7 @@
 /// `T` has `id`, `gid` and `key` members, and `label` when `kLabels` is true. Errors are
 /// CMyException naming `source` with the line the caller gives. A record reference stays valid
 /// until that record is removed.
-template <typename T, bool kLabels, int kHandleLine, int kOrderLine>
-class JobRecordList
+template <typename T, bool kLabels, int kHandleLine, int kOrderLine> class JobRecordList
 {
 protected:
     using Records = std::list<T>;
@@ -145,7 +144,7 @@ protected:
         m_changed = true;
         if (!item->key.isEmpty() && item->key.compare(key, Qt::CaseInsensitive) == 0)
         {
-            item->key = key;  // only the case changes: the record keeps its place in the index
+            item->key = key; // only the case changes: the record keeps its place in the index
             return;
         }
         UnindexKey(item);
@@ -208,7 +207,7 @@ private:
     void IndexKey(typename Records::iterator item)
     {
         if (!item->key.isEmpty())
-            m_byKey.emplace(item->key, item);  // keeps the entry of an equal key indexed before
+            m_byKey.emplace(item->key, item); // keeps the entry of an equal key indexed before
     }
 
     // Drops this record's own key entry only; the next record in list order with an equal key

@@ -14,11 +14,17 @@ bool IsWordLetter(QChar c)
 }
 
 // Case mapping of one code unit, kept only when it stays one code unit long.
-QChar Lower(QChar c) { return c.toLower(); }
-QChar Upper(QChar c) { return c.toUpper(); }
+QChar Lower(QChar c)
+{
+    return c.toLower();
+}
+QChar Upper(QChar c)
+{
+    return c.toUpper();
+}
 
 const QString kSection = QStringLiteral("Details Change Case");
-}  // namespace
+} // namespace
 
 QString NameCase(const QString& text)
 {

@@ -11,7 +11,7 @@ QString NameCase(const QString& text);
 struct ChangeCaseSettings
 {
     QString field;
-    int type = 0;  // 0 upper case, 1 lower case, 2 name case
+    int type = 0; // 0 upper case, 1 lower case, 2 name case
 };
 ChangeCaseSettings& GetChangeCaseSettings();
 /// Reads "Field" and "Type"; a stored type outside 0-2 reads as 0.

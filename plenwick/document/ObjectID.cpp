@@ -1,9 +1,9 @@
 // ObjectID order, archive form, user keys and global ids.
 #include "plenwick/document/ObjectID.h"
 
-#include "plenwick/document/DocumentRandomInternal.h"
-#include "plenwick/document/DocumentArchiveInternal.h"
 #include "platform/win/Random.h"
+#include "plenwick/document/DocumentArchiveInternal.h"
+#include "plenwick/document/DocumentRandomInternal.h"
 
 #include <QCryptographicHash>
 
@@ -29,7 +29,7 @@ std::optional<uint32_t> ObjectID::NumericValue(const QString& text)
     {
         const char16_t c = text[i].unicode();
         if (c < u'0' || c > u'9')
-            return std::nullopt;  // something left over after the digits
+            return std::nullopt; // something left over after the digits
         value = value * 10 + (c - u'0');
         if (value > 0xFFFFFFFFull)
             return std::nullopt;
@@ -51,8 +51,7 @@ bool ObjectIDLess::operator()(const QString& a, const QString& b) const
     if (nb)
         return false;
     // Ordinal comparison of UTF-16 code units.
-    return std::lexicographical_compare(a.utf16(), a.utf16() + a.size(), b.utf16(),
-                                        b.utf16() + b.size());
+    return std::lexicographical_compare(a.utf16(), a.utf16() + a.size(), b.utf16(), b.utf16() + b.size());
 }
 
 bool ObjectIDLess::operator()(const ObjectID& a, const ObjectID& b) const
@@ -79,8 +78,11 @@ namespace
 constexpr char16_t kKeyAlphabet[] = u"23456789ABCDEFGHJKLMNPQRSTUVWXYZ";
 constexpr char16_t kKeyDigits[] = u"23456789";
 
-bool IsVowel(char16_t c) { return c == u'A' || c == u'E' || c == u'U'; }
-}  // namespace
+bool IsVowel(char16_t c)
+{
+    return c == u'A' || c == u'E' || c == u'U';
+}
+} // namespace
 
 QString RandomUserKey()
 {
@@ -105,11 +107,11 @@ QString RandomUserKey()
             ++plain;
         if (run >= 4 && run != plain)
         {
-            const int back = doc_random::RandomInt(run);  // 0 .. run-1, 0 = this character
+            const int back = doc_random::RandomInt(run); // 0 .. run-1, 0 = this character
             const int at = i - back;
             key[at] = QChar(kKeyDigits[doc_random::RandomInt(8)]);
             run = plain = 0;
-            i = at;  // the scan resumes after the replaced character
+            i = at; // the scan resumes after the replaced character
         }
     }
     return key;

@@ -13,28 +13,28 @@ CObjectInfoSource::CObjectInfoSource(CTheDocument& document, const ObjectID& ima
 {
 }
 
-bool CObjectInfoSource::GetValue(const QString* source, const QString& name, int flags,
-                                 VARIANT& result, int mode)
+bool CObjectInfoSource::GetValue(const QString* source, const QString& name, int flags, VARIANT& result,
+                                 int mode)
 {
     CTheDocumentImpl* backEnd = m_document.GetBackEnd().get();
     if (!backEnd)
         return false;
     if (!m_loaded)
     {
-        m_loaded = true;  // also when the object does not exist
+        m_loaded = true; // also when the object does not exist
         Load(*backEnd);
     }
     return Answer(*backEnd, source, name, flags, result, mode);
 }
 
-bool CObjectInfoSource::Lookup(CTheDocumentImpl& backEnd, const Details& details,
-                               const QString& name, int flags, VARIANT& result, int mode)
+bool CObjectInfoSource::Lookup(CTheDocumentImpl& backEnd, const Details& details, const QString& name,
+                               int flags, VARIANT& result, int mode)
 {
     return backEnd.GetDetailInfoValue(name, flags, details.fields, details.values, result, mode);
 }
 
-bool CObjectInfoSource::LookupValue(CTheDocumentImpl& backEnd, const Details& details,
-                                    const QString& name, int flags, VARIANT& result, int mode)
+bool CObjectInfoSource::LookupValue(CTheDocumentImpl& backEnd, const Details& details, const QString& name,
+                                    int flags, VARIANT& result, int mode)
 {
     Variant answer;
     if (!Lookup(backEnd, details, name, flags, *answer.GetAddress(), mode) || answer.IsEmpty())
@@ -45,8 +45,8 @@ bool CObjectInfoSource::LookupValue(CTheDocumentImpl& backEnd, const Details& de
 }
 
 bool CObjectInfoSource::LookupFolders(CTheDocumentImpl& backEnd, const ObjectID& folder,
-                                      const Details& details, const QString& name, int flags,
-                                      VARIANT& result, int mode)
+                                      const Details& details, const QString& name, int flags, VARIANT& result,
+                                      int mode)
 {
     if (folder.IsEmpty())
         return false;
@@ -68,9 +68,9 @@ bool CObjectInfoSource::LookupFolders(CTheDocumentImpl& backEnd, const ObjectID&
             // back (a damaged job) ends where it repeats.
             const ObjectID& current = level == 0 ? folder : m_ancestors.back().first;
             const ObjectID parent = backEnd.GetParentFolder(current);
-            const bool repeats = parent == folder ||
-                std::any_of(m_ancestors.begin(), m_ancestors.end(),
-                            [&parent](const auto& a) { return a.first == parent; });
+            const bool repeats =
+                parent == folder || std::any_of(m_ancestors.begin(), m_ancestors.end(),
+                                                [&parent](const auto& a) { return a.first == parent; });
             if (parent.IsEmpty() || repeats)
             {
                 m_chainComplete = true;
@@ -112,8 +112,11 @@ QString FileNamePart(const QString& path)
     return path.mid(cut + 1);
 }
 
-QString FirstText(const QStringList& texts) { return texts.isEmpty() ? QString() : texts.first(); }
-}  // namespace
+QString FirstText(const QStringList& texts)
+{
+    return texts.isEmpty() ? QString() : texts.first();
+}
+} // namespace
 
 bool CObjectInfoSource::AnswerContextImage(CTheDocumentImpl& backEnd, const QString& name,
                                            VARIANT& result) const
@@ -127,8 +130,8 @@ bool CObjectInfoSource::AnswerContextImage(CTheDocumentImpl& backEnd, const QStr
         // As many digits as the count of individual images has; none with no images.
         const int count = backEnd.GetImageCount(-2);
         const int width = count > 0 ? static_cast<int>(QString::number(count).size()) : 0;
-        return SetNonEmpty(result, QStringLiteral("%1").arg(backEnd.GetImageNumber(m_image), width,
-                                                            10, QChar(u'0')));
+        return SetNonEmpty(result,
+                           QStringLiteral("%1").arg(backEnd.GetImageNumber(m_image), width, 10, QChar(u'0')));
     }
     if (Is(name, "imagetag"))
         return SetNonEmpty(result, FirstText(backEnd.GetImageNames(m_image, false)));
@@ -155,9 +158,9 @@ QString ColorCorrectionText(int intensity, int contrast, int red, int green, int
 {
     const auto part = [](char letter, int value) {
         return QString(QChar(letter)) + (value > 0 ? QStringLiteral("+") : QString()) +
-            QString::number(value);
+               QString::number(value);
     };
     return QStringList{part('I', intensity), part('C', contrast), part('R', red),
-                       part('G', green), part('B', blue), part('S', saturation)}
+                       part('G', green),     part('B', blue),     part('S', saturation)}
         .join(u'/');
 }

@@ -18,23 +18,22 @@ class CTheDocumentImpl;
 class CObjectInfoSource : public CInfoSource
 {
 public:
-    bool GetValue(const QString* source, const QString& name, int flags, VARIANT& result,
-                  int mode) final;
+    bool GetValue(const QString* source, const QString& name, int flags, VARIANT& result, int mode) final;
 
 protected:
     CObjectInfoSource(CTheDocument& document, const ObjectID& image);
 
     /// Fills the details once; the back end is there.
     virtual void Load(CTheDocumentImpl& backEnd) = 0;
-    virtual bool Answer(CTheDocumentImpl& backEnd, const QString* source, const QString& name,
-                        int flags, VARIANT& result, int mode) = 0;
+    virtual bool Answer(CTheDocumentImpl& backEnd, const QString* source, const QString& name, int flags,
+                        VARIANT& result, int mode) = 0;
 
     /// The field lookup in one details pair: true when answered (with or without a value).
-    static bool Lookup(CTheDocumentImpl& backEnd, const Details& details, const QString& name,
-                       int flags, VARIANT& result, int mode);
+    static bool Lookup(CTheDocumentImpl& backEnd, const Details& details, const QString& name, int flags,
+                       VARIANT& result, int mode);
     /// The field lookup, true only when answered with a value.
-    static bool LookupValue(CTheDocumentImpl& backEnd, const Details& details, const QString& name,
-                            int flags, VARIANT& result, int mode);
+    static bool LookupValue(CTheDocumentImpl& backEnd, const Details& details, const QString& name, int flags,
+                            VARIANT& result, int mode);
     /// The field lookup answered with a value in a folder's details and then in those of each
     /// ancestor, nearest first; nothing for an empty folder id.
     bool LookupFolders(CTheDocumentImpl& backEnd, const ObjectID& folder, const Details& details,
@@ -78,8 +77,8 @@ protected:
 private:
     ObjectID m_subject;
     bool m_exists = false;
-    ObjectID m_folder;  // home folder, kept when it exists
-    ObjectID m_family;  // first family, kept when it exists
+    ObjectID m_folder; // home folder, kept when it exists
+    ObjectID m_family; // first family, kept when it exists
     Details m_details;
     Details m_folderDetails;
     Details m_familyDetails;
@@ -100,7 +99,7 @@ private:
     ObjectID m_family;
     bool m_exists = false;
     ObjectID m_set;
-    ObjectID m_folder;  // kept when it exists
+    ObjectID m_folder; // kept when it exists
     Details m_details;
     Details m_folderDetails;
 };
@@ -135,7 +134,7 @@ protected:
 
 private:
     ObjectID m_given;
-    ObjectID m_folder;  // kept when it exists
+    ObjectID m_folder; // kept when it exists
     Details m_folderDetails;
 };
 

@@ -42,4 +42,4 @@ inline QString JoinNames(const QString& first, const QString& last)
 {
     return first.isEmpty() ? last : first + u' ' + last;
 }
-}  // namespace info_internal
+} // namespace info_internal

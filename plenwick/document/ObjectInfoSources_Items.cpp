@@ -1,10 +1,10 @@
 // The info sources of subjects and families.
 #include "plenwick/document/ObjectInfoSources.h"
 
+#include "plenwick/details/values/DetailNames.h"
 #include "plenwick/document/DetailsViewsInternal.h"
 #include "plenwick/document/ObjectInfoSourcesInternal.h"
 #include "plenwick/document/TheDocument.h"
-#include "plenwick/details/values/DetailNames.h"
 
 using namespace info_internal;
 
@@ -16,7 +16,7 @@ QString FirstAndLastName(const Details& details)
     const ValuesView values(details.values);
     return JoinNames(GetFirstName(fields, values), GetLastName(fields, values));
 }
-}  // namespace
+} // namespace
 
 // ---- subjects
 
@@ -47,8 +47,8 @@ void CItemInfoSource::Load(CTheDocumentImpl& backEnd)
     LoadContextImage(backEnd, m_exists ? backEnd.GetSubjectPrimaryImage(m_subject) : ObjectID());
 }
 
-bool CItemInfoSource::Answer(CTheDocumentImpl& backEnd, const QString* source, const QString& name,
-                             int flags, VARIANT& result, int mode)
+bool CItemInfoSource::Answer(CTheDocumentImpl& backEnd, const QString* source, const QString& name, int flags,
+                             VARIANT& result, int mode)
 {
     if (source)
     {
@@ -86,9 +86,11 @@ bool CItemInfoSource::Answer(CTheDocumentImpl& backEnd, const QString* source, c
         if (Is(name, "key"))
             return info_internal::Answer(result, m_exists ? backEnd.GetSubjectKey(m_subject) : QString());
         if (Is(name, "folderkey"))
-            return info_internal::Answer(result, m_folder.IsEmpty() ? QString() : backEnd.GetFolderKey(m_folder));
+            return info_internal::Answer(result,
+                                         m_folder.IsEmpty() ? QString() : backEnd.GetFolderKey(m_folder));
         if (Is(name, "familykey"))
-            return info_internal::Answer(result, m_family.IsEmpty() ? QString() : backEnd.GetFamilyKey(m_family));
+            return info_internal::Answer(result,
+                                         m_family.IsEmpty() ? QString() : backEnd.GetFamilyKey(m_family));
         if (Is(name, "jobkey"))
             return info_internal::Answer(result, backEnd.GetFileKey());
         if (Is(name, "height"))

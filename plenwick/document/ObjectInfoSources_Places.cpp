@@ -1,10 +1,10 @@
 // The info sources of folders and images.
 #include "plenwick/document/ObjectInfoSources.h"
 
+#include "plenwick/details/values/DetailNames.h"
 #include "plenwick/document/DetailsViewsInternal.h"
 #include "plenwick/document/ObjectInfoSourcesInternal.h"
 #include "plenwick/document/TheDocument.h"
-#include "plenwick/details/values/DetailNames.h"
 
 using namespace info_internal;
 
@@ -94,8 +94,8 @@ bool CImageInfoSource::Answer(CTheDocumentImpl& backEnd, const QString* source, 
         if (Is(name, "corrections") || Is(name, "imagecorrections"))
         {
             const ColorCorrect c = backEnd.GetImageColorCorrection(m_image);
-            return SetNonEmpty(result, ColorCorrectionText(c.intensity, c.contrast, c.red, c.green,
-                                                           c.blue, c.saturation));
+            return SetNonEmpty(
+                result, ColorCorrectionText(c.intensity, c.contrast, c.red, c.green, c.blue, c.saturation));
         }
         if (Is(name, "folder") && SetNonEmpty(result, FolderName(backEnd, m_folder)))
             return true;
@@ -108,8 +108,8 @@ bool CImageInfoSource::Answer(CTheDocumentImpl& backEnd, const QString* source, 
         {
             const FieldsView fields(m_imageDetails.fields);
             const ValuesView values(m_imageDetails.values);
-            return info_internal::Answer(result, JoinNames(GetFirstName(fields, values),
-                                                           GetLastName(fields, values)));
+            return info_internal::Answer(
+                result, JoinNames(GetFirstName(fields, values), GetLastName(fields, values)));
         }
     }
     if (LookupValue(backEnd, m_imageDetails, name, flags, result, mode) ||

@@ -5,8 +5,7 @@
 
 namespace
 {
-template <class Map>
-auto FindPair(Map& map, const ObjectID& key, const ObjectID& value)
+template <class Map> auto FindPair(Map& map, const ObjectID& key, const ObjectID& value)
 {
     auto [it, end] = map.equal_range(key);
     for (; it != end; ++it)
@@ -15,8 +14,7 @@ auto FindPair(Map& map, const ObjectID& key, const ObjectID& value)
     return map.end();
 }
 
-template <class Map>
-ObjectIDList ValuesOf(const Map& map, const ObjectID& key)
+template <class Map> ObjectIDList ValuesOf(const Map& map, const ObjectID& key)
 {
     ObjectIDList result;
     auto [it, end] = map.equal_range(key);
@@ -27,8 +25,7 @@ ObjectIDList ValuesOf(const Map& map, const ObjectID& key)
 }
 
 // Exact-text lookup in a map with unique keys (equivalent ids of other text do not match).
-template <class Map>
-auto FindExact(Map& map, const ObjectID& key)
+template <class Map> auto FindExact(Map& map, const ObjectID& key)
 {
     auto it = map.find(key);
     if (it != map.end() && !(it->first == key))
@@ -44,8 +41,7 @@ void ReadPairHeader(Archive& ar, const char* source, int line, int32_t& count)
     count = doc_archive::ReadInt32(ar);
 }
 
-template <class Map>
-void WritePairs(Archive& ar, const Map& map)
+template <class Map> void WritePairs(Archive& ar, const Map& map)
 {
     doc_archive::WriteSchema(ar, 0x0100);
     doc_archive::WriteInt32(ar, static_cast<int32_t>(map.size()));
@@ -55,7 +51,7 @@ void WritePairs(Archive& ar, const Map& map)
         ObjectID::Write(ar, second);
     }
 }
-}  // namespace
+} // namespace
 
 // ---- many to many
 
@@ -133,7 +129,10 @@ void ObjectLinksManyMany::Read(Archive& ar)
     }
 }
 
-void ObjectLinksManyMany::Write(Archive& ar) const { WritePairs(ar, m_forward); }
+void ObjectLinksManyMany::Write(Archive& ar) const
+{
+    WritePairs(ar, m_forward);
+}
 
 // ---- one to many
 
@@ -200,7 +199,7 @@ ObjectIDList ObjectLinksOneMany::GetOnes() const
 {
     ObjectIDList result;
     ObjectIDLess less;
-    qsizetype rangeStart = 0;  // first entry of the run of owners equivalent in the order
+    qsizetype rangeStart = 0; // first entry of the run of owners equivalent in the order
     for (const auto& entry : m_members)
     {
         if (!result.isEmpty() && result.back() == entry.first)
@@ -208,7 +207,7 @@ ObjectIDList ObjectLinksOneMany::GetOnes() const
         if (result.isEmpty() || less(result.back(), entry.first))
             rangeStart = result.size();
         else if (result.indexOf(entry.first, rangeStart) >= 0)
-            continue;  // equivalent ids of other text may interleave in the multimap
+            continue; // equivalent ids of other text may interleave in the multimap
         result.append(entry.first);
     }
     return result;
@@ -235,7 +234,10 @@ void ObjectLinksOneMany::Read(Archive& ar)
     }
 }
 
-void ObjectLinksOneMany::Write(Archive& ar) const { WritePairs(ar, m_owners); }
+void ObjectLinksOneMany::Write(Archive& ar) const
+{
+    WritePairs(ar, m_owners);
+}
 
 // ---- one to one
 
@@ -297,4 +299,7 @@ void ObjectLinksOneOne::Read(Archive& ar)
     }
 }
 
-void ObjectLinksOneOne::Write(Archive& ar) const { WritePairs(ar, m_byFirst); }
+void ObjectLinksOneOne::Write(Archive& ar) const
+{
+    WritePairs(ar, m_byFirst);
+}

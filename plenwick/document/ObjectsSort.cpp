@@ -3,4 +3,7 @@
 
 CObjectsSort::~CObjectsSort() = default;
 
-void CObjectsSort::Reset() { keys = {}; }
+void CObjectsSort::Reset()
+{
+    keys = {};
+}

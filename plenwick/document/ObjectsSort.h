@@ -76,8 +76,7 @@ class SortTextCache
 {
 public:
     /// The cached text of `id` in slot `slot`, made by `make` on first use.
-    template <class Make>
-    QString Get(int slot, const ObjectID& id, Make&& make)
+    template <class Make> QString Get(int slot, const ObjectID& id, Make&& make)
     {
         QHash<QString, QString>& texts = m_texts[static_cast<size_t>(slot)];
         auto it = texts.find(id.Text());
@@ -88,10 +87,10 @@ public:
 
     enum Slot
     {
-        ShortText = 0,  // the sort text, not full
+        ShortText = 0, // the sort text, not full
         FullText = 1,
         NameKey = 2,
-        FolderText = 3,  // a folder's sort text, by folder id
+        FolderText = 3, // a folder's sort text, by folder id
     };
 
 private:

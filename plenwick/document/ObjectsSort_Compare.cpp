@@ -2,16 +2,18 @@
 // texts. Each sort computes an object's sort texts once and keeps them for the whole sort.
 #include "plenwick/document/TheDocument.h"
 
-#include "plenwick/document/SortText.h"
 #include "plenwick/details/values/DetailValues.h"
+#include "plenwick/document/SortText.h"
 
 namespace
 {
-int Sign(int value) { return value < 0 ? -1 : (value > 0 ? 1 : 0); }
+int Sign(int value)
+{
+    return value < 0 ? -1 : (value > 0 ? 1 : 0);
+}
 
 // Shell sort with halving gaps; not stable.
-template <class Compare>
-ObjectIDList ShellSort(const ObjectIDSet& set, Compare&& compare)
+template <class Compare> ObjectIDList ShellSort(const ObjectIDSet& set, Compare&& compare)
 {
     ObjectIDList list(set.begin(), set.end());
     const int n = static_cast<int>(list.size());
@@ -29,7 +31,7 @@ ObjectIDList ShellSort(const ObjectIDSet& set, Compare&& compare)
 PreparedSortKey::What PseudoField(const QString& name)
 {
     static const std::pair<const char*, PreparedSortKey::What> kNames[] = {
-        {"{label}", PreparedSortKey::Label},        {"{image:tag}", PreparedSortKey::ImageTag},
+        {"{label}", PreparedSortKey::Label},          {"{image:tag}", PreparedSortKey::ImageTag},
         {"{image:no}", PreparedSortKey::ImageNumber}, {"{height}", PreparedSortKey::Height},
         {"{sort}", PreparedSortKey::SortText},
     };
@@ -88,7 +90,7 @@ int CompareExistence(const ObjectID& a, const ObjectID& b, bool aExists, bool bE
     }
     return bExists ? 0 : 1;
 }
-}  // namespace
+} // namespace
 
 // ---- subjects
 
@@ -100,12 +102,10 @@ PreparedSort CTheDocument::PrepareSubjectSort(const CItemsSort& sort) const
 int CTheDocument::CompareSubjects(const ObjectID& a, const ObjectID& b, const PreparedSort& keys,
                                   const ObjectsCompare& comparison, SortTextCache& cache)
 {
-    const auto shortText = [&](const ObjectID& id) {
-        return cache.Get(SortTextCache::ShortText, id, [&] { return GetSubjectSortText(id, false); });
-    };
-    const auto nameKey = [&](const ObjectID& id) {
-        return cache.Get(SortTextCache::NameKey, id, [&] { return GetSubjectNameKey(id); });
-    };
+    const auto shortText = [&](const ObjectID& id)
+    { return cache.Get(SortTextCache::ShortText, id, [&] { return GetSubjectSortText(id, false); }); };
+    const auto nameKey = [&](const ObjectID& id)
+    { return cache.Get(SortTextCache::NameKey, id, [&] { return GetSubjectNameKey(id); }); };
     bool namesCompared = false;
     for (const PreparedSortKey& key : keys)
     {
@@ -116,8 +116,8 @@ int CTheDocument::CompareSubjects(const ObjectID& a, const ObjectID& b, const Pr
             switch (key.what)
             {
             case PreparedSortKey::Field:
-                r = CompareDetailValues(GetSubjectDetail(a, key.fieldKey),
-                                        GetSubjectDetail(b, key.fieldKey), key.fieldType);
+                r = CompareDetailValues(GetSubjectDetail(a, key.fieldKey), GetSubjectDetail(b, key.fieldKey),
+                                        key.fieldType);
                 break;
             case PreparedSortKey::Nothing:
                 r = CollateText(nameKey(a), nameKey(b));
@@ -155,7 +155,8 @@ int CTheDocument::CompareSubjects(const ObjectID& a, const ObjectID& b, const Pr
             else if (both)
             {
                 const auto folderText = [&](const ObjectID& f) {
-                    return cache.Get(SortTextCache::FolderText, f, [&] { return GetFolderSortText(f, false); });
+                    return cache.Get(SortTextCache::FolderText, f,
+                                     [&] { return GetFolderSortText(f, false); });
                 };
                 r = CollateText(folderText(fa), folderText(fb));
             }
@@ -178,9 +179,8 @@ int CTheDocument::CompareSubjects(const ObjectID& a, const ObjectID& b, const Pr
         if (const int r = CollateText(nameKey(a), nameKey(b)))
             return r;
     }
-    const auto fullText = [&](const ObjectID& id) {
-        return cache.Get(SortTextCache::FullText, id, [&] { return GetSubjectSortText(id, true); });
-    };
+    const auto fullText = [&](const ObjectID& id)
+    { return cache.Get(SortTextCache::FullText, id, [&] { return GetSubjectSortText(id, true); }); };
     return CollateText(fullText(a), fullText(b));
 }
 
@@ -189,9 +189,8 @@ ObjectIDList CTheDocument::SortSubjects(const ObjectIDSet& subjects, const CItem
 {
     const PreparedSort keys = PrepareSubjectSort(sort);
     SortTextCache cache;
-    return ShellSort(subjects, [&](const ObjectID& a, const ObjectID& b) {
-        return CompareSubjects(a, b, keys, comparison, cache);
-    });
+    return ShellSort(subjects, [&](const ObjectID& a, const ObjectID& b)
+                     { return CompareSubjects(a, b, keys, comparison, cache); });
 }
 
 // ---- families
@@ -204,9 +203,8 @@ PreparedSort CTheDocument::PrepareFamilySort(const CFamiliesSort& sort) const
 int CTheDocument::CompareFamilies(const ObjectID& a, const ObjectID& b, const PreparedSort& keys,
                                   const ObjectsCompare& comparison, SortTextCache& cache)
 {
-    const auto name = [&](const ObjectID& id) {
-        return cache.Get(SortTextCache::NameKey, id, [&] { return GetFamilyName(id); });
-    };
+    const auto name = [&](const ObjectID& id)
+    { return cache.Get(SortTextCache::NameKey, id, [&] { return GetFamilyName(id); }); };
     bool namesCompared = false;
     for (const PreparedSortKey& key : keys)
     {
@@ -217,8 +215,8 @@ int CTheDocument::CompareFamilies(const ObjectID& a, const ObjectID& b, const Pr
             switch (key.what)
             {
             case PreparedSortKey::Field:
-                r = CompareDetailValues(GetFamilyDetail(a, key.fieldKey),
-                                        GetFamilyDetail(b, key.fieldKey), key.fieldType);
+                r = CompareDetailValues(GetFamilyDetail(a, key.fieldKey), GetFamilyDetail(b, key.fieldKey),
+                                        key.fieldType);
                 break;
             case PreparedSortKey::Nothing:
                 r = CollateText(name(a), name(b));
@@ -240,7 +238,7 @@ int CTheDocument::CompareFamilies(const ObjectID& a, const ObjectID& b, const Pr
             }
             case PreparedSortKey::Height:
             case PreparedSortKey::SortText:
-                break;  // families have neither
+                break; // families have neither
             }
         }
         else if (key.kind == 2)
@@ -264,7 +262,8 @@ int CTheDocument::CompareFamilies(const ObjectID& a, const ObjectID& b, const Pr
     const int existence = CompareExistence(a, b, FamilyExists(a), FamilyExists(b), both);
     if (!both)
         return existence;
-    const auto text = [&](const ObjectID& id, bool full) {
+    const auto text = [&](const ObjectID& id, bool full)
+    {
         return cache.Get(full ? SortTextCache::FullText : SortTextCache::ShortText, id,
                          [&] { return GetFamilySortText(id, full); });
     };
@@ -283,24 +282,23 @@ ObjectIDList CTheDocument::SortFamilies(const ObjectIDSet& families, const CFami
 {
     const PreparedSort keys = PrepareFamilySort(sort);
     SortTextCache cache;
-    return ShellSort(families, [&](const ObjectID& a, const ObjectID& b) {
-        return CompareFamilies(a, b, keys, comparison, cache);
-    });
+    return ShellSort(families, [&](const ObjectID& a, const ObjectID& b)
+                     { return CompareFamilies(a, b, keys, comparison, cache); });
 }
 
 // ---- folders
 
 int CTheDocument::CompareFolders(const ObjectID& a, const ObjectID& b, SortTextCache& cache)
 {
-    const auto text = [&](const ObjectID& id, bool full) {
+    const auto text = [&](const ObjectID& id, bool full)
+    {
         return cache.Get(full ? SortTextCache::FullText : SortTextCache::ShortText, id,
                          [&] { return GetFolderSortText(id, full); });
     };
     if (const int r = CollateText(text(a, false), text(b, false)))
         return r;
-    const auto lowered = [&](const ObjectID& id) {
-        return cache.Get(SortTextCache::NameKey, id, [&] { return GetFolderName(id).toLower(); });
-    };
+    const auto lowered = [&](const ObjectID& id)
+    { return cache.Get(SortTextCache::NameKey, id, [&] { return GetFolderName(id).toLower(); }); };
     if (const int r = Sign(lowered(a).compare(lowered(b), Qt::CaseSensitive)))
         return r;
     return CollateText(text(a, true), text(b, true));
@@ -309,5 +307,6 @@ int CTheDocument::CompareFolders(const ObjectID& a, const ObjectID& b, SortTextC
 ObjectIDList CTheDocument::SortFolders(const ObjectIDSet& folders)
 {
     SortTextCache cache;
-    return ShellSort(folders, [&](const ObjectID& a, const ObjectID& b) { return CompareFolders(a, b, cache); });
+    return ShellSort(folders,
+                     [&](const ObjectID& a, const ObjectID& b) { return CompareFolders(a, b, cache); });
 }

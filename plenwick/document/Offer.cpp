@@ -28,9 +28,9 @@ void WriteInt16(Archive& ar, int value)
 }
 } // namespace
 
-Product::Product(const QString& key, const QString& code, const QString& description, int type, int16_t userType,
-                 const QString& subType, const QString& versionCode, int target, const QString& templateKey,
-                 const QString& specialize)
+Product::Product(const QString& key, const QString& code, const QString& description, int type,
+                 int16_t userType, const QString& subType, const QString& versionCode, int target,
+                 const QString& templateKey, const QString& specialize)
     : key(key), code(code), description(description), type(type), userType(userType), subType(subType),
       versionCode(versionCode), target(target), templateKey(templateKey), specialize(specialize)
 {
@@ -39,8 +39,8 @@ Product::Product(const QString& key, const QString& code, const QString& descrip
 bool Product::operator==(const Product& o) const
 {
     return key == o.key && code == o.code && description == o.description && type == o.type &&
-           userType == o.userType && subType == o.subType && versionCode == o.versionCode && target == o.target &&
-           templateKey == o.templateKey && specialize == o.specialize;
+           userType == o.userType && subType == o.subType && versionCode == o.versionCode &&
+           target == o.target && templateKey == o.templateKey && specialize == o.specialize;
 }
 
 void Product::Read(Archive& ar)
@@ -104,7 +104,8 @@ Offer::Offer(const QString& key, const QString& code, const QString& description
 bool Offer::operator==(const Offer& o) const
 {
     return exists == o.exists && key == o.key && code == o.code && description == o.description &&
-           currency == o.currency && packages == o.packages && hasPackages == o.hasPackages && extra == o.extra;
+           currency == o.currency && packages == o.packages && hasPackages == o.hasPackages &&
+           extra == o.extra;
 }
 
 void Offer::Read(Archive& ar)

@@ -82,7 +82,7 @@ struct Offer
     QString description;
     QString currency;
     QList<Package> packages;
-    bool hasPackages = false; // set whenever a package is read into the offer
+    bool hasPackages = false;     // set whenever a package is read into the offer
     std::map<int, QString> extra; // copied with the offer; the job file neither stores nor fills it
 
     /// An empty offer that does not exist.

@@ -2,11 +2,11 @@
 // with sequential numbers, random values or a fixed text.
 #include "plenwick/document/TheDocument.h"
 
+#include "platform/com/ComError.h"
 #include "plenwick/details/values/DetailValues.h"
 #include "plenwick/document/DocumentEvents.h"
 #include "plenwick/document/ObjectInfoSources.h"
 #include "plenwick/document/PopulateSettings.h"
-#include "platform/com/ComError.h"
 #include "shared/foundation/UiServices.h"
 
 #include <algorithm>
@@ -25,7 +25,9 @@ qint64 RandomAttemptLimit(const PopulateSettings& s, int32_t fieldType)
     if (s.length < 1)
         return kMinimum;
     // Choices for one character (see DrawPopulateCharacter); the first of digits has 9.
-    const double perCharacter = s.random == 2 ? 10 : s.random == 1 ? (s.mixedCase ? 42 : 21) : (s.mixedCase ? 49 : 30);
+    const double perCharacter = s.random == 2   ? 10
+                                : s.random == 1 ? (s.mixedCase ? 42 : 21)
+                                                : (s.mixedCase ? 49 : 30);
     double space = s.random == 2 ? 9 : perCharacter;
     for (int i = 1; i < s.length && space < double(kMaximum); ++i)
         space *= perCharacter;
@@ -122,7 +124,8 @@ void CTheDocument::PopulateSubjectField(const ObjectIDList& subjects)
                 CItemInfoSource source(*this, subject);
                 text = source.ExpandText(text);
             }
-            value = Converted(integerField ? Variant(LONG(ReadLeadingInteger(text))) : TextValue(text), field.type);
+            value = Converted(integerField ? Variant(LONG(ReadLeadingInteger(text))) : TextValue(text),
+                              field.type);
         }
         else
         {
@@ -136,9 +139,9 @@ void CTheDocument::PopulateSubjectField(const ObjectIDList& subjects)
                 {
                     if (counter > std::numeric_limits<int>::max())
                         break;
-                    candidate = integerField
-                                    ? Variant(LONG(counter))
-                                    : TextValue(FormatSequentialPopulateText(counter, s.leadingZeros, s.length, s.prefix));
+                    candidate = integerField ? Variant(LONG(counter))
+                                             : TextValue(FormatSequentialPopulateText(counter, s.leadingZeros,
+                                                                                      s.length, s.prefix));
                     ++counter;
                 }
                 else
@@ -157,8 +160,9 @@ void CTheDocument::PopulateSubjectField(const ObjectIDList& subjects)
                 // Say so and stop, keeping the values already given, rather than search for
                 // ever.
                 GetUiServices().MessageBox(
-                    QStringLiteral("Every value these settings can make for the field \"%1\" is already in use. "
-                                   "The remaining subjects were not filled.")
+                    QStringLiteral(
+                        "Every value these settings can make for the field \"%1\" is already in use. "
+                        "The remaining subjects were not filled.")
                         .arg(field.name),
                     ApplicationName(), MB_OK | MB_ICONWARNING);
                 break;

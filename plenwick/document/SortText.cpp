@@ -9,7 +9,10 @@
 
 namespace
 {
-bool IsDecimalDigit(QChar c) { return c >= u'0' && c <= u'9'; }
+bool IsDecimalDigit(QChar c)
+{
+    return c >= u'0' && c <= u'9';
+}
 
 QString Prefix(const QString& text)
 {
@@ -23,7 +26,7 @@ QString Prefix(const QString& text)
         value = std::min<int64_t>(value * 10 + (text[i].unicode() - u'0'), kLargest);
     return QStringLiteral("%1").arg(value, 10);
 }
-}  // namespace
+} // namespace
 
 QString MakeSortText(const QString& text, const QString& second, const QString& third)
 {
@@ -34,7 +37,8 @@ int CollateText(const QString& a, const QString& b)
 {
     // One collator per thread, made again when the locale changes.
     thread_local QLocale collatorLocale;
-    thread_local QCollator collator = [] {
+    thread_local QCollator collator = []
+    {
         QCollator c{QLocale()};
         c.setCaseSensitivity(Qt::CaseInsensitive);
         return c;

@@ -2,12 +2,12 @@
 // "field%value" texts that set one detail value.
 #include "plenwick/document/TheDocument.h"
 
-#include "plenwick/document/DetailsViewsInternal.h"
-#include "plenwick/document/ObjectInfoSources.h"
-#include "plenwick/document/SortText.h"
 #include "plenwick/details/values/DetailNames.h"
 #include "plenwick/details/values/DetailValues.h"
 #include "plenwick/details/values/DetailsText.h"
+#include "plenwick/document/DetailsViewsInternal.h"
+#include "plenwick/document/ObjectInfoSources.h"
+#include "plenwick/document/SortText.h"
 
 namespace
 {
@@ -79,7 +79,7 @@ ParsedFieldText ParseFieldText(const QString& text, const DetailsFields& fields,
     parsed.key = fields.GetAt(number - 1).key;
     return parsed;
 }
-}  // namespace
+} // namespace
 
 // ---- subjects
 
@@ -109,12 +109,11 @@ QString CTheDocument::GetSubjectSortText(const ObjectID& subject, bool full)
     if (!SubjectExists(subject))
         return QString();
     const QString format = GetSubjectTagSet()[kSortPart].text;
-    const QString text = !format.isEmpty()
-        ? CItemInfoSource(*this, subject).ExpandText(format)
-        : SortFieldText(GetSubjectFields(),
-                        [&](const QString& key) { return GetSubjectDetail(subject, key); });
-    return SortTextOf(text, full, [&] { return GetSubjectDisplayName(subject); },
-                      [&] { return GetSubjectKey(subject); });
+    const QString text = !format.isEmpty() ? CItemInfoSource(*this, subject).ExpandText(format)
+                                           : SortFieldText(GetSubjectFields(), [&](const QString& key)
+                                                           { return GetSubjectDetail(subject, key); });
+    return SortTextOf(
+        text, full, [&] { return GetSubjectDisplayName(subject); }, [&] { return GetSubjectKey(subject); });
 }
 
 ParsedFieldText CTheDocument::ParseSubjectFieldText(const QString& text) const
@@ -140,8 +139,8 @@ QString CTheDocument::GetFamilyDisplayName(const ObjectID& family)
     const QString format = GetFamilyTagSet()[kIdentifyingPart].text;
     if (!format.isEmpty())
         return CFamilyInfoSource(*this, family).ExpandText(format);
-    return FormatName(kFixedListForm, GetFamilyFields(), GetFamilyDetails(family),
-                      GetFamilyName(family), GetFamilyKey(family));
+    return FormatName(kFixedListForm, GetFamilyFields(), GetFamilyDetails(family), GetFamilyName(family),
+                      GetFamilyKey(family));
 }
 
 QString CTheDocument::GetFamilyListText(const ObjectID& family, const ObjectID& context)
@@ -159,12 +158,11 @@ QString CTheDocument::GetFamilySortText(const ObjectID& family, bool full)
     if (!FamilyExists(family))
         return QString();
     const QString format = GetFamilyTagSet()[kSortPart].text;
-    const QString text = !format.isEmpty()
-        ? CFamilyInfoSource(*this, family).ExpandText(format)
-        : SortFieldText(GetFamilyFields(),
-                        [&](const QString& key) { return GetFamilyDetail(family, key); });
-    return SortTextOf(text, full, [&] { return GetFamilyDisplayName(family); },
-                      [&] { return GetFamilyKey(family); });
+    const QString text = !format.isEmpty() ? CFamilyInfoSource(*this, family).ExpandText(format)
+                                           : SortFieldText(GetFamilyFields(), [&](const QString& key)
+                                                           { return GetFamilyDetail(family, key); });
+    return SortTextOf(
+        text, full, [&] { return GetFamilyDisplayName(family); }, [&] { return GetFamilyKey(family); });
 }
 
 ParsedFieldText CTheDocument::ParseFamilyFieldText(const QString& text) const
@@ -206,12 +204,11 @@ QString CTheDocument::GetFolderSortText(const ObjectID& folder, bool full)
     if (!FolderExists(folder))
         return QString();
     const QString format = GetFolderTagSet()[kSortPart].text;
-    const QString text = !format.isEmpty()
-        ? CFolderInfoSource(*this, folder).ExpandText(format)
-        : SortFieldText(GetFolderFields(),
-                        [&](const QString& key) { return GetFolderDetail(folder, key); });
-    return SortTextOf(text, full, [&] { return GetFolderDisplayName(folder); },
-                      [&] { return GetFolderKey(folder); });
+    const QString text = !format.isEmpty() ? CFolderInfoSource(*this, folder).ExpandText(format)
+                                           : SortFieldText(GetFolderFields(), [&](const QString& key)
+                                                           { return GetFolderDetail(folder, key); });
+    return SortTextOf(
+        text, full, [&] { return GetFolderDisplayName(folder); }, [&] { return GetFolderKey(folder); });
 }
 
 ParsedFieldText CTheDocument::ParseFolderFieldText(const QString& text) const

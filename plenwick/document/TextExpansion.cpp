@@ -1,7 +1,7 @@
 // CInfoSource::ExpandText: "@@" gives "@"; "@" followed by a reference, or by an object
 // reference, ":" and a field reference, gives the text the source answers for it.
-#include "plenwick/document/InfoSource.h"
 #include "plenwick/document/TextExpansion.h"
+#include "plenwick/document/InfoSource.h"
 
 #include "platform/com/Variant.h"
 
@@ -14,7 +14,7 @@ bool EndsPlainName(QChar c)
     // ":" separates an object name from its field name.
     return c == u' ' || c == u'!' || c == u'~' || c == u'@' || c == u':';
 }
-}  // namespace
+} // namespace
 
 FieldReference ParseFieldReference(const QString& text, int& position)
 {
@@ -70,7 +70,7 @@ QString CInfoSource::ExpandText(const QString& text)
         }
         ++i;
         if (i >= n)
-            break;  // a single "@" at the end is dropped
+            break; // a single "@" at the end is dropped
         if (text[i] == u'@')
         {
             result += u'@';
@@ -89,9 +89,10 @@ QString CInfoSource::ExpandText(const QString& text)
         if (field.name.isEmpty())
             continue;
         Variant value;
-        const bool answered = withObject
-            ? GetValue(&first.name, field.name, FieldReferenceFlags(field), *value.GetAddress(), kTextMode)
-            : GetValue(nullptr, field.name, FieldReferenceFlags(field), *value.GetAddress(), kTextMode);
+        const bool answered = withObject ? GetValue(&first.name, field.name, FieldReferenceFlags(field),
+                                                    *value.GetAddress(), kTextMode)
+                                         : GetValue(nullptr, field.name, FieldReferenceFlags(field),
+                                                    *value.GetAddress(), kTextMode);
         if (answered && value.vt == VT_BSTR)
             result += QString::fromStdU16String(value.ToText());
     }

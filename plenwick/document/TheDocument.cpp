@@ -48,16 +48,25 @@ int PreferredKindFromJobTypes(int jobTypes)
         return BackEndNone;
     }
 }
-}  // namespace
+} // namespace
 
-bool IsDatabaseJobPath(const QString& path) { return path.startsWith(QLatin1String("SQL:")); }
-bool IsJobFilePath(const QString& path) { return !IsDatabaseJobPath(path); }
+bool IsDatabaseJobPath(const QString& path)
+{
+    return path.startsWith(QLatin1String("SQL:"));
+}
+bool IsJobFilePath(const QString& path)
+{
+    return !IsDatabaseJobPath(path);
+}
 
 // ---- TheDocumentSignals
 
 TheDocumentSignals::TheDocumentSignals() : QObject(nullptr) {}
 
-TheDocumentSignals::~TheDocumentSignals() { ReleaseBackEnd(); }
+TheDocumentSignals::~TheDocumentSignals()
+{
+    ReleaseBackEnd();
+}
 
 void TheDocumentSignals::SetBackEnd(std::shared_ptr<CTheDocumentImpl> backEnd)
 {
@@ -78,8 +87,7 @@ void TheDocumentSignals::SetBackEnd(std::shared_ptr<CTheDocumentImpl> backEnd)
             const int index = target->indexOfSignal(signal.methodSignature().constData());
             if (index < 0)
                 continue;
-            if (!QObject::connect(backEnd.get(), signal, this, target->method(index),
-                                  Qt::AutoConnection))
+            if (!QObject::connect(backEnd.get(), signal, this, target->method(index), Qt::AutoConnection))
             {
                 QObject::disconnect(backEnd.get(), nullptr, this, nullptr);
                 throw CMyException(E_FAIL, QStringLiteral("Cannot relay the back end's signal ") +
@@ -97,7 +105,7 @@ void TheDocumentSignals::ReleaseBackEnd()
     QObject::disconnect(m_backEnd.get(), nullptr, this, nullptr);
     std::shared_ptr<CTheDocumentImpl> old = std::move(m_backEnd);
     m_backEnd.reset();
-    old.reset();  // destroys the back end when this was the last reference
+    old.reset(); // destroys the back end when this was the last reference
 }
 
 // ---- registry
@@ -107,14 +115,20 @@ void CTheDocument::RegisterBackEnd(int kind, std::type_index type, BackEndFactor
     Registry().insert_or_assign(kind, BackEndKindEntry{type, std::move(factory)});
 }
 
-void CTheDocument::UnregisterBackEnds() { Registry().clear(); }
+void CTheDocument::UnregisterBackEnds()
+{
+    Registry().clear();
+}
 
 void CTheDocument::SetDatabaseConnectionCheck(std::function<bool()> check)
 {
     ConnectionCheck() = std::move(check);
 }
 
-void CTheDocument::SetCloseHook(std::function<void()> hook) { CloseHook() = std::move(hook); }
+void CTheDocument::SetCloseHook(std::function<void()> hook)
+{
+    CloseHook() = std::move(hook);
+}
 
 std::shared_ptr<CTheDocumentImpl> CTheDocument::MakeBackEnd(int kind)
 {
@@ -126,8 +140,7 @@ std::shared_ptr<CTheDocumentImpl> CTheDocument::MakeBackEnd(int kind)
 
 // ---- construction
 
-CTheDocument::CTheDocument(int kind, int jobTypes)
-    : m_preferredKind(PreferredKindFromJobTypes(jobTypes))
+CTheDocument::CTheDocument(int kind, int jobTypes) : m_preferredKind(PreferredKindFromJobTypes(jobTypes))
 {
     if (kind == BackEndDatabase || kind == BackEndJobFile)
         SetBackEnd(MakeBackEnd(kind));
@@ -175,7 +188,7 @@ bool CTheDocument::OpenFile(const QString& path, int flags)
     if (!m_backEnd || GetBackEndType() != needed)
     {
         if (m_backEnd && m_backEnd->IsOpen())
-            m_backEnd->Close();  // the switch goes on whatever Close answers
+            m_backEnd->Close(); // the switch goes on whatever Close answers
         // Attaching drops the document's reference: the old back end is destroyed here,
         // before the new one opens the job.
         SetBackEnd(MakeBackEnd(needed));
@@ -194,17 +207,22 @@ bool CTheDocument::Close()
     return closed;
 }
 
-bool CTheDocument::IsOpen() const { return m_backEnd && m_backEnd->IsOpen(); }
+bool CTheDocument::IsOpen() const
+{
+    return m_backEnd && m_backEnd->IsOpen();
+}
 
 bool CTheDocument::ImageExists(const ObjectID& id) const
 {
     return !id.IsEmpty() && m_backEnd->ImageExists(id);
 }
 
-void CTheDocument::FireEvent(const Event& event) { Notify(&event); }
+void CTheDocument::FireEvent(const Event& event)
+{
+    Notify(&event);
+}
 
-bool CTheDocument::GetValue(const QString* source, const QString& name, int flags,
-                            VARIANT& result, int mode)
+bool CTheDocument::GetValue(const QString* source, const QString& name, int flags, VARIANT& result, int mode)
 {
     return m_backEnd && m_backEnd->GetInfoValue(source, name, flags, result, mode);
 }
@@ -311,15 +329,42 @@ PoseSet CTheDocument::GetObjectImagePoses(const ObjectRef& object) const
 
 // ---- field lists and tag sets
 
-DetailsFields CTheDocument::GetFileFields() const { return GetDetailsSetup().fileFields; }
-DetailsFields CTheDocument::GetFolderFields() const { return GetDetailsSetup().folderFields; }
-DetailsFields CTheDocument::GetSubjectFields() const { return GetDetailsSetup().subjectFields; }
-DetailsFields CTheDocument::GetFamilyFields() const { return GetDetailsSetup().familyFields; }
-DetailsFields CTheDocument::GetImageFields() const { return GetDetailsSetup().imageFields; }
-DetailsTags CTheDocument::GetFolderTagSet() const { return GetDetailsSetup().folderTags; }
-DetailsTags CTheDocument::GetSubjectTagSet() const { return GetDetailsSetup().subjectTags; }
-DetailsTags CTheDocument::GetFamilyTagSet() const { return GetDetailsSetup().familyTags; }
-DetailsTags CTheDocument::GetImageTagSet() const { return GetDetailsSetup().imageTags; }
+DetailsFields CTheDocument::GetFileFields() const
+{
+    return GetDetailsSetup().fileFields;
+}
+DetailsFields CTheDocument::GetFolderFields() const
+{
+    return GetDetailsSetup().folderFields;
+}
+DetailsFields CTheDocument::GetSubjectFields() const
+{
+    return GetDetailsSetup().subjectFields;
+}
+DetailsFields CTheDocument::GetFamilyFields() const
+{
+    return GetDetailsSetup().familyFields;
+}
+DetailsFields CTheDocument::GetImageFields() const
+{
+    return GetDetailsSetup().imageFields;
+}
+DetailsTags CTheDocument::GetFolderTagSet() const
+{
+    return GetDetailsSetup().folderTags;
+}
+DetailsTags CTheDocument::GetSubjectTagSet() const
+{
+    return GetDetailsSetup().subjectTags;
+}
+DetailsTags CTheDocument::GetFamilyTagSet() const
+{
+    return GetDetailsSetup().familyTags;
+}
+DetailsTags CTheDocument::GetImageTagSet() const
+{
+    return GetDetailsSetup().imageTags;
+}
 
 // ---- document users
 

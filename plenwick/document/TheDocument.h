@@ -654,7 +654,6 @@ public:
     void Freeze(int number);
     bool Unfreeze(int number);
 
-
     // ---- Image operations of the document
     /// Imports a picture as an individual image: indexed jobs put it at `number` (below 1
     /// imports nothing); other jobs add or replace by the import position settings

@@ -34,16 +34,40 @@ void CTheDocumentImpl::FireFamilyFolderChange(const Event& specific)
 
 // ---- file and job: what a back end that does not support an operation answers
 
-bool CTheDocumentImpl::Save() { return false; }
-bool CTheDocumentImpl::SaveAs() { return false; }
-bool CTheDocumentImpl::Close() { return false; }
-bool CTheDocumentImpl::CloseAndCompact() { return false; }
-bool CTheDocumentImpl::RemoveFile() { return false; }
-bool CTheDocumentImpl::CopyFileTo(const QString&) { return false; }
+bool CTheDocumentImpl::Save()
+{
+    return false;
+}
+bool CTheDocumentImpl::SaveAs()
+{
+    return false;
+}
+bool CTheDocumentImpl::Close()
+{
+    return false;
+}
+bool CTheDocumentImpl::CloseAndCompact()
+{
+    return false;
+}
+bool CTheDocumentImpl::RemoveFile()
+{
+    return false;
+}
+bool CTheDocumentImpl::CopyFileTo(const QString&)
+{
+    return false;
+}
 void CTheDocumentImpl::SetFileActive(bool) {}
 void CTheDocumentImpl::RefreshFile() {}
-bool CTheDocumentImpl::IsDatabaseBackEnd() const { return false; }
-bool CTheDocumentImpl::HasBackEnd() const { return false; }
+bool CTheDocumentImpl::IsDatabaseBackEnd() const
+{
+    return false;
+}
+bool CTheDocumentImpl::HasBackEnd() const
+{
+    return false;
+}
 
 void CTheDocumentImpl::SetChromaKeyProfileSource(ChromaKeyProfileSource* source)
 {
@@ -57,29 +81,83 @@ ChromaKey CTheDocumentImpl::GetProfileChromaKey(const ObjectID& imageId) const
     return ChromaKey();
 }
 
-bool CTheDocumentImpl::FolderCheck(const ObjectID&) { return true; }
-bool CTheDocumentImpl::FamilyCheck(const ObjectID&) { return true; }
-bool CTheDocumentImpl::FamilyCheck2(const ObjectID&, const ObjectID&) { return true; }
+bool CTheDocumentImpl::FolderCheck(const ObjectID&)
+{
+    return true;
+}
+bool CTheDocumentImpl::FamilyCheck(const ObjectID&)
+{
+    return true;
+}
+bool CTheDocumentImpl::FamilyCheck2(const ObjectID&, const ObjectID&)
+{
+    return true;
+}
 
-void CTheDocumentImpl::ReturnNullObject(ComPtr<IUnknown>& result) { result = nullptr; }
+void CTheDocumentImpl::ReturnNullObject(ComPtr<IUnknown>& result)
+{
+    result = nullptr;
+}
 
-bool CTheDocumentImpl::CanLookupImage() const { return false; }
-bool CTheDocumentImpl::LookupImage(QWidget*) { return false; }
-bool CTheDocumentImpl::CanLookupSubject() const { return false; }
-bool CTheDocumentImpl::LookupSubject(QWidget*) { return false; }
-bool CTheDocumentImpl::CanEditImagePreviews() const { return false; }
-bool CTheDocumentImpl::EditImagePreviews(int) { return false; }
+bool CTheDocumentImpl::CanLookupImage() const
+{
+    return false;
+}
+bool CTheDocumentImpl::LookupImage(QWidget*)
+{
+    return false;
+}
+bool CTheDocumentImpl::CanLookupSubject() const
+{
+    return false;
+}
+bool CTheDocumentImpl::LookupSubject(QWidget*)
+{
+    return false;
+}
+bool CTheDocumentImpl::CanEditImagePreviews() const
+{
+    return false;
+}
+bool CTheDocumentImpl::EditImagePreviews(int)
+{
+    return false;
+}
 
 void CTheDocumentImpl::SetAspectRatios(int, const AspectRatios&) {}
 
-int CTheDocumentImpl::GetSaveCount() const { return -1; }
-FileStamp CTheDocumentImpl::GetCreationStamp() const { return FileStamp(); }
-FileStamp CTheDocumentImpl::GetLastSaveStamp() const { return FileStamp(); }
-QString CTheDocumentImpl::GetFileAttributeText() const { return QString(); }
-QString CTheDocumentImpl::GetTemplateFolder() const { return QString(); }
-QString CTheDocumentImpl::GetFileAttributeText2() const { return QString(); }
-QString CTheDocumentImpl::GetFileAttributeText3() const { return QString(); }
-CDesigns* CTheDocumentImpl::GetDesignsConst() const { return GetDesigns(); }
+int CTheDocumentImpl::GetSaveCount() const
+{
+    return -1;
+}
+FileStamp CTheDocumentImpl::GetCreationStamp() const
+{
+    return FileStamp();
+}
+FileStamp CTheDocumentImpl::GetLastSaveStamp() const
+{
+    return FileStamp();
+}
+QString CTheDocumentImpl::GetFileAttributeText() const
+{
+    return QString();
+}
+QString CTheDocumentImpl::GetTemplateFolder() const
+{
+    return QString();
+}
+QString CTheDocumentImpl::GetFileAttributeText2() const
+{
+    return QString();
+}
+QString CTheDocumentImpl::GetFileAttributeText3() const
+{
+    return QString();
+}
+CDesigns* CTheDocumentImpl::GetDesignsConst() const
+{
+    return GetDesigns();
+}
 
 void CTheDocumentImpl::Freeze(int)
 {
@@ -90,7 +168,7 @@ void CTheDocumentImpl::Freeze(int)
 bool CTheDocumentImpl::Unfreeze(int)
 {
     if (m_freezeCount <= 0)
-        return false;  // an unbalanced call must not drive the count below zero
+        return false; // an unbalanced call must not drive the count below zero
     if (m_freezeCount-- == 1)
     {
         FireEvent(FileUnfreezeEvent());

@@ -11,7 +11,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-
 namespace
 {
 // The last-write time of the file, taken from a descriptor opened for reading; false when the
@@ -22,7 +21,9 @@ bool LastWriteTime(const QString& path, FILETIME& time)
     const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return false;
-    struct stat info{};
+    struct stat info
+    {
+    };
     const bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
     ::close(fd);
     if (!ok)
@@ -94,8 +95,8 @@ GraphicValue CTheDocumentImpl::GetGraphic(const QString& name, int quality)
     else
     {
         ComPtr<jvxImage::IGraphic> graphic;
-        ComCheck(CoCreateInstance(jvxImage::CLSID_Graphic, nullptr, CLSCTX_INPROC_SERVER, jvxImage::IGraphic::iid,
-                                  graphic.ReleaseAndGetVoidAddress()));
+        ComCheck(CoCreateInstance(jvxImage::CLSID_Graphic, nullptr, CLSCTX_INPROC_SERVER,
+                                  jvxImage::IGraphic::iid, graphic.ReleaseAndGetVoidAddress()));
         if (!graphic)
             _com_issue_error(E_POINTER);
         if (graphic->LoadFile(OleText(systemPath)) != S_OK)

@@ -1,10 +1,10 @@
 // The job's info-source values: date and time, file names, the job's details and graphics.
 #include "plenwick/document/TheDocumentImpl.h"
 
-#include "plenwick/document/DetailsViewsInternal.h"
-#include "plenwick/document/DocumentClockInternal.h"
 #include "plenwick/details/values/DetailTokens.h"
 #include "plenwick/details/values/DetailValues.h"
+#include "plenwick/document/DetailsViewsInternal.h"
+#include "plenwick/document/DocumentClockInternal.h"
 
 #include "platform/com/ComError.h"
 #include "platform/engine/IGraphic.h"
@@ -64,7 +64,7 @@ QString FileNamePart(const QString& path)
     const int cut = std::max(path.lastIndexOf(u'/'), path.lastIndexOf(u'\\'));
     return path.mid(cut + 1);
 }
-}  // namespace
+} // namespace
 
 bool CTheDocumentImpl::GetGeneralInfoValue(const QString& name, VARIANT& result, int mode) const
 {
@@ -91,9 +91,8 @@ bool CTheDocumentImpl::GetFileInfoValue(const QString& name, VARIANT& result, in
 {
     if (mode != kTextMode)
         return false;
-    const auto is = [&name](const char* text) {
-        return name.compare(QLatin1String(text), Qt::CaseInsensitive) == 0;
-    };
+    const auto is = [&name](const char* text)
+    { return name.compare(QLatin1String(text), Qt::CaseInsensitive) == 0; };
     if (is("filename") || is("jobfilename"))
         SetText(result, FileNamePart(GetPathName()));
     else if (is("jobname"))
@@ -105,9 +104,8 @@ bool CTheDocumentImpl::GetFileInfoValue(const QString& name, VARIANT& result, in
     return true;
 }
 
-bool CTheDocumentImpl::GetDetailInfoValue(const QString& name, int flags,
-                                          const DetailsFields& fields, const DetailsValues& values,
-                                          VARIANT& result, int mode)
+bool CTheDocumentImpl::GetDetailInfoValue(const QString& name, int flags, const DetailsFields& fields,
+                                          const DetailsValues& values, VARIANT& result, int mode)
 {
     const FieldsView fieldsView(fields);
     const ValuesView valuesView(values);
@@ -121,7 +119,7 @@ bool CTheDocumentImpl::GetDetailInfoValue(const QString& name, int flags,
         }
         catch (...)
         {
-            return false;  // a value that does not convert is not answered
+            return false; // a value that does not convert is not answered
         }
         if (text.vt == VT_ERROR)
             return false;
@@ -145,8 +143,8 @@ bool CTheDocumentImpl::GetDetailInfoValue(const QString& name, int flags,
     return true;
 }
 
-bool CTheDocumentImpl::GetInfoValue(const QString* source, const QString& name, int flags,
-                                    VARIANT& result, int mode)
+bool CTheDocumentImpl::GetInfoValue(const QString* source, const QString& name, int flags, VARIANT& result,
+                                    int mode)
 {
     if (source)
     {

@@ -4,9 +4,15 @@
 #include "plenwick/document/ExternalImageEdit.h"
 #include "shared/foundation/UiServices.h"
 
-bool CTheDocument::HasExternalEditor() const { return CExternalImageEdit::HasEditor(); }
+bool CTheDocument::HasExternalEditor() const
+{
+    return CExternalImageEdit::HasEditor();
+}
 
-void CTheDocument::EditImage(const ObjectID& id) { EditImages(ObjectIDList{id}); }
+void CTheDocument::EditImage(const ObjectID& id)
+{
+    EditImages(ObjectIDList{id});
+}
 
 void CTheDocument::EditImages(const ObjectIDList& ids)
 {

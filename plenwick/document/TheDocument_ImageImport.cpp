@@ -2,12 +2,13 @@
 // settings give.
 #include "plenwick/document/TheDocument.h"
 
-#include "plenwick/document/ImageImportPosition.h"
 #include "platform/com/ComError.h"
 #include "platform/engine/Engine.h"
+#include "plenwick/document/ImageImportPosition.h"
 
-ObjectID CTheDocument::ImportImage(int number, const BitmapPtr& source, const QString& name, const BitmapPtr& mask,
-                                   const QString& sourcePath, int flags, const ImageAdjustments& adjustments)
+ObjectID CTheDocument::ImportImage(int number, const BitmapPtr& source, const QString& name,
+                                   const BitmapPtr& mask, const QString& sourcePath, int flags,
+                                   const ImageAdjustments& adjustments)
 {
     const int type = IndividualImageType();
     const bool indexed = m_backEnd->HasIndexedImages(type);

@@ -74,18 +74,45 @@ int CTheDocument::SelectImagesByName(const QString& name)
 }
 
 // The orientation counts quarter turns counter-clockwise.
-void CTheDocument::RotateImageLeft(const ObjectID& id) { m_backEnd->SetImageOrientation(id, 1); }
-void CTheDocument::RotateImageRight(const ObjectID& id) { m_backEnd->SetImageOrientation(id, 3); }
-void CTheDocument::RotateImage180(const ObjectID& id) { m_backEnd->SetImageOrientation(id, 2); }
+void CTheDocument::RotateImageLeft(const ObjectID& id)
+{
+    m_backEnd->SetImageOrientation(id, 1);
+}
+void CTheDocument::RotateImageRight(const ObjectID& id)
+{
+    m_backEnd->SetImageOrientation(id, 3);
+}
+void CTheDocument::RotateImage180(const ObjectID& id)
+{
+    m_backEnd->SetImageOrientation(id, 2);
+}
 
-std::vector<int> CTheDocument::GetAllImageTypes() { return {-2, -1}; }
-int CTheDocument::IndividualImageType() { return -2; }
+std::vector<int> CTheDocument::GetAllImageTypes()
+{
+    return {-2, -1};
+}
+int CTheDocument::IndividualImageType()
+{
+    return -2;
+}
 
-bool CTheDocument::IsDatabaseJob() const { return GetBackEndType() == BackEndDatabase; }
+bool CTheDocument::IsDatabaseJob() const
+{
+    return GetBackEndType() == BackEndDatabase;
+}
 
-void CTheDocument::OnFileLookupImage(QWidget* parent) { m_backEnd->LookupImage(parent); }
-bool CTheDocument::OnUpdateFileLookupImage() const { return m_backEnd->CanLookupImage(); }
-void CTheDocument::OnFileImagePreviews() { m_backEnd->EditImagePreviews(-2); }
+void CTheDocument::OnFileLookupImage(QWidget* parent)
+{
+    m_backEnd->LookupImage(parent);
+}
+bool CTheDocument::OnUpdateFileLookupImage() const
+{
+    return m_backEnd->CanLookupImage();
+}
+void CTheDocument::OnFileImagePreviews()
+{
+    m_backEnd->EditImagePreviews(-2);
+}
 
 void CTheDocument::OnFileImagePreviewsOfType(int commandId)
 {
@@ -95,4 +122,7 @@ void CTheDocument::OnFileImagePreviewsOfType(int commandId)
         m_backEnd->EditImagePreviews(-1);
 }
 
-bool CTheDocument::OnUpdateFileImagePreviews() const { return m_backEnd->CanEditImagePreviews(); }
+bool CTheDocument::OnUpdateFileImagePreviews() const
+{
+    return m_backEnd->CanEditImagePreviews();
+}

@@ -43,8 +43,9 @@ void CTheDocument::OnImagesPurge()
     int criterion = 0;
     if (!ui.ChooseImagesPurge(criterion))
         return;
-    if (ui.MessageBox(QStringLiteral("This action cannot be undone. Are you sure you want to purge these images?"),
-                      ApplicationName(), MB_YESNO | MB_ICONQUESTION | kDefaultSecondButton) != IDYES)
+    if (ui.MessageBox(
+            QStringLiteral("This action cannot be undone. Are you sure you want to purge these images?"),
+            ApplicationName(), MB_YESNO | MB_ICONQUESTION | kDefaultSecondButton) != IDYES)
         return;
 
     FireEvent(ImageMultipleBeginEvent());

@@ -17,16 +17,27 @@ void CTheDocument::RecordChromaKeyUndo(const ObjectID& id, const ChromaKey& befo
     m_chromaKeyUndo.Record(id, before, after);
 }
 
-void CTheDocument::NewUndoStep() { m_chromaKeyUndo.NewStep(); }
-bool CTheDocument::CanUndo() const { return m_chromaKeyUndo.CanUndo(); }
-bool CTheDocument::CanRedo() const { return m_chromaKeyUndo.CanRedo(); }
+void CTheDocument::NewUndoStep()
+{
+    m_chromaKeyUndo.NewStep();
+}
+bool CTheDocument::CanUndo() const
+{
+    return m_chromaKeyUndo.CanUndo();
+}
+bool CTheDocument::CanRedo() const
+{
+    return m_chromaKeyUndo.CanRedo();
+}
 
 void CTheDocument::Undo()
 {
-    m_chromaKeyUndo.Undo([this](const ObjectID& id, const ChromaKey& settings) { SetImageChromaKey(id, settings); });
+    m_chromaKeyUndo.Undo([this](const ObjectID& id, const ChromaKey& settings)
+                         { SetImageChromaKey(id, settings); });
 }
 
 void CTheDocument::Redo()
 {
-    m_chromaKeyUndo.Redo([this](const ObjectID& id, const ChromaKey& settings) { SetImageChromaKey(id, settings); });
+    m_chromaKeyUndo.Redo([this](const ObjectID& id, const ChromaKey& settings)
+                         { SetImageChromaKey(id, settings); });
 }

@@ -21,10 +21,14 @@ ObjectIDList CTheDocument::GetMatchesForObject(const ObjectRef& object) const
 {
     switch (object.kind)
     {
-    case ObjectKindFolder: return m_backEnd->GetFolderMatches(object.id);
-    case ObjectKindSubject: return m_backEnd->GetSubjectMatches(object.id);
-    case ObjectKindFamily: return m_backEnd->GetFamilyMatches(object.id);
-    default: throw std::invalid_argument("Invalid object type in GetMatchesForObject()");
+    case ObjectKindFolder:
+        return m_backEnd->GetFolderMatches(object.id);
+    case ObjectKindSubject:
+        return m_backEnd->GetSubjectMatches(object.id);
+    case ObjectKindFamily:
+        return m_backEnd->GetFamilyMatches(object.id);
+    default:
+        throw std::invalid_argument("Invalid object type in GetMatchesForObject()");
     }
 }
 
@@ -32,9 +36,13 @@ ObjectIDList CTheDocument::GetObjectImages(const ObjectRef& object) const
 {
     switch (object.kind)
     {
-    case ObjectKindFolder: return m_backEnd->GetFolderImages(object.id);
-    case ObjectKindSubject: return m_backEnd->GetSubjectImages(object.id);
-    case ObjectKindFamily: return m_backEnd->GetFamilyImages(object.id);
-    default: throw std::invalid_argument("Invalid object type in GetObjectImages()");
+    case ObjectKindFolder:
+        return m_backEnd->GetFolderImages(object.id);
+    case ObjectKindSubject:
+        return m_backEnd->GetSubjectImages(object.id);
+    case ObjectKindFamily:
+        return m_backEnd->GetFamilyImages(object.id);
+    default:
+        throw std::invalid_argument("Invalid object type in GetObjectImages()");
     }
 }

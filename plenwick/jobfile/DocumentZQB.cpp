@@ -227,8 +227,8 @@ bool CTheDocumentZQB::SubStorageExists(IStorage* parent, const QString& name)
     if (!parent)
         return false;
     ComPtr<IStorage> storage;
-    return SUCCEEDED(parent->OpenStorage(Ole(name).c_str(), nullptr, STGM_SHARE_EXCLUSIVE | STGM_READ, nullptr, 0,
-                                         storage.ReleaseAndGetAddressOf()));
+    return SUCCEEDED(parent->OpenStorage(Ole(name).c_str(), nullptr, STGM_SHARE_EXCLUSIVE | STGM_READ,
+                                         nullptr, 0, storage.ReleaseAndGetAddressOf()));
 }
 
 HRESULT CTheDocumentZQB::RemoveSubElement(IStorage* parent, const QString& name)
@@ -241,7 +241,8 @@ HRESULT CTheDocumentZQB::RemoveSubElement(IStorage* parent, const QString& name)
 
 QString CTheDocumentZQB::ImagesStorageName(int imageType)
 {
-    return imageType == GroupImageType ? QStringLiteral("@Images-Group") : QStringLiteral("@Images-Individual");
+    return imageType == GroupImageType ? QStringLiteral("@Images-Group")
+                                       : QStringLiteral("@Images-Individual");
 }
 
 QString CTheDocumentZQB::ImageStorageName(const ObjectID& id)
@@ -263,5 +264,3 @@ ObjectID CTheDocumentZQB::ImageIdFromStorageName(const QString& name)
 // ---- Hooks of the kinds of job data. Each kind overrides its own when its data is kept in
 // the job file; until then the file's elements of that kind are left as they are, so a save
 // never drops what the file holds.
-
-

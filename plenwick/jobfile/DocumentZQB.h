@@ -3,28 +3,28 @@
 // write and clear sequences through its hook.
 #pragma once
 
+#include "platform/storage/Interfaces.h"
+#include "platform/win/Files.h"
 #include "plenwick/document/AspectRatios.h"
 #include "plenwick/document/Backgrounds.h"
 #include "plenwick/document/CaseInsensitiveLess.h"
 #include "plenwick/document/FamiliesList.h"
 #include "plenwick/document/FamilyMemberAttributes.h"
 #include "plenwick/document/FamilySetList.h"
+#include "plenwick/document/FileStamp.h"
 #include "plenwick/document/FoldersList.h"
+#include "plenwick/document/ImagesList.h"
 #include "plenwick/document/ItemRelationships.h"
 #include "plenwick/document/ItemsList.h"
-#include "plenwick/document/FileStamp.h"
 #include "plenwick/document/MaskImageCache.h"
 #include "plenwick/document/Masks.h"
-#include "plenwick/document/ImagesList.h"
 #include "plenwick/document/ObjectLinks.h"
+#include "plenwick/document/TheDocumentImplDefaults.h"
 #include "plenwick/images/cache/ImageCache.h"
 #include "plenwick/jobfile/Dirty.h"
 #include "plenwick/jobfile/JobFileDialog.h"
-#include "plenwick/document/TheDocumentImplDefaults.h"
 #include "plenwick/jobfile/JobFileRecords.h"
 #include "plenwick/match/table/MatchTable.h"
-#include "platform/storage/Interfaces.h"
-#include "platform/win/Files.h"
 #include "shared/design/Graphics.h"
 
 #include <QString>
@@ -230,7 +230,8 @@ public:
 
     // ---- Subjects
     ObjectID AddEmptySubject(const ObjectID& homeFolder, int flag) override;
-    ObjectID AddSubject(const ObjectID& homeFolder, const QString& label, const DetailsValues& values) override;
+    ObjectID AddSubject(const ObjectID& homeFolder, const QString& label,
+                        const DetailsValues& values) override;
     ObjectID InsertSubject(const SubjectRecord& record, const ObjectID& homeFolder) override;
     void AddSubjectFolder(const ObjectID& subject, const ObjectID& folder) override;
     bool IsSubjectInFolder(const ObjectID& subject, const ObjectID& folder) const override;
@@ -243,7 +244,8 @@ public:
     ObjectIDList GetHomeFolderSubjects(const ObjectID& folder) const override;
     ObjectIDList GetSubjectsWithoutHomeFolder() const override;
     void AddSubjectRelationship(const ObjectID& subject, const ObjectID& folder) override;
-    void SetSubjectRelationship(const ObjectID& subject, const ObjectID& folder, const QString& text) override;
+    void SetSubjectRelationship(const ObjectID& subject, const ObjectID& folder,
+                                const QString& text) override;
     bool IsSubjectRelatedToFolder(const ObjectID& subject, const ObjectID& folder) const override;
     QString GetSubjectRelationship(const ObjectID& subject, const ObjectID& folder) const override;
     void RemoveSubjectRelationship(const ObjectID& subject, const ObjectID& folder) override;
@@ -282,7 +284,8 @@ public:
     ObjectID GetSubjectPrimaryImage(const ObjectID& subject) const override;
     ObjectIDList GetSubjectImages(const ObjectID& subject) const override;
     void ClearSubjectPrimaryImage(const ObjectID& subject) override;
-    ExportSelection CollectExportSubjects(const ObjectIDList& includedFolders, const ObjectIDList& excludedFolders,
+    ExportSelection CollectExportSubjects(const ObjectIDList& includedFolders,
+                                          const ObjectIDList& excludedFolders,
                                           const ObjectIDList& includedSubjects,
                                           const ObjectIDList& excludedSubjects) const override;
 
@@ -337,7 +340,8 @@ public:
     void AddFamilyMember(const ObjectID& family, const ObjectID& subject) override;
     void RemoveFamilyMember(const ObjectID& family, const ObjectID& subject) override;
     FamilyMember GetFamilyMember(const ObjectID& family, const ObjectID& subject) const override;
-    void SetFamilyMember(const ObjectID& family, const ObjectID& subject, const FamilyMember& member) override;
+    void SetFamilyMember(const ObjectID& family, const ObjectID& subject,
+                         const FamilyMember& member) override;
     ObjectIDList GetSubjectFamilies(const ObjectID& subject) const override;
     ObjectIDList GetSubjectFamiliesInSet(const ObjectID& subject, const ObjectID& set) const override;
     void SetFamilyFolder(const ObjectID& family, const ObjectID& folder) override;
@@ -451,8 +455,8 @@ public:
     /// Gives `id` (a new unique key) and `key` (a new random key) values when they are empty,
     /// and stores the picture's bitmaps with StoreImageBitmaps (only the preview when linked).
     /// Returns the preview.
-    BitmapPtr StoreImportedImage(int imageType, const BitmapPtr& bitmap, ObjectID& id, QString& key, bool linked,
-                                 const ImageAdjustments& adjustments, bool reducePreview);
+    BitmapPtr StoreImportedImage(int imageType, const BitmapPtr& bitmap, ObjectID& id, QString& key,
+                                 bool linked, const ImageAdjustments& adjustments, bool reducePreview);
     /// Reads the full picture (`full`) or the preview of a stored image. A missing storage or
     /// stream, a wrong magic or schema, or a stream the engine cannot read throws CMyException.
     BitmapPtr LoadStoredBitmap(const ObjectID& id, bool full);
@@ -570,7 +574,8 @@ public:
     void SetImageRotation(const ObjectID& id, int change) override;
     void SetImageMarks(const ObjectID& id, double head, double feet, double navel) override;
     void SetImageCropScale(const ObjectID& id, const CropScale& cropScale, const ObjectID& viewId) override;
-    void SetImageViewCropScale(const ObjectID& id, const ObjectID& viewId, const CropScale& cropScale) override;
+    void SetImageViewCropScale(const ObjectID& id, const ObjectID& viewId,
+                               const CropScale& cropScale) override;
     void SetImageDetails(const ObjectID& id, const DetailsValues& values) override;
     void SetImageDetail(const ObjectID& id, const QString& fieldKey, const VARIANT& value) override;
     void SetImageExtras(const ObjectID& id, const Details& extras) override;
@@ -817,8 +822,8 @@ protected:
     {
         int state = 0;
         int32_t kind = 0;
-        QString tempPath;   // profile data of kind -2 not in the job file yet
-        UniqueFd tempFile;  // open for reading and writing until the entry is reset
+        QString tempPath;  // profile data of kind -2 not in the job file yet
+        UniqueFd tempFile; // open for reading and writing until the entry is reset
 
         JobFileColorProfileEntry() = default;
         JobFileColorProfileEntry(const JobFileColorProfileEntry&) = delete;
@@ -857,12 +862,10 @@ protected:
     void DiscardFamilyLookups();
     /// Reads `object` from the stream `name` of `storage` when there is one: stream version
     /// (high byte 1, else Archive::BadSchema), then the object's record.
-    template <class T>
-    void ReadNamedRecord(IStorage* storage, const QString& name, T& object);
+    template <class T> void ReadNamedRecord(IStorage* storage, const QString& name, T& object);
     /// Writes version 0x0100 and the record into `name`; nothing when the stream does not exist
     /// and the object is empty.
-    template <class T>
-    void WriteNamedRecord(IStorage* storage, const QString& name, const T& object);
+    template <class T> void WriteNamedRecord(IStorage* storage, const QString& name, const T& object);
     /// The load-time repairs of the link tables; true when any link was dropped.
     bool RepairFolderLinks();
     bool RepairSubjectLinks();
@@ -874,25 +877,25 @@ protected:
     ObjectIDList RowsImages(const ObjectIDList& rows) const;
     void ClearRowsPrimary(const ObjectIDList& rows);
 
-    DetailsValues m_fileDetails;          // "@Details/@File": the job's values
-    Details m_fileExtraDetails;           // "@Details/@File": carried unchanged
-    QString m_fileTags;                   // "@Details/@File": tab-joined
-    FoldersList m_folders;                // "@Folders/@List"
-    ObjectLinksOneMany m_folderParentLinks; // "@Folders/@Links": folder (many) to parent (one)
-    ItemsList m_subjects;                 // "@Subjects/@List"
+    DetailsValues m_fileDetails;              // "@Details/@File": the job's values
+    Details m_fileExtraDetails;               // "@Details/@File": carried unchanged
+    QString m_fileTags;                       // "@Details/@File": tab-joined
+    FoldersList m_folders;                    // "@Folders/@List"
+    ObjectLinksOneMany m_folderParentLinks;   // "@Folders/@Links": folder (many) to parent (one)
+    ItemsList m_subjects;                     // "@Subjects/@List"
     ObjectLinksManyMany m_subjectFolderLinks; // "@Links#Subjects": subject to further folder
     ObjectLinksOneMany m_subjectHomeLinks;    // "@Links#SubjectsHome": subject to home folder
     ItemRelationships m_subjectRelationships; // "@Links#SubjectsRelationships"
     std::map<ObjectID, QString, ObjectIDLess> m_subjectNameKeys;
     std::multimap<QString, ObjectID, CaseInsensitiveLess> m_subjectIdIndex;
     bool m_subjectIdIndexStale = true;
-    FamilySetList m_familySets;               // "@Families/@Sets"
-    FamiliesList m_families;                  // "@Families/@List"
-    ObjectLinksOneMany m_familySetLinks;      // "@Families/@Links#Folders": family to set
-    ObjectLinksManyMany m_familyMemberLinks;  // "@Families/@Links#Subjects": subject to family
-    FamilyMemberAttributes m_familyMembers;   // "@Families/@Subjects#Atts"
-    ObjectLinksManyMany m_familyFolderLinks;  // "@Folders/@Links#Families": family to folder
-    ObjectLinksOneMany m_familyHomeLinks;     // "@Folders/@Links#FamiliesHome": family to folder
+    FamilySetList m_familySets;              // "@Families/@Sets"
+    FamiliesList m_families;                 // "@Families/@List"
+    ObjectLinksOneMany m_familySetLinks;     // "@Families/@Links#Folders": family to set
+    ObjectLinksManyMany m_familyMemberLinks; // "@Families/@Links#Subjects": subject to family
+    FamilyMemberAttributes m_familyMembers;  // "@Families/@Subjects#Atts"
+    ObjectLinksManyMany m_familyFolderLinks; // "@Folders/@Links#Families": family to folder
+    ObjectLinksOneMany m_familyHomeLinks;    // "@Folders/@Links#FamiliesHome": family to folder
     std::multimap<QString, ObjectID, CaseInsensitiveLess> m_familyIdIndex;
     bool m_familyIdIndexStale = true;
     bool m_repairedOnLoad = false; // the load dropped dangling links: the job opens modified
@@ -961,14 +964,13 @@ private:
     ImageCache m_imageCache{32};
     ImageCache m_backgroundCache{16};
     ImageCache m_backgroundPictureCache{16};
-    std::recursive_mutex m_lock; // re-entrant on one thread, as the bitmap paths nest
+    std::recursive_mutex m_lock;                   // re-entrant on one thread, as the bitmap paths nest
     GraphicsIndex m_graphicsIndex{ObjectIDLess()}; // "@Graphics/@List": key to source name
-    ObjectLinksOneMany m_graphicLinks;              // "@Graphics/@Links": kept as read
-    std::set<QString> m_referencedGraphics;         // keys the image fields held at the last open or save
-    GraphicsCache m_graphicsScreenCache{16};        // reduced copies, by key
-    GraphicsCache m_graphicsFullCache{16};          // full pictures, by key
-    Masks m_masks;                                  // "@Masks/@List"
+    ObjectLinksOneMany m_graphicLinks;             // "@Graphics/@Links": kept as read
+    std::set<QString> m_referencedGraphics;        // keys the image fields held at the last open or save
+    GraphicsCache m_graphicsScreenCache{16};       // reduced copies, by key
+    GraphicsCache m_graphicsFullCache{16};         // full pictures, by key
+    Masks m_masks;                                 // "@Masks/@List"
     MaskImageCache m_maskDraftCache{16};
     MaskImageCache m_maskFullCache{16};
 };
-

@@ -34,15 +34,18 @@ bool CTheDocumentZQB::EditAspectRatios(QWidget* parent)
 
 void CTheDocumentZQB::ReadAspectRatiosStream(IStorage* root)
 {
-    ReadVersionedStream(root, kAspectRatios, kJobFileSourceName, __LINE__, [&](Archive& ar) {
-        // A list that fails part way must not replace the one "@Attributes" gave.
-        AspectRatios list;
-        AspectRatios::Read(ar, list);
-        m_attributes.aspectRatios = list;
-    });
+    ReadVersionedStream(root, kAspectRatios, kJobFileSourceName, __LINE__,
+                        [&](Archive& ar)
+                        {
+                            // A list that fails part way must not replace the one "@Attributes" gave.
+                            AspectRatios list;
+                            AspectRatios::Read(ar, list);
+                            m_attributes.aspectRatios = list;
+                        });
 }
 
 void CTheDocumentZQB::WriteAspectRatiosStream(IStorage* root)
 {
-    WriteVersionedStream(root, kAspectRatios, [&](Archive& ar) { AspectRatios::Write(ar, m_attributes.aspectRatios); });
+    WriteVersionedStream(root, kAspectRatios,
+                         [&](Archive& ar) { AspectRatios::Write(ar, m_attributes.aspectRatios); });
 }

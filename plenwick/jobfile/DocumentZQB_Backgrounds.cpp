@@ -3,9 +3,9 @@
 // and the two caches of decoded backgrounds.
 #include "plenwick/jobfile/DocumentZQB.h"
 
-#include "plenwick/details/values/UniqueKey.h"
 #include "platform/com/ComError.h"
 #include "platform/engine/Engine.h"
+#include "plenwick/details/values/UniqueKey.h"
 #include "shared/design/GraphicRecord.h"
 #include "shared/foundation/Archive.h"
 #include "shared/foundation/Bytes_IStream.h"
@@ -30,7 +30,8 @@ void ReadMajorOne(Archive& ar, const char* source, int line)
 BitmapPtr NewEngineBitmap()
 {
     BitmapPtr bitmap;
-    if (FAILED(CoCreateInstance(jvxImage::CLSID_Bitmap, nullptr, CLSCTX_INPROC_SERVER, uuidof<jvxImage::IBitmap>(),
+    if (FAILED(CoCreateInstance(jvxImage::CLSID_Bitmap, nullptr, CLSCTX_INPROC_SERVER,
+                                uuidof<jvxImage::IBitmap>(),
                                 reinterpret_cast<void**>(bitmap.ReleaseAndGetAddressOf()))))
         return nullptr;
     return bitmap;
@@ -110,7 +111,8 @@ BitmapPtr CTheDocumentZQB::ReadBackgroundBitmap(const ObjectID& id, bool fullSiz
     const ComPtr<IStorage> storage = OpenBackgroundsStorage(true);
     const QString name = BackgroundStreamName(id);
     if (!SubStreamExists(storage.Get(), name))
-        throw CMyException(E_CANNOT_FIND_IMAGE_FILE, "E_CANNOT_FIND_IMAGE_FILE", kBackgroundsSource, __LINE__);
+        throw CMyException(E_CANNOT_FIND_IMAGE_FILE, "E_CANNOT_FIND_IMAGE_FILE", kBackgroundsSource,
+                           __LINE__);
     const ComPtr<IStream> stream = OpenSubStream(storage.Get(), name, false);
     return ReadBitmapPairRecord(stream.Get(), fullSize, kBackgroundsSource);
 }
@@ -126,10 +128,11 @@ void CTheDocumentZQB::RemoveBackgroundStream(const ObjectID& id)
 // ---- Back-end operations
 
 ObjectID CTheDocumentZQB::AddBackgroundData(const QString& key, const QString& code, const QString&,
-                                             const QByteArray& data)
+                                            const QByteArray& data)
 {
     ComPtr<jvxImage::IBitmap3> bitmap;
-    if (FAILED(CoCreateInstance(jvxImage::CLSID_Bitmap, nullptr, CLSCTX_INPROC_SERVER, uuidof<jvxImage::IBitmap3>(),
+    if (FAILED(CoCreateInstance(jvxImage::CLSID_Bitmap, nullptr, CLSCTX_INPROC_SERVER,
+                                uuidof<jvxImage::IBitmap3>(),
                                 reinterpret_cast<void**>(bitmap.ReleaseAndGetAddressOf()))))
         return {};
     QByteArray bytes = data;

@@ -3,12 +3,12 @@
 // "@Bitmap-Draft" (the preview). Every storage access holds the back end's lock.
 #include "plenwick/jobfile/DocumentZQB.h"
 
-#include "plenwick/document/DocumentRuntime.h"
-#include "plenwick/document/ObjectID.h"
-#include "plenwick/details/values/UniqueKey.h"
-#include "plenwick/jobfile/DocumentZQB_BitmapsStream.h"
 #include "platform/com/ComError.h"
 #include "platform/engine/Engine.h"
+#include "plenwick/details/values/UniqueKey.h"
+#include "plenwick/document/DocumentRuntime.h"
+#include "plenwick/document/ObjectID.h"
+#include "plenwick/jobfile/DocumentZQB_BitmapsStream.h"
 #include "shared/foundation/MyException.h"
 #include "shared/imaging/ImageAdjustments.h"
 
@@ -88,13 +88,14 @@ ComPtr<IStorage> CTheDocumentZQB::OpenImagesStorage(int imageType) const
     return OpenSubStorage(m_root.Get(), ImagesStorageName(imageType), !m_readOnly);
 }
 
-BitmapPtr CTheDocumentZQB::StoreImageBitmaps(const ObjectID& id, bool skipFull, const ImageAdjustments& adjustments,
-                                             const BitmapPtr& bitmap, int imageType, bool reducePreview)
+BitmapPtr CTheDocumentZQB::StoreImageBitmaps(const ObjectID& id, bool skipFull,
+                                             const ImageAdjustments& adjustments, const BitmapPtr& bitmap,
+                                             int imageType, bool reducePreview)
 {
     if (!bitmap)
         return nullptr;
-    BitmapPtr preview = MakePreview(bitmap.Get(), reducePreview ? static_cast<uint64_t>(GetDraftSize(imageType)) : 0,
-                                    adjustments);
+    BitmapPtr preview = MakePreview(
+        bitmap.Get(), reducePreview ? static_cast<uint64_t>(GetDraftSize(imageType)) : 0, adjustments);
     // The full picture is made before the lock: it may take a while for a large picture.
     BitmapPtr full;
     if (!skipFull)
@@ -103,8 +104,8 @@ BitmapPtr CTheDocumentZQB::StoreImageBitmaps(const ObjectID& id, bool skipFull, 
     std::lock_guard lock(m_lock);
     ComPtr<IStorage> images = OpenImagesStorage(imageType);
     ComPtr<IStorage> storage;
-    const HRESULT hr = images->CreateStorage(Ole(ImageStorageName(id)).c_str(), STGM_CREATE | kWriteMode, 0, 0,
-                                             storage.ReleaseAndGetAddressOf());
+    const HRESULT hr = images->CreateStorage(Ole(ImageStorageName(id)).c_str(), STGM_CREATE | kWriteMode, 0,
+                                             0, storage.ReleaseAndGetAddressOf());
     if (FAILED(hr))
         ThrowBitmapHr(hr, 285);
     if (full)
@@ -113,8 +114,9 @@ BitmapPtr CTheDocumentZQB::StoreImageBitmaps(const ObjectID& id, bool skipFull, 
     return preview;
 }
 
-BitmapPtr CTheDocumentZQB::StoreImportedImage(int imageType, const BitmapPtr& bitmap, ObjectID& id, QString& key,
-                                              bool linked, const ImageAdjustments& adjustments, bool reducePreview)
+BitmapPtr CTheDocumentZQB::StoreImportedImage(int imageType, const BitmapPtr& bitmap, ObjectID& id,
+                                              QString& key, bool linked, const ImageAdjustments& adjustments,
+                                              bool reducePreview)
 {
     if (id.IsEmpty())
         id = ObjectID(NewUniqueKey());
@@ -143,8 +145,8 @@ BitmapPtr CTheDocumentZQB::LoadStoredBitmap(const ObjectID& id, bool full)
     return ReadBitmapStream(stream.Get());
 }
 
-BitmapPtr CTheDocumentZQB::RewriteImageBitmaps(const ObjectID& id, bool linked, const ImageAdjustments& adjustments,
-                                               jvxImage::IBitmap* bitmap)
+BitmapPtr CTheDocumentZQB::RewriteImageBitmaps(const ObjectID& id, bool linked,
+                                               const ImageAdjustments& adjustments, jvxImage::IBitmap* bitmap)
 {
     if (!bitmap)
         return nullptr;
@@ -164,7 +166,8 @@ BitmapPtr CTheDocumentZQB::RewriteImageBitmaps(const ObjectID& id, bool linked, 
     // The preview is opened before anything is written, so that a storage without one fails
     // before its full picture changes.
     ComPtr<IStream> draft;
-    hr = storage->OpenStream(Ole(kDraftStream).c_str(), nullptr, kWriteMode, 0, draft.ReleaseAndGetAddressOf());
+    hr = storage->OpenStream(Ole(kDraftStream).c_str(), nullptr, kWriteMode, 0,
+                             draft.ReleaseAndGetAddressOf());
     if (FAILED(hr))
         ThrowBitmapHr(hr, 411);
     if (linked)
@@ -176,7 +179,8 @@ BitmapPtr CTheDocumentZQB::RewriteImageBitmaps(const ObjectID& id, bool linked, 
     else
     {
         ComPtr<IStream> final;
-        hr = storage->OpenStream(Ole(kFinalStream).c_str(), nullptr, kWriteMode, 0, final.ReleaseAndGetAddressOf());
+        hr = storage->OpenStream(Ole(kFinalStream).c_str(), nullptr, kWriteMode, 0,
+                                 final.ReleaseAndGetAddressOf());
         if (hr == STG_E_FILENOTFOUND)
             hr = storage->CreateStream(Ole(kFinalStream).c_str(), STGM_CREATE | kWriteMode, 0, 0,
                                        final.ReleaseAndGetAddressOf());
@@ -210,7 +214,8 @@ void CTheDocumentZQB::CopyImageStorage(CTheDocumentZQB* source, const ObjectID& 
     std::lock_guard lock(m_lock);
     ComPtr<IStorage> images = OpenImagesStorage(imageType);
     ComPtr<IStorage> target;
-    HRESULT hr = images->CreateStorage(name.c_str(), STGM_CREATE | kWriteMode, 0, 0, target.ReleaseAndGetAddressOf());
+    HRESULT hr =
+        images->CreateStorage(name.c_str(), STGM_CREATE | kWriteMode, 0, 0, target.ReleaseAndGetAddressOf());
     if (FAILED(hr))
         ThrowBitmapHr(hr, 596);
     ComPtr<IStorage> sourceImages = source->OpenImagesStorage(imageType);

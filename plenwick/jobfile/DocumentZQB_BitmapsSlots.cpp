@@ -2,17 +2,17 @@
 // the corrected full picture, linked pictures, orientation, replacing and refreshing pictures.
 #include "plenwick/jobfile/DocumentZQB.h"
 
+#include "platform/com/ClassRegistry.h"
+#include "platform/com/ComError.h"
+#include "platform/com/Variant.h"
+#include "platform/keyer/IChromaKeyer.h"
 #include "plenwick/document/DocumentEvents.h"
 #include "plenwick/document/DocumentRuntime.h"
 #include "plenwick/jobfile/DocumentZQB_BitmapsStream.h"
-#include "platform/com/ClassRegistry.h"
-#include "platform/com/ComError.h"
-#include "platform/keyer/IChromaKeyer.h"
 #include "shared/foundation/MyException.h"
 #include "shared/foundation/PathFunctions.h"
 #include "shared/imaging/ImageAdjustments.h"
 #include "shared/imaging/LUT.h"
-#include "platform/com/Variant.h"
 
 #include <QDateTime>
 #include <QFileInfo>
@@ -85,12 +85,14 @@ ChromaKey CTheDocumentZQB::ImageChromaKey(const ObjectID& id, const ImageRecord&
     return record.chromaKey.enabled ? record.chromaKey : GetProfileChromaKey(id);
 }
 
-void CTheDocumentZQB::PutCachedPreview(const ObjectID& id, const ImageRecord& record, jvxImage::IBitmap* preview)
+void CTheDocumentZQB::PutCachedPreview(const ObjectID& id, const ImageRecord& record,
+                                       jvxImage::IBitmap* preview)
 {
     m_imageCache.Put(id, preview, record.colorCorrect, ImageChromaKey(id, record), record.rotation);
 }
 
-void CTheDocumentZQB::UpdateCachedPreview(const ObjectID& id, const ImageRecord& record, jvxImage::IBitmap* preview)
+void CTheDocumentZQB::UpdateCachedPreview(const ObjectID& id, const ImageRecord& record,
+                                          jvxImage::IBitmap* preview)
 {
     if (m_imageCache.Contains(id))
         PutCachedPreview(id, record, preview);
@@ -358,7 +360,8 @@ bool CTheDocumentZQB::RefreshImages(const ObjectID& id)
         ComCheck(bitmap->SetMask(mask.Get()));
     }
     const int imageType = GetImageType(id);
-    BitmapPtr preview = ConvertBitmapToRgb24(bitmap.Get(), static_cast<uint64_t>(GetDraftSize(imageType)), true);
+    BitmapPtr preview =
+        ConvertBitmapToRgb24(bitmap.Get(), static_cast<uint64_t>(GetDraftSize(imageType)), true);
     if (!preview)
         return false;
     ImageAdjustments adjustments = record.GetAdjustments();
@@ -380,7 +383,8 @@ bool CTheDocumentZQB::RefreshRenamedImages(const ObjectID& id)
     const QString stem = AddTrailingSeparator(FolderOf(name)) + FileTitleOf(name);
     for (const char* extension : {"PNG", "JPG", "JPEG"})
     {
-        const QString found = ResolveLinkedImagePath(stem + QLatin1Char('.') + QString::fromLatin1(extension));
+        const QString found =
+            ResolveLinkedImagePath(stem + QLatin1Char('.') + QString::fromLatin1(extension));
         const std::optional<QDateTime> time = LastModified(found);
         if (time && (!newest || *time > *newest))
         {

@@ -2,8 +2,8 @@
 // word 0x0100 and the bitmap in the engine's stream form.
 #pragma once
 
-#include "plenwick/document/DocumentTypes.h"
 #include "platform/storage/Interfaces.h"
+#include "plenwick/document/DocumentTypes.h"
 
 /// The source name the bitmap failures of the job file carry.
 inline constexpr const char* kBitmapSourceName = "DocumentImagesZQB";

@@ -3,10 +3,10 @@
 // data set since the job was opened waits in a private temporary file until the next save.
 #include "plenwick/jobfile/DocumentZQB.h"
 
-#include "plenwick/jobfile/JobFileStrings.h"
 #include "platform/icm/ColorProfiles.h"
 #include "platform/win/HResult.h"
 #include "platform/win/LastError.h"
+#include "plenwick/jobfile/JobFileStrings.h"
 #include "shared/foundation/MyException.h"
 #include "shared/foundation/UiServices.h"
 
@@ -29,7 +29,8 @@ constexpr const char* kSource = "DocumentColorProfileZQB";
 
 [[noreturn]] void ThrowLastError(int line)
 {
-    throw CMyException(HRESULT_FROM_WIN32(GetLastError()), "HRESULT_FROM_WIN32(GetLastError())", kSource, line);
+    throw CMyException(HRESULT_FROM_WIN32(GetLastError()), "HRESULT_FROM_WIN32(GetLastError())", kSource,
+                       line);
 }
 
 [[noreturn]] void ThrowErrno(int error, int line)
@@ -292,7 +293,8 @@ bool CTheDocumentZQB::SetColorProfileFromStream(IStream* source, int imageType)
     if (!source)
         return false;
     return EmbedColorProfileData(
-        [source](void* buffer, uint32_t& count) {
+        [source](void* buffer, uint32_t& count)
+        {
             ULONG got = 0;
             const HRESULT hr = source->Read(buffer, count, &got);
             count = got;
@@ -317,7 +319,8 @@ bool CTheDocumentZQB::SetColorProfileKindEx(int kind, bool markModified, int ima
     return true;
 }
 
-bool CTheDocumentZQB::EmbedColorProfileData(const ColorProfileSource& source, bool markModified, int imageType)
+bool CTheDocumentZQB::EmbedColorProfileData(const ColorProfileSource& source, bool markModified,
+                                            int imageType)
 {
     ProfileTempFile file;
     CreateProfileTempFile(file);
@@ -360,15 +363,19 @@ bool CTheDocumentZQB::SetColorProfileFile(const QString& path, bool markModified
         return false;
     }
     // The size is taken once: the copy ends there even when the file grows meanwhile.
-    struct stat info{};
+    struct stat info
+    {
+    };
     if (::fstat(fd.Get(), &info) != 0)
         ThrowErrno(errno, __LINE__);
     uint64_t remaining = info.st_size > 0 ? static_cast<uint64_t>(info.st_size) : 0;
     off_t offset = 0;
     return EmbedColorProfileData(
-        [&](void* buffer, uint32_t& count) {
+        [&](void* buffer, uint32_t& count)
+        {
             const size_t wanted = static_cast<size_t>(std::min<uint64_t>(count, remaining));
-            const size_t got = wanted == 0 ? 0 : ReadAt(fd.Get(), static_cast<uint8_t*>(buffer), wanted, offset);
+            const size_t got =
+                wanted == 0 ? 0 : ReadAt(fd.Get(), static_cast<uint8_t*>(buffer), wanted, offset);
             offset += static_cast<off_t>(got);
             remaining -= got;
             count = static_cast<uint32_t>(got);
@@ -492,7 +499,8 @@ bool CTheDocumentZQB::ApplyDefaultColorSpace(bool markModified, int imageType)
 {
     const ColorManagementSettings& settings = GetColorManagementSettings();
     if (settings.defaultKind == kEmbeddedKind)
-        return SetColorProfileFile(QString::fromStdU16String(settings.defaultProfile), markModified, imageType);
+        return SetColorProfileFile(QString::fromStdU16String(settings.defaultProfile), markModified,
+                                   imageType);
     return SetColorProfileKindEx(settings.defaultKind, markModified, imageType);
 }
 
@@ -527,7 +535,8 @@ void CTheDocumentZQB::ApplyDefaultColorSpaces(bool newJob)
                     SetColorProfileKind(-1, type);
             }
         }
-        GetUiServices().MessageBox(JobFileString(whileReading ? 1809 : 1810), QString(), MB_OK | MB_ICONWARNING);
+        GetUiServices().MessageBox(JobFileString(whileReading ? 1809 : 1810), QString(),
+                                   MB_OK | MB_ICONWARNING);
         return;
     }
     if (applied && !newJob)

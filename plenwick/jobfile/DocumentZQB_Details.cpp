@@ -2,10 +2,10 @@
 // dialog, the cached lookups of subjects and families, and the clearing of all details data.
 #include "plenwick/jobfile/DocumentZQB.h"
 
+#include "platform/com/Bstr.h"
 #include "plenwick/details/values/UniqueKey.h"
 #include "plenwick/document/DocumentEvents.h"
 #include "plenwick/jobfile/DocumentZQB_DetailsInternal.h"
-#include "platform/com/Bstr.h"
 #include "shared/foundation/TextFunctions.h"
 
 #include <cstring>

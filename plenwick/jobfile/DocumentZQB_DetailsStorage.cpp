@@ -46,10 +46,22 @@ void ReadStreamVersion(Archive& ar, int highest, int line)
         doc_archive::ThrowBadSchema("DocumentZQB_Details", line);
 }
 
-bool IsEmptyRecord(const ObjectLinksManyMany& links) { return links.IsEmpty(); }
-bool IsEmptyRecord(const ObjectLinksOneMany& links) { return links.IsEmpty(); }
-bool IsEmptyRecord(const ObjectLinksOneOne& links) { return links.IsEmpty(); }
-bool IsEmptyRecord(const ItemRelationships& links) { return links.IsEmpty(); }
+bool IsEmptyRecord(const ObjectLinksManyMany& links)
+{
+    return links.IsEmpty();
+}
+bool IsEmptyRecord(const ObjectLinksOneMany& links)
+{
+    return links.IsEmpty();
+}
+bool IsEmptyRecord(const ObjectLinksOneOne& links)
+{
+    return links.IsEmpty();
+}
+bool IsEmptyRecord(const ItemRelationships& links)
+{
+    return links.IsEmpty();
+}
 
 // A tag set that holds something other than a new set's defaults.
 bool IsChangedTagSet(const DetailsTags& tags)
@@ -58,8 +70,7 @@ bool IsChangedTagSet(const DetailsTags& tags)
 }
 
 // Drops every link of the "many" objects `keep` refuses, all their links in the table.
-template <class Keep>
-bool DropMany(ObjectLinksOneMany& links, const ObjectIDList& manys, Keep keep)
+template <class Keep> bool DropMany(ObjectLinksOneMany& links, const ObjectIDList& manys, Keep keep)
 {
     bool dropped = false;
     for (const ObjectID& many : manys)
@@ -74,8 +85,7 @@ bool DropMany(ObjectLinksOneMany& links, const ObjectIDList& manys, Keep keep)
 }
 } // namespace
 
-template <class T>
-void CTheDocumentZQB::ReadNamedRecord(IStorage* storage, const QString& name, T& object)
+template <class T> void CTheDocumentZQB::ReadNamedRecord(IStorage* storage, const QString& name, T& object)
 {
     if (!SubStreamExists(storage, name))
         return;

@@ -83,7 +83,8 @@ ObjectID CTheDocumentZQB::AddFamily(const ObjectID& set, const ObjectID& folder,
     return InsertFamily(record, set, folder);
 }
 
-ObjectID CTheDocumentZQB::InsertFamily(const FamilyRecord& record, const ObjectID& set, const ObjectID& folder)
+ObjectID CTheDocumentZQB::InsertFamily(const FamilyRecord& record, const ObjectID& set,
+                                       const ObjectID& folder)
 {
     m_families.Add(record);
     m_familySetLinks.Link(record.id, set);
@@ -338,7 +339,8 @@ FamilyMember CTheDocumentZQB::GetFamilyMember(const ObjectID& family, const Obje
     return m_familyMembers.Get(family, subject);
 }
 
-void CTheDocumentZQB::SetFamilyMember(const ObjectID& family, const ObjectID& subject, const FamilyMember& member)
+void CTheDocumentZQB::SetFamilyMember(const ObjectID& family, const ObjectID& subject,
+                                      const FamilyMember& member)
 {
     m_familyMembers.Set(family, subject, member);
     if (member.responsible)

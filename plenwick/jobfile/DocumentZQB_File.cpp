@@ -2,14 +2,14 @@
 // save as, close, save if modified, close and compact, delete, copy) and the job-file dialog.
 #include "plenwick/jobfile/DocumentZQB.h"
 
-#include "plenwick/app/settings/Options.h"
-#include "plenwick/document/DocumentEvents.h"
-#include "plenwick/jobfile/JobFileStrings.h"
 #include "platform/com/ComError.h"
 #include "platform/com/Guid.h"
 #include "platform/storage/StorageApi.h"
 #include "platform/win/Files.h"
 #include "platform/win/LastError.h"
+#include "plenwick/app/settings/Options.h"
+#include "plenwick/document/DocumentEvents.h"
+#include "plenwick/jobfile/JobFileStrings.h"
 #include "shared/foundation/MyException.h"
 #include "shared/foundation/PathFunctions.h"
 #include "shared/foundation/UiServices.h"
@@ -98,7 +98,8 @@ bool CTheDocumentZQB::NewFile(const QString& path, int flags, const PropertyMap&
     {
         std::u16string name;
         const QString filesFolder = GetOptions().filesPath;
-        if (filesFolder.isEmpty() || GetTempFileNameW(Ole(RemoveTrailingSeparator(filesFolder)), u"~vj", 0, name) == 0)
+        if (filesFolder.isEmpty() ||
+            GetTempFileNameW(Ole(RemoveTrailingSeparator(filesFolder)), u"~vj", 0, name) == 0)
         {
             std::u16string tempFolder;
             if (GetTempPathW(tempFolder) == 0 || GetTempFileNameW(tempFolder, u"~vj", 0, name) == 0)
@@ -139,8 +140,8 @@ bool CTheDocumentZQB::NewFile(const QString& path, int flags, const PropertyMap&
         ApplyDefaultColorSpaces(true);
 
         const QVariant draftSize = FindProperty(properties, QStringLiteral("DraftSize"));
-        m_attributes.previewBitmapSize = draftSize.isValid() ? static_cast<uint32_t>(PropertyInt(draftSize))
-                                                             : DefaultPreviewSize();
+        m_attributes.previewBitmapSize =
+            draftSize.isValid() ? static_cast<uint32_t>(PropertyInt(draftSize)) : DefaultPreviewSize();
         const QVariant primary = FindProperty(properties, QStringLiteral("PrimaryIsFirst"));
         m_attributes.primaryIsFirst = primary.isValid() ? PropertyBool(primary) : GetOptions().primaryIsFirst;
         if (flags & kNewSequentialNumbering)
@@ -200,19 +201,22 @@ bool CTheDocumentZQB::OpenFile(const QString& path, int flags)
     HRESULT hr;
     if (flags & kOpenReadOnly)
     {
-        hr = StgOpenStorage(olePath.c_str(), nullptr, kOpenReadOnlyDirect, nullptr, 0, root.ReleaseAndGetAddressOf());
+        hr = StgOpenStorage(olePath.c_str(), nullptr, kOpenReadOnlyDirect, nullptr, 0,
+                            root.ReleaseAndGetAddressOf());
         m_readOnly = true;
     }
     else
     {
-        hr = StgOpenStorage(olePath.c_str(), nullptr, kOpenWritable, nullptr, 0, root.ReleaseAndGetAddressOf());
+        hr = StgOpenStorage(olePath.c_str(), nullptr, kOpenWritable, nullptr, 0,
+                            root.ReleaseAndGetAddressOf());
         if (SUCCEEDED(hr))
         {
             m_readOnly = false;
         }
         else if (hr == STG_E_ACCESSDENIED)
         {
-            hr = StgOpenStorage(olePath.c_str(), nullptr, kOpenReadable, nullptr, 0, root.ReleaseAndGetAddressOf());
+            hr = StgOpenStorage(olePath.c_str(), nullptr, kOpenReadable, nullptr, 0,
+                                root.ReleaseAndGetAddressOf());
             if (SUCCEEDED(hr))
                 m_readOnly = true;
         }
@@ -326,13 +330,15 @@ bool CTheDocumentZQB::SaveAsUntitled(const QString& chosen)
     if (!MoveFileExW(Ole(m_tempPath), Ole(chosen), MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED))
     {
         const HRESULT hr = HRESULT_FROM_WIN32(GetLastError());
-        StgOpenStorage(Ole(m_tempPath).c_str(), nullptr, kOpenWritable, nullptr, 0, m_root.ReleaseAndGetAddressOf());
+        StgOpenStorage(Ole(m_tempPath).c_str(), nullptr, kOpenWritable, nullptr, 0,
+                       m_root.ReleaseAndGetAddressOf());
         throw CMyException(hr, JobFileErrorText(568, hr));
     }
     m_tempPath.clear();
     m_path = chosen;
     m_readOnly = false;
-    const HRESULT hr = StgOpenStorage(Ole(chosen).c_str(), nullptr, kOpenWritable, nullptr, 0, m_root.ReleaseAndGetAddressOf());
+    const HRESULT hr = StgOpenStorage(Ole(chosen).c_str(), nullptr, kOpenWritable, nullptr, 0,
+                                      m_root.ReleaseAndGetAddressOf());
     if (FAILED(hr))
         throw CMyException(hr, JobFileErrorText(568, hr));
     return true;
@@ -351,7 +357,8 @@ bool CTheDocumentZQB::SaveAsCopy(const QString& chosen)
     copy.Reset();
     ComPtr<IStorage> opened;
     if (SUCCEEDED(hr))
-        hr = StgOpenStorage(target.c_str(), nullptr, kOpenWritable, nullptr, 0, opened.ReleaseAndGetAddressOf());
+        hr = StgOpenStorage(target.c_str(), nullptr, kOpenWritable, nullptr, 0,
+                            opened.ReleaseAndGetAddressOf());
     if (FAILED(hr))
     {
         opened.Reset();
@@ -385,7 +392,8 @@ bool CTheDocumentZQB::SaveModified()
     FreezeGuard guard(*this);
     if (!IsDirty())
         return true;
-    switch (GetUiServices().MessageBox(JobFileString(565), ApplicationName(), MB_YESNOCANCEL | MB_ICONQUESTION))
+    switch (
+        GetUiServices().MessageBox(JobFileString(565), ApplicationName(), MB_YESNOCANCEL | MB_ICONQUESTION))
     {
     case IDYES:
         return Save();

@@ -3,13 +3,13 @@
 // of graphics that the image fields no longer use.
 #include "plenwick/jobfile/DocumentZQB.h"
 
-#include "plenwick/details/values/UniqueKey.h"
-#include "plenwick/document/DocumentRuntime.h"
-#include "plenwick/jobfile/JobFileStrings.h"
 #include "platform/com/ComError.h"
 #include "platform/com/Variant.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/IGraphic.h"
+#include "plenwick/details/values/UniqueKey.h"
+#include "plenwick/document/DocumentRuntime.h"
+#include "plenwick/jobfile/JobFileStrings.h"
 #include "shared/foundation/ArchiveStream.h"
 #include "shared/foundation/MyException.h"
 #include "shared/foundation/PathFunctions.h"
@@ -39,7 +39,8 @@ GraphicContentKey LoadedGraphicKey(const QString& key, int quality)
 template <class T> ComPtr<T> CreateEngineObject(const CLSID& clsid)
 {
     ComPtr<T> object;
-    ComCheck(CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, T::iid, object.ReleaseAndGetVoidAddress()));
+    ComCheck(
+        CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, T::iid, object.ReleaseAndGetVoidAddress()));
     if (!object)
         _com_issue_error(E_POINTER);
     return object;

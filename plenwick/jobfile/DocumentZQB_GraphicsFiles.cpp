@@ -18,7 +18,8 @@ bool IsSeparator(QChar c)
 
 bool HasDriveLetter(const QString& path)
 {
-    return path.size() >= 2 && path.at(0).isLetter() && path.at(0).unicode() < 128 && path.at(1) == QLatin1Char(':');
+    return path.size() >= 2 && path.at(0).isLetter() && path.at(0).unicode() < 128 &&
+           path.at(1) == QLatin1Char(':');
 }
 
 // A path written by a Windows build ("C:\...", "\\server\..."), which never exists here.

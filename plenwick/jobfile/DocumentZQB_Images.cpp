@@ -206,9 +206,8 @@ QStringList CTheDocumentZQB::GetImageNames(const ObjectID& id, bool withExtensio
     const ImageRecord& record = ImageRecordOf(id);
     if (!HasFlag(record, ImageRecord::FlagLinked))
         return {FileTitleOf(record.file), record.maskFile};
-    const auto name = [withExtension](const QString& path) {
-        return withExtension ? FileNameOf(path) : FileTitleOf(path);
-    };
+    const auto name = [withExtension](const QString& path)
+    { return withExtension ? FileNameOf(path) : FileTitleOf(path); };
     return {name(record.file), record.maskFile.isEmpty() ? QString() : name(record.maskFile)};
 }
 

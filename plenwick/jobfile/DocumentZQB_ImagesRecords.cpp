@@ -81,8 +81,7 @@ namespace
 {
 // Moves the records from `position` on one number up, the last one first, telling the match
 // table of each move.
-template <class Renumbered>
-void MakeRoom(ImagesList& list, int position, Renumbered&& renumbered)
+template <class Renumbered> void MakeRoom(ImagesList& list, int position, Renumbered&& renumbered)
 {
     for (int i = list.GetImageCount() - 1; i >= position; --i)
     {
@@ -95,18 +94,20 @@ void MakeRoom(ImagesList& list, int position, Renumbered&& renumbered)
 }
 } // namespace
 
-ObjectID CTheDocumentZQB::InsertImageRecord(int imageType, int position, const ObjectID& id, const QString& key,
-                                            const QString& file, const QString& maskFile, bool linked,
-                                            const ImageAdjustments& adjustments)
+ObjectID CTheDocumentZQB::InsertImageRecord(int imageType, int position, const ObjectID& id,
+                                            const QString& key, const QString& file, const QString& maskFile,
+                                            bool linked, const ImageAdjustments& adjustments)
 {
     ImagesList& list = GetImagesList(imageType);
     const int count = list.GetImageCount();
     if (position < 0 || position > count)
         position = count;
-    MakeRoom(list, position, [&](int number, int old) {
-        if (FollowsMatchTable(imageType))
-            RenumberImageRow(number, old);
-    });
+    MakeRoom(list, position,
+             [&](int number, int old)
+             {
+                 if (FollowsMatchTable(imageType))
+                     RenumberImageRow(number, old);
+             });
 
     ImageRecord record;
     record.id = id.IsEmpty() ? ObjectID(NewUniqueKey()) : id;
@@ -147,8 +148,8 @@ ObjectID CTheDocumentZQB::ReplaceImageRecord(int imageType, int position, const 
 // The storages change before the list does, so a failed rename or removal leaves the record as
 // it was and passes the failure on. The new bitmaps take the old ones' place by the rename,
 // which replaces them only once it succeeded.
-ObjectID CTheDocumentZQB::ReplacePicture(ImagesList& list, ImageRecord& record, const ObjectID& newId, bool linked,
-                                         const ImageAdjustments& adjustments)
+ObjectID CTheDocumentZQB::ReplacePicture(ImagesList& list, ImageRecord& record, const ObjectID& newId,
+                                         bool linked, const ImageAdjustments& adjustments)
 {
     const ObjectID oldId = record.id;
     if (newId.IsEmpty())
@@ -170,8 +171,9 @@ ObjectID CTheDocumentZQB::ReplacePicture(ImagesList& list, ImageRecord& record, 
     return oldId;
 }
 
-ObjectID CTheDocumentZQB::PutIndexedImageRecord(int imageType, int number, const ObjectID& id, const QString& key,
-                                                const QString& file, const QString& maskFile, bool linked,
+ObjectID CTheDocumentZQB::PutIndexedImageRecord(int imageType, int number, const ObjectID& id,
+                                                const QString& key, const QString& file,
+                                                const QString& maskFile, bool linked,
                                                 const ImageAdjustments& adjustments)
 {
     ImagesList& list = GetImagesList(imageType);
@@ -230,7 +232,8 @@ ObjectID CTheDocumentZQB::AddImage(int imageType, int position, const ImageImpor
     ObjectID id = item.id;
     QString key = item.key;
     StoreImportedImage(imageType, item.bitmap, id, key, f.linked, f.adjustments, f.reducePreview);
-    return InsertImageRecord(imageType, position, id, key, item.name, item.sourcePath, f.linked, f.adjustments);
+    return InsertImageRecord(imageType, position, id, key, item.name, item.sourcePath, f.linked,
+                             f.adjustments);
 }
 
 ObjectID CTheDocumentZQB::ReplaceImage(int imageType, int position, const ImageImportItem& item, int flags,
@@ -252,7 +255,8 @@ ObjectID CTheDocumentZQB::PutIndexedImage(int imageType, int number, const Image
     ObjectID id = item.id;
     QString key = item.key;
     StoreImportedImage(imageType, item.bitmap, id, key, f.linked, f.adjustments, f.reducePreview);
-    return PutIndexedImageRecord(imageType, number, id, key, item.name, item.sourcePath, f.linked, f.adjustments);
+    return PutIndexedImageRecord(imageType, number, id, key, item.name, item.sourcePath, f.linked,
+                                 f.adjustments);
 }
 
 // ---- Duplicating and copying
@@ -288,11 +292,13 @@ ObjectID CTheDocumentZQB::DuplicateImage(const ObjectID& id, bool copyMatch)
             const ImagesList& list = GetImagesList(type);
             if (list.HasNumber(number))
                 number = list.GetImageAt(list.GetImageCount() - 1).number + 1;
-            PutIndexedImageRecord(type, number, newId, newKey, source.file, source.maskFile, linked, adjustments);
+            PutIndexedImageRecord(type, number, newId, newKey, source.file, source.maskFile, linked,
+                                  adjustments);
         }
         else
         {
-            InsertImageRecord(type, source.number, newId, newKey, source.file, source.maskFile, linked, adjustments);
+            InsertImageRecord(type, source.number, newId, newKey, source.file, source.maskFile, linked,
+                              adjustments);
             const ObjectID sourceRow = GetImageMatchRow(id);
             if (copyMatch && !sourceRow.IsEmpty() && IsMatched(sourceRow))
             {
@@ -346,7 +352,8 @@ ObjectID CTheDocumentZQB::DuplicateImage(const ObjectID& id, bool copyMatch)
     return newId;
 }
 
-ObjectID CTheDocumentZQB::CopyImageFrom(CTheDocumentImpl* source, const ObjectID& id, int position, bool newKey)
+ObjectID CTheDocumentZQB::CopyImageFrom(CTheDocumentImpl* source, const ObjectID& id, int position,
+                                        bool newKey)
 {
     auto* from = dynamic_cast<CTheDocumentZQB*>(source);
     if (!from)
@@ -362,10 +369,12 @@ ObjectID CTheDocumentZQB::CopyImageFrom(CTheDocumentImpl* source, const ObjectID
     const int count = list.GetImageCount();
     if (position < 0 || position > count)
         position = count;
-    MakeRoom(list, position, [&](int number, int old) {
-        if (FollowsMatchTable(type))
-            RenumberImageRow(number, old);
-    });
+    MakeRoom(list, position,
+             [&](int number, int old)
+             {
+                 if (FollowsMatchTable(type))
+                     RenumberImageRow(number, old);
+             });
     if (newKey)
         record.key = RandomUserKey();
     record.type = type;

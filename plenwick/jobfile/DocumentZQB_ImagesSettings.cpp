@@ -152,14 +152,15 @@ void CTheDocumentZQB::SetImageMarks(const ObjectID& id, double head, double feet
     FireEvent(ImageMarksChangeEvent(id, -1, false));
 }
 
-void CTheDocumentZQB::SetImageCropScale(const ObjectID& id, const CropScale& cropScale, const ObjectID& viewId)
+void CTheDocumentZQB::SetImageCropScale(const ObjectID& id, const CropScale& cropScale,
+                                        const ObjectID& viewId)
 {
     if (!viewId.IsEmpty())
     {
         // A view keeps its crop relative to the image's own.
         const CropScale own = GetImageCropScale(id, {});
-        SetImageViewCropScale(id, viewId,
-                              MakeCropScale(cropScale.x - own.x, cropScale.y - own.y, cropScale.scale / own.scale));
+        SetImageViewCropScale(
+            id, viewId, MakeCropScale(cropScale.x - own.x, cropScale.y - own.y, cropScale.scale / own.scale));
         return;
     }
     ImagesList& list = GetImagesList(FindImageType(id));
@@ -169,7 +170,8 @@ void CTheDocumentZQB::SetImageCropScale(const ObjectID& id, const CropScale& cro
     FireEvent(ImageCropScaleChangeEvent(id, -1, false, {}));
 }
 
-void CTheDocumentZQB::SetImageViewCropScale(const ObjectID& id, const ObjectID& viewId, const CropScale& cropScale)
+void CTheDocumentZQB::SetImageViewCropScale(const ObjectID& id, const ObjectID& viewId,
+                                            const CropScale& cropScale)
 {
     if (viewId.IsEmpty())
     {
@@ -261,8 +263,9 @@ void CTheDocumentZQB::SetImagesColorCorrection(const ObjectIDList& ids, const Co
         ImageRecord& record = list.GetImage(id);
         ColorCorrect& c = record.colorCorrect;
         // Stored only when all six results lie in range; otherwise the image keeps its values.
-        c.Set(c.red + changes.red, c.green + changes.green, c.blue + changes.blue, c.intensity + changes.intensity,
-              c.contrast + changes.contrast, c.saturation + changes.saturation);
+        c.Set(c.red + changes.red, c.green + changes.green, c.blue + changes.blue,
+              c.intensity + changes.intensity, c.contrast + changes.contrast,
+              c.saturation + changes.saturation);
         list.SetModified(true);
         SetDirty();
         if (m_imageCache.Contains(id.Text()))
@@ -283,8 +286,8 @@ void CTheDocumentZQB::SetImagesRotation(const ObjectIDList& ids, int change)
         SetImageRotation(id, change);
 }
 
-void CTheDocumentZQB::SetImagesCropScale(const ObjectIDList& ids, double deltaX, double deltaY, double scaleFactor,
-                                         const ObjectID&)
+void CTheDocumentZQB::SetImagesCropScale(const ObjectIDList& ids, double deltaX, double deltaY,
+                                         double scaleFactor, const ObjectID&)
 {
     for (const ObjectID& id : ids)
     {

@@ -17,7 +17,8 @@ bool IsSeparator(QChar c)
 
 bool HasDriveLetter(const QString& path)
 {
-    return path.size() >= 2 && path.at(0).isLetter() && path.at(0).unicode() < 128 && path.at(1) == QLatin1Char(':');
+    return path.size() >= 2 && path.at(0).isLetter() && path.at(0).unicode() < 128 &&
+           path.at(1) == QLatin1Char(':');
 }
 
 // Absolute: a leading separator (a Linux path, or two for a server share) or a drive letter

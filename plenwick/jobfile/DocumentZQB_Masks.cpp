@@ -3,11 +3,11 @@
 // of masks that no image uses when the job is saved.
 #include "plenwick/jobfile/DocumentZQB.h"
 
-#include "plenwick/details/values/UniqueKey.h"
-#include "plenwick/jobfile/JobFileStrings.h"
 #include "platform/com/ComError.h"
 #include "platform/engine/Engine.h"
 #include "platform/storage/StorageApi.h"
+#include "plenwick/details/values/UniqueKey.h"
+#include "plenwick/jobfile/JobFileStrings.h"
 #include "shared/foundation/ArchiveStream.h"
 #include "shared/foundation/MyException.h"
 

@@ -34,7 +34,7 @@ ObjectID MatchedObject(const MatchRow& row, int kind, int line)
         throw CMyException(E_FAIL, "E_FAIL", kMatchSourceName, line);
     return row.objectId;
 }
-}  // namespace
+} // namespace
 
 // ---- Helpers shared by the match files
 
@@ -57,7 +57,7 @@ MatchTable::Position CTheDocumentZQB::MatchPosition(const ObjectID& row) const
     MatchTable& table = TableForLookup();
     if (row.IsEmpty())
         return table.End();
-    (void)table.GetRow(row);  // a key the table does not hold throws E_INVALIDARG
+    (void)table.GetRow(row); // a key the table does not hold throws E_INVALIDARG
     return table.Find(row);
 }
 
@@ -292,7 +292,7 @@ void CTheDocumentZQB::Unmatch(const ObjectID& row)
 void CTheDocumentZQB::UnmatchAll()
 {
     for (const MatchRow& row : GetMatchRows())
-        if (m_matchTable.Contains(row.key))  // a listener may have removed it meanwhile
+        if (m_matchTable.Contains(row.key)) // a listener may have removed it meanwhile
             Unmatch(row.key);
     SetDirty();
 }

@@ -30,7 +30,7 @@ bool CarriesOn(const MatchTable::Position& p)
 {
     return p.valid && MatchTable::HasTarget(p.Row()) && !MatchTable::IsLocked(p.Row());
 }
-}  // namespace
+} // namespace
 
 void CTheDocumentZQB::SlideTargetsDown(MatchTable::Position from, const MatchTarget& target)
 {

@@ -1,8 +1,8 @@
 // CTheDocumentZQB: the open, save and clear sequences of the job file, element by element.
 #include "plenwick/jobfile/DocumentZQB.h"
 
-#include "plenwick/jobfile/JobFileStrings.h"
 #include "platform/win/Files.h"
+#include "plenwick/jobfile/JobFileStrings.h"
 #include "shared/foundation/Archive.h"
 #include "shared/foundation/MyException.h"
 

@@ -12,7 +12,8 @@
 
 // ---- Creating and deleting
 
-ObjectID CTheDocumentZQB::AddSubject(const ObjectID& homeFolder, const QString& label, const DetailsValues& values)
+ObjectID CTheDocumentZQB::AddSubject(const ObjectID& homeFolder, const QString& label,
+                                     const DetailsValues& values)
 {
     SubjectRecord record;
     record.id = ObjectID(NewUniqueKey());
@@ -149,7 +150,8 @@ void CTheDocumentZQB::AddSubjectRelationship(const ObjectID& subject, const Obje
     FireEvent(FolderEvent());
 }
 
-void CTheDocumentZQB::SetSubjectRelationship(const ObjectID& subject, const ObjectID& folder, const QString& text)
+void CTheDocumentZQB::SetSubjectRelationship(const ObjectID& subject, const ObjectID& folder,
+                                             const QString& text)
 {
     m_subjectRelationships.Set(subject, folder, text);
     SetDirty();

@@ -8,8 +8,8 @@
 
 const QString& GetJobFileFilter()
 {
-    static const QString filter = JobFileString(560) + QStringLiteral("  (*.zqb)|*.zqb|") + JobFileString(576) +
-                                  QStringLiteral(" (*.*)|*.*||");
+    static const QString filter = JobFileString(560) + QStringLiteral("  (*.zqb)|*.zqb|") +
+                                  JobFileString(576) + QStringLiteral(" (*.*)|*.*||");
     return filter;
 }
 

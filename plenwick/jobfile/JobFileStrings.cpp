@@ -17,7 +17,8 @@ constexpr StringEntry kStrings[] = {
     {561, "New job"},
     {562, "Open job"},
     {563, "Save job"},
-    {564, "This file is read only. You can perform any function except import or edit images.\nAny changes that you make, however, cannot be saved."},
+    {564, "This file is read only. You can perform any function except import or edit images.\nAny changes "
+          "that you make, however, cannot be saved."},
     {565, "Job file has not been saved. Save it now?"},
     {567, "Cannot create the job file."},
     {568, "Cannot save the job file under the new name."},
@@ -31,8 +32,9 @@ constexpr StringEntry kStrings[] = {
     {1346, "Reason"},
     {1391, "<untitled>"},
     {1808, "Default color space has been set in job."},
-    {1809, "Unable to read the color space information from this job. Color managagement has been temporarily "
-           "disabled. Please go to File - Color Management and set the color space."},
+    {1809,
+     "Unable to read the color space information from this job. Color managagement has been temporarily "
+     "disabled. Please go to File - Color Management and set the color space."},
     {1810, "An error occurred reading the default color space information. Color managagement has been "
            "temporarily disabled. Please go to File - Color Management and set the color space."},
 };

@@ -56,7 +56,10 @@ Archive::Exception::Exception(const std::string& text)
 {
 }
 
-Archive::Exception::Exception(HRESULT hr, const char* file, int line) : Exception(FormatArchiveError(hr, file, line)) {}
+Archive::Exception::Exception(HRESULT hr, const char* file, int line)
+    : Exception(FormatArchiveError(hr, file, line))
+{
+}
 
 const char* Archive::Exception::what() const noexcept
 {
@@ -65,9 +68,15 @@ const char* Archive::Exception::what() const noexcept
 
 Archive::EndOfFile::EndOfFile() : Exception(std::string("End of file")) {}
 
-Archive::EndOfFile::EndOfFile(const char* file, int line) : Exception(FormatArchiveMessage("End of file", file, line)) {}
+Archive::EndOfFile::EndOfFile(const char* file, int line)
+    : Exception(FormatArchiveMessage("End of file", file, line))
+{
+}
 
-Archive::BadSchema::BadSchema(const char* file, int line) : Exception(FormatArchiveMessage("Bad schema", file, line)) {}
+Archive::BadSchema::BadSchema(const char* file, int line)
+    : Exception(FormatArchiveMessage("Bad schema", file, line))
+{
+}
 
 Archive::~Archive() = default;
 

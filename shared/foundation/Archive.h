@@ -86,17 +86,17 @@ public:
     void ReadQword(void* destination) { ReadExactly(destination, 8); }
 
     /// Reads a trivially copyable value of 1, 2, 4 or 8 bytes.
-    template <class T>
-    void ReadValue(T& value)
+    template <class T> void ReadValue(T& value)
     {
-        static_assert(std::is_trivially_copyable_v<T> && (sizeof(T) == 1 || sizeof(T) == 2 || sizeof(T) == 4 || sizeof(T) == 8));
+        static_assert(std::is_trivially_copyable_v<T> &&
+                      (sizeof(T) == 1 || sizeof(T) == 2 || sizeof(T) == 4 || sizeof(T) == 8));
         ReadExactly(&value, sizeof(T));
     }
     /// Writes a trivially copyable value of 1, 2, 4 or 8 bytes.
-    template <class T>
-    void WriteValue(const T& value)
+    template <class T> void WriteValue(const T& value)
     {
-        static_assert(std::is_trivially_copyable_v<T> && (sizeof(T) == 1 || sizeof(T) == 2 || sizeof(T) == 4 || sizeof(T) == 8));
+        static_assert(std::is_trivially_copyable_v<T> &&
+                      (sizeof(T) == 1 || sizeof(T) == 2 || sizeof(T) == 4 || sizeof(T) == 8));
         Write(&value, sizeof(T));
     }
 

@@ -28,12 +28,14 @@ ArchiveMemory::ArchiveMemory(int growthStep) : m_growthStep(growthStep)
 }
 
 ArchiveMemory::ArchiveMemory(void* block, int n)
-    : m_borrowed(true), m_block(static_cast<BYTE*>(block)), m_capacity(n < 0 ? 0 : n), m_size(m_capacity), m_growthStep(-1)
+    : m_borrowed(true), m_block(static_cast<BYTE*>(block)), m_capacity(n < 0 ? 0 : n), m_size(m_capacity),
+      m_growthStep(-1)
 {
 }
 
 ArchiveMemory::ArchiveMemory(const ArchiveMemory& other)
-    : Archive(other), m_borrowed(other.m_borrowed), m_size(other.m_size), m_position(other.m_position), m_growthStep(other.m_growthStep)
+    : Archive(other), m_borrowed(other.m_borrowed), m_size(other.m_size), m_position(other.m_position),
+      m_growthStep(other.m_growthStep)
 {
     if (other.m_borrowed || !other.m_block)
     {
@@ -41,7 +43,8 @@ ArchiveMemory::ArchiveMemory(const ArchiveMemory& other)
         m_capacity = other.m_borrowed ? other.m_capacity : 0;
         return;
     }
-    m_block = static_cast<BYTE*>(std::malloc(other.m_capacity > 0 ? static_cast<size_t>(other.m_capacity) : 1));
+    m_block =
+        static_cast<BYTE*>(std::malloc(other.m_capacity > 0 ? static_cast<size_t>(other.m_capacity) : 1));
     if (!m_block)
         throw std::bad_alloc();
     m_capacity = other.m_capacity;

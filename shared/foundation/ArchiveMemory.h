@@ -41,10 +41,10 @@ public:
 private:
     void Reallocate(int capacity);
 
-    bool m_borrowed = false;  // the block belongs to the caller
-    BYTE* m_block = nullptr;  // may be none
-    int m_capacity = 0;       // bytes allocated
-    int m_size = 0;           // bytes of valid data
-    int m_position = 0;       // where the next read or write happens
-    int m_growthStep = 4000;  // capacity is a multiple of it; -1 for a borrowed block
+    bool m_borrowed = false; // the block belongs to the caller
+    BYTE* m_block = nullptr; // may be none
+    int m_capacity = 0;      // bytes allocated
+    int m_size = 0;          // bytes of valid data
+    int m_position = 0;      // where the next read or write happens
+    int m_growthStep = 4000; // capacity is a multiple of it; -1 for a borrowed block
 };

@@ -41,7 +41,10 @@ QByteArray Base64Encode(const void* data, std::size_t length, Base64Alphabet alp
     for (; i + 3 <= length; i += 3)
     {
         uint32_t v = (uint32_t(p[i]) << 16) | (uint32_t(p[i + 1]) << 8) | p[i + 2];
-        out.append(table[(v >> 18) & 63]).append(table[(v >> 12) & 63]).append(table[(v >> 6) & 63]).append(table[v & 63]);
+        out.append(table[(v >> 18) & 63])
+            .append(table[(v >> 12) & 63])
+            .append(table[(v >> 6) & 63])
+            .append(table[v & 63]);
     }
     std::size_t rest = length - i;
     if (rest == 1)
@@ -50,7 +53,10 @@ QByteArray Base64Encode(const void* data, std::size_t length, Base64Alphabet alp
     }
     else if (rest == 2)
     {
-        out.append(table[p[i] >> 2]).append(table[((p[i] & 3) << 4) | (p[i + 1] >> 4)]).append(table[(p[i + 1] & 15) << 2]).append('=');
+        out.append(table[p[i] >> 2])
+            .append(table[((p[i] & 3) << 4) | (p[i + 1] >> 4)])
+            .append(table[(p[i + 1] & 15) << 2])
+            .append('=');
     }
     return out;
 }

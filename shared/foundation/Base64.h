@@ -14,7 +14,8 @@ enum class Base64Alphabet
 };
 
 /// `length` bytes at `data` as Base64 text padded with "=" to a multiple of four characters.
-QByteArray Base64Encode(const void* data, std::size_t length, Base64Alphabet alphabet = Base64Alphabet::Standard);
+QByteArray Base64Encode(const void* data, std::size_t length,
+                        Base64Alphabet alphabet = Base64Alphabet::Standard);
 /// Decodes `length` characters of either alphabet (mixed is accepted). Returns false, with
 /// `bytes` emptied, when the text is not Base64: a character outside both alphabets, nothing
 /// but padding, or a length that leaves one character over.

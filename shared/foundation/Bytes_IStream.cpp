@@ -20,7 +20,8 @@ bool WriteIntoByteArray(QByteArray& bytes, uint64_t offset, const void* data, UL
         {
             bytes.resize(static_cast<int>(end));
             if (offset > static_cast<uint64_t>(oldSize))
-                std::memset(bytes.data() + oldSize, 0, static_cast<size_t>(offset) - static_cast<size_t>(oldSize));
+                std::memset(bytes.data() + oldSize, 0,
+                            static_cast<size_t>(offset) - static_cast<size_t>(oldSize));
         }
         if (count > 0)
             std::memcpy(bytes.data() + offset, data, count); // data() detaches a shared array

@@ -24,9 +24,8 @@ QRect Fit(const QRect& target, int width, int height, bool around)
 void CellLayout::Load(const RegistryStore& profile, const QString& section, const QString& prefix)
 {
     const std::u16string key = U16(section);
-    auto read = [&](const char* name, int current) {
-        return static_cast<int>(profile.GetProfileInt(key, U16(prefix + QLatin1String(name)), current));
-    };
+    auto read = [&](const char* name, int current)
+    { return static_cast<int>(profile.GetProfileInt(key, U16(prefix + QLatin1String(name)), current)); };
     Arrange = read("Arrange", Arrange ? 1 : 0) == 1;
     NoAcross = read("NoAcross", NoAcross);
     NoDown = read("NoDown", NoDown);
@@ -38,7 +37,8 @@ void CellLayout::Load(const RegistryStore& profile, const QString& section, cons
 void CellLayout::Save(RegistryStore& profile, const QString& section, const QString& prefix) const
 {
     const std::u16string key = U16(section);
-    auto write = [&](const char* name, int value) { profile.WriteProfileInt(key, U16(prefix + QLatin1String(name)), value); };
+    auto write = [&](const char* name, int value)
+    { profile.WriteProfileInt(key, U16(prefix + QLatin1String(name)), value); };
     write("Arrange", Arrange ? 1 : 0);
     write("NoAcross", NoAcross);
     write("NoDown", NoDown);

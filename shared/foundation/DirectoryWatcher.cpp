@@ -24,8 +24,8 @@ namespace
 {
 Q_LOGGING_CATEGORY(lcWatcher, "shared.foundation")
 
-constexpr uint32_t kWatchMask = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_MODIFY | IN_CLOSE_WRITE | IN_DELETE_SELF |
-                                IN_MOVE_SELF | IN_ONLYDIR;
+constexpr uint32_t kWatchMask = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_MODIFY |
+                                IN_CLOSE_WRITE | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
 
 // Watches `folder` and every folder below it; returns how many watches were added.
 int WatchTree(int inotify, const QString& folder, std::map<int, QByteArray>& watches)
@@ -36,7 +36,8 @@ int WatchTree(int inotify, const QString& folder, std::map<int, QByteArray>& wat
         return 0;
     watches[wd] = native;
     int added = 1;
-    QDirIterator it(folder, QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::NoSymLinks, QDirIterator::Subdirectories);
+    QDirIterator it(folder, QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::NoSymLinks,
+                    QDirIterator::Subdirectories);
     while (it.hasNext())
     {
         const QByteArray sub = QFile::encodeName(it.next());
@@ -84,7 +85,10 @@ bool DrainEvents(int inotify, std::map<int, QByteArray>& watches)
 }
 } // namespace
 
-DirectoryWatcher::DirectoryWatcher(Callback callback, int userValue) : m_callback(callback), m_userValue(userValue) {}
+DirectoryWatcher::DirectoryWatcher(Callback callback, int userValue)
+    : m_callback(callback), m_userValue(userValue)
+{
+}
 
 DirectoryWatcher::~DirectoryWatcher()
 {

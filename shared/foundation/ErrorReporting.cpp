@@ -65,8 +65,8 @@ bool FormatMessageString(DWORD flags, const QString& source, DWORD messageId, DW
     return true;
 }
 
-bool FormatMessageBytes(DWORD flags, const QString& source, DWORD messageId, DWORD languageId, QByteArray& text,
-                        const QStringList* arguments)
+bool FormatMessageBytes(DWORD flags, const QString& source, DWORD messageId, DWORD languageId,
+                        QByteArray& text, const QStringList* arguments)
 {
     text.clear();
     QString wide;
@@ -92,7 +92,8 @@ QString FormatSystemMessage(DWORD messageId, const QStringList& inserts)
 QString UnexpectedErrorText()
 {
     QString text;
-    if (FormatMessageString(FORMAT_MESSAGE_FROM_SYSTEM, QString(), DWORD(STG_E_UNKNOWN), 0, text) && !text.isEmpty())
+    if (FormatMessageString(FORMAT_MESSAGE_FROM_SYSTEM, QString(), DWORD(STG_E_UNKNOWN), 0, text) &&
+        !text.isEmpty())
         return text;
     return QStringLiteral("An unexpected error occurred");
 }
@@ -119,7 +120,8 @@ std::pair<QString, QString> ComErrorText(const _com_error& e)
     {
         std::u16string source;
         if (SUCCEEDED(info->GetSource(&source)))
-            caption = QString::fromStdU16String(source); // no class registry here: the source text is the caption
+            caption =
+                QString::fromStdU16String(source); // no class registry here: the source text is the caption
         std::u16string text;
         if (SUCCEEDED(info->GetDescription(&text)))
             description = QString::fromStdU16String(text);
@@ -132,9 +134,10 @@ std::pair<QString, QString> ComErrorText(const _com_error& e)
         if (FAILED(hr) && IsInterfaceCode(hr))
         {
             char buffer[64];
-            std::snprintf(buffer, sizeof buffer, "#{%08X-%04X-%04X-%02X%02X-%02X%02X%02X%02X%02X%02X}#%08X#", guid.Data1, guid.Data2,
-                          guid.Data3, guid.Data4[0], guid.Data4[1], guid.Data4[2], guid.Data4[3], guid.Data4[4], guid.Data4[5],
-                          guid.Data4[6], guid.Data4[7], static_cast<unsigned>(hr));
+            std::snprintf(buffer, sizeof buffer, "#{%08X-%04X-%04X-%02X%02X-%02X%02X%02X%02X%02X%02X}#%08X#",
+                          guid.Data1, guid.Data2, guid.Data3, guid.Data4[0], guid.Data4[1], guid.Data4[2],
+                          guid.Data4[3], guid.Data4[4], guid.Data4[5], guid.Data4[6], guid.Data4[7],
+                          static_cast<unsigned>(hr));
             description = QString::fromLatin1(buffer);
         }
         else
@@ -210,7 +213,8 @@ HRESULT SetErrorInfoText(HRESULT hr, const QString& text)
     ComPtr<ICreateErrorInfo> create;
     HRESULT result = CreateErrorInfo(create.ReleaseAndGetAddressOf());
     if (SUCCEEDED(result))
-        result = create->SetDescription(std::u16string(reinterpret_cast<const char16_t*>(text.utf16()), static_cast<size_t>(text.size())));
+        result = create->SetDescription(std::u16string(reinterpret_cast<const char16_t*>(text.utf16()),
+                                                       static_cast<size_t>(text.size())));
     ComPtr<IErrorInfo> info;
     if (SUCCEEDED(result))
         result = create.As(info);

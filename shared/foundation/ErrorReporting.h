@@ -43,8 +43,8 @@ void ReportCurrentException() noexcept;
 /// `source` as the pattern), the message number and language, into 8-bit text with every
 /// trailing CR and LF cut. Inserts %1..%99 are replaced from `arguments` when given and left
 /// as they stand otherwise. False (`text` emptied, the last error set) when there is no text.
-bool FormatMessageBytes(DWORD flags, const QString& source, DWORD messageId, DWORD languageId, QByteArray& text,
-                        const QStringList* arguments = nullptr);
+bool FormatMessageBytes(DWORD flags, const QString& source, DWORD messageId, DWORD languageId,
+                        QByteArray& text, const QStringList* arguments = nullptr);
 /// The same into a QString.
 bool FormatMessageString(DWORD flags, const QString& source, DWORD messageId, DWORD languageId, QString& text,
                          const QStringList* arguments = nullptr);

@@ -107,7 +107,8 @@ void EventSource::DisconnectAll()
 
 std::size_t EventSource::SinkCount() const
 {
-    return static_cast<std::size_t>(std::count_if(m_sinks.begin(), m_sinks.end(), [](EventSink* s) { return s != nullptr; }));
+    return static_cast<std::size_t>(
+        std::count_if(m_sinks.begin(), m_sinks.end(), [](EventSink* s) { return s != nullptr; }));
 }
 
 std::vector<EventSink*> EventSource::Sinks() const

@@ -31,7 +31,9 @@ QString FileFinder::First(const QString& pattern)
     const QString path = ToSystemPath(pattern);
     const int slash = path.lastIndexOf(QLatin1Char('/'));
     auto search = std::make_unique<Search>();
-    search->folder = QFile::encodeName(slash < 0 ? QStringLiteral(".") : slash == 0 ? QStringLiteral("/") : path.left(slash));
+    search->folder = QFile::encodeName(slash < 0    ? QStringLiteral(".")
+                                       : slash == 0 ? QStringLiteral("/")
+                                                    : path.left(slash));
     search->pattern = QFile::encodeName(path.mid(slash + 1));
     search->dir = opendir(search->folder.constData());
     if (!search->dir)

@@ -105,7 +105,8 @@ QString CurrencyAmountText(const CY& value)
 {
     const long long v = value.int64;
     const bool negative = v < 0;
-    const unsigned long long magnitude = negative ? 0ull - static_cast<unsigned long long>(v) : static_cast<unsigned long long>(v);
+    const unsigned long long magnitude =
+        negative ? 0ull - static_cast<unsigned long long>(v) : static_cast<unsigned long long>(v);
     QString text = negative ? QStringLiteral("-") : QString();
     text += QString::number(magnitude / 10000);
     if (const unsigned long long rest = magnitude % 10000)
@@ -230,7 +231,10 @@ int LocaleDateOrder()
     for (QChar c : ShortDateFormat())
     {
         QChar lower = c.toLower();
-        int digit = lower == QLatin1Char('d') ? 1 : lower == QLatin1Char('m') ? 2 : lower == QLatin1Char('y') ? 3 : 0;
+        int digit = lower == QLatin1Char('d')   ? 1
+                    : lower == QLatin1Char('m') ? 2
+                    : lower == QLatin1Char('y') ? 3
+                                                : 0;
         if (digit == 0)
         {
             run = QChar();
@@ -307,7 +311,8 @@ DateValue ParseLocaleDate(const QString& text, int currentYear)
     result.status = StatusInvalid;
     DATE date = 0;
     int y = 0, m = 0, d = 0, hh = 0, mm = 0, ss = 0;
-    if (DateFromParts(year, month, day, 0, 0, 0, date) && DateToParts(date, y, m, d, hh, mm, ss) && y == year && m == month && d == day)
+    if (DateFromParts(year, month, day, 0, 0, 0, date) && DateToParts(date, y, m, d, hh, mm, ss) &&
+        y == year && m == month && d == day)
     {
         result.date = date;
         result.status = StatusValid;

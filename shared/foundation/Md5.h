@@ -20,9 +20,9 @@ public:
     void Transform(const uint8_t block[64]);
 
 private:
-    uint8_t m_buffer[64];  // the block being filled
-    uint32_t m_count[2];   // message length in bits, low half first
-    uint32_t m_state[4];   // chaining values A, B, C, D
+    uint8_t m_buffer[64]; // the block being filled
+    uint32_t m_count[2];  // message length in bits, low half first
+    uint32_t m_state[4];  // chaining values A, B, C, D
 };
 
 /// The digest of one memory block.

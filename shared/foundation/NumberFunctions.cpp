@@ -21,13 +21,15 @@ locale_t CLocale()
 QChar CurrentDecimalSeparator()
 {
     const lconv* conv = std::localeconv();
-    return conv && conv->decimal_point && conv->decimal_point[0] ? QChar::fromLatin1(conv->decimal_point[0]) : QLatin1Char('.');
+    return conv && conv->decimal_point && conv->decimal_point[0] ? QChar::fromLatin1(conv->decimal_point[0])
+                                                                 : QLatin1Char('.');
 }
 
 bool IsNumberChar(QChar c)
 {
-    return (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('+') || c == QLatin1Char('-') ||
-           c == QLatin1Char('d') || c == QLatin1Char('D') || c == QLatin1Char('e') || c == QLatin1Char('E');
+    return (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('+') ||
+           c == QLatin1Char('-') || c == QLatin1Char('d') || c == QLatin1Char('D') || c == QLatin1Char('e') ||
+           c == QLatin1Char('E');
 }
 
 double Fail()

@@ -3,7 +3,8 @@
 
 const QMap<int, DetailsColumnKind>& DetailsColumnKinds()
 {
-    static const QMap<int, DetailsColumnKind> kinds = [] {
+    static const QMap<int, DetailsColumnKind> kinds = []
+    {
         struct Row
         {
             int kind;
@@ -36,7 +37,8 @@ const QMap<int, DetailsColumnKind>& DetailsColumnKinds()
         };
         QMap<int, DetailsColumnKind> map;
         for (const Row& row : rows)
-            map.insert(row.kind, DetailsColumnKind{QString::fromLatin1(row.name), QString::fromLatin1(row.toolTip), row.bold, row.italic});
+            map.insert(row.kind, DetailsColumnKind{QString::fromLatin1(row.name),
+                                                   QString::fromLatin1(row.toolTip), row.bold, row.italic});
         return map;
     }();
     return kinds;
@@ -45,7 +47,7 @@ const QMap<int, DetailsColumnKind>& DetailsColumnKinds()
 const QList<DetailsColumn>& DefaultDetailsColumns()
 {
     static const QList<DetailsColumn> columns = {
-        {1, true},   {2, true},   {3, true},  {4, false},  {5, false},  {6, false},  {7, false}, {8, false},
+        {1, true},   {2, true},   {3, true},  {4, false}, {5, false}, {6, false}, {7, false}, {8, false},
         {20, false}, {19, false}, {9, false}, {10, true}, {11, true}, {12, true}, {13, true},
     };
     return columns;
@@ -75,11 +77,30 @@ const QSet<QString>& ItemsListReservedKeys()
 const QStringList& BuiltInValueTokens()
 {
     static const QStringList tokens = {
-        "{family}",           "{folder}",           "{height}",           "{initials}",          "{key}",
-        "{label}",            "{name}",             "{prefix}",           "{retouch}",           "{sort}",
-        "{suffix}",           "{image:background}", "{image:background_on}", "{image:chromakey}", "{image:chromaprotect}",
-        "{image:corrections}", "{image:cropping}",  "{image:filename}",   "{image:mask}",        "{image:mask_on}",
-        "{image:no}",         "{image:pathfilename}", "{image:pose}",     "{image:tag}",
+        "{family}",
+        "{folder}",
+        "{height}",
+        "{initials}",
+        "{key}",
+        "{label}",
+        "{name}",
+        "{prefix}",
+        "{retouch}",
+        "{sort}",
+        "{suffix}",
+        "{image:background}",
+        "{image:background_on}",
+        "{image:chromakey}",
+        "{image:chromaprotect}",
+        "{image:corrections}",
+        "{image:cropping}",
+        "{image:filename}",
+        "{image:mask}",
+        "{image:mask_on}",
+        "{image:no}",
+        "{image:pathfilename}",
+        "{image:pose}",
+        "{image:tag}",
     };
     return tokens;
 }

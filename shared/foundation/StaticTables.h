@@ -12,8 +12,8 @@
 /// One column kind of the details lists.
 struct DetailsColumnKind
 {
-    QString name;    // shown in the columns dialog; a trailing "*" marks a column that exists
-                     // only when the job defines the field
+    QString name; // shown in the columns dialog; a trailing "*" marks a column that exists
+                  // only when the job defines the field
     QString toolTip;
     bool bold = false;
     bool italic = false; // the kind stands for a group of detail fields
@@ -24,7 +24,10 @@ struct DetailsColumn
 {
     int kind = 0;
     bool shown = false;
-    friend bool operator==(const DetailsColumn& a, const DetailsColumn& b) { return a.kind == b.kind && a.shown == b.shown; }
+    friend bool operator==(const DetailsColumn& a, const DetailsColumn& b)
+    {
+        return a.kind == b.kind && a.shown == b.shown;
+    }
 };
 
 /// The twenty column kinds, keyed by kind number (1 to 20).
@@ -46,13 +49,13 @@ const QStringList& BuiltInSortTokens();
 /// Pixel sizes derived from the dialog base units (horizontal and vertical base unit in pixels).
 struct DialogLayoutSizes
 {
-    int detailsListX = 0, detailsListY = 0; // 11.5 x 9.2 dialog units
-    int gridBoxX = 0, gridBoxY = 0;         // 4.8 x 4.8, rounded up to odd pixel counts
-    int imagesViewY[3] = {};                // 10, 12 and 7.8
-    int matchViewX = 0;                     // 4
-    int matchViewY[3] = {};                 // 2, 2.5 and 13
-    int posesViewX[5] = {};                 // 2.5, 3, 3.5 and 2.5, 3.5
-    int posesViewY[6] = {};                 // 1.5, 7.2, 2, 5.5, 9.5 and 16
+    int detailsListX = 0, detailsListY = 0;   // 11.5 x 9.2 dialog units
+    int gridBoxX = 0, gridBoxY = 0;           // 4.8 x 4.8, rounded up to odd pixel counts
+    int imagesViewY[3] = {};                  // 10, 12 and 7.8
+    int matchViewX = 0;                       // 4
+    int matchViewY[3] = {};                   // 2, 2.5 and 13
+    int posesViewX[5] = {};                   // 2.5, 3, 3.5 and 2.5, 3.5
+    int posesViewY[6] = {};                   // 1.5, 7.2, 2, 5.5, 9.5 and 16
     int otherDetailsX = 0, otherDetailsY = 0; // 7.5 x 9
 };
 

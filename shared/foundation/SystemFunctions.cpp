@@ -8,11 +8,11 @@
 #include "platform/win/SystemNames.h"
 
 #include <atomic>
-#include <fcntl.h>
-#include <unistd.h>
 #include <cstdint>
 #include <ctime>
+#include <fcntl.h>
 #include <string>
+#include <unistd.h>
 
 bool QueryTempFolder(QString& folder)
 {
@@ -40,10 +40,12 @@ bool MakeTempFileName(const QString& folder, const QString& prefix, unsigned num
     {
         file = CreateTempFile(base.toStdU16String(), prefix.left(3).toStdU16String(), path);
     }
-    else if (GetTempFileNameW(base.toStdU16String(), prefix.left(3).toStdU16String(), number, path) != 0 && !path.empty())
+    else if (GetTempFileNameW(base.toStdU16String(), prefix.left(3).toStdU16String(), number, path) != 0 &&
+             !path.empty())
     {
         // The platform only names the file for a given number; make it here the same way.
-        file.Reset(::open(ToNativePath(path).c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+        file.Reset(
+            ::open(ToNativePath(path).c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
     }
     // A fresh file made exclusively: nobody can have put a link or a file under that name.
     if (!file)

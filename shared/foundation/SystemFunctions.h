@@ -7,7 +7,6 @@
 #include <cstdlib>
 #include <memory>
 
-
 /// The temporary folder with a trailing separator; false and an empty text when there is none.
 bool QueryTempFolder(QString& folder);
 /// Creates a new, empty temporary file (exclusively, mode 0600) in `folder` (empty: the
@@ -15,7 +14,8 @@ bool QueryTempFolder(QString& folder);
 /// 0 picks a free one) and puts its name into `name`. False, with `name` empty, when no file
 /// could be made, so callers never write to an empty name. With `fd` the file stays open and
 /// the caller owns the descriptor.
-bool MakeTempFileName(const QString& folder, const QString& prefix, unsigned number, QString& name, int* fd = nullptr);
+bool MakeTempFileName(const QString& folder, const QString& prefix, unsigned number, QString& name,
+                      int* fd = nullptr);
 
 /// The host name cut to 15 characters; empty on failure.
 QString QueryComputerName();
@@ -40,5 +40,4 @@ struct MallocDeleter
 {
     void operator()(void* p) const noexcept { std::free(p); }
 };
-template <class T>
-using MallocPtr = std::unique_ptr<T, MallocDeleter>;
+template <class T> using MallocPtr = std::unique_ptr<T, MallocDeleter>;

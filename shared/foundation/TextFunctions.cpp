@@ -8,7 +8,8 @@ namespace
 {
 std::u16string_view ViewOf(const QString& text)
 {
-    return std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()), static_cast<size_t>(text.size()));
+    return std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()),
+                               static_cast<size_t>(text.size()));
 }
 } // namespace
 

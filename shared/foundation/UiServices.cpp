@@ -35,13 +35,9 @@ bool UiServices::ChooseFile(bool, const QString&, const QString&, const QString&
     return false;
 }
 
-void UiServices::BeginBusy(const QString&, int)
-{
-}
+void UiServices::BeginBusy(const QString&, int) {}
 
-void UiServices::EndBusy()
-{
-}
+void UiServices::EndBusy() {}
 
 bool UiServices::ChooseImagesPurge(int&)
 {

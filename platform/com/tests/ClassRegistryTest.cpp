@@ -45,8 +45,9 @@ TEST(ClassRegistry, CreatesRegisteredClasses)
     ASSERT_EQ(CoRegisterClassObject(kSquareClass, MakeSquare, &cookie), S_OK);
 
     ComPtr<IUnknown> unknown;
-    ASSERT_EQ(CoCreateInstance(kSquareClass, nullptr, CLSCTX_ALL, IID_IUnknown, unknown.ReleaseAndGetVoidAddress()),
-              S_OK);
+    ASSERT_EQ(
+        CoCreateInstance(kSquareClass, nullptr, CLSCTX_ALL, IID_IUnknown, unknown.ReleaseAndGetVoidAddress()),
+        S_OK);
     EXPECT_EQ(OleRun(unknown.Get()), S_OK);
     ComPtr<IShape> shape = unknown.As<IShape>();
     ASSERT_TRUE(shape);

@@ -13,14 +13,10 @@ TEST(Date, CalendarRoundTrips)
         DATE date;
     };
     const Case cases[] = {
-        {1899, 12, 30, 0, 0, 0, 0.0},
-        {1899, 12, 31, 0, 0, 0, 1.0},
-        {1900, 1, 1, 0, 0, 0, 2.0},
-        {1899, 12, 29, 6, 0, 0, -1.25},
-        {1899, 12, 30, 12, 0, 0, 0.5},
-        {2000, 2, 29, 18, 0, 0, 36585.75},
-        {100, 1, 1, 0, 0, 0, -657434.0},
-        {9999, 12, 31, 0, 0, 0, 2958465.0},
+        {1899, 12, 30, 0, 0, 0, 0.0},    {1899, 12, 31, 0, 0, 0, 1.0},
+        {1900, 1, 1, 0, 0, 0, 2.0},      {1899, 12, 29, 6, 0, 0, -1.25},
+        {1899, 12, 30, 12, 0, 0, 0.5},   {2000, 2, 29, 18, 0, 0, 36585.75},
+        {100, 1, 1, 0, 0, 0, -657434.0}, {9999, 12, 31, 0, 0, 0, 2958465.0},
         {2024, 3, 1, 0, 0, 0, 45352.0},
     };
     for (const Case& c : cases)
@@ -30,7 +26,8 @@ TEST(Date, CalendarRoundTrips)
         EXPECT_DOUBLE_EQ(date, c.date) << c.year << "-" << c.month << "-" << c.day;
         int y, mo, d, h, mi, s;
         ASSERT_TRUE(DateToParts(c.date, y, mo, d, h, mi, s));
-        EXPECT_EQ((std::array{y, mo, d, h, mi, s}), (std::array{c.year, c.month, c.day, c.hour, c.minute, c.second}));
+        EXPECT_EQ((std::array{y, mo, d, h, mi, s}),
+                  (std::array{c.year, c.month, c.day, c.hour, c.minute, c.second}));
     }
 }
 

@@ -13,11 +13,9 @@ TEST(SafeArray, BoundsOfEveryDimension)
         std::vector<SAFEARRAYBOUND> bounds; // dimension 1 first
     };
     const Case cases[] = {
-        {{{3, 0}}},
-        {{{5, -2}}},
+        {{{3, 0}}},          {{{5, -2}}},
         {{{0, 1}}}, // an empty dimension
-        {{{2, 1}, {3, 10}}},
-        {{{2, 0}, {0, 0}, {4, -1}}},
+        {{{2, 1}, {3, 10}}}, {{{2, 0}, {0, 0}, {4, -1}}},
     };
     for (const Case& c : cases)
     {
@@ -90,9 +88,24 @@ TEST(SafeArray, ElementTypesAndSizes)
         ULONG size;
     };
     const Case cases[] = {
-        {VT_I2, 2}, {VT_I4, 4}, {VT_R4, 4}, {VT_R8, 8}, {VT_CY, 8}, {VT_DATE, 8}, {VT_ERROR, 4}, {VT_BOOL, 2},
-        {VT_I1, 1}, {VT_UI1, 1}, {VT_UI2, 2}, {VT_UI4, 4}, {VT_I8, 8}, {VT_UI8, 8}, {VT_DECIMAL, 16},
-        {VT_BSTR, sizeof(BSTR)}, {VT_VARIANT, sizeof(VARIANT)}, {VT_UNKNOWN, sizeof(void*)},
+        {VT_I2, 2},
+        {VT_I4, 4},
+        {VT_R4, 4},
+        {VT_R8, 8},
+        {VT_CY, 8},
+        {VT_DATE, 8},
+        {VT_ERROR, 4},
+        {VT_BOOL, 2},
+        {VT_I1, 1},
+        {VT_UI1, 1},
+        {VT_UI2, 2},
+        {VT_UI4, 4},
+        {VT_I8, 8},
+        {VT_UI8, 8},
+        {VT_DECIMAL, 16},
+        {VT_BSTR, sizeof(BSTR)},
+        {VT_VARIANT, sizeof(VARIANT)},
+        {VT_UNKNOWN, sizeof(void*)},
     };
     for (const Case& c : cases)
     {
@@ -103,8 +116,8 @@ TEST(SafeArray, ElementTypesAndSizes)
         ASSERT_EQ(SafeArrayGetVartype(psa.get(), &vt), S_OK);
         EXPECT_EQ(vt, c.vt);
     }
-    for (VARTYPE vt : {VARTYPE(VT_EMPTY), VARTYPE(VT_NULL), VARTYPE(VT_I4 | VT_BYREF), VARTYPE(VT_I4 | VT_ARRAY),
-                       VARTYPE(15)})
+    for (VARTYPE vt : {VARTYPE(VT_EMPTY), VARTYPE(VT_NULL), VARTYPE(VT_I4 | VT_BYREF),
+                       VARTYPE(VT_I4 | VT_ARRAY), VARTYPE(15)})
         EXPECT_EQ(SafeArrayCreateVector(vt, 0, 1), nullptr) << vt;
 }
 

@@ -1,5 +1,5 @@
-#include "platform/com/ComError.h"
 #include "platform/com/Unknown.h"
+#include "platform/com/ComError.h"
 
 #include <gtest/gtest.h>
 

@@ -11,12 +11,9 @@ TEST(VarConversions, CurrencyRoundTrips)
         const char16_t* text;
     };
     const Case cases[] = {
-        {12.5, 125000, u"12.5"},
-        {-0.5, -5000, u"-0.5"},
-        {3, 30000, u"3"},
-        {0.00005, 0, u"0"},     // half of the last digit rounds to even
-        {0.00015, 2, u"0.0002"},
-        {922337203685477.0, 9223372036854770000, u"922337203685477"},
+        {12.5, 125000, u"12.5"}, {-0.5, -5000, u"-0.5"},
+        {3, 30000, u"3"},        {0.00005, 0, u"0"}, // half of the last digit rounds to even
+        {0.00015, 2, u"0.0002"}, {922337203685477.0, 9223372036854770000, u"922337203685477"},
     };
     for (const Case& c : cases)
     {
@@ -42,7 +39,10 @@ TEST(VarConversions, DecimalFromDoubleAndText)
         double value;
         const char16_t* text;
     };
-    const Case cases[] = {{0.1, u"0.1"}, {-123.456, u"-123.456"}, {1e20, u"100000000000000000000"}, {0, u"0"},
+    const Case cases[] = {{0.1, u"0.1"},
+                          {-123.456, u"-123.456"},
+                          {1e20, u"100000000000000000000"},
+                          {0, u"0"},
                           {1.0 / 3.0, u"0.333333333333333"}};
     for (const Case& c : cases)
     {

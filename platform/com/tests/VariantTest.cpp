@@ -1,6 +1,6 @@
+#include "platform/com/Variant.h"
 #include "platform/com/ComError.h"
 #include "platform/com/SafeArray.h"
-#include "platform/com/Variant.h"
 
 #include <gtest/gtest.h>
 

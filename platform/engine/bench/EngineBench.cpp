@@ -31,7 +31,8 @@ constexpr double kPreviewBudget = 524288;
 // A photograph-like test picture: gradients with fine texture, so it compresses like a photo.
 const std::string& LargeJpeg()
 {
-    static std::string path = [] {
+    static std::string path = []
+    {
         PixelBuffer p;
         p.Allocate(kWidth, kHeight, PixelFormat::Bgr24);
         uint32_t state = 99; // start value of a small linear congruential generator
@@ -44,7 +45,8 @@ const std::string& LargeJpeg()
                 int noise = int(state >> 27) - 16;
                 row[0] = uint8_t(std::clamp(x * 255 / kWidth + noise, 0, 255));
                 row[1] = uint8_t(std::clamp(y * 255 / kHeight + noise, 0, 255));
-                row[2] = uint8_t(std::clamp(int(128 + 100 * std::sin(x / 300.0) * std::cos(y / 200.0)) + noise, 0, 255));
+                row[2] = uint8_t(
+                    std::clamp(int(128 + 100 * std::sin(x / 300.0) * std::cos(y / 200.0)) + noise, 0, 255));
             }
         }
         std::vector<uint8_t> bytes;
@@ -81,7 +83,9 @@ double DjpegSeconds(std::vector<std::string> args)
         if (posix_spawnp(&pid, "djpeg", nullptr, nullptr, argv.data(), environ) != 0)
             return 0;
         int status = 0;
-        struct rusage usage{};
+        struct rusage usage
+        {
+        };
         if (wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
             return 0;
         times.push_back(double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +

@@ -6,7 +6,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     size_t pos = 0;
-    jvxImage::ByteReader read = [&](void* target, size_t n) -> HRESULT {
+    jvxImage::ByteReader read = [&](void* target, size_t n) -> HRESULT
+    {
         if (n > size - pos)
             return E_FAIL;
         std::memcpy(target, data + pos, n);

@@ -40,7 +40,8 @@ QImage BitmapImage(IBitmap* bitmap)
     {
         bitmap->AddRef(); // released by the image's cleanup
         return QImage(static_cast<const uchar*>(data.pixels), data.width, data.height, int(data.stride),
-                      data.depth == 24 ? QImage::Format_BGR888 : QImage::Format_Grayscale8, ReleaseBitmap, bitmap);
+                      data.depth == 24 ? QImage::Format_BGR888 : QImage::Format_Grayscale8, ReleaseBitmap,
+                      bitmap);
     }
     QImage out(data.width, data.height, QImage::Format_ARGB32);
     if (out.isNull())

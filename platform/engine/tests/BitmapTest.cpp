@@ -197,9 +197,9 @@ TEST(Bitmap, ToneCurvesApplyMasterThenChannel)
     uint8_t table[1024];
     for (int i = 0; i < 256; ++i)
     {
-        table[i] = uint8_t(255 - i);        // master: invert
-        table[256 + i] = uint8_t(i / 2);     // red: halve
-        table[512 + i] = uint8_t(i);         // green: same
+        table[i] = uint8_t(255 - i);           // master: invert
+        table[256 + i] = uint8_t(i / 2);       // red: halve
+        table[512 + i] = uint8_t(i);           // green: same
         table[768 + i] = uint8_t(i ? 255 : 0); // blue: threshold
     }
     PixelBuffer p;
@@ -376,7 +376,8 @@ public:
         int bpp = kind == 2 ? 3 : 1;
         size_t n = bytes / size_t(bpp);
         for (size_t i = 0; i < n / 2; ++i)
-            std::swap_ranges(block + 2 + i * size_t(bpp), block + 2 + (i + 1) * size_t(bpp), block + 2 + (n - 1 - i) * size_t(bpp));
+            std::swap_ranges(block + 2 + i * size_t(bpp), block + 2 + (i + 1) * size_t(bpp),
+                             block + 2 + (n - 1 - i) * size_t(bpp));
         return S_OK;
     }
 };
@@ -402,7 +403,10 @@ TEST(Bitmap, ProcessFeedsEveryLineAndWritesBackWhenAsked)
     {
         LONG kind, order, start, count;
         std::vector<LONG> lines;
-    } ranges[] = {{2, 1, 1, 2, {1, 2}}, {1, 0, 2, 0, {2, 3}}, {2, 1, 3, 0x7FFFFFFF, {3}}, {2, 1, 0x7FFFFFFF, 0x7FFFFFFF, {}}};
+    } ranges[] = {{2, 1, 1, 2, {1, 2}},
+                  {1, 0, 2, 0, {2, 3}},
+                  {2, 1, 3, 0x7FFFFFFF, {3}},
+                  {2, 1, 0x7FFFFFFF, 0x7FFFFFFF, {}}};
     for (const auto& r : ranges)
     {
         ComPtr<MirrorLines> cb = MakeCom<MirrorLines>();
@@ -503,14 +507,19 @@ TEST(Engine, CreatesRegisteredClassesOnly)
     RegisterEngineClasses();
     RegisterEngineClasses(); // a second call changes nothing
     ComPtr<IBitmap> b;
-    ASSERT_EQ(CoCreateInstance(CLSID_Bitmap, nullptr, CLSCTX_ALL, IBitmap::iid, b.ReleaseAndGetVoidAddress()), S_OK);
+    ASSERT_EQ(CoCreateInstance(CLSID_Bitmap, nullptr, CLSCTX_ALL, IBitmap::iid, b.ReleaseAndGetVoidAddress()),
+              S_OK);
     EXPECT_TRUE(b);
     ComPtr<IGraphic2> g;
-    EXPECT_EQ(CoCreateInstance(CLSID_Graphic, nullptr, CLSCTX_ALL, IGraphic2::iid, g.ReleaseAndGetVoidAddress()), S_OK);
+    EXPECT_EQ(
+        CoCreateInstance(CLSID_Graphic, nullptr, CLSCTX_ALL, IGraphic2::iid, g.ReleaseAndGetVoidAddress()),
+        S_OK);
     ComPtr<IUnknown> u;
-    EXPECT_EQ(CoCreateInstance(GUID{1, 2, 3, {4}}, nullptr, CLSCTX_ALL, IUnknown::iid, u.ReleaseAndGetVoidAddress()),
+    EXPECT_EQ(CoCreateInstance(GUID{1, 2, 3, {4}}, nullptr, CLSCTX_ALL, IUnknown::iid,
+                               u.ReleaseAndGetVoidAddress()),
               REGDB_E_CLASSNOTREG);
-    EXPECT_EQ(CoCreateInstance(CLSID_Bitmap, nullptr, CLSCTX_ALL, IStream::iid, u.ReleaseAndGetVoidAddress()), E_NOINTERFACE);
+    EXPECT_EQ(CoCreateInstance(CLSID_Bitmap, nullptr, CLSCTX_ALL, IStream::iid, u.ReleaseAndGetVoidAddress()),
+              E_NOINTERFACE);
     EXPECT_FALSE(u);
 }
 } // namespace

@@ -10,9 +10,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
-#include <string>
-#include <cstdio>
 #include <jpeglib.h>
+#include <string>
 #include <tiffio.h>
 #include <unistd.h>
 
@@ -69,8 +68,8 @@ struct FormatCase
 {
     const char* name;
     std::function<std::vector<uint8_t>(const PixelBuffer&)> make;
-    bool grey;      // the file holds the blue byte as grey
-    int tolerance;  // largest difference per channel
+    bool grey;     // the file holds the blue byte as grey
+    int tolerance; // largest difference per channel
 };
 
 const PixelBuffer kPattern = Pattern(37, 23);
@@ -117,7 +116,8 @@ TEST_P(FormatTest, LoadsFileAndStreamToTheWrittenPixels)
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, FormatTest, testing::ValuesIn(kFormats),
-                         [](const testing::TestParamInfo<FormatCase>& i) { return std::string(i.param.name); });
+                         [](const testing::TestParamInfo<FormatCase>& i)
+                         { return std::string(i.param.name); });
 } // namespace
 
 namespace
@@ -176,10 +176,10 @@ TEST(Codec, CmykJpegLoadsAsColour)
         uint8_t ink[4]; // cyan, magenta, yellow, black
         uint8_t bgr[3];
     } cases[] = {
-        {{0, 255, 255, 0}, {0, 0, 255}},   // red
-        {{255, 0, 255, 0}, {0, 255, 0}},   // green
-        {{0, 0, 0, 0}, {255, 255, 255}},   // paper white
-        {{0, 0, 0, 255}, {0, 0, 0}},       // black ink
+        {{0, 255, 255, 0}, {0, 0, 255}}, // red
+        {{255, 0, 255, 0}, {0, 255, 0}}, // green
+        {{0, 0, 0, 0}, {255, 255, 255}}, // paper white
+        {{0, 0, 0, 255}, {0, 0, 0}},     // black ink
     };
     for (const auto& c : cases)
     {
@@ -297,9 +297,10 @@ TEST(Codec, JpegWhoseDataEndsAtAMarkerIsRefused)
 // under the sanitizer build too).
 TEST(Codec, DamagedFilesNeverCrash)
 {
-    std::vector<std::vector<uint8_t>> goods = {JpegOf(kSmooth), MakePng(kPattern, 4, std::vector<uint8_t>(37 * 23, 9)),
-                                               MakeTiff(kPattern, 3, COMPRESSION_LZW), MakeTiff(kPattern, 1, COMPRESSION_NONE, true),
-                                               MakeBmp(kPattern, 8)};
+    std::vector<std::vector<uint8_t>> goods = {
+        JpegOf(kSmooth), MakePng(kPattern, 4, std::vector<uint8_t>(37 * 23, 9)),
+        MakeTiff(kPattern, 3, COMPRESSION_LZW), MakeTiff(kPattern, 1, COMPRESSION_NONE, true),
+        MakeBmp(kPattern, 8)};
     uint32_t state = 12345; // start value of a small linear congruential generator
     for (const std::vector<uint8_t>& good : goods)
         for (int round = 0; round < 60; ++round)

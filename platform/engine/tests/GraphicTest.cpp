@@ -1,7 +1,7 @@
 // Graphics and display elements: a raster graphic loads from a file, its stream form reads back
 // and stops where it ended, and an element keeps its content and geometry record.
-#include "platform/engine/Engine.h"
 #include "platform/engine/Graphic.h"
+#include "platform/engine/Engine.h"
 #include "platform/engine/ImageElement.h"
 #include "platform/engine/tests/TestPictures.h"
 #include "platform/engine/tests/TestStream.h"
@@ -81,7 +81,9 @@ TEST(ImageElement, HoldsContentFlagsAndGeometry)
 {
     RegisterEngineClasses();
     ComPtr<IImage> element;
-    ASSERT_EQ(CoCreateInstance(CLSID_ImageElement, nullptr, CLSCTX_ALL, IImage::iid, element.ReleaseAndGetVoidAddress()), S_OK);
+    ASSERT_EQ(CoCreateInstance(CLSID_ImageElement, nullptr, CLSCTX_ALL, IImage::iid,
+                               element.ReleaseAndGetVoidAddress()),
+              S_OK);
     ComPtr<IElementGeometry> geometry = element.As<IElementGeometry>();
     ASSERT_TRUE(geometry);
     ASSERT_EQ(element->SetFlags(0), S_OK);

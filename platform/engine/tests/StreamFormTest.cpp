@@ -1,7 +1,7 @@
 // The stream form: reads back equal, stops exactly where it ended, is deterministic, and
 // refuses truncated or damaged forms.
-#include "platform/engine/Engine.h"
 #include "platform/engine/StreamForm.h"
+#include "platform/engine/Engine.h"
 #include "platform/engine/tests/TestStream.h"
 
 #include <gtest/gtest.h>
@@ -164,11 +164,21 @@ TEST(StreamForm, DamagedHeaderFieldsAreRefused)
         size_t offset;
         uint8_t value;
     } cases[] = {
-        {"magic", 0, 'X'},          {"version", 4, 2},         {"unknownFlag", 6, 0x1F},
-        {"maskFlagGone", 6, 0x00},  {"width", 8, 7},           {"height", 12, 4},
-        {"hugeWidth", 11, 0x7F},    {"format", 16, 3},         {"predictor", 17, 3},
-        {"reserved", 18, 1},        {"maskColourNoFlag", 20, 0}, {"pixelLength", 24, 1},
-        {"pixelLengthHuge", 27, 0x40}, {"maskLength", 28, 0},  {"extraLengthNoFlag", 32, 1},
+        {"magic", 0, 'X'},
+        {"version", 4, 2},
+        {"unknownFlag", 6, 0x1F},
+        {"maskFlagGone", 6, 0x00},
+        {"width", 8, 7},
+        {"height", 12, 4},
+        {"hugeWidth", 11, 0x7F},
+        {"format", 16, 3},
+        {"predictor", 17, 3},
+        {"reserved", 18, 1},
+        {"maskColourNoFlag", 20, 0},
+        {"pixelLength", 24, 1},
+        {"pixelLengthHuge", 27, 0x40},
+        {"maskLength", 28, 0},
+        {"extraLengthNoFlag", 32, 1},
         {"compressedData", 40, 0xFF},
     };
     for (const auto& c : cases)

@@ -32,8 +32,8 @@ void Put32(std::vector<uint8_t>& v, uint32_t x)
 }
 } // namespace
 
-std::vector<uint8_t> MakePng(const jvxImage::PixelBuffer& picture, int channels, const std::vector<uint8_t>& alpha,
-                             bool interlaced)
+std::vector<uint8_t> MakePng(const jvxImage::PixelBuffer& picture, int channels,
+                             const std::vector<uint8_t>& alpha, bool interlaced)
 {
     std::vector<uint8_t> out;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
@@ -43,7 +43,8 @@ std::vector<uint8_t> MakePng(const jvxImage::PixelBuffer& picture, int channels,
     png_set_write_fn(png, &out, PngWrite, PngFlush);
     int type = channels == 1 ? PNG_COLOR_TYPE_GRAY : channels == 3 ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_RGBA;
     png_set_IHDR(png, info, png_uint_32(picture.width), png_uint_32(picture.height), 8, type,
-                 interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+                 interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
     std::vector<std::vector<uint8_t>> rows(size_t(picture.height));
     std::vector<png_bytep> pointers;
     for (int32_t y = 0; y < picture.height; ++y)
@@ -114,7 +115,8 @@ std::vector<uint8_t> MakeTiff(const jvxImage::PixelBuffer& picture, int channels
                 for (int32_t y = ty; y < std::min(ty + 16, picture.height); ++y)
                     for (int32_t x = tx; x < std::min(tx + 16, picture.width); ++x)
                         std::memcpy(tile.data() + (size_t(y - ty) * 16 + size_t(x - tx)) * size_t(channels),
-                                    all.data() + size_t(y) * rowBytes + size_t(x) * size_t(channels), size_t(channels));
+                                    all.data() + size_t(y) * rowBytes + size_t(x) * size_t(channels),
+                                    size_t(channels));
                 TIFFWriteTile(tif, tile.data(), uint32_t(tx), uint32_t(ty), 0, 0);
             }
     }
@@ -149,10 +151,10 @@ std::vector<uint8_t> MakeBmp(const jvxImage::PixelBuffer& picture, int bits, boo
     Put32(v, 40);                                           // header size
     Put32(v, uint32_t(picture.width));                      // width
     Put32(v, topDown ? uint32_t(-picture.height) : uint32_t(picture.height));
-    Put16(v, 1);                                            // planes
-    Put16(v, uint32_t(bits));                               // bit count
-    Put32(v, 0);                                            // BI_RGB
-    Put32(v, rowBytes * uint32_t(picture.height));          // image size
+    Put16(v, 1);                                   // planes
+    Put16(v, uint32_t(bits));                      // bit count
+    Put32(v, 0);                                   // BI_RGB
+    Put32(v, rowBytes * uint32_t(picture.height)); // image size
     Put32(v, 2835);
     Put32(v, 2835);
     Put32(v, bits == 8 ? 256 : 0); // colours used

@@ -40,7 +40,9 @@ public:
     }
     HRESULT Seek(LARGE_INTEGER move, DWORD origin, ULARGE_INTEGER* newPos) override
     {
-        int64_t base = origin == STREAM_SEEK_SET ? 0 : origin == STREAM_SEEK_CUR ? int64_t(pos) : int64_t(bytes.size());
+        int64_t base = origin == STREAM_SEEK_SET   ? 0
+                       : origin == STREAM_SEEK_CUR ? int64_t(pos)
+                                                   : int64_t(bytes.size());
         int64_t target = base + move.QuadPart;
         if (target < 0)
             return STG_E_INVALIDFUNCTION;
@@ -91,7 +93,8 @@ inline jvxImage::PixelBuffer Pattern(int32_t w, int32_t h)
 inline jvxImage::PixelBuffer AsPixels(const jvxImage::BitmapData& d)
 {
     jvxImage::PixelBuffer b;
-    b.Allocate(d.width, d.height, d.depth == 24 ? jvxImage::PixelFormat::Bgr24 : jvxImage::PixelFormat::Grey8);
+    b.Allocate(d.width, d.height,
+               d.depth == 24 ? jvxImage::PixelFormat::Bgr24 : jvxImage::PixelFormat::Grey8);
     for (int32_t y = 0; y < d.height; ++y)
         std::memcpy(b.Row(y), d.pixels + size_t(y) * d.stride, b.RowBytes());
     if (d.mask)

@@ -69,7 +69,8 @@ protected:
 TEST_F(ColorProfilesTest, FoldersArePersonalFirstThenEachSystemFolder)
 {
     const std::string home = (m_root / "home").string();
-    const std::string dirs = (m_root / "sys1").string() + ":relative/ignored:" + (m_root / "sys2").string() + "/";
+    const std::string dirs =
+        (m_root / "sys1").string() + ":relative/ignored:" + (m_root / "sys2").string() + "/";
     ScopedEnv dataHome("XDG_DATA_HOME", home.c_str());
     ScopedEnv dataDirs("XDG_DATA_DIRS", dirs.c_str());
     const std::vector<std::u16string> folders = GetColorDirectories();

@@ -29,7 +29,9 @@ TEST(ChromaKeyer, IsCreatedByClassAndGivesTheBackgroundColour)
 {
     RegisterKeyerClasses();
     ComPtr<IChromaKeyer2> keyer;
-    ASSERT_EQ(CoCreateInstance(CLSID_ChromaKeyer, nullptr, CLSCTX_ALL, IChromaKeyer2::iid, keyer.ReleaseAndGetVoidAddress()), S_OK);
+    ASSERT_EQ(CoCreateInstance(CLSID_ChromaKeyer, nullptr, CLSCTX_ALL, IChromaKeyer2::iid,
+                               keyer.ReleaseAndGetVoidAddress()),
+              S_OK);
     EXPECT_EQ(OleRun(keyer.Get()), S_OK);
     COLORREF colour = 0;
     ASSERT_EQ(keyer->GetBackgroundColor(&colour), S_OK);

@@ -37,12 +37,12 @@ TEST(KeyerSettings, BadTextGivesTheDefaults)
     const std::string cases[] = {
         "",
         "garbage",
-        "ChromaKeyer 2\nalgorithm=2\ncore=100\n",     // another version
-        "chromakeyer 1\nalgorithm=2\n",               // the version line is exact
-        "ChromaKeyer 1\nalgorithm 2\n",               // a line without "="
+        "ChromaKeyer 2\nalgorithm=2\ncore=100\n",          // another version
+        "chromakeyer 1\nalgorithm=2\n",                    // the version line is exact
+        "ChromaKeyer 1\nalgorithm 2\n",                    // a line without "="
         std::string("ChromaKeyer 1\nalgorithm=2\0\n", 27), // a control byte
-        "ChromaKeyer 1\nalgorithm=2\n\xC3\xA9\n",     // bytes outside ASCII
-        "ChromaKeyer 1\n" + std::string(70000, ' '),  // too long
+        "ChromaKeyer 1\nalgorithm=2\n\xC3\xA9\n",          // bytes outside ASCII
+        "ChromaKeyer 1\n" + std::string(70000, ' '),       // too long
     };
     for (const std::string& text : cases)
     {
@@ -55,8 +55,9 @@ TEST(KeyerSettings, BadTextGivesTheDefaults)
 TEST(KeyerSettings, BadValuesKeepTheirDefaultAndUnknownNamesAreIgnored)
 {
     const KeyerSettings defaults;
-    KeyerSettings s = KeyerSettings::Parse("ChromaKeyer 1\r\nalgorithm=7\r\nkey=12345G\ncore=-5\nsoft=2001\n"
-                                           "spill=99999999999\nspillstrength=500\nspillcolor=nope\nfuture=1\n  \n");
+    KeyerSettings s =
+        KeyerSettings::Parse("ChromaKeyer 1\r\nalgorithm=7\r\nkey=12345G\ncore=-5\nsoft=2001\n"
+                             "spill=99999999999\nspillstrength=500\nspillcolor=nope\nfuture=1\n  \n");
     EXPECT_EQ(s.algorithm, defaults.algorithm);
     EXPECT_EQ(s.keyRgb, defaults.keyRgb);
     EXPECT_EQ(s.core, defaults.core);

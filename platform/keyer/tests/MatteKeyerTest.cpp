@@ -35,7 +35,10 @@ struct GreenScreen
                 region[size_t(y * W + x)] = k;
                 uint8_t* p = picture.Row(y) + 3 * x;
                 for (int ch = 0; ch < 3; ++ch)
-                    p[ch] = uint8_t(std::clamp(k == 2 ? fg[ch] : k == 1 ? (fg[ch] + bg[ch]) / 2 : bg[ch], 0, 255));
+                    p[ch] = uint8_t(std::clamp(k == 2   ? fg[ch]
+                                               : k == 1 ? (fg[ch] + bg[ch]) / 2
+                                                        : bg[ch],
+                                               0, 255));
             }
     }
 };
@@ -139,12 +142,12 @@ TEST(MatteKeyer, ProtectAndGarbageAreasOverrideTheMatte)
     PixelBuffer p;
     ASSERT_EQ(p.Allocate(100, 100, PixelFormat::Bgr24), S_OK);
     p.mask.assign(100 * 100, 128);
-    std::vector<KeyerArea> protect = {{0, 0, 0, 500, 1000}};   // left half
+    std::vector<KeyerArea> protect = {{0, 0, 0, 500, 1000}};    // left half
     std::vector<KeyerArea> garbage = {{1, 400, 400, 600, 600}}; // small disc in the middle
     ASSERT_EQ(MatteKeyer::ApplyAreas(p, protect, garbage, 0.0), S_OK);
     EXPECT_EQ(p.mask[10 * 100 + 10], 255);
     EXPECT_EQ(p.mask[10 * 100 + 90], 128);
-    EXPECT_EQ(p.mask[50 * 100 + 50], 0);  // garbage wins inside the protect area too
+    EXPECT_EQ(p.mask[50 * 100 + 50], 0);   // garbage wins inside the protect area too
     EXPECT_EQ(p.mask[41 * 100 + 58], 128); // the corner of the disc's box is outside it
     // Areas drawn before a quarter turn follow it: the left half becomes the top half.
     PixelBuffer q;

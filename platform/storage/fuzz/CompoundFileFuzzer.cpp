@@ -19,7 +19,8 @@ void ReadAll(IStorage* storage, int depth, size_t& budget)
         if (st.type == STGTY_STREAM)
         {
             ComPtr<IStream> stream;
-            if (SUCCEEDED(storage->OpenStream(st.pwcsName, nullptr, STGM_READ | STGM_SHARE_EXCLUSIVE, 0, stream.ReleaseAndGetAddressOf())))
+            if (SUCCEEDED(storage->OpenStream(st.pwcsName, nullptr, STGM_READ | STGM_SHARE_EXCLUSIVE, 0,
+                                              stream.ReleaseAndGetAddressOf())))
             {
                 uint8_t buffer[8192];
                 ULONG got = 0;
@@ -30,7 +31,8 @@ void ReadAll(IStorage* storage, int depth, size_t& budget)
         else
         {
             ComPtr<IStorage> sub;
-            if (SUCCEEDED(storage->OpenStorage(st.pwcsName, nullptr, STGM_READ | STGM_SHARE_EXCLUSIVE, nullptr, 0, sub.ReleaseAndGetAddressOf())))
+            if (SUCCEEDED(storage->OpenStorage(st.pwcsName, nullptr, STGM_READ | STGM_SHARE_EXCLUSIVE,
+                                               nullptr, 0, sub.ReleaseAndGetAddressOf())))
                 ReadAll(sub.Get(), depth + 1, budget);
         }
         CoTaskMemFree(st.pwcsName);
@@ -46,18 +48,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     ValidateCompoundFile(bytes.Get());
     {
         ComPtr<IStorage> root;
-        if (FAILED(StgOpenStorageOnILockBytes(bytes.Get(), nullptr, STGM_READ | STGM_SHARE_DENY_WRITE, nullptr, 0, root.ReleaseAndGetAddressOf())))
+        if (FAILED(StgOpenStorageOnILockBytes(bytes.Get(), nullptr, STGM_READ | STGM_SHARE_DENY_WRITE,
+                                              nullptr, 0, root.ReleaseAndGetAddressOf())))
             return 0;
         size_t budget = 10000;
         ReadAll(root.Get(), 0, budget);
     }
     // Whatever the reader accepted, the writer turns into a sound file.
     ComPtr<IStorage> root;
-    if (FAILED(StgOpenStorageOnILockBytes(bytes.Get(), nullptr, STGM_TRANSACTED | STGM_READWRITE | STGM_SHARE_EXCLUSIVE, nullptr, 0,
-            root.ReleaseAndGetAddressOf())))
+    if (FAILED(StgOpenStorageOnILockBytes(bytes.Get(), nullptr,
+                                          STGM_TRANSACTED | STGM_READWRITE | STGM_SHARE_EXCLUSIVE, nullptr, 0,
+                                          root.ReleaseAndGetAddressOf())))
         return 0;
     ComPtr<IStream> stream;
-    if (SUCCEEDED(root->CreateStream(u"fuzz", STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE, 0, 0, stream.ReleaseAndGetAddressOf())))
+    if (SUCCEEDED(root->CreateStream(u"fuzz", STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE, 0, 0,
+                                     stream.ReleaseAndGetAddressOf())))
         stream->Write("changed", 7, nullptr);
     stream = nullptr;
     HRESULT committed = root->Commit(STGC_DEFAULT);

@@ -33,9 +33,10 @@ std::vector<uint8_t> GoodFile()
     EXPECT_EQ(CreateILockBytesOnMemory(nullptr, 0, bytes.ReleaseAndGetAddressOf()), S_OK);
     {
         ComPtr<IStorage> root;
-        EXPECT_EQ(StgCreateDocfileOnILockBytes(bytes.Get(), STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE, 0,
-                      root.ReleaseAndGetAddressOf()),
-            S_OK);
+        EXPECT_EQ(StgCreateDocfileOnILockBytes(bytes.Get(),
+                                               STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE, 0,
+                                               root.ReleaseAndGetAddressOf()),
+                  S_OK);
         WriteStream(root.Get(), u"Big", Pattern(6000, 1));
         WriteStream(root.Get(), u"Small", Pattern(100, 2));
         MakeStorage(root.Get(), u"Sub");
@@ -72,8 +73,14 @@ struct Damage
     HRESULT expected;
 };
 
-void Set32(std::vector<uint8_t>& f, size_t at, uint32_t value) { PutLE32(&f[at], value); }
-uint32_t Get32(const std::vector<uint8_t>& f, size_t at) { return GetLE32(&f[at]); }
+void Set32(std::vector<uint8_t>& f, size_t at, uint32_t value)
+{
+    PutLE32(&f[at], value);
+}
+uint32_t Get32(const std::vector<uint8_t>& f, size_t at)
+{
+    return GetLE32(&f[at]);
+}
 
 const Damage kDamages[] = {
     {"bad-signature", [](auto& f, auto&) { f[0] ^= 0x01; }, STG_E_INVALIDHEADER},
@@ -84,27 +91,60 @@ const Damage kDamages[] = {
     {"shorter-than-a-header", [](auto& f, auto&) { f.resize(300); }, STG_E_INVALIDHEADER},
     {"fat-count-beyond-file", [](auto& f, auto&) { Set32(f, 0x2C, 0x10000000); }, STG_E_DOCFILECORRUPT},
     {"fat-slot-left-free", [](auto& f, auto&) { Set32(f, 0x2C, 12); }, STG_E_DOCFILECORRUPT},
-    {"fat-sector-past-end", [](auto& f, auto&) { Set32(f, 0x2C, 2), Set32(f, 0x50, 5000); }, STG_E_DOCFILECORRUPT},
+    {"fat-sector-past-end", [](auto& f, auto&) { Set32(f, 0x2C, 2), Set32(f, 0x50, 5000); },
+     STG_E_DOCFILECORRUPT},
     {"no-directory", [](auto& f, auto&) { Set32(f, 0x30, 0xFFFFFFFE); }, STG_E_DOCFILECORRUPT},
-    {"fat-loop", [](auto& f, auto& l) { uint32_t s = Get32(f, l.Entry(kBig) + 0x74); Set32(f, l.FatEntry(s), s); }, STG_E_DOCFILECORRUPT},
-    {"fat-chain-past-end", [](auto& f, auto& l) { Set32(f, l.FatEntry(Get32(f, l.Entry(kBig) + 0x74)), 0x00100000); }, STG_E_DOCFILECORRUPT},
-    {"fat-chain-ends-early", [](auto& f, auto& l) { Set32(f, l.FatEntry(Get32(f, l.Entry(kBig) + 0x74)), 0xFFFFFFFE); }, STG_E_DOCFILECORRUPT},
-    {"fat-chain-hits-free-marker", [](auto& f, auto& l) { Set32(f, l.FatEntry(Get32(f, l.Entry(kBig) + 0x74)), 0xFFFFFFFF); }, STG_E_DOCFILECORRUPT},
-    {"two-chains-share-a-sector", [](auto& f, auto& l) { Set32(f, l.Entry(kBig) + 0x74, Get32(f, 0x30)); }, STG_E_DOCFILECORRUPT},
-    {"stream-larger-than-file", [](auto& f, auto& l) { Set32(f, l.Entry(kBig) + 0x78, 0x7FFFFFF0); }, STG_E_DOCFILECORRUPT},
-    {"stream-start-special-value", [](auto& f, auto& l) { Set32(f, l.Entry(kBig) + 0x74, 0xFFFFFFF0); }, STG_E_DOCFILECORRUPT},
+    {"fat-loop",
+     [](auto& f, auto& l)
+     {
+         uint32_t s = Get32(f, l.Entry(kBig) + 0x74);
+         Set32(f, l.FatEntry(s), s);
+     },
+     STG_E_DOCFILECORRUPT},
+    {"fat-chain-past-end",
+     [](auto& f, auto& l) { Set32(f, l.FatEntry(Get32(f, l.Entry(kBig) + 0x74)), 0x00100000); },
+     STG_E_DOCFILECORRUPT},
+    {"fat-chain-ends-early",
+     [](auto& f, auto& l) { Set32(f, l.FatEntry(Get32(f, l.Entry(kBig) + 0x74)), 0xFFFFFFFE); },
+     STG_E_DOCFILECORRUPT},
+    {"fat-chain-hits-free-marker",
+     [](auto& f, auto& l) { Set32(f, l.FatEntry(Get32(f, l.Entry(kBig) + 0x74)), 0xFFFFFFFF); },
+     STG_E_DOCFILECORRUPT},
+    {"two-chains-share-a-sector", [](auto& f, auto& l) { Set32(f, l.Entry(kBig) + 0x74, Get32(f, 0x30)); },
+     STG_E_DOCFILECORRUPT},
+    {"stream-larger-than-file", [](auto& f, auto& l) { Set32(f, l.Entry(kBig) + 0x78, 0x7FFFFFF0); },
+     STG_E_DOCFILECORRUPT},
+    {"stream-start-special-value", [](auto& f, auto& l) { Set32(f, l.Entry(kBig) + 0x74, 0xFFFFFFF0); },
+     STG_E_DOCFILECORRUPT},
     {"directory-cycle", [](auto& f, auto& l) { Set32(f, l.Entry(kBig) + 0x44, kSub); }, STG_E_DOCFILECORRUPT},
-    {"sibling-link-out-of-range", [](auto& f, auto& l) { Set32(f, l.Entry(kSub) + 0x48, 1000); }, STG_E_DOCFILECORRUPT},
-    {"child-of-root-is-root", [](auto& f, auto& l) { Set32(f, l.Entry(kRoot) + 0x4C, kRoot); }, STG_E_DOCFILECORRUPT},
-    {"tree-links-unused-entry", [](auto& f, auto& l) { f[l.Entry(kSmall) + 0x42] = 0; }, STG_E_DOCFILECORRUPT},
+    {"sibling-link-out-of-range", [](auto& f, auto& l) { Set32(f, l.Entry(kSub) + 0x48, 1000); },
+     STG_E_DOCFILECORRUPT},
+    {"child-of-root-is-root", [](auto& f, auto& l) { Set32(f, l.Entry(kRoot) + 0x4C, kRoot); },
+     STG_E_DOCFILECORRUPT},
+    {"tree-links-unused-entry", [](auto& f, auto& l) { f[l.Entry(kSmall) + 0x42] = 0; },
+     STG_E_DOCFILECORRUPT},
     {"first-entry-not-root", [](auto& f, auto& l) { f[l.Entry(kRoot) + 0x42] = 1; }, STG_E_DOCFILECORRUPT},
     {"unknown-entry-type", [](auto& f, auto& l) { f[l.Entry(kBig) + 0x42] = 7; }, STG_E_DOCFILECORRUPT},
     {"name-length-too-long", [](auto& f, auto& l) { f[l.Entry(kBig) + 0x40] = 66; }, STG_E_DOCFILECORRUPT},
-    {"two-names-equal-ignoring-case", [](auto& f, auto& l) { std::copy_n(l.Entry(kBig) + f.begin(), 8, l.Entry(kSub) + f.begin()); f[l.Entry(kSub)] = 'b'; }, STG_E_DOCFILECORRUPT},
+    {"two-names-equal-ignoring-case",
+     [](auto& f, auto& l)
+     {
+         std::copy_n(l.Entry(kBig) + f.begin(), 8, l.Entry(kSub) + f.begin());
+         f[l.Entry(kSub)] = 'b';
+     },
+     STG_E_DOCFILECORRUPT},
     {"mini-stream-empty", [](auto& f, auto& l) { Set32(f, l.Entry(kRoot) + 0x78, 0); }, STG_E_DOCFILECORRUPT},
-    {"mini-stream-larger-than-chain", [](auto& f, auto& l) { Set32(f, l.Entry(kRoot) + 0x78, 0x01000000); }, STG_E_DOCFILECORRUPT},
-    {"mini-fat-loop", [](auto& f, auto& l) { uint32_t m = Get32(f, l.Entry(kSmall) + 0x74); Set32(f, l.miniFat + 4 * m, m); }, STG_E_DOCFILECORRUPT},
-    {"mini-chain-past-mini-stream", [](auto& f, auto& l) { Set32(f, l.Entry(kSmall) + 0x74, 500); }, STG_E_DOCFILECORRUPT},
+    {"mini-stream-larger-than-chain", [](auto& f, auto& l) { Set32(f, l.Entry(kRoot) + 0x78, 0x01000000); },
+     STG_E_DOCFILECORRUPT},
+    {"mini-fat-loop",
+     [](auto& f, auto& l)
+     {
+         uint32_t m = Get32(f, l.Entry(kSmall) + 0x74);
+         Set32(f, l.miniFat + 4 * m, m);
+     },
+     STG_E_DOCFILECORRUPT},
+    {"mini-chain-past-mini-stream", [](auto& f, auto& l) { Set32(f, l.Entry(kSmall) + 0x74, 500); },
+     STG_E_DOCFILECORRUPT},
     {"cut-after-first-sectors", [](auto& f, auto&) { f.resize(512 * 3); }, STG_E_DOCFILECORRUPT},
 };
 
@@ -112,7 +152,8 @@ HRESULT OpenBytes(const std::vector<uint8_t>& f, ComPtr<IStorage>& root)
 {
     ComPtr<ILockBytes> bytes;
     EXPECT_EQ(CreateILockBytesOnMemory(f.data(), f.size(), bytes.ReleaseAndGetAddressOf()), S_OK);
-    return StgOpenStorageOnILockBytes(bytes.Get(), nullptr, STGM_READ | STGM_SHARE_DENY_WRITE, nullptr, 0, root.ReleaseAndGetAddressOf());
+    return StgOpenStorageOnILockBytes(bytes.Get(), nullptr, STGM_READ | STGM_SHARE_DENY_WRITE, nullptr, 0,
+                                      root.ReleaseAndGetAddressOf());
 }
 
 HRESULT Validate(const std::vector<uint8_t>& f, std::string* problems = nullptr)
@@ -135,7 +176,8 @@ size_t ReadEverything(IStorage* storage, int depth = 0)
         if (st.type == STGTY_STREAM)
         {
             ComPtr<IStream> stream;
-            if (SUCCEEDED(storage->OpenStream(st.pwcsName, nullptr, STGM_READ | STGM_SHARE_EXCLUSIVE, 0, stream.ReleaseAndGetAddressOf())))
+            if (SUCCEEDED(storage->OpenStream(st.pwcsName, nullptr, STGM_READ | STGM_SHARE_EXCLUSIVE, 0,
+                                              stream.ReleaseAndGetAddressOf())))
             {
                 uint8_t buffer[4096];
                 ULONG got = 0;
@@ -146,7 +188,8 @@ size_t ReadEverything(IStorage* storage, int depth = 0)
         else
         {
             ComPtr<IStorage> sub;
-            if (SUCCEEDED(storage->OpenStorage(st.pwcsName, nullptr, STGM_READ | STGM_SHARE_EXCLUSIVE, nullptr, 0, sub.ReleaseAndGetAddressOf())))
+            if (SUCCEEDED(storage->OpenStorage(st.pwcsName, nullptr, STGM_READ | STGM_SHARE_EXCLUSIVE,
+                                               nullptr, 0, sub.ReleaseAndGetAddressOf())))
                 total += ReadEverything(sub.Get(), depth + 1);
         }
         CoTaskMemFree(st.pwcsName);
@@ -185,13 +228,14 @@ TEST_P(DamageTest, IsRefusedWithItsErrorByOpenAndByTheCheck)
 }
 
 INSTANTIATE_TEST_SUITE_P(Damages, DamageTest, ::testing::ValuesIn(kDamages),
-    [](const ::testing::TestParamInfo<Damage>& param) {
-        std::string name = param.param.name;
-        for (char& c : name)
-            if (c == '-')
-                c = '_';
-        return name;
-    });
+                         [](const ::testing::TestParamInfo<Damage>& param)
+                         {
+                             std::string name = param.param.name;
+                             for (char& c : name)
+                                 if (c == '-')
+                                     c = '_';
+                             return name;
+                         });
 
 TEST(CorruptFile, TheCheckFindsWhatReadersTolerate)
 {
@@ -224,7 +268,8 @@ TEST(CorruptFile, EveryTruncationIsRefusedOrReadsSafely)
         if (SUCCEEDED(hr))
             ReadEverything(root.Get());
         else
-            EXPECT_TRUE(hr == STG_E_INVALIDHEADER || hr == STG_E_DOCFILECORRUPT || hr == STG_E_READFAULT) << size << " " << hr;
+            EXPECT_TRUE(hr == STG_E_INVALIDHEADER || hr == STG_E_DOCFILECORRUPT || hr == STG_E_READFAULT)
+                << size << " " << hr;
     }
 }
 
@@ -240,7 +285,8 @@ TEST(CorruptFile, EveryChangedByteIsRefusedOrReadsSafely)
         if (SUCCEEDED(hr))
             ReadEverything(root.Get());
         else
-            EXPECT_TRUE(hr == STG_E_INVALIDHEADER || hr == STG_E_DOCFILECORRUPT || hr == STG_E_READFAULT) << at << " " << hr;
+            EXPECT_TRUE(hr == STG_E_INVALIDHEADER || hr == STG_E_DOCFILECORRUPT || hr == STG_E_READFAULT)
+                << at << " " << hr;
     }
 }
 
@@ -255,19 +301,19 @@ std::vector<uint8_t> Version4File()
     auto at = [&](uint32_t sector) { return &f[(size_t(sector) + 1) * ss]; };
     const uint8_t signature[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
     std::copy(signature, signature + 8, f.begin());
-    f[0x18] = 0x3E;                  // minor version
-    f[0x1A] = 4;                     // major version
-    f[0x1C] = 0xFE, f[0x1D] = 0xFF;  // byte order
-    f[0x1E] = 12;                    // sector shift
-    f[0x20] = 6;                     // mini sector shift
-    PutLE32(&f[0x28], 1);            // directory sectors
-    PutLE32(&f[0x2C], 1);            // FAT sectors
-    PutLE32(&f[0x30], 1);            // first directory sector
-    PutLE32(&f[0x38], 4096);         // mini stream cut-off
-    PutLE32(&f[0x3C], 2);            // first mini FAT sector
-    PutLE32(&f[0x40], 1);            // mini FAT sectors
-    PutLE32(&f[0x44], 0xFFFFFFFE);   // no DIFAT
-    PutLE32(&f[0x4C], 0);            // FAT sector 0 ...
+    f[0x18] = 0x3E;                 // minor version
+    f[0x1A] = 4;                    // major version
+    f[0x1C] = 0xFE, f[0x1D] = 0xFF; // byte order
+    f[0x1E] = 12;                   // sector shift
+    f[0x20] = 6;                    // mini sector shift
+    PutLE32(&f[0x28], 1);           // directory sectors
+    PutLE32(&f[0x2C], 1);           // FAT sectors
+    PutLE32(&f[0x30], 1);           // first directory sector
+    PutLE32(&f[0x38], 4096);        // mini stream cut-off
+    PutLE32(&f[0x3C], 2);           // first mini FAT sector
+    PutLE32(&f[0x40], 1);           // mini FAT sectors
+    PutLE32(&f[0x44], 0xFFFFFFFE);  // no DIFAT
+    PutLE32(&f[0x4C], 0);           // FAT sector 0 ...
     for (int i = 1; i < 109; ++i)
         PutLE32(&f[0x4C + 4 * size_t(i)], 0xFFFFFFFF);
     const uint32_t fat[] = {0xFFFFFFFD, 0xFFFFFFFE, 0xFFFFFFFE, 0xFFFFFFFE, 5, 0xFFFFFFFE};
@@ -275,9 +321,10 @@ std::vector<uint8_t> Version4File()
     for (size_t i = 0; i < 6; ++i)
         PutLE32(at(0) + 4 * i, fat[i]);
     std::fill(at(2), at(2) + ss, 0xFF);
-    PutLE32(at(2), 0xFFFFFFFE);      // "Tiny": one mini sector
-    auto entry = [&](int i, const std::u16string& name, uint8_t type, uint32_t left, uint32_t right, uint32_t child,
-                     uint32_t start, uint64_t size) {
+    PutLE32(at(2), 0xFFFFFFFE); // "Tiny": one mini sector
+    auto entry = [&](int i, const std::u16string& name, uint8_t type, uint32_t left, uint32_t right,
+                     uint32_t child, uint32_t start, uint64_t size)
+    {
         uint8_t* e = at(1) + 128 * size_t(i);
         for (size_t k = 0; k < name.size(); ++k)
             e[2 * k] = uint8_t(name[k]);
@@ -311,9 +358,10 @@ TEST(CorruptFile, VersionFourFilesReadAndTakeCommits)
     ASSERT_EQ(CreateILockBytesOnMemory(f.data(), f.size(), bytes.ReleaseAndGetAddressOf()), S_OK);
     {
         ComPtr<IStorage> root;
-        ASSERT_EQ(StgOpenStorageOnILockBytes(bytes.Get(), nullptr, STGM_TRANSACTED | STGM_READWRITE | STGM_SHARE_EXCLUSIVE, nullptr, 0,
-                      root.ReleaseAndGetAddressOf()),
-            S_OK);
+        ASSERT_EQ(StgOpenStorageOnILockBytes(bytes.Get(), nullptr,
+                                             STGM_TRANSACTED | STGM_READWRITE | STGM_SHARE_EXCLUSIVE, nullptr,
+                                             0, root.ReleaseAndGetAddressOf()),
+                  S_OK);
         EXPECT_EQ(ReadStream(root.Get(), u"Tiny"), Pattern(10, 7));
         EXPECT_EQ(ReadStream(root.Get(), u"Large"), Pattern(5000, 8));
         WriteStream(root.Get(), u"Added", Pattern(9000, 9));
@@ -321,7 +369,9 @@ TEST(CorruptFile, VersionFourFilesReadAndTakeCommits)
     }
     EXPECT_EQ(ValidateCompoundFile(bytes.Get(), &problems), S_OK) << problems;
     ComPtr<IStorage> root;
-    ASSERT_EQ(StgOpenStorageOnILockBytes(bytes.Get(), nullptr, STGM_READ | STGM_SHARE_DENY_WRITE, nullptr, 0, root.ReleaseAndGetAddressOf()), S_OK);
+    ASSERT_EQ(StgOpenStorageOnILockBytes(bytes.Get(), nullptr, STGM_READ | STGM_SHARE_DENY_WRITE, nullptr, 0,
+                                         root.ReleaseAndGetAddressOf()),
+              S_OK);
     EXPECT_EQ(ReadStream(root.Get(), u"Large"), Pattern(5000, 8));
     EXPECT_EQ(ReadStream(root.Get(), u"Added"), Pattern(9000, 9));
     // The high half of a version 4 size counts: a stream claiming 4 GiB more than its chain is refused.

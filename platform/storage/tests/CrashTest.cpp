@@ -18,7 +18,10 @@ struct StateShape
 {
     size_t small, big, inner;
 };
-StateShape ShapeOf(uint32_t k) { return {100 + k % 50, 40000 + (k % 7) * 9000, (k % 2) ? size_t(3000) : size_t(6000)}; }
+StateShape ShapeOf(uint32_t k)
+{
+    return {100 + k % 50, 40000 + (k % 7) * 9000, (k % 2) ? size_t(3000) : size_t(6000)};
+}
 
 void WriteState(IStorage* root, uint32_t k)
 {
@@ -26,7 +29,8 @@ void WriteState(IStorage* root, uint32_t k)
     WriteStream(root, u"Small", Pattern(shape.small, k));
     WriteStream(root, u"Big", Pattern(shape.big, k + 1));
     ComPtr<IStorage> sub;
-    if (FAILED(root->OpenStorage(u"Sub", nullptr, STGM_READWRITE | STGM_SHARE_EXCLUSIVE, nullptr, 0, sub.ReleaseAndGetAddressOf())))
+    if (FAILED(root->OpenStorage(u"Sub", nullptr, STGM_READWRITE | STGM_SHARE_EXCLUSIVE, nullptr, 0,
+                                 sub.ReleaseAndGetAddressOf())))
         sub = MakeStorage(root, u"Sub");
     WriteStream(sub.Get(), u"Inner", Pattern(shape.inner, k + 2));
     if (k % 3 == 0)
@@ -45,12 +49,16 @@ int64_t CheckState(IStorage* root)
     auto count = ReadStream(root, u"Count");
     if (count.size() != 4)
         return -1;
-    uint32_t k = uint32_t(count[0]) | (uint32_t(count[1]) << 8) | (uint32_t(count[2]) << 16) | (uint32_t(count[3]) << 24);
+    uint32_t k = uint32_t(count[0]) | (uint32_t(count[1]) << 8) | (uint32_t(count[2]) << 16) |
+                 (uint32_t(count[3]) << 24);
     StateShape shape = ShapeOf(k);
-    bool whole = ReadStream(root, u"Small") == Pattern(shape.small, k) && ReadStream(root, u"Big") == Pattern(shape.big, k + 1);
+    bool whole = ReadStream(root, u"Small") == Pattern(shape.small, k) &&
+                 ReadStream(root, u"Big") == Pattern(shape.big, k + 1);
     ComPtr<IStorage> sub;
-    whole = whole && SUCCEEDED(root->OpenStorage(u"Sub", nullptr, STGM_READ | STGM_SHARE_EXCLUSIVE, nullptr, 0, sub.ReleaseAndGetAddressOf())) &&
-        ReadStream(sub.Get(), u"Inner") == Pattern(shape.inner, k + 2);
+    whole = whole &&
+            SUCCEEDED(root->OpenStorage(u"Sub", nullptr, STGM_READ | STGM_SHARE_EXCLUSIVE, nullptr, 0,
+                                        sub.ReleaseAndGetAddressOf())) &&
+            ReadStream(sub.Get(), u"Inner") == Pattern(shape.inner, k + 2);
     auto names = ElementNames(root);
     bool hasSometimes = std::find(names.begin(), names.end(), u"Sometimes") != names.end();
     whole = whole && hasSometimes == (k % 3 == 0);
@@ -59,7 +67,10 @@ int64_t CheckState(IStorage* root)
 
 // A killed process loses nothing that reached the page cache, so a memory file system (where a
 // flush costs nothing) shows the same states as a disk, only faster.
-std::string FastFolder() { return access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp"; }
+std::string FastFolder()
+{
+    return access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
+}
 
 #if defined(__SANITIZE_ADDRESS__)
 constexpr int kKills = 12; // forking a sanitized process is slow
@@ -88,8 +99,9 @@ TEST(Crash, ChildKilledDuringCommitsLeavesOneWholeState)
         if (child == 0)
         {
             ComPtr<IStorage> root;
-            if (FAILED(StgOpenStorage(Wide(path).c_str(), nullptr, STGM_TRANSACTED | STGM_READWRITE | STGM_SHARE_DENY_WRITE,
-                    nullptr, 0, root.ReleaseAndGetAddressOf())))
+            if (FAILED(StgOpenStorage(Wide(path).c_str(), nullptr,
+                                      STGM_TRANSACTED | STGM_READWRITE | STGM_SHARE_DENY_WRITE, nullptr, 0,
+                                      root.ReleaseAndGetAddressOf())))
                 _exit(2);
             int64_t k = CheckState(root.Get());
             for (;;)
@@ -106,8 +118,11 @@ TEST(Crash, ChildKilledDuringCommitsLeavesOneWholeState)
         ASSERT_EQ(read(ready[0], &c, 1), 1);
         auto start = std::chrono::steady_clock::now();
         ASSERT_EQ(read(ready[0], &c, 1), 1);
-        auto loop = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start).count();
-        usleep(useconds_t(std::uniform_int_distribution<long>(0, std::max<long>(100, long(loop) * 3 / 2))(random)));
+        auto loop =
+            std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start)
+                .count();
+        usleep(useconds_t(
+            std::uniform_int_distribution<long>(0, std::max<long>(100, long(loop) * 3 / 2))(random)));
         kill(child, SIGKILL);
         int status = 0;
         waitpid(child, &status, 0);
@@ -130,7 +145,10 @@ class FailingBytes final : public ComObject<ILockBytes>
 {
 public:
     FailingBytes(ILockBytes* inner, int failAt) : m_inner(inner), m_failAt(failAt) {}
-    HRESULT ReadAt(ULARGE_INTEGER o, void* pv, ULONG cb, ULONG* r) override { return m_inner->ReadAt(o, pv, cb, r); }
+    HRESULT ReadAt(ULARGE_INTEGER o, void* pv, ULONG cb, ULONG* r) override
+    {
+        return m_inner->ReadAt(o, pv, cb, r);
+    }
     HRESULT WriteAt(ULARGE_INTEGER o, const void* pv, ULONG cb, ULONG* w) override
     {
         return Fails() ? STG_E_MEDIUMFULL : m_inner->WriteAt(o, pv, cb, w);
@@ -159,9 +177,10 @@ TEST(Crash, FailedWriteOrFlushDuringCommitKeepsTheCommittedState)
     ASSERT_EQ(CreateILockBytesOnMemory(nullptr, 0, memory.ReleaseAndGetAddressOf()), S_OK);
     {
         ComPtr<IStorage> root;
-        ASSERT_EQ(StgCreateDocfileOnILockBytes(memory.Get(), STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE | STGM_TRANSACTED,
-                      0, root.ReleaseAndGetAddressOf()),
-            S_OK);
+        ASSERT_EQ(StgCreateDocfileOnILockBytes(
+                      memory.Get(), STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE | STGM_TRANSACTED, 0,
+                      root.ReleaseAndGetAddressOf()),
+                  S_OK);
         WriteState(root.Get(), 0);
         ASSERT_EQ(root->Commit(STGC_DEFAULT), S_OK);
     }
@@ -171,19 +190,23 @@ TEST(Crash, FailedWriteOrFlushDuringCommitKeepsTheCommittedState)
         HRESULT hr;
         {
             ComPtr<IStorage> root;
-            ASSERT_EQ(StgOpenStorageOnILockBytes(failing.Get(), nullptr, STGM_TRANSACTED | STGM_READWRITE | STGM_SHARE_DENY_WRITE,
-                          nullptr, 0, root.ReleaseAndGetAddressOf()),
-                S_OK);
+            ASSERT_EQ(StgOpenStorageOnILockBytes(failing.Get(), nullptr,
+                                                 STGM_TRANSACTED | STGM_READWRITE | STGM_SHARE_DENY_WRITE,
+                                                 nullptr, 0, root.ReleaseAndGetAddressOf()),
+                      S_OK);
             WriteState(root.Get(), 1);
             failing->Arm();
             hr = root->Commit(STGC_DEFAULT);
         }
         ComPtr<IStorage> root;
-        ASSERT_EQ(StgOpenStorageOnILockBytes(memory.Get(), nullptr, STGM_READ | STGM_SHARE_DENY_WRITE, nullptr, 0, root.ReleaseAndGetAddressOf()), S_OK);
+        ASSERT_EQ(StgOpenStorageOnILockBytes(memory.Get(), nullptr, STGM_READ | STGM_SHARE_DENY_WRITE,
+                                             nullptr, 0, root.ReleaseAndGetAddressOf()),
+                  S_OK);
         // A failure before the header write keeps state 0; the flush after it may fail with
         // state 1 already in place. Success always means state 1.
         int64_t state = CheckState(root.Get());
-        EXPECT_TRUE(state == 1 || (state == 0 && FAILED(hr))) << "failing call " << failAt << " state " << state;
+        EXPECT_TRUE(state == 1 || (state == 0 && FAILED(hr)))
+            << "failing call " << failAt << " state " << state;
         root = nullptr;
         EXPECT_EQ(ValidateCompoundFile(memory.Get()), S_OK) << "failing call " << failAt;
         if (SUCCEEDED(hr))
@@ -199,7 +222,10 @@ TEST(Crash, CopyToIntoADirectRootReportsAFailedWriteOfItsDirectory)
     ASSERT_EQ(CreateILockBytesOnMemory(nullptr, 0, sourceBytes.ReleaseAndGetAddressOf()), S_OK);
     ASSERT_EQ(CreateILockBytesOnMemory(nullptr, 0, memory.ReleaseAndGetAddressOf()), S_OK);
     ComPtr<IStorage> source;
-    ASSERT_EQ(StgCreateDocfileOnILockBytes(sourceBytes.Get(), STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE, 0, source.ReleaseAndGetAddressOf()), S_OK);
+    ASSERT_EQ(StgCreateDocfileOnILockBytes(sourceBytes.Get(),
+                                           STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE, 0,
+                                           source.ReleaseAndGetAddressOf()),
+              S_OK);
     WriteState(source.Get(), 4);
     // Count the calls of a copy that succeeds, then fail each of the last ones: the directory,
     // FAT and header writes and the flushes come after all data writes.
@@ -208,7 +234,10 @@ TEST(Crash, CopyToIntoADirectRootReportsAFailedWriteOfItsDirectory)
     {
         ComPtr<FailingBytes> failing(new FailingBytes(memory.Get(), failAt));
         ComPtr<IStorage> target;
-        ASSERT_EQ(StgCreateDocfileOnILockBytes(failing.Get(), STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE, 0, target.ReleaseAndGetAddressOf()), S_OK);
+        ASSERT_EQ(StgCreateDocfileOnILockBytes(failing.Get(),
+                                               STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE, 0,
+                                               target.ReleaseAndGetAddressOf()),
+                  S_OK);
         failing->Arm();
         HRESULT hr = source->CopyTo(0, nullptr, nullptr, target.Get());
         if (round == 0)

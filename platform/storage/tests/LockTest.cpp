@@ -46,13 +46,16 @@ TEST_P(ShareTest, SecondOpenGetsTheLockViolationOrSucceeds)
     EXPECT_EQ(OpenIn(path, GetParam().second, second), S_OK) << "the lock goes with the release";
 }
 
-INSTANTIATE_TEST_SUITE_P(Modes, ShareTest,
-    ::testing::Values(ShareCase{"writer then writer", kWriteTransacted, kWriteTransacted, STG_E_LOCKVIOLATION},
+INSTANTIATE_TEST_SUITE_P(
+    Modes, ShareTest,
+    ::testing::Values(
+        ShareCase{"writer then writer", kWriteTransacted, kWriteTransacted, STG_E_LOCKVIOLATION},
         ShareCase{"writer then reader", kWriteTransacted, kReadDenyWrite, STG_E_LOCKVIOLATION},
         ShareCase{"reader then writer", kReadDenyWrite, kWriteTransacted, STG_E_LOCKVIOLATION},
         ShareCase{"reader then reader", kReadDenyWrite, kReadDenyWrite, S_OK},
         ShareCase{"exclusive reader then reader", kReadExclusive, kReadDenyWrite, STG_E_LOCKVIOLATION}),
-    [](const ::testing::TestParamInfo<ShareCase>& param) {
+    [](const ::testing::TestParamInfo<ShareCase>& param)
+    {
         std::string name = param.param.what;
         for (char& c : name)
             if (c == ' ')
@@ -125,13 +128,15 @@ TEST(Lock, UnwritableFileGivesAccessDeniedAndOpensReadOnly)
     OpenSeam seam(&DenyWrites);
     ComPtr<IStorage> root;
     ASSERT_EQ(OpenIn(path, kWriteTransacted, root), STG_E_ACCESSDENIED);
-    EXPECT_EQ(StgCreateDocfile(Wide(dir.Path("new.cfb")).c_str(), STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE, 0,
-                  root.ReleaseAndGetAddressOf()),
-        STG_E_ACCESSDENIED);
+    EXPECT_EQ(StgCreateDocfile(Wide(dir.Path("new.cfb")).c_str(),
+                               STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE, 0,
+                               root.ReleaseAndGetAddressOf()),
+              STG_E_ACCESSDENIED);
     // The caller's retry: the same transacted open with read access.
     ASSERT_EQ(OpenIn(path, STGM_TRANSACTED | STGM_READ | STGM_SHARE_DENY_WRITE, root), S_OK);
     EXPECT_EQ(ReadStream(root.Get(), u"@Header"), Pattern(40, 1));
     ComPtr<IStream> stream;
-    EXPECT_EQ(root->CreateStream(u"x", STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE, 0, 0, stream.ReleaseAndGetAddressOf()),
-        STG_E_ACCESSDENIED);
+    EXPECT_EQ(root->CreateStream(u"x", STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE, 0, 0,
+                                 stream.ReleaseAndGetAddressOf()),
+              STG_E_ACCESSDENIED);
 }

@@ -27,7 +27,8 @@ std::string Utf8(const std::u16string& text)
         else if (c < 0x10000)
             out += {char(0xE0 | (c >> 12)), char(0x80 | ((c >> 6) & 0x3F)), char(0x80 | (c & 0x3F))};
         else
-            out += {char(0xF0 | (c >> 18)), char(0x80 | ((c >> 12) & 0x3F)), char(0x80 | ((c >> 6) & 0x3F)), char(0x80 | (c & 0x3F))};
+            out += {char(0xF0 | (c >> 18)), char(0x80 | ((c >> 12) & 0x3F)), char(0x80 | ((c >> 6) & 0x3F)),
+                    char(0x80 | (c & 0x3F))};
     }
     return out;
 }
@@ -76,13 +77,15 @@ struct Model
     std::map<std::string, int> storages;
 };
 
-void AddStream(Model& model, IStorage* parent, const std::string& parentPath, const std::u16string& name, std::vector<uint8_t> data)
+void AddStream(Model& model, IStorage* parent, const std::string& parentPath, const std::u16string& name,
+               std::vector<uint8_t> data)
 {
     WriteStream(parent, name, data);
     model.streams[parentPath + Utf8(name)] = std::move(data);
 }
 
-ComPtr<IStorage> AddStorage(Model& model, IStorage* parent, const std::string& parentPath, const std::u16string& name)
+ComPtr<IStorage> AddStorage(Model& model, IStorage* parent, const std::string& parentPath,
+                            const std::u16string& name)
 {
     model.storages[parentPath + Utf8(name)] = 1;
     return MakeStorage(parent, name);
@@ -99,7 +102,10 @@ Model WriteRichFile(const std::string& path)
     AddStream(model, root.Get(), "", u"AtCutOff", Pattern(4096, 2));
     AddStream(model, root.Get(), "", u"Above", Pattern(4097, 3));
     AddStream(model, root.Get(), "", u"Large", Pattern(5 * 1024 * 1024, 4));
-    AddStream(model, root.Get(), "", u"Gr\u00F6\u00DFe-\u0395\u03BB\u03BB\u03B7\u03BD\u03B9\u03BA\u03AC-\u0418\u043C\u044F-\u65E5\u672C", Pattern(77, 5));
+    AddStream(
+        model, root.Get(), "",
+        u"Gr\u00F6\u00DFe-\u0395\u03BB\u03BB\u03B7\u03BD\u03B9\u03BA\u03AC-\u0418\u043C\u044F-\u65E5\u672C",
+        Pattern(77, 5));
     auto a = AddStorage(model, root.Get(), "", u"@Images");
     auto b = AddStorage(model, a.Get(), "@Images/", u"-K\u00E4se");
     auto c = AddStorage(model, b.Get(), "@Images/" + Utf8(u"-K\u00E4se") + "/", u"Deep");
@@ -107,7 +113,8 @@ Model WriteRichFile(const std::string& path)
     AddStream(model, b.Get(), "@Images/" + Utf8(u"-K\u00E4se") + "/", u"@Mask", {});
     auto many = AddStorage(model, root.Get(), "", u"Many");
     for (int i = 0; i < 250; ++i)
-        AddStream(model, many.Get(), "Many/", u"item" + Wide(std::to_string(i)), Pattern(size_t(i * 31 % 5000), uint32_t(100 + i)));
+        AddStream(model, many.Get(), "Many/", u"item" + Wide(std::to_string(i)),
+                  Pattern(size_t(i * 31 % 5000), uint32_t(100 + i)));
     EXPECT_EQ(root->Commit(STGC_DEFAULT), S_OK);
     return model;
 }
@@ -209,7 +216,8 @@ TEST(Peer, GsfListsAndCatsEveryStream)
     for (const auto& [name, data] : model.streams)
     {
         ASSERT_LE(at + data.size(), bytes.size()) << name;
-        EXPECT_TRUE(std::equal(data.begin(), data.end(), reinterpret_cast<const uint8_t*>(bytes.data()) + at)) << name;
+        EXPECT_TRUE(std::equal(data.begin(), data.end(), reinterpret_cast<const uint8_t*>(bytes.data()) + at))
+            << name;
         at += data.size();
     }
     EXPECT_EQ(at, bytes.size());
@@ -229,7 +237,8 @@ TEST(Peer, FilePackedByGsfReadsBack)
     for (const auto& [name, data] : files)
         WriteAll(dir.Path("in/" + name), data);
     int status = 0;
-    std::string out = RunCommand("cd " + Quote(dir.Path("in")) + " && gsf createole ../packed.ole empty small sub 2>&1", &status);
+    std::string out = RunCommand(
+        "cd " + Quote(dir.Path("in")) + " && gsf createole ../packed.ole empty small sub 2>&1", &status);
     ASSERT_EQ(status, 0) << out;
     std::string path = dir.Path("packed.ole");
     EXPECT_EQ(StgIsStorageFile(Wide(path).c_str()), S_OK);

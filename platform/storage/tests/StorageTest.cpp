@@ -10,7 +10,9 @@ namespace
 {
 uint64_t FileSize(const std::string& path)
 {
-    struct stat st{};
+    struct stat st
+    {
+    };
     return stat(path.c_str(), &st) == 0 ? uint64_t(st.st_size) : 0;
 }
 
@@ -42,7 +44,8 @@ TEST_P(StreamSizeTest, WrittenStreamReadsBackAfterReopen)
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, StreamSizeTest,
-    ::testing::Values(0, 1, 63, 64, 65, 511, 512, 513, 4095, 4096, 4097, 5 * 1024 * 1024, 7500 * 1024));
+                         ::testing::Values(0, 1, 63, 64, 65, 511, 512, 513, 4095, 4096, 4097, 5 * 1024 * 1024,
+                                           7500 * 1024));
 
 TEST(Storage, StreamCrossingTheCutOffKeepsItsBytesBothWays)
 {
@@ -148,7 +151,8 @@ TEST(Storage, NestedTreeWithManyElementsKeepsNamesClassesBitsAndTimes)
     auto listed = ElementNames(images.Get());
     ASSERT_EQ(listed.size(), names.size());
     for (size_t i = 1; i < listed.size(); ++i)
-        EXPECT_TRUE(listed[i - 1].size() < listed[i].size() || (listed[i - 1].size() == listed[i].size() && listed[i - 1] < listed[i]));
+        EXPECT_TRUE(listed[i - 1].size() < listed[i].size() ||
+                    (listed[i - 1].size() == listed[i].size() && listed[i - 1] < listed[i]));
     for (int i = 0; i < 300; ++i)
     {
         auto sub = OpenSub(images.Get(), names[size_t(i)], STGM_READ | STGM_SHARE_EXCLUSIVE);
@@ -165,10 +169,12 @@ TEST(Storage, InvalidNamesAreRefused)
     for (const auto& name : bad)
     {
         ComPtr<IStream> stream;
-        EXPECT_EQ(root->CreateStream(name.c_str(), kCreate, 0, 0, stream.ReleaseAndGetAddressOf()), STG_E_INVALIDNAME)
+        EXPECT_EQ(root->CreateStream(name.c_str(), kCreate, 0, 0, stream.ReleaseAndGetAddressOf()),
+                  STG_E_INVALIDNAME)
             << name.size();
         ComPtr<IStorage> storage;
-        EXPECT_EQ(root->CreateStorage(name.c_str(), kCreate, 0, 0, storage.ReleaseAndGetAddressOf()), STG_E_INVALIDNAME);
+        EXPECT_EQ(root->CreateStorage(name.c_str(), kCreate, 0, 0, storage.ReleaseAndGetAddressOf()),
+                  STG_E_INVALIDNAME);
     }
     WriteStream(root.Get(), std::u16string(31, u'y'), Pattern(10, 1));
     EXPECT_EQ(root->RenameElement(std::u16string(31, u'y').c_str(), u"a|b/c"), STG_E_INVALIDNAME);
@@ -181,13 +187,16 @@ TEST(Storage, ExistingElementsNeedCreateToBeReplaced)
     auto root = CreateFile(dir.Path("exists.cfb"));
     WriteStream(root.Get(), u"S", Pattern(5000, 1));
     ComPtr<IStream> stream;
-    EXPECT_EQ(root->CreateStream(u"s", STGM_READWRITE | STGM_SHARE_EXCLUSIVE, 0, 0, stream.ReleaseAndGetAddressOf()),
-        STG_E_FILEALREADYEXISTS);
-    EXPECT_EQ(root->OpenStream(u"missing", nullptr, STGM_READ | STGM_SHARE_EXCLUSIVE, 0, stream.ReleaseAndGetAddressOf()),
-        STG_E_FILENOTFOUND);
+    EXPECT_EQ(root->CreateStream(u"s", STGM_READWRITE | STGM_SHARE_EXCLUSIVE, 0, 0,
+                                 stream.ReleaseAndGetAddressOf()),
+              STG_E_FILEALREADYEXISTS);
+    EXPECT_EQ(root->OpenStream(u"missing", nullptr, STGM_READ | STGM_SHARE_EXCLUSIVE, 0,
+                               stream.ReleaseAndGetAddressOf()),
+              STG_E_FILENOTFOUND);
     ComPtr<IStorage> storage;
-    EXPECT_EQ(root->OpenStorage(u"S", nullptr, STGM_READ | STGM_SHARE_EXCLUSIVE, nullptr, 0, storage.ReleaseAndGetAddressOf()),
-        STG_E_FILENOTFOUND);
+    EXPECT_EQ(root->OpenStorage(u"S", nullptr, STGM_READ | STGM_SHARE_EXCLUSIVE, nullptr, 0,
+                                storage.ReleaseAndGetAddressOf()),
+              STG_E_FILENOTFOUND);
     // With STGM_CREATE the stream is emptied, and a storage of the name replaces it.
     ASSERT_EQ(root->CreateStream(u"s", kCreate, 0, 0, stream.ReleaseAndGetAddressOf()), S_OK);
     EXPECT_TRUE(ReadStream(root.Get(), u"S").empty());
@@ -232,7 +241,9 @@ TEST(Storage, RevertRestoresTheCommittedStateAndInvalidatesOpenElements)
     WriteStream(root.Get(), u"A", Pattern(100, 1));
     ASSERT_EQ(root->Commit(STGC_DEFAULT), S_OK);
     ComPtr<IStream> open;
-    ASSERT_EQ(root->OpenStream(u"A", nullptr, STGM_READWRITE | STGM_SHARE_EXCLUSIVE, 0, open.ReleaseAndGetAddressOf()), S_OK);
+    ASSERT_EQ(root->OpenStream(u"A", nullptr, STGM_READWRITE | STGM_SHARE_EXCLUSIVE, 0,
+                               open.ReleaseAndGetAddressOf()),
+              S_OK);
     ASSERT_EQ(open->Write("zz", 2, nullptr), S_OK);
     ASSERT_EQ(root->DestroyElement(u"A"), S_OK);
     WriteStream(root.Get(), u"B", Pattern(100, 2));
@@ -275,11 +286,14 @@ TEST(Storage, ReadOnlyStorageRefusesChanges)
     auto root = OpenFile(path);
     ComPtr<IStream> stream;
     EXPECT_EQ(root->CreateStream(u"T", kCreate, 0, 0, stream.ReleaseAndGetAddressOf()), STG_E_ACCESSDENIED);
-    EXPECT_EQ(root->OpenStream(u"S", nullptr, STGM_READWRITE | STGM_SHARE_EXCLUSIVE, 0, stream.ReleaseAndGetAddressOf()),
-        STG_E_ACCESSDENIED);
+    EXPECT_EQ(root->OpenStream(u"S", nullptr, STGM_READWRITE | STGM_SHARE_EXCLUSIVE, 0,
+                               stream.ReleaseAndGetAddressOf()),
+              STG_E_ACCESSDENIED);
     EXPECT_EQ(root->DestroyElement(u"S"), STG_E_ACCESSDENIED);
     EXPECT_EQ(root->RenameElement(u"S", u"T"), STG_E_ACCESSDENIED);
-    ASSERT_EQ(root->OpenStream(u"S", nullptr, STGM_READ | STGM_SHARE_EXCLUSIVE, 0, stream.ReleaseAndGetAddressOf()), S_OK);
+    ASSERT_EQ(
+        root->OpenStream(u"S", nullptr, STGM_READ | STGM_SHARE_EXCLUSIVE, 0, stream.ReleaseAndGetAddressOf()),
+        S_OK);
     EXPECT_EQ(stream->Write("x", 1, nullptr), STG_E_ACCESSDENIED);
     auto sub = OpenSub(root.Get(), u"Sub", STGM_READ | STGM_SHARE_EXCLUSIVE);
     EXPECT_EQ(sub->CreateStream(u"T", kCreate, 0, 0, stream.ReleaseAndGetAddressOf()), STG_E_ACCESSDENIED);
@@ -350,7 +364,8 @@ TEST(Storage, MoveElementToCopiesOrMovesStreamsAndStorages)
         ASSERT_EQ(images->MoveElementTo(u"-1", images.Get(), u"-2", STGMOVE_COPY), S_OK);
         ASSERT_EQ(images->MoveElementTo(u"-2", root.Get(), u"Moved", STGMOVE_MOVE), S_OK);
         ASSERT_EQ(root->MoveElementTo(u"Moved", images.Get(), u"-1", STGMOVE_COPY), S_OK); // replaces -1
-        EXPECT_EQ(images->MoveElementTo(u"-1", one.Get(), u"x", STGMOVE_MOVE), STG_E_ACCESSDENIED); // into itself
+        EXPECT_EQ(images->MoveElementTo(u"-1", one.Get(), u"x", STGMOVE_MOVE),
+                  STG_E_ACCESSDENIED); // into itself
         EXPECT_EQ(images->MoveElementTo(u"nothing", root.Get(), u"x", STGMOVE_COPY), STG_E_FILENOTFOUND);
     }
     EXPECT_EQ(ValidateFile(path), S_OK);
@@ -360,8 +375,9 @@ TEST(Storage, MoveElementToCopiesOrMovesStreamsAndStorages)
     EXPECT_EQ(ElementNames(images.Get()), std::vector<std::u16string>{u"-1"});
     for (const char16_t* name : {u"Moved", u"Images"})
     {
-        auto holder = std::u16string(name) == u"Moved" ? OpenSub(root.Get(), u"Moved", STGM_READ | STGM_SHARE_EXCLUSIVE)
-                                                       : OpenSub(images.Get(), u"-1", STGM_READ | STGM_SHARE_EXCLUSIVE);
+        auto holder = std::u16string(name) == u"Moved"
+                          ? OpenSub(root.Get(), u"Moved", STGM_READ | STGM_SHARE_EXCLUSIVE)
+                          : OpenSub(images.Get(), u"-1", STGM_READ | STGM_SHARE_EXCLUSIVE);
         EXPECT_EQ(ReadStream(holder.Get(), u"@Bitmap"), Pattern(12000, 1));
         EXPECT_EQ(ReadStream(holder.Get(), u"@Mask"), Pattern(100, 2));
     }
@@ -452,7 +468,9 @@ TEST(Storage, MemoryLockBytesHoldACompoundFile)
     EXPECT_EQ(StgIsStorageILockBytes(bytes.Get()), S_OK);
     EXPECT_EQ(ValidateCompoundFile(bytes.Get()), S_OK);
     ComPtr<IStorage> root;
-    ASSERT_EQ(StgOpenStorageOnILockBytes(bytes.Get(), nullptr, STGM_SHARE_DENY_WRITE, nullptr, 0, root.ReleaseAndGetAddressOf()), S_OK);
+    ASSERT_EQ(StgOpenStorageOnILockBytes(bytes.Get(), nullptr, STGM_SHARE_DENY_WRITE, nullptr, 0,
+                                         root.ReleaseAndGetAddressOf()),
+              S_OK);
     EXPECT_EQ(ReadStream(root.Get(), u"@Header"), Pattern(200, 1));
 }
 
@@ -465,9 +483,10 @@ TEST(Storage, StgIsStorageFileTellsCompoundFilesFromOthers)
     EXPECT_EQ(StgIsStorageFile(Wide(dir.Path("no.txt")).c_str()), S_FALSE);
     EXPECT_EQ(StgIsStorageFile(Wide(dir.Path("missing")).c_str()), STG_E_FILENOTFOUND);
     ComPtr<IStorage> root;
-    EXPECT_EQ(StgOpenStorage(Wide(dir.Path("missing")).c_str(), nullptr, STGM_READ | STGM_SHARE_DENY_WRITE, nullptr, 0,
-                  root.ReleaseAndGetAddressOf()),
-        STG_E_FILENOTFOUND);
-    EXPECT_EQ(StgCreateDocfile(Wide(dir.Path("yes.cfb")).c_str(), STGM_READWRITE | STGM_SHARE_EXCLUSIVE, 0, root.ReleaseAndGetAddressOf()),
-        STG_E_FILEALREADYEXISTS);
+    EXPECT_EQ(StgOpenStorage(Wide(dir.Path("missing")).c_str(), nullptr, STGM_READ | STGM_SHARE_DENY_WRITE,
+                             nullptr, 0, root.ReleaseAndGetAddressOf()),
+              STG_E_FILENOTFOUND);
+    EXPECT_EQ(StgCreateDocfile(Wide(dir.Path("yes.cfb")).c_str(), STGM_READWRITE | STGM_SHARE_EXCLUSIVE, 0,
+                               root.ReleaseAndGetAddressOf()),
+              STG_E_FILEALREADYEXISTS);
 }

@@ -70,8 +70,8 @@ void WriteStream(IStorage* parent, const std::u16string& name, const std::vector
 {
     ComPtr<IStream> stream;
     ASSERT_EQ(parent->CreateStream(name.c_str(), STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE, 0, 0,
-                  stream.ReleaseAndGetAddressOf()),
-        S_OK);
+                                   stream.ReleaseAndGetAddressOf()),
+              S_OK);
     ULONG written = 0;
     ASSERT_EQ(stream->Write(data.data(), ULONG(data.size()), &written), S_OK);
     ASSERT_EQ(written, data.size());
@@ -80,7 +80,8 @@ void WriteStream(IStorage* parent, const std::u16string& name, const std::vector
 std::vector<uint8_t> ReadStream(IStorage* parent, const std::u16string& name)
 {
     ComPtr<IStream> stream;
-    HRESULT hr = parent->OpenStream(name.c_str(), nullptr, STGM_READ | STGM_SHARE_EXCLUSIVE, 0, stream.ReleaseAndGetAddressOf());
+    HRESULT hr = parent->OpenStream(name.c_str(), nullptr, STGM_READ | STGM_SHARE_EXCLUSIVE, 0,
+                                    stream.ReleaseAndGetAddressOf());
     EXPECT_EQ(hr, S_OK);
     if (FAILED(hr))
         return {};
@@ -98,15 +99,16 @@ ComPtr<IStorage> MakeStorage(IStorage* parent, const std::u16string& name)
 {
     ComPtr<IStorage> storage;
     EXPECT_EQ(parent->CreateStorage(name.c_str(), STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE, 0, 0,
-                  storage.ReleaseAndGetAddressOf()),
-        S_OK);
+                                    storage.ReleaseAndGetAddressOf()),
+              S_OK);
     return storage;
 }
 
 ComPtr<IStorage> OpenSub(IStorage* parent, const std::u16string& name, DWORD mode)
 {
     ComPtr<IStorage> storage;
-    EXPECT_EQ(parent->OpenStorage(name.c_str(), nullptr, mode, nullptr, 0, storage.ReleaseAndGetAddressOf()), S_OK);
+    EXPECT_EQ(parent->OpenStorage(name.c_str(), nullptr, mode, nullptr, 0, storage.ReleaseAndGetAddressOf()),
+              S_OK);
     return storage;
 }
 
@@ -120,7 +122,9 @@ ComPtr<IStorage> CreateFile(const std::string& path, DWORD mode)
 ComPtr<IStorage> OpenFile(const std::string& path, DWORD mode)
 {
     ComPtr<IStorage> root;
-    EXPECT_EQ(StgOpenStorage(Wide(path).c_str(), nullptr, mode, nullptr, 0, root.ReleaseAndGetAddressOf()), S_OK) << path;
+    EXPECT_EQ(StgOpenStorage(Wide(path).c_str(), nullptr, mode, nullptr, 0, root.ReleaseAndGetAddressOf()),
+              S_OK)
+        << path;
     return root;
 }
 
@@ -141,7 +145,8 @@ std::vector<std::u16string> ElementNames(IStorage* storage)
 HRESULT ValidateFile(const std::string& path)
 {
     ComPtr<ILockBytes> bytes;
-    HRESULT hr = CreateILockBytesOnFile(Wide(path).c_str(), STGM_READ | STGM_SHARE_DENY_NONE, bytes.ReleaseAndGetAddressOf());
+    HRESULT hr = CreateILockBytesOnFile(Wide(path).c_str(), STGM_READ | STGM_SHARE_DENY_NONE,
+                                        bytes.ReleaseAndGetAddressOf());
     if (FAILED(hr))
         return hr;
     std::string problems;

@@ -32,9 +32,11 @@ std::vector<uint8_t> Pattern(size_t size, uint32_t salt);
 void WriteStream(IStorage* parent, const std::u16string& name, const std::vector<uint8_t>& data);
 std::vector<uint8_t> ReadStream(IStorage* parent, const std::u16string& name);
 ComPtr<IStorage> MakeStorage(IStorage* parent, const std::u16string& name);
-ComPtr<IStorage> OpenSub(IStorage* parent, const std::u16string& name, DWORD mode = STGM_READWRITE | STGM_SHARE_EXCLUSIVE);
+ComPtr<IStorage> OpenSub(IStorage* parent, const std::u16string& name,
+                         DWORD mode = STGM_READWRITE | STGM_SHARE_EXCLUSIVE);
 
-ComPtr<IStorage> CreateFile(const std::string& path, DWORD mode = STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE);
+ComPtr<IStorage> CreateFile(const std::string& path,
+                            DWORD mode = STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE);
 ComPtr<IStorage> OpenFile(const std::string& path, DWORD mode = STGM_READ | STGM_SHARE_DENY_WRITE);
 
 /// The names of the elements of a storage, in enumeration order.

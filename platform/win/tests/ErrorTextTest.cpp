@@ -41,10 +41,12 @@ TEST(ErrorText, SystemTextsOfTheCodesTheProgramNames)
         {DWORD(STRSAFE_E_INSUFFICIENT_BUFFER), "The data area passed to a system call is too small.\r\n"},
         // A Win32 error number is looked up as its HRESULT.
         {ERROR_FILE_NOT_FOUND, "The system cannot find the file specified.\r\n"},
-        {ERROR_SHARING_VIOLATION, "The process cannot access the file because it is being used by another process.\r\n"},
+        {ERROR_SHARING_VIOLATION,
+         "The process cannot access the file because it is being used by another process.\r\n"},
         {ERROR_ALREADY_EXISTS, "Cannot create a file when that file already exists.\r\n"},
         {1, "Incorrect function.\r\n"},
-        {ERROR_INVALID_DATATYPE, "The specified datatype is invalid.\r\n"}, // S_FALSE has the text of error 1, as the system gives it
+        {ERROR_INVALID_DATATYPE,
+         "The specified datatype is invalid.\r\n"}, // S_FALSE has the text of error 1, as the system gives it
     };
     for (const Case& c : cases)
     {
@@ -77,17 +79,16 @@ TEST(ErrorText, FormatMessageInserts)
     };
     const std::vector<std::u16string> inserts = {u"one", u"two"};
     const Case cases[] = {
-        {u"%1 and %2", "one and two"},
-        {u"SQLite database error #%1!i!", "SQLite database error #one"},
-        {u"%3 stays", "%3 stays"},
-        {u"100%% sure%0 cut", "100% sure"},
+        {u"%1 and %2", "one and two"}, {u"SQLite database error #%1!i!", "SQLite database error #one"},
+        {u"%3 stays", "%3 stays"},     {u"100%% sure%0 cut", "100% sure"},
         {u"a%nb%tc", "a\r\nb\tc"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(Narrow(ExpandMessageInserts(c.pattern, inserts)), c.result);
 
     std::u16string text;
-    ASSERT_TRUE(FormatMessageText(FORMAT_MESSAGE_FROM_SYSTEM, {}, DWORD(STG_E_FILENOTFOUND), 0, {u"job.zqb"}, text));
+    ASSERT_TRUE(
+        FormatMessageText(FORMAT_MESSAGE_FROM_SYSTEM, {}, DWORD(STG_E_FILENOTFOUND), 0, {u"job.zqb"}, text));
     EXPECT_EQ(Narrow(text), "job.zqb could not be found.\r\n");
     ASSERT_TRUE(FormatMessageText(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, {},
                                   DWORD(STG_E_FILENOTFOUND), 0, {u"job.zqb"}, text));

@@ -65,7 +65,9 @@ TEST_F(FilesTest, TempFileNamesAreCreatedExclusivelyWithMode0600)
         std::string native = ToNativePath(name);
         EXPECT_EQ(native.rfind(m_folder.string() + "/~vj", 0), 0u) << native;
         EXPECT_EQ(native.substr(native.size() - 4), ".TMP");
-        struct stat st{};
+        struct stat st
+        {
+        };
         ASSERT_EQ(lstat(native.c_str(), &st), 0);
         EXPECT_TRUE(S_ISREG(st.st_mode));
         EXPECT_EQ(st.st_mode & 0777, 0600u);
@@ -140,7 +142,9 @@ TEST_F(FilesTest, MoveAcrossFileSystemsCopiesWhenAllowed)
 {
     // /dev/shm is a separate file system on Linux; skip where it is not.
     std::string shm = "/dev/shm";
-    struct stat a{}, b{};
+    struct stat a
+    {
+    }, b{};
     if (stat(shm.c_str(), &a) != 0 || stat(m_folder.c_str(), &b) != 0 || a.st_dev == b.st_dev ||
         access(shm.c_str(), W_OK) != 0)
         GTEST_SKIP() << "no second file system to move to";

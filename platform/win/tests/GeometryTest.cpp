@@ -1,5 +1,5 @@
-#include "platform/win/Color.h"
 #include "platform/win/Geometry.h"
+#include "platform/win/Color.h"
 
 #include <gtest/gtest.h>
 
@@ -38,12 +38,12 @@ TEST(Geometry, MulDivRoundsAndRefuses)
         int number, numerator, denominator, result;
     };
     const Case cases[] = {
-        {10, 300, 72, 42},    // 41.67
+        {10, 300, 72, 42}, // 41.67
         {450, 96, 1440, 30},
-        {5, 1, 2, 3},         // halves away from zero
+        {5, 1, 2, 3}, // halves away from zero
         {-5, 1, 2, -3},
-        {7, -3, 2, -11},      // -10.5
-        {1, 1, 0, -1},        // division by zero
+        {7, -3, 2, -11},        // -10.5
+        {1, 1, 0, -1},          // division by zero
         {0x40000000, 4, 1, -1}, // does not fit in 32 bits
         {-0x40000000, 2, 1, int(-0x80000000LL)},
     };

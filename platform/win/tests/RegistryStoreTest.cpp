@@ -1,5 +1,5 @@
-#include "platform/win/HResult.h"
 #include "platform/win/RegistryStore.h"
+#include "platform/win/HResult.h"
 
 #include <gtest/gtest.h>
 
@@ -69,7 +69,9 @@ TEST_F(RegistryStoreTest, FileIsPrivateAndReadable)
 {
     RegistryStore store(u"Plenwick", m_folder);
     ASSERT_TRUE(store.WriteProfileInt(u"Masks", u"Size", 10));
-    struct stat st{};
+    struct stat st
+    {
+    };
     ASSERT_EQ(stat(store.FilePath().c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
     ASSERT_EQ(stat(m_folder.c_str(), &st), 0);
@@ -120,7 +122,8 @@ TEST_F(RegistryStoreTest, UnreadableLinesAreKept)
     EXPECT_EQ(store.GetProfileInt(u"General", u"Broken", 9), 9u);
     ASSERT_TRUE(store.WriteProfileInt(u"General", u"New", 1));
     std::string text = FileText();
-    for (const char* line : {"Broken=dword:zz\n", "no equals sign\n", "Bad=sz:%G0\n", "Good=dword:00000005\n"})
+    for (const char* line :
+         {"Broken=dword:zz\n", "no equals sign\n", "Bad=sz:%G0\n", "Good=dword:00000005\n"})
         EXPECT_NE(text.find(line), std::string::npos) << line;
 }
 

@@ -18,12 +18,16 @@ TEST(Text, MalformedUtf8BecomesReplacementCharacters)
         std::u16string text;
     };
     const Case cases[] = {
-        {"a\xFF" "b", u"a\uFFFDb"},
-        {"\xC3", u"\uFFFD"},                  // cut short
-        {"\xC0\xAF", u"\uFFFD"},              // overlong
-        {"\xED\xA0\x80", u"\uFFFD"},          // a surrogate
-        {"\xF4\x90\x80\x80", u"\uFFFD"},      // beyond U+10FFFF
-        {"\xE2\x82" "x", u"\uFFFDx"},         // bad continuation keeps the next character
+        {"a\xFF"
+         "b",
+         u"a\uFFFDb"},
+        {"\xC3", u"\uFFFD"},             // cut short
+        {"\xC0\xAF", u"\uFFFD"},         // overlong
+        {"\xED\xA0\x80", u"\uFFFD"},     // a surrogate
+        {"\xF4\x90\x80\x80", u"\uFFFD"}, // beyond U+10FFFF
+        {"\xE2\x82"
+         "x",
+         u"\uFFFDx"}, // bad continuation keeps the next character
     };
     for (const Case& c : cases)
         EXPECT_EQ(Utf8ToUtf16(c.bytes), c.text);
@@ -38,9 +42,9 @@ TEST(Text, Windows1252Table)
         char16_t character;
     };
     const Case cases[] = {
-        {0x41, u'A'}, {0x80, 0x20AC}, {0x81, 0x0081}, {0x8A, 0x0160}, {0x8D, 0x008D}, {0x8F, 0x008F},
-        {0x90, 0x0090}, {0x93, 0x201C}, {0x99, 0x2122}, {0x9D, 0x009D}, {0x9F, 0x0178}, {0xA0, 0x00A0},
-        {0xE9, 0x00E9}, {0xFF, 0x00FF},
+        {0x41, u'A'},   {0x80, 0x20AC}, {0x81, 0x0081}, {0x8A, 0x0160}, {0x8D, 0x008D},
+        {0x8F, 0x008F}, {0x90, 0x0090}, {0x93, 0x201C}, {0x99, 0x2122}, {0x9D, 0x009D},
+        {0x9F, 0x0178}, {0xA0, 0x00A0}, {0xE9, 0x00E9}, {0xFF, 0x00FF},
     };
     for (const Case& c : cases)
     {

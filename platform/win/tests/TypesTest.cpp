@@ -1,5 +1,5 @@
-#include "platform/win/HResult.h"
 #include "platform/win/Types.h"
+#include "platform/win/HResult.h"
 
 #include <gtest/gtest.h>
 

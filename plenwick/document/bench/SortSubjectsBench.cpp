@@ -100,11 +100,11 @@ void BM_SortSubjectsExpandPerComparison(benchmark::State& state)
         }
         benchmark::DoNotOptimize(list);
     }
-    state.counters["comparisons"] = benchmark::Counter(static_cast<double>(comparisons) /
-                                                       static_cast<double>(state.iterations()));
+    state.counters["comparisons"] =
+        benchmark::Counter(static_cast<double>(comparisons) / static_cast<double>(state.iterations()));
     state.SetItemsProcessed(state.iterations() * kSubjects);
 }
 BENCHMARK(BM_SortSubjectsExpandPerComparison)->Unit(benchmark::kMillisecond)->Iterations(1);
-}  // namespace
+} // namespace
 
 BENCHMARK_MAIN();

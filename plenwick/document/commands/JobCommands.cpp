@@ -89,9 +89,15 @@ CJobCommands::CJobCommands(CTheDocument& document, JobCommandServices services)
 {
 }
 
-bool CJobCommands::HasBackEnd() const { return m_document.GetBackEnd() != nullptr; }
+bool CJobCommands::HasBackEnd() const
+{
+    return m_document.GetBackEnd() != nullptr;
+}
 
-bool CJobCommands::IsJobOpen() const { return HasBackEnd() && m_document.IsOpen(); }
+bool CJobCommands::IsJobOpen() const
+{
+    return HasBackEnd() && m_document.IsOpen();
+}
 
 bool CJobCommands::IsEnabled(int id) const
 {
@@ -129,8 +135,7 @@ bool CJobCommands::Execute(int id)
     return true;
 }
 
-template <typename Steps>
-void CJobCommands::Guarded(Steps steps, bool setTitleAfterError)
+template <typename Steps> void CJobCommands::Guarded(Steps steps, bool setTitleAfterError)
 {
     try
     {
@@ -187,7 +192,8 @@ void CJobCommands::OnFileOpen()
 void CJobCommands::OnFileNewZqbFile()
 {
     Guarded(
-        [this] {
+        [this]
+        {
             if (HasBackEnd() && !m_document.SaveModified())
                 return;
             if (IsJobOpen())
@@ -205,12 +211,14 @@ void CJobCommands::OnFileNewZqbFile()
 void CJobCommands::OnFileNewSqlJob()
 {
     Guarded(
-        [this] {
+        [this]
+        {
             if (HasBackEnd() && !m_document.SaveModified())
                 return;
             QString job;
             PropertyMap properties;
-            if (!m_services.chooseSqlJob || !m_services.chooseSqlJob(JobFileString(561), true, job, properties))
+            if (!m_services.chooseSqlJob ||
+                !m_services.chooseSqlJob(JobFileString(561), true, job, properties))
                 return;
             if (IsJobOpen())
                 m_document.Close();
@@ -227,7 +235,8 @@ void CJobCommands::OnFileNewSqlJob()
 void CJobCommands::OnFileOpenZqbFile()
 {
     Guarded(
-        [this] {
+        [this]
+        {
             if (HasBackEnd() && !m_document.SaveModified())
                 return;
             QString path;
@@ -249,12 +258,14 @@ void CJobCommands::OnFileOpenZqbFile()
 void CJobCommands::OnFileOpenSqlJob()
 {
     Guarded(
-        [this] {
+        [this]
+        {
             if (HasBackEnd() && !m_document.SaveModified())
                 return;
             QString job;
             PropertyMap properties;
-            if (!m_services.chooseSqlJob || !m_services.chooseSqlJob(JobFileString(562), false, job, properties))
+            if (!m_services.chooseSqlJob ||
+                !m_services.chooseSqlJob(JobFileString(562), false, job, properties))
                 return;
             if (m_document.GetBackEndType() == BackEndDatabase && IsOpenJob(job))
                 return;
@@ -270,7 +281,8 @@ void CJobCommands::OnFileOpenSqlJob()
 void CJobCommands::OnFileClose()
 {
     Guarded(
-        [this] {
+        [this]
+        {
             if (!m_document.SaveModified() || !m_document.Close())
                 return;
             SetTitle();
@@ -281,7 +293,8 @@ void CJobCommands::OnFileClose()
 void CJobCommands::OnFileCloseCompact()
 {
     Guarded(
-        [this] {
+        [this]
+        {
             if (!m_document.SaveModified() || !m_document.CloseAndCompact())
                 return;
             SetTitle();
@@ -294,7 +307,8 @@ void CJobCommands::OnFileSave()
     if (m_document.IsBusy())
         return;
     Guarded(
-        [this] {
+        [this]
+        {
             if (!m_document.Save())
                 return;
             SetTitle();
@@ -307,7 +321,8 @@ void CJobCommands::OnFileSaveAs()
     if (m_document.IsBusy())
         return;
     Guarded(
-        [this] {
+        [this]
+        {
             if (!m_document.SaveAs())
                 return;
             EnterJobFolder();
@@ -319,8 +334,10 @@ void CJobCommands::OnFileSaveAs()
 void CJobCommands::OnFileDelete()
 {
     Guarded(
-        [this] {
-            if (GetUiServices().MessageBox(kDeleteQuestion, ApplicationName(), MB_YESNO | MB_ICONQUESTION) != IDYES)
+        [this]
+        {
+            if (GetUiServices().MessageBox(kDeleteQuestion, ApplicationName(), MB_YESNO | MB_ICONQUESTION) !=
+                IDYES)
                 return;
             QString backup;
             if (!RunJobFileDialog(kBackupTitle, true, backup))
@@ -340,7 +357,8 @@ void CJobCommands::OnFileDelete()
 void CJobCommands::OnFileNewFromPspaCd()
 {
     Guarded(
-        [this] {
+        [this]
+        {
             if (!m_services.importFromCd)
                 return;
             if (HasBackEnd() && !m_document.SaveModified())
@@ -358,9 +376,15 @@ void CJobCommands::OnFileNewFromPspaCd()
         false);
 }
 
-void CJobCommands::OnEditFields() { m_document.OnEditFields(m_services.mainWindow); }
+void CJobCommands::OnEditFields()
+{
+    m_document.OnEditFields(m_services.mainWindow);
+}
 
-void CJobCommands::OnImagesPurge() { m_document.OnImagesPurge(); }
+void CJobCommands::OnImagesPurge()
+{
+    m_document.OnImagesPurge();
+}
 
 void CJobCommands::OnFileProperties()
 {

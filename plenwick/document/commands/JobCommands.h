@@ -66,7 +66,8 @@ struct JobCommandServices
     /// The database job chooser: `title`, new (true) or open mode; sets the "SQL:" job reference
     /// and, for a new job, its properties. False when the user cancels. Without one no database
     /// job can be chosen.
-    std::function<bool(const QString& title, bool newJob, QString& job, PropertyMap& properties)> chooseSqlJob;
+    std::function<bool(const QString& title, bool newJob, QString& job, PropertyMap& properties)>
+        chooseSqlJob;
     /// Creates a job from a school-association CD in `folder`; true when a job was made. Without
     /// one the command is disabled.
     std::function<bool(const QString& folder)> importFromCd;
@@ -129,8 +130,7 @@ private:
     void EnterJobFolder();
     void ShowReadOnlyMessage();
     bool IsOpenJob(const QString& path) const;
-    template <typename Steps>
-    void Guarded(Steps steps, bool setTitleAfterError);
+    template <typename Steps> void Guarded(Steps steps, bool setTitleAfterError);
 
     CTheDocument& m_document;
     JobCommandServices m_services;

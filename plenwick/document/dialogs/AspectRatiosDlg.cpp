@@ -42,7 +42,10 @@ CAspectRatiosDlg::ColourChooser& Chooser()
     return chooser;
 }
 
-QColor FromColorRef(uint32_t c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
+QColor FromColorRef(uint32_t c)
+{
+    return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
+}
 uint32_t ToColorRef(const QColor& c)
 {
     return static_cast<uint32_t>(c.red()) | static_cast<uint32_t>(c.green()) << 8 |
@@ -58,7 +61,10 @@ QIcon Swatch(uint32_t colour)
     return QIcon(pixmap);
 }
 
-int Percent(float fraction) { return static_cast<int>(std::floor(fraction * 100.0 + 0.5)); }
+int Percent(float fraction)
+{
+    return static_cast<int>(std::floor(fraction * 100.0 + 0.5));
+}
 
 QLineEdit* NumberEdit(QWidget* parent, const char* name)
 {
@@ -68,27 +74,31 @@ QLineEdit* NumberEdit(QWidget* parent, const char* name)
     edit->setMaximumWidth(60);
     return edit;
 }
-}  // namespace
+} // namespace
 
-void CAspectRatiosDlg::SetColourChooser(ColourChooser chooser) { Chooser() = std::move(chooser); }
+void CAspectRatiosDlg::SetColourChooser(ColourChooser chooser)
+{
+    Chooser() = std::move(chooser);
+}
 
-int CAspectRatiosDlg::NumberOf(const QLineEdit* edit) { return edit->text().trimmed().toInt(); }
+int CAspectRatiosDlg::NumberOf(const QLineEdit* edit)
+{
+    return edit->text().trimmed().toInt();
+}
 
 void CAspectRatiosDlg::SetNumber(QLineEdit* edit, int value)
 {
     edit->setText(value == 0 ? QString() : QString::number(value));
 }
 
-CAspectRatiosDlg::CAspectRatiosDlg(AspectRatios& list, QWidget* parent)
-    : QDialog(parent), m_list(list)
+CAspectRatiosDlg::CAspectRatiosDlg(AspectRatios& list, QWidget* parent) : QDialog(parent), m_list(list)
 {
     setWindowTitle(QStringLiteral("Aspect Ratio & Head Guides"));
     auto* layout = new QVBoxLayout(this);
 
     m_grid = new QTableWidget(0, ColumnCount, this);
     m_grid->setObjectName(QStringLiteral("grid1105"));
-    m_grid->setHorizontalHeaderLabels(
-        QStringLiteral("Description|Width|Height|Color|On").split(u'|'));
+    m_grid->setHorizontalHeaderLabels(QStringLiteral("Description|Width|Height|Color|On").split(u'|'));
     m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
     m_grid->horizontalHeader()->setStretchLastSection(true);
@@ -141,10 +151,10 @@ CAspectRatiosDlg::CAspectRatiosDlg(AspectRatios& list, QWidget* parent)
     m_centre = NumberEdit(this, "edit3453");
     auto* ovalLabel = new QLabel(QStringLiteral("Oval ratio"), this);
     auto* colon = new QLabel(QStringLiteral(":"), this);
-    auto* topLabel = new QLabel(
-        QStringLiteral("&Position of top && bottom (% of image height from the top)"), this);
-    auto* centreLabel = new QLabel(
-        QStringLiteral("Position of horizontal &center (% of image width from the left)"), this);
+    auto* topLabel =
+        new QLabel(QStringLiteral("&Position of top && bottom (% of image height from the top)"), this);
+    auto* centreLabel =
+        new QLabel(QStringLiteral("Position of horizontal &center (% of image width from the left)"), this);
     head->addWidget(ovalLabel, 1, 0);
     head->addWidget(m_ovalWidth, 1, 1);
     head->addWidget(colon, 1, 2);
@@ -154,7 +164,7 @@ CAspectRatiosDlg::CAspectRatiosDlg(AspectRatios& list, QWidget* parent)
     head->addWidget(m_bottom, 2, 3);
     head->addWidget(centreLabel, 3, 0);
     head->addWidget(m_centre, 3, 1);
-    m_headGuideControls = {ovalLabel, m_ovalWidth, colon, m_ovalHeight, topLabel,
+    m_headGuideControls = {ovalLabel, m_ovalWidth, colon,       m_ovalHeight, topLabel,
                            m_top,     m_bottom,    centreLabel, m_centre};
     layout->addLayout(head);
 
@@ -212,19 +222,23 @@ CAspectRatiosDlg::CAspectRatiosDlg(AspectRatios& list, QWidget* parent)
     connect(m_remove, &QPushButton::clicked, this, &CAspectRatiosDlg::OnRemove);
     connect(m_up, &QPushButton::clicked, this, &CAspectRatiosDlg::OnMoveUp);
     connect(m_down, &QPushButton::clicked, this, &CAspectRatiosDlg::OnMoveDown);
-    connect(m_lineColour, &QPushButton::clicked, this, [this] {
-        uint32_t colour = m_lineColourValue;
-        if (Chooser() ? Chooser()(this, colour) : false)
-        {
-            m_lineColourValue = colour;
-            m_lineColour->setIcon(Swatch(colour));
-        }
-    });
+    connect(m_lineColour, &QPushButton::clicked, this,
+            [this]
+            {
+                uint32_t colour = m_lineColourValue;
+                if (Chooser() ? Chooser()(this, colour) : false)
+                {
+                    m_lineColourValue = colour;
+                    m_lineColour->setIcon(Swatch(colour));
+                }
+            });
     connect(m_grid, &QTableWidget::itemSelectionChanged, this, &CAspectRatiosDlg::UpdateEnables);
-    connect(m_grid, &QTableWidget::cellDoubleClicked, this, [this](int row, int column) {
-        if (column == ColColour && !IsRowLocked(row))
-            EditColour(row);
-    });
+    connect(m_grid, &QTableWidget::cellDoubleClicked, this,
+            [this](int row, int column)
+            {
+                if (column == ColColour && !IsRowLocked(row))
+                    EditColour(row);
+            });
     for (QCheckBox* check : {m_trim, m_headGuide, m_fade})
         connect(check, &QCheckBox::toggled, this, &CAspectRatiosDlg::UpdateEnables);
     for (QLineEdit* edit : {m_trimWidth, m_trimHeight, m_ovalWidth, m_ovalHeight, m_fadeAmount})
@@ -290,7 +304,9 @@ void CAspectRatiosDlg::EditColour(int row)
 {
     QTableWidgetItem* item = m_grid->item(row, ColColour);
     uint32_t colour = item->data(kColourRole).toUInt();
-    const bool chosen = Chooser() ? Chooser()(this, colour) : [&] {
+    const bool chosen = Chooser() ? Chooser()(this, colour)
+                                  : [&]
+    {
         const QColor c = QColorDialog::getColor(FromColorRef(colour), this);
         if (c.isValid())
             colour = ToColorRef(c);

@@ -23,7 +23,8 @@ struct Applied
     std::vector<std::string> order;
     ChromaKeyUndo::Apply Fn()
     {
-        return [this](const ObjectID& id, const ChromaKey& key) {
+        return [this](const ObjectID& id, const ChromaKey& key)
+        {
             shifts[id.Text()] = key.hueShift;
             order.push_back(id.Text().toStdString() + "=" + std::to_string(key.hueShift));
         };

@@ -1,6 +1,6 @@
 // The detail conversions of the subjects import and the column split of the database back end.
-#include "plenwick/document/DetailColumns.h"
 #include "plenwick/document/DetailsConversions.h"
+#include "plenwick/document/DetailColumns.h"
 
 #include "TempSettings.h"
 
@@ -14,7 +14,8 @@ TEST(DetailsConversions, YesNoAndNumbersOfFileTitles)
     {
         const char* text;
         int yesNo;
-    } yesNo[] = {{"YES", 1}, {"yes", 1}, {"1", 1}, {"No", 0}, {"0", 0}, {"y", -1}, {"", -1}, {" yes", -1}, {"01", -1}};
+    } yesNo[] = {{"YES", 1}, {"yes", 1}, {"1", 1},     {"No", 0}, {"0", 0},
+                 {"y", -1},  {"", -1},   {" yes", -1}, {"01", -1}};
     for (const auto& c : yesNo)
         EXPECT_EQ(ParseYesNo(QString::fromUtf8(c.text)), c.yesNo) << c.text;
 

@@ -1,11 +1,11 @@
 // Detail fields, tag sets and the default setup kept in the settings.
 #include "plenwick/document/DetailsSetup.h"
 
-#include "plenwick/document/DocumentSettingsInternal.h"
-#include "shared/foundation/MyException.h"
-#include "TestErrors.h"
 #include "TempSettings.h"
 #include "TestArchiveHelpers.h"
+#include "TestErrors.h"
+#include "plenwick/document/DocumentSettingsInternal.h"
+#include "shared/foundation/MyException.h"
 
 #include <gtest/gtest.h>
 
@@ -30,10 +30,9 @@ TEST(DetailsFields, NamesMatchWithoutCaseAndSpecialCodesOnce)
     DetailsFields fields;
     fields.Add(Field("k1", "Lastname", DetailSpecialLastName));
     EXPECT_EQ(ErrorOf([&] { fields.Add(Field("k2", "lastname")); }), E_INVALIDARG);
-    EXPECT_EQ(ErrorOf([&] { fields.Add(Field("k3", "Other", DetailSpecialLastName)); }),
-              E_INVALIDARG);
+    EXPECT_EQ(ErrorOf([&] { fields.Add(Field("k3", "Other", DetailSpecialLastName)); }), E_INVALIDARG);
     fields.Add(Field("k4", "A"));
-    fields.Add(Field("k5", "B"));  // code 0 any number of times
+    fields.Add(Field("k5", "B")); // code 0 any number of times
     EXPECT_EQ(fields.GetCount(), 3);
     EXPECT_EQ(fields.GetFieldByName("LASTNAME").key, QStringLiteral("k1"));
     EXPECT_EQ(fields.GetSpecialField(DetailSpecialLastName).name, QStringLiteral("Lastname"));
@@ -70,7 +69,7 @@ TEST(DetailsFields, MergeReplacesByKeyThenByNameAndAppends)
     ASSERT_EQ(mine.GetCount(), 2);
     EXPECT_EQ(mine.GetAt(0).name, QStringLiteral("Keep"));
     EXPECT_EQ(mine.GetAt(1).key, QStringLiteral("new"));
-    mine.Merge(mine);  // merging a list into itself changes nothing
+    mine.Merge(mine); // merging a list into itself changes nothing
     EXPECT_EQ(mine.GetCount(), 2);
 }
 
@@ -103,8 +102,7 @@ TEST(DetailsFields, SchemaRulesOfTheListRecord)
         uint16_t schema;
         bool accepted;
     };
-    for (const Case c : {Case{0x0100, true}, Case{0x01FF, true}, Case{0x0200, false},
-                         Case{0x0000, false}})
+    for (const Case c : {Case{0x0100, true}, Case{0x01FF, true}, Case{0x0200, false}, Case{0x0000, false}})
     {
         DetailsFields fields;
         const QByteArray bytes = Bytes().u16(c.schema).u32(0).data;
@@ -122,13 +120,24 @@ TEST(DetailsFields, RepeatedNameInARecordStopsTheReadKeepingEarlierFields)
                                  .u16(0x0100)
                                  .u32(2)
                                  // field 1
-                                 .u16(0x0100).id("k1").str("Same").u32(0).str("").str("").u32(0)
+                                 .u16(0x0100)
+                                 .id("k1")
+                                 .str("Same")
+                                 .u32(0)
+                                 .str("")
+                                 .str("")
+                                 .u32(0)
                                  // field 2 with the same name in other case
-                                 .u16(0x0100).id("k2").str("SAME").u32(0).str("").str("").u32(0)
+                                 .u16(0x0100)
+                                 .id("k2")
+                                 .str("SAME")
+                                 .u32(0)
+                                 .str("")
+                                 .str("")
+                                 .u32(0)
                                  .data;
     DetailsFields fields;
-    EXPECT_EQ(ErrorOf([&] { ReadBytes(bytes, [&](Archive& ar) { fields.Read(ar); }); }),
-              E_INVALIDARG);
+    EXPECT_EQ(ErrorOf([&] { ReadBytes(bytes, [&](Archive& ar) { fields.Read(ar); }); }), E_INVALIDARG);
     EXPECT_EQ(fields.GetCount(), 1);
 }
 
@@ -164,7 +173,7 @@ void ExpectBuiltInSubjectFields(const DetailsFields& fields)
         const char* name;
         int32_t type;
         int32_t code;
-    } expected[] = {{"Lastname", 0, 3}, {"Firstname", 0, 2}, {"ID", 0, 6}, {"Birthdate", 3, 5},
+    } expected[] = {{"Lastname", 0, 3}, {"Firstname", 0, 2}, {"ID", 0, 6},   {"Birthdate", 3, 5},
                     {"Email", 0, 9},    {"Height", 0, 10},   {"Sort", 0, 11}};
     ASSERT_EQ(fields.GetCount(), 7);
     std::set<QString> keys;
@@ -191,14 +200,25 @@ TEST_F(DefaultSetup, ACorruptItemsEntryGivesTheBuiltInFieldsOnly)
 {
     // Two good fields named like built-in ones, then the record ends early. Reading into the
     // list directly would leave them and make adding the built-in fields fail.
-    const QByteArray corrupt =
-        Bytes()
-            .u16(0x0100)
-            .u32(3)
-            .u16(0x0100).id("a").str("Lastname").u32(0).str("").str("").u32(3)
-            .u16(0x0100).id("b").str("Sort").u32(0).str("").str("").u32(11)
-            .u16(0x0100)
-            .data;
+    const QByteArray corrupt = Bytes()
+                                   .u16(0x0100)
+                                   .u32(3)
+                                   .u16(0x0100)
+                                   .id("a")
+                                   .str("Lastname")
+                                   .u32(0)
+                                   .str("")
+                                   .str("")
+                                   .u32(3)
+                                   .u16(0x0100)
+                                   .id("b")
+                                   .str("Sort")
+                                   .u32(0)
+                                   .str("")
+                                   .str("")
+                                   .u32(11)
+                                   .u16(0x0100)
+                                   .data;
     doc_settings::SetBinary(QStringLiteral("General\\Details"), QStringLiteral("Items"), corrupt);
     DetailsSetup setup;
     ASSERT_NO_THROW(LoadDefaultDetailsSetup(setup));
@@ -220,4 +240,4 @@ TEST_F(DefaultSetup, SavedSetupLoadsBack)
     EXPECT_TRUE(back.imageTags == setup.imageTags);
     EXPECT_EQ(back.familyFields.GetCount(), 0);
 }
-}  // namespace
+} // namespace

@@ -1,12 +1,12 @@
 // Detail values: entry rules, copy-on-write, the record and its consistency check; name case.
 #include "plenwick/document/DetailsValues.h"
 
+#include "TestArchiveHelpers.h"
 #include "plenwick/document/DetailsValuesInternal.h"
 #include "plenwick/document/DocumentClockInternal.h"
 #include "plenwick/document/InternalError.h"
 #include "plenwick/document/NameCase.h"
 #include "shared/foundation/MyException.h"
-#include "TestArchiveHelpers.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +19,10 @@
 
 namespace
 {
-Variant Text(const char16_t* s) { return Variant(s); }
+Variant Text(const char16_t* s)
+{
+    return Variant(s);
+}
 
 TEST(DetailsValues, EmptyValueIsStoredOnceAndRemovedTheSecondTime)
 {
@@ -66,7 +69,10 @@ TEST(DetailsValues, RecordHoldsEntriesInKeyOrderAndReadsBack)
     const QByteArray bytes = WriteBytes([&](Archive& ar) { values.Write(ar); });
     // schema, count 3, then the first key: schema and "9"
     EXPECT_EQ(bytes.left(10), Bytes().u16(0x0100).u32(3).id("9").data);
-    EXPECT_LT(bytes.indexOf("\x02" "10"), bytes.indexOf("\x02" "A1"));
+    EXPECT_LT(bytes.indexOf("\x02"
+                            "10"),
+              bytes.indexOf("\x02"
+                            "A1"));
 
     DetailsValues back;
     back.SetValue("stale", Variant(LONG(1)));
@@ -87,11 +93,12 @@ protected:
     {
         ASSERT_TRUE(m_dir.isValid());
         SetInternalErrorFolder(m_dir.path());
-        SetInternalErrorPresenter([this](const QString& caption, const QString& user,
-                                         const QString& detail) {
-            m_shown.push_back({caption, user, detail});
-            return 1;
-        });
+        SetInternalErrorPresenter(
+            [this](const QString& caption, const QString& user, const QString& detail)
+            {
+                m_shown.push_back({caption, user, detail});
+                return 1;
+            });
         doc_clock::SetClock([] { return QDateTime(QDate(2026, 3, 4), QTime(5, 6, 7)); });
     }
     void TearDown() override
@@ -154,7 +161,9 @@ TEST_F(InternalReport, AWriteWhoseCountDisagreesIsReportedAndFailsTheSave)
     EXPECT_TRUE(lines[1].endsWith("count[1] >= size[1]"));
     EXPECT_EQ(lines[2], lines[0]);
     EXPECT_TRUE(lines[3].endsWith("count[2] != size[3]"));
-    struct stat st{};
+    struct stat st
+    {
+    };
     ASSERT_EQ(::stat(QFile::encodeName(ReportFile()).constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
@@ -201,4 +210,4 @@ TEST(NameCase, WordsGetACapitalFirstLetter)
         EXPECT_EQ(out.size(), in.size());
     }
 }
-}  // namespace
+} // namespace

@@ -14,21 +14,21 @@ TEST(DocumentPaths, AbsoluteDriveRelativeAndServerOnlyForms)
     } cases[] = {
         // path                   absolute drive-rel server-only
         {"", false, false, false},
-        {"/", true, false, false},                   // the root of this system
-        {"/home/anna/pic.jpg", true, false, false},  // one leading "/" is absolute here
-        {"\\pic.jpg", false, false, false},          // one backslash: the current drive's root
+        {"/", true, false, false},                  // the root of this system
+        {"/home/anna/pic.jpg", true, false, false}, // one leading "/" is absolute here
+        {"\\pic.jpg", false, false, false},         // one backslash: the current drive's root
         {"//server/share/x", true, false, false},
         {"\\\\server\\share\\x", true, false, false},
-        {"\\\\server", true, false, true},           // a server name alone
-        {"\\\\server\\", true, false, false},          // one separator after the server, as before a share
+        {"\\\\server", true, false, true},    // a server name alone
+        {"\\\\server\\", true, false, false}, // one separator after the server, as before a share
         {"//server", true, false, true},
-        {"\\\\", false, false, true},                // too short to be absolute
-        {"\\\\\\x", true, false, true},              // the third character is a separator
-        {"\\\\server\\\\x", true, false, true},      // a doubled separator after the server
-        {"\\/server/share", true, false, false},     // "\" and "/" alike
+        {"\\\\", false, false, true},            // too short to be absolute
+        {"\\\\\\x", true, false, true},          // the third character is a separator
+        {"\\\\server\\\\x", true, false, true},  // a doubled separator after the server
+        {"\\/server/share", true, false, false}, // "\" and "/" alike
         {"C:\\pics\\a.jpg", true, false, false},
         {"C:/pics/a.jpg", true, false, false},
-        {"C:pics", false, true, false},              // relative to drive C's current folder
+        {"C:pics", false, true, false}, // relative to drive C's current folder
         {"C:", false, true, false},
         {"pics/a.jpg", false, false, false},
         {"./a.jpg", false, false, false},
@@ -55,10 +55,10 @@ TEST(DocumentPaths, StripDotPrefixRemovesOnlyALoneLeadingDot)
         {"./", ""},
         {".\\name", "name"},
         {"./name", "name"},
-        {".\\/\\name\\x", "name\\x"},  // every separator after the dot goes
-        {"..\\name", "..\\name"},      // two dots stay
+        {".\\/\\name\\x", "name\\x"}, // every separator after the dot goes
+        {"..\\name", "..\\name"},     // two dots stay
         {"../name", "../name"},
-        {".name", ".name"},            // a hidden file's name
+        {".name", ".name"}, // a hidden file's name
         {"name", "name"},
         {"", ""},
         {"/abs", "/abs"},

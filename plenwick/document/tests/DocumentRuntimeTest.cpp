@@ -35,10 +35,11 @@ TEST(ParseHeightText, FeetAndInchesOrALeadingNumber)
     {
         const char16_t* text;
         int cm;
-    } cases[] = {{u"5'6\"", 167}, {u"5-", 152},  {u"150", 150},   {u"abc", 0},  {u"", 0},
+    } cases[] = {{u"5'6\"", 167}, {u"5-", 152},    {u"150", 150},  {u"abc", 0},    {u"", 0},
                  {u"5' 6", 167},  {u"6'0\"", 182}, {u" 42cm", 42}, {u"h 5'2", 157}};
     for (const auto& c : cases)
-        EXPECT_EQ(ParseHeightText(QString::fromUtf16(c.text)), c.cm) << QString::fromUtf16(c.text).toStdString();
+        EXPECT_EQ(ParseHeightText(QString::fromUtf16(c.text)), c.cm)
+            << QString::fromUtf16(c.text).toStdString();
 }
 
 TEST(FitBitmapToBudget, ABitmapThatFitsIsTheSourceUnlessACopyIsForced)
@@ -108,7 +109,8 @@ TEST(EncodeBitmapAsJpeg, WritesJpegBytesIntoTheStream)
 
 TEST(HashBitmap, EqualPixelsGiveEqualDigests)
 {
-    auto digest = [](const BitmapPtr& b) {
+    auto digest = [](const BitmapPtr& b)
+    {
         MD5 md5;
         EXPECT_TRUE(HashBitmap(b.Get(), &md5));
         uint8_t d[16];
@@ -119,4 +121,4 @@ TEST(HashBitmap, EqualPixelsGiveEqualDigests)
     EXPECT_NE(digest(MakeBitmap(20, 10, 3)), digest(MakeBitmap(20, 10, 5)));
     EXPECT_FALSE(HashBitmap(nullptr, nullptr));
 }
-}  // namespace
+} // namespace

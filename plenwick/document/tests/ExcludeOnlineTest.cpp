@@ -12,7 +12,7 @@ TEST(ExcludeOnlineText, NamesTheSetBitsInOrder)
         {0x001, "-I/Subject"},
         {0x014, "-I/Folder -Images"},
         {0x013, "-I/Subject -I/Family -Images"},
-        {0x008, ""},  // a bit without a text
+        {0x008, ""}, // a bit without a text
         {0x0FF, "-Everything"},
         {0x1FF, "-Everything *"},
         {0x100, " *"},

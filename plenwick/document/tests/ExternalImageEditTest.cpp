@@ -3,9 +3,9 @@
 #include "plenwick/document/ExternalImageEdit.h"
 
 #include "ImageOpsTestSupport.h"
-#include "plenwick/app/settings/Options.h"
 #include "platform/com/ComError.h"
 #include "platform/engine/Engine.h"
+#include "plenwick/app/settings/Options.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +16,10 @@
 
 namespace
 {
-BitmapPtr Bitmap(int width, int height, bool grey = false) { return TestBitmap(width, height, grey); }
+BitmapPtr Bitmap(int width, int height, bool grey = false)
+{
+    return TestBitmap(width, height, grey);
+}
 
 QSize SizeOf(const BitmapPtr& bitmap)
 {
@@ -89,15 +92,17 @@ protected:
         // folders, then overwrites every file except "keep.png" with another picture.
         ASSERT_TRUE(WriteFile(m_dir.filePath("edited.tif"), EncodeBitmapAsTiff(Bitmap(7, 2))));
         const QString script = m_dir.filePath("editor.sh");
-        ASSERT_TRUE(WriteFile(script, "#!/bin/sh\n"
-                                      "here=$(dirname \"$0\")\n"
-                                      "for f in \"$@\"; do\n"
-                                      "  printf '%s\\n' \"$f\" >> \"$here/args.txt\"\n"
-                                      "  stat -c '%a' \"$f\" >> \"$here/modes.txt\"\n"
-                                      "  stat -c '%a' \"$(dirname \"$f\")\" >> \"$here/folders.txt\"\n"
-                                      "  case \"$f\" in *keep.png) ;; *) cat \"$here/edited.tif\" > \"$f\" ;; esac\n"
-                                      "done\n"));
-        QFile::setPermissions(script, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        ASSERT_TRUE(WriteFile(script,
+                              "#!/bin/sh\n"
+                              "here=$(dirname \"$0\")\n"
+                              "for f in \"$@\"; do\n"
+                              "  printf '%s\\n' \"$f\" >> \"$here/args.txt\"\n"
+                              "  stat -c '%a' \"$f\" >> \"$here/modes.txt\"\n"
+                              "  stat -c '%a' \"$(dirname \"$f\")\" >> \"$here/folders.txt\"\n"
+                              "  case \"$f\" in *keep.png) ;; *) cat \"$here/edited.tif\" > \"$f\" ;; esac\n"
+                              "done\n"));
+        QFile::setPermissions(script,
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         GetOptions().imageEditor = script;
     }
     void TearDown() override
@@ -144,8 +149,8 @@ TEST_F(ExternalEdit, FilesGoAsArgumentsAndChangedPicturesComeBack)
     EXPECT_EQ(ReadLines(Path("modes.txt")).value(0), QStringLiteral("600"));
     EXPECT_EQ(ReadLines(Path("folders.txt")).value(0), QStringLiteral("700"));
 
-    EXPECT_EQ(b.log, (std::vector<std::string>{"replace bitmap a/+1", "retouched a/+1", "replace bitmap linked",
-                                               "retouched linked"}));
+    EXPECT_EQ(b.log, (std::vector<std::string>{"replace bitmap a/+1", "retouched a/+1",
+                                               "replace bitmap linked", "retouched linked"}));
     EXPECT_EQ(SizeOf(b.replaced.value(stored)), QSize(7, 2));
     EXPECT_TRUE(QFileInfo::exists(tricky)) << "a linked file is the user's and stays";
 }

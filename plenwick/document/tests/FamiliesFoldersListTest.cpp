@@ -2,8 +2,8 @@
 #include "plenwick/document/FamiliesList.h"
 #include "plenwick/document/FoldersList.h"
 
-#include "shared/foundation/MyException.h"
 #include "TestErrors.h"
+#include "shared/foundation/MyException.h"
 
 #include <gtest/gtest.h>
 
@@ -13,8 +13,7 @@
 
 namespace
 {
-template <typename Record>
-Record Make(const char* id, const char* key = "")
+template <typename Record> Record Make(const char* id, const char* key = "")
 {
     Record record;
     record.id = ObjectID(id);
@@ -22,8 +21,7 @@ Record Make(const char* id, const char* key = "")
     return record;
 }
 
-template <typename List>
-std::vector<std::string> Walk(const List& list, int order)
+template <typename List> std::vector<std::string> Walk(const List& list, int order)
 {
     std::vector<std::string> ids;
     for (auto p = list.Begin(order); p.IsValid(); p = list.Next(p))
@@ -32,12 +30,17 @@ std::vector<std::string> Walk(const List& list, int order)
 }
 
 template <typename List> struct RecordOf;
-template <> struct RecordOf<FamiliesList> { using Type = FamilyRecord; };
-template <> struct RecordOf<FoldersList> { using Type = FolderRecord; };
-}  // namespace
+template <> struct RecordOf<FamiliesList>
+{
+    using Type = FamilyRecord;
+};
+template <> struct RecordOf<FoldersList>
+{
+    using Type = FolderRecord;
+};
+} // namespace
 
-template <typename List>
-class KeyedListTest : public ::testing::Test
+template <typename List> class KeyedListTest : public ::testing::Test
 {
 protected:
     using Record = typename RecordOf<List>::Type;
@@ -55,7 +58,12 @@ TYPED_TEST(KeyedListTest, KeyIndexKeepsEveryRecordWithAnEqualKey)
         {"b", [](TypeParam& l) { l.SetKey("a", "other"); }},
         {"b", [](TypeParam& l) { l.SetKey("a", ""); }},
         {"a", [](TypeParam& l) { l.SetKey("a", "KEY"); }},
-        {"", [](TypeParam& l) { l.Remove("a"); l.Remove("b"); }},
+        {"",
+         [](TypeParam& l)
+         {
+             l.Remove("a");
+             l.Remove("b");
+         }},
     };
     for (size_t i = 0; i < changes.size(); ++i)
     {
@@ -99,12 +107,9 @@ TYPED_TEST(KeyedListTest, UnknownIdsAndBadPositionsThrowTheirCodes)
     TypeParam list;
     list.Add(Make<Record>("a", "k"));
     const std::vector<std::pair<const char*, std::function<void()>>> invalid = {
-        {"remove", [&] { list.Remove("x"); }},
-        {"get", [&] { list.GetRecord("x"); }},
-        {"key", [&] { list.SetKey("x", "k"); }},
-        {"duplicate id", [&] { list.Add(Make<Record>("a")); }},
-        {"order", [&] { list.Begin(3); }},
-        {"negative order", [&] { list.Begin(-1); }},
+        {"remove", [&] { list.Remove("x"); }},   {"get", [&] { list.GetRecord("x"); }},
+        {"key", [&] { list.SetKey("x", "k"); }}, {"duplicate id", [&] { list.Add(Make<Record>("a")); }},
+        {"order", [&] { list.Begin(3); }},       {"negative order", [&] { list.Begin(-1); }},
     };
     for (const auto& [name, action] : invalid)
         EXPECT_EQ(ErrorOf(action), E_INVALIDARG) << name;
@@ -130,5 +135,5 @@ TEST(FamiliesList, LabelsAreFoundIgnoringCaseAndFollowChanges)
     EXPECT_EQ(list.FindByLabel("smith"), (ObjectIDList{"2", "3"}));
     EXPECT_TRUE(list.FindByLabel("jones").isEmpty());
     EXPECT_TRUE(list.FindByLabel("").isEmpty());
-    EXPECT_EQ(Walk(list, 2).size(), 3u);  // the GID order holds every family
+    EXPECT_EQ(Walk(list, 2).size(), 3u); // the GID order holds every family
 }

@@ -84,7 +84,8 @@ TEST(FamilySetList, KeyIndexIsExactAndFollowsNewKeys)
 {
     FamilySetList sets;
     sets.Insert(FamilySetRecord{ObjectID("S2"), QStringLiteral("KEYB"), QStringLiteral("B"), {}, 0});
-    sets.Insert(FamilySetRecord{ObjectID("S1"), QStringLiteral("KEYA"), QStringLiteral("A"), QStringLiteral("x"), 3});
+    sets.Insert(
+        FamilySetRecord{ObjectID("S1"), QStringLiteral("KEYA"), QStringLiteral("A"), QStringLiteral("x"), 3});
     EXPECT_EQ(sets.FindByKey(QStringLiteral("KEYA")), ObjectID("S1"));
     EXPECT_TRUE(sets.FindByKey(QStringLiteral("keya")).IsEmpty());
     ASSERT_TRUE(sets.SetKey(ObjectID("S1"), QStringLiteral("NEWKEY")));

@@ -47,17 +47,16 @@ public:
         return family == ObjectID("e1") ? ObjectID("f") : ObjectID("g");
     }
 };
-}  // namespace
+} // namespace
 
 TEST(FolderLookup, SubjectsByRelationshipFallBackToTheLabel)
 {
     const LookupBackEnd backEnd;
     const std::vector<std::pair<std::pair<const char*, const char*>, ObjectIDList>> cases = {
-        {{"f", "SISTER"}, {"s1"}},        // a relationship text decides
-        {{"f", "ann"}, {"s3"}},           // no text matches: the label at home in the folder
-        {{"f", "Bob"}, {"s4"}},           // none at home there: every subject with the label
-        {{"f", "nobody"}, {}},
-        {{"g", "brother"}, {}},           // a relationship counts only in its own folder
+        {{"f", "SISTER"}, {"s1"}},                         // a relationship text decides
+        {{"f", "ann"}, {"s3"}},                            // no text matches: the label at home in the folder
+        {{"f", "Bob"}, {"s4"}},                            // none at home there: every subject with the label
+        {{"f", "nobody"}, {}},     {{"g", "brother"}, {}}, // a relationship counts only in its own folder
     };
     for (const auto& [query, expected] : cases)
         EXPECT_EQ(backEnd.FindFolderSubjectsByRelationship(query.first, query.second), expected)

@@ -1,7 +1,7 @@
 // Graphics that the back-end base loads straight from picture files: the extensions tried,
 // and the cache that a file's last-write time keeps or renews.
-#include "plenwick/document/tests/TestDocumentImpl.h"
 #include "platform/engine/Engine.h"
+#include "plenwick/document/tests/TestDocumentImpl.h"
 #include "shared/design/tests/TestPictures.h"
 
 #include <QDir>
@@ -80,11 +80,9 @@ TEST_F(GraphicFilesTest, ExtensionsAreTriedInOrderWithoutRegardToCase)
         const char* found;
     };
     const Case cases[] = {
-        {"logo", "logo.jpeg"},     // JPEG comes before PNG; its file is in lower case
-        {"logo.PNG", "logo.PNG"},  // the name itself first
-        {"crest", "crest.tif"},
-        {"missing", ""},
-        {"", ""},
+        {"logo", "logo.jpeg"},    // JPEG comes before PNG; its file is in lower case
+        {"logo.PNG", "logo.PNG"}, // the name itself first
+        {"crest", "crest.tif"},   {"missing", ""}, {"", ""},
     };
     for (const Case& c : cases)
     {

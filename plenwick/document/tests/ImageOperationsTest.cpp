@@ -11,7 +11,10 @@
 
 namespace
 {
-BitmapPtr SmallBitmap() { return TestBitmap(4, 3); }
+BitmapPtr SmallBitmap()
+{
+    return TestBitmap(4, 3);
+}
 } // namespace
 
 class ImageImport : public ImageOpsFixture
@@ -48,16 +51,16 @@ TEST_F(ImageImport, PositionModesCallAndMoveOn)
         bool imported;
     } table[] = {
         // mode start  P   back-end call      M'  P'
-        {0, false, 2, "add -2 -1 pic", 0, 2, true},  // after the last image
-        {0, true, 2, "add -2 0 pic", 0, 2, true},    // before the first image
-        {1, false, 2, "add -2 2 pic", 1, 3, true},   // insert at P, P moves on
+        {0, false, 2, "add -2 -1 pic", 0, 2, true}, // after the last image
+        {0, true, 2, "add -2 0 pic", 0, 2, true},   // before the first image
+        {1, false, 2, "add -2 2 pic", 1, 3, true},  // insert at P, P moves on
         {1, true, 2, "add -2 0 pic", 1, 2, true},
-        {2, false, 2, "replace -2 2", 2, 3, true},   // replace at P, P moves on
-        {2, false, 4, "replace -2 4", 0, -1, true},  // the last image: back to adding
-        {2, true, 2, "replace -2 2", 2, 1, true},    // walking backwards
-        {2, true, 0, "replace -2 0", 0, -1, true},   // the first image: back to adding
-        {2, false, 7, "replace -2 7", 2, 7, false},  // nothing replaced: P stays
-        {3, false, 2, "", 3, 2, false},              // an unknown mode imports nothing
+        {2, false, 2, "replace -2 2", 2, 3, true},  // replace at P, P moves on
+        {2, false, 4, "replace -2 4", 0, -1, true}, // the last image: back to adding
+        {2, true, 2, "replace -2 2", 2, 1, true},   // walking backwards
+        {2, true, 0, "replace -2 0", 0, -1, true},  // the first image: back to adding
+        {2, false, 7, "replace -2 7", 2, 7, false}, // nothing replaced: P stays
+        {3, false, 2, "", 3, 2, false},             // an unknown mode imports nothing
     };
     for (const auto& row : table)
     {
@@ -123,13 +126,13 @@ TEST_F(ImagePurge, UnnecessaryImagesKeepThePrimaryOrTheLastRowOfEachObject)
     b.AddMatched("s1", 2, "anna");
     b.AddMatched("s2", 2, "anna", true); // primary
     b.AddMatched("s3", 2, "anna");
-    b.AddMatched("t1", 2, "ben");         // none primary: the last stays
+    b.AddMatched("t1", 2, "ben"); // none primary: the last stays
     b.AddMatched("t2", 2, "ben");
     b.AddMatched("t3", 2, "ben");
-    b.AddMatched("p1", 2, "cara");        // posed images stay
+    b.AddMatched("p1", 2, "cara"); // posed images stay
     b.AddMatched("p2", 2, "cara");
     b.poses["p1"] = PoseSet{QStringLiteral("1")};
-    b.AddMatched("f1", 1, "class");       // folder matches are never purged this way
+    b.AddMatched("f1", 1, "class"); // folder matches are never purged this way
     b.AddMatched("f2", 1, "class");
     b.AddMatched("solo", 4, "family");    // a single row is kept
     b.AddMatched("u1", 0, "");            // unmatched row
@@ -137,7 +140,8 @@ TEST_F(ImagePurge, UnnecessaryImagesKeepThePrimaryOrTheLastRowOfEachObject)
     b.groupImages.append(ObjectID("g1")); // group images are never purged
 
     Document().OnImagesPurge();
-    EXPECT_EQ(ui.messages, QStringList{"This action cannot be undone. Are you sure you want to purge these images?"});
+    EXPECT_EQ(ui.messages,
+              QStringList{"This action cannot be undone. Are you sure you want to purge these images?"});
     EXPECT_EQ(ui.styles.at(0), MB_YESNO | MB_ICONQUESTION | 0x100u);
     EXPECT_EQ(b.log, (std::vector<std::string>{"unmatch r-s1", "unmatch r-s3", "unmatch r-t1", "unmatch r-t2",
                                                "delete s1 s3 t1 t2 u1 norow"}));
@@ -240,7 +244,8 @@ TEST_F(ImageSelection, TurnsNamesBackgroundsAndCommands)
     Document().OnFileImagePreviewsOfType(32880);
     Document().OnFileImagePreviewsOfType(32881);
     Document().OnEditFields(nullptr);
-    EXPECT_EQ(b.log, (std::vector<std::string>{"lookup", "previews -2", "previews -2", "previews -1", "edit fields"}));
+    EXPECT_EQ(b.log, (std::vector<std::string>{"lookup", "previews -2", "previews -2", "previews -1",
+                                               "edit fields"}));
 
     EXPECT_EQ(CTheDocument::GetAllImageTypes(), (std::vector<int>{-2, -1}));
     EXPECT_EQ(CTheDocument::IndividualImageType(), -2);

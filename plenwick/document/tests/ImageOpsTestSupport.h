@@ -2,11 +2,11 @@
 // scripted user-interface seam and an event recorder.
 #pragma once
 
-#include "plenwick/document/DocumentEvents.h"
-#include "plenwick/document/TheDocument.h"
 #include "TestDocumentImpl.h"
 #include "platform/engine/Bitmap.h"
 #include "platform/engine/Engine.h"
+#include "plenwick/document/DocumentEvents.h"
+#include "plenwick/document/TheDocument.h"
 #include "shared/foundation/MyException.h"
 #include "shared/foundation/UiServices.h"
 
@@ -26,7 +26,9 @@ inline BitmapPtr TestBitmap(int width, int height, bool grey = false)
 {
     BitmapPtr bitmap = jvxImage::CreateBitmap();
     jvxImage::PixelBuffer buffer;
-    EXPECT_EQ(buffer.Allocate(width, height, grey ? jvxImage::PixelFormat::Grey8 : jvxImage::PixelFormat::Bgr24), S_OK);
+    EXPECT_EQ(
+        buffer.Allocate(width, height, grey ? jvxImage::PixelFormat::Grey8 : jvxImage::PixelFormat::Bgr24),
+        S_OK);
     for (size_t i = 0; i < buffer.pixels.size(); ++i)
         buffer.pixels[i] = static_cast<uint8_t>(i * 7);
     jvxImage::AsEngineBitmap(bitmap.Get())->Assign(std::move(buffer), -1, false, {});
@@ -52,7 +54,10 @@ public:
     bool HasIndexedImages(int) const override { return indexed; }
     int GetImageCount(int type) const override { return type == -2 ? int(images.size()) : 0; }
     ObjectIDList GetImages(int type) const override { return type == -2 ? images : groupImages; }
-    bool ImageExists(const ObjectID& id) const override { return images.contains(id) || groupImages.contains(id); }
+    bool ImageExists(const ObjectID& id) const override
+    {
+        return images.contains(id) || groupImages.contains(id);
+    }
     bool IsValidImageNumber(int number, int type) const override
     {
         return type == -2 && number >= 1 && number <= images.size();
@@ -61,13 +66,16 @@ public:
     {
         return IsValidImageNumber(number, type) ? images.at(number - 1) : ObjectID();
     }
-    ObjectID AddImage(int type, int position, const ImageImportItem& item, int, const ImageAdjustments&) override
+    ObjectID AddImage(int type, int position, const ImageImportItem& item, int,
+                      const ImageAdjustments&) override
     {
-        log.push_back("add " + std::to_string(type) + " " + std::to_string(position) + " " + item.name.toStdString());
+        log.push_back("add " + std::to_string(type) + " " + std::to_string(position) + " " +
+                      item.name.toStdString());
         lastItem = item;
         return ObjectID(QStringLiteral("new%1").arg(++made));
     }
-    ObjectID ReplaceImage(int type, int position, const ImageImportItem& item, int, const ImageAdjustments&) override
+    ObjectID ReplaceImage(int type, int position, const ImageImportItem& item, int,
+                          const ImageAdjustments&) override
     {
         log.push_back("replace " + std::to_string(type) + " " + std::to_string(position));
         lastItem = item;
@@ -75,7 +83,8 @@ public:
             return {};
         return images.at(position);
     }
-    ObjectID PutIndexedImage(int type, int number, const ImageImportItem& item, int, const ImageAdjustments&) override
+    ObjectID PutIndexedImage(int type, int number, const ImageImportItem& item, int,
+                             const ImageAdjustments&) override
     {
         log.push_back("put " + std::to_string(type) + " " + std::to_string(number));
         lastItem = item;
@@ -135,10 +144,16 @@ public:
         replaced[id] = bitmap;
         return true;
     }
-    void MarkImageRetouched(const ObjectID& id) override { log.push_back("retouched " + id.Text().toStdString()); }
+    void MarkImageRetouched(const ObjectID& id) override
+    {
+        log.push_back("retouched " + id.Text().toStdString());
+    }
 
     // ---- poses and matches
-    PoseSet GetImagePoses(const ObjectID& id) const override { return poses.count(id) ? poses.at(id) : PoseSet(); }
+    PoseSet GetImagePoses(const ObjectID& id) const override
+    {
+        return poses.count(id) ? poses.at(id) : PoseSet();
+    }
     ObjectID RowOf(const ObjectID& image) const
     {
         for (auto it = rows.cbegin(); it != rows.cend(); ++it)
@@ -192,7 +207,10 @@ public:
         const DetailsValues v = subjectValues.value(subject);
         return v.HasValue(key) ? Variant(v.GetValue(key)) : Variant();
     }
-    DetailsValues GetSubjectDetails(const ObjectID& subject) const override { return subjectValues.value(subject); }
+    DetailsValues GetSubjectDetails(const ObjectID& subject) const override
+    {
+        return subjectValues.value(subject);
+    }
     bool SubjectExists(const ObjectID& subject) const override { return subjectValues.contains(subject); }
     void SetSubjectDetail(const ObjectID& subject, const QString& key, const VARIANT& value) override
     {
@@ -296,8 +314,7 @@ public:
             selects.push_back(*select);
         return 0;
     }
-    template <class E>
-    int Count() const
+    template <class E> int Count() const
     {
         int n = 0;
         for (const std::string& name : names)

@@ -2,8 +2,8 @@
 // from bytes, the adjustment fields, refused versions and short streams.
 #include "plenwick/document/ImagesList.h"
 
-#include "shared/foundation/Archive.h"
 #include "TestArchiveHelpers.h"
+#include "shared/foundation/Archive.h"
 
 #include <gtest/gtest.h>
 
@@ -56,7 +56,7 @@ Bytes Head(uint16_t schema, const char* id, uint32_t flags = 0)
     b.data += WriteBytes([](Archive& ar) { WriteDetails(ar, Details()); });
     return b;
 }
-}  // namespace
+} // namespace
 
 // Each case changes one field of a plain record; the writer must pick the lowest version that
 // holds it, and the record must read back to the same bytes with the field kept.
@@ -71,21 +71,45 @@ struct SchemaCase
 TEST(ImageRecordArchive, WriterChoosesLowestVersionAndRoundTrips)
 {
     const std::vector<SchemaCase> cases = {
-        {"plain", [](ImageRecord&) {}, 0x0100, [](const ImageRecord& r) { return r.key.isEmpty() && r.file == "a.jpg"; }},
+        {"plain", [](ImageRecord&) {}, 0x0100,
+         [](const ImageRecord& r) { return r.key.isEmpty() && r.file == "a.jpg"; }},
         {"hue key on", [](ImageRecord& r) { r.chromaKey.enabled = true; }, 0x0200,
          [](const ImageRecord& r) { return r.chromaKey.enabled; }},
-        {"outside keyer with settings", [](ImageRecord& r) { r.chromaKey.mode = 1; r.chromaKey.keyerSettings = "k=1"; }, 0x0200,
+        {"outside keyer with settings",
+         [](ImageRecord& r)
+         {
+             r.chromaKey.mode = 1;
+             r.chromaKey.keyerSettings = "k=1";
+         },
+         0x0200,
          [](const ImageRecord& r) { return r.chromaKey.mode == 1 && r.chromaKey.keyerSettings == "k=1"; }},
-        {"outside keyer without settings", [](ImageRecord& r) { r.chromaKey.mode = 1; r.chromaKey.enabled = true; }, 0x0100,
-         [](const ImageRecord& r) { return r.chromaKey == ChromaKey(); }},
-        {"rotation", [](ImageRecord& r) { r.rotation = 5; }, 0x0300, [](const ImageRecord& r) { return r.rotation == 5; }},
-        {"key", [](ImageRecord& r) { r.key = "K7"; }, 0x0400, [](const ImageRecord& r) { return r.key == "K7"; }},
-        {"view crop", [](ImageRecord& r) { r.viewCropScales[ObjectID("V")] = MakeCropScale(0.1, 0.2, 1.5); }, 0x0500,
-         [](const ImageRecord& r) { return r.viewCropScales.size() == 1 && r.viewCropScales.at(ObjectID("V")).scale == 1.5; }},
+        {"outside keyer without settings",
+         [](ImageRecord& r)
+         {
+             r.chromaKey.mode = 1;
+             r.chromaKey.enabled = true;
+         },
+         0x0100, [](const ImageRecord& r) { return r.chromaKey == ChromaKey(); }},
+        {"rotation", [](ImageRecord& r) { r.rotation = 5; }, 0x0300,
+         [](const ImageRecord& r) { return r.rotation == 5; }},
+        {"key", [](ImageRecord& r) { r.key = "K7"; }, 0x0400,
+         [](const ImageRecord& r) { return r.key == "K7"; }},
+        {"view crop", [](ImageRecord& r) { r.viewCropScales[ObjectID("V")] = MakeCropScale(0.1, 0.2, 1.5); },
+         0x0500,
+         [](const ImageRecord& r)
+         { return r.viewCropScales.size() == 1 && r.viewCropScales.at(ObjectID("V")).scale == 1.5; }},
         {"feet mark", [](ImageRecord& r) { r.feet = 0.75; }, 0x0600,
          [](const ImageRecord& r) { return !r.head && r.feet == 0.75 && !r.navel; }},
-        {"mask file", [](ImageRecord& r) { r.maskFile = "m.png"; r.mask.white = 200; r.mask.blur = 1.5; }, 0x0700,
-         [](const ImageRecord& r) { return r.maskFile == "m.png" && r.mask.white == 200 && r.mask.blur == 1.5; }},
+        {"mask file",
+         [](ImageRecord& r)
+         {
+             r.maskFile = "m.png";
+             r.mask.white = 200;
+             r.mask.blur = 1.5;
+         },
+         0x0700,
+         [](const ImageRecord& r)
+         { return r.maskFile == "m.png" && r.mask.white == 200 && r.mask.blur == 1.5; }},
     };
     for (const SchemaCase& c : cases)
     {
@@ -115,30 +139,76 @@ struct VersionCase
 
 TEST(ImageRecordArchive, ReadsEveryVersionFromBytes)
 {
-    const QByteArray hueKey = WriteBytes([](Archive& ar) { ChromaKey k; k.enabled = true; WriteChromaKey(ar, k); });
-    const auto crop = [](const char* view, double scale) { Bytes b; b.id(view).u16(0x0100); F64(F64(F64(b, 0.5), 0.0), scale); return b.data; };
-    const QByteArray marks = [] { Bytes b; b.u8(1); F64(b, 0.1).u8(0).u8(1); F64(b, 0.3); return b.data; }();
-    const QByteArray maskTail = [] { Bytes b; b.str("m.png").u16(1).u16(2).u16(3); for (double v : {0.1, 0.2, 1.1, 4.0, 0.5}) F64(b, v); return b.data; }();
+    const QByteArray hueKey = WriteBytes(
+        [](Archive& ar)
+        {
+            ChromaKey k;
+            k.enabled = true;
+            WriteChromaKey(ar, k);
+        });
+    const auto crop = [](const char* view, double scale)
+    {
+        Bytes b;
+        b.id(view).u16(0x0100);
+        F64(F64(F64(b, 0.5), 0.0), scale);
+        return b.data;
+    };
+    const QByteArray marks = []
+    {
+        Bytes b;
+        b.u8(1);
+        F64(b, 0.1).u8(0).u8(1);
+        F64(b, 0.3);
+        return b.data;
+    }();
+    const QByteArray maskTail = []
+    {
+        Bytes b;
+        b.str("m.png").u16(1).u16(2).u16(3);
+        for (double v : {0.1, 0.2, 1.1, 4.0, 0.5})
+            F64(b, v);
+        return b.data;
+    }();
     const QByteArray upTo3 = hueKey + Bytes().u32(12).data;
     const QByteArray upTo4 = upTo3 + Bytes().str("K1").data;
     const QByteArray upTo5 = upTo4 + Bytes().u32(2).data + crop("V", 3.0) + crop("W", 0.5);
     const QByteArray upTo6 = upTo5 + marks;
 
-    const auto common = [](const ImageRecord& r) {
+    const auto common = [](const ImageRecord& r)
+    {
         return r.id == ObjectID("A/1") && r.number == 7 && r.file == "a.jpg" && r.cropScale.x == 0.25 &&
                r.cropScale.y == -0.5 && r.cropScale.scale == 2.0;
     };
-    const auto noMask = [](const ImageRecord& r) { return r.maskFile.isEmpty() && r.mask == ImageMaskSettings(); };
+    const auto noMask = [](const ImageRecord& r)
+    { return r.maskFile.isEmpty() && r.mask == ImageMaskSettings(); };
     const auto noMarks = [](const ImageRecord& r) { return !r.head && !r.feet && !r.navel; };
     const std::vector<VersionCase> cases = {
-        {0x0100, {}, [&](const ImageRecord& r) { return r.chromaKey == ChromaKey() && r.rotation == 0 && r.key.isEmpty() && r.viewCropScales.empty() && noMarks(r) && noMask(r); }},
+        {0x0100,
+         {},
+         [&](const ImageRecord& r)
+         {
+             return r.chromaKey == ChromaKey() && r.rotation == 0 && r.key.isEmpty() &&
+                    r.viewCropScales.empty() && noMarks(r) && noMask(r);
+         }},
         {0x0150, {}, [&](const ImageRecord& r) { return r.chromaKey == ChromaKey() && r.key.isEmpty(); }},
-        {0x0200, hueKey, [&](const ImageRecord& r) { return r.chromaKey.enabled && r.rotation == 0 && r.key.isEmpty(); }},
-        {0x0300, upTo3, [&](const ImageRecord& r) { return r.rotation == 12 && r.key.isEmpty() && r.viewCropScales.empty(); }},
-        {0x0400, upTo4, [&](const ImageRecord& r) { return r.key == "K1" && r.viewCropScales.empty() && noMarks(r); }},
-        {0x0500, upTo5, [&](const ImageRecord& r) { return r.viewCropScales.size() == 2 && r.viewCropScales.at(ObjectID("V")).scale == 3.0 && r.viewCropScales.at(ObjectID("W")).scale == 0.5 && noMarks(r) && noMask(r); }},
-        {0x0600, upTo6, [&](const ImageRecord& r) { return r.head == 0.1 && !r.feet && r.navel == 0.3 && noMask(r); }},
-        {0x0700, upTo6 + maskTail, [&](const ImageRecord& r) {
+        {0x0200, hueKey,
+         [&](const ImageRecord& r) { return r.chromaKey.enabled && r.rotation == 0 && r.key.isEmpty(); }},
+        {0x0300, upTo3,
+         [&](const ImageRecord& r)
+         { return r.rotation == 12 && r.key.isEmpty() && r.viewCropScales.empty(); }},
+        {0x0400, upTo4,
+         [&](const ImageRecord& r) { return r.key == "K1" && r.viewCropScales.empty() && noMarks(r); }},
+        {0x0500, upTo5,
+         [&](const ImageRecord& r)
+         {
+             return r.viewCropScales.size() == 2 && r.viewCropScales.at(ObjectID("V")).scale == 3.0 &&
+                    r.viewCropScales.at(ObjectID("W")).scale == 0.5 && noMarks(r) && noMask(r);
+         }},
+        {0x0600, upTo6,
+         [&](const ImageRecord& r) { return r.head == 0.1 && !r.feet && r.navel == 0.3 && noMask(r); }},
+        {0x0700, upTo6 + maskTail,
+         [&](const ImageRecord& r)
+         {
              const ImageMaskSettings m{1, 2, 3, 0.1, 0.2, 1.1, 4.0, 0.5};
              return r.head == 0.1 && r.maskFile == "m.png" && r.mask == m;
          }},
@@ -161,7 +231,7 @@ TEST(ImageRecordArchive, ReadsEveryVersionFromBytes)
         EXPECT_TRUE(c.check(record));
         if (c.schema != 0x0150)
         {
-            EXPECT_EQ(Written(record), Head(c.schema, "A/1").data + c.tail);  // the same bytes back
+            EXPECT_EQ(Written(record), Head(c.schema, "A/1").data + c.tail); // the same bytes back
         }
     }
 }
@@ -173,7 +243,8 @@ TEST(ImageRecordArchive, RefusesUnknownVersionsBeforeChangingTheRecord)
         SCOPED_TRACE(schema);
         ImageRecord record = Basic();
         const QByteArray bytes = Head(schema, "X").data;
-        EXPECT_THROW(ReadBytes(bytes, [&](Archive& ar) { ReadImageRecord(ar, record, false); }), Archive::BadSchema);
+        EXPECT_THROW(ReadBytes(bytes, [&](Archive& ar) { ReadImageRecord(ar, record, false); }),
+                     Archive::BadSchema);
         EXPECT_EQ(record.id, ObjectID("IMG1"));
         EXPECT_EQ(record.number, 3);
     }

@@ -2,10 +2,10 @@
 // additions and removals, shared copies, and its archive form.
 #include "plenwick/document/ImagesList.h"
 
-#include "shared/foundation/Archive.h"
-#include "shared/foundation/MyException.h"
 #include "TestArchiveHelpers.h"
 #include "TestErrors.h"
+#include "shared/foundation/Archive.h"
+#include "shared/foundation/MyException.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +15,8 @@
 
 namespace
 {
-ImageRecord Image(const char* id, int number, const char* file = "", const char* key = "", bool linked = false)
+ImageRecord Image(const char* id, int number, const char* file = "", const char* key = "",
+                  bool linked = false)
 {
     ImageRecord record;
     record.id = ObjectID(id);
@@ -48,7 +49,7 @@ std::vector<std::string> Texts(const ObjectIDList& ids)
         texts.push_back(id.Text().toStdString());
     return texts;
 }
-}  // namespace
+} // namespace
 
 TEST(ImagesList, KeepsNumberOrderWithLaterEqualNumbersFirst)
 {
@@ -123,12 +124,9 @@ TEST(ImagesList, FindByFilename)
     AddAll(list, {Image("s", 1, "Portrait.jpg"), Image("l", 2, "C:\\Photos\\Class\\IMG_01.JPG", "", true),
                   Image("t", 3, "img_01"), Image("u", 4, "/mnt/x/Scan.tif", "", true)});
     const std::vector<std::pair<const char*, std::vector<std::string>>> cases = {
-        {"portrait.JPG", {"s"}},
-        {"Portrait", {}},
-        {"img_01.jpg", {"l"}},
-        {"IMG_01", {"t"}},  // a stored name matches fully before any title is tried
-        {"scan", {"u"}},
-        {"C:\\Photos\\Class\\IMG_01.JPG", {}},
+        {"portrait.JPG", {"s"}}, {"Portrait", {}},
+        {"img_01.jpg", {"l"}},   {"IMG_01", {"t"}}, // a stored name matches fully before any title is tried
+        {"scan", {"u"}},         {"C:\\Photos\\Class\\IMG_01.JPG", {}},
     };
     for (const auto& [name, ids] : cases)
     {
@@ -182,9 +180,9 @@ TEST(ImagesList, ReadFailures)
     ImagesList list;
     AddAll(list, {Image("keep", 1)});
     // Unknown list schema: refused before the list is emptied.
-    EXPECT_THROW(ReadBytes(Bytes().u16(0x0200).u32(0).u32(0).u32(0).data,
-                           [&](Archive& ar) { list.Read(ar, false); }),
-                 Archive::BadSchema);
+    EXPECT_THROW(
+        ReadBytes(Bytes().u16(0x0200).u32(0).u32(0).u32(0).data, [&](Archive& ar) { list.Read(ar, false); }),
+        Archive::BadSchema);
     EXPECT_EQ(Ids(list), "keep ");
 
     // A damaged second record: the first one read stays in the list.

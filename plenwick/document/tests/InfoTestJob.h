@@ -42,8 +42,7 @@ public:
     explicit InfoTestJob(CTheDocument* owner) : TestDocumentImpl(owner) {}
 
     /// The entry of an id without copying it; an empty entry for an unknown id.
-    template <class T>
-    static const T& Of(const QMap<QString, T>& map, const ObjectID& id)
+    template <class T> static const T& Of(const QMap<QString, T>& map, const ObjectID& id)
     {
         static const T empty{};
         const auto it = map.constFind(id.Text());

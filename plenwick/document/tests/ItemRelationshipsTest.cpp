@@ -1,8 +1,8 @@
 // Tests of the subject-to-folder relationships: both directions, texts and the archive record.
 #include "plenwick/document/ItemRelationships.h"
 
-#include "shared/foundation/MyException.h"
 #include "TestArchiveHelpers.h"
+#include "shared/foundation/MyException.h"
 
 #include <gtest/gtest.h>
 
@@ -13,16 +13,16 @@ TEST(ItemRelationships, SetKeepsBothDirectionsAndTheTextRule)
     relations.Set("s1", "f1");
     relations.Set("s2", "f2", QStringLiteral("brother"));
     relations.Set("s1", "f2");                           // no text: unchanged
-    relations.Set("s2", "f2", QStringLiteral("cousin"));  // a text: replaced
+    relations.Set("s2", "f2", QStringLiteral("cousin")); // a text: replaced
 
     EXPECT_EQ(relations.GetRelationship("s1", "f2"), QStringLiteral("sister"));
     EXPECT_EQ(relations.GetRelationship("s2", "f2"), QStringLiteral("cousin"));
     EXPECT_EQ(relations.GetRelationship("s1", "f1"), QString());
-    EXPECT_EQ(relations.GetSubjectFolders("s1"), (ObjectIDList{"f2", "f1"}));  // order related
+    EXPECT_EQ(relations.GetSubjectFolders("s1"), (ObjectIDList{"f2", "f1"})); // order related
     EXPECT_EQ(relations.GetFolderSubjects("f2"), (ObjectIDList{"s1", "s2"}));
 
     relations.Remove("s1", "f2");
-    relations.Remove("s1", "f9");  // absent: nothing
+    relations.Remove("s1", "f9"); // absent: nothing
     EXPECT_FALSE(relations.HasRelationship("s1", "f2"));
     EXPECT_EQ(relations.GetSubjectFolders("s1"), ObjectIDList{"f1"});
     EXPECT_EQ(relations.GetFolderSubjects("f2"), ObjectIDList{"s2"});
@@ -69,10 +69,10 @@ TEST(ItemRelationships, RecordReadsBackAndRejectsBadInput)
     QByteArray badSchema = bytes;
     badSchema[1] = 2;
     EXPECT_THROW(ReadBytes(badSchema, [&](Archive& ar) { back.Read(ar); }), Archive::BadSchema);
-    EXPECT_TRUE(back.HasRelationship("s1", "10"));  // unchanged
+    EXPECT_TRUE(back.HasRelationship("s1", "10")); // unchanged
 
     EXPECT_THROW(ReadBytes(Bytes().u16(0x0100).u32(1).id("f1").u32(0x7FFFFFFF).id("s1").str("x").data,
                            [&](Archive& ar) { back.Read(ar); }),
                  Archive::EndOfFile);
-    EXPECT_EQ(back.GetSubjectFolders("s1"), ObjectIDList{"f1"});  // the pair read is kept
+    EXPECT_EQ(back.GetSubjectFolders("s1"), ObjectIDList{"f1"}); // the pair read is kept
 }

@@ -1,9 +1,9 @@
 // Tests of the subjects list: its indexes through additions, changes and removals.
 #include "plenwick/document/ItemsList.h"
 
-#include "shared/foundation/MyException.h"
-#include "TestErrors.h"
 #include "TestArchiveHelpers.h"
+#include "TestErrors.h"
+#include "shared/foundation/MyException.h"
 
 #include <gtest/gtest.h>
 
@@ -31,7 +31,7 @@ std::vector<std::string> Texts(const ObjectIDList& ids)
     return texts;
 }
 
-}  // namespace
+} // namespace
 
 // Subjects a, b, c have keys equal ignoring case; each case changes the list, then every key
 // lookup must still find a subject that holds that key.
@@ -39,7 +39,7 @@ struct KeyIndexCase
 {
     const char* name;
     std::function<void(ItemsList&)> change;
-    const char* expected;  // what FindByKey("KEY") answers afterwards
+    const char* expected; // what FindByKey("KEY") answers afterwards
 };
 
 TEST(ItemsList, KeyIndexKeepsEverySubjectWithAnEqualKey)
@@ -48,12 +48,25 @@ TEST(ItemsList, KeyIndexKeepsEverySubjectWithAnEqualKey)
         {"first added wins", [](ItemsList&) {}, "a"},
         {"removing a later one keeps the first", [](ItemsList& l) { l.Remove("b"); }, "a"},
         {"removing the indexed one hands over", [](ItemsList& l) { l.Remove("a"); }, "b"},
-        {"removing two hands over to the last", [](ItemsList& l) { l.Remove("a"); l.Remove("b"); }, "c"},
+        {"removing two hands over to the last",
+         [](ItemsList& l)
+         {
+             l.Remove("a");
+             l.Remove("b");
+         },
+         "c"},
         {"rekeying a later one keeps the first", [](ItemsList& l) { l.SetKey("b", "other"); }, "a"},
         {"rekeying the indexed one hands over", [](ItemsList& l) { l.SetKey("a", "other"); }, "b"},
         {"a case change keeps the indexed one", [](ItemsList& l) { l.SetKey("a", "KEY"); }, "a"},
         {"clearing the indexed key hands over", [](ItemsList& l) { l.SetKey("a", ""); }, "b"},
-        {"all removed", [](ItemsList& l) { l.Remove("a"); l.Remove("b"); l.Remove("c"); }, ""},
+        {"all removed",
+         [](ItemsList& l)
+         {
+             l.Remove("a");
+             l.Remove("b");
+             l.Remove("c");
+         },
+         ""},
     };
     for (const KeyIndexCase& c : cases)
     {
@@ -108,7 +121,7 @@ TEST(ItemsList, AddMakesTheGidAndIndexesMarkedSubjects)
     list.Add(withGid);
 
     EXPECT_EQ(list.GetItem("7").gid, GidToText(ObjectID("7")));
-    EXPECT_EQ(list.GetItem(longId).gid, longId.toUtf8());  // a 22-character id is its own GID
+    EXPECT_EQ(list.GetItem(longId).gid, longId.toUtf8()); // a 22-character id is its own GID
     EXPECT_EQ(list.FindByGID(GidToText(ObjectID("7"))), ObjectID("7"));
     EXPECT_EQ(list.FindByGID("given"), ObjectID("8"));
     EXPECT_EQ(Texts(list.GetMarked()), std::vector<std::string>{longId.toStdString()});
@@ -188,7 +201,7 @@ TEST(ItemsList, ClearEmptiesEveryIndex)
     EXPECT_TRUE(list.FindByLabel("l").isEmpty());
     EXPECT_TRUE(list.GetMarked().isEmpty());
     EXPECT_TRUE(list.FindByGID(GidToText(ObjectID("a"))).IsEmpty());
-    list.Add(Subject("a", "k"));  // the id can be added again
+    list.Add(Subject("a", "k")); // the id can be added again
     EXPECT_EQ(list.FindByKey("k"), ObjectID("a"));
 }
 
@@ -210,7 +223,7 @@ uint16_t SchemaOf(const QByteArray& bytes)
 {
     return static_cast<uint16_t>(static_cast<uint8_t>(bytes[0]) | static_cast<uint8_t>(bytes[1]) << 8);
 }
-}  // namespace
+} // namespace
 
 TEST(ItemsListRecord, SchemaFollowsKeyFlagAndMarkAndReadsBack)
 {
@@ -221,9 +234,11 @@ TEST(ItemsListRecord, SchemaFollowsKeyFlagAndMarkAndReadsBack)
         bool marked;
         uint16_t schema;
     };
-    for (const Case& c : std::vector<Case>{
-             {"", 0, false, 0x0100}, {"", 0, true, 0x0101}, {"K7", 0, false, 0x0200},
-             {"", 1, false, 0x0200}, {"K7", 1, true, 0x0201}})
+    for (const Case& c : std::vector<Case>{{"", 0, false, 0x0100},
+                                           {"", 0, true, 0x0101},
+                                           {"K7", 0, false, 0x0200},
+                                           {"", 1, false, 0x0200},
+                                           {"K7", 1, true, 0x0201}})
     {
         SCOPED_TRACE(c.schema);
         SubjectRecord record = Subject("s1", c.key, "Ann", c.marked);
@@ -246,16 +261,18 @@ TEST(ItemsListRecord, LaterVersionTextIsSkippedAndFlagKeepsBitZero)
     SubjectRecord record = Subject("s1", "K7");
     record.flag = 1;
     QByteArray bytes = WrittenItem(record);
-    bytes[1] = 3;                                   // version 3 ...
-    bytes[bytes.size() - 4] = char(0xFF);           // ... with more flag bits than bit 0
-    bytes.append(Bytes().str("dropped").data);      // ... and its trailing text
+    bytes[1] = 3;                              // version 3 ...
+    bytes[bytes.size() - 4] = char(0xFF);      // ... with more flag bits than bit 0
+    bytes.append(Bytes().str("dropped").data); // ... and its trailing text
     bytes.append(WrittenItem(Subject("s2")));
     SubjectRecord first;
     SubjectRecord second;
-    ReadBytes(bytes, [&](Archive& ar) {
-        ItemsList::ReadItem(ar, first);
-        ItemsList::ReadItem(ar, second);
-    });
+    ReadBytes(bytes,
+              [&](Archive& ar)
+              {
+                  ItemsList::ReadItem(ar, first);
+                  ItemsList::ReadItem(ar, second);
+              });
     EXPECT_EQ(first.key, QStringLiteral("K7"));
     EXPECT_EQ(first.flag, 1);
     EXPECT_EQ(second.id, ObjectID("s2"));
@@ -285,7 +302,7 @@ TEST(ItemsListRecord, BadAndShortInputThrowsAndKeepsWhatWasRead)
     QByteArray badSchema = list;
     badSchema[1] = 2;
     EXPECT_THROW(ReadBytes(badSchema, [&](Archive& ar) { back.Read(ar); }), Archive::BadSchema);
-    EXPECT_EQ(back.GetCount(), 2);  // an unreadable list record changes nothing
+    EXPECT_EQ(back.GetCount(), 2); // an unreadable list record changes nothing
 
     EXPECT_THROW(ReadBytes(list.left(list.size() - 2), [&](Archive& ar) { back.Read(ar); }),
                  Archive::EndOfFile);

@@ -1,10 +1,10 @@
 // The mask list and its record, the mask settings, and the cache of decoded mask bitmaps.
-#include "plenwick/document/MaskImageCache.h"
 #include "plenwick/document/Masks.h"
+#include "platform/engine/Engine.h"
+#include "plenwick/document/MaskImageCache.h"
 #include "plenwick/document/tests/TempSettings.h"
 #include "plenwick/document/tests/TestArchiveHelpers.h"
 #include "plenwick/document/tests/TestErrors.h"
-#include "platform/engine/Engine.h"
 
 #include <gtest/gtest.h>
 
@@ -37,9 +37,24 @@ TEST(Masks, ListIsWrittenInIdOrderAndReadsBack)
     const QByteArray expected = Bytes()
                                     .u16(0x0100)
                                     .u32(3)
-                                    .id("9").u16(0x0100).str("nine").str("").u32(0).u32(0)
-                                    .id("10").u16(0x0100).str("ten").str("").u32(0).u32(0)
-                                    .id("A").u16(0x0100).str("letter").str("src").u32(7).u32(0)
+                                    .id("9")
+                                    .u16(0x0100)
+                                    .str("nine")
+                                    .str("")
+                                    .u32(0)
+                                    .u32(0)
+                                    .id("10")
+                                    .u16(0x0100)
+                                    .str("ten")
+                                    .str("")
+                                    .u32(0)
+                                    .u32(0)
+                                    .id("A")
+                                    .u16(0x0100)
+                                    .str("letter")
+                                    .str("src")
+                                    .u32(7)
+                                    .u32(0)
                                     .data;
     EXPECT_EQ(bytes, expected);
 
@@ -63,20 +78,35 @@ TEST(Masks, BadRecordsAreRefused)
     const Case cases[] = {
         {"list schema", Bytes().u16(0x0200).u32(0).data, "Masks(162)"},
         {"entry schema", Bytes().u16(0x0100).u32(1).id("m").u16(0x0300).data, "Masks(134)"},
-        {"short value", Bytes().u16(0x0100).u32(1).id("m").u16(0x0100).str("c").str("").u16(1).data, "End of file"},
+        {"short value", Bytes().u16(0x0100).u32(1).id("m").u16(0x0100).str("c").str("").u16(1).data,
+         "End of file"},
         {"missing reserved", Bytes().u16(0x0100).u32(1).id("m").u16(0x0100).str("c").str("").u32(1).data,
          "End of file"},
     };
     for (const Case& c : cases)
-        EXPECT_NE(ReadFailure(c.bytes).find(c.failure), std::string::npos) << c.what << ": " << ReadFailure(c.bytes);
+        EXPECT_NE(ReadFailure(c.bytes).find(c.failure), std::string::npos)
+            << c.what << ": " << ReadFailure(c.bytes);
 
     // A negative count reads nothing; a later duplicate replaces the earlier entry.
     Masks list;
     ReadBytes(Bytes().u16(0x0100).u32(0xFFFFFFFFu).data, [&](Archive& ar) { list.Read(ar); });
     EXPECT_EQ(list.GetCount(), 0);
-    ReadBytes(Bytes().u16(0x0100).u32(2)
-                  .id("m").u16(0x0100).str("first").str("").u32(0).u32(0)
-                  .id("m").u16(0x0100).str("second").str("").u32(0).u32(0).data,
+    ReadBytes(Bytes()
+                  .u16(0x0100)
+                  .u32(2)
+                  .id("m")
+                  .u16(0x0100)
+                  .str("first")
+                  .str("")
+                  .u32(0)
+                  .u32(0)
+                  .id("m")
+                  .u16(0x0100)
+                  .str("second")
+                  .str("")
+                  .u32(0)
+                  .u32(0)
+                  .data,
               [&](Archive& ar) { list.Read(ar); });
     ASSERT_EQ(list.GetCount(), 1);
     EXPECT_EQ(list.Get("m").code, "second");

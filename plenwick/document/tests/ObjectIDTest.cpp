@@ -1,9 +1,9 @@
 // ObjectID order, archive form, user keys and global ids.
 #include "plenwick/document/ObjectID.h"
 
-#include "plenwick/document/DocumentRandomInternal.h"
-#include "platform/win/Random.h"
 #include "TestArchiveHelpers.h"
+#include "platform/win/Random.h"
+#include "plenwick/document/DocumentRandomInternal.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +18,7 @@ struct OrderCase
 {
     const char* a;
     const char* b;
-    bool less;  // a < b
+    bool less; // a < b
 };
 
 class ObjectIDOrder : public ::testing::TestWithParam<OrderCase>
@@ -33,20 +33,17 @@ TEST_P(ObjectIDOrder, ComparesAsTheTableSays)
 
 INSTANTIATE_TEST_SUITE_P(
     Table, ObjectIDOrder,
-    ::testing::Values(OrderCase{"2", "10", true}, OrderCase{"10", "2", false},
-                      OrderCase{"9", "10", true}, OrderCase{"10", "4294967295", true},
+    ::testing::Values(OrderCase{"2", "10", true}, OrderCase{"10", "2", false}, OrderCase{"9", "10", true},
+                      OrderCase{"10", "4294967295", true},
                       // 4294967296 overflows: it is text and comes after every number
-                      OrderCase{"4294967295", "4294967296", true},
-                      OrderCase{"4294967296", "5", false},
-                      OrderCase{"10", "A", true}, OrderCase{"A", "10", false},
-                      OrderCase{"A", "B", true}, OrderCase{"B", "a", true},
-                      OrderCase{"a", "B", false},
+                      OrderCase{"4294967295", "4294967296", true}, OrderCase{"4294967296", "5", false},
+                      OrderCase{"10", "A", true}, OrderCase{"A", "10", false}, OrderCase{"A", "B", true},
+                      OrderCase{"B", "a", true}, OrderCase{"a", "B", false},
                       // the empty id: after numbers, before other texts
-                      OrderCase{"4294967295", "", true}, OrderCase{"", "0", false},
-                      OrderCase{"", "A", true}, OrderCase{"A", "", false},
+                      OrderCase{"4294967295", "", true}, OrderCase{"", "0", false}, OrderCase{"", "A", true},
+                      OrderCase{"A", "", false},
                       // eleven digits are text: after every number, then by text
-                      OrderCase{"9", "10000000000", true},
-                      OrderCase{"10000000000", "10000000001", true},
+                      OrderCase{"9", "10000000000", true}, OrderCase{"10000000000", "10000000001", true},
                       OrderCase{"10000000000", "2", false},
                       // leftovers after the digits make an id text
                       OrderCase{"12a", "13", false}, OrderCase{"-1", "4294967294", false},
@@ -80,9 +77,8 @@ TEST(ObjectID, RecordRoundTripAndSchemaRule)
     // Any minor of major 1 reads; major 2 is refused.
     ReadBytes(Bytes().u16(0x01FF).str("x").data, [&](Archive& ar) { ObjectID::Read(ar, back); });
     EXPECT_EQ(back.Text(), QStringLiteral("x"));
-    EXPECT_THROW(
-        ReadBytes(Bytes().u16(0x0200).str("x").data, [&](Archive& ar) { ObjectID::Read(ar, back); }),
-        Archive::BadSchema);
+    EXPECT_THROW(ReadBytes(Bytes().u16(0x0200).str("x").data, [&](Archive& ar) { ObjectID::Read(ar, back); }),
+                 Archive::BadSchema);
     EXPECT_THROW(ReadBytes(Bytes().u16(0x0100).u8(5).data, [&](Archive& ar) { ObjectID::Read(ar, back); }),
                  Archive::EndOfFile);
 }
@@ -91,11 +87,13 @@ class ScriptedRandom
 {
 public:
     explicit ScriptedRandom(uint32_t start)
-        : m_engine(start), m_source([this](void* p, size_t n) {
-              auto* b = static_cast<unsigned char*>(p);
-              for (size_t i = 0; i < n; ++i)
-                  b[i] = static_cast<unsigned char>(m_engine());
-          })
+        : m_engine(start), m_source(
+                               [this](void* p, size_t n)
+                               {
+                                   auto* b = static_cast<unsigned char*>(p);
+                                   for (size_t i = 0; i < n; ++i)
+                                       b[i] = static_cast<unsigned char>(m_engine());
+                               })
     {
     }
 
@@ -153,12 +151,14 @@ TEST(RandomUserKey, ReplacesALetterOfAVowelRunWithADigit)
     int call = 0;
     QString key;
     {
-        ScopedRandomSource source([&](void* p, size_t n) {
-            auto* b = static_cast<unsigned char*>(p);
-            for (size_t i = 0; i < n; ++i)
-                b[i] = call == 0 ? (i % 2 == 0 ? 8 : 0) : 0;
-            ++call;
-        });
+        ScopedRandomSource source(
+            [&](void* p, size_t n)
+            {
+                auto* b = static_cast<unsigned char*>(p);
+                for (size_t i = 0; i < n; ++i)
+                    b[i] = call == 0 ? (i % 2 == 0 ? 8 : 0) : 0;
+                ++call;
+            });
         key = RandomUserKey();
     }
     // At the fourth "A" the offset 0 picks the current letter and digit index 0 gives "2".
@@ -177,8 +177,7 @@ TEST(GidToText, ShortIdGivesUrlSafeDigestText)
     EXPECT_FALSE(gid.contains('/'));
     EXPECT_FALSE(gid.contains('='));
     const QByteArray expected = QCryptographicHash::hash("1234", QCryptographicHash::Md5)
-                                    .toBase64(QByteArray::Base64UrlEncoding |
-                                              QByteArray::OmitTrailingEquals);
+                                    .toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
     EXPECT_EQ(gid, expected);
 }
-}  // namespace
+} // namespace

@@ -14,9 +14,9 @@ namespace
 struct Case
 {
     const char* name;
-    const char* word;  // null: no source word
+    const char* word; // null: no source word
     int flags;
-    std::optional<QString> expected;  // nullopt: not answered
+    std::optional<QString> expected; // nullopt: not answered
 };
 
 void Check(CInfoSource& source, const std::vector<Case>& cases)
@@ -26,7 +26,8 @@ void Check(CInfoSource& source, const std::vector<Case>& cases)
         SCOPED_TRACE(std::string(c.name) + (c.word ? std::string(" from ") + c.word : std::string()));
         const QString word = c.word ? QString(c.word) : QString();
         bool answered = false;
-        const QString text = InfoJobFixture::Ask(source, c.name, &answered, c.word ? &word : nullptr, c.flags);
+        const QString text =
+            InfoJobFixture::Ask(source, c.name, &answered, c.word ? &word : nullptr, c.flags);
         EXPECT_EQ(answered, c.expected.has_value());
         if (c.expected)
         {
@@ -34,7 +35,7 @@ void Check(CInfoSource& source, const std::vector<Case>& cases)
         }
     }
 }
-}  // namespace
+} // namespace
 
 using InfoSources = InfoJobFixture;
 
@@ -61,13 +62,13 @@ TEST_F(InfoSources, SubjectAnswersItsNamesThenItsFoldersFamilyJobImageAndTheDocu
                       {"surname", nullptr, 0, "Berg"},
                       {"Surname", nullptr, 1, "Berg"},
                       {"lastname", nullptr, 1, std::nullopt},
-                      {"Badge", nullptr, 0, std::nullopt},  // a graphic field has no text value
+                      {"Badge", nullptr, 0, std::nullopt}, // a graphic field has no text value
                       {"Room", nullptr, 0, "12"},
-                      {"School", nullptr, 0, "Hillside Primary"},  // the ancestor folder before the job
+                      {"School", nullptr, 0, "Hillside Primary"}, // the ancestor folder before the job
                       {"Phone", nullptr, 0, "555"},
                       {"Season", nullptr, 0, "2026"},
                       {"Note", nullptr, 0, "smile"},
-                      {"jobname", nullptr, 0, ""},  // the document's own source
+                      {"jobname", nullptr, 0, ""}, // the document's own source
                       {"nothing", nullptr, 0, std::nullopt},
                       {"Room", "folder", 0, "12"},
                       {"Phone", "Family", 0, "555"},
@@ -92,7 +93,7 @@ TEST_F(InfoSources, AGivenContextImageReplacesThePrimaryImage)
 {
     CItemInfoSource source(document, "P1", "I8");
     EXPECT_EQ(Ask(source, "imagetag"), "IMG_0008");
-    EXPECT_EQ(Ask(source, "Note"), "");  // I8 has no note; the subject's fields still answer
+    EXPECT_EQ(Ask(source, "Note"), ""); // I8 has no note; the subject's fields still answer
     EXPECT_EQ(Ask(source, "Grade"), "3");
 }
 
@@ -134,7 +135,7 @@ TEST_F(InfoSources, FamilyAnswersItsSetFolderNameAndKey)
                       {"jobkey", nullptr, 0, "JOB1"},
                       {"Phone", nullptr, 0, "555"},
                       {"School", nullptr, 0, "Hillside Primary"},
-                      {"imagetag", nullptr, 0, std::nullopt},  // no primary image
+                      {"imagetag", nullptr, 0, std::nullopt}, // no primary image
                       {"Room", "folder", 0, "12"},
                       {"Phone", "family", 0, "555"},
                       {"Season", "file", 0, "2026"},
@@ -157,7 +158,7 @@ TEST_F(InfoSources, FolderAnswersItsNameAndKeyInEitherModeAndNoSourceWordButFile
                       {"folder", nullptr, 0, "Class 3A"},
                       {"key", nullptr, 0, "FK1"},
                       {"folderkey", nullptr, 0, "FK1"},
-                      {"imagetag", nullptr, 0, "IMG_0008"},  // the folder's primary image
+                      {"imagetag", nullptr, 0, "IMG_0008"}, // the folder's primary image
                       {"Room", nullptr, 0, "12"},
                       {"School", nullptr, 0, "Hillside Primary"},
                       {"Season", nullptr, 0, "2026"},
@@ -172,7 +173,8 @@ TEST_F(InfoSources, FolderAnswersItsNameAndKeyInEitherModeAndNoSourceWordButFile
 TEST_F(InfoSources, ImageAnswersItsNamesCorrectionsFolderAndDetails)
 {
     job->m_setup.imageFields.Add(InfoTestJob::Field("i2", "Given", DetailFieldText, DetailSpecialFirstName));
-    job->m_setup.imageFields.Add(InfoTestJob::Field("i3", "Family name", DetailFieldText, DetailSpecialLastName));
+    job->m_setup.imageFields.Add(
+        InfoTestJob::Field("i3", "Family name", DetailFieldText, DetailSpecialLastName));
     InfoTestJob::Image& photo = job->images["I7"];
     InfoTestJob::Set(photo.values, "i2", InfoTestJob::Text("Ola"));
     InfoTestJob::Set(photo.values, "i3", InfoTestJob::Text("Lind"));
@@ -207,7 +209,7 @@ TEST_F(InfoSources, CorrectionsWithoutChangesAreAllZero)
 
 TEST_F(InfoSources, AFolderLoopEndsTheWalk)
 {
-    job->folders["F0"].parent = "F1";  // F1 -> F0 -> F1 ...
+    job->folders["F0"].parent = "F1"; // F1 -> F0 -> F1 ...
     CItemInfoSource source(document, "P1");
     bool answered = true;
     Ask(source, "Unknown field", &answered);

@@ -21,7 +21,7 @@ TEST(ObjectLinksManyMany, LinksArePairsStoredOnceInLinkOrder)
     links.Link("s1", "t2");
     links.Link("s1", "t1");
     links.Link("s2", "t1");
-    links.Link("s1", "t2");  // already linked
+    links.Link("s1", "t2"); // already linked
     EXPECT_EQ(links.GetCount(), 3u);
     EXPECT_EQ(links.GetLinkedObjects("s1"), Ids({"t2", "t1"}));
     EXPECT_EQ(links.GetSources("t1"), Ids({"s1", "s2"}));
@@ -51,7 +51,7 @@ TEST(ObjectLinksOneMany, LinkingToASecondOwnerMovesTheObject)
 {
     ObjectLinksOneMany links;
     links.Link("m1", "o1");
-    links.Link("m1", "o1");  // the same owner twice: one link
+    links.Link("m1", "o1"); // the same owner twice: one link
     links.Link("m2", "o2");
     EXPECT_EQ(links.GetCount(), 2u);
     EXPECT_EQ(links.GetOnes(), Ids({"o1", "o2"}));
@@ -81,11 +81,9 @@ TEST(ObjectLinksOneOne, RemovingEitherSideRemovesBoth)
     links.RemoveFirst("absent");
 }
 
-template <class Links>
-struct Filled;
+template <class Links> struct Filled;
 
-template <>
-struct Filled<ObjectLinksManyMany>
+template <> struct Filled<ObjectLinksManyMany>
 {
     static ObjectLinksManyMany Make()
     {
@@ -104,8 +102,7 @@ struct Filled<ObjectLinksManyMany>
     static constexpr uint16_t kBadSchema = 0x0200;
 };
 
-template <>
-struct Filled<ObjectLinksOneMany>
+template <> struct Filled<ObjectLinksOneMany>
 {
     static ObjectLinksOneMany Make()
     {
@@ -125,8 +122,7 @@ struct Filled<ObjectLinksOneMany>
     static constexpr uint16_t kBadSchema = 0x0000;
 };
 
-template <>
-struct Filled<ObjectLinksOneOne>
+template <> struct Filled<ObjectLinksOneOne>
 {
     static ObjectLinksOneOne Make()
     {
@@ -144,8 +140,7 @@ struct Filled<ObjectLinksOneOne>
     static constexpr uint16_t kBadSchema = 0x0300;
 };
 
-template <class Links>
-class LinkRecords : public ::testing::Test
+template <class Links> class LinkRecords : public ::testing::Test
 {
 };
 using LinkTypes = ::testing::Types<ObjectLinksManyMany, ObjectLinksOneMany, ObjectLinksOneOne>;
@@ -155,7 +150,7 @@ TYPED_TEST(LinkRecords, WriteAndReadBackKeepEveryLink)
 {
     const TypeParam original = Filled<TypeParam>::Make();
     const QByteArray bytes = WriteBytes([&](Archive& ar) { original.Write(ar); });
-    TypeParam back = Filled<TypeParam>::Make();  // reading empties first
+    TypeParam back = Filled<TypeParam>::Make(); // reading empties first
     back.Clear();
     back.Link("stale", "stale");
     ReadBytes(bytes, [&](Archive& ar) { back.Read(ar); });
@@ -184,4 +179,4 @@ TYPED_TEST(LinkRecords, BadSchemaAndShortRecordsAreRefused)
                  Archive::EndOfFile);
     EXPECT_EQ(links.GetCount(), 1u);
 }
-}  // namespace
+} // namespace

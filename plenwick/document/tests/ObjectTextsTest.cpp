@@ -60,9 +60,14 @@ TEST_F(ObjectTexts, FieldTextsNameAFieldByNameOrNumber)
         const char* value;
     };
     const Case cases[] = {
-        {"grade%4", "s3", VT_BSTR, "4"},  {"Grade", "s3", VT_BSTR, ""},     {"2%Lind", "s2", VT_BSTR, "Lind"},
-        {"9%x", "", VT_EMPTY, ""},        {"0%x", "", VT_EMPTY, ""},         {"%x", "", VT_EMPTY, ""},
-        {"height%4'6", "{height}", VT_BSTR, "4'6"}, {"Note%a%b", "", VT_EMPTY, ""},
+        {"grade%4", "s3", VT_BSTR, "4"},
+        {"Grade", "s3", VT_BSTR, ""},
+        {"2%Lind", "s2", VT_BSTR, "Lind"},
+        {"9%x", "", VT_EMPTY, ""},
+        {"0%x", "", VT_EMPTY, ""},
+        {"%x", "", VT_EMPTY, ""},
+        {"height%4'6", "{height}", VT_BSTR, "4'6"},
+        {"Note%a%b", "", VT_EMPTY, ""},
     };
     for (const Case& c : cases)
     {

@@ -11,7 +11,7 @@ QStringList Texts(const ObjectIDList& ids)
         texts.append(id.Text());
     return texts;
 }
-}  // namespace
+} // namespace
 
 class ObjectsSorting : public InfoJobFixture
 {
@@ -52,15 +52,17 @@ TEST_F(ObjectsSorting, WithoutKeysSubjectsSortBySortTextThenNameKey)
 TEST_F(ObjectsSorting, KeysDecideInOrderAndDescendingKeysAreNegated)
 {
     CItemsSort sort;
-    sort.keys[0] = {1, "{image:no}", true};  // without an image last
+    sort.keys[0] = {1, "{image:no}", true}; // without an image last
     EXPECT_EQ(Texts(document.SortSubjects(All(), sort)), (QStringList{"A", "C", "D", "B"}));
     sort.keys[0] = {1, "Grade", false};
     // Equal grades fall to the tie-break, which no key's direction turns round.
     EXPECT_EQ(Texts(document.SortSubjects(All(), sort)), (QStringList{"A", "C", "B", "D"}));
-    sort.keys[0] = {1, "", true};  // name keys
+    sort.keys[0] = {1, "", true}; // name keys
     EXPECT_EQ(Texts(document.SortSubjects(All(), sort)), (QStringList{"C", "A", "B", "D"}));
     sort.keys[0] = {300, "x", true};
-    const ObjectsCompare byIdDescending = [](const ObjectID& a, const ObjectID& b, int kind, const QString& name) {
+    const ObjectsCompare byIdDescending =
+        [](const ObjectID& a, const ObjectID& b, int kind, const QString& name)
+    {
         EXPECT_EQ(kind, 44);
         EXPECT_EQ(name, "x");
         return b.Text().compare(a.Text());
@@ -96,17 +98,20 @@ TEST_F(ObjectsSorting, EachSortTextIsExpandedOncePerSort)
     // The same order as a sort that works every text out again for every comparison.
     const PreparedSort keys = document.PrepareSubjectSort(sort);
     ObjectIDList naive(set.begin(), set.end());
-    std::stable_sort(naive.begin(), naive.end(), [&](const ObjectID& a, const ObjectID& b) {
-        SortTextCache fresh;
-        return document.CompareSubjects(a, b, keys, {}, fresh) < 0;
-    });
+    std::stable_sort(naive.begin(), naive.end(),
+                     [&](const ObjectID& a, const ObjectID& b)
+                     {
+                         SortTextCache fresh;
+                         return document.CompareSubjects(a, b, keys, {}, fresh) < 0;
+                     });
     EXPECT_EQ(Texts(sorted), Texts(naive));
 }
 
 TEST_F(ObjectsSorting, FamiliesSortByFolderThenSortText)
 {
     job->families.clear();
-    const auto addFamily = [&](const QString& id, const QString& name, const QString& folder) {
+    const auto addFamily = [&](const QString& id, const QString& name, const QString& folder)
+    {
         InfoTestJob::Family& f = job->families[id];
         f.name = name;
         f.folder = folder;
@@ -116,10 +121,10 @@ TEST_F(ObjectsSorting, FamiliesSortByFolderThenSortText)
     addFamily("M3", "Cole", "F0");
     addFamily("M4", "Dahl", "");
     CFamiliesSort sort;
-    sort.keys[0] = {2, "", true};  // by folder name: Class 3A before Hillside, none last
+    sort.keys[0] = {2, "", true}; // by folder name: Class 3A before Hillside, none last
     ObjectIDSet set{"M1", "M2", "M3", "M4"};
     EXPECT_EQ(Texts(document.SortFamilies(set, sort)), (QStringList{"M2", "M1", "M3", "M4"}));
-    sort.keys[0] = {1, "{sort}", true};  // families have no sort pseudo-field: the tie-break decides
+    sort.keys[0] = {1, "{sort}", true}; // families have no sort pseudo-field: the tie-break decides
     EXPECT_EQ(Texts(document.SortFamilies(set, sort)), (QStringList{"M2", "M1", "M3", "M4"}));
 }
 
@@ -130,7 +135,7 @@ TEST_F(ObjectsSorting, FoldersSortByNumberFirstSortTexts)
         job->folders[id].name = name;
     const ObjectIDList sorted = document.SortFolders(ObjectIDSet{"F1", "F2", "F3", "F4"});
     EXPECT_EQ(Texts(sorted).mid(0, 2), (QStringList{"F2", "F1"}));
-    QStringList rest = Texts(sorted).mid(2);  // "Art" and "art" differ only in case
+    QStringList rest = Texts(sorted).mid(2); // "Art" and "art" differ only in case
     rest.sort();
     EXPECT_EQ(rest, (QStringList{"F3", "F4"}));
 }

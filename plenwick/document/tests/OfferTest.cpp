@@ -18,7 +18,8 @@ Product MakeProduct(const char* key, int type, int target)
 
 Offer TwoPackageOffer()
 {
-    Offer offer(QStringLiteral("OFK"), QStringLiteral("OC"), QStringLiteral("Spring prices"), QStringLiteral("EUR"));
+    Offer offer(QStringLiteral("OFK"), QStringLiteral("OC"), QStringLiteral("Spring prices"),
+                QStringLiteral("EUR"));
     Package first{QStringLiteral("P1"), QStringLiteral("PC1"), QStringLiteral("Basic"), {}};
     first.products.append(PackageProduct{MakeProduct("A", 1, 2), 7, 2, 300});
     first.products.append(PackageProduct{MakeProduct("B", 2, 0), 0, 65535, 0});
@@ -64,16 +65,36 @@ TEST(OfferTest, RecordLayoutOfAnOfferPackage)
 {
     Offer offer(QStringLiteral("K"), QString(), QString(), QStringLiteral("$"));
     Package package{QStringLiteral("P"), QString(), QString(), {}};
-    package.products.append(PackageProduct{Product(QStringLiteral("X"), {}, {}, -1, -2, {}, {}, 70000, {}, {}), 0xFFFE, 3, 300});
+    package.products.append(
+        PackageProduct{Product(QStringLiteral("X"), {}, {}, -1, -2, {}, {}, 70000, {}, {}), 0xFFFE, 3, 300});
     offer.packages.append(package);
     const QByteArray expected = Bytes()
-                                    .u16(0x0100).u16(1).str("K").str("").str("").str("$")
-                                    .u32(1)
-                                    .u16(0x0100).str("P").str("").str("").u32(1)
                                     .u16(0x0100)
-                                    .str("X").str("").str("").u16(0xFFFF).u16(0xFFFE).str("").str("")
-                                    .u16(70000 & 0xFFFF).str("").str("")
-                                    .u16(0xFFFE).u32(3).u32(300)
+                                    .u16(1)
+                                    .str("K")
+                                    .str("")
+                                    .str("")
+                                    .str("$")
+                                    .u32(1)
+                                    .u16(0x0100)
+                                    .str("P")
+                                    .str("")
+                                    .str("")
+                                    .u32(1)
+                                    .u16(0x0100)
+                                    .str("X")
+                                    .str("")
+                                    .str("")
+                                    .u16(0xFFFF)
+                                    .u16(0xFFFE)
+                                    .str("")
+                                    .str("")
+                                    .u16(70000 & 0xFFFF)
+                                    .str("")
+                                    .str("")
+                                    .u16(0xFFFE)
+                                    .u32(3)
+                                    .u32(300)
                                     .data;
     EXPECT_EQ(WriteBytes([&](Archive& ar) { offer.Write(ar); }).toHex(), expected.toHex());
 
@@ -118,27 +139,45 @@ TEST(OfferTest, WrongVersionsNameOfferAndTheirLine)
         {Bytes().u16(0x0200).u32(0).data, true, "Offer(61)"},
         {Bytes().u16(0x0100).u32(1).u16(0x0000).data, true, "Offer(69)"},
         {Bytes().u16(0x0000).u16(0).data, false, "Offer(117)"},
-        {Bytes().u16(0x0100).u16(1).str("K").str("").str("").str("").u32(1).u16(0x0300).data, false, "Offer(134)"},
-        {Bytes().u16(0x0100).u16(1).str("K").str("").str("").str("").u32(1).u16(0x0100).str("P").str("").str("")
-             .u32(1).u16(0x0200).data,
+        {Bytes().u16(0x0100).u16(1).str("K").str("").str("").str("").u32(1).u16(0x0300).data, false,
+         "Offer(134)"},
+        {Bytes()
+             .u16(0x0100)
+             .u16(1)
+             .str("K")
+             .str("")
+             .str("")
+             .str("")
+             .u32(1)
+             .u16(0x0100)
+             .str("P")
+             .str("")
+             .str("")
+             .u32(1)
+             .u16(0x0200)
+             .data,
          false, "Offer(145)"},
     };
     for (const Case& c : cases)
     {
-        const std::string what = WhatOf([&] {
-            ReadBytes(c.bytes, [&](Archive& ar) {
-                if (c.productList)
-                {
-                    ProductList list;
-                    ReadProductList(ar, list);
-                }
-                else
-                {
-                    Offer offer;
-                    offer.Read(ar);
-                }
+        const std::string what = WhatOf(
+            [&]
+            {
+                ReadBytes(c.bytes,
+                          [&](Archive& ar)
+                          {
+                              if (c.productList)
+                              {
+                                  ProductList list;
+                                  ReadProductList(ar, list);
+                              }
+                              else
+                              {
+                                  Offer offer;
+                                  offer.Read(ar);
+                              }
+                          });
             });
-        });
         EXPECT_NE(what.find("Bad schema"), std::string::npos) << c.place << ": " << what;
         EXPECT_NE(what.find(c.place), std::string::npos) << c.place << ": " << what;
     }

@@ -4,8 +4,8 @@
 
 #include "ImageOpsTestSupport.h"
 #include "TestErrors.h"
-#include "plenwick/document/DocumentSettingsInternal.h"
 #include "platform/win/Random.h"
+#include "plenwick/document/DocumentSettingsInternal.h"
 
 #include <gtest/gtest.h>
 
@@ -73,14 +73,14 @@ TEST_F(Populate, SequentialValuesPassOverValuesAlreadyPresent)
     {
         const char* field;
         bool leadingZeros;
-        const char* present;   // the value s2 already has
-        QStringList expected;  // s1..s4 after the fill
+        const char* present;  // the value s2 already has
+        QStringList expected; // s1..s4 after the fill
     } table[] = {
         {"Code", true, nullptr, {"S0005", "S0006", "S0007", "S0008"}},
         {"Code", false, nullptr, {"S5", "S6", "S7", "S8"}},
         // s2 keeps its S0006, and the subject that would get S0006 gets S0007.
         {"Code", true, "S0006", {"S0005", "S0006", "S0007", "S0008"}},
-        {"Number", true, nullptr, {"#5", "#6", "#7", "#8"}},  // no prefix, no padding
+        {"Number", true, nullptr, {"#5", "#6", "#7", "#8"}}, // no prefix, no padding
     };
     for (const auto& row : table)
     {
@@ -109,9 +109,9 @@ TEST_F(Populate, SequentialValuesPassOverValuesAlreadyPresent)
 
 TEST_F(Populate, OverwriteAndWhichSubjectsCountAsEmpty)
 {
-    Set(m_subjects[0], "kc", Variant(u""));       // an empty text is filled
-    Set(m_subjects[1], "kc", Variant(u"X"));      // a value stays
-    Set(m_subjects[0], "kn", Variant(LONG(0)));   // 0 is a value of an integer field
+    Set(m_subjects[0], "kc", Variant(u""));     // an empty text is filled
+    Set(m_subjects[1], "kc", Variant(u"X"));    // a value stays
+    Set(m_subjects[0], "kn", Variant(LONG(0))); // 0 is a value of an integer field
     PopulateSettings s;
     s.field = "Code";
     s.startNumber = 1;
@@ -209,7 +209,8 @@ TEST_F(Populate, RandomCharactersFollowTheirSet)
         for (int i = 0; i < 4000; ++i)
         {
             const QChar c = DrawPopulateCharacter(row.random, row.mixed, false);
-            EXPECT_TRUE(allowed.contains(c)) << row.random << row.mixed << " drew " << QString(c).toStdString();
+            EXPECT_TRUE(allowed.contains(c))
+                << row.random << row.mixed << " drew " << QString(c).toStdString();
             drawn.insert(c);
         }
         EXPECT_EQ(drawn.size(), allowed.size()) << row.random << row.mixed;

@@ -15,18 +15,15 @@ TEST(PoseOrder, NumberedPosesFirstThenTextsLoweredAsciiOnly)
         bool bFirst;
     };
     const std::vector<Case> cases = {
-        {u"2", u"10", true, false},      // by number, not by text
-        {u"1", u"01", false, false},     // one pose
-        {u"1", u"1A", false, false},     // one pose
-        {u"9", u"abc", true, false},     // numbered poses come first
-        {u"abc", u"9", false, true},
-        {u" 3", u"4", true, false},      // leading white space is skipped
-        {u"-1", u"1", true, false},      // a sign counts
-        {u"+5", u"5", false, false},
-        {u"0", u"00", true, false},      // zero is a text pose
-        {u"Front", u"front", false, false},
-        {u"\u00C9", u"\u00E9", true, false},  // only A to Z are lowered
-        {u"[", u"B", true, false},       // "B" is compared as "b"
+        {u"2", u"10", true, false},                                     // by number, not by text
+        {u"1", u"01", false, false},                                    // one pose
+        {u"1", u"1A", false, false},                                    // one pose
+        {u"9", u"abc", true, false},                                    // numbered poses come first
+        {u"abc", u"9", false, true},        {u" 3", u"4", true, false}, // leading white space is skipped
+        {u"-1", u"1", true, false},                                     // a sign counts
+        {u"+5", u"5", false, false},        {u"0", u"00", true, false}, // zero is a text pose
+        {u"Front", u"front", false, false}, {u"\u00C9", u"\u00E9", true, false}, // only A to Z are lowered
+        {u"[", u"B", true, false},                                               // "B" is compared as "b"
     };
     const PoseOrderLess less;
     for (const Case& c : cases)

@@ -1,11 +1,11 @@
 // File stamps, aspect-ratio lists and background lists: records, versions and lookups.
+#include "TempSettings.h"
+#include "TestArchiveHelpers.h"
 #include "plenwick/document/AspectRatios.h"
 #include "plenwick/document/Backgrounds.h"
 #include "plenwick/document/DocumentSettingsInternal.h"
 #include "plenwick/document/FileStamp.h"
 #include "shared/foundation/MyException.h"
-#include "TempSettings.h"
-#include "TestArchiveHelpers.h"
 
 #include <gtest/gtest.h>
 
@@ -44,7 +44,7 @@ TEST(FileStamp, FillNamesThisProgramAndNow)
     EXPECT_FALSE(stamp.empty);
     EXPECT_FALSE(stamp.programName.isEmpty());
     EXPECT_LE(stamp.computerName.size(), 15);
-    EXPECT_GT(stamp.time, 45000.0);  // after 2023
+    EXPECT_GT(stamp.time, 45000.0); // after 2023
 }
 
 uint16_t SchemaOf(const QByteArray& bytes)
@@ -66,7 +66,13 @@ TEST(AspectRatios, WrittenVersionFollowsTheSettingsThatDifferFromDefaults)
         {"head guide", [](AspectRatios& l) { l.headGuide = true; }, 0x0300},
         {"centre", [](AspectRatios& l) { l.headCentre = 0.4f; }, 0x0300},
         {"oval", [](AspectRatios& l) { l.ovalHeight = 4; }, 0x0300},
-        {"both", [](AspectRatios& l) { l.trim = true; l.headTop = 0.1f; }, 0x0300},
+        {"both",
+         [](AspectRatios& l)
+         {
+             l.trim = true;
+             l.headTop = 0.1f;
+         },
+         0x0300},
     };
     for (const auto& c : cases)
     {
@@ -75,7 +81,7 @@ TEST(AspectRatios, WrittenVersionFollowsTheSettingsThatDifferFromDefaults)
         const QByteArray bytes = WriteBytes([&](Archive& ar) { AspectRatios::Write(ar, list); });
         EXPECT_EQ(SchemaOf(bytes), c.schema) << c.what;
         AspectRatios back;
-        back.trim = true;  // reading starts from the defaults
+        back.trim = true; // reading starts from the defaults
         ReadBytes(bytes, [&](Archive& ar) { AspectRatios::Read(ar, back); });
         EXPECT_TRUE(back == list) << c.what;
     }
@@ -109,9 +115,9 @@ TEST(AspectRatios, MajorsOneToThreeAnyMinorOthersRefused)
     ReadBytes(Bytes().u16(0x0105).u32(0).data, [&](Archive& ar) { AspectRatios::Read(ar, list); });
     EXPECT_TRUE(list == AspectRatios());
     for (uint16_t schema : {uint16_t(0x0400), uint16_t(0x0000)})
-        EXPECT_THROW(ReadBytes(Bytes().u16(schema).u32(0).data,
-                               [&](Archive& ar) { AspectRatios::Read(ar, list); }),
-                     Archive::BadSchema);
+        EXPECT_THROW(
+            ReadBytes(Bytes().u16(schema).u32(0).data, [&](Archive& ar) { AspectRatios::Read(ar, list); }),
+            Archive::BadSchema);
     // An entry of major 2, and a trim record of major 2, are refused too.
     EXPECT_THROW(ReadBytes(Bytes().u16(0x0100).u32(1).u16(0x0200).data,
                            [&](Archive& ar) { AspectRatios::Read(ar, list); }),
@@ -181,8 +187,18 @@ TEST(Backgrounds, AnIdMetTwiceKeepsTheSecondEntry)
     const QByteArray bytes = Bytes()
                                  .u16(0x0100)
                                  .u32(2)
-                                 .id("b1").u16(0x0100).str("first").str("").u32(1).u32(0)
-                                 .id("b1").u16(0x0100).str("second").str("src").u32(2).u32(0)
+                                 .id("b1")
+                                 .u16(0x0100)
+                                 .str("first")
+                                 .str("")
+                                 .u32(1)
+                                 .u32(0)
+                                 .id("b1")
+                                 .u16(0x0100)
+                                 .str("second")
+                                 .str("src")
+                                 .u32(2)
+                                 .u32(0)
                                  .data;
     Backgrounds list;
     ReadBytes(bytes, [&](Archive& ar) { Backgrounds::Read(ar, list); });
@@ -222,4 +238,4 @@ TEST(Backgrounds, UnknownIdsThrowAndLeaveTheChangedFlag)
     list.Remove("b");
     EXPECT_TRUE(list.changed);
 }
-}  // namespace
+} // namespace

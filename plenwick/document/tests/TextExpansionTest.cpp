@@ -1,7 +1,7 @@
 // Field-reference expansion and the number-first sort text.
+#include "plenwick/document/TextExpansion.h"
 #include "plenwick/document/InfoSource.h"
 #include "plenwick/document/SortText.h"
-#include "plenwick/document/TextExpansion.h"
 
 #include "platform/com/Variant.h"
 
@@ -34,12 +34,12 @@ public:
         result = text.Detach();
         return true;
     }
-    QMap<QString, QString> answers{{"name", "Anna"},       {"key", "K1"},       {"first name", "Ann"},
-                                   {"nick", "Annie"},      {"folder:name", "3A"}, {":date", "today"},
-                                   {"folder:Room", "12"},  {"open", "rest"}};
+    QMap<QString, QString> answers{{"name", "Anna"},      {"key", "K1"},         {"first name", "Ann"},
+                                   {"nick", "Annie"},     {"folder:name", "3A"}, {":date", "today"},
+                                   {"folder:Room", "12"}, {"open", "rest"}};
     QStringList asked;
 };
-}  // namespace
+} // namespace
 
 TEST(TextExpansion, ExpandsReferencesAndKeepsTheRest)
 {
@@ -58,7 +58,7 @@ TEST(TextExpansion, ExpandsReferencesAndKeepsTheRest)
         {u"@?<nick>!", u"Annie!", {"-|nick|3"}},
         {u"@?nick", u"Annie", {"-|nick|2"}},
         {u"[@folder:name!", u"[3A!", {"folder|name|0"}},
-        {u"@name,x", u"", {"-|name,x|0"}},  // only a blank, "!", "~", "@" and ":" end a plain name
+        {u"@name,x", u"", {"-|name,x|0"}}, // only a blank, "!", "~", "@" and ":" end a plain name
         {u"@folder:?\"Room\"", u"12", {"folder|Room|3"}},
         {u"@:date", u"today", {"|date|0"}},
         {u"@name:", u"Anna", {"-|name|0"}},

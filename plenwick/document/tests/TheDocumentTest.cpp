@@ -1,11 +1,11 @@
 // The back-end base (fixed answers, freezing) and the facade (switching, relays, events).
 #include "plenwick/document/TheDocument.h"
 
-#include "plenwick/document/DocumentClockInternal.h"
-#include "plenwick/document/DocumentEvents.h"
 #include "TestDocumentImpl.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/ImageElement.h"
+#include "plenwick/document/DocumentClockInternal.h"
+#include "plenwick/document/DocumentEvents.h"
 
 #include <gtest/gtest.h>
 
@@ -93,8 +93,7 @@ public:
         names.push_back(typeid(*event).name());
         return 0;
     }
-    template <class E>
-    int Count() const
+    template <class E> int Count() const
     {
         int n = 0;
         for (const std::string& name : names)
@@ -110,12 +109,10 @@ protected:
     void SetUp() override
     {
         Log().clear();
-        CTheDocument::RegisterBackEnd(BackEndJobFile, typeid(JobFileBackEnd), [](CTheDocument* d) {
-            return std::make_shared<JobFileBackEnd>(d);
-        });
-        CTheDocument::RegisterBackEnd(BackEndDatabase, typeid(DatabaseBackEnd), [](CTheDocument* d) {
-            return std::make_shared<DatabaseBackEnd>(d);
-        });
+        CTheDocument::RegisterBackEnd(BackEndJobFile, typeid(JobFileBackEnd),
+                                      [](CTheDocument* d) { return std::make_shared<JobFileBackEnd>(d); });
+        CTheDocument::RegisterBackEnd(BackEndDatabase, typeid(DatabaseBackEnd),
+                                      [](CTheDocument* d) { return std::make_shared<DatabaseBackEnd>(d); });
         CTheDocument::SetDatabaseConnectionCheck({});
     }
     void TearDown() override
@@ -136,8 +133,8 @@ TEST_F(Facade, SqlPathSwitchesBackEndsAndTheOldOneIsGoneBeforeTheNewOpen)
 
     ASSERT_TRUE(document.OpenFile("SQL:42", 9));
     EXPECT_EQ(document.GetBackEndType(), BackEndDatabase);
-    EXPECT_EQ(Log(), (std::vector<std::string>{"jobfile closed", "database created",
-                                               "jobfile destroyed", "database open SQL:42 9"}));
+    EXPECT_EQ(Log(), (std::vector<std::string>{"jobfile closed", "database created", "jobfile destroyed",
+                                               "database open SQL:42 9"}));
     // The old back end's fileClosed still reached the facade's listeners.
     EXPECT_EQ(closedSignals, 1);
 }
@@ -148,8 +145,8 @@ TEST_F(Facade, PathKindFollowsTheCaseSensitivePrefix)
     {
         const char* path;
         bool jobFile;
-    } cases[] = {{"SQL:1", false}, {"sql:1", true}, {"Sql:1", true}, {"SQL", true}, {"", true},
-                 {"/home/a/SQL:1.zqb", true}};
+    } cases[] = {{"SQL:1", false}, {"sql:1", true}, {"Sql:1", true},
+                 {"SQL", true},    {"", true},      {"/home/a/SQL:1.zqb", true}};
     for (const auto& c : cases)
     {
         EXPECT_EQ(IsJobFilePath(c.path), c.jobFile) << c.path;
@@ -203,7 +200,7 @@ TEST_F(Facade, CloseIsBracketedByOneFreezeAndUsersHearEveryEvent)
               (std::vector<std::string>{typeid(FileFreezeEvent).name(), typeid(FileClosingEvent).name(),
                                         typeid(FileCloseEvent).name(), typeid(FileUnfreezeEvent).name()}));
     EXPECT_EQ(signalOrder, std::vector<std::string>{"closing"});
-    recorder.reset();  // a destroyed user is disconnected
+    recorder.reset(); // a destroyed user is disconnected
     EXPECT_EQ(document.SinkCount(), 0u);
 }
 
@@ -217,7 +214,7 @@ TEST_F(Facade, NestedFreezesFireOnePairAndOnlyTheOutermostUnfreezeIsTrue)
     EXPECT_FALSE(backEnd.Unfreeze(0));
     EXPECT_FALSE(backEnd.Unfreeze(0));
     EXPECT_TRUE(backEnd.Unfreeze(0));
-    EXPECT_FALSE(backEnd.Unfreeze(0));  // unbalanced: no event, the count stays at zero
+    EXPECT_FALSE(backEnd.Unfreeze(0)); // unbalanced: no event, the count stays at zero
     EXPECT_EQ(backEnd.GetFreezeCount(), 0);
     EXPECT_EQ(recorder.Count<FileFreezeEvent>(), 1);
     EXPECT_EQ(recorder.Count<FileUnfreezeEvent>(), 1);
@@ -248,7 +245,7 @@ TEST_F(Facade, ABackEndWithoutOptionalOperationsGivesTheFixedAnswers)
     EXPECT_FALSE(backEnd.IsDatabaseBackEnd());
     EXPECT_TRUE(backEnd.FolderCheck("f"));
     EXPECT_TRUE(backEnd.FamilyCheck2("a", "b"));
-    backEnd.Freeze(0);  // without an owner nothing is fired
+    backEnd.Freeze(0); // without an owner nothing is fired
     EXPECT_TRUE(backEnd.Unfreeze(0));
 }
 
@@ -260,9 +257,9 @@ TEST_F(Facade, HeightFromTextReadsCodesThroughTheHeightSettings)
     EXPECT_EQ(document.HeightFromText("F"), 150);
     EXPECT_EQ(document.HeightFromText(""), 0);
     EXPECT_EQ(document.HeightFromText("5'6\""), 167);
-    backEnd.m_height = {"A", "100", "K", "100"};  // equal heights: 0
+    backEnd.m_height = {"A", "100", "K", "100"}; // equal heights: 0
     EXPECT_EQ(document.HeightFromText("F"), 0);
-    backEnd.m_height = {"A", "100", "", "200"};  // a code missing: the text itself
+    backEnd.m_height = {"A", "100", "", "200"}; // a code missing: the text itself
     EXPECT_EQ(document.HeightFromText("7"), 7);
 }
 
@@ -300,7 +297,9 @@ TEST_F(InfoValues, DateAndTimeTakeAnOffsetInBrackets)
     {
         const char* name;
         QDate date;
-    } cases[] = {{"date", {2026, 5, 10}}, {"date(-1)", {2026, 5, 9}}, {"DATE(x)", {2026, 5, 10}},
+    } cases[] = {{"date", {2026, 5, 10}},
+                 {"date(-1)", {2026, 5, 9}},
+                 {"DATE(x)", {2026, 5, 10}},
                  {"date(+3)", {2026, 5, 13}}};
     for (const auto& c : cases)
         EXPECT_EQ(Ask(document, &star, c.name), locale.toString(c.date, QLocale::ShortFormat)) << c.name;
@@ -343,7 +342,7 @@ TEST_F(InfoValues, FileNamesAndTheJobsDetailFields)
     EXPECT_FALSE(answered);
     EXPECT_EQ(Ask(document, nullptr, "fee"), QStringLiteral("-2.50"));
 }
-}  // namespace
+} // namespace
 
 namespace
 {
@@ -366,7 +365,7 @@ TEST_F(InfoValues, GraphicFieldsAnswerOnlyInGraphicMode)
 
     // Text mode: a graphic field answers with an empty value.
     Variant text(u"unchanged");
-    EXPECT_FALSE(document.GetValue(nullptr, "logo", 0, text, 0));  // no value: not answered
+    EXPECT_FALSE(document.GetValue(nullptr, "logo", 0, text, 0)); // no value: not answered
     EXPECT_EQ(text.ToText(), u"unchanged");
 
     Variant graphic;
@@ -388,7 +387,7 @@ TEST_F(InfoValues, GraphicFieldsAnswerOnlyInGraphicMode)
     Variant none;
     EXPECT_FALSE(document.GetValue(nullptr, "nothing", 0, none, 1));
 }
-}  // namespace
+} // namespace
 
 namespace
 {
@@ -396,12 +395,12 @@ namespace
 class ChangeFiringBackEnd : public TestDocumentImpl
 {
 public:
-    using TestDocumentImpl::TestDocumentImpl;
     using TestDocumentImpl::FireFamilyChange;
     using TestDocumentImpl::FireFamilyFolderChange;
     using TestDocumentImpl::FireFolderChange;
+    using TestDocumentImpl::TestDocumentImpl;
 };
-}  // namespace
+} // namespace
 
 TEST_F(Facade, ChangesFireTheirSpecificEventBeforeTheGeneralOnes)
 {

@@ -82,9 +82,7 @@ bool ImageCacheKeyLess::operator()(const QString& a, const QString& b) const
     return a < b;
 }
 
-ImageCache::ImageCache(uint32_t maximumEntries) : m_maximumEntries(std::max<uint32_t>(maximumEntries, 1))
-{
-}
+ImageCache::ImageCache(uint32_t maximumEntries) : m_maximumEntries(std::max<uint32_t>(maximumEntries, 1)) {}
 
 ImageCache::~ImageCache() = default;
 
@@ -252,8 +250,8 @@ ImageCacheEntry* ImageCache::BuildProcessed(const QString& key)
     ComPtr<IBitmap> keyed;
     if (!BuildDerived(entry, processed, keyed))
         return nullptr;
-    SetDerived(entry, EstimateBitmapCost(processed.Get()) + EstimateBitmapCost(keyed.Get()),
-               processed.Get(), keyed.Get());
+    SetDerived(entry, EstimateBitmapCost(processed.Get()) + EstimateBitmapCost(keyed.Get()), processed.Get(),
+               keyed.Get());
     entry.lastUse = Now();
     return &entry;
 }
@@ -302,9 +300,8 @@ bool ImageCache::BuildDerived(ImageCacheEntry& entry, ComPtr<IBitmap>& processed
             {
                 if (auto samples = keyed.As<jvxImage::IKeyerSamples>())
                 {
-                    const float turn = entry.rotation != 0
-                                           ? static_cast<float>(entry.rotation) / 3600.0f - 1.0f
-                                           : 0.0f;
+                    const float turn =
+                        entry.rotation != 0 ? static_cast<float>(entry.rotation) / 3600.0f - 1.0f : 0.0f;
                     const QByteArray opaque = FormatChromaKeySamples(key.firstSamples);
                     const QByteArray garbage = FormatChromaKeySamples(key.secondSamples);
                     if (FAILED(samples->ApplyKeyerSamples(opaque.constData(), garbage.constData(), turn)))
@@ -314,9 +311,9 @@ bool ImageCache::BuildDerived(ImageCacheEntry& entry, ComPtr<IBitmap>& processed
         }
         else
         {
-            const HRESULT hr = keyed->HueKey(TurnFraction(key.KeyHue()), TurnFraction(key.firstAngle),
-                                             TurnFraction(key.secondAngle), key.firstFraction,
-                                             key.secondFraction);
+            const HRESULT hr =
+                keyed->HueKey(TurnFraction(key.KeyHue()), TurnFraction(key.firstAngle),
+                              TurnFraction(key.secondAngle), key.firstFraction, key.secondFraction);
             if (FAILED(hr))
                 return false;
         }

@@ -71,7 +71,10 @@ public:
     /// throws _com_error.
     ComPtr<jvxImage::IBitmap> GetImage(const QString& key, bool withoutKey);
     /// The same as GetImage.
-    ComPtr<jvxImage::IBitmap> FetchImage(const QString& key, bool withoutKey) { return GetImage(key, withoutKey); }
+    ComPtr<jvxImage::IBitmap> FetchImage(const QString& key, bool withoutKey)
+    {
+        return GetImage(key, withoutKey);
+    }
     /// The picture as loaded, or null; the last use is not changed.
     ComPtr<jvxImage::IBitmap> GetOriginal(const QString& key) const;
     /// For a cached key: drops the derived pictures and stores the setting. Unknown keys: nothing.

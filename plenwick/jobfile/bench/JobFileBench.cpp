@@ -4,10 +4,10 @@
 // operation divided by the time of reading, writing, or reading and writing the whole file).
 #include "plenwick/jobfile/DocumentZQB.h"
 
-#include "plenwick/document/DocumentTypes.h"
 #include "platform/engine/Bitmap.h"
 #include "platform/engine/Engine.h"
 #include "platform/storage/StorageApi.h"
+#include "plenwick/document/DocumentTypes.h"
 #include "shared/imaging/ImageAdjustments.h"
 
 #include <QDir>
@@ -41,7 +41,7 @@ struct Fixture
     QString path;
     QString copy;
     std::vector<char> block;
-    ObjectID changed; // the image whose record the save benchmark changes
+    ObjectID changed;     // the image whose record the save benchmark changes
     bool records = false; // whether the job holds image records (else only bitmaps)
     double plainRead = 0;
     double plainWrite = 0;
@@ -94,7 +94,8 @@ double BestOf(const std::function<void()>& action)
 
 Fixture& GetFixture()
 {
-    static std::unique_ptr<Fixture> fixture = [] {
+    static std::unique_ptr<Fixture> fixture = []
+    {
         jvxImage::RegisterEngineClasses();
         auto f = std::make_unique<Fixture>();
         f->path = f->dir.filePath(QStringLiteral("big.zqb"));
@@ -116,7 +117,8 @@ Fixture& GetFixture()
                 {
                     // A back end without image records: the bitmaps alone.
                     QString key;
-                    doc.StoreImportedImage(IndividualImageType, item.bitmap, id, key, linked, ImageAdjustments(), true);
+                    doc.StoreImportedImage(IndividualImageType, item.bitmap, id, key, linked,
+                                           ImageAdjustments(), true);
                 }
                 else
                 {

@@ -35,7 +35,8 @@ DetailsFields SubjectFields()
 
 Fixture& GetFixture()
 {
-    static std::unique_ptr<Fixture> fixture = [] {
+    static std::unique_ptr<Fixture> fixture = []
+    {
         auto f = std::make_unique<Fixture>();
         f->path = f->dir.filePath(QStringLiteral("details.zqb"));
         CTheDocumentZQB doc(nullptr);
@@ -51,13 +52,16 @@ Fixture& GetFixture()
         const ObjectID set = doc.AddFamilySet(QStringLiteral("2026"));
         ObjectIDList families;
         for (int i = 0; i < kFamilies; ++i)
-            families.append(doc.AddFamily(set, folders[i % folders.size()], QStringLiteral("Family %1").arg(i), {}));
+            families.append(
+                doc.AddFamily(set, folders[i % folders.size()], QStringLiteral("Family %1").arg(i), {}));
         for (int i = 0; i < kSubjects; ++i)
         {
             DetailsValues values;
             values.SetValue(fields.GetAt(0).key, Variant(QStringLiteral("First%1").arg(i).toStdU16String()));
-            values.SetValue(fields.GetAt(1).key, Variant(QStringLiteral("Last%1").arg(i % 700).toStdU16String()));
-            values.SetValue(fields.GetAt(2).key, Variant(QStringLiteral("P%1").arg(100000 + i).toStdU16String()));
+            values.SetValue(fields.GetAt(1).key,
+                            Variant(QStringLiteral("Last%1").arg(i % 700).toStdU16String()));
+            values.SetValue(fields.GetAt(2).key,
+                            Variant(QStringLiteral("P%1").arg(100000 + i).toStdU16String()));
             values.SetValue(fields.GetAt(3).key, Variant(static_cast<LONG>(i % 12)));
             values.SetValue(fields.GetAt(4).key, Variant(u"Ms Brown"));
             const ObjectID home = folders[i % folders.size()];

@@ -18,28 +18,33 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     {
         switch (data[0] % 5)
         {
-        case 0: {
+        case 0:
+        {
             JobHeader header;
             header.Read(ar);
             break;
         }
-        case 1: {
+        case 1:
+        {
             FileStamp creation;
             FileStamp last;
             JobUsage::Read(ar, creation, last);
             break;
         }
-        case 2: {
+        case 2:
+        {
             JobAttributes attributes;
             attributes.Read(ar);
             break;
         }
-        case 3: {
+        case 3:
+        {
             ImageViewMap views;
             JobImageViews::Read(ar, views);
             break;
         }
-        default: {
+        default:
+        {
             HeightSettings settings;
             JobHeightSettings::Read(ar, settings);
             break;

@@ -15,8 +15,8 @@
 #include <QRegularExpression>
 
 #include <cerrno>
-#include <fcntl.h>
 #include <csignal>
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <typeinfo>
 #include <unistd.h>
@@ -31,10 +31,10 @@ std::vector<uint8_t> HeaderBytes(uint16_t schema, const std::vector<uint8_t>& ex
     bytes.push_back(static_cast<uint8_t>(schema));
     bytes.push_back(static_cast<uint8_t>(schema >> 8));
     bytes.insert(bytes.end(), extra.begin(), extra.end());
-    bytes.insert(bytes.end(), 16, 0x11);                       // GID
-    bytes.insert(bytes.end(), {0x00, 0x00});                   // unused field
-    bytes.insert(bytes.end(), {0x03, 'K', 'E', 'Y'});          // key
-    bytes.insert(bytes.end(), {0x07, 0x00, 0x00, 0x00});       // save count
+    bytes.insert(bytes.end(), 16, 0x11);                 // GID
+    bytes.insert(bytes.end(), {0x00, 0x00});             // unused field
+    bytes.insert(bytes.end(), {0x03, 'K', 'E', 'Y'});    // key
+    bytes.insert(bytes.end(), {0x07, 0x00, 0x00, 0x00}); // save count
     return bytes;
 }
 
@@ -46,8 +46,7 @@ std::vector<uint8_t> CutHeader(size_t size)
     return bytes;
 }
 
-template <class Source>
-int32_t SaveCountOf(const Source& source)
+template <class Source> int32_t SaveCountOf(const Source& source)
 {
     const auto header = ReadRootStream(source, QStringLiteral("@Header"));
     if (header.size() < 4)
@@ -213,7 +212,9 @@ TEST_F(DocumentZQBTest, OpenRefusesInvalidAndNewerFiles)
         {"header cut in the key", {{QStringLiteral("@Header"), CutHeader(27)}}, 572},
         {"version 3", {{QStringLiteral("@Header"), HeaderBytes(0x0300)}}, 573},
         {"version 2", {{QStringLiteral("@Header"), HeaderBytes(0x0200, {1, 2, 3, 4})}}, 0},
-        {"newer attributes", {{QStringLiteral("@Header"), HeaderBytes(0x0100)}, {QStringLiteral("@Attributes"), attributes1}}, 573},
+        {"newer attributes",
+         {{QStringLiteral("@Header"), HeaderBytes(0x0100)}, {QStringLiteral("@Attributes"), attributes1}},
+         573},
     };
     for (const Case& c : cases)
     {
@@ -268,7 +269,8 @@ TEST_F(DocumentZQBTest, OtherOpenFailuresNameTheSystemReason)
     for (const QString& path : {Path("notes.zqb"), Path("missing.zqb")})
     {
         const QString message = MessageOf([&] { doc.OpenFile(path, 0); });
-        EXPECT_TRUE(message.startsWith(JobFileString(569) + QStringLiteral(" Reason: "))) << message.toStdString();
+        EXPECT_TRUE(message.startsWith(JobFileString(569) + QStringLiteral(" Reason: ")))
+            << message.toStdString();
         EXPECT_FALSE(doc.IsOpen());
     }
 }
@@ -287,8 +289,8 @@ TEST_F(DocumentZQBTest, FileInUseByAnotherProcessGivesMessage570)
     {
         ComPtr<IStorage> held;
         const HRESULT hr = StgOpenStorage(Ole(path).c_str(), nullptr,
-                                          STGM_TRANSACTED | STGM_SHARE_DENY_WRITE | STGM_READWRITE, nullptr, 0,
-                                          held.ReleaseAndGetAddressOf());
+                                          STGM_TRANSACTED | STGM_SHARE_DENY_WRITE | STGM_READWRITE, nullptr,
+                                          0, held.ReleaseAndGetAddressOf());
         const char state = SUCCEEDED(hr) ? 'y' : 'n';
         (void)!write(ready[1], &state, 1);
         char ignored;
@@ -408,7 +410,8 @@ TEST_F(DocumentZQBTest, CloseAndCompactReplacesTheFileByACompleteCopy)
     ASSERT_TRUE(doc.NewFile(path, 0, {}, false));
     doc.onSaveImages = [&](IStorage* root) { WriteBigStream(doc, root, QStringLiteral("@Big"), 400000); };
     ASSERT_TRUE(doc.Save());
-    doc.onSaveImages = [&](IStorage* root) { ASSERT_EQ(CTheDocumentZQB::RemoveSubElement(root, QStringLiteral("@Big")), S_OK); };
+    doc.onSaveImages = [&](IStorage* root)
+    { ASSERT_EQ(CTheDocumentZQB::RemoveSubElement(root, QStringLiteral("@Big")), S_OK); };
     ASSERT_TRUE(doc.Save());
     const auto header = ReadRootStream(doc.GetRootStorage(), QStringLiteral("@Header"));
     const qint64 grown = QFileInfo(path).size();
@@ -421,7 +424,9 @@ TEST_F(DocumentZQBTest, CloseAndCompactReplacesTheFileByACompleteCopy)
     EXPECT_EQ(ReadRootStream(path, QStringLiteral("@Header")), header);
     EXPECT_EQ(ui.busyTexts.last(), QStringLiteral("Compacting file ... please wait."));
     ComPtr<ILockBytes> bytes;
-    ASSERT_EQ(CreateILockBytesOnFile(Ole(path).c_str(), STGM_READ | STGM_SHARE_DENY_NONE, bytes.ReleaseAndGetAddressOf()), S_OK);
+    ASSERT_EQ(CreateILockBytesOnFile(Ole(path).c_str(), STGM_READ | STGM_SHARE_DENY_NONE,
+                                     bytes.ReleaseAndGetAddressOf()),
+              S_OK);
     std::string problems;
     EXPECT_EQ(ValidateCompoundFile(bytes.Get(), &problems), S_OK) << problems;
 }
@@ -449,7 +454,8 @@ TEST_F(DocumentZQBTest, CopyAndRemove)
     EXPECT_FALSE(doc.CopyFileTo(copy)); // nothing open
     ASSERT_TRUE(doc.OpenFile(path, 0));
     ASSERT_TRUE(doc.CopyFileTo(copy));
-    EXPECT_EQ(ReadRootStream(copy, QStringLiteral("@Header")), ReadRootStream(doc.GetRootStorage(), QStringLiteral("@Header")));
+    EXPECT_EQ(ReadRootStream(copy, QStringLiteral("@Header")),
+              ReadRootStream(doc.GetRootStorage(), QStringLiteral("@Header")));
     EXPECT_THROW(doc.CopyFileTo(path), CMyException); // the open job's own file is not overwritten
     EXPECT_EQ(SaveCountOf(doc.GetRootStorage()), 1);
     doc.RenewFileKey();
@@ -486,7 +492,8 @@ TEST_F(DocumentZQBTest, ProcessKilledDuringSaveLeavesLastSavedJob)
             if (!doc.OpenFile(path, 0))
                 _exit(2);
             doc.RenewFileKey();
-            doc.onSaveImages = [&](IStorage* root) {
+            doc.onSaveImages = [&](IStorage* root)
+            {
                 WriteBigStream(doc, root, QStringLiteral("@Big"), bytes);
                 _exit(9); // killed in the middle of the save, before the commit
             };
@@ -528,10 +535,11 @@ TEST_F(DocumentZQBTest, EventsOfNewSaveAndCloseInOrder)
         ASSERT_TRUE(doc.Close());
     }
     const QStringList expected = {
-        QStringLiteral("FileNewEvent"),    QStringLiteral("QueuesSelectedEvent"), QStringLiteral("FileFreezeEvent"),
-        QStringLiteral("FileSavingEvent"), QStringLiteral("FileSavedEvent"),      QStringLiteral("FileUnfreezeEvent"),
-        QStringLiteral("FileFreezeEvent"), QStringLiteral("FileClosingEvent"),    QStringLiteral("FileCloseEvent"),
-        QStringLiteral("FileUnfreezeEvent"),
+        QStringLiteral("FileNewEvent"),    QStringLiteral("QueuesSelectedEvent"),
+        QStringLiteral("FileFreezeEvent"), QStringLiteral("FileSavingEvent"),
+        QStringLiteral("FileSavedEvent"),  QStringLiteral("FileUnfreezeEvent"),
+        QStringLiteral("FileFreezeEvent"), QStringLiteral("FileClosingEvent"),
+        QStringLiteral("FileCloseEvent"),  QStringLiteral("FileUnfreezeEvent"),
     };
     EXPECT_EQ(log.names, expected);
     owner.Disconnect(&log);
@@ -607,9 +615,8 @@ TEST_F(DocumentZQBTest, KillAtAnyMomentOfTheSaveLeavesOneWholeJob)
             HookedDocument doc(nullptr);
             if (!doc.OpenFile(path, 0))
                 _exit(2);
-            doc.onSaveImages = [&](IStorage* root) {
-                WriteBigStream(doc, root, QStringLiteral("@Big"), 3000000);
-            };
+            doc.onSaveImages = [&](IStorage* root)
+            { WriteBigStream(doc, root, QStringLiteral("@Big"), 3000000); };
             (void)!write(ready[1], "r", 1);
             for (int i = 0; i < 1000; ++i) // keep saving until killed
             {
@@ -628,7 +635,9 @@ TEST_F(DocumentZQBTest, KillAtAnyMomentOfTheSaveLeavesOneWholeJob)
         close(ready[1]);
 
         ComPtr<ILockBytes> bytes;
-        ASSERT_EQ(CreateILockBytesOnFile(Ole(path).c_str(), STGM_READ | STGM_SHARE_DENY_NONE, bytes.ReleaseAndGetAddressOf()), S_OK);
+        ASSERT_EQ(CreateILockBytesOnFile(Ole(path).c_str(), STGM_READ | STGM_SHARE_DENY_NONE,
+                                         bytes.ReleaseAndGetAddressOf()),
+                  S_OK);
         std::string problems;
         EXPECT_EQ(ValidateCompoundFile(bytes.Get(), &problems), S_OK) << delayUs << ": " << problems;
         bytes.Reset();
@@ -655,7 +664,8 @@ TEST_F(DocumentZQBTest, FailedSaveAsKeepsTheJobOnItsFile)
         doc.RenewFileKey();
         ui.files = {unreachable};
         const QString message = MessageOf([&] { doc.SaveAs(); });
-        EXPECT_TRUE(message.startsWith(JobFileString(568) + QStringLiteral(" Reason: "))) << message.toStdString();
+        EXPECT_TRUE(message.startsWith(JobFileString(568) + QStringLiteral(" Reason: ")))
+            << message.toStdString();
         EXPECT_TRUE(doc.IsOpen());
         EXPECT_TRUE(doc.IsModified());
         EXPECT_EQ(doc.IsUntitled(), untitled);
@@ -679,9 +689,9 @@ TEST_F(DocumentZQBTest, LinkedPicturesAreFoundBySearchOrderIgnoringCase)
     const QString root = dir.path();
     for (const char* folder : {"Jobs/local", "Jobs/Spring#images", "shared/Spring", "abs"})
         ASSERT_TRUE(QDir(root).mkpath(QString::fromLatin1(folder)));
-    const char* files[] = {"shared/Spring/one.jpg", "Jobs/local/two.jpg", "Jobs/three.jpg",
-                           "Jobs/Spring#images/four.jpg", "abs/five.jpg", "Jobs/six.png", "Jobs/Seven.JpG",
-                           "Jobs/local/one.jpg"};
+    const char* files[] = {
+        "shared/Spring/one.jpg", "Jobs/local/two.jpg", "Jobs/three.jpg", "Jobs/Spring#images/four.jpg",
+        "abs/five.jpg",          "Jobs/six.png",       "Jobs/Seven.JpG", "Jobs/local/one.jpg"};
     for (const char* file : files)
     {
         QFile f(root + QLatin1Char('/') + QString::fromLatin1(file));
@@ -689,7 +699,7 @@ TEST_F(DocumentZQBTest, LinkedPicturesAreFoundBySearchOrderIgnoringCase)
     }
     const QStringList oldFolders = GetOptions().paths.images;
     GetOptions().paths.images = QStringList{QStringLiteral("\\\\server"), QStringLiteral("C:relative"),
-                                 root + QStringLiteral("/shared/@+"), QStringLiteral("./local")};
+                                            root + QStringLiteral("/shared/@+"), QStringLiteral("./local")};
     CTheDocumentZQB doc(nullptr);
     ASSERT_TRUE(doc.NewFile(root + QStringLiteral("/Jobs/Spring.zqb"), 0, {}, false));
 
@@ -715,8 +725,10 @@ TEST_F(DocumentZQBTest, LinkedPicturesAreFoundBySearchOrderIgnoringCase)
     };
     for (const Case& c : cases)
     {
-        const QString found = c.anyExtension ? doc.ResolveLinkedImageAnyExtension(c.name) : doc.ResolveLinkedImagePath(c.name);
-        const QString expected = *c.found ? root + QLatin1Char('/') + QString::fromLatin1(c.found) : QString();
+        const QString found =
+            c.anyExtension ? doc.ResolveLinkedImageAnyExtension(c.name) : doc.ResolveLinkedImagePath(c.name);
+        const QString expected =
+            *c.found ? root + QLatin1Char('/') + QString::fromLatin1(c.found) : QString();
         EXPECT_EQ(QDir::cleanPath(found), QDir::cleanPath(expected)) << c.name.toStdString();
     }
     GetOptions().paths.images = oldFolders;
@@ -727,7 +739,8 @@ TEST_F(DocumentZQBTest, ImageStorageNamesAreLegalAndMapBackToTheImage)
     const QString path = Path("names.zqb");
     CTheDocumentZQB doc(nullptr);
     ASSERT_TRUE(doc.NewFile(path, 0, {}, false));
-    ComPtr<IStorage> images = doc.OpenSubStorage(doc.GetRootStorage(), CTheDocumentZQB::ImagesStorageName(-2), true);
+    ComPtr<IStorage> images =
+        doc.OpenSubStorage(doc.GetRootStorage(), CTheDocumentZQB::ImagesStorageName(-2), true);
     EXPECT_EQ(CTheDocumentZQB::ImagesStorageName(GroupImageType), QStringLiteral("@Images-Group"));
     const ObjectID ids[] = {ObjectID("17"), ObjectID("ab/cd/ef"), ObjectID("Zq+3-rT8aB4xY1w2v9Kp0A")};
     for (const ObjectID& id : ids)

@@ -2,13 +2,13 @@
 // streams of "@Backgrounds", the caches, and what a save and a reopen give back.
 #include "plenwick/jobfile/DocumentZQB.h"
 
+#include "platform/engine/Bitmap.h"
+#include "platform/engine/Engine.h"
 #include "plenwick/app/settings/Options.h"
 #include "plenwick/document/DocumentEvents.h"
 #include "plenwick/document/TheDocument.h"
 #include "plenwick/jobfile/JobFileStrings.h"
 #include "plenwick/jobfile/tests/JobFileTestSupport.h"
-#include "platform/engine/Bitmap.h"
-#include "platform/engine/Engine.h"
 #include "shared/foundation/Archive.h"
 #include "shared/foundation/EventSink.h"
 #include "shared/foundation/MyException.h"
@@ -48,8 +48,8 @@ QStringList StreamsOf(IStorage* root, const QString& storageName)
 {
     QStringList names;
     ComPtr<IStorage> storage;
-    if (FAILED(root->OpenStorage(Ole(storageName).c_str(), nullptr, STGM_READ | STGM_SHARE_EXCLUSIVE, nullptr, 0,
-                                 storage.ReleaseAndGetAddressOf())))
+    if (FAILED(root->OpenStorage(Ole(storageName).c_str(), nullptr, STGM_READ | STGM_SHARE_EXCLUSIVE, nullptr,
+                                 0, storage.ReleaseAndGetAddressOf())))
         return names;
     ComPtr<IEnumSTATSTG> elements;
     if (FAILED(storage->EnumElements(0, nullptr, 0, elements.ReleaseAndGetAddressOf())))
@@ -107,12 +107,15 @@ TEST_F(JobFileBackgroundsTest, ThePictureGivesTheIdAndIsStoredOnce)
     EXPECT_EQ(again, first);
     EXPECT_EQ(doc.GetBackgrounds(), ObjectIDList{first});
     EXPECT_EQ(doc.GetBackgroundCode(first), QStringLiteral("Blue"));
-    EXPECT_EQ(StreamsOf(doc.GetRootStorage(), QStringLiteral("@Backgrounds")), QStringList{QLatin1Char('-') + first.Text()});
+    EXPECT_EQ(StreamsOf(doc.GetRootStorage(), QStringLiteral("@Backgrounds")),
+              QStringList{QLatin1Char('-') + first.Text()});
 
     // A key that is present changes nothing.
-    const ObjectID keyed = doc.AddBackground(MakeBitmap(8, 8, 5), QStringLiteral("Keyed"), QStringLiteral("KEY1"));
+    const ObjectID keyed =
+        doc.AddBackground(MakeBitmap(8, 8, 5), QStringLiteral("Keyed"), QStringLiteral("KEY1"));
     EXPECT_EQ(keyed, ObjectID(QStringLiteral("KEY1")));
-    EXPECT_EQ(doc.AddBackground(MakeBitmap(9, 9, 1), QStringLiteral("Changed"), QStringLiteral("KEY1")), keyed);
+    EXPECT_EQ(doc.AddBackground(MakeBitmap(9, 9, 1), QStringLiteral("Changed"), QStringLiteral("KEY1")),
+              keyed);
     EXPECT_EQ(doc.GetBackgroundCode(keyed), QStringLiteral("Keyed"));
     EXPECT_EQ(SizeOf(doc.LoadBackgroundBitmap(keyed)), std::make_pair(LONG{8}, LONG{8}));
 
@@ -134,11 +137,14 @@ TEST_F(JobFileBackgroundsTest, PictureDataIsDecodedAndBadDataGivesNoId)
     ASSERT_TRUE(doc.NewFile(Path("data.zqb"), 0, {}, false));
     const QString jpeg = dir.filePath(QStringLiteral("picture.jpg"));
     ASSERT_EQ(MakeBitmap(64, 32, 1)->SaveFile(Ole(jpeg).c_str(), 90, 24, 0), S_OK);
-    const ObjectID id = doc.AddBackgroundData(QString(), QStringLiteral("Photo"), QStringLiteral("picture.jpg"), FileBytes(jpeg));
+    const ObjectID id = doc.AddBackgroundData(QString(), QStringLiteral("Photo"),
+                                              QStringLiteral("picture.jpg"), FileBytes(jpeg));
     ASSERT_FALSE(id.IsEmpty());
     EXPECT_EQ(doc.GetBackgroundCode(id), QStringLiteral("Photo"));
     EXPECT_EQ(SizeOf(doc.LoadBackgroundBitmap(id)), std::make_pair(LONG{64}, LONG{32}));
-    EXPECT_TRUE(doc.AddBackgroundData(QString(), QStringLiteral("Bad"), QString(), QByteArray("not a picture")).IsEmpty());
+    EXPECT_TRUE(
+        doc.AddBackgroundData(QString(), QStringLiteral("Bad"), QString(), QByteArray("not a picture"))
+            .IsEmpty());
     EXPECT_EQ(doc.GetBackgrounds().size(), 1);
 }
 
@@ -148,7 +154,8 @@ TEST_F(JobFileBackgroundsTest, MissingPictureStreamGivesNoneForDisplayAndAnError
     ASSERT_TRUE(doc.NewFile(Path("missing.zqb"), 0, {}, false));
     const ObjectID id = doc.AddBackground(MakeBitmap(20, 20, 9), QStringLiteral("Gone"), QString());
     {
-        ComPtr<IStorage> storage = doc.OpenSubStorage(doc.GetRootStorage(), QStringLiteral("@Backgrounds"), false);
+        ComPtr<IStorage> storage =
+            doc.OpenSubStorage(doc.GetRootStorage(), QStringLiteral("@Backgrounds"), false);
         ASSERT_EQ(storage->DestroyElement(Ole(QLatin1Char('-') + id.Text()).c_str()), S_OK);
     }
     EXPECT_FALSE(doc.GetBackgroundBitmap(id, 0));
@@ -187,8 +194,11 @@ TEST_F(JobFileBackgroundsTest, CachedBitmapsByKindAndDeleteRemovesTheStream)
     EXPECT_TRUE(doc.IsModified());
     EXPECT_TRUE(doc.GetBackgrounds().isEmpty());
     EXPECT_FALSE(doc.GetBackgroundBitmap(id, 0));
-    EXPECT_TRUE(StreamsOf(doc.GetRootStorage(), QStringLiteral("@Backgrounds")).filter(QStringLiteral("-")).isEmpty());
-    EXPECT_EQ(doc.BackgroundLinks().GetOne(ObjectID(QStringLiteral("7"))), id) << "links are left as they are";
+    EXPECT_TRUE(StreamsOf(doc.GetRootStorage(), QStringLiteral("@Backgrounds"))
+                    .filter(QStringLiteral("-"))
+                    .isEmpty());
+    EXPECT_EQ(doc.BackgroundLinks().GetOne(ObjectID(QStringLiteral("7"))), id)
+        << "links are left as they are";
 
     // The same picture added again is stored afresh, not taken from a cache.
     EXPECT_EQ(doc.AddBackground(MakeBitmap(300, 200, 3), QStringLiteral("Again"), QString()), id);
@@ -198,16 +208,18 @@ TEST_F(JobFileBackgroundsTest, CachedBitmapsByKindAndDeleteRemovesTheStream)
 TEST_F(JobFileBackgroundsTest, BackgroundsLinksAspectRatiosAndOfferReopenEqual)
 {
     const QString path = Path("reopen.zqb");
-    Offer offer(QStringLiteral("OF1"), QStringLiteral("SPRING"), QStringLiteral("Spring"), QStringLiteral("GBP"));
+    Offer offer(QStringLiteral("OF1"), QStringLiteral("SPRING"), QStringLiteral("Spring"),
+                QStringLiteral("GBP"));
     Package package{QStringLiteral("PK"), QStringLiteral("A"), QStringLiteral("Package A"), {}};
-    package.products.append(PackageProduct{Product(QStringLiteral("P8"), QStringLiteral("8x10"), QStringLiteral("Print"),
-                                                   1, 2, QStringLiteral("s"), QStringLiteral("v"), 3,
-                                                   QStringLiteral("T"), QStringLiteral("x")),
-                                           1, 2, 300});
+    package.products.append(PackageProduct{
+        Product(QStringLiteral("P8"), QStringLiteral("8x10"), QStringLiteral("Print"), 1, 2,
+                QStringLiteral("s"), QStringLiteral("v"), 3, QStringLiteral("T"), QStringLiteral("x")),
+        1, 2, 300});
     offer.packages.append(package);
     offer.hasPackages = true;
-    const ProductList products = {package.products[0].product,
-                                  Product(QStringLiteral("p8"), {}, QStringLiteral("lower"), 0, 0, {}, {}, 0, {}, {})};
+    const ProductList products = {
+        package.products[0].product,
+        Product(QStringLiteral("p8"), {}, QStringLiteral("lower"), 0, 0, {}, {}, 0, {}, {})};
     AspectRatios ratios = AspectRatios::BuiltIn();
     ratios.entries[1].on = false;
     ratios.trim = true;
@@ -235,7 +247,8 @@ TEST_F(JobFileBackgroundsTest, BackgroundsLinksAspectRatiosAndOfferReopenEqual)
     ASSERT_TRUE(doc.OpenFile(path, 0));
     EXPECT_EQ(doc.GetBackgrounds(), ids);
     EXPECT_EQ(doc.GetBackgroundCode(ObjectID(QStringLiteral("KEY/2"))), QStringLiteral("Two"));
-    EXPECT_EQ(doc.BackgroundLinks().GetOne(ObjectID(QStringLiteral("2"))), doc.BackgroundLinks().GetOne(ObjectID(QStringLiteral("1"))));
+    EXPECT_EQ(doc.BackgroundLinks().GetOne(ObjectID(QStringLiteral("2"))),
+              doc.BackgroundLinks().GetOne(ObjectID(QStringLiteral("1"))));
     EXPECT_EQ(doc.BackgroundLinks().GetOne(ObjectID(QStringLiteral("3"))), ObjectID(QStringLiteral("KEY/2")));
     for (const ObjectID& id : ids)
     {
@@ -244,7 +257,8 @@ TEST_F(JobFileBackgroundsTest, BackgroundsLinksAspectRatiosAndOfferReopenEqual)
         EXPECT_EQ(SizeOf(full), std::make_pair(LONG{50}, LONG{40}));
         if (id.Text() != QStringLiteral("KEY/2"))
         {
-            EXPECT_EQ(CTheDocumentZQB::BitmapContentKey(full.Get()), id.Text()) << "the stored picture is the same";
+            EXPECT_EQ(CTheDocumentZQB::BitmapContentKey(full.Get()), id.Text())
+                << "the stored picture is the same";
         }
     }
     EXPECT_EQ(doc.GetOffer(), offer);
@@ -273,7 +287,8 @@ TEST_F(JobFileBackgroundsTest, AspectRatiosOfGroupImagesAreIgnoredAndTheStreamWi
     ASSERT_TRUE(doc->NewFile(path, 0, {}, false));
     const AspectRatios before = doc->GetAspectRatios(IndividualImageType);
     AspectRatios other;
-    other.Append(AspectRatios::Entry{false, ObjectID(QStringLiteral("9")), QStringLiteral("1:1"), 1, 1, 0xFF, true});
+    other.Append(
+        AspectRatios::Entry{false, ObjectID(QStringLiteral("9")), QStringLiteral("1:1"), 1, 1, 0xFF, true});
     events.names.clear();
     doc->SetAspectRatios(GroupImageType, other);
     EXPECT_EQ(doc->GetAspectRatios(IndividualImageType), before);
@@ -296,12 +311,13 @@ TEST_F(JobFileBackgroundsTest, AspectRatiosOfGroupImagesAreIgnoredAndTheStreamWi
     AspectRatios::Write(ar, streamList);
     {
         ComPtr<IStorage> root;
-        ASSERT_EQ(StgOpenStorage(Ole(path).c_str(), nullptr, STGM_READWRITE | STGM_SHARE_EXCLUSIVE | STGM_TRANSACTED,
-                                 nullptr, 0, root.ReleaseAndGetAddressOf()),
+        ASSERT_EQ(StgOpenStorage(Ole(path).c_str(), nullptr,
+                                 STGM_READWRITE | STGM_SHARE_EXCLUSIVE | STGM_TRANSACTED, nullptr, 0,
+                                 root.ReleaseAndGetAddressOf()),
                   S_OK);
         ComPtr<IStream> stream;
-        ASSERT_EQ(root->CreateStream(u"@AspectRatios", STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE, 0, 0,
-                                     stream.ReleaseAndGetAddressOf()),
+        ASSERT_EQ(root->CreateStream(u"@AspectRatios", STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE, 0,
+                                     0, stream.ReleaseAndGetAddressOf()),
                   S_OK);
         ULONG written = 0;
         ASSERT_EQ(stream->Write(ar.Data(), static_cast<ULONG>(ar.Size()), &written), S_OK);
@@ -316,8 +332,9 @@ TEST_F(JobFileBackgroundsTest, AspectRatiosOfGroupImagesAreIgnoredAndTheStreamWi
     // Without "@AspectRatios" the list comes from "@Attributes".
     {
         ComPtr<IStorage> root;
-        ASSERT_EQ(StgOpenStorage(Ole(path).c_str(), nullptr, STGM_READWRITE | STGM_SHARE_EXCLUSIVE | STGM_TRANSACTED,
-                                 nullptr, 0, root.ReleaseAndGetAddressOf()),
+        ASSERT_EQ(StgOpenStorage(Ole(path).c_str(), nullptr,
+                                 STGM_READWRITE | STGM_SHARE_EXCLUSIVE | STGM_TRANSACTED, nullptr, 0,
+                                 root.ReleaseAndGetAddressOf()),
                   S_OK);
         ASSERT_EQ(root->DestroyElement(u"@AspectRatios"), S_OK);
         ASSERT_EQ(root->Commit(STGC_DEFAULT), S_OK);
@@ -336,8 +353,11 @@ TEST_F(JobFileBackgroundsTest, UnknownMajorsOfTheNewElementsRefuseTheFile)
         const char* storage;
         const char* stream;
     };
-    const Case cases[] = {{"", "@AspectRatios"}, {"", "@Offer"}, {"", "@Products"},
-                          {"@Backgrounds", "@List"}, {"@Backgrounds", "@Links"}};
+    const Case cases[] = {{"", "@AspectRatios"},
+                          {"", "@Offer"},
+                          {"", "@Products"},
+                          {"@Backgrounds", "@List"},
+                          {"@Backgrounds", "@Links"}};
     int n = 0;
     for (const Case& c : cases)
     {
@@ -350,8 +370,9 @@ TEST_F(JobFileBackgroundsTest, UnknownMajorsOfTheNewElementsRefuseTheFile)
         }
         {
             ComPtr<IStorage> root;
-            ASSERT_EQ(StgOpenStorage(Ole(path).c_str(), nullptr, STGM_READWRITE | STGM_SHARE_EXCLUSIVE | STGM_TRANSACTED,
-                                     nullptr, 0, root.ReleaseAndGetAddressOf()),
+            ASSERT_EQ(StgOpenStorage(Ole(path).c_str(), nullptr,
+                                     STGM_READWRITE | STGM_SHARE_EXCLUSIVE | STGM_TRANSACTED, nullptr, 0,
+                                     root.ReleaseAndGetAddressOf()),
                       S_OK);
             ComPtr<IStorage> parent = root;
             if (*c.storage)
@@ -363,7 +384,8 @@ TEST_F(JobFileBackgroundsTest, UnknownMajorsOfTheNewElementsRefuseTheFile)
             }
             ComPtr<IStream> stream;
             ASSERT_EQ(parent->OpenStream(Ole(QString::fromLatin1(c.stream)).c_str(), nullptr,
-                                         STGM_READWRITE | STGM_SHARE_EXCLUSIVE, 0, stream.ReleaseAndGetAddressOf()),
+                                         STGM_READWRITE | STGM_SHARE_EXCLUSIVE, 0,
+                                         stream.ReleaseAndGetAddressOf()),
                       S_OK);
             const uint8_t major2[] = {0x00, 0x02};
             ULONG written = 0;

@@ -37,18 +37,21 @@ TEST_F(JobFileBitmapsPeerTest, OlefileReadsTheFramedBitmapStreams)
         ASSERT_TRUE(job.Close());
     }
     QProcess python;
-    python.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QString::fromLatin1(kDumpScript), path});
+    python.start(QStringLiteral("/usr/bin/python3"),
+                 {QStringLiteral("-c"), QString::fromLatin1(kDumpScript), path});
     ASSERT_TRUE(python.waitForFinished(30000));
     ASSERT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
     QStringList lines =
         QString::fromLatin1(python.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     lines.sort();
     const QString header = QStringLiteral(" 3c6a76783e000001");
-    const auto element = [](const ObjectID& id, const char* stream) {
-        return QStringLiteral("@Images-Individual/") + CTheDocumentZQB::ImageStorageName(id) + QLatin1Char('/') +
-               QString::fromLatin1(stream);
+    const auto element = [](const ObjectID& id, const char* stream)
+    {
+        return QStringLiteral("@Images-Individual/") + CTheDocumentZQB::ImageStorageName(id) +
+               QLatin1Char('/') + QString::fromLatin1(stream);
     };
-    QStringList expected = {element(stored, "@Bitmap-Draft") + header, element(stored, "@Bitmap-Final") + header,
+    QStringList expected = {element(stored, "@Bitmap-Draft") + header,
+                            element(stored, "@Bitmap-Final") + header,
                             element(linked, "@Bitmap-Draft") + header};
     expected.sort();
     EXPECT_EQ(lines, expected);

@@ -4,10 +4,10 @@
 // bitmap storages.
 #include "plenwick/jobfile/DocumentZQB.h"
 
-#include "plenwick/app/settings/Options.h"
-#include "plenwick/jobfile/tests/JobFileTestSupport.h"
 #include "platform/engine/Bitmap.h"
 #include "platform/engine/Engine.h"
+#include "plenwick/app/settings/Options.h"
+#include "plenwick/jobfile/tests/JobFileTestSupport.h"
 #include "shared/foundation/MyException.h"
 #include "shared/imaging/ImageAdjustments.h"
 
@@ -183,7 +183,8 @@ protected:
         ComPtr<IStorage> images = job.OpenImagesStorage(IndividualImageType);
         ComPtr<IStorage> storage;
         if (FAILED(images->OpenStorage(Ole(CTheDocumentZQB::ImageStorageName(id)).c_str(), nullptr,
-                                       STGM_SHARE_EXCLUSIVE | STGM_READ, nullptr, 0, storage.ReleaseAndGetAddressOf())))
+                                       STGM_SHARE_EXCLUSIVE | STGM_READ, nullptr, 0,
+                                       storage.ReleaseAndGetAddressOf())))
             return false;
         return !stream || CTheDocumentZQB::SubStreamExists(storage.Get(), QString::fromLatin1(stream));
     }
@@ -202,7 +203,8 @@ TEST_F(JobFileBitmapsTest, StoredAndLinkedPicturesRoundTripThroughSaveAndReopen)
     NewJob(job, QStringLiteral("round.zqb"), 300000);
     BitmapPtr original = MakeBitmap(120, 80);
     const ObjectID stored = StoreImage(job, QStringLiteral("A1"), 120, 80);
-    const ObjectID linked = StoreImage(job, QStringLiteral("B|2"), 64, 48, true, QStringLiteral("outside.jpg"));
+    const ObjectID linked =
+        StoreImage(job, QStringLiteral("B|2"), 64, 48, true, QStringLiteral("outside.jpg"));
     ASSERT_TRUE(job.Save());
     ASSERT_TRUE(job.Close());
 
@@ -240,7 +242,8 @@ TEST_F(JobFileBitmapsTest, PreviewKeepsWithinThePreviewBudget)
     } cases[] = {{"R", true, QSize(316, 316)}, {"F", false, QSize(1000, 1000)}};
     for (const auto& c : cases)
     {
-        BitmapPtr preview = job.StoreImageBitmaps(ObjectID(c.id), false, {}, picture, IndividualImageType, c.reduce);
+        BitmapPtr preview =
+            job.StoreImageBitmaps(ObjectID(c.id), false, {}, picture, IndividualImageType, c.reduce);
         job.AddRecord(ObjectID(c.id), IndividualImageType, 0);
         ASSERT_TRUE(preview);
         EXPECT_EQ(SizeOf(preview.Get()), c.preview) << c.id;
@@ -285,9 +288,9 @@ TEST_F(JobFileBitmapsTest, DamagedBitmapStreamsThrow)
         std::vector<uint8_t> bytes;
         HRESULT error;
     } cases[] = {
-        {{0x3C, 0x6A, 0x76, 0x78, 0x3F, 0x00, 0x00, 0x01}, E_FAIL}, // wrong magic
-        {{0x3C, 0x6A, 0x76, 0x78, 0x3E, 0x00, 0x00, 0x02}, E_FAIL}, // schema major 2
-        {{0x3C, 0x6A, 0x76}, E_FAIL},                               // cut short
+        {{0x3C, 0x6A, 0x76, 0x78, 0x3F, 0x00, 0x00, 0x01}, E_FAIL},       // wrong magic
+        {{0x3C, 0x6A, 0x76, 0x78, 0x3E, 0x00, 0x00, 0x02}, E_FAIL},       // schema major 2
+        {{0x3C, 0x6A, 0x76}, E_FAIL},                                     // cut short
         {{0x3C, 0x6A, 0x76, 0x78, 0x3E, 0x00, 0x00, 0x01, 0x12}, E_FAIL}, // no bitmap after it
     };
     for (const auto& c : cases)
@@ -296,8 +299,9 @@ TEST_F(JobFileBitmapsTest, DamagedBitmapStreamsThrow)
             ComPtr<IStorage> images = job.OpenImagesStorage(IndividualImageType);
             ComPtr<IStorage> storage = job.OpenSubStorage(images.Get(), QStringLiteral("-D"), false);
             ComPtr<IStream> stream;
-            ASSERT_EQ(storage->CreateStream(u"@Bitmap-Draft", STGM_CREATE | STGM_SHARE_EXCLUSIVE | STGM_READWRITE, 0,
-                                            0, stream.ReleaseAndGetAddressOf()),
+            ASSERT_EQ(storage->CreateStream(u"@Bitmap-Draft",
+                                            STGM_CREATE | STGM_SHARE_EXCLUSIVE | STGM_READWRITE, 0, 0,
+                                            stream.ReleaseAndGetAddressOf()),
                       S_OK);
             ULONG written = 0;
             ASSERT_EQ(stream->Write(c.bytes.data(), static_cast<ULONG>(c.bytes.size()), &written), S_OK);
@@ -322,7 +326,7 @@ TEST_F(JobFileBitmapsTest, LinkedPicturesAreFoundByTheExtensionOrderWithoutRegar
         const char* file;
         QString found;
     } cases[] = {
-        {"shots/pic.jpg", Path(QStringLiteral("shots/PIC.Png"))},    // gone as .jpg, found as .png
+        {"shots/pic.jpg", Path(QStringLiteral("shots/PIC.Png"))},     // gone as .jpg, found as .png
         {"shots/other.JPG", Path(QStringLiteral("shots/other.png"))}, // PNG comes before JPEG
         {"C:\\old\\search.jpg", Path(QStringLiteral("Spring pictures/search.jpg"))},
         {"beside.jpg", Path(QStringLiteral("Spring#images/beside.jpg"))},

@@ -3,10 +3,10 @@
 // default colour spaces of new and opened jobs.
 #include "plenwick/jobfile/DocumentZQB.h"
 
+#include "platform/icm/ColorProfiles.h"
 #include "plenwick/app/settings/Options.h"
 #include "plenwick/jobfile/JobFileStrings.h"
 #include "plenwick/jobfile/tests/JobFileTestSupport.h"
-#include "platform/icm/ColorProfiles.h"
 #include "shared/foundation/Bytes_IStream.h"
 #include "shared/foundation/MyException.h"
 
@@ -60,23 +60,25 @@ std::optional<QByteArray> ElementBytes(const QString& path, const QString& stora
 void PutElement(const QString& path, const QString& storage, const QString& stream, const QByteArray& bytes)
 {
     ComPtr<IStorage> root;
-    ASSERT_EQ(StgOpenStorage(Ole(path).c_str(), nullptr, STGM_READWRITE | STGM_SHARE_EXCLUSIVE | STGM_TRANSACTED,
-                             nullptr, 0, root.ReleaseAndGetAddressOf()),
+    ASSERT_EQ(StgOpenStorage(Ole(path).c_str(), nullptr,
+                             STGM_READWRITE | STGM_SHARE_EXCLUSIVE | STGM_TRANSACTED, nullptr, 0,
+                             root.ReleaseAndGetAddressOf()),
               S_OK);
     ComPtr<IStorage> parent = root;
     if (!storage.isEmpty())
     {
-        if (FAILED(root->OpenStorage(Ole(storage).c_str(), nullptr, STGM_READWRITE | STGM_SHARE_EXCLUSIVE, nullptr, 0,
-                                     parent.ReleaseAndGetAddressOf())))
+        if (FAILED(root->OpenStorage(Ole(storage).c_str(), nullptr, STGM_READWRITE | STGM_SHARE_EXCLUSIVE,
+                                     nullptr, 0, parent.ReleaseAndGetAddressOf())))
         {
-            ASSERT_EQ(root->CreateStorage(Ole(storage).c_str(), STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE, 0,
-                                          0, parent.ReleaseAndGetAddressOf()),
+            ASSERT_EQ(root->CreateStorage(Ole(storage).c_str(),
+                                          STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE, 0, 0,
+                                          parent.ReleaseAndGetAddressOf()),
                       S_OK);
         }
     }
     ComPtr<IStream> s;
-    ASSERT_EQ(parent->CreateStream(Ole(stream).c_str(), STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE, 0, 0,
-                                   s.ReleaseAndGetAddressOf()),
+    ASSERT_EQ(parent->CreateStream(Ole(stream).c_str(), STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE,
+                                   0, 0, s.ReleaseAndGetAddressOf()),
               S_OK);
     ULONG written = 0;
     ASSERT_EQ(s->Write(bytes.constData(), static_cast<ULONG>(bytes.size()), &written), S_OK);
@@ -164,10 +166,10 @@ protected:
     QString MakeBareJob(const char* name)
     {
         const QString path = Path(name);
-        WriteCompoundFile(path, {{QStringLiteral("@Header"), {0x40, 0x7A, 0x71, 0x62, 0x40, 0x00, 0x00, 0x01,
-                                                              0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11,
-                                                              0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11,
-                                                              0x00, 0x00, 0x03, 'K', 'E', 'Y', 0x01, 0, 0, 0}}});
+        WriteCompoundFile(path, {{QStringLiteral("@Header"),
+                                  {0x40, 0x7A, 0x71, 0x62, 0x40, 0x00, 0x00, 0x01, 0x11, 0x11, 0x11, 0x11,
+                                   0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11,
+                                   0x00, 0x00, 0x03, 'K',  'E',  'Y',  0x01, 0,    0,    0}}});
         return path;
     }
 
@@ -215,7 +217,8 @@ TEST_F(JobFileColorProfileTest, StreamHeadersGiveTheirKinds)
         CTheDocumentZQB doc(nullptr);
         ASSERT_TRUE(doc.OpenFile(path, 0));
         EXPECT_EQ(doc.GetColorProfileKind(c.type), c.kind) << c.storage << " " << c.bytes.toHex().constData();
-        EXPECT_EQ(doc.GetColorProfileKind(c.type == GroupImageType ? IndividualImageType : GroupImageType), 0);
+        EXPECT_EQ(doc.GetColorProfileKind(c.type == GroupImageType ? IndividualImageType : GroupImageType),
+                  0);
         EXPECT_FALSE(doc.IsModified());
     }
 
@@ -241,16 +244,19 @@ TEST_F(JobFileColorProfileTest, KindsAreSetSavedAndReadBack)
         ASSERT_TRUE(doc.Save());
 
         // Kinds 0 and -2 are refused; the stored kind again changes nothing.
-        EXPECT_EQ(CountSignals(doc, [&] {
-                      EXPECT_FALSE(doc.SetColorProfileKind(0, IndividualImageType));
-                      EXPECT_FALSE(doc.SetColorProfileKind(-2, IndividualImageType));
-                      EXPECT_TRUE(doc.SetColorProfileKind(1, IndividualImageType));
-                  }),
+        EXPECT_EQ(CountSignals(doc,
+                               [&]
+                               {
+                                   EXPECT_FALSE(doc.SetColorProfileKind(0, IndividualImageType));
+                                   EXPECT_FALSE(doc.SetColorProfileKind(-2, IndividualImageType));
+                                   EXPECT_TRUE(doc.SetColorProfileKind(1, IndividualImageType));
+                               }),
                   0);
         EXPECT_FALSE(doc.IsModified());
         EXPECT_EQ(doc.GetColorProfileKind(IndividualImageType), 1);
 
-        EXPECT_EQ(CountSignals(doc, [&] { EXPECT_TRUE(doc.SetColorProfileKind(7, IndividualImageType)); }), 1);
+        EXPECT_EQ(CountSignals(doc, [&] { EXPECT_TRUE(doc.SetColorProfileKind(7, IndividualImageType)); }),
+                  1);
         EXPECT_TRUE(doc.IsModified());
         // Every type but group images is the individual images' colour space.
         EXPECT_TRUE(doc.SetColorProfileKind(9, 0));
@@ -280,7 +286,10 @@ TEST_F(JobFileColorProfileTest, EmbeddedDataWaitsInAPrivateTemporaryFileUntilSav
         ASSERT_TRUE(doc.NewFile(path, 0, {}, false));
         QByteArray source = data;
         const ComPtr<CBytes_IStream> stream = MakeCom<CBytes_IStream>(&source);
-        EXPECT_EQ(CountSignals(doc, [&] { EXPECT_TRUE(doc.SetColorProfileFromStream(stream.Get(), IndividualImageType)); }), 1);
+        EXPECT_EQ(
+            CountSignals(doc, [&]
+                         { EXPECT_TRUE(doc.SetColorProfileFromStream(stream.Get(), IndividualImageType)); }),
+            1);
         EXPECT_EQ(doc.GetColorProfileKind(IndividualImageType), -2);
         EXPECT_TRUE(doc.IsModified());
 
@@ -288,7 +297,9 @@ TEST_F(JobFileColorProfileTest, EmbeddedDataWaitsInAPrivateTemporaryFileUntilSav
         ASSERT_EQ(temps.size(), 1);
         EXPECT_TRUE(QFileInfo(temps[0]).fileName().startsWith(QStringLiteral("ICM")));
         EXPECT_EQ(QFileInfo(temps[0]).absolutePath(), QFileInfo(TempFolder()).absoluteFilePath());
-        struct stat info{};
+        struct stat info
+        {
+        };
         ASSERT_EQ(::stat(QFile::encodeName(temps[0]).constData(), &info), 0);
         EXPECT_EQ(info.st_mode & 0777, 0600u);
         EXPECT_EQ(WrittenProfile(doc, IndividualImageType), data);
@@ -303,7 +314,8 @@ TEST_F(JobFileColorProfileTest, EmbeddedDataWaitsInAPrivateTemporaryFileUntilSav
         ASSERT_TRUE(doc.Close());
         EXPECT_TRUE(TempFiles().isEmpty());
     }
-    EXPECT_EQ(ElementBytes(path, QStringLiteral("@Images-Individual"), QStringLiteral("@ICM")), Kind(-2) + data);
+    EXPECT_EQ(ElementBytes(path, QStringLiteral("@Images-Individual"), QStringLiteral("@ICM")),
+              Kind(-2) + data);
 
     CTheDocumentZQB doc(nullptr);
     ASSERT_TRUE(doc.OpenFile(path, 0));
@@ -487,7 +499,8 @@ TEST_F(JobFileColorProfileTest, ABackEndDroppedWithItsJobOpenLeavesNoTemporaryFi
         CTheDocumentZQB doc(nullptr);
         ASSERT_TRUE(doc.NewFile(Path("dropped.zqb"), 0, {}, false));
         QByteArray source = ProfileBytes(100);
-        ASSERT_TRUE(doc.SetColorProfileFromStream(MakeCom<CBytes_IStream>(&source).Get(), IndividualImageType));
+        ASSERT_TRUE(
+            doc.SetColorProfileFromStream(MakeCom<CBytes_IStream>(&source).Get(), IndividualImageType));
         ASSERT_EQ(TempFiles().size(), 1);
     }
     EXPECT_TRUE(TempFiles().isEmpty());
@@ -505,7 +518,8 @@ TEST_F(JobFileColorProfileTest, AFailingDefaultLeavesTheTypesWithoutColourManage
     CTheDocumentZQB doc(nullptr);
     ASSERT_TRUE(doc.OpenFile(MakeBareJob("failing.zqb"), 0));
     ASSERT_EQ(ui.messages.size(), 1);
-    EXPECT_TRUE(ui.messages[0].startsWith(QStringLiteral("An error occurred reading the default color space")));
+    EXPECT_TRUE(
+        ui.messages[0].startsWith(QStringLiteral("An error occurred reading the default color space")));
     EXPECT_EQ(doc.GetColorProfileKind(IndividualImageType), -1);
     EXPECT_EQ(doc.GetColorProfileKind(GroupImageType), -1);
     EXPECT_TRUE(doc.IsModified());

@@ -81,8 +81,9 @@ TEST_F(DetailsJobTest, SavedJobWithSubjectsFamiliesAndFoldersReopensEqual)
     const SubjectRecord annAfter = doc->GetSubjectRecord(ann);
     EXPECT_EQ(annAfter.key, annBefore.key);
     EXPECT_EQ(annAfter.label, QStringLiteral("Ann"));
-    EXPECT_EQ(QString::fromStdU16String(Variant(doc->GetSubjectDetail(ann, QStringLiteral("KLAST"))).ToText()),
-              QStringLiteral("Smith"));
+    EXPECT_EQ(
+        QString::fromStdU16String(Variant(doc->GetSubjectDetail(ann, QStringLiteral("KLAST"))).ToText()),
+        QStringLiteral("Smith"));
     EXPECT_EQ(doc->GetSubjectHomeFolder(ann), classA);
     EXPECT_EQ(doc->GetSubjectFolders(bob), ObjectIDList{school});
     EXPECT_EQ(doc->GetSubjectHomeFolder(bob), classA);
@@ -122,21 +123,24 @@ TEST_F(DetailsJobTest, AttributesVersionIsTheLowestThatHoldsTheSetup)
     const std::vector<Case> cases = {
         {"family fields empty, family and image tags new", [](CTheDocumentZQB&) {}, 0x0100},
         {"image tags changed",
-         [](CTheDocumentZQB& d) {
+         [](CTheDocumentZQB& d)
+         {
              DetailsTags tags;
              tags[1].text = QStringLiteral("@<id>");
              d.SetImageTagSet(tags);
          },
          0x0200},
         {"family tags changed",
-         [](CTheDocumentZQB& d) {
+         [](CTheDocumentZQB& d)
+         {
              DetailsTags tags;
              tags[3].useDefault = true;
              d.SetFamilyTagSet(tags);
          },
          0x0300},
         {"one family field",
-         [](CTheDocumentZQB& d) {
+         [](CTheDocumentZQB& d)
+         {
              DetailsFields fields;
              fields.Add(Field("Account"));
              d.SetFamilyFields(fields);
@@ -188,7 +192,9 @@ TEST_F(DetailsJobTest, FileStreamCarriesTheTagsOnlyWhenThereAreAny)
     EXPECT_EQ(VersionOf(bytes), 0x0200);
     // The tags text closes the record: length 3, then "a", a tab, "b".
     EXPECT_EQ(bytes.size(), plain.size() + 4);
-    EXPECT_EQ(bytes.right(4), QByteArray("\x03" "a\tb", 4));
+    EXPECT_EQ(bytes.right(4), QByteArray("\x03"
+                                         "a\tb",
+                                         4));
 }
 
 TEST_F(DetailsJobTest, TagsTextsAreSplitAtEveryTab)
@@ -225,7 +231,8 @@ TEST_F(DetailsJobTest, UnknownVersionsFailTheOpenWith573AndLeaveNothing)
     doc->AddFolder(ObjectID(), QStringLiteral("School"), {});
     ASSERT_TRUE(doc->Save());
     ASSERT_TRUE(doc->Close());
-    const QByteArray newer = []() {
+    const QByteArray newer = []()
+    {
         ArchiveMemory ar(64);
         ar.WriteSchema(0x0400);
         return QByteArray(reinterpret_cast<const char*>(ar.Data()), ar.Size());
@@ -276,7 +283,8 @@ TEST_F(DetailsJobTest, MissingMatchTableIsRebuilt)
 {
     ASSERT_TRUE(doc->Save());
     ASSERT_TRUE(doc->Close());
-    RewriteStreamAt(path, {QStringLiteral("@Details"), QStringLiteral("@Match"), QStringLiteral("@Table")}, {}, true);
+    RewriteStreamAt(path, {QStringLiteral("@Details"), QStringLiteral("@Match"), QStringLiteral("@Table")},
+                    {}, true);
     DetailsDocument job(nullptr);
     ASSERT_TRUE(job.OpenFile(path, 0));
     EXPECT_EQ(job.rebuilds, 1);
@@ -288,19 +296,23 @@ TEST_F(DetailsJobTest, FieldsWithoutKeysGetKeysOnLoad)
     ASSERT_TRUE(doc->Close());
     DetailsFields keyless;
     keyless.Add(Field("Room"));
-    RewriteStreamAt(path, kAttributes, StreamBytes([&](Archive& ar) {
-                        DetailsFields none;
-                        keyless.Write(ar); // file
-                        keyless.Write(ar); // folders
-                        keyless.Write(ar); // subjects
-                        keyless.Write(ar); // images
-                        DetailsTags().Write(ar);
-                        DetailsTags().Write(ar);
-                    }));
+    RewriteStreamAt(path, kAttributes,
+                    StreamBytes(
+                        [&](Archive& ar)
+                        {
+                            DetailsFields none;
+                            keyless.Write(ar); // file
+                            keyless.Write(ar); // folders
+                            keyless.Write(ar); // subjects
+                            keyless.Write(ar); // images
+                            DetailsTags().Write(ar);
+                            DetailsTags().Write(ar);
+                        }));
     DetailsDocument job(nullptr);
     ASSERT_TRUE(job.OpenFile(path, 0));
     const DetailsSetup& setup = job.GetDetailsSetup();
-    for (const DetailsFields* fields : {&setup.fileFields, &setup.folderFields, &setup.subjectFields, &setup.imageFields})
+    for (const DetailsFields* fields :
+         {&setup.fileFields, &setup.folderFields, &setup.subjectFields, &setup.imageFields})
     {
         ASSERT_EQ(fields->GetCount(), 1);
         EXPECT_EQ(fields->GetAt(0).key.size(), 22);
@@ -348,8 +360,9 @@ TEST_F(DetailsJobTest, DanglingLinksAreDroppedOnLoadAndTheRepairIsSaved)
     ObjectLinksManyMany members;
     members.Link(ann, smiths);
     members.Link(ObjectID(gone + "-SUBJECT"), smiths);
-    RewriteStreamAt(path, {QStringLiteral("@Details"), QStringLiteral("@Families"), QStringLiteral("@Links#Subjects")},
-                    StreamBytes([&](Archive& ar) { members.Write(ar); }));
+    RewriteStreamAt(
+        path, {QStringLiteral("@Details"), QStringLiteral("@Families"), QStringLiteral("@Links#Subjects")},
+        StreamBytes([&](Archive& ar) { members.Write(ar); }));
 
     images = {QStringLiteral("IMG1")};
     Reopen();
@@ -419,20 +432,25 @@ TEST_F(DetailsJobTest, DetailsFieldsDialogTakesOverWhatChangedWithItsEvents)
     } reset;
     bool accept = true;
     std::function<void(DetailsSetup&)> edit;
-    CTheDocumentZQB::SetDetailsFieldsDialog([&](QWidget*, DetailsSetup& setup) {
-        edit(setup);
-        return accept;
-    });
+    CTheDocumentZQB::SetDetailsFieldsDialog(
+        [&](QWidget*, DetailsSetup& setup)
+        {
+            edit(setup);
+            return accept;
+        });
 
-    edit = [](DetailsSetup& setup) {
+    edit = [](DetailsSetup& setup)
+    {
         setup.subjectFields.Add(Field("Grade"));
         setup.imageFields.Add(Field("Pose"));
         setup.familyTags[1].text = QStringLiteral("@<name>");
     };
-    EXPECT_EQ(EventsOf([&] { EXPECT_TRUE(doc->EditDetailsSetup(nullptr)); }),
-              (QStringList{QStringLiteral("DetailItemsFieldsChangedEvent"), QStringLiteral("DetailImagesFieldsChangedEvent"),
-                           QStringLiteral("DetailFamiliesTagsChangedEvent"), QStringLiteral("DetailFieldsChangedEvent"),
-                           QStringLiteral("DetailTagsChangedEvent")}));
+    EXPECT_EQ(
+        EventsOf([&] { EXPECT_TRUE(doc->EditDetailsSetup(nullptr)); }),
+        (QStringList{QStringLiteral("DetailItemsFieldsChangedEvent"),
+                     QStringLiteral("DetailImagesFieldsChangedEvent"),
+                     QStringLiteral("DetailFamiliesTagsChangedEvent"),
+                     QStringLiteral("DetailFieldsChangedEvent"), QStringLiteral("DetailTagsChangedEvent")}));
     EXPECT_TRUE(doc->IsModified());
     ASSERT_EQ(doc->GetDetailsSetup().subjectFields.GetCount(), 1);
     EXPECT_EQ(doc->GetDetailsSetup().subjectFields.GetAt(0).key.size(), 22);

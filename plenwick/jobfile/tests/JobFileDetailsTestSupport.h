@@ -24,9 +24,9 @@ public:
     using CTheDocumentZQB::m_imageFolderLinks;
     using CTheDocumentZQB::m_matchTable;
 
-    std::set<QString> images;              // ids ImageExists knows
-    std::map<QString, ObjectIDList> rows;  // match rows of an object id
-    std::map<int, ObjectID> numbers;       // individual images by number
+    std::set<QString> images;             // ids ImageExists knows
+    std::map<QString, ObjectIDList> rows; // match rows of an object id
+    std::map<int, ObjectID> numbers;      // individual images by number
     int rebuilds = 0;
     bool primaryFirst = false;
 
@@ -66,8 +66,8 @@ inline QByteArray ReadStreamAt(const QString& path, const QStringList& names)
     for (int i = 0; i + 1 < names.size(); ++i)
     {
         ComPtr<IStorage> inner;
-        if (FAILED(chain.back()->OpenStorage(Ole(names[i]).c_str(), nullptr, STGM_READ | STGM_SHARE_EXCLUSIVE, nullptr,
-                                             0, inner.ReleaseAndGetAddressOf())))
+        if (FAILED(chain.back()->OpenStorage(Ole(names[i]).c_str(), nullptr, STGM_READ | STGM_SHARE_EXCLUSIVE,
+                                             nullptr, 0, inner.ReleaseAndGetAddressOf())))
             return {};
         chain.push_back(inner);
     }
@@ -76,18 +76,21 @@ inline QByteArray ReadStreamAt(const QString& path, const QStringList& names)
 }
 
 /// Replaces (or, with `remove`, deletes) the stream `names` of the file at `path` and commits.
-inline void RewriteStreamAt(const QString& path, const QStringList& names, const QByteArray& bytes, bool remove = false)
+inline void RewriteStreamAt(const QString& path, const QStringList& names, const QByteArray& bytes,
+                            bool remove = false)
 {
     ComPtr<IStorage> root;
-    ASSERT_EQ(StgOpenStorage(Ole(path).c_str(), nullptr, STGM_READWRITE | STGM_SHARE_EXCLUSIVE | STGM_TRANSACTED,
-                             nullptr, 0, root.ReleaseAndGetAddressOf()),
+    ASSERT_EQ(StgOpenStorage(Ole(path).c_str(), nullptr,
+                             STGM_READWRITE | STGM_SHARE_EXCLUSIVE | STGM_TRANSACTED, nullptr, 0,
+                             root.ReleaseAndGetAddressOf()),
               S_OK);
     std::vector<ComPtr<IStorage>> chain{root};
     for (int i = 0; i + 1 < names.size(); ++i)
     {
         ComPtr<IStorage> inner;
-        ASSERT_EQ(chain.back()->OpenStorage(Ole(names[i]).c_str(), nullptr, STGM_READWRITE | STGM_SHARE_EXCLUSIVE,
-                                            nullptr, 0, inner.ReleaseAndGetAddressOf()),
+        ASSERT_EQ(chain.back()->OpenStorage(Ole(names[i]).c_str(), nullptr,
+                                            STGM_READWRITE | STGM_SHARE_EXCLUSIVE, nullptr, 0,
+                                            inner.ReleaseAndGetAddressOf()),
                   S_OK);
         chain.push_back(inner);
     }
@@ -99,8 +102,9 @@ inline void RewriteStreamAt(const QString& path, const QStringList& names, const
     else
     {
         ComPtr<IStream> stream;
-        ASSERT_EQ(parent->CreateStream(Ole(names.last()).c_str(), STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE,
-                                       0, 0, stream.ReleaseAndGetAddressOf()),
+        ASSERT_EQ(parent->CreateStream(Ole(names.last()).c_str(),
+                                       STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE, 0, 0,
+                                       stream.ReleaseAndGetAddressOf()),
                   S_OK);
         ULONG written = 0;
         ASSERT_EQ(stream->Write(bytes.constData(), static_cast<ULONG>(bytes.size()), &written), S_OK);
@@ -110,8 +114,7 @@ inline void RewriteStreamAt(const QString& path, const QStringList& names, const
 }
 
 /// The bytes of a record written into a memory archive, after the stream version 0x0100.
-template <class Write>
-QByteArray StreamBytes(Write write)
+template <class Write> QByteArray StreamBytes(Write write)
 {
     ArchiveMemory ar(4000);
     ar.WriteSchema(0x0100);
@@ -122,7 +125,8 @@ QByteArray StreamBytes(Write write)
 inline uint16_t VersionOf(const QByteArray& bytes)
 {
     return bytes.size() < 2 ? 0
-                            : static_cast<uint16_t>(static_cast<uint8_t>(bytes[0]) | (static_cast<uint8_t>(bytes[1]) << 8));
+                            : static_cast<uint16_t>(static_cast<uint8_t>(bytes[0]) |
+                                                    (static_cast<uint8_t>(bytes[1]) << 8));
 }
 
 /// A new empty job in a temporary folder whose back end fires into a logged document.

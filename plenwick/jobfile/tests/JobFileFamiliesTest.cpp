@@ -24,32 +24,55 @@ TEST_F(DetailsJobTest, FamilyEvents)
         QStringList events;
     };
     const std::vector<Case> cases = {
-        {"add", [&] { family = doc->AddFamily(ObjectID(), ObjectID(), QStringLiteral("F"), {}); },
+        {"add",
+         [&] { family = doc->AddFamily(ObjectID(), ObjectID(), QStringLiteral("F"), {}); },
          {QStringLiteral("AddFamilyEvent"), kFamily}},
-        {"name", [&] { doc->SetFamilyName(family, QStringLiteral("G")); }, {QStringLiteral("RenameFamilyEvent"), kFamily}},
-        {"key", [&] { doc->SetFamilyKey(family, QStringLiteral("K")); }, {QStringLiteral("ChangeFamilyEvent"), kFamily}},
-        {"label", [&] { doc->SetFamilyLabel(family, QStringLiteral("L")); }, {QStringLiteral("ChangeFamilyEvent"), kFamily}},
+        {"name",
+         [&] { doc->SetFamilyName(family, QStringLiteral("G")); },
+         {QStringLiteral("RenameFamilyEvent"), kFamily}},
+        {"key",
+         [&] { doc->SetFamilyKey(family, QStringLiteral("K")); },
+         {QStringLiteral("ChangeFamilyEvent"), kFamily}},
+        {"label",
+         [&] { doc->SetFamilyLabel(family, QStringLiteral("L")); },
+         {QStringLiteral("ChangeFamilyEvent"), kFamily}},
         {"renew key", [&] { doc->RenewFamilyKey(family); }, {QStringLiteral("ChangeFamilyEvent")}},
-        {"tags", [&] { doc->SetFamilyTags(family, {QStringLiteral("t")}); }, {QStringLiteral("FamilyTagsEvent"), kFamily}},
+        {"tags",
+         [&] { doc->SetFamilyTags(family, {QStringLiteral("t")}); },
+         {QStringLiteral("FamilyTagsEvent"), kFamily}},
         {"details", [&] { doc->SetFamilyDetails(family, {}); }, {QStringLiteral("ChangeFamilyEvent")}},
-        {"detail", [&] { doc->SetFamilyDetail(family, QStringLiteral("K"), Variant(static_cast<LONG>(1))); },
+        {"detail",
+         [&] { doc->SetFamilyDetail(family, QStringLiteral("K"), Variant(static_cast<LONG>(1))); },
          {QStringLiteral("ChangeFamilyEvent")}},
-        {"same detail", [&] { doc->SetFamilyDetail(family, QStringLiteral("K"), Variant(static_cast<LONG>(1))); }, {}},
+        {"same detail",
+         [&] { doc->SetFamilyDetail(family, QStringLiteral("K"), Variant(static_cast<LONG>(1))); },
+         {}},
         {"member", [&] { doc->AddFamilyMember(family, ann); }, {QStringLiteral("FamilyItemsEvent"), kFamily}},
-        {"attributes", [&] { doc->SetFamilyMember(family, ann, {}); }, {QStringLiteral("FamilyItemsEvent"), kFamily}},
+        {"attributes",
+         [&] { doc->SetFamilyMember(family, ann, {}); },
+         {QStringLiteral("FamilyItemsEvent"), kFamily}},
         {"move", [&] { doc->MoveFamilyToSet(family, set); }, {QStringLiteral("MoveFamilyEvent"), kFamily}},
         {"move to the same set", [&] { doc->MoveFamilyToSet(family, set); }, {}},
         {"home folder", [&] { doc->SetFamilyFolder(family, folder); }, {QStringLiteral("FamilyFolderEvent")}},
-        {"add folder", [&] { doc->AddFamilyFolder(family, folder); },
+        {"add folder",
+         [&] { doc->AddFamilyFolder(family, folder); },
          {QStringLiteral("FamilyAddFolderEvent"), QStringLiteral("FamilyFolderEvent"), kFamily, kFolder}},
-        {"remove folder", [&] { doc->RemoveFamilyFolder(family, folder); },
+        {"remove folder",
+         [&] { doc->RemoveFamilyFolder(family, folder); },
          {QStringLiteral("FamilyRemoveFolderEvent"), QStringLiteral("FamilyFolderEvent"), kFamily, kFolder}},
-        {"empty folder id", [&] {
+        {"empty folder id",
+         [&]
+         {
              doc->AddFamilyFolder(family, ObjectID());
              doc->RemoveFamilyFolder(family, ObjectID());
-         }, {}},
-        {"remove member", [&] { doc->RemoveFamilyMember(family, ann); }, {QStringLiteral("FamilyItemsEvent"), kFamily}},
-        {"rename set", [&] { doc->RenameFamilySet(set, QStringLiteral("2027")); }, {QStringLiteral("RenameFamilySetEvent")}},
+         },
+         {}},
+        {"remove member",
+         [&] { doc->RemoveFamilyMember(family, ann); },
+         {QStringLiteral("FamilyItemsEvent"), kFamily}},
+        {"rename set",
+         [&] { doc->RenameFamilySet(set, QStringLiteral("2027")); },
+         {QStringLiteral("RenameFamilySetEvent")}},
         {"delete", [&] { doc->DeleteFamily(family); }, {QStringLiteral("RemoveFamilyEvent"), kFamily}},
         {"delete set", [&] { doc->DeleteFamilySet(set); }, {QStringLiteral("RemoveFamilySetEvent")}},
     };
@@ -64,8 +87,8 @@ TEST_F(DetailsJobTest, FamiliesWithoutSetAreWrittenWithoutSetLinks)
     const ObjectID set = doc->AddFamilySet(QStringLiteral("2026"));
     const ObjectID inSet = doc->AddFamily(set, ObjectID(), QStringLiteral("In"), {});
     const ObjectID loose = doc->AddFamily(ObjectID(), ObjectID(), QStringLiteral("Loose"), {});
-    const QByteArray links =
-        SavedStream({QStringLiteral("@Details"), QStringLiteral("@Families"), QStringLiteral("@Links#Folders")});
+    const QByteArray links = SavedStream(
+        {QStringLiteral("@Details"), QStringLiteral("@Families"), QStringLiteral("@Links#Folders")});
     EXPECT_EQ(doc->GetFamilySetFamilies(ObjectID()), ObjectIDList{loose});
     EXPECT_EQ(doc->GetFamilySetFamilies(set), ObjectIDList{inSet});
     ObjectLinksOneMany expected;
@@ -95,10 +118,13 @@ TEST_F(DetailsJobTest, FamilyKeysDifferingOnlyInCase)
 
 TEST_F(DetailsJobTest, DeletingAnUnknownFamilyThrowsAndFiresNothing)
 {
-    EXPECT_TRUE(EventsOf([&] {
-                    EXPECT_THROW(doc->DeleteFamily(ObjectID("NOSUCH")), CMyException);
-                    EXPECT_THROW(doc->GetFamilyName(ObjectID("NOSUCH")), CMyException);
-                }).isEmpty());
+    EXPECT_TRUE(EventsOf(
+                    [&]
+                    {
+                        EXPECT_THROW(doc->DeleteFamily(ObjectID("NOSUCH")), CMyException);
+                        EXPECT_THROW(doc->GetFamilyName(ObjectID("NOSUCH")), CMyException);
+                    })
+                    .isEmpty());
     EXPECT_TRUE(doc->GetFamilySet(ObjectID("NOSET")).id.IsEmpty());
     doc->RenameFamilySet(ObjectID("NOSET"), QStringLiteral("x"));
     EXPECT_TRUE(doc->GetFamilySets().isEmpty());

@@ -24,7 +24,8 @@ TEST_F(DetailsJobTest, DeletedFolderLeavesNoLinkNamingIt)
     doc->m_groupLinks.Link(ObjectID("GRP1"), doomed);
     doc->m_compositeLinks.Link(ObjectID("CMP1"), doomed);
 
-    EXPECT_EQ(EventsOf([&] { doc->DeleteFolder(doomed); }), (QStringList{QStringLiteral("RemoveFolderEvent"), kFolder}));
+    EXPECT_EQ(EventsOf([&] { doc->DeleteFolder(doomed); }),
+              (QStringList{QStringLiteral("RemoveFolderEvent"), kFolder}));
     EXPECT_FALSE(doc->FolderExists(doomed));
     EXPECT_EQ(doc->GetRootFolders(), (ObjectIDList{school, child}));
     EXPECT_TRUE(doc->GetChildFolders(doomed).isEmpty());
@@ -40,7 +41,8 @@ TEST_F(DetailsJobTest, DeletedFolderLeavesNoLinkNamingIt)
     EXPECT_TRUE(doc->SubjectExists(ann));
     EXPECT_TRUE(doc->FamilyExists(family));
 
-    EXPECT_TRUE(EventsOf([&] { EXPECT_THROW(doc->DeleteFolder(ObjectID("NOSUCH")), CMyException); }).isEmpty());
+    EXPECT_TRUE(
+        EventsOf([&] { EXPECT_THROW(doc->DeleteFolder(ObjectID("NOSUCH")), CMyException); }).isEmpty());
 }
 
 TEST_F(DetailsJobTest, FolderEventsKeysAndMoves)
@@ -54,11 +56,19 @@ TEST_F(DetailsJobTest, FolderEventsKeysAndMoves)
         QStringList events;
     };
     const std::vector<Case> cases = {
-        {"rename", [&] { doc->RenameFolder(a, QStringLiteral("A2")); }, {QStringLiteral("RenameFolderEvent"), kFolder}},
-        {"key", [&] { doc->SetFolderKey(a, QStringLiteral("FOLDKEY1")); }, {QStringLiteral("ChangeFolderEvent"), kFolder}},
-        {"tags", [&] { doc->SetFolderTags(a, {QStringLiteral("t")}); }, {QStringLiteral("FolderTagsEvent"), kFolder}},
+        {"rename",
+         [&] { doc->RenameFolder(a, QStringLiteral("A2")); },
+         {QStringLiteral("RenameFolderEvent"), kFolder}},
+        {"key",
+         [&] { doc->SetFolderKey(a, QStringLiteral("FOLDKEY1")); },
+         {QStringLiteral("ChangeFolderEvent"), kFolder}},
+        {"tags",
+         [&] { doc->SetFolderTags(a, {QStringLiteral("t")}); },
+         {QStringLiteral("FolderTagsEvent"), kFolder}},
         {"details", [&] { doc->SetFolderDetails(a, {}); }, {QStringLiteral("FolderChangedEvent")}},
-        {"mask", [&] { doc->SetFolderExcludeOnline(a, 0x11); }, {QStringLiteral("FolderChangedEvent"), kFolder}},
+        {"mask",
+         [&] { doc->SetFolderExcludeOnline(a, 0x11); },
+         {QStringLiteral("FolderChangedEvent"), kFolder}},
         {"move", [&] { doc->MoveFolder(b, a); }, {QStringLiteral("MoveFolderEvent"), kFolder}},
         {"move to the same parent", [&] { doc->MoveFolder(b, a); }, {}},
     };

@@ -51,16 +51,16 @@ TEST_F(JobFileGraphicsPeerTest, OlefileReadsEveryGraphicAndMaskStreamAfterCompac
         job.images["1"];
         const BitmapPtr picture = designtest::MakeBitmap(16, 9, 3);
         stored = job.AddGraphic(GraphicValue::kBitmap, picture, nullptr, 0x00FF00, nullptr, QString());
-        linked = job.AddGraphic(GraphicValue::kBitmap, designtest::MakeBitmap(12, 3, 70), nullptr, -1, nullptr,
-                                sourceFile);
+        linked = job.AddGraphic(GraphicValue::kBitmap, designtest::MakeBitmap(12, 3, 70), nullptr, -1,
+                                nullptr, sourceFile);
         mask = job.AddMask(designtest::MakeBitmap(10, 10, 5), QStringLiteral("oval"));
         job.MaskLinks().Link("1", mask);
         job.AddMask(designtest::MakeBitmap(10, 10, 6), QStringLiteral("unused")); // goes at the save
         ComPtr<CBytes_IStream> expected = MakeCom<CBytes_IStream>();
-        WriteGraphicRecord(expected.Get(), GraphicValue(picture.Get(), 0x00FF00, GraphicContentKey{}),
-                           [&](jvxImage::IBitmap* full)
-                           { return ConvertBitmapToRgb24(full, job.GetDraftSize(0), true); },
-                           true);
+        WriteGraphicRecord(
+            expected.Get(), GraphicValue(picture.Get(), 0x00FF00, GraphicContentKey{}),
+            [&](jvxImage::IBitmap* full) { return ConvertBitmapToRgb24(full, job.GetDraftSize(0), true); },
+            true);
         storedRecord = expected->Bytes();
         ASSERT_TRUE(job.Save());
         ASSERT_TRUE(job.Close());
@@ -99,11 +99,16 @@ TEST_F(JobFileGraphicsPeerTest, OlefileReadsEveryGraphicAndMaskStreamAfterCompac
     ASSERT_EQ(ours.size(), 9u);
     EXPECT_EQ(ours[QStringLiteral("@Graphics/")], QString());
     EXPECT_EQ(ours[QStringLiteral("@Graphics/@List")], Hex(list));
-    EXPECT_EQ(ours[QStringLiteral("@Graphics/@Links")], QStringLiteral("0001" "0001" "00000000"));
+    EXPECT_EQ(ours[QStringLiteral("@Graphics/@Links")], QStringLiteral("0001"
+                                                                       "0001"
+                                                                       "00000000"));
     EXPECT_EQ(ours[QStringLiteral("@Graphics/-") + stored], Hex(storedRecord));
     // A graphic with a source keeps only its reduced copy: the full part's length is 0.
     const QString linkedRecord = ours[QStringLiteral("@Graphics/-") + linked];
-    EXPECT_TRUE(linkedRecord.startsWith(QStringLiteral("0001" "01000000" "ffffffff" "0001")));
+    EXPECT_TRUE(linkedRecord.startsWith(QStringLiteral("0001"
+                                                       "01000000"
+                                                       "ffffffff"
+                                                       "0001")));
     EXPECT_TRUE(linkedRecord.endsWith(QStringLiteral("00000000")));
     EXPECT_EQ(ours[QStringLiteral("@Masks/")], QString());
     EXPECT_EQ(ours[QStringLiteral("@Masks/@List")], Hex(maskList));

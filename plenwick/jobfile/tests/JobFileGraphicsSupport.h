@@ -2,13 +2,13 @@
 // detail values are kept by the test, pictures, and the names of a storage's elements.
 #pragma once
 
+#include "platform/com/ComError.h"
+#include "platform/engine/Engine.h"
+#include "platform/storage/StorageApi.h"
 #include "plenwick/app/settings/Options.h"
 #include "plenwick/document/DocumentRuntime.h"
 #include "plenwick/jobfile/DocumentZQB.h"
 #include "plenwick/jobfile/tests/JobFileTestSupport.h"
-#include "platform/com/ComError.h"
-#include "platform/engine/Engine.h"
-#include "platform/storage/StorageApi.h"
 #include "shared/design/tests/TestPictures.h"
 
 #include <map>

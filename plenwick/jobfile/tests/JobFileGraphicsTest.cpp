@@ -34,10 +34,11 @@ TEST_F(JobFileGraphicsTest, TheSamePictureIsStoredOnceUnderOneKey)
     const BitmapPtr picture = designtest::MakeBitmap(40, 30, 7);
     const QString key = job.AddGraphic(GraphicValue::kBitmap, picture, nullptr, -1, nullptr, QString());
     // The key text of the job file: standard base64 of the record's MD5, "/" written as "-".
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("^[A-Za-z0-9+-]{22}$")).match(key).hasMatch()) << key.toStdString();
-    const GraphicContentKey digest = GraphicRecordDigest(GraphicValue(picture.Get(), GraphicContentKey{}),
-                                                         [&](jvxImage::IBitmap* full)
-                                                         { return ConvertBitmapToRgb24(full, job.GetDraftSize(0), true); });
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^[A-Za-z0-9+-]{22}$")).match(key).hasMatch())
+        << key.toStdString();
+    const GraphicContentKey digest =
+        GraphicRecordDigest(GraphicValue(picture.Get(), GraphicContentKey{}), [&](jvxImage::IBitmap* full)
+                            { return ConvertBitmapToRgb24(full, job.GetDraftSize(0), true); });
     uint8_t bytes[16];
     std::memcpy(bytes, digest.data(), 16);
     EXPECT_EQ(key, GuidToKeyText(bytes));
@@ -45,16 +46,17 @@ TEST_F(JobFileGraphicsTest, TheSamePictureIsStoredOnceUnderOneKey)
     ASSERT_TRUE(job.Save());
 
     // The same pixels in another bitmap object: the same key, nothing written, not modified.
-    const QString again = job.AddGraphic(GraphicValue::kBitmap, designtest::MakeBitmap(40, 30, 7), nullptr, -1,
-                                         nullptr, QStringLiteral("other.png"));
+    const QString again = job.AddGraphic(GraphicValue::kBitmap, designtest::MakeBitmap(40, 30, 7), nullptr,
+                                         -1, nullptr, QStringLiteral("other.png"));
     EXPECT_EQ(again, key);
     EXPECT_FALSE(job.IsModified());
     EXPECT_EQ(job.GetGraphicSource(key), QString()); // the first entry stays
 
     // Another picture, and the same picture with a mask colour, are graphics of their own.
-    const QString other = job.AddGraphic(GraphicValue::kBitmap, designtest::MakeBitmap(40, 30, 8), nullptr, -1,
-                                         nullptr, QString());
-    const QString masked = job.AddGraphic(GraphicValue::kBitmap, picture, nullptr, 0xFFFFFF, nullptr, QString());
+    const QString other = job.AddGraphic(GraphicValue::kBitmap, designtest::MakeBitmap(40, 30, 8), nullptr,
+                                         -1, nullptr, QString());
+    const QString masked =
+        job.AddGraphic(GraphicValue::kBitmap, picture, nullptr, 0xFFFFFF, nullptr, QString());
     EXPECT_NE(other, key);
     EXPECT_NE(masked, key);
     QStringList expected{key, other, masked};
@@ -127,8 +129,8 @@ TEST_F(JobFileGraphicsTest, DeletedGraphicsLoseTheirStream)
 {
     GraphicsJob job;
     ASSERT_TRUE(job.NewFile(Path("delete.zqb"), 0, {}, false));
-    const QString key = job.AddGraphic(GraphicValue::kBitmap, designtest::MakeBitmap(5, 5, 1), nullptr, -1, nullptr,
-                                       QString());
+    const QString key = job.AddGraphic(GraphicValue::kBitmap, designtest::MakeBitmap(5, 5, 1), nullptr, -1,
+                                       nullptr, QString());
     const GraphicValue cached = job.GetGraphic(key, 0);
     ASSERT_TRUE(cached.Bitmap());
     EXPECT_EQ(job.GetGraphic(key, 0).Bitmap().Get(), cached.Bitmap().Get());
@@ -147,12 +149,19 @@ TEST_F(JobFileGraphicsTest, DeletedGraphicsLoseTheirStream)
 TEST_F(JobFileGraphicsTest, GraphicFilesAreFoundBySearchOrderIgnoringCase)
 {
     const QString root = dir.path();
-    for (const char* folder : {"Jobs/local", "Jobs/Spring#graphics", "Jobs/Spring#images", "shared/Spring", "abs",
-                               "Jobs/beside"})
+    for (const char* folder :
+         {"Jobs/local", "Jobs/Spring#graphics", "Jobs/Spring#images", "shared/Spring", "abs", "Jobs/beside"})
         ASSERT_TRUE(QDir(root).mkpath(QString::fromLatin1(folder)));
-    const char* files[] = {"shared/Spring/one.png", "Jobs/local/two.png", "Jobs/three.png",
-                           "Jobs/Spring#graphics/four.png", "Jobs/Spring#images/five.png", "abs/six.png",
-                           "Jobs/Seven.PnG", "Jobs/beside/eight.png", "Jobs/local/one.png", "Jobs/logo.jpeg",
+    const char* files[] = {"shared/Spring/one.png",
+                           "Jobs/local/two.png",
+                           "Jobs/three.png",
+                           "Jobs/Spring#graphics/four.png",
+                           "Jobs/Spring#images/five.png",
+                           "abs/six.png",
+                           "Jobs/Seven.PnG",
+                           "Jobs/beside/eight.png",
+                           "Jobs/local/one.png",
+                           "Jobs/logo.jpeg",
                            "Jobs/logo.png"};
     for (const char* file : files)
     {
@@ -184,8 +193,10 @@ TEST_F(JobFileGraphicsTest, GraphicFilesAreFoundBySearchOrderIgnoringCase)
     };
     for (const Case& c : cases)
     {
-        const QString expected = *c.found ? root + QLatin1Char('/') + QString::fromLatin1(c.found) : QString();
-        EXPECT_EQ(QDir::cleanPath(job.FindGraphicFile(c.name)), QDir::cleanPath(expected)) << c.name.toStdString();
+        const QString expected =
+            *c.found ? root + QLatin1Char('/') + QString::fromLatin1(c.found) : QString();
+        EXPECT_EQ(QDir::cleanPath(job.FindGraphicFile(c.name)), QDir::cleanPath(expected))
+            << c.name.toStdString();
     }
     // Without an extension of its own, "JPG", "JPEG", "PNG" and "TIF" are tried in this order,
     // whatever the case of the file's extension.
@@ -206,7 +217,8 @@ TEST_F(JobFileGraphicsTest, AnUntitledJobSearchesOnlyAbsoluteFolders)
                                               QStringLiteral("."), root + QStringLiteral("/abs")};
     GraphicsJob job;
     ASSERT_TRUE(job.NewFile(QString(), 0, {}, false));
-    EXPECT_EQ(QDir::cleanPath(job.FindGraphicFile(QStringLiteral("one.png"))), root + QStringLiteral("/abs/one.png"));
+    EXPECT_EQ(QDir::cleanPath(job.FindGraphicFile(QStringLiteral("one.png"))),
+              root + QStringLiteral("/abs/one.png"));
     EXPECT_EQ(job.FindGraphicFile(QStringLiteral("two.png")), QString());
     ASSERT_TRUE(job.Close());
 }
@@ -217,7 +229,10 @@ TEST_F(JobFileGraphicsTest, GraphicsThatImageFieldsStopUsingGoAtTheNextSave)
     ASSERT_TRUE(job.NewFile(Path("purge.zqb"), 0, {}, false));
     job.AddGraphicField(QStringLiteral("g1"));
     auto add = [&](uint8_t shade)
-    { return job.AddGraphic(GraphicValue::kBitmap, designtest::MakeBitmap(6, 6, shade), nullptr, -1, nullptr, QString()); };
+    {
+        return job.AddGraphic(GraphicValue::kBitmap, designtest::MakeBitmap(6, 6, shade), nullptr, -1,
+                              nullptr, QString());
+    };
     const QString used = add(1);
     const QString kept = add(2);       // held by the image at the last save, still held
     const QString familyOnly = add(3); // never held by an image field
@@ -271,7 +286,10 @@ TEST_F(JobFileGraphicsTest, DamagedGraphicStreamsAreRefusedOrReadAsNothing)
     GraphicsJob job;
     ASSERT_TRUE(job.NewFile(Path("damaged.zqb"), 0, {}, false));
     auto add = [&](uint8_t shade)
-    { return job.AddGraphic(GraphicValue::kBitmap, designtest::MakeBitmap(6, 6, shade), nullptr, -1, nullptr, QString()); };
+    {
+        return job.AddGraphic(GraphicValue::kBitmap, designtest::MakeBitmap(6, 6, shade), nullptr, -1,
+                              nullptr, QString());
+    };
     const QString unknown = add(1);
     const QString cut = add(2);
     ComPtr<IStorage> graphics = job.OpenSubStorage(job.GetRootStorage(), kGraphics, false);
@@ -320,11 +338,14 @@ TEST_F(JobFileGraphicsTest, TheJobsOwnImagesDecideWhichGraphicsAndMasksTheSaveKe
     ASSERT_TRUE(job.NewFile(Path("images.zqb"), 0, {}, false));
     job.AddGraphicField(QStringLiteral("g"));
     auto add = [&](uint8_t shade)
-    { return job.AddGraphic(GraphicValue::kBitmap, designtest::MakeBitmap(6, 6, shade), nullptr, -1, nullptr, QString()); };
+    {
+        return job.AddGraphic(GraphicValue::kBitmap, designtest::MakeBitmap(6, 6, shade), nullptr, -1,
+                              nullptr, QString());
+    };
     const QString used = add(1);
     const QString unused = add(2);
-    const ObjectID image = job.InsertImageRecord(IndividualImageType, -1, ObjectID(), QString(), QString(), QString(),
-                                                 false, ImageAdjustments());
+    const ObjectID image = job.InsertImageRecord(IndividualImageType, -1, ObjectID(), QString(), QString(),
+                                                 QString(), false, ImageAdjustments());
     ASSERT_FALSE(image.IsEmpty());
     job.SetImageDetail(image, QStringLiteral("g"), Variant(used.toStdU16String()));
     const ObjectID mask = job.AddMask(designtest::MakeBitmap(6, 6, 3), QStringLiteral("oval"));
@@ -357,7 +378,8 @@ TEST_F(JobFileGraphicsTest, AnIndexKeyThatCannotNameAStreamIsStillDeleted)
         GraphicsIndex index{ObjectIDLess()};
         index.Set(longKey, GraphicInfo{QStringLiteral("old.png"), QString(), 0});
         ComPtr<IStorage> graphics = job.OpenSubStorage(job.GetRootStorage(), kGraphics, false);
-        job.WriteVersionedStream(graphics.Get(), QStringLiteral("@List"), [&](Archive& ar) { index.Write(ar); });
+        job.WriteVersionedStream(graphics.Get(), QStringLiteral("@List"),
+                                 [&](Archive& ar) { index.Write(ar); });
         graphics.Reset();
         ASSERT_EQ(job.GetRootStorage()->Commit(STGC_DEFAULT), S_OK);
         ASSERT_TRUE(job.Close());

@@ -40,24 +40,38 @@ TEST_F(JobFileImagesPeerTest, OlefileFindsTheListsAndTheBitmapStorages)
         ASSERT_TRUE(job.Close());
     }
     QProcess python;
-    python.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QString::fromLatin1(kDumpScript), path});
+    python.start(QStringLiteral("/usr/bin/python3"),
+                 {QStringLiteral("-c"), QString::fromLatin1(kDumpScript), path});
     ASSERT_TRUE(python.waitForFinished(30000));
     ASSERT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
     const QStringList lines =
         QString::fromLatin1(python.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 
-    const auto list = [&lines](const QString& storage) {
+    const auto list = [&lines](const QString& storage)
+    {
         const QStringList found = lines.filter(QRegularExpression(QStringLiteral("^") + storage + "/@List "));
         return found.size() == 1 ? found.first().section(QLatin1Char(' '), 1) : QString();
     };
     // The list's schema word, the records' list schema, two reserved words and the count.
-    EXPECT_TRUE(list(QStringLiteral("@Images-Individual")).startsWith(QStringLiteral("0001" "0001" "00000000" "00000000" "02000000")));
-    EXPECT_TRUE(list(QStringLiteral("@Images-Group")).startsWith(QStringLiteral("0001" "0001" "00000000" "00000000" "01000000")));
+    EXPECT_TRUE(list(QStringLiteral("@Images-Individual"))
+                    .startsWith(QStringLiteral("0001"
+                                               "0001"
+                                               "00000000"
+                                               "00000000"
+                                               "02000000")));
+    EXPECT_TRUE(list(QStringLiteral("@Images-Group"))
+                    .startsWith(QStringLiteral("0001"
+                                               "0001"
+                                               "00000000"
+                                               "00000000"
+                                               "01000000")));
     for (int i = 0; i < ids.size(); ++i)
     {
-        const QString storage = i < 2 ? QStringLiteral("@Images-Individual") : QStringLiteral("@Images-Group");
+        const QString storage =
+            i < 2 ? QStringLiteral("@Images-Individual") : QStringLiteral("@Images-Group");
         const QString element = storage + QLatin1Char('/') + CTheDocumentZQB::ImageStorageName(ids[i]);
         EXPECT_TRUE(lines.contains(element + QLatin1Char('/'))) << element.toStdString();
-        EXPECT_EQ(lines.filter(element + QStringLiteral("/@Bitmap-Draft ")).size(), 1) << element.toStdString();
+        EXPECT_EQ(lines.filter(element + QStringLiteral("/@Bitmap-Draft ")).size(), 1)
+            << element.toStdString();
     }
 }

@@ -59,8 +59,8 @@ TEST_F(ImageRecordsTest, InsertingTakesTheSettingsForNewImagesAndLinkedKeepsAdju
     GetImageDefaults().cropScale = MakeCropScale(0.1, 0.2, 1.5);
     ImageAdjustments adjustments;
     adjustments.rotation = 1;
-    const ObjectID linked = job.AddImage(IndividualImageType, 1, Picture(QStringLiteral("/pictures/x.jpg")), 1,
-                                         adjustments);
+    const ObjectID linked =
+        job.AddImage(IndividualImageType, 1, Picture(QStringLiteral("/pictures/x.jpg")), 1, adjustments);
     GetImageDefaults() = saved;
 
     EXPECT_EQ(NumbersOf(job, ids), QList<int>({1, 3, 4}));
@@ -78,7 +78,8 @@ TEST_F(ImageRecordsTest, InsertingTakesTheSettingsForNewImagesAndLinkedKeepsAdju
     EXPECT_TRUE(HasBitmapStream(job, linked, QStringLiteral("@Bitmap-Draft")));
 
     // Flag bit 2: the adjustments given are ignored.
-    const ObjectID plain = job.AddImage(IndividualImageType, -1, Picture(QStringLiteral("y.jpg")), 1 | 4, adjustments);
+    const ObjectID plain =
+        job.AddImage(IndividualImageType, -1, Picture(QStringLiteral("y.jpg")), 1 | 4, adjustments);
     job.GetImageCorrections(plain, stored);
     EXPECT_EQ(stored.rotation, 0);
 }
@@ -94,14 +95,17 @@ TEST_F(ImageRecordsTest, ReplacingKeepsIdentityDetailsAndMarksAndTakesTheNewPict
     job.SetImageDetail(id, QStringLiteral("7"), Variant(std::u16string(u"Anna")));
     job.SetImageTagged(id, true);
     job.SetImageRotation(id, 30);
-    job.SetImageColorCorrection(id, [] {
-        ColorCorrect c;
-        c.red = 5;
-        return c;
-    }());
+    job.SetImageColorCorrection(id,
+                                []
+                                {
+                                    ColorCorrect c;
+                                    c.red = 5;
+                                    return c;
+                                }());
     log.entries.clear();
 
-    const ObjectID result = job.ReplaceImage(IndividualImageType, 1, Picture(QStringLiteral("new.jpg")), 0, {});
+    const ObjectID result =
+        job.ReplaceImage(IndividualImageType, 1, Picture(QStringLiteral("new.jpg")), 0, {});
     EXPECT_EQ(result, id);
     EXPECT_EQ(log.Take(), QStringList({Ev("ImageReplacedEvent", id, 2)}));
     const ImageRecord record = job.GetImageRecord(id);
@@ -111,7 +115,8 @@ TEST_F(ImageRecordsTest, ReplacingKeepsIdentityDetailsAndMarksAndTakesTheNewPict
     EXPECT_EQ(job.FindImageByFilename(QStringLiteral("new.jpg"), IndividualImageType), ObjectIDList({id}));
     EXPECT_DOUBLE_EQ(job.GetImageMarks(id).head, 0.2);
     EXPECT_DOUBLE_EQ(job.GetImageMarks(id).navel, -1.0);
-    EXPECT_EQ(QString::fromStdU16String(job.GetImageDetail(id, QStringLiteral("7")).ToText()), QStringLiteral("Anna"));
+    EXPECT_EQ(QString::fromStdU16String(job.GetImageDetail(id, QStringLiteral("7")).ToText()),
+              QStringLiteral("Anna"));
     EXPECT_TRUE(job.IsImageTagged(id));
     EXPECT_EQ(job.GetImageRotation(id), 30);
     EXPECT_EQ(record.colorCorrect.red, 0); // the settings for new images
@@ -120,9 +125,11 @@ TEST_F(ImageRecordsTest, ReplacingKeepsIdentityDetailsAndMarksAndTakesTheNewPict
     // The new bitmaps took the place of the old ones under the image's id.
     int storages = 0;
     for (const ObjectID& each : ids)
-        storages += HasBitmapStorage(job, IndividualImageType, CTheDocumentZQB::ImageStorageName(each)) ? 1 : 0;
+        storages +=
+            HasBitmapStorage(job, IndividualImageType, CTheDocumentZQB::ImageStorageName(each)) ? 1 : 0;
     EXPECT_EQ(storages, 3);
-    ComPtr<IStorage> images = job.OpenSubStorage(job.GetRootStorage(), QStringLiteral("@Images-Individual"), false);
+    ComPtr<IStorage> images =
+        job.OpenSubStorage(job.GetRootStorage(), QStringLiteral("@Images-Individual"), false);
     ComPtr<IEnumSTATSTG> elements;
     ASSERT_EQ(images->EnumElements(0, nullptr, 0, elements.ReleaseAndGetAddressOf()), S_OK);
     int count = 0;
@@ -160,8 +167,9 @@ TEST_F(ImageRecordsTest, AFailedStorageRenameOnReplacePassesOnAndKeepsTheRecord)
     job.InsertImage(nullptr, IndividualImageType, old);
     log.entries.clear();
 
-    EXPECT_NE(CodeOf([&] { job.ReplaceImage(IndividualImageType, 0, Picture(QStringLiteral("new.jpg")), 0, {}); }),
-              S_OK);
+    EXPECT_NE(
+        CodeOf([&] { job.ReplaceImage(IndividualImageType, 0, Picture(QStringLiteral("new.jpg")), 0, {}); }),
+        S_OK);
     EXPECT_EQ(job.GetImageRecord(old.id).file, QStringLiteral("old.jpg"));
     EXPECT_TRUE(log.Take().isEmpty());
 }
@@ -171,14 +179,17 @@ TEST_F(ImageRecordsTest, PuttingIndexedImagesKeepsGapsAndReplacesAtANumber)
     TestJob job(&owner);
     NewJob(job, "indexed.zqb", true);
     ASSERT_TRUE(job.HasIndexedImages(IndividualImageType));
-    const ObjectID five = job.PutIndexedImage(IndividualImageType, 5, Picture(QStringLiteral("five.jpg")), 0, {});
-    const ObjectID two = job.PutIndexedImage(IndividualImageType, 2, Picture(QStringLiteral("two.jpg")), 0, {});
+    const ObjectID five =
+        job.PutIndexedImage(IndividualImageType, 5, Picture(QStringLiteral("five.jpg")), 0, {});
+    const ObjectID two =
+        job.PutIndexedImage(IndividualImageType, 2, Picture(QStringLiteral("two.jpg")), 0, {});
     EXPECT_EQ(job.GetImages(IndividualImageType), ObjectIDList({two, five}));
     EXPECT_EQ(NumbersOf(job, {two, five}), QList<int>({2, 5}));
     job.SetImageInLab(five, false);
     log.entries.clear();
 
-    const ObjectID again = job.PutIndexedImage(IndividualImageType, 5, Picture(QStringLiteral("other.jpg")), 0, {});
+    const ObjectID again =
+        job.PutIndexedImage(IndividualImageType, 5, Picture(QStringLiteral("other.jpg")), 0, {});
     EXPECT_EQ(again, five);
     EXPECT_EQ(log.Take(), QStringList({Ev("ImageReplacedEvent", five, 5)}));
     // Its files and its in-lab flag stay.
@@ -233,7 +244,8 @@ TEST_F(ImageRecordsTest, DuplicatingALinkedImageKeepsItLinkedWithItsAdjustments)
     ImageAdjustments adjustments;
     adjustments.rotation = 3;
     adjustments.flipX = true;
-    const ObjectID source = job.AddImage(IndividualImageType, -1, Picture(QStringLiteral("/in/a.jpg")), 1, adjustments);
+    const ObjectID source =
+        job.AddImage(IndividualImageType, -1, Picture(QStringLiteral("/in/a.jpg")), 1, adjustments);
     const ObjectID copy = job.DuplicateImage(source, false);
     EXPECT_TRUE(job.IsImageLinked(copy));
     ImageAdjustments copied;
@@ -261,8 +273,9 @@ TEST_F(ImageRecordsTest, DeletingInASequencedJobClosesTheNumbersAndLowersTheImpo
     GetImageImportPosition().position = 4;
 
     job.DeleteImage(ids[2]);
-    EXPECT_EQ(log.Take(), QStringList({Ev("ImageRemovingEvent", ids[2], 3), Ev("ImageRemovedEvent", ids[2], 3),
-                                       Ev("ImageChangedEvent", ids[3], 3), Ev("ImageChangedEvent", ids[4], 4)}));
+    EXPECT_EQ(log.Take(),
+              QStringList({Ev("ImageRemovingEvent", ids[2], 3), Ev("ImageRemovedEvent", ids[2], 3),
+                           Ev("ImageChangedEvent", ids[3], 3), Ev("ImageChangedEvent", ids[4], 4)}));
     EXPECT_EQ(NumbersOf(job, {ids[0], ids[1], ids[3], ids[4]}), QList<int>({1, 2, 3, 4}));
     EXPECT_EQ(GetImageImportPosition().position, 2);
     EXPECT_FALSE(job.ImageExists(ids[2]));
@@ -282,7 +295,8 @@ TEST_F(ImageRecordsTest, DeletingInAnIndexedJobKeepsTheGap)
     GetImageImportPosition().position = 4;
     log.entries.clear();
     job.DeleteImage(ids[2]);
-    EXPECT_EQ(log.Take(), QStringList({Ev("ImageRemovingEvent", ids[2], 3), Ev("ImageRemovedEvent", ids[2], 3)}));
+    EXPECT_EQ(log.Take(),
+              QStringList({Ev("ImageRemovingEvent", ids[2], 3), Ev("ImageRemovedEvent", ids[2], 3)}));
     EXPECT_EQ(NumbersOf(job, {ids[3], ids[4]}), QList<int>({4, 5}));
     EXPECT_EQ(GetImageImportPosition().position, 4);
 }
@@ -297,10 +311,14 @@ TEST_F(ImageRecordsTest, DeletingSeveralRenumbersEachTypeOnce)
     log.entries.clear();
     job.DeleteImages({ids[0], g1, ids[2]});
     EXPECT_EQ(log.Take(), QStringList({
-                              Ev("ImageRemovingEvent", ids[0], 1), Ev("ImageRemovedEvent", ids[0], 1),
-                              Ev("ImageRemovingEvent", g1, 1), Ev("ImageRemovedEvent", g1, 1),
-                              Ev("ImageRemovingEvent", ids[2], 3), Ev("ImageRemovedEvent", ids[2], 3),
-                              Ev("ImageChangedEvent", ids[1], 1), Ev("ImageChangedEvent", ids[3], 2),
+                              Ev("ImageRemovingEvent", ids[0], 1),
+                              Ev("ImageRemovedEvent", ids[0], 1),
+                              Ev("ImageRemovingEvent", g1, 1),
+                              Ev("ImageRemovedEvent", g1, 1),
+                              Ev("ImageRemovingEvent", ids[2], 3),
+                              Ev("ImageRemovedEvent", ids[2], 3),
+                              Ev("ImageChangedEvent", ids[1], 1),
+                              Ev("ImageChangedEvent", ids[3], 2),
                               Ev("ImageChangedEvent", g2, 1),
                           }));
 }
@@ -392,8 +410,10 @@ TEST_F(ImageRecordsTest, DuplicatingInAnIndexedJobGoesBehindTheLastMatchedNumber
 {
     TestJob job(&owner);
     NewJob(job, "duplicate-indexed.zqb", true);
-    const ObjectID two = job.PutIndexedImage(IndividualImageType, 2, Picture(QStringLiteral("two.jpg")), 0, {});
-    const ObjectID five = job.PutIndexedImage(IndividualImageType, 5, Picture(QStringLiteral("five.jpg")), 0, {});
+    const ObjectID two =
+        job.PutIndexedImage(IndividualImageType, 2, Picture(QStringLiteral("two.jpg")), 0, {});
+    const ObjectID five =
+        job.PutIndexedImage(IndividualImageType, 5, Picture(QStringLiteral("five.jpg")), 0, {});
     const ObjectID copy = job.DuplicateImage(two, false);
     EXPECT_EQ(job.GetImageNumber(copy), 6);
     EXPECT_EQ(job.GetImageNumber(two), 2);

@@ -20,8 +20,8 @@ void PatchListSchema(const QString& path, const QString& storageName, uint16_t s
                              root.ReleaseAndGetAddressOf()),
               S_OK);
     ComPtr<IStorage> images;
-    ASSERT_EQ(root->OpenStorage(Ole(storageName).c_str(), nullptr, STGM_READWRITE | STGM_SHARE_EXCLUSIVE, nullptr, 0,
-                                images.ReleaseAndGetAddressOf()),
+    ASSERT_EQ(root->OpenStorage(Ole(storageName).c_str(), nullptr, STGM_READWRITE | STGM_SHARE_EXCLUSIVE,
+                                nullptr, 0, images.ReleaseAndGetAddressOf()),
               S_OK);
     ComPtr<IStream> list;
     ASSERT_EQ(images->OpenStream(u"@List", nullptr, STGM_READWRITE | STGM_SHARE_EXCLUSIVE, 0,
@@ -48,7 +48,8 @@ TEST_F(JobFileImagesTest, ListsGoThroughSaveAndReopen)
         group = job.AddImage(GroupImageType, -1, Picture(QStringLiteral("class.jpg")), 0, {});
         job.SetImageMarks(individual[1], 0.25, 0.75, 0.5);
         job.SetImageDetail(individual[1], QStringLiteral("3"), Variant(LONG{42}));
-        job.SetImageViewCropScale(individual[2], ObjectID(QStringLiteral("view")), MakeCropScale(0.1, 0.1, 1.1));
+        job.SetImageViewCropScale(individual[2], ObjectID(QStringLiteral("view")),
+                                  MakeCropScale(0.1, 0.1, 1.1));
         job.SetImagePreference2(individual[0]);
         ASSERT_TRUE(job.Save());
         ASSERT_TRUE(job.Close());
@@ -149,8 +150,10 @@ TEST_F(JobFileImagesTest, NamesOfStoredAndLinkedImages)
     ImageImportItem linked = Picture(QStringLiteral("/b/Linked.tif"));
     linked.sourcePath = QStringLiteral("/b/lmask.png");
     const ObjectID l = job.AddImage(IndividualImageType, -1, linked, 1, {});
-    EXPECT_EQ(job.GetImageNames(s, true), QStringList({QStringLiteral("Stored"), QStringLiteral("/a/mask.png")}));
-    EXPECT_EQ(job.GetImageNames(l, true), QStringList({QStringLiteral("Linked.tif"), QStringLiteral("lmask.png")}));
+    EXPECT_EQ(job.GetImageNames(s, true),
+              QStringList({QStringLiteral("Stored"), QStringLiteral("/a/mask.png")}));
+    EXPECT_EQ(job.GetImageNames(l, true),
+              QStringList({QStringLiteral("Linked.tif"), QStringLiteral("lmask.png")}));
     EXPECT_EQ(job.GetImageNames(l, false), QStringList({QStringLiteral("Linked"), QStringLiteral("lmask")}));
 
     // Stripping the paths keeps the file names and is no change of the job by itself.
@@ -223,8 +226,9 @@ TEST_F(JobFileImagesTest, SettingsOfSeveralImages)
     // The second would leave its range: it keeps its values but is still announced.
     EXPECT_EQ(job.GetImageColorCorrection(ids[0]).red, 10);
     EXPECT_EQ(job.GetImageColorCorrection(ids[1]).red, 35);
-    EXPECT_EQ(log.Take(), QStringList({QStringLiteral("ImageColorCorrectChangeEvent(%1,-1)").arg(ids[0].Text()),
-                                       QStringLiteral("ImageColorCorrectChangeEvent(%1,-1)").arg(ids[1].Text())}));
+    EXPECT_EQ(log.Take(),
+              QStringList({QStringLiteral("ImageColorCorrectChangeEvent(%1,-1)").arg(ids[0].Text()),
+                           QStringLiteral("ImageColorCorrectChangeEvent(%1,-1)").arg(ids[1].Text())}));
 
     job.SetImageCropScale(ids[1], MakeCropScale(0, 0, 4.5), {});
     job.SetImagesCropScale(ids, 0.1, 0.0, 1.2, {});
@@ -237,7 +241,8 @@ TEST_F(JobFileImagesTest, SettingsOfSeveralImages)
     job.SetImageChromaKey(ids[0], key);
     log.entries.clear();
     job.SetImagesChromaKey(ids, key);
-    EXPECT_EQ(log.Take(), QStringList({QStringLiteral("ImageChromaKeyChangeEvent(%1,-1)").arg(ids[1].Text())}));
+    EXPECT_EQ(log.Take(),
+              QStringList({QStringLiteral("ImageChromaKeyChangeEvent(%1,-1)").arg(ids[1].Text())}));
 }
 
 TEST_F(JobFileImagesTest, CachedPictureTakesTheProfileKeyWhileTheImagesOwnKeyIsOff)
@@ -313,7 +318,8 @@ TEST_F(JobFileImagesTest, KeysDetailsAndFiles)
     EXPECT_EQ(log.Take(), QStringList({Ev("ImageChangedEvent", id, 1)}));
 
     job.SetImageFile(id, QStringLiteral("renamed.jpg"), {});
-    EXPECT_EQ(job.FindImageByFilename(QStringLiteral("renamed.jpg"), IndividualImageType), ObjectIDList({id}));
+    EXPECT_EQ(job.FindImageByFilename(QStringLiteral("renamed.jpg"), IndividualImageType),
+              ObjectIDList({id}));
     EXPECT_TRUE(log.Take().isEmpty());
     const QByteArray gid = job.GetImageGID(id);
     EXPECT_EQ(gid.size(), 22);

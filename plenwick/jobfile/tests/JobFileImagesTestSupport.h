@@ -125,7 +125,8 @@ inline bool HasBitmapStorage(CTheDocumentZQB& doc, int imageType, const QString&
     IStorage* root = doc.GetRootStorage();
     if (!CTheDocumentZQB::SubStorageExists(root, CTheDocumentZQB::ImagesStorageName(imageType)))
         return false;
-    const ComPtr<IStorage> images = doc.OpenSubStorage(root, CTheDocumentZQB::ImagesStorageName(imageType), false);
+    const ComPtr<IStorage> images =
+        doc.OpenSubStorage(root, CTheDocumentZQB::ImagesStorageName(imageType), false);
     return CTheDocumentZQB::SubStorageExists(images.Get(), element);
 }
 
@@ -137,7 +138,8 @@ inline bool HasBitmapStream(CTheDocumentZQB& doc, const ObjectID& id, const QStr
     const ComPtr<IStorage> images = doc.OpenSubStorage(root, typeName, false);
     if (!CTheDocumentZQB::SubStorageExists(images.Get(), CTheDocumentZQB::ImageStorageName(id)))
         return false;
-    const ComPtr<IStorage> image = doc.OpenSubStorage(images.Get(), CTheDocumentZQB::ImageStorageName(id), false);
+    const ComPtr<IStorage> image =
+        doc.OpenSubStorage(images.Get(), CTheDocumentZQB::ImageStorageName(id), false);
     return CTheDocumentZQB::SubStreamExists(image.Get(), stream);
 }
 

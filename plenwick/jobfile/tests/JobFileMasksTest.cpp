@@ -20,7 +20,8 @@ TEST_F(JobFileMasksTest, TheSameBitmapIsOneMaskAndKeepsItsFirstCode)
     EXPECT_EQ(id.Text().size(), 22);
     EXPECT_TRUE(job.IsModified());
     // The mask id is the content key the graphics give the same bitmap.
-    EXPECT_EQ(id.Text(), job.GraphicKey(GraphicValue(designtest::MakeBitmap(20, 10, 4).Get(), GraphicContentKey{})));
+    EXPECT_EQ(id.Text(),
+              job.GraphicKey(GraphicValue(designtest::MakeBitmap(20, 10, 4).Get(), GraphicContentKey{})));
     job.images["1"];
     job.MaskLinks().Link("1", id); // an image uses it, so the save keeps it
     ASSERT_TRUE(job.Save());
@@ -86,7 +87,8 @@ TEST_F(JobFileMasksTest, OnlyMasksThatImagesUseSurviveTheSave)
     EXPECT_EQ(job.GetMasks(), ObjectIDList{shared});
     EXPECT_EQ(job.MaskLinks().GetOne("2"), ObjectID());
     EXPECT_EQ(ElementNames(job.GetRootStorage(), kMasks),
-              (QStringList{QStringLiteral("-") + shared.Text(), QStringLiteral("@Links"), QStringLiteral("@List")}));
+              (QStringList{QStringLiteral("-") + shared.Text(), QStringLiteral("@Links"),
+                           QStringLiteral("@List")}));
     ASSERT_TRUE(job.Close());
 
     GraphicsJob reopened;
@@ -112,7 +114,8 @@ TEST_F(JobFileMasksTest, AFailedStoreReturnsNoIdAndLeavesTheJobUnchanged)
     EXPECT_THROW(job.AddMask(designtest::MakeBitmap(8, 8, 1), QStringLiteral("m")), CMyException);
     EXPECT_FALSE(job.IsModified());
     EXPECT_TRUE(job.GetMasks().isEmpty());
-    EXPECT_THROW(job.AddGraphic(GraphicValue::kBitmap, designtest::MakeBitmap(8, 8, 1), nullptr, -1, nullptr, QString()),
+    EXPECT_THROW(job.AddGraphic(GraphicValue::kBitmap, designtest::MakeBitmap(8, 8, 1), nullptr, -1, nullptr,
+                                QString()),
                  CMyException);
     EXPECT_FALSE(job.IsModified());
     EXPECT_TRUE(job.GetGraphics().isEmpty());

@@ -21,10 +21,22 @@ struct ModelRow
     uint32_t flags = 0;
 };
 
-bool HasImage(const ModelRow& r) { return r.number != 0; }
-bool HasTarget(const ModelRow& r) { return r.target.kind != 0; }
-bool IsLocked(const ModelRow& r) { return (r.flags & MatchTable::LockedFlag) != 0; }
-bool IsFullyBlank(const ModelRow& r) { return !HasImage(r) && !HasTarget(r); }
+bool HasImage(const ModelRow& r)
+{
+    return r.number != 0;
+}
+bool HasTarget(const ModelRow& r)
+{
+    return r.target.kind != 0;
+}
+bool IsLocked(const ModelRow& r)
+{
+    return (r.flags & MatchTable::LockedFlag) != 0;
+}
+bool IsFullyBlank(const ModelRow& r)
+{
+    return !HasImage(r) && !HasTarget(r);
+}
 
 void SwapTarget(ModelRow& r, MatchTarget& carried)
 {
@@ -181,7 +193,10 @@ struct Model
         rows[i].target = {};
         rows[i].flags &= ~(MatchTable::LockedFlag | MatchTable::PrimaryFlag);
     }
-    void SetFlag(int i, uint32_t bit, bool on) { rows[i].flags = on ? rows[i].flags | bit : rows[i].flags & ~bit; }
+    void SetFlag(int i, uint32_t bit, bool on)
+    {
+        rows[i].flags = on ? rows[i].flags | bit : rows[i].flags & ~bit;
+    }
     void SetPrimary(int i, bool on)
     {
         const MatchTarget t = rows[i].target;
@@ -191,10 +206,7 @@ struct Model
                     r.flags &= ~MatchTable::PrimaryFlag;
         SetFlag(i, MatchTable::PrimaryFlag, on);
     }
-    void RemoveAllBlanks()
-    {
-        rows.erase(std::remove_if(rows.begin(), rows.end(), IsFullyBlank), rows.end());
-    }
+    void RemoveAllBlanks() { rows.erase(std::remove_if(rows.begin(), rows.end(), IsFullyBlank), rows.end()); }
 };
 
 const MatchTarget kTargets[] = {
@@ -264,9 +276,12 @@ public:
         for (int i = 0; i < m_ids.size(); ++i)
         {
             if (m_job.GetImageNumber(m_ids.at(i)) != i + 1)
-                return QStringLiteral("image %1 has number %2").arg(i + 1).arg(m_job.GetImageNumber(m_ids.at(i)));
+                return QStringLiteral("image %1 has number %2")
+                    .arg(i + 1)
+                    .arg(m_job.GetImageNumber(m_ids.at(i)));
             const int row = model.FindNumber(i + 1);
-            if (row < 0 || m_job.GetImageMatchRow(m_ids.at(i)).Text() != model.rows[static_cast<size_t>(row)].key)
+            if (row < 0 ||
+                m_job.GetImageMatchRow(m_ids.at(i)).Text() != model.rows[static_cast<size_t>(row)].key)
                 return QStringLiteral("image %1 is not in its row").arg(i + 1);
         }
         return {};
@@ -275,7 +290,8 @@ public:
 private:
     ObjectID Add(int position)
     {
-        return m_job.AddImage(IndividualImageType, position, imagestest::Picture(QStringLiteral("p.jpg")), 0, {});
+        return m_job.AddImage(IndividualImageType, position, imagestest::Picture(QStringLiteral("p.jpg")), 0,
+                              {});
     }
     SlotJob& m_job;
     ObjectIDList m_ids;
@@ -409,10 +425,18 @@ void RunSteps(CTheDocumentZQB& doc, ImageDriver& images, unsigned start, int ste
             step = QStringLiteral("match number %1").arg(n);
             switch (target.kind)
             {
-            case ObjectKindSubject: doc.MatchImageNumberToSubject(n, target.objectId); break;
-            case ObjectKindFolder: doc.MatchImageNumberToFolder(n, target.objectId); break;
-            case ObjectKindFamily: doc.MatchImageNumberToFamily(n, target.objectId); break;
-            default: doc.MatchImageNumberToMisc(n, target.miscText); break;
+            case ObjectKindSubject:
+                doc.MatchImageNumberToSubject(n, target.objectId);
+                break;
+            case ObjectKindFolder:
+                doc.MatchImageNumberToFolder(n, target.objectId);
+                break;
+            case ObjectKindFamily:
+                doc.MatchImageNumberToFamily(n, target.objectId);
+                break;
+            default:
+                doc.MatchImageNumberToMisc(n, target.miscText);
+                break;
             }
             model.MatchNumber(n, target);
             break;
@@ -428,10 +452,18 @@ void RunSteps(CTheDocumentZQB& doc, ImageDriver& images, unsigned start, int ste
             const ObjectID key(model.rows[static_cast<size_t>(i)].key);
             switch (target.kind)
             {
-            case ObjectKindSubject: doc.MatchImageToSubject(key, target.objectId); break;
-            case ObjectKindFolder: doc.MatchImageToFolder(key, target.objectId); break;
-            case ObjectKindFamily: doc.MatchImageToFamily(key, target.objectId); break;
-            default: doc.MatchImageToMisc(key, target.miscText); break;
+            case ObjectKindSubject:
+                doc.MatchImageToSubject(key, target.objectId);
+                break;
+            case ObjectKindFolder:
+                doc.MatchImageToFolder(key, target.objectId);
+                break;
+            case ObjectKindFamily:
+                doc.MatchImageToFamily(key, target.objectId);
+                break;
+            default:
+                doc.MatchImageToMisc(key, target.miscText);
+                break;
             }
             model.MatchRow(i, target);
             break;
@@ -450,15 +482,28 @@ void RunSteps(CTheDocumentZQB& doc, ImageDriver& images, unsigned start, int ste
         case 10:
         {
             const int i = pick(model.Size() + 1); // the end included
-            const ObjectID key = i == model.Size() ? ObjectID() : ObjectID(model.rows[static_cast<size_t>(i)].key);
+            const ObjectID key =
+                i == model.Size() ? ObjectID() : ObjectID(model.rows[static_cast<size_t>(i)].key);
             const int kind = pick(4);
             step = QStringLiteral("move %1 at %2").arg(kind).arg(i);
             switch (kind)
             {
-            case 0: doc.MoveMatchesRight(key); model.MoveRight(i); break;
-            case 1: doc.MoveMatchesLeft(key); model.MoveLeft(i); break;
-            case 2: doc.SlideMatchesRight(key); model.SlideRight(i); break;
-            default: doc.SlideMatchesLeft(key); model.SlideLeft(i); break;
+            case 0:
+                doc.MoveMatchesRight(key);
+                model.MoveRight(i);
+                break;
+            case 1:
+                doc.MoveMatchesLeft(key);
+                model.MoveLeft(i);
+                break;
+            case 2:
+                doc.SlideMatchesRight(key);
+                model.SlideRight(i);
+                break;
+            default:
+                doc.SlideMatchesLeft(key);
+                model.SlideLeft(i);
+                break;
             }
             break;
         }
@@ -513,7 +558,8 @@ private:
     bool m_oldSlide;
 };
 
-class MatchRowsThroughImagesTest : public imagestest::ImagesTest, public ::testing::WithParamInterface<unsigned>
+class MatchRowsThroughImagesTest : public imagestest::ImagesTest,
+                                   public ::testing::WithParamInterface<unsigned>
 {
 protected:
     MatchRowsThroughImagesTest() : m_oldSlide(GetOptions().matchTableSlide) {}
@@ -522,7 +568,7 @@ protected:
 private:
     bool m_oldSlide;
 };
-}  // namespace
+} // namespace
 
 TEST_P(MatchRowsPropertyTest, RowFunctionsKeepTheTableInStepWithTheModel)
 {

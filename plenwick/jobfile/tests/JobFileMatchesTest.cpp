@@ -92,12 +92,14 @@ const std::vector<MatchCase>& Cases()
          {"1 S:a", "2 S:b", "0 S:c", "0 -"},
          [](MatchesDocument& d) { InsertImageAt(d, 1, 2); },
          {"r0 1 S:a", "r1 2 S:b", "r2 3 S:c", "r3 0 -"},
-         {"Changed r1", "Changed r0", "Moving", "Changed r0", "Changed r1", "Changed r2", "Moved", "ImageAdded 1"}},
+         {"Changed r1", "Changed r0", "Moving", "Changed r0", "Changed r1", "Changed r2", "Moved",
+          "ImageAdded 1"}},
         {"ImageShiftStoppedByLockedRow",
          {"1 S:a", "2 S:b L"},
          [](MatchesDocument& d) { InsertImageAt(d, 1, 2); },
          {"r0 1 S:a", "new1 2 -", "r1 3 S:b L"},
-         {"Changed r1", "Changed r0", "Moving", "Changed r0", "Added new1 before r1", "Moved", "ImageAdded 1"}},
+         {"Changed r1", "Changed r0", "Moving", "Changed r0", "Added new1 before r1", "Moved",
+          "ImageAdded 1"}},
         {"InsertingBeforeLockedRowAddsRow",
          {"1 S:a L"},
          [](MatchesDocument& d) { InsertImageAt(d, 1, 1); },
@@ -105,7 +107,8 @@ const std::vector<MatchCase>& Cases()
          {"Changed r0", "Added new1 before r0", "ImageAdded 1"}},
         {"NoShiftFlagAddsRowInsteadOfShifting",
          {"1 S:a", "2 S:b"},
-         [](MatchesDocument& d) {
+         [](MatchesDocument& d)
+         {
              d.SetNoShift(true);
              InsertImageAt(d, 2, 2);
          },
@@ -158,7 +161,8 @@ const std::vector<MatchCase>& Cases()
          {"Changed r0", "Changed r1"}},
         {"LockChangesOnlyWhenItDiffers",
          {"1 -"},
-         [](MatchesDocument& d) {
+         [](MatchesDocument& d)
+         {
              d.SetMatchLocked(r0, true);
              d.SetMatchLocked(r0, true);
          },
@@ -166,7 +170,8 @@ const std::vector<MatchCase>& Cases()
          {"Changed r0"}},
         {"TableLockFiresOnlyOnChange",
          {},
-         [](MatchesDocument& d) {
+         [](MatchesDocument& d)
+         {
              d.LockMatchTable(true);
              d.LockMatchTable(true);
              EXPECT_TRUE(d.IsMatchTableLocked());
@@ -261,7 +266,7 @@ protected:
 private:
     bool m_oldSlide;
 };
-}  // namespace
+} // namespace
 
 TEST_P(MatchCaseTest, RowsAndEvents)
 {
@@ -275,7 +280,8 @@ TEST_P(MatchCaseTest, RowsAndEvents)
 }
 
 INSTANTIATE_TEST_SUITE_P(Matches, MatchCaseTest, ::testing::ValuesIn(Cases()),
-                         [](const ::testing::TestParamInfo<MatchCase>& param) { return std::string(param.param.name); });
+                         [](const ::testing::TestParamInfo<MatchCase>& param)
+                         { return std::string(param.param.name); });
 
 TEST(JobFileMatches, MoveCommandsAreOfferedOnlyWhereTheyMoveSomething)
 {
@@ -290,9 +296,7 @@ TEST(JobFileMatches, MoveCommandsAreOfferedOnlyWhereTheyMoveSomething)
     const Expect expected[] = {
         {r0, false, false, false, false}, // locked first row
         {r1, false, true, true, true},    // behind the locked row; sliding left starts at r3
-        {r2, true, true, true, true},
-        {r3, true, true, true, true},
-        {end, true, true, false, false},
+        {r2, true, true, true, true},     {r3, true, true, true, true}, {end, true, true, false, false},
     };
     for (const Expect& e : expected)
     {
@@ -350,7 +354,8 @@ TEST(JobFileMatches, RefusedCallsChangeNothing)
     MatchesFixture f;
     f.SetRows({"1 S:a", "2 F:x"});
     const QStringList before = f.Rows();
-    const auto codeOf = [](const std::function<void()>& call) {
+    const auto codeOf = [](const std::function<void()>& call)
+    {
         try
         {
             call();
@@ -437,17 +442,22 @@ TEST(JobFileMatches, FacadeNamesTheMatchedObjectAndDispatchesByKind)
     for (int i = 0; i < rows.size(); ++i)
         table.Append(ParseMatchRow(MatchesFixture::Key(i), rows.at(i)));
 
-    const ObjectRef expected[] = {{ObjectKindSubject, ObjectID("a")}, {ObjectKindFamily, ObjectID("y")},
-                                  {ObjectKindFolder, ObjectID("x")},  {ObjectKindMisc, ObjectID()},
+    const ObjectRef expected[] = {{ObjectKindSubject, ObjectID("a")},
+                                  {ObjectKindFamily, ObjectID("y")},
+                                  {ObjectKindFolder, ObjectID("x")},
+                                  {ObjectKindMisc, ObjectID()},
                                   {ObjectKindNone, ObjectID()}};
     for (int i = 0; i < 5; ++i)
         EXPECT_TRUE(facade.GetMatchedObject(MatchesFixture::Key(i)) == expected[i]) << i;
 
     EXPECT_EQ(facade.GetMatchesForObject({ObjectKindSubject, ObjectID("a")}),
               ObjectIDList({MatchesFixture::Key(0), MatchesFixture::Key(5)}));
-    EXPECT_EQ(facade.GetMatchesForObject({ObjectKindFolder, ObjectID("x")}), ObjectIDList({MatchesFixture::Key(2)}));
-    EXPECT_EQ(facade.GetMatchesForObject({ObjectKindFamily, ObjectID("y")}), ObjectIDList({MatchesFixture::Key(1)}));
-    const auto messageOf = [](const std::function<void()>& call) {
+    EXPECT_EQ(facade.GetMatchesForObject({ObjectKindFolder, ObjectID("x")}),
+              ObjectIDList({MatchesFixture::Key(2)}));
+    EXPECT_EQ(facade.GetMatchesForObject({ObjectKindFamily, ObjectID("y")}),
+              ObjectIDList({MatchesFixture::Key(1)}));
+    const auto messageOf = [](const std::function<void()>& call)
+    {
         try
         {
             call();
@@ -458,9 +468,15 @@ TEST(JobFileMatches, FacadeNamesTheMatchedObjectAndDispatchesByKind)
         }
         return std::string("<no exception>");
     };
-    EXPECT_EQ(messageOf([&] { facade.GetMatchesForObject({ObjectKindImage, ObjectID("i")}); }),
+    EXPECT_EQ(messageOf(
+                  [&] {
+                      facade.GetMatchesForObject({ObjectKindImage, ObjectID("i")});
+                  }),
               "Invalid object type in GetMatchesForObject()");
-    EXPECT_EQ(messageOf([&] { facade.GetObjectImages({ObjectKindMisc, ObjectID()}); }),
+    EXPECT_EQ(messageOf(
+                  [&] {
+                      facade.GetObjectImages({ObjectKindMisc, ObjectID()});
+                  }),
               "Invalid object type in GetObjectImages()");
     facade.SetBackEnd(nullptr);
 }

@@ -71,11 +71,24 @@ inline MatchRow ParseMatchRow(const QString& key, const QString& text)
     const QString value = target.mid(2);
     switch (target.isEmpty() ? '-' : target.at(0).toLatin1())
     {
-    case 'S': row.kind = ObjectKindSubject; row.objectId = value; break;
-    case 'F': row.kind = ObjectKindFolder; row.objectId = value; break;
-    case 'Y': row.kind = ObjectKindFamily; row.objectId = value; break;
-    case 'M': row.kind = ObjectKindMisc; row.miscText = value; break;
-    default: break;
+    case 'S':
+        row.kind = ObjectKindSubject;
+        row.objectId = value;
+        break;
+    case 'F':
+        row.kind = ObjectKindFolder;
+        row.objectId = value;
+        break;
+    case 'Y':
+        row.kind = ObjectKindFamily;
+        row.objectId = value;
+        break;
+    case 'M':
+        row.kind = ObjectKindMisc;
+        row.miscText = value;
+        break;
+    default:
+        break;
     }
     for (const QString& flag : parts.mid(2))
         row.flags |= flag == QLatin1String("L") ? MatchTable::LockedFlag : MatchTable::PrimaryFlag;
@@ -108,13 +121,23 @@ inline QString DescribeMatchRow(const MatchRow& row, KeyNames& names)
     QString target = QStringLiteral("-");
     switch (row.kind)
     {
-    case ObjectKindSubject: target = QStringLiteral("S:") + row.objectId.Text(); break;
-    case ObjectKindFolder: target = QStringLiteral("F:") + row.objectId.Text(); break;
-    case ObjectKindFamily: target = QStringLiteral("Y:") + row.objectId.Text(); break;
-    case ObjectKindMisc: target = QStringLiteral("M:") + row.miscText; break;
-    default: break;
+    case ObjectKindSubject:
+        target = QStringLiteral("S:") + row.objectId.Text();
+        break;
+    case ObjectKindFolder:
+        target = QStringLiteral("F:") + row.objectId.Text();
+        break;
+    case ObjectKindFamily:
+        target = QStringLiteral("Y:") + row.objectId.Text();
+        break;
+    case ObjectKindMisc:
+        target = QStringLiteral("M:") + row.miscText;
+        break;
+    default:
+        break;
     }
-    QString text = names.Name(row.key) + QLatin1Char(' ') + QString::number(row.number) + QLatin1Char(' ') + target;
+    QString text =
+        names.Name(row.key) + QLatin1Char(' ') + QString::number(row.number) + QLatin1Char(' ') + target;
     if (row.flags & MatchTable::LockedFlag)
         text += QStringLiteral(" L");
     if (row.flags & MatchTable::PrimaryFlag)
@@ -134,7 +157,8 @@ public:
     {
         const std::type_info& type = typeid(*event);
         if (const auto* added = dynamic_cast<const MatchAddedEvent*>(event))
-            events << QStringLiteral("Added %1 before %2").arg(m_names.Name(added->key), m_names.Name(added->before));
+            events << QStringLiteral("Added %1 before %2")
+                          .arg(m_names.Name(added->key), m_names.Name(added->before));
         else if (const auto* row = dynamic_cast<const MatchEvent*>(event))
             events << RowEventName(type) + QLatin1Char(' ') + m_names.Name(row->key);
         else if (const auto* image = dynamic_cast<const MatchImageAddedEvent*>(event))

@@ -3,10 +3,10 @@
 // bytes, and no temporary file stays behind.
 #include "plenwick/jobfile/DocumentZQB.h"
 
-#include "plenwick/app/settings/Options.h"
-#include "plenwick/jobfile/tests/JobFileTestSupport.h"
 #include "platform/engine/Bitmap.h"
 #include "platform/engine/Engine.h"
+#include "plenwick/app/settings/Options.h"
+#include "plenwick/jobfile/tests/JobFileTestSupport.h"
 #include "shared/foundation/Archive.h"
 #include "shared/foundation/Bytes_IStream.h"
 
@@ -93,9 +93,10 @@ TEST(JobFileOfferPeerTest, BackgroundsOfferAndColourProfilesSurviveSaveReopenAnd
     const QString path = dir.filePath(QStringLiteral("peer.zqb"));
     Offer offer(QStringLiteral("OF"), QStringLiteral("AUT"), QStringLiteral("Autumn"), QStringLiteral("EUR"));
     Package package{QStringLiteral("PK1"), QStringLiteral("A"), QStringLiteral("Basic"), {}};
-    package.products.append(PackageProduct{Product(QStringLiteral("P1"), QStringLiteral("5x7"), QStringLiteral("Print"), 1,
-                                                   0, {}, {}, 2, QStringLiteral("T57"), {}),
-                                           2, 3, 300});
+    package.products.append(
+        PackageProduct{Product(QStringLiteral("P1"), QStringLiteral("5x7"), QStringLiteral("Print"), 1, 0, {},
+                               {}, 2, QStringLiteral("T57"), {}),
+                       2, 3, 300});
     offer.packages.append(package);
     offer.hasPackages = true;
     const ProductList products = {package.products[0].product};
@@ -111,7 +112,8 @@ TEST(JobFileOfferPeerTest, BackgroundsOfferAndColourProfilesSurviveSaveReopenAnd
         doc.SetOffer(offer, 0);
         doc.SetProducts(products);
         QByteArray source = profile;
-        ASSERT_TRUE(doc.SetColorProfileFromStream(MakeCom<CBytes_IStream>(&source).Get(), IndividualImageType));
+        ASSERT_TRUE(
+            doc.SetColorProfileFromStream(MakeCom<CBytes_IStream>(&source).Get(), IndividualImageType));
         ASSERT_TRUE(doc.SetColorProfileKind(4, GroupImageType));
         ASSERT_TRUE(doc.Save());
         ASSERT_TRUE(doc.Close());
@@ -133,7 +135,8 @@ TEST(JobFileOfferPeerTest, BackgroundsOfferAndColourProfilesSurviveSaveReopenAnd
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("peer.zqb")});
 
     const std::map<QString, QString> elements = ListElements(path);
-    const auto at = [&](const QString& name) -> QString {
+    const auto at = [&](const QString& name) -> QString
+    {
         const auto it = elements.find(name);
         EXPECT_NE(it, elements.end()) << name.toStdString();
         return it == elements.end() ? QStringLiteral("<missing>") : it->second;
@@ -155,10 +158,12 @@ TEST(JobFileOfferPeerTest, BackgroundsOfferAndColourProfilesSurviveSaveReopenAnd
               QStringLiteral("0001") + Hex([&](Archive& ar) { Backgrounds::Write(ar, list); }));
     ObjectLinksOneMany links;
     links.Link(ObjectID(QStringLiteral("1")), ids[1]);
-    EXPECT_EQ(at(QStringLiteral("@Backgrounds/@Links")), QStringLiteral("0001") + Hex([&](Archive& ar) { links.Write(ar); }));
+    EXPECT_EQ(at(QStringLiteral("@Backgrounds/@Links")),
+              QStringLiteral("0001") + Hex([&](Archive& ar) { links.Write(ar); }));
     for (const ObjectID& id : ids)
     {
-        const QByteArray record = QByteArray::fromHex(at(QStringLiteral("@Backgrounds/-") + id.Text()).toLatin1());
+        const QByteArray record =
+            QByteArray::fromHex(at(QStringLiteral("@Backgrounds/-") + id.Text()).toLatin1());
         ASSERT_GE(record.size(), 10) << id.Text().toStdString();
         EXPECT_EQ(record.left(2).toHex(), QByteArray("0001"));
         uint32_t reduced = 0;
@@ -166,7 +171,8 @@ TEST(JobFileOfferPeerTest, BackgroundsOfferAndColourProfilesSurviveSaveReopenAnd
         ASSERT_LE(2 + 4 + static_cast<int64_t>(reduced) + 4, record.size());
         uint32_t full = 0;
         std::memcpy(&full, record.constData() + 6 + reduced, 4);
-        EXPECT_EQ(static_cast<int64_t>(2 + 4 + reduced + 4 + full), record.size()) << "both lengths cover the record";
+        EXPECT_EQ(static_cast<int64_t>(2 + 4 + reduced + 4 + full), record.size())
+            << "both lengths cover the record";
     }
     // Nothing but the elements of a job: no element of the old file was left out by the copy.
     for (const auto& [name, bytes] : elements)

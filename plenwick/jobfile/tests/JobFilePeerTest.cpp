@@ -31,7 +31,8 @@ TEST(JobFilePeerTest, OlefileReadsTheJobsStreamsByteForByte)
     properties.insert(QStringLiteral("DraftSize"), 300000);
     properties.insert(QStringLiteral("PrimaryIsFirst"), true);
     ASSERT_TRUE(doc.NewFile(path, CTheDocumentZQB::kNewKeepOriginalSize, properties, false));
-    doc.SetHeightSettings(HeightSettings{QStringLiteral("A"), QStringLiteral("150"), QStringLiteral("B"), QString()});
+    doc.SetHeightSettings(
+        HeightSettings{QStringLiteral("A"), QStringLiteral("150"), QStringLiteral("B"), QString()});
     ASSERT_TRUE(doc.Save());
     const QByteArray gid = QByteArray::fromBase64(doc.GetFileGID(), QByteArray::Base64UrlEncoding);
     ASSERT_EQ(gid.size(), 16);
@@ -46,9 +47,13 @@ TEST(JobFilePeerTest, OlefileReadsTheJobsStreamsByteForByte)
     ArchiveMemory ratios;
     AspectRatios::Write(ratios, AspectRatios());
     const QString header = QStringLiteral("407a716240000001") + QString::fromLatin1(gid.toHex()) +
-                           QStringLiteral("0000") + QStringLiteral("08") + QString::fromLatin1(QByteArray("KEY23456").toHex()) +
-                           QStringLiteral("01000000");
-    const QString attributes = QStringLiteral("0101" "00" "00000000" "e0930400") + Hex(ratios);
+                           QStringLiteral("0000") + QStringLiteral("08") +
+                           QString::fromLatin1(QByteArray("KEY23456").toHex()) + QStringLiteral("01000000");
+    const QString attributes = QStringLiteral("0101"
+                                              "00"
+                                              "00000000"
+                                              "e0930400") +
+                               Hex(ratios);
     // Each element by name: other kinds of job data add elements of their own.
     std::map<QString, QString> elements;
     for (const QString& line : lines)
@@ -58,11 +63,18 @@ TEST(JobFilePeerTest, OlefileReadsTheJobsStreamsByteForByte)
     }
     EXPECT_EQ(elements[QStringLiteral("@Attributes")], attributes);
     EXPECT_EQ(elements[QStringLiteral("@Header")], header);
-    EXPECT_EQ(elements[QStringLiteral("@HeightSettings")], QStringLiteral("0001" "4100" "03313530" "4200" "00"));
-    EXPECT_EQ(elements[QStringLiteral("@ImageViews")], QStringLiteral("0001" "00000000"));
+    EXPECT_EQ(elements[QStringLiteral("@HeightSettings")], QStringLiteral("0001"
+                                                                          "4100"
+                                                                          "03313530"
+                                                                          "4200"
+                                                                          "00"));
+    EXPECT_EQ(elements[QStringLiteral("@ImageViews")], QStringLiteral("0001"
+                                                                      "00000000"));
     EXPECT_EQ(elements[QStringLiteral("@AspectRatios")], QStringLiteral("0001") + Hex(ratios));
-    EXPECT_EQ(elements[QStringLiteral("@Offer")], QStringLiteral("0001" "0000"));
-    EXPECT_EQ(elements[QStringLiteral("@Products")], QStringLiteral("0001" "00000000"));
+    EXPECT_EQ(elements[QStringLiteral("@Offer")], QStringLiteral("0001"
+                                                                 "0000"));
+    EXPECT_EQ(elements[QStringLiteral("@Products")], QStringLiteral("0001"
+                                                                    "00000000"));
     const QString usageLine = QStringLiteral("@Usage ") + elements[QStringLiteral("@Usage")];
     ASSERT_TRUE(usageLine.startsWith(QStringLiteral("@Usage 0001")));
 

@@ -32,8 +32,8 @@ std::vector<uint8_t> Concat(std::initializer_list<std::vector<uint8_t>> parts)
 
 const std::vector<uint8_t> kMagic = {0x40, 0x7A, 0x71, 0x62, 0x40, 0x00};
 const std::vector<uint8_t> kGid = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
-const std::vector<uint8_t> kKeyAndCount = {0x08, 'K', 'E', 'Y', '2', '3', '4', '5', '6', // key
-                                           0x03, 0x00, 0x00, 0x00};                       // save count
+const std::vector<uint8_t> kKeyAndCount = {0x08, 'K',  'E',  'Y', '2', '3', '4', '5', '6', // key
+                                           0x03, 0x00, 0x00, 0x00};                        // save count
 } // namespace
 
 TEST(JobHeaderTest, WritesMagicVersionGidKeyAndCount)
@@ -57,13 +57,18 @@ TEST(JobHeaderTest, ReadsBothMajorsAndRefusesOthers)
         JobHeader::ReadResult result;
     };
     const Case cases[] = {
-        {"major 1", Concat({kMagic, {0x00, 0x01}, kGid, {0x00, 0x00}, kKeyAndCount}), JobHeader::ReadResult::Ok},
-        {"major 1 minor", Concat({kMagic, {0x35, 0x01}, kGid, {0x7F, 0x7F}, kKeyAndCount}), JobHeader::ReadResult::Ok},
+        {"major 1", Concat({kMagic, {0x00, 0x01}, kGid, {0x00, 0x00}, kKeyAndCount}),
+         JobHeader::ReadResult::Ok},
+        {"major 1 minor", Concat({kMagic, {0x35, 0x01}, kGid, {0x7F, 0x7F}, kKeyAndCount}),
+         JobHeader::ReadResult::Ok},
         {"major 2 skips a value", Concat({kMagic, {0x00, 0x02}, {9, 9, 9, 9}, kGid, {0, 0}, kKeyAndCount}),
          JobHeader::ReadResult::Ok},
-        {"major 3", Concat({kMagic, {0x00, 0x03}, kGid, {0, 0}, kKeyAndCount}), JobHeader::ReadResult::UnknownVersion},
-        {"major 0", Concat({kMagic, {0xFF, 0x00}, kGid, {0, 0}, kKeyAndCount}), JobHeader::ReadResult::UnknownVersion},
-        {"magic without zero", Concat({{0x40, 0x7A, 0x71, 0x62, 0x40, 0x01}, {0x00, 0x01}, kGid, {0, 0}, kKeyAndCount}),
+        {"major 3", Concat({kMagic, {0x00, 0x03}, kGid, {0, 0}, kKeyAndCount}),
+         JobHeader::ReadResult::UnknownVersion},
+        {"major 0", Concat({kMagic, {0xFF, 0x00}, kGid, {0, 0}, kKeyAndCount}),
+         JobHeader::ReadResult::UnknownVersion},
+        {"magic without zero",
+         Concat({{0x40, 0x7A, 0x71, 0x62, 0x40, 0x01}, {0x00, 0x01}, kGid, {0, 0}, kKeyAndCount}),
          JobHeader::ReadResult::BadMagic},
     };
     for (const Case& c : cases)
@@ -85,7 +90,8 @@ TEST(JobHeaderTest, ShortHeaderIsEndOfFile)
     auto bytes = Concat({kMagic, {0x00, 0x01}, kGid, {0x00, 0x00}, kKeyAndCount});
     for (size_t cut : {size_t{3}, size_t{7}, size_t{20}, bytes.size() - 1})
     {
-        ArchiveMemory ar = FromBytes(std::vector<uint8_t>(bytes.begin(), bytes.begin() + static_cast<long>(cut)));
+        ArchiveMemory ar =
+            FromBytes(std::vector<uint8_t>(bytes.begin(), bytes.begin() + static_cast<long>(cut)));
         JobHeader header;
         EXPECT_THROW(header.Read(ar), Archive::EndOfFile) << cut;
     }
@@ -103,8 +109,8 @@ TEST(JobAttributesTest, WriterChoosesLowestVersionForTheTexts)
         uint16_t schema;
     };
     const Case cases[] = {
-        {"", "", "", "", false, 0x0100}, {"", "", "", "", true, 0x0101},     {"a", "", "", "", false, 0x0200},
-        {"", "f", "", "", true, 0x0201}, {"", "", "b", "", false, 0x0300},   {"a", "", "", "c", true, 0x0301},
+        {"", "", "", "", false, 0x0100}, {"", "", "", "", true, 0x0101},   {"a", "", "", "", false, 0x0200},
+        {"", "f", "", "", true, 0x0201}, {"", "", "b", "", false, 0x0300}, {"a", "", "", "c", true, 0x0301},
     };
     for (const Case& c : cases)
     {
@@ -147,7 +153,8 @@ TEST(JobAttributesTest, Version1BytesAreTheFlagsBudgetsAndAspectRatios)
     attributes.Write(ar);
     ArchiveMemory ratios;
     AspectRatios::Write(ratios, attributes.aspectRatios);
-    const auto expected = Concat({{0x01, 0x01, 0x00, 0x04, 0x03, 0x02, 0x01, 0xE0, 0x93, 0x04, 0x00}, Bytes(ratios)});
+    const auto expected =
+        Concat({{0x01, 0x01, 0x00, 0x04, 0x03, 0x02, 0x01, 0xE0, 0x93, 0x04, 0x00}, Bytes(ratios)});
     EXPECT_EQ(Bytes(ar), expected);
 }
 
@@ -199,9 +206,10 @@ TEST(JobImageViewsTest, LaterPairOfSameCodeInOtherCaseWins)
 
     ArchiveMemory written;
     JobImageViews::Write(written, views);
-    const std::vector<uint8_t> expected = {0x00, 0x01, 0x02, 0x00, 0x00, 0x00,        // schema, count
-                                           0x05, 'F', 'R', 'O', 'N', 'T', 0x00, 0x01, 0x01, '3', // code, id
-                                           0x04, 's', 'i', 'd', 'e', 0x00, 0x01, 0x01, '2'};
+    const std::vector<uint8_t> expected = {0x00, 0x01, 0x02, 0x00, 0x00, 0x00, // schema, count
+                                           0x05, 'F',  'R',  'O',  'N',  'T',  0x00, 0x01, 0x01,
+                                           '3', // code, id
+                                           0x04, 's',  'i',  'd',  'e',  0x00, 0x01, 0x01, '2'};
     EXPECT_EQ(Bytes(written), expected);
 }
 
@@ -212,9 +220,9 @@ TEST(JobImageViewsTest, RefusesCountsTheStreamCannotHold)
         std::vector<uint8_t> bytes;
     };
     const Case cases[] = {
-        {{0x00, 0x01, 0xFF, 0xFF, 0xFF, 0xFF}},             // negative
-        {{0x00, 0x01, 0xFF, 0xFF, 0xFF, 0x7F}},             // two thousand million pairs
-        {{0x00, 0x01, 0x01, 0x00, 0x00, 0x00, 0x01, 'a'}},  // one pair, cut short
+        {{0x00, 0x01, 0xFF, 0xFF, 0xFF, 0xFF}},            // negative
+        {{0x00, 0x01, 0xFF, 0xFF, 0xFF, 0x7F}},            // two thousand million pairs
+        {{0x00, 0x01, 0x01, 0x00, 0x00, 0x00, 0x01, 'a'}}, // one pair, cut short
     };
     for (const Case& c : cases)
     {
@@ -234,7 +242,8 @@ TEST(JobHeightSettingsTest, WritesCodesAsUnitsAndReadsThemBack)
     HeightSettings settings{QStringLiteral("H"), QStringLiteral("5'2\""), QString(), QStringLiteral("")};
     ArchiveMemory ar;
     JobHeightSettings::Write(ar, settings);
-    const std::vector<uint8_t> expected = {0x00, 0x01, 'H', 0x00, 0x04, '5', '\'', '2', '"', 0x00, 0x00, 0x00};
+    const std::vector<uint8_t> expected = {0x00, 0x01, 'H', 0x00, 0x04, '5',
+                                           '\'', '2',  '"', 0x00, 0x00, 0x00};
     EXPECT_EQ(Bytes(ar), expected);
     ar.Seek(0, 0);
     HeightSettings read;

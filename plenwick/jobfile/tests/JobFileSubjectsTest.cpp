@@ -22,27 +22,33 @@ TEST_F(DetailsJobTest, HomeAndFurtherFoldersOfSubjects)
     EXPECT_EQ(doc->GetFolderSubjects(a), ObjectIDList{ann});
     EXPECT_EQ(doc->GetHomeFolderSubjects(a), ObjectIDList{ann});
 
-    EXPECT_EQ(EventsOf([&] { doc->SetSubjectHomeFolder(ann, b); }), QStringList{QStringLiteral("ItemFolderEvent")});
+    EXPECT_EQ(EventsOf([&] { doc->SetSubjectHomeFolder(ann, b); }),
+              QStringList{QStringLiteral("ItemFolderEvent")});
     EXPECT_EQ(doc->GetHomeFolderSubjects(b), ObjectIDList{ann});
     EXPECT_TRUE(doc->GetFolderSubjects(b).isEmpty());
     EXPECT_EQ(doc->GetFolderSubjects(a), ObjectIDList{ann});
 
     // Removing another folder leaves the home folder; removing the home folder clears it.
     EXPECT_EQ(EventsOf([&] { doc->RemoveSubjectFolder(ann, a); }),
-              (QStringList{QStringLiteral("ItemRemoveFolderEvent"), QStringLiteral("ItemFolderEvent"), kItem, kFolder}));
+              (QStringList{QStringLiteral("ItemRemoveFolderEvent"), QStringLiteral("ItemFolderEvent"), kItem,
+                           kFolder}));
     EXPECT_EQ(doc->GetSubjectHomeFolder(ann), b);
     EXPECT_EQ(EventsOf([&] { doc->AddSubjectFolder(ann, b); }),
-              (QStringList{QStringLiteral("ItemAddFolderEvent"), QStringLiteral("ItemFolderEvent"), kItem, kFolder}));
+              (QStringList{QStringLiteral("ItemAddFolderEvent"), QStringLiteral("ItemFolderEvent"), kItem,
+                           kFolder}));
     doc->RemoveSubjectFolder(ann, b);
     EXPECT_TRUE(doc->GetSubjectHomeFolder(ann).IsEmpty());
     EXPECT_EQ(doc->GetSubjectsWithoutHomeFolder(), ObjectIDList{ann});
 
     // The empty folder id does nothing and fires nothing.
     ASSERT_TRUE(doc->Save());
-    EXPECT_TRUE(EventsOf([&] {
-                    doc->AddSubjectFolder(ann, ObjectID());
-                    doc->RemoveSubjectFolder(ann, ObjectID());
-                }).isEmpty());
+    EXPECT_TRUE(EventsOf(
+                    [&]
+                    {
+                        doc->AddSubjectFolder(ann, ObjectID());
+                        doc->RemoveSubjectFolder(ann, ObjectID());
+                    })
+                    .isEmpty());
     EXPECT_FALSE(doc->IsModified());
 }
 
@@ -57,15 +63,23 @@ TEST_F(DetailsJobTest, RelationshipEvents)
         QStringList events;
     };
     const std::vector<Case> cases = {
-        {"add", [&] { doc->AddSubjectRelationship(ann, folder); },
-         {QStringLiteral("ItemAddRelationshipEvent"), QStringLiteral("ItemRelationshipEvent"), kItem, kFolder}},
-        {"set", [&] { doc->SetSubjectRelationship(ann, folder, QStringLiteral("twin")); },
-         {QStringLiteral("ItemSetRelationshipEvent"), QStringLiteral("ItemRelationshipEvent"), kItem, kFolder}},
-        {"add again keeps the text", [&] { doc->AddSubjectRelationship(ann, folder); },
-         {QStringLiteral("ItemAddRelationshipEvent"), QStringLiteral("ItemRelationshipEvent"), kItem, kFolder}},
-        {"remove", [&] { doc->RemoveSubjectRelationship(ann, folder); },
+        {"add",
+         [&] { doc->AddSubjectRelationship(ann, folder); },
+         {QStringLiteral("ItemAddRelationshipEvent"), QStringLiteral("ItemRelationshipEvent"), kItem,
+          kFolder}},
+        {"set",
+         [&] { doc->SetSubjectRelationship(ann, folder, QStringLiteral("twin")); },
+         {QStringLiteral("ItemSetRelationshipEvent"), QStringLiteral("ItemRelationshipEvent"), kItem,
+          kFolder}},
+        {"add again keeps the text",
+         [&] { doc->AddSubjectRelationship(ann, folder); },
+         {QStringLiteral("ItemAddRelationshipEvent"), QStringLiteral("ItemRelationshipEvent"), kItem,
+          kFolder}},
+        {"remove",
+         [&] { doc->RemoveSubjectRelationship(ann, folder); },
          {QStringLiteral("ItemRemoveRelationshipEvent"), QStringLiteral("ItemFolderEvent"), kItem, kFolder}},
-        {"remove all", [&] { doc->RemoveSubjectRelationships(ann); },
+        {"remove all",
+         [&] { doc->RemoveSubjectRelationships(ann); },
          {QStringLiteral("ItemRemoveRelationshipEvent"), QStringLiteral("ItemFolderEvent"), kItem, kFolder}},
     };
     for (const Case& c : cases)
@@ -91,7 +105,8 @@ TEST_F(DetailsJobTest, SubjectValuesAndKeys)
 
     const QString old = doc->GetSubjectKey(ann);
     QString renewed;
-    EXPECT_EQ(EventsOf([&] { renewed = doc->RenewSubjectKey(ann); }), QStringList{QStringLiteral("ChangeItemEvent")});
+    EXPECT_EQ(EventsOf([&] { renewed = doc->RenewSubjectKey(ann); }),
+              QStringList{QStringLiteral("ChangeItemEvent")});
     EXPECT_EQ(doc->FindSubjectByKey(renewed.toLower()), ann);
     EXPECT_TRUE(doc->FindSubjectByKey(old).IsEmpty());
 
@@ -139,7 +154,8 @@ TEST_F(DetailsJobTest, DeletingASubjectRemovesEveryLinkAndIdEntry)
     doc->SetFamilyMember(family, ann, FamilyMember{QStringLiteral("1"), true});
     EXPECT_EQ(doc->FindSubjectsByID(QStringLiteral("P-17")), (ObjectIDList{ann, bob}));
 
-    EXPECT_EQ(EventsOf([&] { doc->DeleteSubject(ann); }), (QStringList{QStringLiteral("RemoveItemEvent"), kItem, kFolder}));
+    EXPECT_EQ(EventsOf([&] { doc->DeleteSubject(ann); }),
+              (QStringList{QStringLiteral("RemoveItemEvent"), kItem, kFolder}));
     EXPECT_EQ(doc->FindSubjectsByID(QStringLiteral("p-17")), ObjectIDList{bob});
     EXPECT_EQ(doc->GetFolderSubjects(folder), ObjectIDList{bob});
     EXPECT_EQ(doc->GetHomeFolderSubjects(folder), ObjectIDList{bob});
@@ -167,7 +183,8 @@ TEST_F(DetailsJobTest, PrimaryImageOfMatchRows)
 {
     const ObjectID ann = doc->AddSubject(ObjectID(), QStringLiteral("Ann"), {});
     doc->numbers = {{5, ObjectID("IMG5")}, {7, ObjectID("IMG7")}};
-    auto row = [&](const char* key, int number, bool primary) {
+    auto row = [&](const char* key, int number, bool primary)
+    {
         MatchRow r;
         r.key = ObjectID(key);
         r.number = number;
@@ -187,8 +204,16 @@ TEST_F(DetailsJobTest, PrimaryImageOfMatchRows)
         MatchSummary summary;
     };
     const Case cases[] = {
-        {"blank, 5, primary 7; primary first", {{0, false}, {5, false}, {7, true}}, true, "IMG7", {1, true, false}},
-        {"blank, 5, primary 7; primary last", {{0, false}, {5, false}, {7, true}}, false, "IMG7", {1, true, false}},
+        {"blank, 5, primary 7; primary first",
+         {{0, false}, {5, false}, {7, true}},
+         true,
+         "IMG7",
+         {1, true, false}},
+        {"blank, 5, primary 7; primary last",
+         {{0, false}, {5, false}, {7, true}},
+         false,
+         "IMG7",
+         {1, true, false}},
         {"blank, 5; primary first", {{0, false}, {5, false}}, true, "", {1, false, true}},
         {"blank, 5; primary last", {{0, false}, {5, false}}, false, "IMG5", {1, false, true}},
         {"no rows", {}, true, "", {0, false, false}},
@@ -222,6 +247,7 @@ TEST_F(DetailsJobTest, ExportSelectionOfEveryFolderButOneSubject)
     std::sort(expected.begin(), expected.end(), ObjectIDLess());
     EXPECT_EQ(all.subjects, expected);
     EXPECT_EQ(all.withoutImages, expected);
-    const ExportSelection some = doc->CollectExportSubjects({}, {folder}, {ann, bob, ObjectID("NOSUBJECT")}, {});
+    const ExportSelection some =
+        doc->CollectExportSubjects({}, {folder}, {ann, bob, ObjectID("NOSUBJECT")}, {});
     EXPECT_EQ(some.subjects, ObjectIDList{bob});
 }

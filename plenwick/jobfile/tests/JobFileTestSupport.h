@@ -118,7 +118,8 @@ inline std::vector<uint8_t> ReadRootStream(const QString& path, const QString& n
 }
 
 /// Writes a compound file whose root holds the given streams.
-inline void WriteCompoundFile(const QString& path, const std::vector<std::pair<QString, std::vector<uint8_t>>>& streams)
+inline void WriteCompoundFile(const QString& path,
+                              const std::vector<std::pair<QString, std::vector<uint8_t>>>& streams)
 {
     ComPtr<IStorage> root;
     ASSERT_EQ(StgCreateDocfile(Ole(path).c_str(), STGM_CREATE | STGM_SHARE_EXCLUSIVE | STGM_READWRITE, 0,
@@ -127,8 +128,8 @@ inline void WriteCompoundFile(const QString& path, const std::vector<std::pair<Q
     for (const auto& [name, bytes] : streams)
     {
         ComPtr<IStream> stream;
-        ASSERT_EQ(root->CreateStream(Ole(name).c_str(), STGM_CREATE | STGM_SHARE_EXCLUSIVE | STGM_READWRITE, 0, 0,
-                                     stream.ReleaseAndGetAddressOf()),
+        ASSERT_EQ(root->CreateStream(Ole(name).c_str(), STGM_CREATE | STGM_SHARE_EXCLUSIVE | STGM_READWRITE,
+                                     0, 0, stream.ReleaseAndGetAddressOf()),
                   S_OK);
         ULONG written = 0;
         ASSERT_EQ(stream->Write(bytes.data(), static_cast<ULONG>(bytes.size()), &written), S_OK);
@@ -158,7 +159,8 @@ for entry in ole.listdir(streams=True, storages=True):
         print(name + '/')
 )";
     QProcess python;
-    python.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QString::fromLatin1(script), path});
+    python.start(QStringLiteral("/usr/bin/python3"),
+                 {QStringLiteral("-c"), QString::fromLatin1(script), path});
     EXPECT_TRUE(python.waitForFinished(30000));
     EXPECT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
     return QString::fromLatin1(python.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);

@@ -18,10 +18,14 @@ MatchRow* MatchTable::Position::RowOrNull() const
         return nullptr;
     switch (order)
     {
-    case 0: return &*row;
-    case 1: return &*object->second;
-    case 2: return &*number->second;
-    default: return nullptr;
+    case 0:
+        return &*row;
+    case 1:
+        return &*object->second;
+    case 2:
+        return &*number->second;
+    default:
+        return nullptr;
     }
 }
 
@@ -47,10 +51,14 @@ MatchTable::Entry MatchTable::EntryOf(const Position& position) const
         Fail(E_HANDLE, 191);
     switch (position.order)
     {
-    case 0: return position.row;
-    case 1: return position.object->second;
-    case 2: return position.number->second;
-    default: Fail(E_UNEXPECTED, 201);
+    case 0:
+        return position.row;
+    case 1:
+        return position.object->second;
+    case 2:
+        return position.number->second;
+    default:
+        Fail(E_UNEXPECTED, 201);
     }
 }
 
@@ -132,8 +140,7 @@ MatchTable::Position MatchTable::LowerBoundByImageNumber(int n)
 namespace
 {
 // One step forwards or backwards in a container; the end stands for every invalid position.
-template <class Container, class Iterator>
-bool Step(Container& c, Iterator& it, bool valid, bool forward)
+template <class Container, class Iterator> bool Step(Container& c, Iterator& it, bool valid, bool forward)
 {
     if (forward)
     {
@@ -163,17 +170,24 @@ bool Step(Container& c, Iterator& it, bool valid, bool forward)
     --it;
     return true;
 }
-}  // namespace
+} // namespace
 
 MatchTable::Position MatchTable::Next(const Position& position)
 {
     Position p = position;
     switch (p.order)
     {
-    case 0: p.valid = Step(m_rows, p.row, p.valid, true); break;
-    case 1: p.valid = Step(m_objects, p.object, p.valid, true); break;
-    case 2: p.valid = Step(m_numbers, p.number, p.valid, true); break;
-    default: Fail(E_UNEXPECTED, 247);
+    case 0:
+        p.valid = Step(m_rows, p.row, p.valid, true);
+        break;
+    case 1:
+        p.valid = Step(m_objects, p.object, p.valid, true);
+        break;
+    case 2:
+        p.valid = Step(m_numbers, p.number, p.valid, true);
+        break;
+    default:
+        Fail(E_UNEXPECTED, 247);
     }
     return p;
 }
@@ -183,10 +197,17 @@ MatchTable::Position MatchTable::Previous(const Position& position)
     Position p = position;
     switch (p.order)
     {
-    case 0: p.valid = Step(m_rows, p.row, p.valid, false); break;
-    case 1: p.valid = Step(m_objects, p.object, p.valid, false); break;
-    case 2: p.valid = Step(m_numbers, p.number, p.valid, false); break;
-    default: Fail(E_UNEXPECTED, 270);
+    case 0:
+        p.valid = Step(m_rows, p.row, p.valid, false);
+        break;
+    case 1:
+        p.valid = Step(m_objects, p.object, p.valid, false);
+        break;
+    case 2:
+        p.valid = Step(m_numbers, p.number, p.valid, false);
+        break;
+    default:
+        Fail(E_UNEXPECTED, 270);
     }
     return p;
 }

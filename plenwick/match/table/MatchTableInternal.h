@@ -7,4 +7,4 @@ namespace match_table
 {
 /// Throws CMyException for `hr` with its code name, the source name "MatchTable" and `line`.
 [[noreturn]] void Fail(HRESULT hr, int line);
-}  // namespace match_table
+} // namespace match_table

@@ -19,9 +19,9 @@ void MatchTable::Index(Entry entry)
 {
     m_keys.emplace(entry->key, entry);
     if (!entry->objectId.IsEmpty())
-        m_objects.emplace(ObjectKey{entry->kind, entry->objectId}, entry);  // after equal ones
+        m_objects.emplace(ObjectKey{entry->kind, entry->objectId}, entry); // after equal ones
     if (entry->number != 0)
-        m_numbers.emplace(entry->number, entry);  // a number already owned stays with its row
+        m_numbers.emplace(entry->number, entry); // a number already owned stays with its row
 }
 
 void MatchTable::UnindexObject(Entry entry, const ObjectKey& key)

@@ -53,7 +53,7 @@ void WriteRow(Archive& ar, const MatchRow& row)
     ar.WriteValue(static_cast<uint32_t>(row.flags));
     ar.WriteString(row.poses);
 }
-}  // namespace
+} // namespace
 
 void MatchTable::Read(Archive& ar)
 {

@@ -45,7 +45,8 @@ struct Values
             }
             else
             {
-                const std::u16string text = u"Subject value " + std::u16string(1, char16_t(u'A' + i % 26)) + u" of the school";
+                const std::u16string text =
+                    u"Subject value " + std::u16string(1, char16_t(u'A' + i % 26)) + u" of the school";
                 value.vt = VT_BSTR;
                 value.bstrVal = SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
             }
@@ -96,7 +97,8 @@ void ReadRecords(Archive& archive)
 
 const ArchiveMemory& RecordSet()
 {
-    static ArchiveMemory archive = [] {
+    static ArchiveMemory archive = []
+    {
         ArchiveMemory written(4000);
         WriteRecords(written);
         return written;
@@ -187,7 +189,8 @@ void BM_Md5sumSameData(benchmark::State& state)
         pid_t pid = 0;
         int status = 0;
         rusage usage{};
-        if (posix_spawnp(&pid, program, &actions, nullptr, argv, environ) != 0 || wait4(pid, &status, 0, &usage) != pid || status != 0)
+        if (posix_spawnp(&pid, program, &actions, nullptr, argv, environ) != 0 ||
+            wait4(pid, &status, 0, &usage) != pid || status != 0)
         {
             state.SkipWithError("md5sum failed");
             break;

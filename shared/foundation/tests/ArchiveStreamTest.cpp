@@ -40,23 +40,90 @@ std::vector<std::pair<std::string, Maker>> EveryStoredType()
     std::vector<std::pair<std::string, Maker>> makers = {
         {"EMPTY", [](VARIANT&) {}},
         {"NULL", [](VARIANT& v) { v.vt = VT_NULL; }},
-        {"I2", [](VARIANT& v) { v.vt = VT_I2; v.iVal = -12345; }},
-        {"I4", [](VARIANT& v) { v.vt = VT_I4; v.lVal = -123456789; }},
-        {"R4", [](VARIANT& v) { v.vt = VT_R4; v.fltVal = 3.25f; }},
-        {"R8", [](VARIANT& v) { v.vt = VT_R8; v.dblVal = -1.0e300; }},
-        {"CY", [](VARIANT& v) { v.vt = VT_CY; v.cyVal.int64 = -9223372036854775807LL; }},
-        {"DATE", [](VARIANT& v) { v.vt = VT_DATE; v.date = 45000.75; }},
-        {"BSTR", [](VARIANT& v) { v.vt = VT_BSTR; v.bstrVal = SysAllocString(u"Sch\u00fcler \u20ac"); }},
-        {"EmptyBSTR", [](VARIANT& v) { v.vt = VT_BSTR; v.bstrVal = SysAllocString(u""); }},
-        {"ERROR", [](VARIANT& v) { v.vt = VT_ERROR; v.scode = E_INVALIDARG; }},
-        {"BOOL", [](VARIANT& v) { v.vt = VT_BOOL; v.boolVal = VARIANT_FALSE; }},
-        {"UI1", [](VARIANT& v) { v.vt = VT_UI1; v.bVal = 200; }},
-        {"ArrayOfBSTR", [](VARIANT& v) { v.vt = VT_ARRAY | VT_BSTR; v.parray = SafeArrayCreateVector(VT_BSTR, 0, 4); }},
-        {"ArrayOfVARIANT", [](VARIANT& v) { v.vt = VT_ARRAY | VT_VARIANT; v.parray = SafeArrayCreateVector(VT_VARIANT, 1, 2); }},
+        {"I2",
+         [](VARIANT& v)
+         {
+             v.vt = VT_I2;
+             v.iVal = -12345;
+         }},
+        {"I4",
+         [](VARIANT& v)
+         {
+             v.vt = VT_I4;
+             v.lVal = -123456789;
+         }},
+        {"R4",
+         [](VARIANT& v)
+         {
+             v.vt = VT_R4;
+             v.fltVal = 3.25f;
+         }},
+        {"R8",
+         [](VARIANT& v)
+         {
+             v.vt = VT_R8;
+             v.dblVal = -1.0e300;
+         }},
+        {"CY",
+         [](VARIANT& v)
+         {
+             v.vt = VT_CY;
+             v.cyVal.int64 = -9223372036854775807LL;
+         }},
+        {"DATE",
+         [](VARIANT& v)
+         {
+             v.vt = VT_DATE;
+             v.date = 45000.75;
+         }},
+        {"BSTR",
+         [](VARIANT& v)
+         {
+             v.vt = VT_BSTR;
+             v.bstrVal = SysAllocString(u"Sch\u00fcler \u20ac");
+         }},
+        {"EmptyBSTR",
+         [](VARIANT& v)
+         {
+             v.vt = VT_BSTR;
+             v.bstrVal = SysAllocString(u"");
+         }},
+        {"ERROR",
+         [](VARIANT& v)
+         {
+             v.vt = VT_ERROR;
+             v.scode = E_INVALIDARG;
+         }},
+        {"BOOL",
+         [](VARIANT& v)
+         {
+             v.vt = VT_BOOL;
+             v.boolVal = VARIANT_FALSE;
+         }},
+        {"UI1",
+         [](VARIANT& v)
+         {
+             v.vt = VT_UI1;
+             v.bVal = 200;
+         }},
+        {"ArrayOfBSTR",
+         [](VARIANT& v)
+         {
+             v.vt = VT_ARRAY | VT_BSTR;
+             v.parray = SafeArrayCreateVector(VT_BSTR, 0, 4);
+         }},
+        {"ArrayOfVARIANT",
+         [](VARIANT& v)
+         {
+             v.vt = VT_ARRAY | VT_VARIANT;
+             v.parray = SafeArrayCreateVector(VT_VARIANT, 1, 2);
+         }},
     };
-    for (VARTYPE vt : {VT_I2, VT_I4, VT_R4, VT_R8, VT_CY, VT_DATE, VT_ERROR, VT_BOOL, VT_I1, VT_UI1, VT_UI2, VT_UI4})
+    for (VARTYPE vt :
+         {VT_I2, VT_I4, VT_R4, VT_R8, VT_CY, VT_DATE, VT_ERROR, VT_BOOL, VT_I1, VT_UI1, VT_UI2, VT_UI4})
     {
-        makers.push_back({"Matrix" + std::to_string(vt), [vt](VARIANT& v) {
+        makers.push_back({"Matrix" + std::to_string(vt), [vt](VARIANT& v)
+                          {
                               v.vt = VT_ARRAY | vt;
                               v.parray = Matrix(vt);
                           }});
@@ -79,7 +146,8 @@ TEST(ArchiveStream, EveryVariantTypeRoundTripsThroughACompoundFile)
     std::vector<Bytes> written;
     {
         ComPtr<IStorage> root;
-        ASSERT_EQ(StgCreateDocfile(path.c_str(), STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE | STGM_TRANSACTED, 0,
+        ASSERT_EQ(StgCreateDocfile(path.c_str(),
+                                   STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE | STGM_TRANSACTED, 0,
                                    root.ReleaseAndGetAddressOf()),
                   S_OK);
         ComPtr<IStream> stream;
@@ -100,9 +168,13 @@ TEST(ArchiveStream, EveryVariantTypeRoundTripsThroughACompoundFile)
         ASSERT_EQ(root->Commit(STGC_DEFAULT), S_OK);
     }
     ComPtr<IStorage> root;
-    ASSERT_EQ(StgOpenStorage(path.c_str(), nullptr, STGM_READ | STGM_SHARE_DENY_WRITE, nullptr, 0, root.ReleaseAndGetAddressOf()), S_OK);
+    ASSERT_EQ(StgOpenStorage(path.c_str(), nullptr, STGM_READ | STGM_SHARE_DENY_WRITE, nullptr, 0,
+                             root.ReleaseAndGetAddressOf()),
+              S_OK);
     ComPtr<IStream> stream;
-    ASSERT_EQ(root->OpenStream(u"@Values", nullptr, STGM_READ | STGM_SHARE_EXCLUSIVE, 0, stream.ReleaseAndGetAddressOf()), S_OK);
+    ASSERT_EQ(root->OpenStream(u"@Values", nullptr, STGM_READ | STGM_SHARE_EXCLUSIVE, 0,
+                               stream.ReleaseAndGetAddressOf()),
+              S_OK);
     ArchiveStream archive(stream.Get());
     EXPECT_EQ(archive.ReadSchema() >> 8, 1);
     for (size_t i = 0; i < makers.size(); ++i)

@@ -58,14 +58,17 @@ TEST_P(ArchiveStrings, WritesTheStringFormatAndReadsItBack)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ArchiveStrings,
-    ::testing::Values(StringCase{"Empty", QString(), {0x00}}, StringCase{"Abc", "abc", {0x03, 0x61, 0x62, 0x63}},
-                      StringCase{"Length254", AsciiText(254), Concat({0xFE}, Ascii(254))},
-                      StringCase{"Length300", AsciiText(300), Concat({0xFF, 0x2C, 0x01}, Ascii(300))},
-                      StringCase{"Length65533", AsciiText(65533), Concat({0xFF, 0xFD, 0xFF}, Ascii(65533))},
-                      StringCase{"Length65534", AsciiText(65534), Concat({0xFF, 0xFF, 0xFF, 0xFE, 0xFF, 0x00, 0x00}, Ascii(65534))},
-                      StringCase{"Length70000", AsciiText(70000), Concat({0xFF, 0xFF, 0xFF, 0x70, 0x11, 0x01, 0x00}, Ascii(70000))},
-                      StringCase{"Utf16", QString::fromUtf16(u"a\u00e9"), {0xFF, 0xFE, 0xFF, 0x02, 0x61, 0x00, 0xE9, 0x00}},
-                      StringCase{"Utf16Euro", QString::fromUtf16(u"\u20ac"), {0xFF, 0xFE, 0xFF, 0x01, 0xAC, 0x20}}),
+    ::testing::Values(
+        StringCase{"Empty", QString(), {0x00}}, StringCase{"Abc", "abc", {0x03, 0x61, 0x62, 0x63}},
+        StringCase{"Length254", AsciiText(254), Concat({0xFE}, Ascii(254))},
+        StringCase{"Length300", AsciiText(300), Concat({0xFF, 0x2C, 0x01}, Ascii(300))},
+        StringCase{"Length65533", AsciiText(65533), Concat({0xFF, 0xFD, 0xFF}, Ascii(65533))},
+        StringCase{"Length65534", AsciiText(65534),
+                   Concat({0xFF, 0xFF, 0xFF, 0xFE, 0xFF, 0x00, 0x00}, Ascii(65534))},
+        StringCase{"Length70000", AsciiText(70000),
+                   Concat({0xFF, 0xFF, 0xFF, 0x70, 0x11, 0x01, 0x00}, Ascii(70000))},
+        StringCase{"Utf16", QString::fromUtf16(u"a\u00e9"), {0xFF, 0xFE, 0xFF, 0x02, 0x61, 0x00, 0xE9, 0x00}},
+        StringCase{"Utf16Euro", QString::fromUtf16(u"\u20ac"), {0xFF, 0xFE, 0xFF, 0x01, 0xAC, 0x20}}),
     [](const ::testing::TestParamInfo<StringCase>& c) { return std::string(c.param.name); });
 
 TEST(Archive, EightBitTextReadsThroughTheWindows1252CodePage)
@@ -132,27 +135,99 @@ TEST_P(ArchiveVariants, WritesTheEncodingAndReadsTheSameValue)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ArchiveVariants,
-    ::testing::Values(
-        VariantCase{"Empty", [](VARIANT&) {}, {0x00, 0x00}},
-        VariantCase{"Null", [](VARIANT& v) { v.vt = VT_NULL; }, {0x01, 0x00}},
-        VariantCase{"I2", [](VARIANT& v) { v.vt = VT_I2; v.iVal = -2; }, {0x02, 0x00, 0xFE, 0xFF}},
-        VariantCase{"I4", [](VARIANT& v) { v.vt = VT_I4; v.lVal = 5; }, {0x03, 0x00, 0x05, 0x00, 0x00, 0x00}},
-        VariantCase{"R4", [](VARIANT& v) { v.vt = VT_R4; v.fltVal = 1.0f; }, {0x04, 0x00, 0x00, 0x00, 0x80, 0x3F}},
-        VariantCase{"R8", [](VARIANT& v) { v.vt = VT_R8; v.dblVal = 2.0; }, {0x05, 0x00, 0, 0, 0, 0, 0, 0, 0x00, 0x40}},
-        VariantCase{"Cy", [](VARIANT& v) { v.vt = VT_CY; v.cyVal.int64 = 0x0000000100000002LL; }, {0x06, 0x00, 2, 0, 0, 0, 1, 0, 0, 0}},
-        VariantCase{"Date", [](VARIANT& v) { v.vt = VT_DATE; v.date = 1.5; }, {0x07, 0x00, 0, 0, 0, 0, 0, 0, 0xF8, 0x3F}},
-        VariantCase{"Bstr", [](VARIANT& v) { v.vt = VT_BSTR; v.bstrVal = SysAllocString(u"ab"); },
-                    {0x08, 0x00, 0x04, 0x00, 0x00, 0x00, 0x61, 0x00, 0x62, 0x00}},
-        VariantCase{"NullBstr", [](VARIANT& v) { v.vt = VT_BSTR; v.bstrVal = nullptr; }, {0x08, 0x00, 0x00, 0x00, 0x00, 0x00}},
-        VariantCase{"Error", [](VARIANT& v) { v.vt = VT_ERROR; v.scode = E_FAIL; }, {0x0A, 0x00, 0x05, 0x40, 0x00, 0x80}},
-        VariantCase{"BoolTrue", [](VARIANT& v) { v.vt = VT_BOOL; v.boolVal = VARIANT_TRUE; }, {0x0B, 0x00, 0xFF, 0xFF}},
-        VariantCase{"UI1", [](VARIANT& v) { v.vt = VT_UI1; v.bVal = 0xAB; }, {0x11, 0x00, 0xAB}},
-        VariantCase{"ArrayOfBytes",
-                    [](VARIANT& v) { v.vt = VT_ARRAY | VT_UI1; v.parray = MakeVector(VT_UI1, 0, {7, 8, 9}); },
-                    {0x11, 0x20, 0x11, 0x00, 1, 0, 0, 0, 0, 0, 0, 0, 3, 0, 0, 0, 7, 8, 9}},
-        VariantCase{"ArrayOfBstrsHasNoElementData",
-                    [](VARIANT& v) { v.vt = VT_ARRAY | VT_BSTR; v.parray = SafeArrayCreateVector(VT_BSTR, 2, 2); },
-                    {0x08, 0x20, 0x08, 0x00, 1, 0, 0, 0, 2, 0, 0, 0, 2, 0, 0, 0}}),
+    ::testing::Values(VariantCase{"Empty", [](VARIANT&) {}, {0x00, 0x00}},
+                      VariantCase{"Null", [](VARIANT& v) { v.vt = VT_NULL; }, {0x01, 0x00}},
+                      VariantCase{"I2",
+                                  [](VARIANT& v)
+                                  {
+                                      v.vt = VT_I2;
+                                      v.iVal = -2;
+                                  },
+                                  {0x02, 0x00, 0xFE, 0xFF}},
+                      VariantCase{"I4",
+                                  [](VARIANT& v)
+                                  {
+                                      v.vt = VT_I4;
+                                      v.lVal = 5;
+                                  },
+                                  {0x03, 0x00, 0x05, 0x00, 0x00, 0x00}},
+                      VariantCase{"R4",
+                                  [](VARIANT& v)
+                                  {
+                                      v.vt = VT_R4;
+                                      v.fltVal = 1.0f;
+                                  },
+                                  {0x04, 0x00, 0x00, 0x00, 0x80, 0x3F}},
+                      VariantCase{"R8",
+                                  [](VARIANT& v)
+                                  {
+                                      v.vt = VT_R8;
+                                      v.dblVal = 2.0;
+                                  },
+                                  {0x05, 0x00, 0, 0, 0, 0, 0, 0, 0x00, 0x40}},
+                      VariantCase{"Cy",
+                                  [](VARIANT& v)
+                                  {
+                                      v.vt = VT_CY;
+                                      v.cyVal.int64 = 0x0000000100000002LL;
+                                  },
+                                  {0x06, 0x00, 2, 0, 0, 0, 1, 0, 0, 0}},
+                      VariantCase{"Date",
+                                  [](VARIANT& v)
+                                  {
+                                      v.vt = VT_DATE;
+                                      v.date = 1.5;
+                                  },
+                                  {0x07, 0x00, 0, 0, 0, 0, 0, 0, 0xF8, 0x3F}},
+                      VariantCase{"Bstr",
+                                  [](VARIANT& v)
+                                  {
+                                      v.vt = VT_BSTR;
+                                      v.bstrVal = SysAllocString(u"ab");
+                                  },
+                                  {0x08, 0x00, 0x04, 0x00, 0x00, 0x00, 0x61, 0x00, 0x62, 0x00}},
+                      VariantCase{"NullBstr",
+                                  [](VARIANT& v)
+                                  {
+                                      v.vt = VT_BSTR;
+                                      v.bstrVal = nullptr;
+                                  },
+                                  {0x08, 0x00, 0x00, 0x00, 0x00, 0x00}},
+                      VariantCase{"Error",
+                                  [](VARIANT& v)
+                                  {
+                                      v.vt = VT_ERROR;
+                                      v.scode = E_FAIL;
+                                  },
+                                  {0x0A, 0x00, 0x05, 0x40, 0x00, 0x80}},
+                      VariantCase{"BoolTrue",
+                                  [](VARIANT& v)
+                                  {
+                                      v.vt = VT_BOOL;
+                                      v.boolVal = VARIANT_TRUE;
+                                  },
+                                  {0x0B, 0x00, 0xFF, 0xFF}},
+                      VariantCase{"UI1",
+                                  [](VARIANT& v)
+                                  {
+                                      v.vt = VT_UI1;
+                                      v.bVal = 0xAB;
+                                  },
+                                  {0x11, 0x00, 0xAB}},
+                      VariantCase{"ArrayOfBytes",
+                                  [](VARIANT& v)
+                                  {
+                                      v.vt = VT_ARRAY | VT_UI1;
+                                      v.parray = MakeVector(VT_UI1, 0, {7, 8, 9});
+                                  },
+                                  {0x11, 0x20, 0x11, 0x00, 1, 0, 0, 0, 0, 0, 0, 0, 3, 0, 0, 0, 7, 8, 9}},
+                      VariantCase{"ArrayOfBstrsHasNoElementData",
+                                  [](VARIANT& v)
+                                  {
+                                      v.vt = VT_ARRAY | VT_BSTR;
+                                      v.parray = SafeArrayCreateVector(VT_BSTR, 2, 2);
+                                  },
+                                  {0x08, 0x20, 0x08, 0x00, 1, 0, 0, 0, 2, 0, 0, 0, 2, 0, 0, 0}}),
     [](const ::testing::TestParamInfo<VariantCase>& c) { return std::string(c.param.name); });
 
 TEST(Archive, ArrayOfBytesIsTheSafeArrayRecordAlone)
@@ -161,7 +236,8 @@ TEST(Archive, ArrayOfBytesIsTheSafeArrayRecordAlone)
     ArchiveMemory archive;
     archive.WriteSafeArray(array);
     SafeArrayDestroy(array);
-    EXPECT_EQ(Contents(archive), (Bytes{0x11, 0x00, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x03, 0x00, 0x00, 0x00, 1, 2, 3}));
+    EXPECT_EQ(Contents(archive), (Bytes{0x11, 0x00, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x03,
+                                        0x00, 0x00, 0x00, 1, 2, 3}));
 }
 
 TEST(Archive, TwoDimensionalArrayIsWrittenInRunsOfTheFirstDimension)
@@ -180,10 +256,10 @@ TEST(Archive, TwoDimensionalArrayIsWrittenInRunsOfTheFirstDimension)
     ArchiveMemory archive;
     archive.WriteSafeArray(array);
     SafeArrayDestroy(array);
-    Bytes expected = {0x02, 0x00, 2, 0, 0, 0,                   // VT_I2, two dimensions
-                      1, 0, 0, 0, 2, 0, 0, 0,                   // dimension 1: from 1, 2 elements
-                      0xFF, 0xFF, 0xFF, 0xFF, 3, 0, 0, 0,       // dimension 2: from -1, 3 elements
-                      9, 0, 19, 0, 10, 0, 20, 0, 11, 0, 21, 0}; // runs for j = -1, 0, 1
+    Bytes expected = {0x02, 0x00, 2,    0,    0,  0,                       // VT_I2, two dimensions
+                      1,    0,    0,    0,    2,  0, 0,  0,                // dimension 1: from 1, 2 elements
+                      0xFF, 0xFF, 0xFF, 0xFF, 3,  0, 0,  0,                // dimension 2: from -1, 3 elements
+                      9,    0,    19,   0,    10, 0, 20, 0, 11, 0, 21, 0}; // runs for j = -1, 0, 1
     EXPECT_EQ(Contents(archive), expected);
 
     archive.Seek(0, 0);
@@ -202,7 +278,8 @@ TEST(Archive, TwoDimensionalArrayIsWrittenInRunsOfTheFirstDimension)
 
 TEST(Archive, RefusedVariantTypesLeaveTheirTypeWord)
 {
-    const VARTYPE refused[] = {VT_UNKNOWN, VT_DISPATCH, VT_I4 | VT_BYREF, VT_I8, VT_DECIMAL, VT_I1, VT_VECTOR | VT_I4};
+    const VARTYPE refused[] = {VT_UNKNOWN, VT_DISPATCH, VT_I4 | VT_BYREF, VT_I8,
+                               VT_DECIMAL, VT_I1,       VT_VECTOR | VT_I4};
     for (VARTYPE vt : refused)
     {
         SCOPED_TRACE(vt);
@@ -250,7 +327,8 @@ TEST(Archive, ByReferenceArrayIsWrittenAsTheArrayAndReadBackByValue)
 TEST(Archive, SchemaWordMajorIsTheHighByte)
 {
     // A reader that knows majors 1 to 3, as record readers are written.
-    auto readRecord = [](Archive& archive) {
+    auto readRecord = [](Archive& archive)
+    {
         WORD schema = archive.ReadSchema();
         int major = schema >> 8;
         if (major < 1 || major > 3)
@@ -280,7 +358,8 @@ TEST(Archive, ExceptionTextsNameTheFileAndLine)
         EXPECT_EQ(e.code(), std::io_errc::stream);
     }
     EXPECT_STREQ(Archive::EndOfFile().what(), "End of file: iostream stream error");
-    EXPECT_STREQ(Archive::EndOfFile("/src/Archive.cpp", 7).what(), "Archive Exception [End of file]\nArchive.cpp(7): iostream stream error");
+    EXPECT_STREQ(Archive::EndOfFile("/src/Archive.cpp", 7).what(),
+                 "Archive Exception [End of file]\nArchive.cpp(7): iostream stream error");
     EXPECT_STREQ(Archive::Exception(E_FAIL, "a/b/Stream.cpp", 3).what(),
                  "Archive Exception [Unspecified error]\nStream.cpp(3): iostream stream error");
     // The program's own interface codes have no system text.
@@ -412,7 +491,8 @@ TEST_P(ArchiveCorrupt, RefusesWithoutAllocating)
 {
     Bytes bytes = GetParam().bytes;
     ArchiveMemory archive(bytes.data(), static_cast<int>(bytes.size()));
-    auto read = [&] {
+    auto read = [&]
+    {
         switch (GetParam().what)
         {
         case CorruptCase::String:
@@ -454,41 +534,85 @@ TEST_P(ArchiveCorrupt, RefusesWithoutAllocating)
 INSTANTIATE_TEST_SUITE_P(
     Cases, ArchiveCorrupt,
     ::testing::Values(
-        CorruptCase{"StringOf4GiB", {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 'a', 'b', 'c'}, CorruptCase::String, CorruptCase::EndOfFile},
-        CorruptCase{"StringAOf4GiB", {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 'a', 'b', 'c'}, CorruptCase::StringA, CorruptCase::EndOfFile},
-        CorruptCase{"Utf16Of2GiUnits", {0xFF, 0xFE, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F}, CorruptCase::String, CorruptCase::EndOfFile},
-        CorruptCase{"Utf16MarkerTwice", {0xFF, 0xFE, 0xFF, 0xFF, 0xFE, 0xFF}, CorruptCase::String, CorruptCase::EndOfFile},
+        CorruptCase{"StringOf4GiB",
+                    {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 'a', 'b', 'c'},
+                    CorruptCase::String,
+                    CorruptCase::EndOfFile},
+        CorruptCase{"StringAOf4GiB",
+                    {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 'a', 'b', 'c'},
+                    CorruptCase::StringA,
+                    CorruptCase::EndOfFile},
+        CorruptCase{"Utf16Of2GiUnits",
+                    {0xFF, 0xFE, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F},
+                    CorruptCase::String,
+                    CorruptCase::EndOfFile},
+        CorruptCase{"Utf16MarkerTwice",
+                    {0xFF, 0xFE, 0xFF, 0xFF, 0xFE, 0xFF},
+                    CorruptCase::String,
+                    CorruptCase::EndOfFile},
         CorruptCase{"ShortText", {0x05, 'a', 'b'}, CorruptCase::String, CorruptCase::EndOfFile},
         CorruptCase{"ShortLengthPrefix", {0xFF, 0x01}, CorruptCase::String, CorruptCase::EndOfFile},
-        CorruptCase{"BstrOf4GiB", {0x08, 0x00, 0xFF, 0xFF, 0xFF, 0xFF, 'a', 0}, CorruptCase::Variant, CorruptCase::EndOfFile},
-        CorruptCase{"ShortBstr", {0x08, 0x00, 0x04, 0x00, 0x00, 0x00, 'a', 0}, CorruptCase::Variant, CorruptCase::EndOfFile},
+        CorruptCase{"BstrOf4GiB",
+                    {0x08, 0x00, 0xFF, 0xFF, 0xFF, 0xFF, 'a', 0},
+                    CorruptCase::Variant,
+                    CorruptCase::EndOfFile},
+        CorruptCase{"ShortBstr",
+                    {0x08, 0x00, 0x04, 0x00, 0x00, 0x00, 'a', 0},
+                    CorruptCase::Variant,
+                    CorruptCase::EndOfFile},
         CorruptCase{"ShortI4", {0x03, 0x00, 0x05}, CorruptCase::Variant, CorruptCase::EndOfFile},
         CorruptCase{"ByReferenceI4", {0x03, 0x40, 0, 0, 0, 0}, CorruptCase::Variant, CorruptCase::BadSchema},
-        CorruptCase{"Unknown", {0x0D, 0x00, 0, 0, 0, 0, 0, 0, 0, 0}, CorruptCase::Variant, CorruptCase::BadSchema},
-        CorruptCase{"ArrayOfBillionsOfDimensions", {0x11, 0x20, 0x11, 0x00, 0xFF, 0xFF, 0xFF, 0xFF}, CorruptCase::Variant,
+        CorruptCase{
+            "Unknown", {0x0D, 0x00, 0, 0, 0, 0, 0, 0, 0, 0}, CorruptCase::Variant, CorruptCase::BadSchema},
+        CorruptCase{"ArrayOfBillionsOfDimensions",
+                    {0x11, 0x20, 0x11, 0x00, 0xFF, 0xFF, 0xFF, 0xFF},
+                    CorruptCase::Variant,
                     CorruptCase::BadSchema},
-        CorruptCase{"ArrayOfNoDimensions", {0x11, 0x20, 0x11, 0x00, 0, 0, 0, 0}, CorruptCase::Variant, CorruptCase::BadSchema},
-        CorruptCase{"ArrayDimensionsPastTheEnd", {0x11, 0x20, 0x11, 0x00, 40, 0, 0, 0, 0, 0, 0, 0}, CorruptCase::Variant,
+        CorruptCase{"ArrayOfNoDimensions",
+                    {0x11, 0x20, 0x11, 0x00, 0, 0, 0, 0},
+                    CorruptCase::Variant,
+                    CorruptCase::BadSchema},
+        CorruptCase{"ArrayDimensionsPastTheEnd",
+                    {0x11, 0x20, 0x11, 0x00, 40, 0, 0, 0, 0, 0, 0, 0},
+                    CorruptCase::Variant,
                     CorruptCase::EndOfFile},
-        CorruptCase{"ArrayOf4GiBytes", {0x11, 0x20, 0x11, 0x00, 1, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 1, 2}, CorruptCase::Variant,
+        CorruptCase{"ArrayOf4GiBytes",
+                    {0x11, 0x20, 0x11, 0x00, 1, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 1, 2},
+                    CorruptCase::Variant,
                     CorruptCase::BadSchema},
-        CorruptCase{"ArrayElementsPastTheEnd", {0x11, 0x20, 0x11, 0x00, 1, 0, 0, 0, 0, 0, 0, 0, 0x00, 0x10, 0, 0, 1, 2},
-                    CorruptCase::Variant, CorruptCase::EndOfFile},
+        CorruptCase{"ArrayElementsPastTheEnd",
+                    {0x11, 0x20, 0x11, 0x00, 1, 0, 0, 0, 0, 0, 0, 0, 0x00, 0x10, 0, 0, 1, 2},
+                    CorruptCase::Variant,
+                    CorruptCase::EndOfFile},
         // 65536 x 65536 four-byte elements: the product overflows 32 bits and passes 2 GiB.
-        CorruptCase{"ArrayProductOverflows",
-                    {0x03, 0x20, 0x03, 0x00, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 1, 0, 1, 2, 3, 4},
-                    CorruptCase::Variant, CorruptCase::BadSchema},
-        CorruptCase{"ArrayOfHugeUnstoredElements", {0x08, 0x20, 0x08, 0x00, 1, 0, 0, 0, 0, 0, 0, 0, 0x00, 0x00, 0x00, 0x10},
-                    CorruptCase::Variant, CorruptCase::BadSchema},
-        CorruptCase{"ArrayUpperBoundOverflows", {0x11, 0x20, 0x11, 0x00, 1, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0x7F, 2, 0, 0, 0, 1, 2},
-                    CorruptCase::Variant, CorruptCase::BadSchema},
-        CorruptCase{"ArrayTypeDiffersFromVariantType", {0x03, 0x20, 0x11, 0x00, 1, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 9},
-                    CorruptCase::Variant, CorruptCase::BadSchema},
-        CorruptCase{"ArrayWithTheVectorBit", {0x02, 0x30, 0x02, 0x00, 1, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 9, 0}, CorruptCase::Variant,
+        CorruptCase{
+            "ArrayProductOverflows",
+            {0x03, 0x20, 0x03, 0x00, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 1, 0, 1, 2, 3, 4},
+            CorruptCase::Variant,
+            CorruptCase::BadSchema},
+        CorruptCase{"ArrayOfHugeUnstoredElements",
+                    {0x08, 0x20, 0x08, 0x00, 1, 0, 0, 0, 0, 0, 0, 0, 0x00, 0x00, 0x00, 0x10},
+                    CorruptCase::Variant,
                     CorruptCase::BadSchema},
-        CorruptCase{"ArrayWithTheReservedBit", {0x02, 0xA0, 0x02, 0x00, 1, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 9, 0}, CorruptCase::Variant,
+        CorruptCase{"ArrayUpperBoundOverflows",
+                    {0x11, 0x20, 0x11, 0x00, 1, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0x7F, 2, 0, 0, 0, 1, 2},
+                    CorruptCase::Variant,
                     CorruptCase::BadSchema},
-        CorruptCase{"ArrayOfAnInvalidElementType", {0x00, 0x20, 0x00, 0x00, 1, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0}, CorruptCase::Variant,
+        CorruptCase{"ArrayTypeDiffersFromVariantType",
+                    {0x03, 0x20, 0x11, 0x00, 1, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 9},
+                    CorruptCase::Variant,
+                    CorruptCase::BadSchema},
+        CorruptCase{"ArrayWithTheVectorBit",
+                    {0x02, 0x30, 0x02, 0x00, 1, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 9, 0},
+                    CorruptCase::Variant,
+                    CorruptCase::BadSchema},
+        CorruptCase{"ArrayWithTheReservedBit",
+                    {0x02, 0xA0, 0x02, 0x00, 1, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 9, 0},
+                    CorruptCase::Variant,
+                    CorruptCase::BadSchema},
+        CorruptCase{"ArrayOfAnInvalidElementType",
+                    {0x00, 0x20, 0x00, 0x00, 1, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0},
+                    CorruptCase::Variant,
                     CorruptCase::BadSchema}),
     [](const ::testing::TestParamInfo<CorruptCase>& c) { return std::string(c.param.name); });
 

@@ -109,7 +109,7 @@ TEST_F(Watcher, RestartWatchesTheNewFoldersAndDestructionJoins)
         watcher.ClearFolders();
         watcher.AddFolder(other.path());
         watcher.Start();
-            Touch(dir.path() + "/a/old-tree");
+        Touch(dir.path() + "/a/old-tree");
         EXPECT_EQ(CallsAfterSettling(0), 0);
         Touch(other.path() + "/new-tree");
         EXPECT_EQ(CallsAfterSettling(1), 1);

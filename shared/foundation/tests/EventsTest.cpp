@@ -93,32 +93,49 @@ TEST_P(BusDelivery, ServesSinksInOrderWhileTheListChanges)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, BusDelivery,
-    ::testing::Values(
-        DeliveryCase{"Plain", [](Bus&) {}, {"P1", "Q1", "R1"}, {"P", "Q", "R"}},
-        DeliveryCase{"QDisconnectsR", [](Bus& b) { b.q.action = [&b](EventSource* s) { s->Disconnect(&b.r); }; }, {"P1", "Q1"}, {"P", "Q"}},
-        DeliveryCase{"QDisconnectsP", [](Bus& b) { b.q.action = [&b](EventSource* s) { s->Disconnect(&b.p); }; },
-                     {"P1", "Q1", "R1"}, {"Q", "R"}},
-        DeliveryCase{"QConnectsS", [](Bus& b) { b.q.action = [&b](EventSource* s) { s->Connect(&b.s); }; },
-                     {"P1", "Q1", "R1", "S1"}, {"P", "Q", "R", "S"}},
-        DeliveryCase{"QThrows", [](Bus& b) { b.q.action = [](EventSource*) { throw std::runtime_error("sink failed"); }; },
-                     {"P1", "Q1", "R1"}, {"P", "Q", "R"}},
-        DeliveryCase{"QFiresAgain",
-                     [](Bus& b) {
-                         b.q.action = [](EventSource* s) {
-                             Tagged second(2);
-                             s->Notify(&second);
-                         };
-                     },
-                     {"P1", "Q1", "P2", "Q2", "R2", "R1"}, {"P", "Q", "R"}},
-        DeliveryCase{"QDisconnectsRInNestedDelivery",
-                     [](Bus& b) {
-                         b.q.action = [&b](EventSource* s) {
-                             b.q.action = [&b](EventSource* s2) { s2->Disconnect(&b.r); };
-                             Tagged second(2);
-                             s->Notify(&second);
-                         };
-                     },
-                     {"P1", "Q1", "P2", "Q2"}, {"P", "Q"}}),
+    ::testing::Values(DeliveryCase{"Plain", [](Bus&) {}, {"P1", "Q1", "R1"}, {"P", "Q", "R"}},
+                      DeliveryCase{"QDisconnectsR",
+                                   [](Bus& b) { b.q.action = [&b](EventSource* s) { s->Disconnect(&b.r); }; },
+                                   {"P1", "Q1"},
+                                   {"P", "Q"}},
+                      DeliveryCase{"QDisconnectsP",
+                                   [](Bus& b) { b.q.action = [&b](EventSource* s) { s->Disconnect(&b.p); }; },
+                                   {"P1", "Q1", "R1"},
+                                   {"Q", "R"}},
+                      DeliveryCase{"QConnectsS",
+                                   [](Bus& b) { b.q.action = [&b](EventSource* s) { s->Connect(&b.s); }; },
+                                   {"P1", "Q1", "R1", "S1"},
+                                   {"P", "Q", "R", "S"}},
+                      DeliveryCase{"QThrows",
+                                   [](Bus& b) {
+                                       b.q.action = [](EventSource*)
+                                       { throw std::runtime_error("sink failed"); };
+                                   },
+                                   {"P1", "Q1", "R1"},
+                                   {"P", "Q", "R"}},
+                      DeliveryCase{"QFiresAgain",
+                                   [](Bus& b)
+                                   {
+                                       b.q.action = [](EventSource* s)
+                                       {
+                                           Tagged second(2);
+                                           s->Notify(&second);
+                                       };
+                                   },
+                                   {"P1", "Q1", "P2", "Q2", "R2", "R1"},
+                                   {"P", "Q", "R"}},
+                      DeliveryCase{"QDisconnectsRInNestedDelivery",
+                                   [](Bus& b)
+                                   {
+                                       b.q.action = [&b](EventSource* s)
+                                       {
+                                           b.q.action = [&b](EventSource* s2) { s2->Disconnect(&b.r); };
+                                           Tagged second(2);
+                                           s->Notify(&second);
+                                       };
+                                   },
+                                   {"P1", "Q1", "P2", "Q2"},
+                                   {"P", "Q"}}),
     [](const ::testing::TestParamInfo<DeliveryCase>& c) { return std::string(c.param.name); });
 
 TEST(EventBus, SinkDestroyedWhileConnectedToTwoSourcesIsRemovedFromBoth)

@@ -102,12 +102,14 @@ TEST(Exceptions, ComErrorTexts)
     ASSERT_EQ(CreateErrorInfo(create.ReleaseAndGetAddressOf()), S_OK);
     create->SetSource(u"Pixomer.Control");
     create->SetGUID(GUID{0x12345678, 0x9ABC, 0xDEF0, {1, 2, 3, 4, 5, 6, 7, 8}});
-    std::tie(caption, description) = ComErrorText(_com_error(MakeHResult(0x80040201), create.As<IErrorInfo>()));
+    std::tie(caption, description) =
+        ComErrorText(_com_error(MakeHResult(0x80040201), create.As<IErrorInfo>()));
     EXPECT_EQ(caption, "Pixomer.Control");
     EXPECT_EQ(description, "#{12345678-9ABC-DEF0-0102-030405060708}#80040201#");
 
     create->SetDescription(u"The control failed");
-    std::tie(caption, description) = ComErrorText(_com_error(MakeHResult(0x80040201), create.As<IErrorInfo>()));
+    std::tie(caption, description) =
+        ComErrorText(_com_error(MakeHResult(0x80040201), create.As<IErrorInfo>()));
     EXPECT_EQ(description, "The control failed");
 }
 
@@ -131,7 +133,8 @@ TEST(Exceptions, CatchSequenceUsesTheReporterOfEachKind)
 {
     FakeUi ui;
     SetApplicationName("Designer");
-    auto run = [](auto thrower) {
+    auto run = [](auto thrower)
+    {
         try
         {
             thrower();
@@ -205,12 +208,16 @@ TEST_P(Caught, ClassifiesAndPublishes)
 INSTANTIATE_TEST_SUITE_P(
     Kinds, Caught,
     ::testing::Values(
-        CaughtCase{"MyException", [] { throw CMyException(E_HANDLE, QByteArray("bad handle")); }, E_HANDLE, "bad handle", E_HANDLE, true},
+        CaughtCase{"MyException", [] { throw CMyException(E_HANDLE, QByteArray("bad handle")); }, E_HANDLE,
+                   "bad handle", E_HANDLE, true},
         CaughtCase{"StdException", [] { throw std::runtime_error("oops"); }, E_FAIL, "oops", E_FAIL, true},
-        CaughtCase{"BadAlloc", [] { throw std::bad_alloc(); }, E_FAIL, "std::bad_alloc", E_OUTOFMEMORY, false},
-        CaughtCase{"EmptyWhat", [] { throw EmptyWhat(); }, E_FAIL, "An unexpected error occurred.", E_FAIL, true},
+        CaughtCase{"BadAlloc", [] { throw std::bad_alloc(); }, E_FAIL, "std::bad_alloc", E_OUTOFMEMORY,
+                   false},
+        CaughtCase{"EmptyWhat", [] { throw EmptyWhat(); }, E_FAIL, "An unexpected error occurred.", E_FAIL,
+                   true},
         CaughtCase{"Unknown", [] { throw 7; }, E_FAIL, "An unexpected error occurred.", E_FAIL, false},
-        CaughtCase{"ComErrorWithoutObject", [] { throw _com_error(E_FAIL); }, E_FAIL, "Unspecified error", E_FAIL, false}),
+        CaughtCase{"ComErrorWithoutObject", [] { throw _com_error(E_FAIL); }, E_FAIL, "Unspecified error",
+                   E_FAIL, false}),
     [](const ::testing::TestParamInfo<CaughtCase>& info_) { return std::string(info_.param.name); });
 
 TEST(Exceptions, ComErrorPublishesItsOwnErrorObject)
@@ -244,11 +251,13 @@ TEST(Exceptions, SystemMessages)
     EXPECT_THROW(FormatSystemMessage(0xFFFFFF, {}), CMyException);
     EXPECT_EQ(FormatSystemMessage(DWORD(STG_E_FILENOTFOUND), {"job.zqb"}), "job.zqb could not be found.");
     QString kept;
-    EXPECT_TRUE(FormatMessageString(FORMAT_MESSAGE_FROM_SYSTEM, QString(), DWORD(STG_E_FILENOTFOUND), 0, kept));
+    EXPECT_TRUE(
+        FormatMessageString(FORMAT_MESSAGE_FROM_SYSTEM, QString(), DWORD(STG_E_FILENOTFOUND), 0, kept));
     EXPECT_EQ(kept, "%1 could not be found."); // no arguments: inserts stay as written
     const QStringList inserts = {"7", "job"};
     QByteArray pattern;
-    EXPECT_TRUE(FormatMessageBytes(FORMAT_MESSAGE_FROM_STRING, "Image %1 of %2\r\n", 0, 0, pattern, &inserts));
+    EXPECT_TRUE(
+        FormatMessageBytes(FORMAT_MESSAGE_FROM_STRING, "Image %1 of %2\r\n", 0, 0, pattern, &inserts));
     EXPECT_EQ(pattern, "Image 7 of job");
     EXPECT_EQ(SetErrorInfoText(E_FAIL, "text"), E_FAIL);
 }

@@ -41,11 +41,11 @@ struct LocaleCase
 {
     const char* locale;
     int order;
-    const char* shortDate;    // 3 April 2005
-    const char* typed;        // "3/4/05" read in this locale's order
+    const char* shortDate; // 3 April 2005
+    const char* typed;     // "3/4/05" read in this locale's order
     int typedMonth, typedDay;
-    const char* currency;     // 1234.5
-    const char* negative;     // -0.5
+    const char* currency; // 1234.5
+    const char* negative; // -0.5
 };
 
 // Names the case in test output instead of dumping its bytes.
@@ -80,13 +80,13 @@ TEST_P(Locales, FormatsAndParsesInTheLocaleOrder)
     EXPECT_EQ(FormatCurrencyValue(amount), QString::fromUtf8(c.negative));
 }
 
-INSTANTIATE_TEST_SUITE_P(Pinned, Locales,
-                         ::testing::Values(LocaleCase{"en_US", 213, "4/3/05", "3/4/05", 3, 4, "$1,234.50", "($0.50)"},
-                                           LocaleCase{"de_DE", 123, "03.04.05", "3/4/05", 4, 3, "1.234,50\u00a0\u20ac", "-0,50\u00a0\u20ac"},
-                                           LocaleCase{"ja_JP", 321, "2005/04/03", "05/4/3", 4, 3, "\uffe51,235", "(\uffe51)"}),
-                         [](const ::testing::TestParamInfo<LocaleCase>& info_) {
-                             return std::string(info_.param.locale);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Pinned, Locales,
+    ::testing::Values(LocaleCase{"en_US", 213, "4/3/05", "3/4/05", 3, 4, "$1,234.50", "($0.50)"},
+                      LocaleCase{"de_DE", 123, "03.04.05", "3/4/05", 4, 3, "1.234,50\u00a0\u20ac",
+                                 "-0,50\u00a0\u20ac"},
+                      LocaleCase{"ja_JP", 321, "2005/04/03", "05/4/3", 4, 3, "\uffe51,235", "(\uffe51)"}),
+    [](const ::testing::TestParamInfo<LocaleCase>& info_) { return std::string(info_.param.locale); });
 
 TEST(LocaleFunctions, TypedDatesThatAreNotDates)
 {
@@ -111,8 +111,8 @@ TEST(LocaleFunctions, TwoDigitYearsFollowTheCurrentYear)
     PinnedLocale pin("en_GB");
     const std::tuple<const char*, int, int> cases[] = {
         {"1/1/21", 2026, 2021}, // a child born in 2021, not 1921
-        {"1/1/46", 2026, 2046}, {"1/1/47", 2026, 1947}, {"1/1/05", 2026, 2005}, {"1/1/99", 2026, 1999},
-        {"1/1/99", 2085, 2099}, {"1/1/2099", 1990, 2099},
+        {"1/1/46", 2026, 2046}, {"1/1/47", 2026, 1947}, {"1/1/05", 2026, 2005},
+        {"1/1/99", 2026, 1999}, {"1/1/99", 2085, 2099}, {"1/1/2099", 1990, 2099},
     };
     for (auto [text, now, expected] : cases)
     {
@@ -127,8 +127,8 @@ TEST(LocaleFunctions, TwoDigitYearsFollowTheCurrentYear)
 TEST(LocaleFunctions, CurrencyAmountTextBeforeTheLocaleFormat)
 {
     const std::pair<long long, const char*> cases[] = {
-        {-5000, "-0.5000"}, {30000, "3"}, {125000, "12.5000"}, {-120001, "-12.0001"}, {0, "0"},
-        {INT64_MIN, "-922337203685477.5808"},
+        {-5000, "-0.5000"},    {30000, "3"}, {125000, "12.5000"},
+        {-120001, "-12.0001"}, {0, "0"},     {INT64_MIN, "-922337203685477.5808"},
     };
     for (auto [amount, expected] : cases)
         EXPECT_EQ(CurrencyAmountText(CY{amount}), expected) << amount;

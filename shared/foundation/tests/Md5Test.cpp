@@ -1,9 +1,9 @@
 // MD5 against the RFC 1321 test suite, and the memory streams and lock bytes over byte arrays.
+#include "shared/foundation/Md5.h"
 #include "shared/foundation/Base64.h"
 #include "shared/foundation/Bytes_ILockBytes.h"
 #include "shared/foundation/Bytes_IStream.h"
 #include "shared/foundation/MD5_IStream.h"
-#include "shared/foundation/Md5.h"
 
 #include <gtest/gtest.h>
 
@@ -58,19 +58,23 @@ TEST_P(Md5Suite, GivesTheRfcDigestInOneCallAndInPieces)
 
 INSTANTIATE_TEST_SUITE_P(
     Rfc1321, Md5Suite,
-    ::testing::Values(Md5Case{"", "d41d8cd98f00b204e9800998ecf8427e"}, Md5Case{"a", "0cc175b9c0f1b6a831c399e269772661"},
+    ::testing::Values(Md5Case{"", "d41d8cd98f00b204e9800998ecf8427e"},
+                      Md5Case{"a", "0cc175b9c0f1b6a831c399e269772661"},
                       Md5Case{"abc", "900150983cd24fb0d6963f7d28e17f72"},
                       Md5Case{"message digest", "f96b697d7cb7938d525a2f31aaf161d0"},
                       Md5Case{"abcdefghijklmnopqrstuvwxyz", "c3fcd3d76192e4007dfb496cca67e13b"},
-                      Md5Case{"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789", "d174ab98d277d9f5a5611c2c9f419d9f"},
-                      Md5Case{"12345678901234567890123456789012345678901234567890123456789012345678901234567890",
-                              "57edf4a22be3c955ac49da2e2107b67a"}));
+                      Md5Case{"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789",
+                              "d174ab98d277d9f5a5611c2c9f419d9f"},
+                      Md5Case{
+                          "12345678901234567890123456789012345678901234567890123456789012345678901234567890",
+                          "57edf4a22be3c955ac49da2e2107b67a"}));
 
 TEST(Md5, LengthsAroundThePaddingBoundary)
 {
     // 55, 56 and 64 bytes put the length field in the same block, the next one and a full one.
-    const std::pair<size_t, const char*> cases[] = {
-        {55, "ef1772b6dff9a122358552954ad0df65"}, {56, "3b0c8ac703f828b04c6c197006d17218"}, {64, "014842d480b571495a4a0363793f7367"}};
+    const std::pair<size_t, const char*> cases[] = {{55, "ef1772b6dff9a122358552954ad0df65"},
+                                                    {56, "3b0c8ac703f828b04c6c197006d17218"},
+                                                    {64, "014842d480b571495a4a0363793f7367"}};
     for (auto [length, expected] : cases)
     {
         std::string message(length, 'a');

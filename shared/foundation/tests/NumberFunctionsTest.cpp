@@ -18,10 +18,12 @@ struct ParseCase
 TEST(NumberFunctions, ParseDoubleAcceptsPointOrTheLocaleSeparator)
 {
     const ParseCase cases[] = {
-        {" 1.5 ", '.', true, 1.5},  {"1,5", ',', true, 1.5},     {"1,5", '.', false, 0},  {"-2.25e2", '.', true, -225},
-        {"+3", '.', true, 3},       {"1.5", ',', true, 1.5},     {"1-2", '.', false, 0},  {"", '.', false, 0},
-        {"   ", '.', false, 0},     {"1.2.3", '.', false, 0},    {"12abc", '.', false, 0}, {"0x10", '.', false, 0},
-        {"inf", '.', false, 0},     {"1e", '.', false, 0},       {".5", '.', true, 0.5},   {"\t7\n", '.', true, 7},
+        {" 1.5 ", '.', true, 1.5},    {"1,5", ',', true, 1.5},  {"1,5", '.', false, 0},
+        {"-2.25e2", '.', true, -225}, {"+3", '.', true, 3},     {"1.5", ',', true, 1.5},
+        {"1-2", '.', false, 0},       {"", '.', false, 0},      {"   ", '.', false, 0},
+        {"1.2.3", '.', false, 0},     {"12abc", '.', false, 0}, {"0x10", '.', false, 0},
+        {"inf", '.', false, 0},       {"1e", '.', false, 0},    {".5", '.', true, 0.5},
+        {"\t7\n", '.', true, 7},
     };
     for (const ParseCase& c : cases)
     {
@@ -42,9 +44,18 @@ TEST(NumberFunctions, ParseDoubleAcceptsPointOrTheLocaleSeparator)
 TEST(NumberFunctions, FormatDoubleGivesSevenDigitsAndThreeDigitExponents)
 {
     const std::pair<double, const char*> cases[] = {
-        {12, "12.0"},          {0.5, "0.5"},           {12345678, "1.234568e+007"}, {0, "0.0"},
-        {-3.25, "-3.25"},      {1234567, "1234567.0"}, {9999999.5, "1.e+007"},      {0.0001, "0.0001"},
-        {0.00001, "1.e-005"},  {1.5e-10, "1.5e-010"},  {1e100, "1.e+100"},          {1.0 / 3, "0.3333333"},
+        {12, "12.0"},
+        {0.5, "0.5"},
+        {12345678, "1.234568e+007"},
+        {0, "0.0"},
+        {-3.25, "-3.25"},
+        {1234567, "1234567.0"},
+        {9999999.5, "1.e+007"},
+        {0.0001, "0.0001"},
+        {0.00001, "1.e-005"},
+        {1.5e-10, "1.5e-010"},
+        {1e100, "1.e+100"},
+        {1.0 / 3, "0.3333333"},
         {-12345678, "-1.234568e+007"},
     };
     for (auto [value, expected] : cases)

@@ -1,7 +1,7 @@
 // The path table: splitting, joining and cleaning names with both separators; folder creation
 // on a temporary tree; file enumeration, temporary files and random numbers.
-#include "shared/foundation/FileFinder.h"
 #include "shared/foundation/PathFunctions.h"
+#include "shared/foundation/FileFinder.h"
 #include "shared/foundation/SystemFunctions.h"
 
 #include "platform/win/Random.h"
@@ -56,18 +56,26 @@ TEST(PathFunctions, SplitsNamesAtEitherSeparator)
         {MakeValidFileName, "MakeValidFileName", R"("x\y/z|<>*")", "_x_y_z_____"},
     };
     for (const PathCase& c : cases)
-        EXPECT_EQ(c.function(QString::fromUtf8(c.path)), QString::fromUtf8(c.expected)) << c.name << "(" << c.path << ")";
+        EXPECT_EQ(c.function(QString::fromUtf8(c.path)), QString::fromUtf8(c.expected))
+            << c.name << "(" << c.path << ")";
 }
 
 TEST(PathFunctions, CombinePathJoinsWithExactlyOneSeparator)
 {
     const std::tuple<const char*, const char*, const char*> cases[] = {
-        {R"(C:\dir\)", R"(\x)", R"(C:\dir\x)"}, {"a", "b", "a/b"},      {"", "b", "b"},
-        {"a", "", "a"},                         {"/srv/", "job", "/srv/job"}, {"/srv", "/job", "/srv/job"},
-        {"C:", R"(\x)", R"(C:x)"},              {"/srv//", "/x", "/srv//x"},
+        {R"(C:\dir\)", R"(\x)", R"(C:\dir\x)"},
+        {"a", "b", "a/b"},
+        {"", "b", "b"},
+        {"a", "", "a"},
+        {"/srv/", "job", "/srv/job"},
+        {"/srv", "/job", "/srv/job"},
+        {"C:", R"(\x)", R"(C:x)"},
+        {"/srv//", "/x", "/srv//x"},
     };
     for (auto [first, second, expected] : cases)
-        EXPECT_EQ(CombinePath(QString::fromUtf8(first), QString::fromUtf8(second)), QString::fromUtf8(expected)) << first << " + " << second;
+        EXPECT_EQ(CombinePath(QString::fromUtf8(first), QString::fromUtf8(second)),
+                  QString::fromUtf8(expected))
+            << first << " + " << second;
 }
 
 TEST(PathFunctions, ExpandFullPathMakesAbsoluteCleanPaths)
@@ -181,13 +189,16 @@ TEST(SystemFunctions, RandomIntStaysInItsRange)
 TEST(SystemFunctions, RandomIntHandlesTheExtremeDraws)
 {
     // The smallest signed draw (0x80000000) has no absolute value in 32 bits.
-    const std::pair<uint32_t, int> draws[] = {{0x80000000u, 0}, {0xFFFFFFFFu, 10}, {0x7FFFFFFFu, 10}, {0u, 0}, {0x40000000u, 5}};
+    const std::pair<uint32_t, int> draws[] = {
+        {0x80000000u, 0}, {0xFFFFFFFFu, 10}, {0x7FFFFFFFu, 10}, {0u, 0}, {0x40000000u, 5}};
     for (auto [draw, expected] : draws)
     {
-        ScopedRandomSource source([draw = draw](void* buffer, size_t size) {
-            ASSERT_EQ(size, sizeof(uint32_t));
-            std::memcpy(buffer, &draw, size);
-        });
+        ScopedRandomSource source(
+            [draw = draw](void* buffer, size_t size)
+            {
+                ASSERT_EQ(size, sizeof(uint32_t));
+                std::memcpy(buffer, &draw, size);
+            });
         EXPECT_EQ(RandomInt(10), expected) << std::hex << draw;
         EXPECT_EQ(RandomInt(11, true), expected + 1) << std::hex << draw;
     }

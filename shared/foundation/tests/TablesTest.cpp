@@ -42,7 +42,8 @@ TEST(StaticTables, DefaultColumnsShowSevenKinds)
 
 TEST(StaticTables, ReservedKeysBeginWithATab)
 {
-    for (const auto* keys : {&FamiliesListReservedKeys(), &FoldersListReservedKeys(), &ItemsListReservedKeys()})
+    for (const auto* keys :
+         {&FamiliesListReservedKeys(), &FoldersListReservedKeys(), &ItemsListReservedKeys()})
         for (const QString& key : *keys)
             EXPECT_TRUE(key.startsWith('\t')) << key.toStdString();
     EXPECT_FALSE(ItemsListReservedKeys().contains("key"));

@@ -1,7 +1,7 @@
 // Base64 in both alphabets, trimming, fixed-width columns, delimited fields, code pages and the
 // text side of the dialog exchange.
-#include "shared/foundation/Base64.h"
 #include "shared/foundation/TextFunctions.h"
+#include "shared/foundation/Base64.h"
 
 #include <gtest/gtest.h>
 
@@ -33,10 +33,18 @@ struct DecodeCase
 TEST(Base64, DecodesBothAlphabetsAndRefusesWhatIsNotBase64)
 {
     const DecodeCase cases[] = {
-        {"TWE", true, {0x4D, 0x61}},     {"TWE=", true, {0x4D, 0x61}},  {"TQ==", true, {0x4D}},
-        {"-_8", true, {0xFB, 0xFF}},     {"+/8=", true, {0xFB, 0xFF}},  {"+_-/", true, {0xFB, 0xFF, 0xBF}},
-        {"", true, {}},                  {"TW E", false, {}},           {"====", false, {}},
-        {"TWFuT", false, {}},            {"TW*E", false, {}},           {"TWFu", true, {'M', 'a', 'n'}},
+        {"TWE", true, {0x4D, 0x61}},
+        {"TWE=", true, {0x4D, 0x61}},
+        {"TQ==", true, {0x4D}},
+        {"-_8", true, {0xFB, 0xFF}},
+        {"+/8=", true, {0xFB, 0xFF}},
+        {"+_-/", true, {0xFB, 0xFF, 0xBF}},
+        {"", true, {}},
+        {"TW E", false, {}},
+        {"====", false, {}},
+        {"TWFuT", false, {}},
+        {"TW*E", false, {}},
+        {"TWFu", true, {'M', 'a', 'n'}},
         {"T=E", true, {0x4C, 0x01}}, // "=" inside the text counts as 0
     };
     for (const DecodeCase& c : cases)
@@ -101,7 +109,8 @@ TEST(Text, ExtractDelimitedFieldSplitsPlainAndQuotedFields)
     for (const FieldCase& c : cases)
     {
         QString line = QString::fromUtf8(c.line);
-        EXPECT_EQ(ExtractDelimitedField(line, QLatin1Char(c.delimiter)), QString::fromUtf8(c.field)) << c.line;
+        EXPECT_EQ(ExtractDelimitedField(line, QLatin1Char(c.delimiter)), QString::fromUtf8(c.field))
+            << c.line;
         EXPECT_EQ(line, QString::fromUtf8(c.rest)) << c.line;
     }
 }

@@ -34,7 +34,8 @@ TEST(BitmapImage, SharesRowsWhenLayoutsAgree)
         QImage image = BitmapImage(b.Get());
         ASSERT_FALSE(image.isNull());
         EXPECT_EQ(image.constBits(), data.pixels);
-        EXPECT_EQ(image.format(), format == PixelFormat::Bgr24 ? QImage::Format_BGR888 : QImage::Format_Grayscale8);
+        EXPECT_EQ(image.format(),
+                  format == PixelFormat::Bgr24 ? QImage::Format_BGR888 : QImage::Format_Grayscale8);
         // Pixel (1, 2): blue, green, red at bytes 3..5 of row 2.
         const BYTE* p = data.pixels + 2 * data.stride + (format == PixelFormat::Bgr24 ? 3 : 1);
         QRgb rgb = image.pixel(1, 2);

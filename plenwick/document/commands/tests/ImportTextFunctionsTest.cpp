@@ -37,9 +37,11 @@ TEST(ImportTextFunctions, LeadingRunsAreTakenOffTheText)
 TEST(ImportTextFunctions, PumpRunsTheIdleProcessingUntilItIsDone)
 {
     std::vector<int> counts;
-    PumpWaitingMessages([&](int count) {
-        counts.push_back(count);
-        return count < 2;
-    });
+    PumpWaitingMessages(
+        [&](int count)
+        {
+            counts.push_back(count);
+            return count < 2;
+        });
     EXPECT_EQ(counts, (std::vector<int>{0, 1, 2}));
 }

@@ -130,7 +130,8 @@ protected:
     {
         JobCommandServices services;
         services.setTitle = [](const QString& name) { Log().push_back("title " + name.toStdString()); };
-        services.chooseSqlJob = [this](const QString& title, bool newJob, QString& job, PropertyMap&) {
+        services.chooseSqlJob = [this](const QString& title, bool newJob, QString& job, PropertyMap&)
+        {
             Log().push_back((newJob ? "choose new sql: " : "choose sql: ") + title.toStdString());
             if (sqlAnswers.empty())
                 return false;
@@ -207,8 +208,8 @@ TEST_F(JobCommandsTest, UpdateRulesFollowTheBackEndAndTheOpenJob)
     JobCommandServices withCd = Services();
     withCd.importFromCd = [](const QString&) { return true; };
     EXPECT_TRUE(CJobCommands(none, withCd).IsEnabled(Id::FileNewFromPspaCd));
-    EXPECT_FALSE(onFile.Execute(Id::Print)); // routed on to the frame that owns it
-    EXPECT_TRUE(onFile.Execute(Id::FileMerge));   // enabled, does nothing
+    EXPECT_FALSE(onFile.Execute(Id::Print));    // routed on to the frame that owns it
+    EXPECT_TRUE(onFile.Execute(Id::FileMerge)); // enabled, does nothing
 }
 
 TEST_F(JobCommandsTest, NewOpenSaveSaveAsAndCloseOnJobFiles)
@@ -252,7 +253,7 @@ TEST_F(JobCommandsTest, OpeningTheJobAlreadyOpenChangesNothing)
     MakeJob(path);
     CTheDocument doc(BackEndJobFile, 1);
     ASSERT_TRUE(doc.OpenFile(path, 0));
-    doc.RenewFileKey(); // unsaved changes would be lost by a reopen
+    doc.RenewFileKey();  // unsaved changes would be lost by a reopen
     ui.answers = {IDNO}; // keep them unsaved when asked
     ui.files = {dir.path() + QStringLiteral("/./spring.zqb")};
     Log().clear();

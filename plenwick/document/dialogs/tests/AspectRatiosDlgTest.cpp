@@ -60,8 +60,7 @@ protected:
         m_dialog = std::make_unique<CAspectRatiosDlg>(m_list);
     }
 
-    template <class W>
-    W* Child(const char* name)
+    template <class W> W* Child(const char* name)
     {
         W* w = m_dialog->findChild<W*>(QString::fromLatin1(name));
         EXPECT_NE(w, nullptr) << name;
@@ -89,9 +88,9 @@ TEST_F(AspectRatiosDialog, RowButtonsFollowSelectionAndLocks)
         int row;
         bool remove, up, down;
     } cases[] = {{-1, false, false, false},
-                 {0, false, false, false},  // locked
-                 {1, true, false, true},    // the entry above is locked
-                 {2, true, true, false}};   // the last row
+                 {0, false, false, false}, // locked
+                 {1, true, false, true},   // the entry above is locked
+                 {2, true, true, false}};  // the last row
     for (const auto& c : cases)
     {
         Select(c.row);
@@ -151,8 +150,8 @@ TEST_F(AspectRatiosDialog, ShowsStoredValuesWithZeroAsAnEmptyField)
 TEST_F(AspectRatiosDialog, OkStoresRowsInOrderAndSortsTopAndBottom)
 {
     Select(2);
-    m_dialog->OnMoveUp();  // "2:3" above "5:7"
-    m_dialog->OnNew();     // a new row at the end, selected
+    m_dialog->OnMoveUp(); // "2:3" above "5:7"
+    m_dialog->OnNew();    // a new row at the end, selected
     EXPECT_EQ(Grid()->currentRow(), 3);
     Grid()->item(3, 0)->setText("1:1");
     Child<QCheckBox>("check3549")->setChecked(true);
@@ -192,10 +191,10 @@ TEST_F(AspectRatiosDialog, CancelAndARefusedOkChangeNothing)
     m_dialog->OnRemove();
     EXPECT_EQ(Grid()->rowCount(), 2);
     Type("edit3562", "101");
-    m_dialog->accept();  // OK is disabled: nothing is taken
+    m_dialog->accept(); // OK is disabled: nothing is taken
     EXPECT_TRUE(m_list == before);
     m_dialog->reject();
     EXPECT_TRUE(m_list == before);
     EXPECT_EQ(GetHeadGuideSettings().fadeAmount, 60);
 }
-}  // namespace
+} // namespace

@@ -44,8 +44,16 @@ public:
     int id = 0;
 
     HRESULT Init(LONG) override { return S_OK; }
-    HRESULT GetWidth(LONG* w) override { *w = width; return S_OK; }
-    HRESULT GetHeight(LONG* h) override { *h = height; return S_OK; }
+    HRESULT GetWidth(LONG* w) override
+    {
+        *w = width;
+        return S_OK;
+    }
+    HRESULT GetHeight(LONG* h) override
+    {
+        *h = height;
+        return S_OK;
+    }
     HRESULT CopyFrom(IBitmap* source) override
     {
         m_log->calls.push_back("copy");
@@ -76,8 +84,16 @@ public:
     HRESULT SetMask(IBitmap*) override { return E_NOTIMPL; }
     HRESULT RemoveMask() override { return E_NOTIMPL; }
     HRESULT SetMaskColor(LONG) override { return E_NOTIMPL; }
-    HRESULT GetHasMask(BOOL* m) override { *m = mask; return S_OK; }
-    HRESULT GetHasExtraData(BOOL* e) override { *e = extra; return S_OK; }
+    HRESULT GetHasMask(BOOL* m) override
+    {
+        *m = mask;
+        return S_OK;
+    }
+    HRESULT GetHasExtraData(BOOL* e) override
+    {
+        *e = extra;
+        return S_OK;
+    }
     HRESULT Process(jvxImage::IBitmapProcess*, LONG) override { return E_NOTIMPL; }
     HRESULT HueKey(float a, float b, float c, float d, float e) override
     {
@@ -161,10 +177,9 @@ TEST(ImageCacheKeyLessTest, NumericKeysFirstByValueThenText)
         bool less;
     };
     const Case cases[] = {
-        {"9", "10", true},          {"10", "A1", true},         {"A1", "10", false},
-        {"4294967295", "A", true},  {"4294967296", "5", false}, // 11 digits... too big: text
-        {"12345678901", "2", false}, {"B", "a", true},          {"", "1", false},
-        {"abc", "abd", true},
+        {"9", "10", true},           {"10", "A1", true}, {"A1", "10", false}, {"4294967295", "A", true},
+        {"4294967296", "5", false}, // 11 digits... too big: text
+        {"12345678901", "2", false}, {"B", "a", true},   {"", "1", false},    {"abc", "abd", true},
     };
     ImageCacheKeyLess less;
     for (const Case& c : cases)
@@ -181,9 +196,9 @@ TEST_F(ImageCacheTest, EstimatesCostFromSizeExtraDataAndMask)
     };
     const Case cases[] = {
         {10, 10, FALSE, FALSE, 300},
-        {10, 10, TRUE, FALSE, 600},                      // extra data adds min(cost, 512 KiB)
-        {1000, 1000, TRUE, FALSE, 3000000 + 524288},     // capped
-        {10, 10, FALSE, TRUE, 400},                      // a mask adds a third
+        {10, 10, TRUE, FALSE, 600},                  // extra data adds min(cost, 512 KiB)
+        {1000, 1000, TRUE, FALSE, 3000000 + 524288}, // capped
+        {10, 10, FALSE, TRUE, 400},                  // a mask adds a third
         {10, 10, TRUE, TRUE, 800},
         {0, 10, TRUE, TRUE, 0},
     };
@@ -329,10 +344,12 @@ TEST_F(ImageCacheTest, HueKeyerGetsFractionsOfATurn)
 
 TEST_F(ImageCacheTest, QuarterTurnWithOutsideKeyerUsesKeyerFillAndSampleAngle)
 {
-    cache.SetKeyerFillFunction([](const QByteArray& settings, jvxImage::COLORREF& fill) {
-        fill = settings == "bg=green" ? 0x0000FF00 : 0;
-        return true;
-    });
+    cache.SetKeyerFillFunction(
+        [](const QByteArray& settings, jvxImage::COLORREF& fill)
+        {
+            fill = settings == "bg=green" ? 0x0000FF00 : 0;
+            return true;
+        });
     ChromaKey key;
     key.enabled = true;
     key.mode = 1;
@@ -361,7 +378,8 @@ TEST_F(ImageCacheTest, CorrectionAppliesToProcessedAndKeyedAfterKeying)
     auto bitmap = Picture(4, 4);
     cache.Put("c", bitmap.Get(), cc, key, 0);
     ASSERT_TRUE(cache.GetImage("c", false));
-    const std::vector<std::string> expected = {"copy", "copy", "huekey", "lut", "saturation", "lut", "saturation"};
+    const std::vector<std::string> expected = {"copy",       "copy", "huekey",    "lut",
+                                               "saturation", "lut",  "saturation"};
     EXPECT_EQ(log->calls, expected);
 
     log->calls.clear();

@@ -12,9 +12,9 @@ namespace
 {
 struct Model
 {
-    std::vector<MatchRow> rows;                            // list order
-    std::map<int, QString> numberOwner;                    // image number -> key of the owner
-    std::map<std::pair<int, QString>, QStringList> byObject;  // (kind, id) -> keys, entry order
+    std::vector<MatchRow> rows;                              // list order
+    std::map<int, QString> numberOwner;                      // image number -> key of the owner
+    std::map<std::pair<int, QString>, QStringList> byObject; // (kind, id) -> keys, entry order
 
     int IndexOf(const QString& key) const
     {
@@ -75,7 +75,8 @@ void Check(MatchTable& table, const Model& model, int step)
 
     for (const auto& [target, keys] : model.byObject)
     {
-        ASSERT_EQ(KeysOf(table, {target.first, target.second, {}}), keys) << target.first << " " << target.second.toStdString();
+        ASSERT_EQ(KeysOf(table, {target.first, target.second, {}}), keys)
+            << target.first << " " << target.second.toStdString();
     }
 }
 
@@ -87,7 +88,8 @@ TEST(MatchTableModel, RandomChangesAgreeWithTheModel)
         MatchTable table;
         Model model;
         int nextKey = 1;
-        const auto randomRow = [&] {
+        const auto randomRow = [&]
+        {
             const int kind = static_cast<int>(random() % 5);
             const char* ids[] = {"A", "B", "7"};
             MatchRow row = MakeRow("", static_cast<int>(random() % 6), kind,
@@ -167,4 +169,4 @@ TEST(MatchTableModel, RandomChangesAgreeWithTheModel)
         }
     }
 }
-}  // namespace
+} // namespace

@@ -9,7 +9,10 @@
 
 namespace
 {
-MatchTarget Subject(const char* id) { return {2, id, {}}; }
+MatchTarget Subject(const char* id)
+{
+    return {2, id, {}};
+}
 
 TEST(MatchTable, EmptyTable)
 {
@@ -62,8 +65,7 @@ TEST(MatchTable, ObjectIndexKeepsEntryOrderAndSkipsUnindexedKinds)
 
     // Equal targets in the order they were entered, then greater (kind, object id).
     EXPECT_EQ(KeysFrom(table, table.FindByObject(Subject("S"))), QStringList({"2", "5", "6", "1", "8"}));
-    EXPECT_EQ(KeysFrom(table, table.FindByObject({1, "S", {}})),
-              QStringList({"7", "2", "5", "6", "1", "8"}));
+    EXPECT_EQ(KeysFrom(table, table.FindByObject({1, "S", {}})), QStringList({"7", "2", "5", "6", "1", "8"}));
     EXPECT_FALSE(table.FindByObject(Subject("R")).valid);
     EXPECT_FALSE(table.FindByObject({3, "", "misc"}).valid);
     EXPECT_FALSE(table.FindByObject({0, "", {}}).valid);
@@ -88,7 +90,7 @@ TEST(MatchTable, DuplicateImageNumbersBelongToTheFirstEntered)
     table.RebuildImageNumberIndex();
     EXPECT_EQ(table.FindByImageNumber(5).Row().key, ObjectID("b"));
     table.Erase("b");
-    EXPECT_FALSE(table.FindByImageNumber(5).valid);  // the other row only gets it on a rebuild
+    EXPECT_FALSE(table.FindByImageNumber(5).valid); // the other row only gets it on a rebuild
     table.RebuildImageNumberIndex();
     EXPECT_EQ(table.FindByImageNumber(5).Row().key, ObjectID("a"));
 }
@@ -116,7 +118,7 @@ TEST(MatchTable, LowerBoundByImageNumberGivesListPositions)
         }
         ASSERT_TRUE(p.valid) << c.n;
         EXPECT_EQ(p.Row().key, ObjectID(c.key)) << c.n;
-        EXPECT_EQ(table.Next(p).valid, std::string(c.key) != "c") << c.n;  // walks the list
+        EXPECT_EQ(table.Next(p).valid, std::string(c.key) != "c") << c.n; // walks the list
     }
     EXPECT_EQ(table.Next(table.LowerBoundByImageNumber(1)).Row().key, ObjectID("blank"));
 }
@@ -177,7 +179,7 @@ TEST(MatchTable, SetRowToASharedNumberLeavesTheOwnerAlone)
     table.SetRow("b", MakeRow("b", 1));
     EXPECT_EQ(table.FindByImageNumber(1).Row().key, ObjectID("a"));
     EXPECT_FALSE(table.FindByImageNumber(2).valid);
-    table.SetRow("b", MakeRow("b", 3));  // not indexed under 1: the owner keeps its entry
+    table.SetRow("b", MakeRow("b", 3)); // not indexed under 1: the owner keeps its entry
     EXPECT_EQ(table.FindByImageNumber(1).Row().key, ObjectID("a"));
     EXPECT_EQ(table.FindByImageNumber(3).Row().key, ObjectID("b"));
 }
@@ -190,8 +192,9 @@ TEST(MatchTable, EraseThroughEveryOrder)
         table.Append(MakeRow("a", 1, 2, "S"));
         table.Append(MakeRow("b", 2, 2, "S"));
         table.Append(MakeRow("c", 3, 2, "S"));
-        const auto p = order == 0 ? table.Find("b") : order == 1 ? table.Next(table.FindByObject(Subject("S")))
-                                                                 : table.FindByImageNumber(2);
+        const auto p = order == 0   ? table.Find("b")
+                       : order == 1 ? table.Next(table.FindByObject(Subject("S")))
+                                    : table.FindByImageNumber(2);
         table.Erase(p);
         EXPECT_EQ(KeysFrom(table, table.Begin()), QStringList({"a", "c"})) << order;
         EXPECT_EQ(KeysOf(table, Subject("S")), QStringList({"a", "c"})) << order;
@@ -211,7 +214,7 @@ TEST(MatchTable, ClearEmptiesRowsIndexesAndLock)
     EXPECT_FALSE(table.Contains("a"));
     EXPECT_FALSE(table.FindByObject(Subject("S")).valid);
     EXPECT_FALSE(table.FindByImageNumber(1).valid);
-    table.Append(MakeRow("a", 1, 2, "S"));  // the key is free again
+    table.Append(MakeRow("a", 1, 2, "S")); // the key is free again
     EXPECT_EQ(table.Count(), 1);
 }
 
@@ -254,7 +257,8 @@ TEST(MatchTable, MisuseThrowsAndChangesNothing)
         {"Insert at the end", [&] { table.Insert(invalidList, MakeRow("c", 3)); }, E_INVALIDARG, 345},
         {"Insert of a key in use", [&] { table.Insert(table.Begin(), MakeRow("b", 6)); }, E_INVALIDARG, 347},
         {"SetRow of a missing key", [&] { table.SetRow("x", MakeRow("x", 3)); }, E_INVALIDARG, 370},
-        {"SetRow at an invalid position", [&] { table.SetRow(invalidNumber, MakeRow("c", 3)); }, E_INVALIDARG, 370},
+        {"SetRow at an invalid position", [&] { table.SetRow(invalidNumber, MakeRow("c", 3)); }, E_INVALIDARG,
+         370},
         {"SetRow to another row's key", [&] { table.SetRow("a", MakeRow("b", 7)); }, E_INVALIDARG, 370},
         {"Erase of a missing key", [&] { table.Erase("x"); }, E_INVALIDARG, 450},
         {"Erase of a bad order", [&] { table.Erase(badOrder); }, E_UNEXPECTED, 442},
@@ -280,4 +284,4 @@ TEST(MatchTable, MisuseThrowsAndChangesNothing)
         EXPECT_EQ(table.GetRow("a").number, 1) << c.what;
     }
 }
-}  // namespace
+} // namespace
