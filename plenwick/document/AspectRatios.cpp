@@ -1,7 +1,7 @@
 // Aspect-ratio list: archive record with its three versions, settings and the elongation lookup.
 #include "plenwick/document/AspectRatios.h"
 
-#include "plenwick/document/DocumentArchiveInternal.h"
+#include "plenwick/document/DocumentArchive.h"
 #include "plenwick/document/DocumentSettingsInternal.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 // Background list: lookups, archive record and settings.
 #include "plenwick/document/Backgrounds.h"
 
-#include "plenwick/document/DocumentArchiveInternal.h"
+#include "plenwick/document/DocumentArchive.h"
 #include "plenwick/document/DocumentErrorsInternal.h"
 #include "plenwick/document/DocumentSettingsInternal.h"
 

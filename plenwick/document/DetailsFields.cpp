@@ -1,7 +1,7 @@
 // Detail-field definitions: the field record and the copy-on-write list with its indexes.
 #include "plenwick/document/DetailsFields.h"
 
-#include "plenwick/document/DocumentArchiveInternal.h"
+#include "plenwick/document/DocumentArchive.h"
 #include "plenwick/document/DocumentErrorsInternal.h"
 #include "plenwick/document/ObjectID.h"
 

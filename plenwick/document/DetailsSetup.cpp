@@ -1,7 +1,7 @@
 // The default details setup kept in the settings under "General\Details".
 #include "plenwick/document/DetailsSetup.h"
 
-#include "plenwick/document/DocumentArchiveInternal.h"
+#include "plenwick/document/DocumentArchive.h"
 #include "plenwick/document/DocumentRandomInternal.h"
 #include "plenwick/document/DocumentSettingsInternal.h"
 

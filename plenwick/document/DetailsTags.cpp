@@ -1,7 +1,7 @@
 // Archive record of a tag set.
 #include "plenwick/document/DetailsTags.h"
 
-#include "plenwick/document/DocumentArchiveInternal.h"
+#include "plenwick/document/DocumentArchive.h"
 
 void DetailsTags::Read(Archive& ar)
 {

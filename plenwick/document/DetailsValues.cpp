@@ -2,7 +2,7 @@
 #include "plenwick/document/DetailsValues.h"
 
 #include "plenwick/document/DetailsValuesInternal.h"
-#include "plenwick/document/DocumentArchiveInternal.h"
+#include "plenwick/document/DocumentArchive.h"
 #include "plenwick/document/DocumentErrorsInternal.h"
 #include "plenwick/document/InternalError.h"
 

@@ -1,7 +1,7 @@
 // Pose order of the job's pose sets and the record of a field list with its values.
 #include "plenwick/document/DocumentTypes.h"
 
-#include "plenwick/document/DocumentArchiveInternal.h"
+#include "plenwick/document/DocumentArchive.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 // FamiliesList: the archive form of a family record and of the families list.
 #include "plenwick/document/FamiliesList.h"
 
-#include "plenwick/document/DocumentArchiveInternal.h"
+#include "plenwick/document/DocumentArchive.h"
 
 void FamiliesList::ReadFamily(Archive& ar, FamilyRecord& record)
 {

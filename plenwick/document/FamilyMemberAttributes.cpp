@@ -1,7 +1,7 @@
 // FamilyMemberAttributes: the member attributes of families and their archive record.
 #include "plenwick/document/FamilyMemberAttributes.h"
 
-#include "plenwick/document/DocumentArchiveInternal.h"
+#include "plenwick/document/DocumentArchive.h"
 
 FamilyMember FamilyMemberAttributes::Get(const ObjectID& family, const ObjectID& subject) const
 {

@@ -1,7 +1,7 @@
 // FamilySetList: the family sets of a job file and their archive record.
 #include "plenwick/document/FamilySetList.h"
 
-#include "plenwick/document/DocumentArchiveInternal.h"
+#include "plenwick/document/DocumentArchive.h"
 
 void FamilySetList::Insert(const FamilySetRecord& record)
 {

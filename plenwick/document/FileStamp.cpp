@@ -1,7 +1,7 @@
 // FileStamp: filling from the running program and its archive record.
 #include "plenwick/document/FileStamp.h"
 
-#include "plenwick/document/DocumentArchiveInternal.h"
+#include "plenwick/document/DocumentArchive.h"
 #include "plenwick/document/DocumentClockInternal.h"
 
 #include <QCoreApplication>

@@ -1,7 +1,7 @@
 // FoldersList: the archive form of a folder record and of the folders list.
 #include "plenwick/document/FoldersList.h"
 
-#include "plenwick/document/DocumentArchiveInternal.h"
+#include "plenwick/document/DocumentArchive.h"
 
 void FoldersList::ReadFolder(Archive& ar, FolderRecord& record)
 {

@@ -1,5 +1,5 @@
 // ImageRecord: the GID derived on demand and the extra adjustments kept as archive bytes.
-#include "plenwick/document/DocumentArchiveInternal.h"
+#include "plenwick/document/DocumentArchive.h"
 #include "plenwick/document/DocumentTypes.h"
 #include "shared/foundation/Archive.h"
 

@@ -1,7 +1,7 @@
 // The Archive form of image records and of the images list.
 #include "plenwick/document/ImagesList.h"
 
-#include "plenwick/document/DocumentArchiveInternal.h"
+#include "plenwick/document/DocumentArchive.h"
 #include "shared/foundation/Archive.h"
 
 namespace

@@ -1,7 +1,7 @@
 // ItemRelationships: the relationships of subjects to folders and their archive record.
 #include "plenwick/document/ItemRelationships.h"
 
-#include "plenwick/document/DocumentArchiveInternal.h"
+#include "plenwick/document/DocumentArchive.h"
 #include "plenwick/document/DocumentErrorsInternal.h"
 
 namespace

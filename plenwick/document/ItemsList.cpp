@@ -1,7 +1,7 @@
 // ItemsList: the subjects of a job file and their lookup indexes.
 #include "plenwick/document/ItemsList.h"
 
-#include "plenwick/document/DocumentArchiveInternal.h"
+#include "plenwick/document/DocumentArchive.h"
 
 void ItemsList::Add(const SubjectRecord& record)
 {

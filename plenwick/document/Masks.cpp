@@ -1,7 +1,7 @@
 // Mask list: lookups, archive record and settings.
 #include "plenwick/document/Masks.h"
 
-#include "plenwick/document/DocumentArchiveInternal.h"
+#include "plenwick/document/DocumentArchive.h"
 #include "plenwick/document/DocumentErrorsInternal.h"
 #include "plenwick/document/DocumentSettingsInternal.h"
 

@@ -2,7 +2,7 @@
 #include "plenwick/document/ObjectID.h"
 
 #include "platform/win/Random.h"
-#include "plenwick/document/DocumentArchiveInternal.h"
+#include "plenwick/document/DocumentArchive.h"
 #include "plenwick/document/DocumentRandomInternal.h"
 
 #include <QCryptographicHash>

@@ -2,7 +2,7 @@
 #include "plenwick/document/ObjectInfoSources.h"
 
 #include "plenwick/details/values/DetailNames.h"
-#include "plenwick/document/DetailsViewsInternal.h"
+#include "plenwick/document/DetailsViews.h"
 #include "plenwick/document/ObjectInfoSourcesInternal.h"
 #include "plenwick/document/TheDocument.h"
 

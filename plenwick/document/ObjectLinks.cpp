@@ -1,7 +1,7 @@
 // Link containers: lookups locate the ObjectID-order range, then match ids by exact text.
 #include "plenwick/document/ObjectLinks.h"
 
-#include "plenwick/document/DocumentArchiveInternal.h"
+#include "plenwick/document/DocumentArchive.h"
 
 namespace
 {

@@ -1,7 +1,7 @@
 // Offer, packages and products: the records and their archive forms.
 #include "plenwick/document/Offer.h"
 
-#include "plenwick/document/DocumentArchiveInternal.h"
+#include "plenwick/document/DocumentArchive.h"
 #include "shared/foundation/Archive.h"
 
 namespace

@@ -5,7 +5,7 @@
 #include "plenwick/details/values/DetailNames.h"
 #include "plenwick/details/values/DetailValues.h"
 #include "plenwick/details/values/DetailsText.h"
-#include "plenwick/document/DetailsViewsInternal.h"
+#include "plenwick/document/DetailsViews.h"
 #include "plenwick/document/ObjectInfoSources.h"
 #include "plenwick/document/SortText.h"
 

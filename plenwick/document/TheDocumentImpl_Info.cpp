@@ -3,7 +3,7 @@
 
 #include "plenwick/details/values/DetailTokens.h"
 #include "plenwick/details/values/DetailValues.h"
-#include "plenwick/document/DetailsViewsInternal.h"
+#include "plenwick/document/DetailsViews.h"
 #include "plenwick/document/DocumentClockInternal.h"
 
 #include "platform/com/ComError.h"

@@ -3,7 +3,7 @@
 
 #include "platform/com/Bstr.h"
 #include "plenwick/details/values/DetailNames.h"
-#include "plenwick/document/DetailsViewsInternal.h"
+#include "plenwick/document/DetailsViews.h"
 
 namespace
 {

@@ -3,7 +3,7 @@
 #include "plenwick/document/TheDocument.h"
 
 #include "plenwick/details/values/DetailsText.h"
-#include "plenwick/document/DetailsViewsInternal.h"
+#include "plenwick/document/DetailsViews.h"
 #include "plenwick/document/DocumentEvents.h"
 #include "plenwick/document/ObjectInfoSources.h"
 

@@ -2,7 +2,7 @@
 // generic named-record reader and writer, and the repairs of the link tables on load.
 #include "plenwick/jobfile/DocumentZQB.h"
 
-#include "plenwick/document/DocumentArchiveInternal.h"
+#include "plenwick/document/DocumentArchive.h"
 #include "shared/foundation/Archive.h"
 #include "shared/foundation/MyException.h"
 

@@ -4,7 +4,7 @@
 
 #include "plenwick/details/values/DetailNames.h"
 #include "plenwick/details/values/UniqueKey.h"
-#include "plenwick/document/DetailsViewsInternal.h"
+#include "plenwick/document/DetailsViews.h"
 #include "plenwick/document/DocumentEvents.h"
 #include "plenwick/jobfile/DocumentZQB_DetailsInternal.h"
 

@@ -2,7 +2,7 @@
 // differ only in case, members and the responsible member, folders, deletion and the events.
 #include "plenwick/jobfile/tests/JobFileDetailsTestSupport.h"
 
-#include "plenwick/document/DocumentArchiveInternal.h"
+#include "plenwick/document/DocumentArchive.h"
 #include "shared/foundation/MyException.h"
 
 namespace

@@ -1,5 +1,5 @@
 // The document records' archive encodings over the foundation's Archive.
-#include "plenwick/document/DocumentArchiveInternal.h"
+#include "plenwick/document/DocumentArchive.h"
 
 #include "shared/foundation/Archive.h"
 #include "shared/foundation/TextFunctions.h"
