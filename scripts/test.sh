@@ -9,7 +9,11 @@ trap 'stop_mariadb; rm -rf "$run_tmp"' EXIT
 
 bash "$root/.ci/install-deps"
 
-parsers="platform/win;platform/com;platform/storage;platform/engine;platform/keyer;shared/foundation;shared/imaging;shared/design"
+echo "== Layer check (cmake/Layers.cmake against the includes and the README)"
+python3 "$root/scripts/layers.py" check
+
+# The folders declared SANITIZED in cmake/Layers.cmake; the build adds the folders they need.
+parsers=$(python3 "$root/scripts/layers.py" folders --sanitized)
 
 echo "== Build (sanitizers: address, undefined) of the layers that parse outside files"
 configure_tree "$root/build-asan" -DCMAKE_BUILD_TYPE=Debug -DPW_SANITIZE=ON -DPW_BENCHMARKS=OFF "-DPW_FOLDERS=$parsers"

@@ -1,0 +1,110 @@
+# The layers of the suite and the libraries in them, bottom first. This list is the one place
+# where a library folder says what it may use:
+#
+#   pw_layer(<name> "<what the layer holds>")   starts a layer; the folders below belong to it.
+#   pw_folder(<folder>
+#       HOLDS "<what the library holds>"        (the README's layer table is made from this)
+#       [DEPENDS <folders>]                     libraries its headers include (PUBLIC)
+#       [PRIVATE_DEPENDS <folders>]             libraries only its sources include (PRIVATE)
+#       [TEST_DEPENDS <folders>]                more libraries its tests, benchmarks and fuzz
+#                                               targets may use
+#       [UI]                                    may use Qt Gui and Qt Widgets
+#       [SANITIZED])                            reads outside bytes: built and tested under the
+#                                               sanitizers, its fuzz targets run in CI
+#
+# A folder may only depend on folders declared above it. The build adds the folders in this
+# order, `pw_library` links the declared libraries, and `scripts/layers.py check` (the first step
+# of scripts/test.sh) fails on an include that this list does not allow.
+
+pw_layer(platform "stand-ins for the Windows platform and the imaging engine")
+pw_folder(platform/win
+    HOLDS "Win32 basics: result codes and their texts, text codecs, geometry, files, temporary files, random bytes, clock, registry store")
+pw_folder(platform/com
+    HOLDS "COM basics: reference counting, interfaces, error objects, class registry, BSTR, VARIANT, SAFEARRAY, DATE, CY"
+    DEPENDS platform/win
+    SANITIZED)
+pw_folder(platform/storage
+    HOLDS "compound files (OLE structured storage) with transacted, atomic commit"
+    DEPENDS platform/com platform/win
+    SANITIZED)
+pw_folder(platform/engine
+    HOLDS "the imaging engine: decoding, processing, stream forms"
+    DEPENDS platform/storage platform/com platform/win
+    TEST_DEPENDS platform/keyer
+    SANITIZED)
+pw_folder(platform/keyer
+    HOLDS "the chroma keyer"
+    DEPENDS platform/engine
+    PRIVATE_DEPENDS platform/com
+    SANITIZED)
+pw_folder(platform/icm
+    HOLDS "colour-management settings and the colour-profile folders"
+    PRIVATE_DEPENDS platform/win)
+pw_folder(platform/engine/qt
+    HOLDS "the `QImage` view of the imaging engine's bitmaps"
+    DEPENDS platform/engine
+    UI)
+
+pw_layer(foundation "the application foundation")
+pw_folder(shared/foundation
+    HOLDS "archive stream, event bus, exceptions and error reporting, text, number, date and system functions, MD5, directory watcher"
+    DEPENDS platform/storage platform/com platform/win
+    SANITIZED)
+
+pw_layer(values "records, values and settings on the foundation")
+pw_folder(shared/imaging
+    HOLDS "colour correction, chroma-key, crop and adjustment records and their application"
+    DEPENDS platform/win
+    PRIVATE_DEPENDS shared/foundation platform/engine platform/com
+    SANITIZED)
+pw_folder(shared/design
+    HOLDS "graphic values, the graphics cache and index, the template catalogue"
+    DEPENDS shared/foundation platform/engine platform/storage platform/com platform/win
+    SANITIZED)
+pw_folder(plenwick/app/settings
+    HOLDS "the program's options and their registry storage"
+    PRIVATE_DEPENDS platform/win)
+pw_folder(plenwick/details/values
+    HOLDS "detail value helpers"
+    DEPENDS platform/com platform/win
+    PRIVATE_DEPENDS shared/foundation)
+
+pw_layer(document "the job document")
+pw_folder(plenwick/document
+    HOLDS "the job document: facade, back-end interface, ids and links, detail fields and values, events, info sources and text expansion, sort texts, image and details operations, masks, offers"
+    DEPENDS plenwick/details/values shared/design shared/imaging shared/foundation platform/engine platform/com
+    PRIVATE_DEPENDS plenwick/app/settings platform/win)
+
+pw_layer(stores "the parts that the back ends are built from")
+pw_folder(plenwick/match/table
+    HOLDS "the match table of a job file"
+    DEPENDS plenwick/document
+    PRIVATE_DEPENDS shared/foundation platform/win)
+pw_folder(plenwick/images/cache
+    HOLDS "the decoded-image cache"
+    DEPENDS platform/engine shared/imaging platform/com)
+
+pw_layer(backends "the back ends that keep a job")
+pw_folder(plenwick/jobfile
+    HOLDS "the job-file back end: root records, details, subjects, families, folders, images and their bitmaps, matches, graphics, masks, backgrounds, colour profiles, offer"
+    DEPENDS plenwick/document plenwick/match/table plenwick/images/cache shared/design platform/storage platform/win
+    PRIVATE_DEPENDS platform/com platform/icm platform/engine platform/keyer shared/imaging plenwick/details/values
+        plenwick/app/settings shared/foundation)
+
+pw_layer(commands "the commands of the job document")
+pw_folder(plenwick/document/commands
+    HOLDS "the File menu commands of the job document and their update rules"
+    DEPENDS plenwick/document
+    PRIVATE_DEPENDS plenwick/jobfile plenwick/app/settings shared/foundation
+    TEST_DEPENDS plenwick/jobfile)
+
+pw_layer(ui "the window layer, the controls and the dialogs")
+pw_folder(plenwick/document/dialogs
+    HOLDS "the aspect ratios dialog of the job document"
+    DEPENDS plenwick/document
+    PRIVATE_DEPENDS plenwick/app/settings
+    UI)
+
+pw_layer(modes "the modes of the main program")
+
+pw_layer(programs "the programs")

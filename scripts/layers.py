@@ -1,0 +1,260 @@
+#!/usr/bin/env python3
+"""The layers of cmake/Layers.cmake, for the scripts.
+
+  layers.py check [--root DIR]        fails on an include that the declaration does not allow and
+                                      on a README layer table that is not current
+  layers.py readme [--root DIR]       rewrites the README's layer table from the declaration
+  layers.py folders [--sanitized]     the declared folders, bottom first, separated by ';'
+"""
+
+import argparse
+import glob
+import os
+import re
+import shlex
+import sys
+
+SOURCE_EXTENSIONS = (".h", ".hpp", ".cpp", ".cc", ".c", ".inl", ".def")
+TEST_PARTS = ("tests", "bench", "fuzz")
+README_BEGIN = "<!-- layers: made by scripts/layers.py readme from cmake/Layers.cmake -->"
+README_END = "<!-- end of layers -->"
+QT_UI_MODULES = ("QtGui", "QtWidgets", "QtPrintSupport", "QtSvg", "QtOpenGL")
+# Used when the Qt headers are not installed where we look.
+QT_UI_FALLBACK = {"QImage", "QPixmap", "QPainter", "QColor", "QFont", "QIcon", "QGuiApplication",
+                  "QWidget", "QApplication", "QDialog", "QMainWindow", "QLabel", "QPushButton"}
+INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]', re.M)
+
+
+def read(path):
+    with open(path, encoding="utf-8", errors="replace") as f:
+        return f.read()
+
+
+class Declaration:
+    def __init__(self, root):
+        self.root = root
+        self.layers = []  # (name, text, [folders])
+        self.folders = {}  # folder -> dict
+        self.order = []
+        self.errors = []
+        self._parse(os.path.join(root, "cmake", "Layers.cmake"))
+
+    def _parse(self, path):
+        lexer = shlex.shlex(read(path), posix=True, punctuation_chars="()")
+        tokens = list(lexer)
+        i = 0
+        while i < len(tokens):
+            command = tokens[i]
+            if i + 1 >= len(tokens) or tokens[i + 1] != "(":
+                raise SystemExit(f"{path}: cannot read the declaration near '{command}'")
+            end = tokens.index(")", i + 2)
+            args = tokens[i + 2:end]
+            i = end + 1
+            if command == "pw_layer":
+                self.layers.append((args[0], args[1] if len(args) > 1 else "", []))
+            elif command == "pw_folder":
+                self._folder(args)
+            else:
+                raise SystemExit(f"{path}: unknown command {command}")
+
+    def _folder(self, args):
+        folder = args[0]
+        entry = {"folder": folder, "layer": self.layers[-1][0] if self.layers else "", "holds": "",
+                 "DEPENDS": [], "PRIVATE_DEPENDS": [], "TEST_DEPENDS": [], "UI": False, "SANITIZED": False}
+        key = None
+        for arg in args[1:]:
+            if arg in ("UI", "SANITIZED"):
+                entry[arg] = True
+                key = None
+            elif arg in ("HOLDS", "DEPENDS", "PRIVATE_DEPENDS", "TEST_DEPENDS"):
+                key = arg
+            elif key == "HOLDS":
+                entry["holds"] = arg
+                key = None
+            elif key:
+                entry[key].append(arg)
+            else:
+                self.errors.append(f"cmake/Layers.cmake: pw_folder({folder}): unexpected '{arg}'")
+        if folder in self.folders:
+            self.errors.append(f"cmake/Layers.cmake: {folder} is declared twice")
+        for dep in entry["DEPENDS"] + entry["PRIVATE_DEPENDS"]:
+            if dep not in self.folders:
+                self.errors.append(f"cmake/Layers.cmake: {folder} depends on {dep}, which is not declared above it")
+        self.folders[folder] = entry
+        self.order.append(folder)
+        if self.layers:
+            self.layers[-1][2].append(folder)
+
+    def owner(self, path):
+        """The declared folder that holds a path relative to the root (the longest match)."""
+        best = None
+        for folder in self.order:
+            if (path == folder or path.startswith(folder + "/")) and (best is None or len(folder) > len(best)):
+                best = folder
+        return best
+
+    def direct(self, folder):
+        entry = self.folders[folder]
+        return entry["DEPENDS"] + entry["PRIVATE_DEPENDS"]
+
+    def closure(self, folders, with_tests=True):
+        result, todo = [], list(folders)
+        while todo:
+            folder = todo.pop(0)
+            if folder in result or folder not in self.folders:
+                continue
+            result.append(folder)
+            todo += self.direct(folder) + (self.folders[folder]["TEST_DEPENDS"] if with_tests else [])
+        return result
+
+    def sanitized(self):
+        return [f for f in self.order if self.folders[f]["SANITIZED"]]
+
+
+def qt_ui_headers():
+    names = set(QT_UI_FALLBACK)
+    for base in glob.glob("/usr/include/*/qt5") + glob.glob("/usr/include/qt5"):
+        for module in QT_UI_MODULES:
+            folder = os.path.join(base, module)
+            if os.path.isdir(folder):
+                names.update(os.listdir(folder))
+    return names
+
+
+def is_qt_ui(name, ui_headers):
+    first = name.split("/")[0]
+    if first in QT_UI_MODULES:
+        return True
+    return "/" not in name and name in ui_headers
+
+
+def source_files(root):
+    for folder, dirs, files in os.walk(root):
+        dirs[:] = sorted(d for d in dirs if not d.startswith(("build", ".")))
+        for name in sorted(files):
+            if name.endswith(SOURCE_EXTENSIONS):
+                yield os.path.relpath(os.path.join(folder, name), root)
+
+
+def check_includes(decl):
+    errors = []
+    ui_headers = qt_ui_headers()
+    header_uses = {folder: set() for folder in decl.order}
+    for path in source_files(decl.root):
+        owner = decl.owner(path)
+        rest = path[len(owner) + 1:] if owner else path
+        in_tests = owner is not None and rest.split("/")[0] in TEST_PARTS
+        name = os.path.basename(path)
+        public_header = (owner is not None and not in_tests and name.endswith((".h", ".hpp"))
+                         and not name.endswith("Internal.h"))
+        text = read(os.path.join(decl.root, path))
+        for match in INCLUDE.finditer(text):
+            line = text.count("\n", 0, match.start()) + 1
+            where = f"{path}:{line}"
+            included = match.group(2)
+            if included.startswith("wx/") and not path.startswith("folidex/"):
+                errors.append(f"{where}: wxWidgets ({included}) is used only in folidex/")
+                continue
+            if is_qt_ui(included, ui_headers):
+                if owner is None or not decl.folders[owner]["UI"]:
+                    errors.append(f"{where}: {included} is Qt Gui or Widgets, which only libraries declared UI use")
+                continue
+            if "/" not in included or match.group(1) == "<":
+                continue
+            target = decl.owner(included)
+            if target is None:
+                if os.path.exists(os.path.join(decl.root, included)):
+                    errors.append(f"{where}: {included} is in no folder declared in cmake/Layers.cmake")
+                continue
+            if target == owner:
+                continue
+            if owner is None:
+                continue
+            if os.path.basename(included).endswith("Internal.h"):
+                errors.append(f"{where}: {included} is internal to {target}")
+                continue
+            entry = decl.folders[owner]
+            if in_tests:
+                allowed = decl.closure([owner])
+                if target not in allowed:
+                    errors.append(f"{where}: the tests of {owner} include {included}, but {target} is not "
+                                  f"a declared dependency (TEST_DEPENDS in cmake/Layers.cmake)")
+            elif target not in decl.direct(owner):
+                errors.append(f"{where}: {owner} includes {included}, but {target} is not a declared dependency")
+            elif public_header:
+                header_uses[owner].add(target)
+                if target not in entry["DEPENDS"]:
+                    errors.append(f"{where}: a header of {owner} includes {included}: declare {target} "
+                                  f"in DEPENDS, not PRIVATE_DEPENDS")
+    for folder in decl.order:
+        if not os.path.isdir(os.path.join(decl.root, folder)):
+            continue
+        for dep in decl.folders[folder]["DEPENDS"]:
+            if dep not in header_uses[folder]:
+                errors.append(f"cmake/Layers.cmake: no header of {folder} includes {dep}: "
+                              f"declare it in PRIVATE_DEPENDS")
+    return errors
+
+
+def readme_table(decl):
+    lines = [README_BEGIN,
+             "| layer | folder | what it holds | uses |",
+             "|---|---|---|---|"]
+    for name, text, folders in decl.layers:
+        first = True
+        for folder in folders:
+            entry = decl.folders[folder]
+            uses = ", ".join(f"`{d}`" for d in decl.direct(folder))
+            layer = f"{name}: {text}" if first else ""
+            lines.append(f"| {layer} | `{folder}` | {entry['holds']} | {uses} |")
+            first = False
+    sanitized = decl.sanitized()
+    lines.append("")
+    lines.append("Built and tested under the sanitizers, with their fuzz targets run: "
+                 + ", ".join(f"`{f}`" for f in sanitized)
+                 + " (and the folders they need).")
+    lines.append(README_END)
+    return "\n".join(lines)
+
+
+def readme_parts(root):
+    path = os.path.join(root, "README.md")
+    text = read(path)
+    begin, end = text.find(README_BEGIN), text.find(README_END)
+    if begin < 0 or end < begin:
+        raise SystemExit(f"{path}: the layer table markers are missing")
+    return path, text[:begin], text[begin:end + len(README_END)], text[end + len(README_END):]
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("command", choices=("check", "readme", "folders"))
+    parser.add_argument("--root", default=os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+    parser.add_argument("--sanitized", action="store_true", help="only the folders declared SANITIZED")
+    args = parser.parse_args()
+    decl = Declaration(args.root)
+
+    if args.command == "folders":
+        print(";".join(decl.sanitized() if args.sanitized else decl.order))
+        return 0
+    if args.command == "readme":
+        path, before, _, after = readme_parts(args.root)
+        with open(path, "w", encoding="utf-8") as f:
+            f.write(before + readme_table(decl) + after)
+        return 0
+
+    errors = list(decl.errors) + check_includes(decl)
+    _, _, current, _ = readme_parts(args.root)
+    if current != readme_table(decl):
+        errors.append("README.md: the layer table is not current: run scripts/layers.py readme")
+    for error in errors:
+        print(error, file=sys.stderr)
+    if errors:
+        print(f"layer check: {len(errors)} problem(s)", file=sys.stderr)
+        return 1
+    print(f"layer check: {len(decl.order)} folders, includes and README as declared")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
