@@ -101,7 +101,8 @@ pw_folder(plenwick/document/commands
 pw_layer(ui "the window layer, the controls and the dialogs")
 pw_folder(shared/controls
     HOLDS "the program's own controls: the owner-drawn cell control, pick and menu lists, the cell-size popup, the slider and up-down edits"
-    DEPENDS shared/foundation platform/com platform/win
+    DEPENDS platform/com platform/win
+    PRIVATE_DEPENDS shared/foundation
     UI)
 pw_folder(plenwick/document/dialogs
     HOLDS "the aspect ratios dialog of the job document"
