@@ -100,9 +100,10 @@ pw_folder(plenwick/document/commands
 
 pw_layer(ui "the window layer, the controls and the dialogs")
 pw_folder(shared/controls
-    HOLDS "the program's own controls: the owner-drawn cell control, pick and menu lists, the cell-size popup, the slider and up-down edits"
+    HOLDS "the program's own controls: the owner-drawn cell control, pick and menu lists, the cell-size popup, the slider and up-down edits, the grid with its in-place editors and title tip"
     DEPENDS platform/com platform/win
     PRIVATE_DEPENDS shared/foundation
+    TEST_DEPENDS shared/foundation
     UI)
 pw_folder(plenwick/document/dialogs
     HOLDS "the aspect ratios dialog of the job document"

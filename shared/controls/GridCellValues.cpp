@@ -1,0 +1,260 @@
+#include "shared/controls/GridCellValues.h"
+
+#include "platform/com/Date.h"
+#include "shared/foundation/LocaleFunctions.h"
+
+#include <QRegularExpression>
+
+#include <charconv>
+#include <climits>
+#include <cmath>
+
+namespace grid
+{
+namespace
+{
+
+int SkipBlanks(const QString& text)
+{
+    int i = 0;
+    while (i < text.size() && (text[i] == QLatin1Char(' ') || (text[i] >= QChar(9) && text[i] <= QChar(13))))
+        ++i;
+    return i;
+}
+
+// The leading decimal integer of the text, as the C library's strtol reads it into a 32-bit
+// long: blanks, an optional sign, digits; 0 without digits; clamped on overflow.
+LONG LeadingInteger(const QString& text)
+{
+    int i = SkipBlanks(text);
+    bool negative = false;
+    if (i < text.size() && (text[i] == QLatin1Char('+') || text[i] == QLatin1Char('-')))
+        negative = text[i++] == QLatin1Char('-');
+    long long value = 0;
+    for (; i < text.size() && text[i] >= QLatin1Char('0') && text[i] <= QLatin1Char('9'); ++i)
+    {
+        value = value * 10 + (text[i].unicode() - '0');
+        if (value > LONG(INT32_MAX) + 1LL)
+            value = LONG(INT32_MAX) + 1LL;
+    }
+    if (negative)
+        value = -value;
+    return LONG(std::clamp<long long>(value, INT32_MIN, INT32_MAX));
+}
+
+// The leading floating-point number of the text, with "." as decimal point whatever the
+// C library's locale; 0 without a number.
+double LeadingDouble(const QString& text)
+{
+    const QByteArray bytes = text.mid(SkipBlanks(text)).toLatin1();
+    const char* begin = bytes.constData();
+    const char* end = begin + bytes.size();
+    bool negative = false;
+    if (begin != end && (*begin == '+' || *begin == '-'))
+        negative = *begin++ == '-';
+    double value = 0;
+    if (begin == end || *begin == '+' || *begin == '-')
+        return 0;
+    const auto result = std::from_chars(begin, end, value, std::chars_format::general);
+    if (result.ec == std::errc::invalid_argument)
+        return 0;
+    return negative ? -value : value;
+}
+
+// "h:mm[:ss]" with an optional AM/PM marker, as the time part of a typed date-time.
+bool ParseTimeOfDay(const QString& text, int& hour, int& minute, int& second)
+{
+    static const QRegularExpression pattern(
+        QStringLiteral("^(\\d{1,2})[:.](\\d{1,2})(?:[:.](\\d{1,2}))?\\s*([AaPp][Mm]?)?$"));
+    const auto match = pattern.match(text.trimmed());
+    if (!match.hasMatch())
+        return false;
+    hour = match.captured(1).toInt();
+    minute = match.captured(2).toInt();
+    second = match.captured(3).isEmpty() ? 0 : match.captured(3).toInt();
+    const QString marker = match.captured(4).toLower();
+    if (!marker.isEmpty())
+    {
+        if (hour < 1 || hour > 12)
+            return false;
+        hour %= 12;
+        if (marker.startsWith(QLatin1Char('p')))
+            hour += 12;
+    }
+    return hour < 24 && minute < 60 && second < 60;
+}
+
+Variant ParseDateTime(const QString& text)
+{
+    QString datePart = text.trimmed();
+    QString timePart;
+    const int space = datePart.indexOf(QLatin1Char(' '));
+    if (space > 0)
+    {
+        timePart = datePart.mid(space + 1);
+        datePart.truncate(space);
+    }
+    const DateValue date = ParseLocaleDate(datePart);
+    if (date.status != StatusValid)
+        return {};
+    DATE result = date.date;
+    if (!timePart.isEmpty())
+    {
+        int hour = 0, minute = 0, second = 0;
+        if (!ParseTimeOfDay(timePart, hour, minute, second))
+            return {};
+        result += (hour * 3600 + minute * 60 + second) / 86400.0;
+    }
+    return Variant::FromDate(result);
+}
+
+QString DoubleText(double value, int decimals)
+{
+    decimals = std::clamp(decimals, 0, 30);
+    QString text = QString::number(std::fabs(value), 'f', decimals);
+    if (decimals == 0)
+        text += QLatin1Char('.');
+    if (value < 0)
+        text.prepend(QLatin1Char('-'));
+    return text;
+}
+
+QString DateTimeText(DATE date)
+{
+    int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+    if (!DateToParts(date, year, month, day, hour, minute, second))
+        return {};
+    const DateValue value{date, StatusValid};
+    QString text = FormatShortDate(value);
+    if (hour != 0 || minute != 0 || second != 0)
+        text += QLatin1Char(' ') + FormatLocaleTime(value);
+    return text;
+}
+
+} // namespace
+
+QString BstrText(const VARIANT& value)
+{
+    if (value.vt != VT_BSTR || !value.bstrVal)
+        return {};
+    return QString::fromUtf16(value.bstrVal, int(SysStringLen(value.bstrVal)));
+}
+
+Variant TextVariant(const QString& text)
+{
+    return Variant(std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()), size_t(text.size())));
+}
+
+QString CarriageReturnsToPilcrows(QString text)
+{
+    return text.replace(QChar(13), QChar(Pilcrow));
+}
+
+QString PilcrowsToCarriageReturns(QString text)
+{
+    return text.replace(QChar(Pilcrow), QChar(13));
+}
+
+Variant TextToValue(const QString& text, int type)
+{
+    if (text.isEmpty())
+        return {};
+    switch (type)
+    {
+    case TypeString:
+        return TextVariant(text);
+    case TypeInteger:
+        return Variant(LeadingInteger(text));
+    case TypeDouble:
+        return Variant(LeadingDouble(text));
+    case TypeDate:
+        return ParseDateTime(text);
+    case TypeCurrency:
+    {
+        const CurrencyValue amount = ParseCurrency(text);
+        if (amount.status != StatusValid)
+            return {};
+        return Variant(amount.value);
+    }
+    default:
+        return {};
+    }
+}
+
+QString ValueToText(const VARIANT& value, int type, int parameter)
+{
+    if (value.vt == VT_EMPTY)
+        return {};
+    Variant converted;
+    auto convert = [&](VARTYPE vt) { return VariantChangeType(&converted, &value, 0, vt) >= 0; };
+    switch (type)
+    {
+    case TypeString:
+        return convert(VT_BSTR) ? BstrText(converted) : QString();
+    case TypeInteger:
+        return convert(VT_I4) ? QString::number(converted.lVal) : QString();
+    case TypeDouble:
+        return convert(VT_R8) ? DoubleText(converted.dblVal, parameter) : QString();
+    case TypeDate:
+        return convert(VT_DATE) ? DateTimeText(converted.date) : QString();
+    case TypeCurrency:
+        return convert(VT_CY) ? FormatCurrencyValue(CurrencyValue{converted.cyVal, StatusValid}) : QString();
+    default:
+        return {};
+    }
+}
+
+bool SameValue(const VARIANT& a, const VARIANT& b)
+{
+    if (a.vt != b.vt)
+        return false;
+    switch (a.vt)
+    {
+    case VT_EMPTY:
+    case VT_NULL:
+        return true;
+    case VT_I1:
+    case VT_UI1:
+        return a.bVal == b.bVal;
+    case VT_I2:
+    case VT_UI2:
+    case VT_BOOL:
+        return a.iVal == b.iVal;
+    case VT_I4:
+    case VT_UI4:
+    case VT_INT:
+    case VT_UINT:
+    case VT_ERROR:
+        return a.lVal == b.lVal;
+    case VT_R4:
+        return a.fltVal == b.fltVal;
+    case VT_R8:
+    case VT_DATE:
+        return a.dblVal == b.dblVal;
+    case VT_I8:
+    case VT_UI8:
+    case VT_CY:
+        return a.llVal == b.llVal;
+    case VT_BSTR:
+    {
+        const UINT length = SysStringLen(a.bstrVal);
+        return length == SysStringLen(b.bstrVal) &&
+               (length == 0 || std::equal(a.bstrVal, a.bstrVal + length, b.bstrVal));
+    }
+    case VT_DECIMAL:
+        return a.decVal.scale == b.decVal.scale && a.decVal.sign == b.decVal.sign &&
+               a.decVal.Hi32 == b.decVal.Hi32 && a.decVal.Lo64 == b.decVal.Lo64;
+    default:
+        return a.llVal == b.llVal;
+    }
+}
+
+QString ChoiceText(const VARIANT& value, const ChoiceList& choices)
+{
+    for (const CHOICE& choice : choices)
+        if (SameValue(choice.value, value))
+            return choice.text;
+    return {};
+}
+
+} // namespace grid
