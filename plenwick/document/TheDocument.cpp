@@ -98,6 +98,14 @@ void TheDocumentSignals::SetBackEnd(std::shared_ptr<CTheDocumentImpl> backEnd)
     m_backEnd = std::move(backEnd);
 }
 
+CTheDocumentImpl& TheDocumentSignals::BackEnd(const char* operation) const
+{
+    if (!m_backEnd)
+        throw CMyException(E_HANDLE, QStringLiteral("No job back end: %1 needs a job file or a database job.")
+                                         .arg(QString::fromLatin1(operation)));
+    return *m_backEnd;
+}
+
 void TheDocumentSignals::ReleaseBackEnd()
 {
     if (!m_backEnd)
@@ -130,12 +138,21 @@ void CTheDocument::SetCloseHook(std::function<void()> hook)
     CloseHook() = std::move(hook);
 }
 
+bool CTheDocument::CanMakeBackEnd(int kind)
+{
+    auto it = Registry().find(kind);
+    return it != Registry().end() && it->second.factory;
+}
+
 std::shared_ptr<CTheDocumentImpl> CTheDocument::MakeBackEnd(int kind)
 {
     auto it = Registry().find(kind);
     if (it == Registry().end() || !it->second.factory)
         throw CMyException(E_NOTIMPL, QStringLiteral("No back end of kind %1").arg(kind));
-    return it->second.factory(this);
+    std::shared_ptr<CTheDocumentImpl> backEnd = it->second.factory(this);
+    if (!backEnd)
+        throw CMyException(E_NOTIMPL, QStringLiteral("No back end of kind %1").arg(kind));
+    return backEnd;
 }
 
 // ---- construction
@@ -187,6 +204,9 @@ bool CTheDocument::OpenFile(const QString& path, int flags)
     const int needed = IsDatabaseJobPath(path) ? BackEndDatabase : BackEndJobFile;
     if (!m_backEnd || GetBackEndType() != needed)
     {
+        // A kind this run cannot make fails before anything is closed: the open job stays.
+        if (!CanMakeBackEnd(needed))
+            throw CMyException(E_NOTIMPL, QStringLiteral("No back end of kind %1").arg(needed));
         if (m_backEnd && m_backEnd->IsOpen())
             m_backEnd->Close(); // the switch goes on whatever Close answers
         // Attaching drops the document's reference: the old back end is destroyed here,
@@ -199,7 +219,7 @@ bool CTheDocument::OpenFile(const QString& path, int flags)
 
 bool CTheDocument::Close()
 {
-    const bool closed = m_backEnd->Close();
+    const bool closed = BackEnd("Close").Close();
     if (closed)
         m_chromaKeyUndo.Clear();
     if (closed && CloseHook())
@@ -214,7 +234,25 @@ bool CTheDocument::IsOpen() const
 
 bool CTheDocument::ImageExists(const ObjectID& id) const
 {
-    return !id.IsEmpty() && m_backEnd->ImageExists(id);
+    return !id.IsEmpty() && BackEnd("ImageExists").ImageExists(id);
+}
+
+bool CTheDocument::NewFile(const QString& path, int flags, const PropertyMap& properties, bool resetDesigns)
+{
+    CTheDocumentImpl& backEnd = BackEnd("NewFile");
+    m_chromaKeyUndo.Clear(); // the undo history belongs to one job
+    return backEnd.NewFile(path, flags, properties, resetDesigns);
+}
+
+ObjectID CTheDocument::AddMask(const BitmapPtr& bitmap, const QString& code)
+{
+    const BitmapPtr held = bitmap; // the caller's pointer may go while the back end stores it
+    return BackEnd("AddMask").AddMask(held, code);
+}
+
+QString CTheDocument::FindGraphicFileWithExtensions(const QString& name) const
+{
+    return BackEnd("FindGraphicFileWithExtensions").FindGraphicFileWithExtensions(name);
 }
 
 void CTheDocument::FireEvent(const Event& event)
@@ -233,7 +271,7 @@ int CTheDocument::HeightFromText(const QString& text) const
         return 0;
     if (text.size() == 1)
     {
-        const HeightSettings s = m_backEnd->GetHeightSettings();
+        const HeightSettings s = GetHeightSettings();
         if (s.code1.isEmpty() || s.code2.isEmpty() || s.height1.isEmpty() || s.height2.isEmpty())
             return ParseHeightText(text);
         const int h1 = ParseHeightText(s.height1);
@@ -255,15 +293,15 @@ void CTheDocument::LoadBackgroundBitmap(BitmapPtr& bitmap, const ObjectID& id,
     {
         try
         {
-            bitmap = m_backEnd->LoadBackgroundBitmap(id);
+            bitmap = LoadBackgroundBitmap(id);
             return;
         }
         catch (const CMyException& e)
         {
             if (e.Error() != E_CANNOT_FIND_IMAGE_FILE && e.Error() != E_CANNOT_OPEN_IMAGE_FILE)
                 throw;
-            const QString message = QStringLiteral("Cannot access background image file %1")
-                                        .arg(m_backEnd->GetBackgroundCode(id));
+            const QString message =
+                QStringLiteral("Cannot access background image file %1").arg(GetBackgroundCode(id));
             if (!prompt || !prompt(message))
             {
                 bitmap = nullptr;
@@ -280,13 +318,13 @@ ObjectID CTheDocument::GetObjectFolder(const ObjectRef& object) const
     switch (object.kind)
     {
     case ObjectKindFolder:
-        return m_backEnd->GetParentFolder(object.id);
+        return GetParentFolder(object.id);
     case ObjectKindSubject:
-        return m_backEnd->GetSubjectHomeFolder(object.id);
+        return GetSubjectHomeFolder(object.id);
     case ObjectKindFamily:
-        return m_backEnd->GetFamilyFolder(object.id);
+        return GetFamilyFolder(object.id);
     case ObjectKindImage:
-        return m_backEnd->GetImageFolder(object.id);
+        return GetImageFolder(object.id);
     default:
         return ObjectID();
     }
@@ -302,11 +340,11 @@ MatchSummary CTheDocument::GetObjectMatchSummary(const ObjectRef& object) const
     switch (object.kind)
     {
     case ObjectKindFolder:
-        return m_backEnd->GetFolderMatchSummary(object.id);
+        return GetFolderMatchSummary(object.id);
     case ObjectKindSubject:
-        return m_backEnd->GetSubjectMatchSummary(object.id);
+        return GetSubjectMatchSummary(object.id);
     case ObjectKindFamily:
-        return m_backEnd->GetFamilyMatchSummary(object.id);
+        return GetFamilyMatchSummary(object.id);
     default:
         return MatchSummary();
     }
@@ -317,13 +355,30 @@ PoseSet CTheDocument::GetObjectImagePoses(const ObjectRef& object) const
     switch (object.kind)
     {
     case ObjectKindFolder:
-        return m_backEnd->GetFolderImagePoses(object.id);
+        return GetFolderImagePoses(object.id);
     case ObjectKindSubject:
-        return m_backEnd->GetSubjectImagePoses(object.id);
+        return GetSubjectImagePoses(object.id);
     case ObjectKindFamily:
-        return m_backEnd->GetFamilyImagePoses(object.id);
+        return GetFamilyImagePoses(object.id);
     default:
         return PoseSet();
+    }
+}
+
+QString CTheDocument::GetObjectName(const ObjectRef& object)
+{
+    switch (object.kind)
+    {
+    case ObjectKindFolder:
+        return GetFolderDisplayName(object.id);
+    case ObjectKindSubject:
+        return GetSubjectDisplayName(object.id);
+    case ObjectKindFamily:
+        return GetFamilyDisplayName(object.id);
+    case ObjectKindImage:
+        return GetImageLabel(object.id);
+    default:
+        return QString();
     }
 }
 

@@ -3,5 +3,5 @@
 
 void CTheDocument::OnEditFields(QWidget* mainWindow)
 {
-    m_backEnd->EditDetailsSetup(mainWindow);
+    EditDetailsSetup(mainWindow);
 }

@@ -19,13 +19,13 @@ void CTheDocument::EditImages(const ObjectIDList& ids)
     CExternalImageEdit edit;
     for (const ObjectID& id : ids)
     {
-        if (m_backEnd->IsImageLinked(id))
+        if (IsImageLinked(id))
         {
-            const QString path = m_backEnd->GetImageFilePath(id);
+            const QString path = GetImageFilePath(id);
             if (path.isEmpty())
             {
                 GetUiServices().MessageBox(
-                    QStringLiteral("Cannot find bitmap image file %1").arg(m_backEnd->GetImageFilename(id)),
+                    QStringLiteral("Cannot find bitmap image file %1").arg(GetImageFilename(id)),
                     ApplicationName(), MB_OK | MB_ICONWARNING);
                 return;
             }
@@ -33,7 +33,7 @@ void CTheDocument::EditImages(const ObjectIDList& ids)
         }
         else
         {
-            edit.AddImage(id.Text(), m_backEnd->GetCorrectedImageBitmap(id));
+            edit.AddImage(id.Text(), GetCorrectedImageBitmap(id));
         }
     }
     if (!edit.Run())
@@ -45,7 +45,7 @@ void CTheDocument::EditImages(const ObjectIDList& ids)
         const BitmapPtr changed = edit.GetChangedImage(id.Text());
         if (!changed)
             continue;
-        m_backEnd->ReplaceImageBitmap(id, changed);
-        m_backEnd->MarkImageRetouched(id);
+        ReplaceImageBitmap(id, changed);
+        MarkImageRetouched(id);
     }
 }

@@ -11,7 +11,7 @@ ObjectID CTheDocument::ImportImage(int number, const BitmapPtr& source, const QS
                                    const ImageAdjustments& adjustments)
 {
     const int type = IndividualImageType();
-    const bool indexed = m_backEnd->HasIndexedImages(type);
+    const bool indexed = HasIndexedImages(type);
     if (indexed && number < 1)
         return {};
 
@@ -35,25 +35,25 @@ ObjectID CTheDocument::ImportImage(int number, const BitmapPtr& source, const QS
     item.sourcePath = sourcePath;
 
     if (indexed)
-        return m_backEnd->PutIndexedImage(type, number, item, flags, adjustments);
+        return PutIndexedImage(type, number, item, flags, adjustments);
 
     ImageImportPosition& settings = GetImageImportPosition();
     switch (settings.mode)
     {
     case 0:
-        return m_backEnd->AddImage(type, settings.fromStart ? 0 : -1, item, flags, adjustments);
+        return AddImage(type, settings.fromStart ? 0 : -1, item, flags, adjustments);
     case 1:
     {
         if (settings.fromStart)
-            return m_backEnd->AddImage(type, 0, item, flags, adjustments);
-        const ObjectID id = m_backEnd->AddImage(type, settings.position, item, flags, adjustments);
+            return AddImage(type, 0, item, flags, adjustments);
+        const ObjectID id = AddImage(type, settings.position, item, flags, adjustments);
         if (!id.IsEmpty())
             ++settings.position;
         return id;
     }
     case 2:
     {
-        const ObjectID id = m_backEnd->ReplaceImage(type, settings.position, item, flags, adjustments);
+        const ObjectID id = ReplaceImage(type, settings.position, item, flags, adjustments);
         // A picture the back end did not take leaves the position where it is, so the next
         // one goes to the same place instead of skipping an image.
         if (id.IsEmpty())
@@ -61,7 +61,7 @@ ObjectID CTheDocument::ImportImage(int number, const BitmapPtr& source, const QS
         if (!settings.fromStart)
         {
             ++settings.position;
-            if (settings.position == m_backEnd->GetImageCount(type))
+            if (settings.position == GetImageCount(type))
             {
                 settings.mode = 0;
                 settings.position = -1;

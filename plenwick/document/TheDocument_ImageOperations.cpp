@@ -9,7 +9,7 @@
 
 QString CTheDocument::GetImageName(const ObjectID& id, bool withExtension) const
 {
-    const QStringList names = m_backEnd->GetImageNames(id, withExtension);
+    const QStringList names = GetImageNames(id, withExtension);
     return names.isEmpty() ? QString() : names.first();
 }
 
@@ -23,7 +23,7 @@ QString CTheDocument::GetImageLabel(const ObjectID& id) const
         return source.ExpandText(identifying);
     }
     const DetailsFields fields = GetImageFields();
-    const DetailsValues values = m_backEnd->GetImageDetails(id);
+    const DetailsValues values = GetImageDetails(id);
     const FieldsView fieldsView(fields);
     const ValuesView valuesView(values);
     return ExpandDetailsText(QStringLiteral("@<>[, ]"), fieldsView, valuesView);
@@ -31,22 +31,22 @@ QString CTheDocument::GetImageLabel(const ObjectID& id) const
 
 BitmapPtr CTheDocument::GetImageBackgroundBitmap(const ObjectID& id)
 {
-    if (!m_backEnd->IsImageBackgroundOn(id))
+    if (!IsImageBackgroundOn(id))
         return nullptr;
-    const ObjectID background = m_backEnd->GetImageBackground(id);
+    const ObjectID background = GetImageBackground(id);
     if (background.IsEmpty())
         return nullptr;
-    return m_backEnd->GetBackgroundBitmap(background, 2);
+    return GetBackgroundBitmap(background, 2);
 }
 
 BitmapPtr CTheDocument::LoadImageBackgroundBitmap(const ObjectID& id, int /*kind*/)
 {
-    if (!m_backEnd->IsImageBackgroundOn(id))
+    if (!IsImageBackgroundOn(id))
         return nullptr;
-    const ObjectID background = m_backEnd->GetImageBackground(id);
+    const ObjectID background = GetImageBackground(id);
     if (background.IsEmpty())
         return nullptr;
-    return m_backEnd->LoadBackgroundBitmap(background);
+    return LoadBackgroundBitmap(background);
 }
 
 bool CTheDocument::SelectImage(const ObjectID& id)
@@ -60,14 +60,14 @@ bool CTheDocument::SelectImage(const ObjectID& id)
 bool CTheDocument::SelectImageNumber(int number)
 {
     const int type = IndividualImageType();
-    if (!m_backEnd->IsValidImageNumber(number, type))
+    if (!IsValidImageNumber(number, type))
         return false;
-    return SelectImage(m_backEnd->GetImageByNumber(number, type));
+    return SelectImage(GetImageByNumber(number, type));
 }
 
 int CTheDocument::SelectImagesByName(const QString& name)
 {
-    const ObjectIDList ids = m_backEnd->FindImageByFilename(name, IndividualImageType());
+    const ObjectIDList ids = FindImageByFilename(name, IndividualImageType());
     if (!ids.isEmpty())
         FireEvent(ImageSelectEvent(1, ObjectID(), ids, 2));
     return static_cast<int>(ids.size());
@@ -76,15 +76,15 @@ int CTheDocument::SelectImagesByName(const QString& name)
 // The orientation counts quarter turns counter-clockwise.
 void CTheDocument::RotateImageLeft(const ObjectID& id)
 {
-    m_backEnd->SetImageOrientation(id, 1);
+    SetImageOrientation(id, 1);
 }
 void CTheDocument::RotateImageRight(const ObjectID& id)
 {
-    m_backEnd->SetImageOrientation(id, 3);
+    SetImageOrientation(id, 3);
 }
 void CTheDocument::RotateImage180(const ObjectID& id)
 {
-    m_backEnd->SetImageOrientation(id, 2);
+    SetImageOrientation(id, 2);
 }
 
 std::vector<int> CTheDocument::GetAllImageTypes()
@@ -103,26 +103,26 @@ bool CTheDocument::IsDatabaseJob() const
 
 void CTheDocument::OnFileLookupImage(QWidget* parent)
 {
-    m_backEnd->LookupImage(parent);
+    LookupImage(parent);
 }
 bool CTheDocument::OnUpdateFileLookupImage() const
 {
-    return m_backEnd->CanLookupImage();
+    return CanLookupImage();
 }
 void CTheDocument::OnFileImagePreviews()
 {
-    m_backEnd->EditImagePreviews(-2);
+    EditImagePreviews(-2);
 }
 
 void CTheDocument::OnFileImagePreviewsOfType(int commandId)
 {
     if (commandId == 32880)
-        m_backEnd->EditImagePreviews(-2);
+        EditImagePreviews(-2);
     else if (commandId == 32881)
-        m_backEnd->EditImagePreviews(-1);
+        EditImagePreviews(-1);
 }
 
 bool CTheDocument::OnUpdateFileImagePreviews() const
 {
-    return m_backEnd->CanEditImagePreviews();
+    return CanEditImagePreviews();
 }

@@ -49,7 +49,7 @@ void CTheDocument::OnImagesPurge()
         return;
 
     FireEvent(ImageMultipleBeginEvent());
-    CTheDocumentImpl& backEnd = *m_backEnd;
+    CTheDocumentImpl& backEnd = BackEnd("OnImagesPurge");
     ObjectIDList remove;
     for (const ObjectID& image : backEnd.GetImages(IndividualImageType())) // group images stay
     {

@@ -4,12 +4,12 @@
 
 void CTheDocument::SetImageChromaKey(const ObjectID& id, const ChromaKey& chromaKey)
 {
-    const ChromaKey current = m_backEnd->GetImageChromaKey(id);
+    const ChromaKey current = GetImageChromaKey(id);
     if (current == chromaKey)
         return;
     if (!m_chromaKeyUndo.IsReplaying())
         RecordChromaKeyUndo(id, current, chromaKey);
-    m_backEnd->SetImageChromaKey(id, chromaKey);
+    BackEnd("SetImageChromaKey").SetImageChromaKey(id, chromaKey);
 }
 
 void CTheDocument::RecordChromaKeyUndo(const ObjectID& id, const ChromaKey& before, const ChromaKey& after)

@@ -6,13 +6,13 @@
 ObjectRef CTheDocument::GetMatchedObject(const ObjectID& row) const
 {
     // Subject first, then family, folder and misc text.
-    if (m_backEnd->IsMatchedToSubject(row))
-        return {ObjectKindSubject, m_backEnd->GetMatchedSubject(row)};
-    if (m_backEnd->IsMatchedToFamily(row))
-        return {ObjectKindFamily, m_backEnd->GetMatchedFamily(row)};
-    if (m_backEnd->IsMatchedToFolder(row))
-        return {ObjectKindFolder, m_backEnd->GetMatchedFolder(row)};
-    if (m_backEnd->IsMatchedToMisc(row))
+    if (IsMatchedToSubject(row))
+        return {ObjectKindSubject, GetMatchedSubject(row)};
+    if (IsMatchedToFamily(row))
+        return {ObjectKindFamily, GetMatchedFamily(row)};
+    if (IsMatchedToFolder(row))
+        return {ObjectKindFolder, GetMatchedFolder(row)};
+    if (IsMatchedToMisc(row))
         return {ObjectKindMisc, ObjectID()};
     return {ObjectKindNone, ObjectID()};
 }
@@ -22,11 +22,11 @@ ObjectIDList CTheDocument::GetMatchesForObject(const ObjectRef& object) const
     switch (object.kind)
     {
     case ObjectKindFolder:
-        return m_backEnd->GetFolderMatches(object.id);
+        return GetFolderMatches(object.id);
     case ObjectKindSubject:
-        return m_backEnd->GetSubjectMatches(object.id);
+        return GetSubjectMatches(object.id);
     case ObjectKindFamily:
-        return m_backEnd->GetFamilyMatches(object.id);
+        return GetFamilyMatches(object.id);
     default:
         throw std::invalid_argument("Invalid object type in GetMatchesForObject()");
     }
@@ -37,11 +37,11 @@ ObjectIDList CTheDocument::GetObjectImages(const ObjectRef& object) const
     switch (object.kind)
     {
     case ObjectKindFolder:
-        return m_backEnd->GetFolderImages(object.id);
+        return GetFolderImages(object.id);
     case ObjectKindSubject:
-        return m_backEnd->GetSubjectImages(object.id);
+        return GetSubjectImages(object.id);
     case ObjectKindFamily:
-        return m_backEnd->GetFamilyImages(object.id);
+        return GetFamilyImages(object.id);
     default:
         throw std::invalid_argument("Invalid object type in GetObjectImages()");
     }

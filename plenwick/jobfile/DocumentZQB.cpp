@@ -30,7 +30,7 @@ uint32_t DefaultPreviewSize()
 }
 } // namespace
 
-CTheDocumentZQB::CTheDocumentZQB(CTheDocument* owner) : CTheDocumentImplDefaults(owner)
+CTheDocumentZQB::CTheDocumentZQB(CTheDocument* owner) : CTheDocumentImpl(owner)
 {
     m_attributes.primaryIsFirst = GetOptions().primaryIsFirst;
     m_attributes.previewBitmapSize = DefaultPreviewSize();
@@ -92,6 +92,7 @@ int CTheDocumentZQB::GetDraftSize(int) const
     return static_cast<int>(m_attributes.previewBitmapSize);
 }
 
+// The image views in code order.
 ImageViewList CTheDocumentZQB::GetImageViews() const
 {
     ImageViewList views;
@@ -100,6 +101,7 @@ ImageViewList CTheDocumentZQB::GetImageViews() const
     return views;
 }
 
+// Enters a new view id under `code` (replacing the id of a code equal ignoring case).
 ObjectID CTheDocumentZQB::AddImageView(const QString& code)
 {
     const ObjectID id(NewUniqueKey());
@@ -125,6 +127,7 @@ void EraseFirstView(ImageViewMap& views, const ObjectID& viewId)
 }
 } // namespace
 
+// Moves the view to `code`; a view id no entry holds is entered under the code.
 void CTheDocumentZQB::RenameImageView(const ObjectID& viewId, const QString& code)
 {
     EraseFirstView(m_imageViews, viewId);

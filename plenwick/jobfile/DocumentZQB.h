@@ -19,7 +19,8 @@
 #include "plenwick/document/MaskImageCache.h"
 #include "plenwick/document/Masks.h"
 #include "plenwick/document/ObjectLinks.h"
-#include "plenwick/document/TheDocumentImplDefaults.h"
+#include "plenwick/document/TheDocumentImpl.h"
+#include "plenwick/document/TheDocumentOperations.h"
 #include "plenwick/images/cache/ImageCache.h"
 #include "plenwick/jobfile/Dirty.h"
 #include "plenwick/jobfile/JobFileDialog.h"
@@ -41,7 +42,7 @@
 /// and set the modified flag, saving writes every element back and commits the transacted
 /// file. Bitmaps stay in the file and are read on demand. Main thread only, except that the
 /// bitmap and image-list accesses hold the back end's lock.
-class CTheDocumentZQB : public CTheDocumentImplDefaults, public CDirty
+class CTheDocumentZQB : public CTheDocumentImpl, public CDirty
 {
 public:
     /// NewFile flags.
@@ -57,17 +58,14 @@ public:
     explicit CTheDocumentZQB(CTheDocument* owner);
     ~CTheDocumentZQB() override;
 
+    // ---- The back-end operations, declared from the table (TheDocumentOperations.def); each
+    // is written out under its name in DocumentZQB_<Topic>*.cpp. The base operations this back
+    // end answers itself are declared by hand below.
+#define PW_DOC_OP(topic, kind, result, name, params, args, qualifier)                                        \
+    PW_DOC_IF_PURE(kind, result name params qualifier override;)
+#include "plenwick/document/TheDocumentOperations.def"
+
     // ---- File and job settings
-    /// Creates a new job in a new compound file at `path`, or in a "~vj" temporary file when
-    /// the path is empty (the job is then untitled). A failed creation throws CMyException
-    /// (message 567); a failure after the creation removes the new file again.
-    bool NewFile(const QString& path, int flags, const PropertyMap& properties, bool resetDesigns) override;
-    /// Opens a job file. A file in use throws CMyException (message 570), a file that cannot be
-    /// opened another (569); a missing header or wrong magic 572, an unknown version 573. After
-    /// a failed read no data of the file remains and the job is closed. A file that cannot be
-    /// written is opened read-only.
-    bool OpenFile(const QString& path, int flags) override;
-    bool ReopenFile(int flags) override;
     /// Writes the job and commits. An untitled job asks for a path (Save As). A read-only job
     /// is never written: it is offered Save As instead. Failures throw; the file keeps its last
     /// saved state and the modified flag stays set.
@@ -83,43 +81,7 @@ public:
     bool RemoveFile() override;
     /// Copies the file as it stands (the last save and bitmaps written since) to `path`.
     bool CopyFileTo(const QString& path) override;
-    /// Asks to save a modified job (Yes, No, Cancel); false only when the user cancels or the
-    /// save did not happen.
-    bool SaveModified() override;
-    bool IsOpen() const override { return m_open; }
-    bool IsUntitled() const override { return m_path.isEmpty(); }
-    bool IsReadOnly() const override { return m_readOnly; }
-    bool IsRemoteFile() const override { return false; }
-    bool IsBusy() const override { return false; }
-    bool IsModified() const override { return IsDirty(); }
-    QString GetOrMakeFileKey() override;
-    QString RenewFileKey() override;
-    QString GetFileKey() const override { return m_key; }
-    QByteArray GetFileGID() const override;
-    bool HasIndexedImages(int imageType) const override;
-    bool IsPrimaryImageFirst() const override { return m_attributes.primaryIsFirst; }
-    QString GetPathName() const override;
-    QString GetTitle() const override;
-    QString GetFileName() const override;
 
-    bool GetPrimaryImageFirst() const override { return m_attributes.primaryIsFirst; }
-    /// The image views in code order.
-    ImageViewList GetImageViews() const override;
-    /// Enters a new view id under `code` (replacing the id of a code equal ignoring case).
-    ObjectID AddImageView(const QString& code) override;
-    /// Moves the view to `code`; a view id no entry holds is entered under the code.
-    void RenameImageView(const ObjectID& viewId, const QString& code) override;
-    void DeleteImageView(const ObjectID& viewId) override;
-    int GetDraftSize(int imageType) const override;
-    HeightSettings GetHeightSettings() const override { return m_heightSettings; }
-    void SetHeightSettings(const HeightSettings& settings) override;
-    void SetTemplateFolder(const QString& folder) override;
-    const QString* GetTemplateFolderPath() const override { return &m_attributes.templateFolder; }
-    bool EditProperties(QWidget* parent) override;
-    void ClearStoredPaths() override;
-    AspectRatios GetAspectRatios(int imageType) const override;
-    void FlushImageCache() override;
-    void FlushGraphicCaches() override;
     int GetSaveCount() const override { return m_saveCount; }
     FileStamp GetCreationStamp() const override { return m_creationStamp; }
     FileStamp GetLastSaveStamp() const override { return m_lastSaveStamp; }
@@ -129,60 +91,16 @@ public:
     QString GetFileAttributeText3() const override { return m_attributes.text3; }
 
     // ---- Graphics: one stream per graphic in "@Graphics", named "-" and its content key.
-    /// Stores the graphic under the key of its content (a bitmap with its transparency, or a
-    /// vector picture); a graphic with a source name keeps only its reduced copy in the job.
-    /// The same content gives the same key and is stored once. Kind other than 1 or 2 throws
-    /// _com_error (E_INVALIDARG); storage and engine failures throw and store nothing.
-    QString AddGraphic(int kind, const BitmapPtr& bitmap, IUnknown* vectorPicture, int maskColor,
-                       const BitmapPtr& maskBitmap, const QString& sourceName) override;
     /// Quality 0: the stored reduced copy; 1: the source file, else the stored full picture.
     /// A name that is not a key of the job is loaded as a file name by the base.
     GraphicValue GetGraphic(const QString& key, int quality) override;
-    void DeleteGraphic(const QString& key) override;
-    QString GetGraphicSource(const QString& key) const override;
-    QString GetGraphicFilePath(const QString& key) const override;
-    QStringList GetGraphics() const override;
-    /// The existing file a graphic's name stands for: the name itself when it is an absolute
-    /// path here, else in the "Graphics" search folders ("@+" is the job's title, "@\" the
-    /// job's folder, relative entries lie in the job's folder), the job's folder and the
-    /// folders "<title>#graphics" and "<title>#images" beside the job file. Names are matched
-    /// exactly first, then without regard to case. Names come from the job and are only read.
-    QString FindGraphicFile(const QString& name) const override;
     /// The key of a graphic: GuidToKeyText of the MD5 of its stream record written with the
     /// full bitmap and the reduced copy of the job's draft budget.
     QString GraphicKey(const GraphicValue& graphic) const;
 
     // ---- Masks: one stream per mask in "@Masks", named "-" and the mask id (its content key).
-    /// Stores the bitmap once under its content key and enters it with `code`; a bitmap the
-    /// job holds already gives its id and changes nothing. A failure to store throws and
-    /// leaves the job as it was (no entry, not marked modified).
-    ObjectID AddMask(const BitmapPtr& bitmap, const QString& code) override;
-    /// The mask turned by `rotation` quarter turns, reduced or full size; null for an unknown
-    /// mask or a stream that cannot be read.
-    BitmapPtr GetMaskBitmap(const ObjectID& maskId, int rotation, bool full) override;
-    void DeleteMask(const ObjectID& maskId) override;
-    QString GetMaskCode(const ObjectID& maskId) const override;
-    ObjectIDList GetMasks() const override;
     const Masks& GetMaskList() const { return m_masks; }
     // ---- Details setup, the job's details and tags
-    void SetFileFields(const DetailsFields& fields) override;
-    void SetFolderFields(const DetailsFields& fields) override;
-    void SetSubjectFields(const DetailsFields& fields) override;
-    void SetFamilyFields(const DetailsFields& fields) override;
-    void SetImageFields(const DetailsFields& fields) override;
-    void SetFolderTagSet(const DetailsTags& tags) override;
-    void SetSubjectTagSet(const DetailsTags& tags) override;
-    void SetFamilyTagSet(const DetailsTags& tags) override;
-    void SetImageTagSet(const DetailsTags& tags) override;
-    /// Runs the details-fields dialog (SetDetailsFieldsDialog) on the job's setup; on OK the
-    /// lists and tag sets that differ are taken over with their events. False when cancelled
-    /// or when no dialog is installed.
-    bool EditDetailsSetup(QWidget* parent) override;
-    DetailsValues GetFileDetails() const override { return m_fileDetails; }
-    void SetFileDetails(const DetailsValues& values) override;
-    void SetFileDetail(const QString& fieldKey, const VARIANT& value) override;
-    TextSet GetFileTags() const override;
-    void SetFileTags(const TextSet& tags) override;
     /// The job's setup becomes `setup`, then every field without a key gets one; no event,
     /// not marked modified.
     void AdoptDetailsSetup(const DetailsSetup& setup);
@@ -192,200 +110,19 @@ public:
     using DetailsFieldsDialog = std::function<bool(QWidget* parent, DetailsSetup& setup)>;
     static void SetDetailsFieldsDialog(DetailsFieldsDialog dialog);
 
-    // ---- Folders
-    ObjectID AddFolder(const ObjectID& parent, const QString& name, const DetailsValues& values) override;
-    ObjectID InsertFolder(const FolderRecord& record, const ObjectID& parent) override;
-    /// Relinks the children to the root, removes the record (an unknown id throws after that)
-    /// and every link of any table that names the folder.
-    void DeleteFolder(const ObjectID& folder) override;
-    void MoveFolder(const ObjectID& folder, const ObjectID& newParent) override;
-    ObjectIDList GetFolders() const override { return m_folders.GetIds(); }
-    bool FolderExists(const ObjectID& folder) const override { return m_folders.Contains(folder); }
-    ObjectIDList GetChildFolders(const ObjectID& folder) const override;
-    ObjectID GetParentFolder(const ObjectID& folder) const override;
-    ObjectIDList GetRootFolders() const override;
-    FolderRecord GetFolderRecord(const ObjectID& folder) const override;
-    QByteArray GetFolderGID(const ObjectID& folder) override;
-    ObjectID FindFolderByGID(const QByteArray& gid) const override;
-    QString GetOrMakeFolderKey(const ObjectID& folder) override;
-    QString RenewFolderKey(const ObjectID& folder) override;
-    QString GetFolderKey(const ObjectID& folder) const override;
-    ObjectID FindFolderByKey(const QString& key) const override;
-    QString GetFolderName(const ObjectID& folder) const override;
-    DetailsValues GetFolderDetails(const ObjectID& folder) const override;
-    Variant GetFolderDetail(const ObjectID& folder, const QString& fieldKey) const override;
-    void RenameFolder(const ObjectID& folder, const QString& name) override;
-    void SetFolderKey(const ObjectID& folder, const QString& key) override;
-    void SetFolderDetails(const ObjectID& folder, const DetailsValues& values) override;
-    void SetFolderDetail(const ObjectID& folder, const QString& fieldKey, const VARIANT& value) override;
-    TextSet GetFolderTags(const ObjectID& folder) const override;
-    void SetFolderTags(const ObjectID& folder, const TextSet& tags) override;
-    void SetFolderExcludeOnline(const ObjectID& folder, int mask) override;
-    int GetFolderExcludeOnline(const ObjectID& folder) const override;
-    bool FolderHasImages(const ObjectID& folder) const override;
-    MatchSummary GetFolderMatchSummary(const ObjectID& folder) const override;
-    ObjectID GetFolderPrimaryImage(const ObjectID& folder) const override;
-    ObjectIDList GetFolderImages(const ObjectID& folder) const override;
-    void ClearFolderPrimaryImage(const ObjectID& folder) override;
-
-    // ---- Subjects
-    ObjectID AddEmptySubject(const ObjectID& homeFolder, int flag) override;
-    ObjectID AddSubject(const ObjectID& homeFolder, const QString& label,
-                        const DetailsValues& values) override;
-    ObjectID InsertSubject(const SubjectRecord& record, const ObjectID& homeFolder) override;
-    void AddSubjectFolder(const ObjectID& subject, const ObjectID& folder) override;
-    bool IsSubjectInFolder(const ObjectID& subject, const ObjectID& folder) const override;
-    void RemoveSubjectFolder(const ObjectID& subject, const ObjectID& folder) override;
-    ObjectIDList ReadSubjectFolders(const ObjectID& subject) const override;
-    ObjectIDList GetSubjectFolders(const ObjectID& subject) override { return ReadSubjectFolders(subject); }
-    void SetSubjectHomeFolder(const ObjectID& subject, const ObjectID& folder) override;
-    ObjectID GetSubjectHomeFolder(const ObjectID& subject) const override;
-    ObjectIDList GetFolderSubjects(const ObjectID& folder) const override;
-    ObjectIDList GetHomeFolderSubjects(const ObjectID& folder) const override;
-    ObjectIDList GetSubjectsWithoutHomeFolder() const override;
-    void AddSubjectRelationship(const ObjectID& subject, const ObjectID& folder) override;
-    void SetSubjectRelationship(const ObjectID& subject, const ObjectID& folder,
-                                const QString& text) override;
-    bool IsSubjectRelatedToFolder(const ObjectID& subject, const ObjectID& folder) const override;
-    QString GetSubjectRelationship(const ObjectID& subject, const ObjectID& folder) const override;
-    void RemoveSubjectRelationship(const ObjectID& subject, const ObjectID& folder) override;
-    void RemoveSubjectRelationships(const ObjectID& subject) override;
-    ObjectIDList ReadSubjectRelationshipFolders(const ObjectID& subject) const override;
-    ObjectIDList GetSubjectRelationshipFolders(const ObjectID& subject) override
-    {
-        return ReadSubjectRelationshipFolders(subject);
-    }
-    ObjectIDList GetFolderRelatedSubjects(const ObjectID& folder) const override;
-    /// Removes the record (an unknown id throws and nothing changes), then its folder, home,
-    /// relationship and family links and its member attributes.
-    void DeleteSubject(const ObjectID& subject) override;
-    ObjectIDList GetSubjects() const override { return m_subjects.GetIds(); }
-    bool SubjectExists(const ObjectID& subject) const override { return m_subjects.Contains(subject); }
-    void SetSubjectFlag(const ObjectID& subject, int value) override;
-    int GetSubjectFlag(const ObjectID& subject) const override;
-    SubjectRecord GetSubjectRecord(const ObjectID& subject) const override;
-    QByteArray GetSubjectGID(const ObjectID& subject) override;
-    ObjectID FindSubjectByGID(const QByteArray& gid) const override;
-    QString RenewSubjectKey(const ObjectID& subject) override;
-    QString GetSubjectKey(const ObjectID& subject) const override;
-    ObjectID FindSubjectByKey(const QString& key) const override;
-    QString GetSubjectLabel(const ObjectID& subject) const override;
-    ObjectIDList FindSubjectsByLabel(const QString& label) const override;
-    DetailsValues GetSubjectDetails(const ObjectID& subject) const override;
-    Variant GetSubjectDetail(const ObjectID& subject, const QString& fieldKey) const override;
-    void SetSubjectKey(const ObjectID& subject, const QString& key) override;
-    void SetSubjectLabel(const ObjectID& subject, const QString& label) override;
-    void SetSubjectDetails(const ObjectID& subject, const DetailsValues& values) override;
-    void SetSubjectDetail(const ObjectID& subject, const QString& fieldKey, const VARIANT& value) override;
-    QString GetSubjectNameKey(const ObjectID& subject) override;
-    ObjectIDList FindSubjectsByID(const QString& value) override;
-    bool SubjectHasImages(const ObjectID& subject) const override;
-    MatchSummary GetSubjectMatchSummary(const ObjectID& subject) const override;
-    ObjectID GetSubjectPrimaryImage(const ObjectID& subject) const override;
-    ObjectIDList GetSubjectImages(const ObjectID& subject) const override;
-    void ClearSubjectPrimaryImage(const ObjectID& subject) override;
-    ExportSelection CollectExportSubjects(const ObjectIDList& includedFolders,
-                                          const ObjectIDList& excludedFolders,
-                                          const ObjectIDList& includedSubjects,
-                                          const ObjectIDList& excludedSubjects) const override;
-
     // ---- Families and family sets
-    ObjectIDList GetFamilySets() const override { return m_familySets.GetIds(); }
-    ObjectID AddFamilySet(const QString& name) override;
-    ObjectID InsertFamilySet(const FamilySetRecord& record) override;
-    void DeleteFamilySet(const ObjectID& set) override;
-    void RenameFamilySet(const ObjectID& set, const QString& name) override;
-    QString GetFamilySetName(const ObjectID& set) const override { return m_familySets.Get(set).name; }
-    FamilySetRecord GetFamilySet(const ObjectID& set) const override { return m_familySets.Get(set); }
-    QString RenewFamilySetKey(const ObjectID& set) override;
-    QString GetFamilySetKey(const ObjectID& set) const override { return m_familySets.Get(set).key; }
-    ObjectID FindFamilySetByKey(const QString& key) const override { return m_familySets.FindByKey(key); }
-    ObjectID AddFamily(const ObjectID& set, const ObjectID& folder, const QString& name,
-                       const DetailsValues& values) override;
-    ObjectID InsertFamily(const FamilyRecord& record, const ObjectID& set, const ObjectID& folder) override;
-    /// Removes the set link, the member links and attributes, then the record (an unknown id
-    /// throws after the removals).
-    void DeleteFamily(const ObjectID& family) override;
-    void MoveFamilyToSet(const ObjectID& family, const ObjectID& set) override;
-    void AddFamilyFolder(const ObjectID& family, const ObjectID& folder) override;
-    bool IsFamilyInFolder(const ObjectID& family, const ObjectID& folder) const override;
-    void RemoveFamilyFolder(const ObjectID& family, const ObjectID& folder) override;
-    ObjectIDList GetFamilyFolders(const ObjectID& family) const override;
-    ObjectIDList GetFamilies() const override { return m_families.GetIds(); }
-    ObjectIDList GetFamilySetFamilies(const ObjectID& set) const override;
-    ObjectIDList GetFolderFamilies(const ObjectID& folder) const override;
-    ObjectIDList GetFamiliesWithoutFolder() const override;
-    bool FamilyExists(const ObjectID& family) const override { return m_families.Contains(family); }
-    ObjectID GetFamilyFamilySet(const ObjectID& family) const override;
-    FamilyRecord GetFamilyRecord(const ObjectID& family) const override;
-    QByteArray GetFamilyGID(const ObjectID& family) override;
-    ObjectID FindFamilyByGID(const QByteArray& gid) const override;
-    QString GetOrMakeFamilyKey(const ObjectID& family) override;
-    QString RenewFamilyKey(const ObjectID& family) override;
-    QString GetFamilyKey(const ObjectID& family) const override;
-    ObjectID FindFamilyByKey(const QString& key) const override;
-    QString GetFamilyLabel(const ObjectID& family) const override;
-    ObjectIDList FindFamiliesByLabel(const QString& label) const override;
-    QString GetFamilyName(const ObjectID& family) const override;
-    DetailsValues GetFamilyDetails(const ObjectID& family) const override;
-    Variant GetFamilyDetail(const ObjectID& family, const QString& fieldKey) const override;
-    void SetFamilyName(const ObjectID& family, const QString& name) override;
-    void SetFamilyKey(const ObjectID& family, const QString& key) override;
-    void SetFamilyLabel(const ObjectID& family, const QString& label) override;
-    void SetFamilyDetails(const ObjectID& family, const DetailsValues& values) override;
-    void SetFamilyDetail(const ObjectID& family, const QString& fieldKey, const VARIANT& value) override;
-    TextSet GetFamilyTags(const ObjectID& family) const override;
-    void SetFamilyTags(const ObjectID& family, const TextSet& tags) override;
-    ObjectIDList GetFamilyMembers(const ObjectID& family) const override;
-    void AddFamilyMember(const ObjectID& family, const ObjectID& subject) override;
-    void RemoveFamilyMember(const ObjectID& family, const ObjectID& subject) override;
-    FamilyMember GetFamilyMember(const ObjectID& family, const ObjectID& subject) const override;
-    void SetFamilyMember(const ObjectID& family, const ObjectID& subject,
-                         const FamilyMember& member) override;
-    ObjectIDList GetSubjectFamilies(const ObjectID& subject) const override;
-    ObjectIDList GetSubjectFamiliesInSet(const ObjectID& subject, const ObjectID& set) const override;
-    void SetFamilyFolder(const ObjectID& family, const ObjectID& folder) override;
-    ObjectID GetFamilyFolder(const ObjectID& family) const override;
-    bool FamilyHasImages(const ObjectID& family) const override;
-    MatchSummary GetFamilyMatchSummary(const ObjectID& family) const override;
-    ObjectID GetFamilyPrimaryImage(const ObjectID& family) const override;
-    ObjectIDList GetFamilyImages(const ObjectID& family) const override;
-    void ClearFamilyPrimaryImage(const ObjectID& family) override;
-    ObjectIDList FindFamiliesByID(const QString& value) override;
 
     /// The tab-joined tags text of a tag set, one tab between tags.
     static QString JoinTagsText(const TextSet& tags);
     /// The tags of a tab-joined text (quoted fields as ExtractDelimitedField reads them).
     static TextSet SplitTagsText(const QString& text);
 
-    // ---- Offer and products: kept in memory, written at save; setting them is no change the
-    // user is asked to save.
-    Offer GetOffer() const override;
-    bool SetOffer(const Offer& offer, int databaseArgument) override;
-    ProductList GetProducts() const override;
-    void SetProducts(const ProductList& products) override;
-    /// The first product whose key equals `key` exactly; an empty product when none does.
-    Product GetProduct(const QString& key) const override;
-
     // ---- Aspect ratios
     /// Only for individual images (type -2): the job's list becomes a copy of `list`.
     void SetAspectRatios(int imageType, const AspectRatios& list) override;
-    /// Runs the aspect-ratio editor (SetAspectRatiosEditor) on the job's list.
-    bool EditAspectRatios(QWidget* parent) override;
 
     // ---- Backgrounds: the list and links in memory, each picture in its own stream of
     // "@Backgrounds" from the moment it is added.
-    ObjectID AddBackgroundData(const QString& key, const QString& code, const QString& source,
-                               const QByteArray& data) override;
-    ObjectID AddBackground(const BitmapPtr& bitmap, const QString& code, const QString& key) override;
-    BitmapPtr GetBackgroundBitmap(const ObjectID& id, int kind) override;
-    BitmapPtr LoadBackgroundBitmap(const ObjectID& id) override;
-    void DeleteBackground(const ObjectID& id) override;
-    QString GetBackgroundCode(const ObjectID& id) const override;
-    QString GetBackgroundKey(const ObjectID& id) const override { return id.Text(); }
-    ObjectIDList GetBackgrounds() const override;
-    ObjectID FindBackgroundByKey(const QString& key) const override { return ObjectID(key); }
-    BackgroundKeyMap GetBackgroundKeys() const override;
 
     /// The content key of a bitmap: the MD5 digest of its stream form as GuidToKeyText (22
     /// characters); empty for a null bitmap.
@@ -396,18 +133,6 @@ public:
     static BitmapPtr ReadBitmapPairRecord(IStream* stream, bool fullSize, const char* source);
 
     // ---- Colour profile of each image type ("@ICM" in the type's storage)
-    int GetColorProfileKind(int imageType) const override;
-    /// Kinds 0 and -2 are refused; the stored kind again changes nothing.
-    bool SetColorProfileKind(int kind, int imageType) override;
-    /// Copies the type's profile data to `sink`; false for a kind other than -2, when the sink
-    /// stops, or when the job holds no data.
-    bool WriteColorProfile(IStream* sink, int imageType) override;
-    /// Embeds the profile file at `path` (a bare name is looked up in the ICC folders); false
-    /// when it cannot be found or opened.
-    bool SetColorProfile(const QString& path, int imageType) override;
-    /// Embeds the profile data of `source`; false when the source fails. A source without a
-    /// byte throws the invalid-profile error.
-    bool SetColorProfileFromStream(IStream* source, int imageType) override;
     /// The temporary files that hold profile data not yet in the job file (for tests).
     QStringList GetColorProfileTempPaths() const;
 
@@ -490,18 +215,6 @@ public:
     BitmapPtr LoadLinkedImage(const ObjectID& id, bool applyAdjustments);
 
     // ---- Picture slots of the back end
-    QString GetImageFilePath(const ObjectID& id) const override;
-    HRESULT CheckImage(const ObjectID& id) override;
-    BitmapPtr LoadImageBitmap(const ObjectID& id) override;
-    BitmapPtr GetImageBitmap(const ObjectID& id, int kind) override;
-    BitmapPtr GetCachedBitmap(const ObjectID& id, int kind) override;
-    BitmapPtr GetCorrectedImageBitmap(const ObjectID& id) override;
-    QSize GetImageBitmapSize(const ObjectID& id, bool corrected) override;
-    BitmapPtr GetImageMaskBitmap(const ObjectID& id, bool full) override;
-    void SetImageOrientation(const ObjectID& id, int quarterTurns) override;
-    bool ReplaceImageBitmap(const ObjectID& id, const BitmapPtr& bitmap) override;
-    bool RefreshImages(const ObjectID& id) override;
-    bool RefreshRenamedImages(const ObjectID& id) override;
     void SetChromaKeyProfileSource(ChromaKeyProfileSource* source) override;
 
     /// "@Images-Group" for type -1, "@Images-Individual" for every other type.
@@ -513,197 +226,16 @@ public:
     /// The image id of a bitmap storage's name; empty for a name without the leading "-".
     static ObjectID ImageIdFromStorageName(const QString& name);
 
-    // ---- Images: one list per image type, in memory while the job is open
-    int GetImageCount(int imageType) const override;
-    ObjectIDList GetImages(int imageType) const override;
-    bool ImageExists(const ObjectID& id) const override;
-    bool IsValidImageNumber(int number, int imageType) const override;
-    ObjectID GetImageByNumber(int number, int imageType) const override;
-    int GetImageNumber(const ObjectID& id) const override;
-    int GetImageType(const ObjectID& id) const override;
-    ImageRecord GetImageRecord(const ObjectID& id) const override;
-    ObjectID FindImageByGID(const QByteArray& gid) const override;
-    /// Case-sensitive.
-    ObjectID FindImageByKey(const QString& key) const override;
-    ObjectIDList FindImageByFilename(const QString& name, int imageType) const override;
-    QString GetImageKey(const ObjectID& id) const override;
-    /// Derived from the id and kept in the record when the record has none (not a change).
-    QByteArray GetImageGID(const ObjectID& id) override;
-    QString GetImageFilename(const ObjectID& id) const override;
-    QStringList GetImageNames(const ObjectID& id, bool withExtension) const override;
-    CropScale GetImageCropScale(const ObjectID& id, const ObjectID& viewId) const override;
-    CropScale GetImageViewCropScale(const ObjectID& id, const ObjectID& viewId) const override;
-    ColorCorrect GetImageColorCorrection(const ObjectID& id) const override;
-    void GetImageCorrections(const ObjectID& id, ImageAdjustments& corrections) const override;
-    ChromaKey GetImageChromaKey(const ObjectID& id) const override;
-    int GetImageRotation(const ObjectID& id) const override;
-    ImageMarks GetImageMarks(const ObjectID& id) const override;
-    DetailsValues GetImageDetails(const ObjectID& id) const override;
-    Variant GetImageDetail(const ObjectID& id, const QString& fieldKey) const override;
-    Details GetImageExtras(const ObjectID& id) const override;
-
-    bool IsImageEmpty(const ObjectID& id) const override;
-    bool IsImageOff(const ObjectID& id) const override;
-    bool IsImageTagged(const ObjectID& id) const override;
-    bool IsImageDuplicate(const ObjectID& id) const override;
-    bool IsImageInLab(const ObjectID& id) const override;
-    bool IsImageMaskOn(const ObjectID& id) const override;
-    bool IsImageBackgroundOn(const ObjectID& id) const override;
-    bool IsImageLinked(const ObjectID& id) const override;
-    bool IsImagePreference0(const ObjectID& id) const override;
-    bool IsImagePreference1(const ObjectID& id) const override;
-    bool IsImagePreference2(const ObjectID& id) const override;
-    bool IsImagePreference3(const ObjectID& id) const override;
-    bool HasImageAlpha(const ObjectID&) const override { return false; }
-    bool IsImageRetouched(const ObjectID&) const override { return false; }
-    void MarkImageRetouched(const ObjectID&) override {}
-
-    // Settings of one image or of several; the flag setters do nothing for an unchanged value.
-    void SetImageOff(const ObjectID& id, bool off) override;
-    void SetImageTagged(const ObjectID& id, bool tagged) override;
-    void SetImageInLab(const ObjectID& id, bool inLab) override;
-    void SetImagePreference0(const ObjectID& id) override;
-    void SetImagePreference1(const ObjectID& id) override;
-    void SetImagePreference2(const ObjectID& id) override;
-    void SetImagePreference3(const ObjectID& id) override;
-    void SetImageMaskOn(const ObjectID& id, bool on) override;
-    void SetImageBackgroundOn(const ObjectID& id, bool on) override;
-    void SetImageColorCorrection(const ObjectID& id, const ColorCorrect& correction) override;
-    void SetImageChromaKey(const ObjectID& id, const ChromaKey& chromaKey) override;
-    /// A result outside -899 to 899 tenths of a degree is refused without a word.
-    void SetImageRotation(const ObjectID& id, int change) override;
-    void SetImageMarks(const ObjectID& id, double head, double feet, double navel) override;
-    void SetImageCropScale(const ObjectID& id, const CropScale& cropScale, const ObjectID& viewId) override;
-    void SetImageViewCropScale(const ObjectID& id, const ObjectID& viewId,
-                               const CropScale& cropScale) override;
-    void SetImageDetails(const ObjectID& id, const DetailsValues& values) override;
-    void SetImageDetail(const ObjectID& id, const QString& fieldKey, const VARIANT& value) override;
-    void SetImageExtras(const ObjectID& id, const Details& extras) override;
-    /// An unknown id does nothing; an empty mask file keeps the stored one.
-    void SetImageFile(const ObjectID& id, const QString& file, const QString& maskFile) override;
-    QString GetOrMakeImageKey(const ObjectID& id) override;
-    QString RenewImageKey(const ObjectID& id) override;
-    void SetImagesColorCorrection(const ObjectIDList& ids, const ColorCorrect& changes) override;
-    void SetImagesChromaKey(const ObjectIDList& ids, const ChromaKey& chromaKey) override;
-    void SetImagesRotation(const ObjectIDList& ids, int change) override;
-    void SetImagesCropScale(const ObjectIDList& ids, double deltaX, double deltaY, double scaleFactor,
-                            const ObjectID& viewId) override;
-    void SetImagesViewCropScale(const ObjectIDList& ids, const ObjectID& viewId, double deltaX, double deltaY,
-                                double scaleFactor) override;
-
-    // Links of images to masks, backgrounds and folders.
-    ObjectID GetImageMask(const ObjectID& id) const override;
-    void SetImageMask(const ObjectID& id, const ObjectID& maskId) override;
-    void ClearImageMask(const ObjectID& id) override;
-    ObjectID GetImageBackground(const ObjectID& id) const override;
-    void SetImageBackground(const ObjectID& id, const ObjectID& backgroundId) override;
-    void ClearImageBackground(const ObjectID& id) override;
-    void SetImageFolder(const ObjectID& id, const ObjectID& folder) override;
-    bool HasImageFolder(const ObjectID& id) const override;
-    ObjectID GetImageFolder(const ObjectID& id) const override;
-    ObjectIDList GetFolderLinkedImages(const ObjectID& folder) const override;
-    void SetFolderImage(const ObjectID& folder, const ObjectID& image) override;
-    bool HasFolderImage(const ObjectID& folder) const override;
-    ObjectID GetFolderImage(const ObjectID& folder) const override;
-    bool IsFolderImage(const ObjectID& id) const override;
-    ObjectID GetFolderForImage(const ObjectID& id) const override;
-
-    // Poses and primary images, kept in the match rows of the individual images.
-    PoseSet GetImagePoses(const ObjectID& id) const override;
-    PoseSet GetPosesOfFolders() const override;
-    PoseSet GetPosesOfSubjects() const override;
-    PoseSet GetPosesOfFamilies() const override;
-    bool SetImagePose(const ObjectID& id, const QString& pose) override;
-    void DeleteImagePoses(const ObjectID& id) override;
-    void SetImagePrimary(const ObjectID& id) override;
-
-    // Adding, replacing, copying and deleting images. AddImage, ReplaceImage and
-    // PutIndexedImage flags: bit 0 linked, bit 1 keep the preview at full size, bit 2 ignore
-    // the adjustments.
-    ObjectID AddImage(int imageType, int position, const ImageImportItem& item, int flags,
-                      const ImageAdjustments& adjustments) override;
-    /// `position` is 0-based; no image there: CMyException E_INVALIDARG.
-    ObjectID ReplaceImage(int imageType, int position, const ImageImportItem& item, int flags,
-                          const ImageAdjustments& adjustments) override;
-    ObjectID PutIndexedImage(int imageType, int number, const ImageImportItem& item, int flags,
-                             const ImageAdjustments& adjustments) override;
-    /// The copy keeps the source's linked flag and adjustments, so a stored source gives a
-    /// stored copy. An image without a picture gives an empty id.
-    ObjectID DuplicateImage(const ObjectID& id, bool copyMatch) override;
-    /// Only from another job file; any other source gives an empty id and changes nothing.
-    ObjectID CopyImageFrom(CTheDocumentImpl* source, const ObjectID& id, int position, bool newKey) override;
-    ObjectID InsertImage(CTheDocumentImpl* source, int imageType, const ImageRecord& record) override;
-    void DeleteImage(const ObjectID& id) override;
-    void DeleteImages(const ObjectIDList& ids) override;
-
+    // ---- Images: one list per image type, in memory while the job is open. The flag setters
+    // do nothing for an unchanged value; poses and primary images are kept in the match rows
+    // of the individual images. AddImage, ReplaceImage and PutIndexedImage flags: bit 0
+    // linked, bit 1 keep the preview at full size, bit 2 ignore the adjustments.
     IStorage* GetRootStorage() const { return m_root.Get(); }
     /// The temporary file of an untitled job (empty otherwise).
     const QString& GetTemporaryPath() const { return m_tempPath; }
     const ImageViewMap& GetImageViewMap() const { return m_imageViews; }
     ImageCache& GetImageCache() { return m_imageCache; }
     std::recursive_mutex& GetLock() { return m_lock; }
-
-    // ---- Matches: the match table, kept in memory; job-file rows name their image by number.
-    bool IsMatchTableLocked() const override;
-    /// Fires MatchTableLockEvent when the flag changes.
-    void LockMatchTable(bool locked) override;
-    /// Every row in table order, blank rows included.
-    MatchRowList GetMatchRows() const override;
-    void UnmatchImageNumber(int number) override;
-    void MatchImageNumberToFolder(int number, const ObjectID& folder) override;
-    void MatchImageNumberToSubject(int number, const ObjectID& subject) override;
-    void MatchImageNumberToFamily(int number, const ObjectID& family) override;
-    void MatchImageNumberToMisc(int number, const QString& text) override;
-    /// The row queries below throw CMyException E_INVALIDARG for a key the table does not hold
-    /// (IsMatched answers false instead).
-    bool MatchRowHasImage(const ObjectID& row) const override;
-    bool IsMatched(const ObjectID& row) const override;
-    bool IsMatchedToFolder(const ObjectID& row) const override;
-    bool IsMatchedToSubject(const ObjectID& row) const override;
-    bool IsMatchedToFamily(const ObjectID& row) const override;
-    bool IsMatchedToMisc(const ObjectID& row) const override;
-    bool IsMatchLocked(const ObjectID& row) const override;
-    bool IsMatchPrimary(const ObjectID& row) const override;
-    /// -1 for a row without image.
-    int GetMatchImageNumber(const ObjectID& row) const override;
-    ObjectID GetMatchImage(const ObjectID& row) const override;
-    /// A row matched to another kind: CMyException E_FAIL.
-    ObjectID GetMatchedFolder(const ObjectID& row) const override;
-    ObjectID GetMatchedSubject(const ObjectID& row) const override;
-    ObjectID GetMatchedFamily(const ObjectID& row) const override;
-    void SetMatchMiscText(const ObjectID& row, const QString& text) override;
-    QString GetMatchMiscText(const ObjectID& row) const override;
-    /// An empty row key makes a new row without image.
-    void MatchImageToFolder(const ObjectID& row, const ObjectID& folder) override;
-    void MatchImageToSubject(const ObjectID& row, const ObjectID& subject) override;
-    void MatchImageToFamily(const ObjectID& row, const ObjectID& family) override;
-    void MatchImageToMisc(const ObjectID& row, const QString& text) override;
-    void ClearMatchImage(const ObjectID& row) override;
-    void Unmatch(const ObjectID& row) override;
-    void UnmatchAll() override;
-    void SetMatchLocked(const ObjectID& row, bool locked) override;
-    void SetMatchPrimary(const ObjectID& row, bool primary) override;
-    void RemoveAllBlankMatches() override;
-    /// Removes the row only when it has neither image nor target; true when removed.
-    bool RemoveBlankMatch(const ObjectID& row) override;
-    /// The move and slide operations take an empty row key for the end of the table.
-    bool CanMoveMatchesLeft(const ObjectID& row) const override;
-    bool CanSlideMatchesLeft(const ObjectID& row) const override;
-    bool CanMoveMatchesRight(const ObjectID& row) const override;
-    bool CanSlideMatchesRight(const ObjectID& row) const override;
-    void MoveMatchesLeft(const ObjectID& row) override;
-    void SlideMatchesLeft(const ObjectID& row) override;
-    void MoveMatchesRight(const ObjectID& row) override;
-    void SlideMatchesRight(const ObjectID& row) override;
-    /// Only individual images have rows: a group image never has one.
-    bool IsImageInMatchTable(const ObjectID& id) const override;
-    ObjectID GetImageMatchRow(const ObjectID& id) const override;
-    bool HasSubjectMatches(const ObjectID& subject) const override;
-    ObjectIDList GetSubjectMatches(const ObjectID& subject) const override;
-    bool HasFamilyMatches(const ObjectID& family) const override;
-    ObjectIDList GetFamilyMatches(const ObjectID& family) const override;
-    bool HasFolderMatches(const ObjectID& folder) const override;
-    ObjectIDList GetFolderMatches(const ObjectID& folder) const override;
 
     // ---- Match rows following the individual images (called by the image operations)
     /// An individual image with this number was added or inserted (rows of the images behind
@@ -731,6 +263,8 @@ public:
     const MatchTable& GetMatchTable() const { return m_matchTable; }
 
 protected:
+    DetailsSetup m_detailsSetup; // the job's details setup
+
     // The read, write and clear sequences, in the job file's order.
     void ReadJobFile();
     void WriteJobFile();

@@ -21,6 +21,7 @@ void CTheDocumentZQB::SetAspectRatios(int imageType, const AspectRatios& list)
     SetDirty();
 }
 
+// Runs the aspect-ratio editor (SetAspectRatiosEditor) on the job's list.
 bool CTheDocumentZQB::EditAspectRatios(QWidget* parent)
 {
     AspectRatios list = m_attributes.aspectRatios;

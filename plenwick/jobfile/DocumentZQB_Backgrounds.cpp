@@ -285,3 +285,13 @@ void CTheDocumentZQB::ClearBackgrounds()
     m_backgroundCache.Clear();
     m_backgroundPictureCache.Clear();
 }
+
+QString CTheDocumentZQB::GetBackgroundKey(const ObjectID& id) const
+{
+    return id.Text();
+}
+
+ObjectID CTheDocumentZQB::FindBackgroundByKey(const QString& key) const
+{
+    return ObjectID(key);
+}

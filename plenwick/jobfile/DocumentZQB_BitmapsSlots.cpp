@@ -401,7 +401,7 @@ bool CTheDocumentZQB::RefreshRenamedImages(const ObjectID& id)
 
 void CTheDocumentZQB::SetChromaKeyProfileSource(ChromaKeyProfileSource* source)
 {
-    CTheDocumentImplDefaults::SetChromaKeyProfileSource(source);
+    CTheDocumentImpl::SetChromaKeyProfileSource(source);
     m_imageCache.Clear();
 }
 

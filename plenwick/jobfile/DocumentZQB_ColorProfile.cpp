@@ -278,16 +278,21 @@ int CTheDocumentZQB::GetColorProfileKind(int imageType) const
     return ReadColorProfileEntry(imageType).kind;
 }
 
+// Kinds 0 and -2 are refused; the stored kind again changes nothing.
 bool CTheDocumentZQB::SetColorProfileKind(int kind, int imageType)
 {
     return SetColorProfileKindEx(kind, true, imageType);
 }
 
+// Embeds the profile file at `path` (a bare name is looked up in the ICC folders); false
+// when it cannot be found or opened.
 bool CTheDocumentZQB::SetColorProfile(const QString& path, int imageType)
 {
     return SetColorProfileFile(path, true, imageType);
 }
 
+// Embeds the profile data of `source`; false when the source fails. A source without a
+// byte throws the invalid-profile error.
 bool CTheDocumentZQB::SetColorProfileFromStream(IStream* source, int imageType)
 {
     if (!source)
@@ -384,6 +389,8 @@ bool CTheDocumentZQB::SetColorProfileFile(const QString& path, bool markModified
         markModified, imageType);
 }
 
+// Copies the type's profile data to `sink`; false for a kind other than -2, when the sink
+// stops, or when the job holds no data.
 bool CTheDocumentZQB::WriteColorProfile(IStream* sink, int imageType)
 {
     if (GetColorProfileKind(imageType) != kEmbeddedKind || !sink)

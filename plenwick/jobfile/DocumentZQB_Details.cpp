@@ -148,6 +148,9 @@ void CTheDocumentZQB::SetDetailsFieldsDialog(DetailsFieldsDialog dialog)
     FieldsDialog() = std::move(dialog);
 }
 
+// Runs the details-fields dialog (SetDetailsFieldsDialog) on the job's setup; on OK the
+// lists and tag sets that differ are taken over with their events. False when cancelled
+// or when no dialog is installed.
 bool CTheDocumentZQB::EditDetailsSetup(QWidget* parent)
 {
     const DetailsFieldsDialog& dialog = FieldsDialog();
@@ -335,4 +338,14 @@ void CTheDocumentZQB::ClearDetailsData()
     m_matchTable.Clear();
     DiscardAllSubjectLookups();
     DiscardFamilyLookups();
+}
+
+DetailsValues CTheDocumentZQB::GetFileDetails() const
+{
+    return m_fileDetails;
+}
+
+const DetailsSetup& CTheDocumentZQB::GetDetailsSetup() const
+{
+    return m_detailsSetup;
 }

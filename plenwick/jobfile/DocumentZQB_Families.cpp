@@ -95,6 +95,8 @@ ObjectID CTheDocumentZQB::InsertFamily(const FamilyRecord& record, const ObjectI
     return record.id;
 }
 
+// Removes the set link, the member links and attributes, then the record (an unknown id
+// throws after the removals).
 void CTheDocumentZQB::DeleteFamily(const ObjectID& family)
 {
     m_familySetLinks.Unlink(family);
@@ -403,4 +405,39 @@ ObjectIDList CTheDocumentZQB::GetFamilyImages(const ObjectID& family) const
 void CTheDocumentZQB::ClearFamilyPrimaryImage(const ObjectID& family)
 {
     ClearRowsPrimary(GetFamilyMatches(family));
+}
+
+ObjectIDList CTheDocumentZQB::GetFamilySets() const
+{
+    return m_familySets.GetIds();
+}
+
+QString CTheDocumentZQB::GetFamilySetName(const ObjectID& set) const
+{
+    return m_familySets.Get(set).name;
+}
+
+FamilySetRecord CTheDocumentZQB::GetFamilySet(const ObjectID& set) const
+{
+    return m_familySets.Get(set);
+}
+
+QString CTheDocumentZQB::GetFamilySetKey(const ObjectID& set) const
+{
+    return m_familySets.Get(set).key;
+}
+
+ObjectID CTheDocumentZQB::FindFamilySetByKey(const QString& key) const
+{
+    return m_familySets.FindByKey(key);
+}
+
+ObjectIDList CTheDocumentZQB::GetFamilies() const
+{
+    return m_families.GetIds();
+}
+
+bool CTheDocumentZQB::FamilyExists(const ObjectID& family) const
+{
+    return m_families.Contains(family);
 }

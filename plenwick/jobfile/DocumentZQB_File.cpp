@@ -90,6 +90,9 @@ uint32_t DefaultPreviewSize()
 }
 } // namespace
 
+// Creates a new job in a new compound file at `path`, or in a "~vj" temporary file when
+// the path is empty (the job is then untitled). A failed creation throws CMyException
+// (message 567); a failure after the creation removes the new file again.
 bool CTheDocumentZQB::NewFile(const QString& path, int flags, const PropertyMap& properties, bool)
 {
     const bool temporary = path.isEmpty();
@@ -191,6 +194,10 @@ bool CTheDocumentZQB::NewFile(const QString& path, int flags, const PropertyMap&
     return true;
 }
 
+// Opens a job file. A file in use throws CMyException (message 570), a file that cannot be
+// opened another (569); a missing header or wrong magic 572, an unknown version 573. After
+// a failed read no data of the file remains and the job is closed. A file that cannot be
+// written is opened read-only.
 bool CTheDocumentZQB::OpenFile(const QString& path, int flags)
 {
     if (m_open)
@@ -385,6 +392,8 @@ bool CTheDocumentZQB::Close()
     return true;
 }
 
+// Asks to save a modified job (Yes, No, Cancel); false only when the user cancels or the
+// save did not happen.
 bool CTheDocumentZQB::SaveModified()
 {
     if (!m_open)
@@ -472,4 +481,49 @@ bool CTheDocumentZQB::CopyFileTo(const QString& path)
         ThrowHr(hr, __LINE__);
     }
     return true;
+}
+
+bool CTheDocumentZQB::IsOpen() const
+{
+    return m_open;
+}
+
+bool CTheDocumentZQB::IsUntitled() const
+{
+    return m_path.isEmpty();
+}
+
+bool CTheDocumentZQB::IsReadOnly() const
+{
+    return m_readOnly;
+}
+
+bool CTheDocumentZQB::IsRemoteFile() const
+{
+    return false;
+}
+
+bool CTheDocumentZQB::IsBusy() const
+{
+    return false;
+}
+
+bool CTheDocumentZQB::IsModified() const
+{
+    return IsDirty();
+}
+
+QString CTheDocumentZQB::GetFileKey() const
+{
+    return m_key;
+}
+
+bool CTheDocumentZQB::IsPrimaryImageFirst() const
+{
+    return m_attributes.primaryIsFirst;
+}
+
+const QString* CTheDocumentZQB::GetTemplateFolderPath() const
+{
+    return &m_attributes.templateFolder;
 }

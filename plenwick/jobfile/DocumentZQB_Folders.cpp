@@ -24,6 +24,8 @@ ObjectID CTheDocumentZQB::InsertFolder(const FolderRecord& record, const ObjectI
     return record.id;
 }
 
+// Relinks the children to the root, removes the record (an unknown id throws after that)
+// and every link of any table that names the folder.
 void CTheDocumentZQB::DeleteFolder(const ObjectID& folder)
 {
     m_folderParentLinks.Unlink(folder);
@@ -203,4 +205,14 @@ ObjectIDList CTheDocumentZQB::GetFolderImages(const ObjectID& folder) const
 void CTheDocumentZQB::ClearFolderPrimaryImage(const ObjectID& folder)
 {
     ClearRowsPrimary(GetFolderMatches(folder));
+}
+
+ObjectIDList CTheDocumentZQB::GetFolders() const
+{
+    return m_folders.GetIds();
+}
+
+bool CTheDocumentZQB::FolderExists(const ObjectID& folder) const
+{
+    return m_folders.Contains(folder);
 }

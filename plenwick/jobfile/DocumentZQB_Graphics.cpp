@@ -108,6 +108,10 @@ QString CTheDocumentZQB::GraphicKey(const GraphicValue& graphic) const
     return GuidToKeyText(bytes);
 }
 
+// Stores the graphic under the key of its content (a bitmap with its transparency, or a
+// vector picture); a graphic with a source name keeps only its reduced copy in the job.
+// The same content gives the same key and is stored once. Kind other than 1 or 2 throws
+// _com_error (E_INVALIDARG); storage and engine failures throw and store nothing.
 QString CTheDocumentZQB::AddGraphic(int kind, const BitmapPtr& bitmap, IUnknown* vectorPicture, int maskColor,
                                     const BitmapPtr& maskBitmap, const QString& sourceName)
 {
@@ -421,4 +425,10 @@ void CTheDocumentZQB::PurgeUnreferencedGraphics()
             DeleteGraphic(key);
     }
     m_referencedGraphics = std::move(current);
+}
+
+// A job file keeps no design collection of its own yet.
+CDesigns* CTheDocumentZQB::GetDesigns() const
+{
+    return nullptr;
 }

@@ -48,6 +48,11 @@ QString ExistingFile(const QString& path)
 }
 } // namespace
 
+// The existing file a graphic's name stands for: the name itself when it is an absolute
+// path here, else in the "Graphics" search folders ("@+" is the job's title, "@\" the
+// job's folder, relative entries lie in the job's folder), the job's folder and the
+// folders "<title>#graphics" and "<title>#images" beside the job file. Names are matched
+// exactly first, then without regard to case. Names come from the job and are only read.
 QString CTheDocumentZQB::FindGraphicFile(const QString& name) const
 {
     if (name.isEmpty())

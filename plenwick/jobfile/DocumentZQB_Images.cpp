@@ -169,6 +169,7 @@ ObjectID CTheDocumentZQB::FindImageByGID(const QByteArray& gid) const
     return {};
 }
 
+// Case-sensitive.
 ObjectID CTheDocumentZQB::FindImageByKey(const QString& key) const
 {
     for (const auto& [type, list] : m_imagesLists)
@@ -189,6 +190,7 @@ QString CTheDocumentZQB::GetImageKey(const ObjectID& id) const
     return ImageRecordOf(id).key;
 }
 
+// Derived from the id and kept in the record when the record has none (not a change).
 QByteArray CTheDocumentZQB::GetImageGID(const ObjectID& id)
 {
     return ImageRecordOf(id).GetGID();
@@ -348,3 +350,20 @@ bool CTheDocumentZQB::IsImagePreference3(const ObjectID& id) const
 {
     return PreferenceOf(ImageRecordOf(id)) == 3;
 }
+
+bool CTheDocumentZQB::GetPrimaryImageFirst() const
+{
+    return m_attributes.primaryIsFirst;
+}
+
+bool CTheDocumentZQB::HasImageAlpha(const ObjectID&) const
+{
+    return false;
+}
+
+bool CTheDocumentZQB::IsImageRetouched(const ObjectID&) const
+{
+    return false;
+}
+
+void CTheDocumentZQB::MarkImageRetouched(const ObjectID&) {}

@@ -236,6 +236,7 @@ ObjectID CTheDocumentZQB::AddImage(int imageType, int position, const ImageImpor
                              f.adjustments);
 }
 
+// `position` is 0-based; no image there: CMyException E_INVALIDARG.
 ObjectID CTheDocumentZQB::ReplaceImage(int imageType, int position, const ImageImportItem& item, int flags,
                                        const ImageAdjustments& adjustments)
 {
@@ -261,6 +262,8 @@ ObjectID CTheDocumentZQB::PutIndexedImage(int imageType, int number, const Image
 
 // ---- Duplicating and copying
 
+// The copy keeps the source's linked flag and adjustments, so a stored source gives a
+// stored copy. An image without a picture gives an empty id.
 ObjectID CTheDocumentZQB::DuplicateImage(const ObjectID& id, bool copyMatch)
 {
     const int type = FindImageType(id);
@@ -352,6 +355,7 @@ ObjectID CTheDocumentZQB::DuplicateImage(const ObjectID& id, bool copyMatch)
     return newId;
 }
 
+// Only from another job file; any other source gives an empty id and changes nothing.
 ObjectID CTheDocumentZQB::CopyImageFrom(CTheDocumentImpl* source, const ObjectID& id, int position,
                                         bool newKey)
 {

@@ -125,6 +125,7 @@ void CTheDocumentZQB::SetImageChromaKey(const ObjectID& id, const ChromaKey& chr
     FireEvent(ImageChromaKeyChangeEvent(id, -1, false));
 }
 
+// A result outside -899 to 899 tenths of a degree is refused without a word.
 void CTheDocumentZQB::SetImageRotation(const ObjectID& id, int change)
 {
     ImagesList& list = GetImagesList(FindImageType(id));
@@ -219,6 +220,7 @@ void CTheDocumentZQB::SetImageExtras(const ObjectID& id, const Details& extras)
     FireEvent(ImageChangedEvent(id, record.number, false));
 }
 
+// An unknown id does nothing; an empty mask file keeps the stored one.
 void CTheDocumentZQB::SetImageFile(const ObjectID& id, const QString& file, const QString& maskFile)
 {
     const int type = FindImageType(id);

@@ -49,6 +49,9 @@ QStringList MaskStreamNames(IStorage* storage)
 }
 } // namespace
 
+// Stores the bitmap once under its content key and enters it with `code`; a bitmap the
+// job holds already gives its id and changes nothing. A failure to store throws and
+// leaves the job as it was (no entry, not marked modified).
 ObjectID CTheDocumentZQB::AddMask(const BitmapPtr& bitmap, const QString& code)
 {
     if (!bitmap)
@@ -84,6 +87,8 @@ void CTheDocumentZQB::WriteMaskBitmap(const ObjectID& maskId, jvxImage::IBitmap*
     }
 }
 
+// The mask turned by `rotation` quarter turns, reduced or full size; null for an unknown
+// mask or a stream that cannot be read.
 BitmapPtr CTheDocumentZQB::GetMaskBitmap(const ObjectID& maskId, int rotation, bool full)
 {
     if (!m_masks.Contains(maskId))

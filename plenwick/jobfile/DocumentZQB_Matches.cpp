@@ -1,5 +1,6 @@
 // CTheDocumentZQB: the match slots of a job file: reading rows, flags, texts and the table lock,
-// taking images and targets out of rows, removing blank rows, and matching rows to targets.
+// taking images and targets out of rows, removing blank rows, and matching rows to targets. The
+// match table is kept in memory; job-file rows name their image by number.
 #include "plenwick/jobfile/DocumentZQB.h"
 
 #include "plenwick/app/settings/Options.h"
@@ -84,6 +85,7 @@ bool CTheDocumentZQB::IsMatchTableLocked() const
     return m_matchTable.Locked() != 0;
 }
 
+// Every row in table order, blank rows included.
 MatchRowList CTheDocumentZQB::GetMatchRows() const
 {
     MatchRowList rows;
@@ -93,6 +95,8 @@ MatchRowList CTheDocumentZQB::GetMatchRows() const
     return rows;
 }
 
+// The row queries below throw CMyException E_INVALIDARG for a key the table does not hold
+// (IsMatched answers false instead).
 bool CTheDocumentZQB::MatchRowHasImage(const ObjectID& row) const
 {
     return MatchTable::HasImage(m_matchTable.GetRow(row));
@@ -133,6 +137,7 @@ bool CTheDocumentZQB::IsMatchPrimary(const ObjectID& row) const
     return (m_matchTable.GetRow(row).flags & MatchTable::PrimaryFlag) != 0;
 }
 
+// -1 for a row without image.
 int CTheDocumentZQB::GetMatchImageNumber(const ObjectID& row) const
 {
     const MatchRow& r = m_matchTable.GetRow(row);
@@ -145,6 +150,7 @@ ObjectID CTheDocumentZQB::GetMatchImage(const ObjectID& row) const
     return number > 0 ? GetImageByNumber(number, IndividualImageType) : ObjectID();
 }
 
+// A row matched to another kind: CMyException E_FAIL.
 ObjectID CTheDocumentZQB::GetMatchedFolder(const ObjectID& row) const
 {
     return MatchedObject(m_matchTable.GetRow(row), ObjectKindFolder, __LINE__);
@@ -178,6 +184,7 @@ ObjectID CTheDocumentZQB::GetImageMatchRow(const ObjectID& id) const
     return p.valid ? p.Row().key : ObjectID();
 }
 
+// Only individual images have rows: a group image never has one.
 bool CTheDocumentZQB::IsImageInMatchTable(const ObjectID& id) const
 {
     return !GetImageMatchRow(id).IsEmpty();
@@ -215,6 +222,7 @@ ObjectIDList CTheDocumentZQB::GetFolderMatches(const ObjectID& folder) const
 
 // ---- Flags, text and the lock
 
+// Fires MatchTableLockEvent when the flag changes.
 void CTheDocumentZQB::LockMatchTable(bool locked)
 {
     if (IsMatchTableLocked() == locked)
@@ -297,6 +305,7 @@ void CTheDocumentZQB::UnmatchAll()
     SetDirty();
 }
 
+// Removes the row only when it has neither image nor target; true when removed.
 bool CTheDocumentZQB::RemoveBlankMatch(const ObjectID& row)
 {
     if (!MatchTable::IsFullyBlank(m_matchTable.GetRow(row)))
@@ -347,6 +356,7 @@ void CTheDocumentZQB::MatchRowTo(const ObjectID& row, const MatchTarget& target)
     FireEvent(MatchedWithEvent(row));
 }
 
+// An empty row key makes a new row without image.
 void CTheDocumentZQB::MatchImageToFolder(const ObjectID& row, const ObjectID& folder)
 {
     MatchRowTo(row, TargetOf(ObjectKindFolder, folder));

@@ -153,6 +153,7 @@ bool CTheDocumentZQB::CanMoveMatchesRight(const ObjectID& row) const
     return CanMoveRightAt(MatchPosition(row));
 }
 
+// The move and slide operations take an empty row key for the end of the table.
 bool CTheDocumentZQB::CanMoveMatchesLeft(const ObjectID& row) const
 {
     return CanMoveLeftAt(MatchPosition(row));

@@ -1,5 +1,6 @@
 // CTheDocumentZQB: the job's offer and products, and their root streams "@Offer" and
-// "@Products".
+// "@Products". Both are kept in memory and written at save; setting them is no change the user
+// is asked to save.
 #include "plenwick/jobfile/DocumentZQB.h"
 
 #include "shared/foundation/Archive.h"
@@ -33,6 +34,7 @@ void CTheDocumentZQB::SetProducts(const ProductList& products)
     m_products = products;
 }
 
+// The first product whose key equals `key` exactly; an empty product when none does.
 Product CTheDocumentZQB::GetProduct(const QString& key) const
 {
     for (const Product& product : m_products)

@@ -49,6 +49,8 @@ ObjectID CTheDocumentZQB::InsertSubject(const SubjectRecord& record, const Objec
     return record.id;
 }
 
+// Removes the record (an unknown id throws and nothing changes), then its folder, home,
+// relationship and family links and its member attributes.
 void CTheDocumentZQB::DeleteSubject(const ObjectID& subject)
 {
     m_subjects.Remove(subject);
@@ -416,4 +418,29 @@ ExportSelection CTheDocumentZQB::CollectExportSubjects(const ObjectIDList& inclu
             selection.withoutImages.append(subject);
     }
     return selection;
+}
+
+HeightSettings CTheDocumentZQB::GetHeightSettings() const
+{
+    return m_heightSettings;
+}
+
+ObjectIDList CTheDocumentZQB::GetSubjectFolders(const ObjectID& subject)
+{
+    return ReadSubjectFolders(subject);
+}
+
+ObjectIDList CTheDocumentZQB::GetSubjectRelationshipFolders(const ObjectID& subject)
+{
+    return ReadSubjectRelationshipFolders(subject);
+}
+
+ObjectIDList CTheDocumentZQB::GetSubjects() const
+{
+    return m_subjects.GetIds();
+}
+
+bool CTheDocumentZQB::SubjectExists(const ObjectID& subject) const
+{
+    return m_subjects.Contains(subject);
 }

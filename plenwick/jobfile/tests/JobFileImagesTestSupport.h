@@ -6,6 +6,7 @@
 #include "plenwick/document/DocumentEvents.h"
 #include "plenwick/document/ImageImportPosition.h"
 #include "plenwick/document/TheDocument.h"
+#include "plenwick/document/TheDocumentImplDefaults.h"
 #include "plenwick/jobfile/DocumentZQB.h"
 #include "plenwick/jobfile/tests/JobFileTestSupport.h"
 #include "shared/design/tests/TestPictures.h"
