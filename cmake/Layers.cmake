@@ -90,6 +90,10 @@ pw_folder(plenwick/jobfile
     DEPENDS plenwick/document plenwick/match/table plenwick/images/cache shared/design platform/storage platform/win
     PRIVATE_DEPENDS platform/com platform/icm platform/engine platform/keyer shared/imaging plenwick/details/values
         plenwick/app/settings shared/foundation)
+pw_folder(plenwick/database
+    HOLDS "the `sql` layer over MariaDB's client library and SQLite, and the job database schema (`schema/JobDatabase.sql`)"
+    DEPENDS platform/com platform/win
+    PRIVATE_DEPENDS plenwick/app/settings shared/foundation)
 
 pw_layer(commands "the commands of the job document")
 pw_folder(plenwick/document/commands

@@ -1,14 +1,31 @@
 # Services that the tests need, started on loopback for one test run and stopped by their pid.
 # Sourced by scripts/test.sh; every function takes the run's temporary folder.
 
-# Starts a private MariaDB server on a socket inside $1 and on a free loopback port, creates a
-# test user with a password made for this run, and exports where the tests find it.
+# Starts a private MariaDB server on a socket and on a free loopback port, creates a test user
+# with a password made for this run and the job database from plenwick/database/schema, and
+# exports where the tests find them (PW_MYSQL_*). The data lives in memory (/dev/shm) where it
+# can, because creating the schema's tables on disk takes seconds per test. Without a server
+# binary the database tests skip, except under CI (CI=true), where that is an error.
 start_mariadb()
 {
-    local dir="$1/mariadb"
-    command -v mariadbd >/dev/null 2>&1 || command -v mysqld >/dev/null 2>&1 || return 0
+    if ! command -v mariadbd >/dev/null 2>&1 && ! command -v mysqld >/dev/null 2>&1; then
+        if [[ "${CI:-}" == "true" ]]; then
+            echo "MariaDB: no server binary (mariadbd); the database tests need one under CI"
+            return 1
+        fi
+        echo "MariaDB: no server binary; the database tests will be skipped"
+        return 0
+    fi
     local server
     server=$(command -v mariadbd || command -v mysqld)
+    local dir
+    if [[ -d /dev/shm && -w /dev/shm ]]; then
+        dir=$(mktemp -d /dev/shm/pw-mariadb.XXXXXX)
+    else
+        dir="$1/mariadb"
+        mkdir -p "$dir"
+    fi
+    PW_MARIADB_DIR="$dir"
     mkdir -p "$dir/data"
     mariadb-install-db --no-defaults --user=root --datadir="$dir/data" --skip-test-db >"$dir/install.log" 2>&1 || {
         echo "MariaDB: data folder could not be made (see $dir/install.log)"; return 1; }
@@ -16,20 +33,26 @@ start_mariadb()
     port=$(/usr/bin/python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1]); s.close()')
     "$server" --no-defaults --user=root --datadir="$dir/data" --socket="$dir/s" --port="$port" \
         --bind-address=127.0.0.1 --pid-file="$dir/pid" --skip-name-resolve \
-        --character-set-server=utf8mb4 --collation-server=utf8mb4_unicode_ci >"$dir/server.log" 2>&1 &
+        --character-set-server=utf8mb4 --collation-server=utf8mb4_unicode_ci \
+        --max-allowed-packet=256M --innodb-flush-method=fsync >"$dir/server.log" 2>&1 &
     PW_MARIADB_PID=$!
-    local i
+    local i ready=""
     for i in $(seq 1 100); do
-        mariadb --no-defaults --socket="$dir/s" -uroot -e 'select 1' >/dev/null 2>&1 && break
+        if mariadb --no-defaults --socket="$dir/s" -uroot -e 'select 1' >/dev/null 2>&1; then ready=1; break; fi
         sleep 0.1
     done
+    if [[ -z "$ready" ]]; then
+        echo "MariaDB: the server did not start (see $dir/server.log)"; tail -n 20 "$dir/server.log"; return 1
+    fi
     local password
     password=$(head -c 12 /dev/urandom | od -An -tx1 | tr -d ' \n')
     mariadb --no-defaults --socket="$dir/s" -uroot -e \
         "CREATE USER 'pwtest'@'127.0.0.1' IDENTIFIED BY '$password'; GRANT ALL ON *.* TO 'pwtest'@'127.0.0.1';" || return 1
+    { echo "CREATE DATABASE pw_jobs; USE pw_jobs;"; cat "$(dirname "${BASH_SOURCE[0]}")/../plenwick/database/schema/JobDatabase.sql"; } |
+        mariadb --no-defaults --socket="$dir/s" -uroot || { echo "MariaDB: the job database script failed"; return 1; }
     export PW_MYSQL_HOST=127.0.0.1 PW_MYSQL_PORT="$port" PW_MYSQL_USER=pwtest PW_MYSQL_PASSWORD="$password"
-    export PW_MYSQL_SOCKET="$dir/s"
-    echo "MariaDB for the tests on 127.0.0.1:$port"
+    export PW_MYSQL_SOCKET="$dir/s" PW_MYSQL_DATABASE=pw_jobs
+    echo "MariaDB for the tests on 127.0.0.1:$port, job database pw_jobs made from the schema script"
 }
 
 stop_mariadb()
@@ -39,4 +62,8 @@ stop_mariadb()
         wait "$PW_MARIADB_PID" 2>/dev/null || true
         PW_MARIADB_PID=""
     fi
+    if [[ "${PW_MARIADB_DIR:-}" == /dev/shm/pw-mariadb.* ]]; then
+        rm -rf "$PW_MARIADB_DIR"
+    fi
+    PW_MARIADB_DIR=""
 }
