@@ -152,12 +152,14 @@ void CompoundFile::Close()
                     m_bytes->SetSize(keep);
             }
         }
-        catch (const StorageError&)
+        catch (const StorageError& error)
         {
             // Nothing to report to: the last committed state stays as it was.
+            LogStorageError(error);
         }
         catch (const std::bad_alloc&)
         {
+            DebugLine("platform.storage", "out of memory while closing");
         }
     }
     m_open = false;

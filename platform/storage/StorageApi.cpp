@@ -50,10 +50,12 @@ template <class Make> HRESULT MakeRoot(DWORD mode, IStorage** out, Make&& make)
     }
     catch (const StorageError& error)
     {
+        LogStorageError(error);
         return error.hr;
     }
     catch (const std::bad_alloc&)
     {
+        pw::DebugLine("platform.storage", "out of memory");
         return STG_E_INSUFFICIENTMEMORY;
     }
 }

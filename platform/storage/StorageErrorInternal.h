@@ -2,6 +2,7 @@
 // its HRESULT. Corruption records the source line where it was found, for fuzz findings.
 #pragma once
 
+#include "platform/win/DebugLog.h"
 #include "platform/win/HResult.h"
 
 #include <string>
@@ -14,6 +15,13 @@ struct StorageError
     int line;
     std::string what;
 };
+
+/// The debug line of an error that becomes an HRESULT.
+inline void LogStorageError(const StorageError& error)
+{
+    DebugLine("platform.storage", "error 0x%08x (line %d) %s", static_cast<unsigned>(error.hr), error.line,
+              error.what.c_str());
+}
 
 [[noreturn]] inline void ThrowStorage(HRESULT hr, int line, std::string what = {})
 {

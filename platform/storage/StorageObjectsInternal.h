@@ -124,10 +124,12 @@ template <class Body> HRESULT Guarded(CompoundFile& file, Body&& body)
     }
     catch (const StorageError& error)
     {
+        LogStorageError(error);
         return error.hr;
     }
     catch (const std::bad_alloc&)
     {
+        DebugLine("platform.storage", "out of memory");
         return STG_E_INSUFFICIENTMEMORY;
     }
 }

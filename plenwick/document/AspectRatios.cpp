@@ -2,6 +2,7 @@
 #include "plenwick/document/AspectRatios.h"
 
 #include "plenwick/document/DocumentArchive.h"
+#include "plenwick/document/DocumentLogInternal.h"
 #include "plenwick/document/DocumentSettingsInternal.h"
 
 #include <algorithm>
@@ -172,6 +173,7 @@ bool AspectRatios::Load()
     }
     catch (const std::exception&)
     {
+        LogSwallowedException(DocumentLog(), "the aspect ratios setting was not read");
         return false;
     }
 }
@@ -185,6 +187,7 @@ bool AspectRatios::Save() const
     }
     catch (const std::exception&)
     {
+        LogSwallowedException(DocumentLog(), "the aspect ratios setting was not written");
         return false;
     }
     doc_settings::SetBinary(QStringLiteral("General"), QStringLiteral("AspectRatios"), bytes);
@@ -228,6 +231,7 @@ AspectRatios& GetDefaultAspectRatios()
         }
         catch (...)
         {
+            LogSwallowedException(DocumentLog(), "the default aspect ratios were not read");
         }
     }
     return list;

@@ -2,6 +2,7 @@
 #include "plenwick/document/DetailsSetup.h"
 
 #include "plenwick/document/DocumentArchive.h"
+#include "plenwick/document/DocumentLogInternal.h"
 #include "plenwick/document/DocumentRandomInternal.h"
 #include "plenwick/document/DocumentSettingsInternal.h"
 
@@ -24,6 +25,7 @@ template <class Record> bool LoadRecord(const QString& section, const QString& e
     }
     catch (...)
     {
+        LogSwallowedException(DocumentLog(), "a details setting was not read");
         return false;
     }
 }
@@ -37,6 +39,7 @@ template <class Record> bool SaveRecord(const QString& section, const QString& e
     }
     catch (...)
     {
+        LogSwallowedException(DocumentLog(), "a details setting was not written");
         return false; // a partial record would be read back as a broken one
     }
     doc_settings::SetBinary(section, entry, bytes);
@@ -151,6 +154,7 @@ DetailsSetup& GetDefaultDetailsSetup()
         catch (...)
         {
             // Tried again on the next request.
+            LogSwallowedException(DocumentLog(), "the default details setup was not read");
         }
     }
     return h.setup;

@@ -4,6 +4,7 @@
 #include "platform/com/ClassRegistry.h"
 #include "platform/com/Variant.h"
 #include "platform/engine/Engine.h"
+#include "plenwick/document/DocumentLogInternal.h"
 #include "shared/foundation/Md5.h"
 #include "shared/foundation/MyException.h"
 
@@ -92,6 +93,7 @@ BitmapPtr FitBitmapToBudget(jvxImage::IBitmap* source, uint64_t budget, int byte
     }
     catch (...)
     {
+        LogSwallowedException(DocumentLog(), "a bitmap copy was not made");
         return nullptr;
     }
 }

@@ -1,6 +1,7 @@
 // The job document: back-end registry and switching, signal relay, events and own operations.
 #include "plenwick/document/TheDocument.h"
 
+#include "plenwick/document/DocumentLogInternal.h"
 #include "plenwick/document/DocumentRuntime.h"
 #include "shared/foundation/MyException.h"
 
@@ -195,6 +196,7 @@ bool CTheDocument::SetBackEndType(int kind)
     }
     catch (...)
     {
+        LogSwallowedException(DocumentLog(), "the back end was not made");
         return false;
     }
 }

@@ -5,6 +5,7 @@
 #include "plenwick/details/values/DetailValues.h"
 #include "plenwick/document/DetailsViews.h"
 #include "plenwick/document/DocumentClockInternal.h"
+#include "plenwick/document/DocumentLogInternal.h"
 
 #include "platform/com/ComError.h"
 #include "platform/engine/IGraphic.h"
@@ -119,6 +120,7 @@ bool CTheDocumentImpl::GetDetailInfoValue(const QString& name, int flags, const 
         }
         catch (...)
         {
+            LogSwallowedException(DocumentLog(), "an info value did not convert");
             return false; // a value that does not convert is not answered
         }
         if (text.vt == VT_ERROR)

@@ -4,6 +4,7 @@
 #include "platform/com/Bstr.h"
 #include "plenwick/details/values/DetailNames.h"
 #include "plenwick/document/DetailsViews.h"
+#include "plenwick/document/DocumentLogInternal.h"
 
 namespace
 {
@@ -146,6 +147,7 @@ QString CTheDocumentImpl::GetSubjectHeight(const ObjectID& subject) const
     }
     catch (...)
     {
+        LogSwallowedException(DocumentLog(), "a value did not convert to text");
         return QString();
     }
 }

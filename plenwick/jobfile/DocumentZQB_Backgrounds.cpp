@@ -6,6 +6,7 @@
 #include "platform/com/ComError.h"
 #include "platform/engine/Engine.h"
 #include "plenwick/details/values/UniqueKey.h"
+#include "plenwick/jobfile/JobFileLogInternal.h"
 #include "shared/design/GraphicRecord.h"
 #include "shared/foundation/Archive.h"
 #include "shared/foundation/Bytes_IStream.h"
@@ -185,6 +186,7 @@ BitmapPtr CTheDocumentZQB::GetBackgroundBitmap(const ObjectID& id, int kind)
     }
     catch (...)
     {
+        LogSwallowedException(JobFileLog(), "a background bitmap was not read");
         return nullptr;
     }
 }
@@ -212,6 +214,7 @@ void CTheDocumentZQB::DeleteBackground(const ObjectID& id)
     }
     catch (...)
     {
+        LogSwallowedException(JobFileLog(), "a background was not taken out of the cache");
     }
     try
     {
@@ -219,6 +222,7 @@ void CTheDocumentZQB::DeleteBackground(const ObjectID& id)
     }
     catch (...)
     {
+        LogSwallowedException(JobFileLog(), "a background was not taken out of the picture cache");
     }
     try
     {
@@ -226,6 +230,7 @@ void CTheDocumentZQB::DeleteBackground(const ObjectID& id)
     }
     catch (...)
     {
+        LogSwallowedException(JobFileLog(), "a background was not taken out of the list");
     }
     try
     {
@@ -233,6 +238,7 @@ void CTheDocumentZQB::DeleteBackground(const ObjectID& id)
     }
     catch (...)
     {
+        LogSwallowedException(JobFileLog(), "a background stream was not removed");
     }
     SetDirty();
 }

@@ -7,6 +7,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/storage/StorageApi.h"
 #include "plenwick/details/values/UniqueKey.h"
+#include "plenwick/jobfile/JobFileLogInternal.h"
 #include "plenwick/jobfile/JobFileStrings.h"
 #include "shared/foundation/ArchiveStream.h"
 #include "shared/foundation/MyException.h"
@@ -109,6 +110,7 @@ BitmapPtr CTheDocumentZQB::GetMaskBitmap(const ObjectID& maskId, int rotation, b
     catch (...)
     {
         // A damaged or missing stream shows as no mask.
+        LogSwallowedException(JobFileLog(), "a mask bitmap was not read");
         return {};
     }
 }
@@ -158,6 +160,7 @@ void CTheDocumentZQB::DeleteMask(const ObjectID& maskId)
     catch (const CMyException&)
     {
         // The entry is gone; a stream left behind goes with the next save, as no image links to it.
+        LogSwallowedException(JobFileLog(), "a mask stream stays until the next save");
     }
     SetDirty();
 }

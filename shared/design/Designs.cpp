@@ -1,6 +1,7 @@
 // The template catalogue's scan of the job's template folder tree, its file table and pruning.
 #include "shared/design/Designs.h"
 
+#include "shared/design/DesignLogInternal.h"
 #include "shared/foundation/EventSource.h"
 
 #include <set>
@@ -156,6 +157,7 @@ bool CDesigns::ScanFile(const fs::path& file, const QString& subfolder)
     catch (...)
     {
         // A file that cannot be handled is skipped silently and read again by the next scan.
+        LogSwallowedException(DesignLog(), "a template file was skipped");
         m_files.erase(path);
         return m_entries.erase(path) > 0;
     }

@@ -3,6 +3,7 @@
 
 #include "shared/foundation/Event.h"
 #include "shared/foundation/EventSink.h"
+#include "shared/foundation/FoundationLog.h"
 
 #include <algorithm>
 
@@ -70,6 +71,7 @@ void EventSource::Notify(const Event* event)
         catch (...)
         {
             // A failing listener must not keep the others from hearing the event.
+            LogSwallowedException(FoundationLog(), "an event sink threw while hearing an event");
         }
     }
     --m_depth;

@@ -3,6 +3,7 @@
 
 #include "platform/win/RegistryStore.h"
 #include "shared/foundation/Archive.h"
+#include "shared/imaging/ImagingLogInternal.h"
 
 #include <mutex>
 #include <set>
@@ -86,6 +87,7 @@ void ReadLutList(Archive& ar, LutList& list)
         catch (const std::exception&)
         {
             // A bad record is skipped; the next one starts where this one stopped.
+            LogSwallowedException(ImagingLog(), "a LUT record was skipped");
         }
     }
 }
@@ -111,6 +113,7 @@ void LoadLutList(RegistryStore& profile, const QString& entry, LutList& list)
     catch (const std::exception&)
     {
         // What was read stays; a bad value never stops the program.
+        LogSwallowedException(ImagingLog(), "the LUT list was read in part");
     }
 }
 
@@ -124,6 +127,7 @@ void SaveLutList(RegistryStore& profile, const QString& entry, const LutList& li
     catch (const std::exception&)
     {
         // Store whatever was written.
+        LogSwallowedException(ImagingLog(), "the LUT list was written in part");
     }
     profile.WriteProfileBinary(LutsSection, Wide(entry), ar.Data(), static_cast<size_t>(ar.Size()));
 }

@@ -3,6 +3,7 @@
 #include "platform/storage/tests/StorageTestSupport.h"
 
 #include "platform/storage/LittleEndianInternal.h"
+#include "platform/win/DebugLog.h"
 
 #include <functional>
 
@@ -208,6 +209,25 @@ TEST(CorruptFile, TheGoodFixtureOpensAndValidates)
     EXPECT_EQ(ReadStream(root.Get(), u"Big"), Pattern(6000, 1));
     EXPECT_EQ(ReadStream(root.Get(), u"Small"), Pattern(100, 2));
     EXPECT_EQ(ElementNames(root.Get()), (std::vector<std::u16string>{u"Big", u"Sub", u"Small"}));
+}
+
+std::vector<std::string> g_debugLines;
+
+TEST(CorruptFile, ARefusedFileLeavesADebugLineWithItsError)
+{
+    g_debugLines.clear();
+    const pw::DebugSink previous = pw::SetDebugSink(
+        [](const char* area, const char* text) { g_debugLines.push_back(std::string(area) + ": " + text); });
+    auto f = GoodFile();
+    f.resize(512 * 3);
+    ComPtr<IStorage> root;
+    const HRESULT hr = OpenBytes(f, root);
+    pw::SetDebugSink(previous);
+    ASSERT_EQ(hr, STG_E_DOCFILECORRUPT);
+    char expected[64];
+    std::snprintf(expected, sizeof expected, "platform.storage: error 0x%08x", static_cast<unsigned>(hr));
+    ASSERT_EQ(g_debugLines.size(), 1u);
+    EXPECT_EQ(g_debugLines[0].rfind(expected, 0), 0u) << g_debugLines[0];
 }
 
 class DamageTest : public ::testing::TestWithParam<Damage>

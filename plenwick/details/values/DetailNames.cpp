@@ -2,6 +2,7 @@
 #include "plenwick/details/values/DetailNames.h"
 
 #include "plenwick/details/values/DetailValues.h"
+#include "plenwick/details/values/ValuesLogInternal.h"
 
 #include <QStringList>
 
@@ -73,6 +74,7 @@ QString KeyOf(const DetailFieldsView& fields, int32_t code, std::initializer_lis
     catch (...)
     {
         // A lookup that fails counts as no such field.
+        LogSwallowedException(ValuesLog(), "a field lookup counts as no such field");
     }
     return QString();
 }

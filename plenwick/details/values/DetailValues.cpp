@@ -4,6 +4,7 @@
 #include "platform/com/ComError.h"
 #include "plenwick/details/values/DetailDatesInternal.h"
 #include "plenwick/details/values/DetailVariantsInternal.h"
+#include "plenwick/details/values/ValuesLogInternal.h"
 
 #include <QCollator>
 #include <QLocale>
@@ -183,10 +184,12 @@ int CompareTypedValues(const VARIANT& a, const VARIANT& b, int32_t type)
     }
     catch (const std::exception&)
     {
+        LogSwallowedException(ValuesLog(), "two values compare as equal");
         return 0;
     }
     catch (const _com_error&)
     {
+        LogSwallowedException(ValuesLog(), "two values compare as equal");
         return 0;
     }
 }
