@@ -24,7 +24,7 @@ ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 grep -E 'tests passed|tests failed' "$run_tmp/asan.log" | sed 's/^/sanitizers: /'
 
 if command -v clang++ >/dev/null 2>&1; then
-    echo "== Fuzzing (libFuzzer, bounded)"
+    echo "== Fuzzing (libFuzzer, bounded, fixed start value)"
     configure_tree "$root/build-fuzz" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
         -DPW_FUZZ=ON -DPW_SANITIZE=ON -DPW_BENCHMARKS=OFF "-DPW_FOLDERS=$parsers"
     fuzzers=$(ls "$root/build-fuzz/fuzzers" 2>/dev/null || true)
@@ -36,8 +36,11 @@ if command -v clang++ >/dev/null 2>&1; then
             work="$run_tmp/fuzz-$f"
             mkdir -p "$work"
             echo "-- $f"
-            "$exe" -max_total_time="${PW_FUZZ_SECONDS:-30}" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
-                -artifact_prefix="$work/" "$work" $corpus 2>"$work/log" || { tail -n 40 "$work/log"; exit 1; }
+            # The same start value on every run, so the inputs CI tries follow from the code and
+            # the corpus alone; scripts/fuzz-long.sh searches further from random starts.
+            "$exe" -seed=1 -max_total_time="${PW_FUZZ_SECONDS:-30}" -timeout=10 -rss_limit_mb=2048 \
+                -print_final_stats=1 -artifact_prefix="$work/" "$work" $corpus 2>"$work/log" ||
+                { tail -n 40 "$work/log"; exit 1; }
             grep -E 'stat::number_of_executed_units' "$work/log" || true
         done
     fi
