@@ -86,7 +86,9 @@ private:
     CompoundFile() = default;
     struct LoadResult;
     void Load(std::string* problems);
-    void CommitInner();
+    /// Writes everything of the commit up to the header; returns the length the medium may be
+    /// cut to once the header is durable (0: none).
+    uint64_t CommitInner();
     void FlushHeader();
 
     uint32_t SectorSize() const { return m_header.SectorSize(); }

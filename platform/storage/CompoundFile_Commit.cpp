@@ -62,9 +62,10 @@ void CompoundFile::Commit()
     }
 
     std::vector<uint8_t> savedState = m_state;
+    uint64_t trimTo = 0;
     try
     {
-        CommitInner();
+        trimTo = CommitInner();
     }
     catch (...)
     {
@@ -73,6 +74,15 @@ void CompoundFile::Commit()
         throw;
     }
     FlushHeader();
+    // Only free sectors lie beyond the new end, but the old header (which the medium may still
+    // hold until the flush above) can point there: the file is cut only once the new header is
+    // durable. A failure leaves the free sectors where they are.
+    if (trimTo)
+    {
+        ULARGE_INTEGER size;
+        size.QuadPart = trimTo;
+        m_bytes->SetSize(size);
+    }
 }
 
 void CompoundFile::FlushHeader()
@@ -83,7 +93,7 @@ void CompoundFile::FlushHeader()
         ThrowStorage(hr, __LINE__, "flush after the header");
 }
 
-void CompoundFile::CommitInner()
+uint64_t CompoundFile::CommitInner()
 {
     const uint32_t ss = SectorSize();
     const uint32_t perSector = ss / 4;
@@ -339,7 +349,6 @@ void CompoundFile::CommitInner()
     m_dirBytes = std::move(dirBytes);
     m_miniFatChain = std::move(miniFatChain);
     m_miniFatBytes = std::move(miniFatBytes);
-    if (fileSize > fullSize.QuadPart)
-        m_bytes->SetSize(fullSize); // only free sectors lie beyond; a failure leaves them there
+    return fileSize > fullSize.QuadPart ? fullSize.QuadPart : 0;
 }
 } // namespace pw::storage

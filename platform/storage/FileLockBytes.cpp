@@ -20,6 +20,7 @@ int SystemOpen(const char* path, int flags, unsigned mode)
     return ::open(path, flags, mode_t(mode));
 }
 StorageOpenFunction g_open = &SystemOpen;
+FileLockBytesWrapper g_wrap;
 
 class FileLockBytes final : public ComObject<ILockBytes>
 {
@@ -209,6 +210,8 @@ HRESULT OpenFileLockBytes(const OLECHAR* widePath, DWORD grfMode, FileOpenKind k
         return HResultFromErrno(error, STG_E_WRITEFAULT);
     }
     out = ComPtr<ILockBytes>(new FileLockBytes(fd, std::u16string(widePath), writable));
+    if (g_wrap)
+        out = g_wrap(std::move(out));
     return S_OK;
 }
 
@@ -228,6 +231,13 @@ StorageOpenFunction SetStorageOpenFunction(StorageOpenFunction open)
 {
     StorageOpenFunction previous = pw::storage::g_open;
     pw::storage::g_open = open ? open : &pw::storage::SystemOpen;
+    return previous;
+}
+
+FileLockBytesWrapper SetFileLockBytesWrapper(FileLockBytesWrapper wrap)
+{
+    FileLockBytesWrapper previous = std::move(pw::storage::g_wrap);
+    pw::storage::g_wrap = std::move(wrap);
     return previous;
 }
 

@@ -5,6 +5,7 @@
 #include "platform/storage/Interfaces.h"
 
 #include <cstddef>
+#include <functional>
 #include <string>
 
 /// Allocates `cb` bytes for memory handed to the caller (STATSTG names); null when out of memory.
@@ -54,3 +55,10 @@ HRESULT ValidateCompoundFile(ILockBytes* plkbyt, std::string* problems = nullptr
 /// as root, whom file modes deny nothing). Returns the previous function.
 using StorageOpenFunction = int (*)(const char* path, int flags, unsigned mode);
 StorageOpenFunction SetStorageOpenFunction(StorageOpenFunction open);
+
+/// Passes every medium the file layer opens (StgCreateDocfile, StgOpenStorage,
+/// CreateILockBytesOnFile) through `wrap`, which returns the medium to use instead; tests put a
+/// recording or failing medium between the engine and the file. An empty function removes it.
+/// Returns the previous one.
+using FileLockBytesWrapper = std::function<ComPtr<ILockBytes>(ComPtr<ILockBytes> file)>;
+FileLockBytesWrapper SetFileLockBytesWrapper(FileLockBytesWrapper wrap);
