@@ -109,6 +109,10 @@ pw_folder(shared/controls
     PRIVATE_DEPENDS shared/foundation
     TEST_DEPENDS shared/foundation
     UI)
+pw_folder(plenwick/database/dialogs
+    HOLDS "the dialogs of the database layer: the connect dialog"
+    PRIVATE_DEPENDS plenwick/database plenwick/app/settings
+    UI)
 pw_folder(plenwick/document/dialogs
     HOLDS "the aspect ratios dialog of the job document"
     DEPENDS plenwick/document

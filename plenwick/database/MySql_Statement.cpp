@@ -263,8 +263,10 @@ MySqlStmtResult::MySqlStmtResult(std::shared_ptr<MySql::PreparedStmtImpl> impl, 
 
 MySqlStmtResult::~MySqlStmtResult()
 {
+    // Freeing the stored rows is all the next execution needs: no long data is ever sent and no
+    // cursor is opened, so the server side of the statement has nothing to reset, and a reset
+    // would cost a round trip to the server for every execution. Failed executions still reset.
     mysql_stmt_free_result(m_impl->m_handle);
-    mysql_stmt_reset(m_impl->m_handle);
 }
 
 void MySqlStmtResult::BindColumns()

@@ -2,6 +2,8 @@
 // it, and its keys, defaults, function and foreign keys behave as the statements rely on.
 #include "DatabaseTestSupport.h"
 
+#include "plenwick/database/DatabaseJobPath.h"
+
 #include <QFile>
 #include <QRegularExpression>
 #include <QSet>
@@ -233,6 +235,28 @@ TEST_F(JobSchemaTest, DeletingOwnersTakesTheirRowsAndUnlinksTheRest)
     EXPECT_EQ(Count("SELECT COUNT(*) FROM Images"), 1);
     EXPECT_EQ(Count("SELECT COUNT(*) FROM ImageBitmaps"), 1);
     EXPECT_EQ(Count("SELECT COUNT(*) FROM ImageMatches"), 0);
+}
+
+} // namespace
+
+namespace
+{
+
+TEST_F(JobSchemaTest, JobPathComesFromTheJobsName)
+{
+    auto insert = db->Prepare("INSERT INTO Jobs (Name) VALUES (?)");
+    const QString name = QStringLiteral("Class 4b: \"Spring\" 😀");
+    insert->SetParam(0, sql::Value(name));
+    insert->Execute();
+    const auto id = static_cast<int32_t>(db->LastInsertId());
+    const QString path = MakeJobPath(*db, id);
+    EXPECT_TRUE(IsDatabaseJobPath(path));
+    QString parsedName;
+    int32_t parsedId = 0;
+    ParseDatabaseJobPath(path, parsedName, parsedId);
+    EXPECT_EQ(parsedName, name);
+    EXPECT_EQ(parsedId, id);
+    EXPECT_TRUE(MakeJobPath(*db, id + 1).isEmpty());
 }
 
 } // namespace
