@@ -402,6 +402,9 @@ protected:
     template <class T> void WriteNamedRecord(IStorage* storage, const QString& name, const T& object);
     /// The load-time repairs of the link tables; true when any link was dropped.
     bool RepairFolderLinks();
+    bool BreakFolderCycles();
+    bool RebuildMatchTableOnLoad();
+    bool HoldsBytes(IStorage* storage, const QString& name);
     bool RepairSubjectLinks();
     bool RepairFamilyLinks(bool familiesRead);
     // Over a list of match rows: the rules shared by subjects, families and folders.

@@ -6,6 +6,7 @@
 #include "shared/foundation/Archive.h"
 #include "shared/foundation/MyException.h"
 
+#include <set>
 #include <vector>
 
 namespace
@@ -37,13 +38,15 @@ const QString kFamilyMembers = QStringLiteral("@Links#Subjects");
 const QString kMemberAttributes = QStringLiteral("@Subjects#Atts");
 
 constexpr uint16_t kStreamVersion = 0x0100;
+// The source that refusals of the details storage name.
+constexpr const char* kDetailsSourceName = "DocumentDetailsZQB";
 
 // Reads a stream's version word; its major must lie in [1, highest].
 void ReadStreamVersion(Archive& ar, int highest, int line)
 {
     const int major = doc_archive::ReadSchema(ar) >> 8;
     if (major < 1 || major > highest)
-        doc_archive::ThrowBadSchema("DocumentZQB_Details", line);
+        doc_archive::ThrowBadSchema(kDetailsSourceName, line);
 }
 
 bool IsEmptyRecord(const ObjectLinksManyMany& links)
@@ -112,13 +115,17 @@ void CTheDocumentZQB::LoadDetailsStorage(IStorage* root)
 {
     m_repairedOnLoad = false;
     if (!SubStorageExists(root, kDetails))
+    {
+        // A job without details still has its individual images to match.
+        m_repairedOnLoad = RebuildMatchTableOnLoad();
         return;
+    }
     ComPtr<IStorage> details = OpenSubStorage(root, kDetails, false);
     {
         ArchiveStream ar(OpenSubStream(details.Get(), kAttributes, false).Get());
         const int version = doc_archive::ReadSchema(ar) >> 8;
         if (version < 1 || version > 3)
-            doc_archive::ThrowBadSchema("DocumentZQB_Details", __LINE__);
+            doc_archive::ThrowBadSchema(kDetailsSourceName, __LINE__);
         DetailsSetup setup = m_detailsSetup;
         setup.fileFields.Read(ar);
         setup.folderFields.Read(ar);
@@ -144,7 +151,7 @@ void CTheDocumentZQB::LoadDetailsStorage(IStorage* root)
             ArchiveStream ar(OpenSubStream(details.Get(), kFile, false).Get());
             const int version = doc_archive::ReadSchema(ar) >> 8;
             if (version < 1 || version > 2)
-                doc_archive::ThrowBadSchema("DocumentZQB_Details", __LINE__);
+                doc_archive::ThrowBadSchema(kDetailsSourceName, __LINE__);
             m_fileDetails.Read(ar);
             ReadDetails(ar, m_fileExtraDetails);
             m_fileTags = version >= 2 ? doc_archive::ReadString(ar) : QString();
@@ -181,6 +188,12 @@ void CTheDocumentZQB::LoadDetailsStorage(IStorage* root)
             ArchiveStream ar(OpenSubStream(subjects.Get(), kList, false).Get());
             ReadStreamVersion(ar, 1, __LINE__);
             m_subjects.Read(ar);
+        }
+        else if (HoldsBytes(subjects.Get(), kListCopy) || HoldsBytes(subjects.Get(), kList2))
+        {
+            // The copies show that the job had subjects: opening without them would drop every
+            // link to them and the next save would make the loss permanent.
+            throw Archive::EndOfFile(kDetailsSourceName, __LINE__);
         }
     }
     repaired |= RepairSubjectLinks();
@@ -236,8 +249,26 @@ void CTheDocumentZQB::LoadDetailsStorage(IStorage* root)
         }
     }
     if (!matchRead)
-        RebuildMatchTable();
+        repaired |= RebuildMatchTableOnLoad();
     m_repairedOnLoad = repaired;
+}
+
+// Builds the match table afresh from the individual images; a table with rows is a repair to
+// save, or its row keys would differ on every open.
+bool CTheDocumentZQB::RebuildMatchTableOnLoad()
+{
+    RebuildMatchTable();
+    return m_matchTable.Count() > 0;
+}
+
+// True when `storage` holds the stream `name` and it is not empty.
+bool CTheDocumentZQB::HoldsBytes(IStorage* storage, const QString& name)
+{
+    if (!SubStreamExists(storage, name))
+        return false;
+    STATSTG stat{};
+    return SUCCEEDED(OpenSubStream(storage, name, false)->Stat(&stat, STATFLAG_NONAME)) &&
+           stat.cbSize.QuadPart > 0;
 }
 
 // Folders without a parent link become root folders; a parent that is not a folder makes its
@@ -271,6 +302,7 @@ bool CTheDocumentZQB::RepairFolderLinks()
             repaired = true;
         }
     }
+    repaired |= BreakFolderCycles();
     for (const ObjectID& folder : m_imageFolderLinks.GetOnes())
     {
         if (exists(folder))
@@ -324,6 +356,33 @@ bool CTheDocumentZQB::RepairFolderLinks()
             m_subjectRelationships.RemoveFolder(folder);
             repaired = true;
         }
+    }
+    return repaired;
+}
+
+// A chain of parent links that comes back to a folder on it has no root: the folder whose
+// parent closes the loop becomes a root folder.
+bool CTheDocumentZQB::BreakFolderCycles()
+{
+    bool repaired = false;
+    std::set<ObjectID, ObjectIDLess> reachesRoot;
+    for (const ObjectID& start : m_folders.GetIds())
+    {
+        std::set<ObjectID, ObjectIDLess> chain;
+        ObjectID folder = start;
+        while (!folder.IsEmpty() && !reachesRoot.count(folder))
+        {
+            chain.insert(folder);
+            const ObjectID parent = m_folderParentLinks.GetOne(folder);
+            if (chain.count(parent))
+            {
+                m_folderParentLinks.Link(folder, ObjectID());
+                repaired = true;
+                break;
+            }
+            folder = parent;
+        }
+        reachesRoot.insert(chain.begin(), chain.end());
     }
     return repaired;
 }
@@ -499,7 +558,7 @@ void CTheDocumentZQB::SaveDetailsStorage(IStorage* root)
         // empty and the save goes on.
         const HRESULT removed = RemoveSubElement(subjects.Get(), kListCopy);
         if (FAILED(removed))
-            throw CMyException(removed, "RemoveSubElement", "DocumentZQB_Details", __LINE__);
+            throw CMyException(removed, "RemoveSubElement", kDetailsSourceName, __LINE__);
         ComPtr<IStream> copy = OpenSubStream(subjects.Get(), kListCopy, true);
         LARGE_INTEGER start{};
         ULARGE_INTEGER all{};
@@ -516,7 +575,7 @@ void CTheDocumentZQB::SaveDetailsStorage(IStorage* root)
     {
         const HRESULT removed = RemoveSubElement(subjects.Get(), kList2);
         if (FAILED(removed))
-            throw CMyException(removed, "RemoveSubElement", "DocumentZQB_Details", __LINE__);
+            throw CMyException(removed, "RemoveSubElement", kDetailsSourceName, __LINE__);
         ArchiveMemory memory(4000);
         m_subjects.Write(memory);
         std::vector<uint8_t> bytes(2 + static_cast<size_t>(memory.Size()));

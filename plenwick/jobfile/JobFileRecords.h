@@ -16,7 +16,7 @@
 class Archive;
 
 /// The source name that refusals of the job file's own records carry.
-inline constexpr const char* kJobFileSourceName = "DocumentFileZQB.cpp";
+inline constexpr const char* kJobFileSourceName = "DocumentFileZQB";
 
 /// "@Header": magic, version, job GID, job key and save count.
 struct JobHeader

@@ -276,7 +276,8 @@ TEST_F(DetailsJobTest, JobWithoutDetailsStorageOpensEmpty)
     EXPECT_TRUE(job.GetSubjects().isEmpty());
     EXPECT_TRUE(job.GetFolders().isEmpty());
     EXPECT_TRUE(job.GetFamilies().isEmpty());
-    EXPECT_EQ(job.rebuilds, 0);
+    // Without "@Match" the table is built from the images, whatever else is missing.
+    EXPECT_EQ(job.rebuilds, 1);
 }
 
 TEST_F(DetailsJobTest, MissingMatchTableIsRebuilt)
