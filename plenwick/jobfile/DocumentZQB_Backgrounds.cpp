@@ -71,7 +71,10 @@ BitmapPtr CTheDocumentZQB::ReadBitmapPairRecord(IStream* stream, bool fullSize, 
     ar.ReadValue(length);
     if (fullSize)
     {
-        ar.Seek(static_cast<int>(length), 1);
+        // The length is unsigned: a skip past the reduced copy only ever goes forward.
+        LARGE_INTEGER move{};
+        move.QuadPart = length;
+        ComCheck(stream->Seek(move, STREAM_SEEK_CUR, nullptr));
         ar.ReadValue(length);
     }
     // A copy that was never stored has no picture to load.

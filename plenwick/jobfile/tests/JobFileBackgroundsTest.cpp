@@ -408,3 +408,26 @@ TEST_F(JobFileBackgroundsTest, UnknownMajorsOfTheNewElementsRefuseTheFile)
         EXPECT_FALSE(doc.GetOffer().exists);
     }
 }
+
+// The length of the reduced copy is an unsigned word: one above 2 GiB skips forward (here past
+// the end of the record) and never back onto the record's own bytes.
+TEST_F(JobFileBackgroundsTest, LengthWordAbove2GiBIsNoBackwardSkip)
+{
+    Document doc(nullptr);
+    ASSERT_TRUE(doc.NewFile(Path("length.zqb"), 0, {}, false));
+    const ObjectID id = doc.AddBackground(MakeBitmap(20, 20, 9), QStringLiteral("Long"), QString());
+    {
+        ComPtr<IStorage> storage =
+            doc.OpenSubStorage(doc.GetRootStorage(), QStringLiteral("@Backgrounds"), false);
+        ComPtr<IStream> stream = doc.OpenSubStream(storage.Get(), QLatin1Char('-') + id.Text(), false);
+        // 0xFFFFFFFC read as a signed seek would go back onto the word itself, take it as the
+        // full picture's length and load the reduced copy in its place.
+        LARGE_INTEGER at{};
+        at.QuadPart = 2;
+        ASSERT_EQ(stream->Seek(at, STREAM_SEEK_SET, nullptr), S_OK);
+        const uint8_t word[4] = {0xFC, 0xFF, 0xFF, 0xFF};
+        ULONG written = 0;
+        ASSERT_EQ(stream->Write(word, 4, &written), S_OK);
+    }
+    EXPECT_THROW(doc.LoadBackgroundBitmap(id), Archive::EndOfFile);
+}
