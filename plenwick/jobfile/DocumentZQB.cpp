@@ -167,7 +167,7 @@ bool CTheDocumentZQB::EditProperties(QWidget*)
 void CTheDocumentZQB::ClearStoredPaths()
 {
     StripImagePaths();
-    // The graphics reduce their stored paths when their data is kept here.
+    StripGraphicPaths();
 }
 
 AspectRatios CTheDocumentZQB::GetAspectRatios(int) const

@@ -295,6 +295,28 @@ void CTheDocumentZQB::DeleteGraphic(const QString& key)
     SetDirty();
 }
 
+void CTheDocumentZQB::StripGraphicPaths()
+{
+    // The index changes, so a later save writes it; the job is not marked modified here.
+    std::vector<std::pair<QString, GraphicInfo>> reduced;
+    for (const auto& [key, row] : m_graphicsIndex.Rows())
+    {
+        const QString name = FileNameOf(row.name);
+        if (name == row.name)
+            continue;
+        GraphicInfo info = row;
+        info.name = name;
+        reduced.emplace_back(key, info);
+    }
+    for (const auto& [key, info] : reduced)
+    {
+        m_graphicsIndex.Set(key, info);
+        // The cached values carry the old name and the file it resolved to.
+        m_graphicsScreenCache.Remove(key);
+        m_graphicsFullCache.Remove(key);
+    }
+}
+
 QString CTheDocumentZQB::GetGraphicSource(const QString& key) const
 {
     return m_graphicsIndex.Contains(key) ? m_graphicsIndex.Get(key).name : QString();

@@ -392,3 +392,27 @@ TEST_F(JobFileGraphicsTest, AnIndexKeyThatCannotNameAStreamIsStillDeleted)
     EXPECT_TRUE(job.GetGraphics().isEmpty());
     EXPECT_TRUE(job.Save());
 }
+
+// Clearing the stored paths leaves every graphic only the file name of its source, which a
+// save keeps.
+TEST_F(JobFileGraphicsTest, ClearingStoredPathsReducesGraphicSourcesToFileNames)
+{
+    GraphicsJob job;
+    ASSERT_TRUE(job.NewFile(Path("paths.zqb"), 0, {}, false));
+    const QString withFolder =
+        job.AddGraphic(GraphicValue::kBitmap, designtest::MakeBitmap(8, 8, 1), nullptr, 0, nullptr,
+                       QStringLiteral("/studio/graphics/crest.bmp"));
+    const QString bare = job.AddGraphic(GraphicValue::kBitmap, designtest::MakeBitmap(8, 8, 2), nullptr, 0,
+                                        nullptr, QStringLiteral("logo.png"));
+    ASSERT_TRUE(job.Save());
+
+    job.ClearStoredPaths();
+    EXPECT_EQ(job.GetGraphicSource(withFolder), QStringLiteral("crest.bmp"));
+    EXPECT_EQ(job.GetGraphicSource(bare), QStringLiteral("logo.png"));
+    EXPECT_FALSE(job.IsModified());
+    ASSERT_TRUE(job.Save());
+    ASSERT_TRUE(job.Close());
+    GraphicsJob reopened;
+    ASSERT_TRUE(reopened.OpenFile(Path("paths.zqb"), 0));
+    EXPECT_EQ(reopened.GetGraphicSource(withFolder), QStringLiteral("crest.bmp"));
+}
