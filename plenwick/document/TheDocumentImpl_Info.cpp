@@ -8,9 +8,9 @@
 #include "plenwick/document/DocumentLogInternal.h"
 
 #include "platform/com/ComError.h"
+#include "platform/com/Date.h"
 #include "platform/engine/IGraphic.h"
-
-#include <QLocale>
+#include "shared/foundation/LocaleFunctions.h"
 
 namespace
 {
@@ -44,6 +44,21 @@ QString BaseName(const QString& name, int& offset)
     return name.left(open);
 }
 
+// A local date and time as a date value for the user's date and time formats.
+DateValue ToDateValue(const QDateTime& when)
+{
+    SYSTEMTIME parts;
+    parts.wYear = static_cast<WORD>(when.date().year());
+    parts.wMonth = static_cast<WORD>(when.date().month());
+    parts.wDay = static_cast<WORD>(when.date().day());
+    parts.wHour = static_cast<WORD>(when.time().hour());
+    parts.wMinute = static_cast<WORD>(when.time().minute());
+    parts.wSecond = static_cast<WORD>(when.time().second());
+    DateValue value;
+    value.status = SystemTimeToVariantTime(&parts, &value.date) ? StatusValid : StatusInvalid;
+    return value;
+}
+
 // Readies a graphic's display element for a template and puts it into the result: the
 // element's flags cleared and the graphic's content key as its record. False without one.
 bool DeliverGraphic(const GraphicValue& graphic, VARIANT& result)
@@ -73,16 +88,15 @@ bool CTheDocumentImpl::GetGeneralInfoValue(const QString& name, VARIANT& result,
         return false;
     int offset = 0;
     const QString base = BaseName(name, offset);
-    const QLocale locale = QLocale::system();
     const QDateTime now = doc_clock::Now();
     if (base.compare(QLatin1String("date"), Qt::CaseInsensitive) == 0)
     {
-        SetText(result, locale.toString(now.date().addDays(offset), QLocale::ShortFormat));
+        SetText(result, FormatShortDate(ToDateValue(QDateTime(now.date().addDays(offset), QTime(0, 0)))));
         return true;
     }
     if (base.compare(QLatin1String("time"), Qt::CaseInsensitive) == 0)
     {
-        SetText(result, locale.toString(now.addSecs(offset).time(), QLocale::ShortFormat));
+        SetText(result, FormatLocaleTime(ToDateValue(now.addSecs(offset))));
         return true;
     }
     return false;

@@ -6,6 +6,7 @@
 #include "platform/engine/ImageElement.h"
 #include "plenwick/document/DocumentClockInternal.h"
 #include "plenwick/document/DocumentEvents.h"
+#include "shared/foundation/LocaleFunctions.h"
 
 #include <gtest/gtest.h>
 
@@ -288,22 +289,28 @@ protected:
     }
 };
 
+// The program's own locale gives the formats, whatever the system's are; the time keeps its
+// seconds.
 TEST_F(InfoValues, DateAndTimeTakeAnOffsetInBrackets)
 {
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    ResetLocaleCaches();
     CTheDocument document(BackEndJobFile);
     const QString star = QStringLiteral("*");
-    const QLocale locale = QLocale::system();
     const struct
     {
         const char* name;
-        QDate date;
-    } cases[] = {{"date", {2026, 5, 10}},
-                 {"date(-1)", {2026, 5, 9}},
-                 {"DATE(x)", {2026, 5, 10}},
-                 {"date(+3)", {2026, 5, 13}}};
+        const char* text;
+    } cases[] = {{"date", "10.05.26"},
+                 {"date(-1)", "09.05.26"},
+                 {"DATE(x)", "10.05.26"},
+                 {"date(+3)", "13.05.26"},
+                 {"time(61)", "12:01:01"},
+                 {"time(-43201)", "23:59:59"}};
     for (const auto& c : cases)
-        EXPECT_EQ(Ask(document, &star, c.name), locale.toString(c.date, QLocale::ShortFormat)) << c.name;
-    EXPECT_EQ(Ask(document, &star, "time(61)"), locale.toString(QTime(12, 1, 1), QLocale::ShortFormat));
+        EXPECT_EQ(Ask(document, &star, c.name), QString::fromLatin1(c.text)) << c.name;
+    QLocale::setDefault(QLocale::c());
+    ResetLocaleCaches();
     bool answered = true;
     Ask(document, &star, "filename", 0, &answered);
     EXPECT_FALSE(answered);
