@@ -335,6 +335,11 @@ protected:
     int RenumberImages(int imageType, int limit);
     /// Reduces the file of every record to its file name.
     void StripImagePaths();
+    /// From a catch block: a full disk, whichever layer noticed it, becomes the job file's own
+    /// message naming `path`; any other failure is thrown on unchanged.
+    [[noreturn]] static void RethrowDiskFull(const QString& path);
+    /// Every graphic's source name becomes its file name (FileNameOf).
+    void StripGraphicPaths();
 
     // Image links and the match table: kept by the images and the matches of the job, stored
     // by the details load and save inside the "@Details" storage.

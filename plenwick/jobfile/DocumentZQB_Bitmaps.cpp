@@ -122,7 +122,14 @@ BitmapPtr CTheDocumentZQB::StoreImportedImage(int imageType, const BitmapPtr& bi
         id = ObjectID(NewUniqueKey());
     if (key.isEmpty())
         key = RandomUserKey();
-    return StoreImageBitmaps(id, linked, adjustments, bitmap, imageType, reducePreview);
+    try
+    {
+        return StoreImageBitmaps(id, linked, adjustments, bitmap, imageType, reducePreview);
+    }
+    catch (...)
+    {
+        RethrowDiskFull(m_path.isEmpty() ? m_tempPath : m_path);
+    }
 }
 
 BitmapPtr CTheDocumentZQB::LoadStoredBitmap(const ObjectID& id, bool full)

@@ -10,6 +10,7 @@
 #include "plenwick/app/settings/Options.h"
 #include "plenwick/document/DocumentEvents.h"
 #include "plenwick/jobfile/JobFileStrings.h"
+#include "shared/foundation/Archive.h"
 #include "shared/foundation/MyException.h"
 #include "shared/foundation/PathFunctions.h"
 #include "shared/foundation/UiServices.h"
@@ -122,7 +123,7 @@ bool CTheDocumentZQB::NewFile(const QString& path, int flags, const PropertyMap&
     {
         if (temporary)
             DeleteFileW(Ole(target)); // the empty temporary file made above
-        throw CMyException(hr, JobFileErrorText(567, hr));
+        throw CMyException(hr, JobFileErrorText(567, hr, target));
     }
 
     try
@@ -232,7 +233,7 @@ bool CTheDocumentZQB::OpenFile(const QString& path, int flags)
     {
         if (hr == STG_E_LOCKVIOLATION || hr == STG_E_SHAREVIOLATION)
             throw CMyException(hr, JobFileString(570));
-        throw CMyException(hr, JobFileErrorText(569, hr));
+        throw CMyException(hr, JobFileErrorText(569, hr, path));
     }
 
     const QString previousTemplateFolder = m_attributes.templateFolder;
@@ -292,9 +293,14 @@ bool CTheDocumentZQB::Save()
         return SaveAs();
     FreezeGuard guard(*this);
     FireEvent(FileSavingEvent());
+    try
     {
         BusyGuard busy(900);
         WriteJobFile();
+    }
+    catch (...)
+    {
+        RethrowDiskFull(m_path);
     }
     SetDirty(false);
     FireEvent(FileSavedEvent());
@@ -311,19 +317,24 @@ bool CTheDocumentZQB::SaveAs()
     if (!m_path.isEmpty() && SameFile(chosen, m_path))
     {
         if (m_readOnly)
-            throw CMyException(STG_E_ACCESSDENIED, JobFileErrorText(568, STG_E_ACCESSDENIED));
+            throw CMyException(STG_E_ACCESSDENIED, JobFileErrorText(568, STG_E_ACCESSDENIED, chosen));
         m_path = chosen;
         return Save();
     }
 
     FreezeGuard guard(*this);
     FireEvent(FileSavingAsEvent());
+    try
     {
         BusyGuard busy(900);
         if (!m_tempPath.isEmpty())
             SaveAsUntitled(chosen);
         else
             SaveAsCopy(chosen);
+    }
+    catch (...)
+    {
+        RethrowDiskFull(chosen);
     }
     SetDirty(false);
     FireEvent(FileSavedEvent());
@@ -334,20 +345,34 @@ bool CTheDocumentZQB::SaveAsUntitled(const QString& chosen)
 {
     WriteJobFile();
     m_root.Reset();
-    if (!MoveFileExW(Ole(m_tempPath), Ole(chosen), MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED))
+    const std::u16string temporary = Ole(m_tempPath);
+    const DWORD move = MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED;
+    if (!MoveFileExW(temporary, Ole(chosen), move))
     {
         const HRESULT hr = HRESULT_FROM_WIN32(GetLastError());
-        StgOpenStorage(Ole(m_tempPath).c_str(), nullptr, kOpenWritable, nullptr, 0,
-                       m_root.ReleaseAndGetAddressOf());
-        throw CMyException(hr, JobFileErrorText(568, hr));
+        StgOpenStorage(temporary.c_str(), nullptr, kOpenWritable, nullptr, 0, m_root.ReleaseAndGetAddressOf());
+        throw CMyException(hr, JobFileErrorText(568, hr, chosen));
+    }
+    const HRESULT hr = StgOpenStorage(Ole(chosen).c_str(), nullptr, kOpenWritable, nullptr, 0,
+                                      m_root.ReleaseAndGetAddressOf());
+    if (FAILED(hr))
+    {
+        // The moved file holds the whole job, but the job cannot work on it there: it goes back
+        // to its temporary file and stays untitled. When even that fails the job closes and
+        // its file stays where it is, never deleted.
+        m_root.Reset();
+        if (MoveFileExW(Ole(chosen), temporary, move) &&
+            SUCCEEDED(StgOpenStorage(temporary.c_str(), nullptr, kOpenWritable, nullptr, 0,
+                                     m_root.ReleaseAndGetAddressOf())))
+            throw CMyException(hr, JobFileErrorText(568, hr, chosen));
+        m_root.Reset();
+        m_tempPath.clear();
+        Close();
+        throw CMyException(hr, JobFileErrorText(568, hr, chosen));
     }
     m_tempPath.clear();
     m_path = chosen;
     m_readOnly = false;
-    const HRESULT hr = StgOpenStorage(Ole(chosen).c_str(), nullptr, kOpenWritable, nullptr, 0,
-                                      m_root.ReleaseAndGetAddressOf());
-    if (FAILED(hr))
-        throw CMyException(hr, JobFileErrorText(568, hr));
     return true;
 }
 
@@ -357,7 +382,7 @@ bool CTheDocumentZQB::SaveAsCopy(const QString& chosen)
     ComPtr<IStorage> copy;
     HRESULT hr = StgCreateDocfile(target.c_str(), kCreateExclusive, 0, copy.ReleaseAndGetAddressOf());
     if (FAILED(hr))
-        throw CMyException(hr, JobFileErrorText(568, hr)); // not ours: never delete it
+        throw CMyException(hr, JobFileErrorText(568, hr, chosen)); // not ours: never delete it
     hr = m_root->CopyTo(0, nullptr, nullptr, copy.Get());
     if (SUCCEEDED(hr))
         hr = copy->Commit(STGC_DEFAULT);
@@ -370,13 +395,40 @@ bool CTheDocumentZQB::SaveAsCopy(const QString& chosen)
     {
         opened.Reset();
         DeleteFileW(target);
-        throw CMyException(hr, JobFileErrorText(568, hr));
+        throw CMyException(hr, JobFileErrorText(568, hr, chosen));
     }
     m_root = opened;
     m_path = chosen;
     m_readOnly = false;
     WriteJobFile();
     return true;
+}
+
+void CTheDocumentZQB::RethrowDiskFull(const QString& path)
+{
+    HRESULT hr = S_OK;
+    try
+    {
+        throw;
+    }
+    catch (const CMyException& e)
+    {
+        hr = e.Error();
+    }
+    catch (const _com_error& e)
+    {
+        hr = e.Error();
+    }
+    catch (const Archive::Exception& e)
+    {
+        hr = e.Error();
+    }
+    catch (...)
+    {
+    }
+    if (hr == STG_E_MEDIUMFULL)
+        throw CMyException(hr, JobFileErrorText(566, hr, path));
+    throw;
 }
 
 bool CTheDocumentZQB::Close()

@@ -40,6 +40,11 @@ void CTheDocumentZQB::ReadJobFile()
         ResetColorProfileEntries();
         RefreshReferencedGraphics();
     }
+    catch (const Archive::BadValue&)
+    {
+        // A value no version stores: the file is damaged, not newer.
+        ThrowInvalidFile();
+    }
     catch (const Archive::BadSchema&)
     {
         ThrowNewerVersion();

@@ -20,6 +20,7 @@ constexpr StringEntry kStrings[] = {
     {564, "This file is read only. You can perform any function except import or edit images.\nAny changes "
           "that you make, however, cannot be saved."},
     {565, "Job file has not been saved. Save it now?"},
+    {566, "Cannot save the job file."},
     {567, "Cannot create the job file."},
     {568, "Cannot save the job file under the new name."},
     {569, "Cannot open the job file."},
@@ -50,8 +51,9 @@ QString JobFileString(int id)
     return {};
 }
 
-QString JobFileErrorText(int id, HRESULT hr)
+QString JobFileErrorText(int id, HRESULT hr, const QString& path)
 {
-    return JobFileString(id) + QLatin1Char(' ') + JobFileString(1346) + QStringLiteral(": ") +
-           QString::fromLocal8Bit(SystemErrorTextA(hr).c_str());
+    QString reason = QString::fromLocal8Bit(SystemErrorTextA(hr).c_str());
+    reason.replace(QStringLiteral("%1"), path);
+    return JobFileString(id) + QLatin1Char(' ') + JobFileString(1346) + QStringLiteral(": ") + reason;
 }

@@ -51,13 +51,13 @@ std::string FormatArchiveError(HRESULT hr, const char* file, int line)
     return FormatArchiveMessage(SystemErrorTextA(hr), file, line);
 }
 
-Archive::Exception::Exception(const std::string& text)
-    : std::ios_base::failure(text, std::io_errc::stream), m_what(text + ": iostream stream error")
+Archive::Exception::Exception(const std::string& text, HRESULT hr)
+    : std::ios_base::failure(text, std::io_errc::stream), m_what(text + ": iostream stream error"), m_hr(hr)
 {
 }
 
 Archive::Exception::Exception(HRESULT hr, const char* file, int line)
-    : Exception(FormatArchiveError(hr, file, line))
+    : Exception(FormatArchiveError(hr, file, line), hr)
 {
 }
 
@@ -75,6 +75,10 @@ Archive::EndOfFile::EndOfFile(const char* file, int line)
 
 Archive::BadSchema::BadSchema(const char* file, int line)
     : Exception(FormatArchiveMessage("Bad schema", file, line))
+{
+}
+
+Archive::BadValue::BadValue(const char* file, int line) : BadSchema(file, line)
 {
 }
 

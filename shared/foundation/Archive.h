@@ -2,6 +2,7 @@
 // fixed-width values, schema words, strings, VARIANTs and SAFEARRAYs, and its exceptions.
 #pragma once
 
+#include "platform/win/HResult.h"
 #include "platform/win/Types.h"
 
 #include <QByteArray>
@@ -30,12 +31,16 @@ public:
         /// "Archive Exception [<system text of hr>]\n<file name>(<line>)".
         Exception(HRESULT hr, const char* file, int line);
         const char* what() const noexcept override;
+        /// The failure's code: the medium's or platform call's, E_FAIL for the end of the data
+        /// and bad records.
+        HRESULT Error() const noexcept { return m_hr; }
 
     protected:
-        explicit Exception(const std::string& text);
+        explicit Exception(const std::string& text, HRESULT hr = E_FAIL);
 
     private:
         std::string m_what;
+        HRESULT m_hr;
     };
 
     /// Fewer bytes than required could be read.
@@ -54,6 +59,14 @@ public:
     public:
         /// "Archive Exception [Bad schema]\n<file name>(<line>)" with the refusing code's place.
         BadSchema(const char* file, int line);
+    };
+
+    /// A stored value that cannot be: a type word that names no stored type, or an array whose
+    /// element type or bounds are impossible. A damaged record rather than a newer one.
+    class BadValue : public BadSchema
+    {
+    public:
+        BadValue(const char* file, int line);
     };
 
     Archive() = default;

@@ -142,9 +142,9 @@ void Archive::ReadVariant(VARIANT& value)
             VARTYPE elementType = VT_EMPTY;
             const auto byValue = static_cast<VARTYPE>(vt & ~VT_BYREF);
             if (FAILED(SafeArrayGetVartype(array, &elementType)) || elementType != (vt & VT_TYPEMASK))
-                throw BadSchema(__FILE__, __LINE__); // elements would be read as another type
+                throw BadValue(__FILE__, __LINE__); // elements would be read as another type
             if ((byValue & ~(VT_ARRAY | VT_TYPEMASK)) != 0 || !IsValidVariantType(byValue))
-                throw BadSchema(__FILE__, __LINE__); // VT_VECTOR and other bits: nothing could free it
+                throw BadValue(__FILE__, __LINE__); // VT_VECTOR and other bits: nothing could free it
             result.parray = guard.Release();
             result.vt = byValue;
         }
@@ -193,7 +193,7 @@ void Archive::ReadVariant(VARIANT& value)
             }
             default:
                 // VT_DISPATCH, VT_UNKNOWN, VT_BYREF without VT_ARRAY and every other type.
-                throw BadSchema(__FILE__, __LINE__);
+                throw BadValue(__FILE__, __LINE__);
             }
             result.vt = vt;
         }
@@ -258,7 +258,7 @@ void Archive::ReadSafeArray(SAFEARRAY** out)
     ReadExactly(&dims, 4);
     const ULONG elementSize = SafeArrayElementSize(vt);
     if (elementSize == 0 || dims == 0 || dims > kMaxSafeArrayDims)
-        throw BadSchema(__FILE__, __LINE__);
+        throw BadValue(__FILE__, __LINE__);
     RequireRemaining(uint64_t(dims) * 8, __FILE__, __LINE__);
 
     std::vector<SAFEARRAYBOUND> bounds(dims);
@@ -271,18 +271,18 @@ void Archive::ReadSafeArray(SAFEARRAY** out)
         ReadExactly(&count, 4);
         // The upper bound must stay in the 32-bit range, and the element product in 2 GiB.
         if (int64_t(lower) + int64_t(count) - 1 > INT32_MAX)
-            throw BadSchema(__FILE__, __LINE__);
+            throw BadValue(__FILE__, __LINE__);
         bounds[dim] = SAFEARRAYBOUND{count, lower};
         elements *= count;
         if (elements * elementSize > static_cast<uint64_t>(INT32_MAX))
-            throw BadSchema(__FILE__, __LINE__);
+            throw BadValue(__FILE__, __LINE__);
     }
     const uint64_t totalBytes = elements * elementSize;
     const bool stored = HasStoredElements(vt);
     if (stored)
         RequireRemaining(totalBytes, __FILE__, __LINE__);
     else if (totalBytes > kMaxUnstoredArrayBytes)
-        throw BadSchema(__FILE__, __LINE__);
+        throw BadValue(__FILE__, __LINE__);
 
     ArrayGuard guard{SafeArrayCreate(vt, dims, bounds.data())};
     if (!guard.array)

@@ -4,13 +4,75 @@
 #include "plenwick/jobfile/DocumentZQB.h"
 #include "plenwick/jobfile/JobFileStrings.h"
 #include "plenwick/jobfile/tests/JobFileTestSupport.h"
+#include "shared/foundation/Archive.h"
 #include "shared/foundation/MyException.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
+
+#include <csignal>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 namespace
 {
+// The path whose read-write opens the storage layer refuses, as for a file the user may not
+// change.
+std::string g_deniedPath;
+
+int DenyWritingOne(const char* path, int flags, unsigned mode)
+{
+    if (path == g_deniedPath && (flags & O_ACCMODE) != O_RDONLY)
+    {
+        errno = EACCES;
+        return -1;
+    }
+    return ::open(path, flags, mode);
+}
+
+struct DenyWritingScope
+{
+    explicit DenyWritingScope(const QString& path) : previous(SetStorageOpenFunction(&DenyWritingOne))
+    {
+        g_deniedPath = path.toStdString();
+    }
+    ~DenyWritingScope()
+    {
+        SetStorageOpenFunction(previous);
+        g_deniedPath.clear();
+    }
+    StorageOpenFunction previous;
+};
+
+// Files of this process may grow only `room` bytes past `path`'s size, as on a full disk.
+struct DiskFullScope
+{
+    DiskFullScope(const QString& path, rlim_t room)
+    {
+        getrlimit(RLIMIT_FSIZE, &saved);
+        previousSignal = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = saved;
+        limit.rlim_cur = static_cast<rlim_t>(QFileInfo(path).size()) + room;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~DiskFullScope()
+    {
+        setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, previousSignal);
+    }
+    rlimit saved{};
+    void (*previousSignal)(int) = nullptr;
+};
+
+DetailsValues BigValue()
+{
+    DetailsValues values;
+    values.SetValue(QStringLiteral("KNOTE"), Variant(std::u16string(300000, u'n')));
+    return values;
+}
+
 class JobFileFailuresTest : public ::testing::Test
 {
 protected:
@@ -61,4 +123,97 @@ TEST_F(JobFileFailuresTest, CopyFailureNamesTheJobFileSource)
     const QString message = MessageOf([&] { job.CopyFileTo(target); });
     EXPECT_TRUE(message.contains(QRegularExpression(QStringLiteral(" DocumentFileZQB\\(\\d+\\)$"))))
         << message.toStdString();
+}
+
+// A refusal whose system text has an insert names the path it is about.
+TEST_F(JobFileFailuresTest, RefusalsNameThePathInTheirReason)
+{
+    const QString underFile = PlainFile() + QStringLiteral("/job.zqb");
+    const QString missing = Path("gone/job.zqb");
+    struct Case
+    {
+        const char* what;
+        QString path;
+        std::function<void(CTheDocumentZQB&)> action;
+    };
+    const std::vector<Case> cases = {
+        {"open of a missing path", missing, [&](CTheDocumentZQB& job) { job.OpenFile(missing, 0); }},
+        {"new job under a regular file", underFile,
+         [&](CTheDocumentZQB& job) { job.NewFile(underFile, 0, {}, false); }},
+        {"save as under a regular file", underFile,
+         [&](CTheDocumentZQB& job)
+         {
+             ASSERT_TRUE(job.NewFile(Path("named.zqb"), 0, {}, false));
+             ui.files = {underFile};
+             job.SaveAs();
+         }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        CTheDocumentZQB job(nullptr);
+        const QString message = MessageOf([&] { c.action(job); });
+        EXPECT_TRUE(message.contains(JobFileString(1346) + QStringLiteral(": "))) << message.toStdString();
+        EXPECT_TRUE(message.contains(c.path)) << message.toStdString();
+        EXPECT_FALSE(message.contains(QStringLiteral("%1"))) << message.toStdString();
+        if (job.IsOpen())
+            job.Close();
+    }
+}
+
+// The first save of an untitled job moves its temporary file to the chosen path; when the
+// job cannot then work on the moved file, it goes back to its temporary file, still untitled,
+// and can be saved elsewhere.
+TEST_F(JobFileFailuresTest, UntitledJobWhoseMovedFileCannotBeOpenedStaysOnItsTemporaryFile)
+{
+    CTheDocumentZQB job(nullptr);
+    ASSERT_TRUE(job.NewFile(QString(), 0, {}, false));
+    const ObjectID ann = job.AddSubject(ObjectID(), QStringLiteral("Ann"), {});
+    const QString chosen = Path("chosen.zqb");
+    {
+        DenyWritingScope deny(chosen);
+        ui.files = {chosen};
+        const QString message = MessageOf([&] { job.SaveAs(); });
+        EXPECT_TRUE(message.startsWith(JobFileString(568))) << message.toStdString();
+    }
+    EXPECT_TRUE(job.IsOpen());
+    ASSERT_TRUE(job.GetRootStorage());
+    EXPECT_TRUE(job.GetPathName().isEmpty());
+    EXPECT_TRUE(job.IsModified());
+
+    const QString elsewhere = Path("elsewhere.zqb");
+    ui.files = {elsewhere};
+    ASSERT_TRUE(job.SaveAs());
+    ASSERT_TRUE(job.Close());
+    CTheDocumentZQB reopened(nullptr);
+    ASSERT_TRUE(reopened.OpenFile(elsewhere, 0));
+    EXPECT_EQ(reopened.GetSubjects(), ObjectIDList{ann});
+}
+
+// Whichever layer notices the full disk, the save fails with the job file's message, the file
+// keeps its last save and the job in memory can still be saved under another name.
+TEST_F(JobFileFailuresTest, FullDiskFailsTheSaveWithTheJobFilesMessage)
+{
+    const QString path = Path("full.zqb");
+    CTheDocumentZQB job(nullptr);
+    ASSERT_TRUE(job.NewFile(path, 0, {}, false));
+    ASSERT_TRUE(job.Save());
+    const QByteArray saved = FileBytes(path);
+    const ObjectID ann = job.AddSubject(ObjectID(), QStringLiteral("Ann"), BigValue());
+    const QString expected = JobFileString(566) + QLatin1Char(' ') + JobFileString(1346) + QStringLiteral(": ") +
+                             QString::fromLocal8Bit(SystemErrorTextA(STG_E_MEDIUMFULL).c_str());
+    {
+        DiskFullScope full(path, 4096);
+        EXPECT_EQ(MessageOf([&] { job.Save(); }), expected);
+    }
+    EXPECT_TRUE(job.IsModified());
+    EXPECT_EQ(FileBytes(path), saved);
+
+    const QString elsewhere = Path("elsewhere.zqb");
+    ui.files = {elsewhere};
+    ASSERT_TRUE(job.SaveAs());
+    ASSERT_TRUE(job.Close());
+    CTheDocumentZQB reopened(nullptr);
+    ASSERT_TRUE(reopened.OpenFile(elsewhere, 0));
+    EXPECT_EQ(reopened.GetSubjects(), ObjectIDList{ann});
 }

@@ -157,3 +157,50 @@ TEST_F(DetailsJobTest, MissingSubjectsListWithCopiesLeftRefusesTheOpen)
     ASSERT_TRUE(job.OpenFile(path, 0));
     EXPECT_TRUE(job.GetSubjects().isEmpty());
 }
+
+// A value-type word that names no stored type is damage, reported as an invalid file; only a
+// record version above the known ones means a newer program wrote the file.
+TEST_F(DetailsJobTest, DamagedValueTypeWordReportsAnInvalidFile)
+{
+    DetailsValues values;
+    values.SetValue(QStringLiteral("KLAST"), Variant(u"Smith"));
+    doc->AddSubject(ObjectID(), QStringLiteral("Ann"), values);
+    doc->AddFamily(ObjectID(), ObjectID(), QStringLiteral("Smiths"), values);
+    ASSERT_TRUE(doc->Save());
+    ASSERT_TRUE(doc->Close());
+    // "Smith" in UTF-16, after its value's type word VT_BSTR and byte length.
+    const QByteArray stored = QByteArray::fromHex("53006d00690074006800");
+    const QByteArray saved = FileBytes(path);
+
+    const std::vector<QStringList> lists = {
+        {kDetails, QStringLiteral("@Subjects"), QStringLiteral("@List")},
+        {kDetails, QStringLiteral("@Families"), QStringLiteral("@List")},
+    };
+    for (const QStringList& list : lists)
+    {
+        SCOPED_TRACE(list.join('/').toStdString());
+        QFile::remove(path);
+        QFile restore(path);
+        ASSERT_TRUE(restore.open(QIODevice::WriteOnly));
+        restore.write(saved);
+        restore.close();
+        QByteArray bytes = ReadStreamAt(path, list);
+        const int at = bytes.indexOf(stored) - 6;
+        ASSERT_GE(at, 0);
+        ASSERT_EQ(bytes[at], char(VT_BSTR));
+        bytes[at] = 0x7F; // a type no version stores
+        RewriteStreamAt(path, list, bytes);
+        DetailsDocument job(nullptr);
+        QString message;
+        try
+        {
+            job.OpenFile(path, 0);
+        }
+        catch (const CMyException& e)
+        {
+            message = QString::fromLocal8Bit(e.Message());
+        }
+        EXPECT_EQ(message, JobFileString(572));
+        EXPECT_FALSE(job.IsOpen());
+    }
+}
