@@ -350,7 +350,8 @@ bool CTheDocumentZQB::SaveAsUntitled(const QString& chosen)
     if (!MoveFileExW(temporary, Ole(chosen), move))
     {
         const HRESULT hr = HRESULT_FROM_WIN32(GetLastError());
-        StgOpenStorage(temporary.c_str(), nullptr, kOpenWritable, nullptr, 0, m_root.ReleaseAndGetAddressOf());
+        StgOpenStorage(temporary.c_str(), nullptr, kOpenWritable, nullptr, 0,
+                       m_root.ReleaseAndGetAddressOf());
         throw CMyException(hr, JobFileErrorText(568, hr, chosen));
     }
     const HRESULT hr = StgOpenStorage(Ole(chosen).c_str(), nullptr, kOpenWritable, nullptr, 0,

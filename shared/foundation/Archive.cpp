@@ -78,9 +78,7 @@ Archive::BadSchema::BadSchema(const char* file, int line)
 {
 }
 
-Archive::BadValue::BadValue(const char* file, int line) : BadSchema(file, line)
-{
-}
+Archive::BadValue::BadValue(const char* file, int line) : BadSchema(file, line) {}
 
 Archive::~Archive() = default;
 

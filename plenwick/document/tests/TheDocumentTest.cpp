@@ -301,12 +301,8 @@ TEST_F(InfoValues, DateAndTimeTakeAnOffsetInBrackets)
     {
         const char* name;
         const char* text;
-    } cases[] = {{"date", "10.05.26"},
-                 {"date(-1)", "09.05.26"},
-                 {"DATE(x)", "10.05.26"},
-                 {"date(+3)", "13.05.26"},
-                 {"time(61)", "12:01:01"},
-                 {"time(-43201)", "23:59:59"}};
+    } cases[] = {{"date", "10.05.26"},     {"date(-1)", "09.05.26"}, {"DATE(x)", "10.05.26"},
+                 {"date(+3)", "13.05.26"}, {"time(61)", "12:01:01"}, {"time(-43201)", "23:59:59"}};
     for (const auto& c : cases)
         EXPECT_EQ(Ask(document, &star, c.name), QString::fromLatin1(c.text)) << c.name;
     QLocale::setDefault(QLocale::c());

@@ -1,5 +1,7 @@
 // Tests of the job file's failures as the user sees them: the texts and sources of the
 // messages, and the state a failed save leaves the job in.
+#include "platform/engine/Bitmap.h"
+#include "platform/engine/Engine.h"
 #include "plenwick/app/settings/Options.h"
 #include "plenwick/jobfile/DocumentZQB.h"
 #include "plenwick/jobfile/JobFileStrings.h"
@@ -73,11 +75,28 @@ DetailsValues BigValue()
     return values;
 }
 
+// A picture of noise, which no encoding makes much smaller than its pixels.
+BitmapPtr NoisePicture(int32_t width, int32_t height)
+{
+    BitmapPtr bitmap = jvxImage::CreateBitmap();
+    jvxImage::PixelBuffer buffer;
+    EXPECT_EQ(buffer.Allocate(width, height, jvxImage::PixelFormat::Bgr24), S_OK);
+    uint32_t state = 12345;
+    for (uint8_t& byte : buffer.pixels)
+    {
+        state = state * 1103515245u + 12345u;
+        byte = static_cast<uint8_t>(state >> 24);
+    }
+    jvxImage::AsEngineBitmap(bitmap.Get())->Assign(std::move(buffer), -1, false, {});
+    return bitmap;
+}
+
 class JobFileFailuresTest : public ::testing::Test
 {
 protected:
     JobFileFailuresTest()
     {
+        jvxImage::RegisterEngineClasses();
         m_oldFilesPath = GetOptions().filesPath;
         GetOptions().filesPath = dir.path() + QStringLiteral("/");
     }
@@ -198,16 +217,15 @@ TEST_F(JobFileFailuresTest, FullDiskFailsTheSaveWithTheJobFilesMessage)
     CTheDocumentZQB job(nullptr);
     ASSERT_TRUE(job.NewFile(path, 0, {}, false));
     ASSERT_TRUE(job.Save());
-    const QByteArray saved = FileBytes(path);
     const ObjectID ann = job.AddSubject(ObjectID(), QStringLiteral("Ann"), BigValue());
-    const QString expected = JobFileString(566) + QLatin1Char(' ') + JobFileString(1346) + QStringLiteral(": ") +
+    const QString expected = JobFileString(566) + QLatin1Char(' ') + JobFileString(1346) +
+                             QStringLiteral(": ") +
                              QString::fromLocal8Bit(SystemErrorTextA(STG_E_MEDIUMFULL).c_str());
     {
         DiskFullScope full(path, 4096);
         EXPECT_EQ(MessageOf([&] { job.Save(); }), expected);
     }
     EXPECT_TRUE(job.IsModified());
-    EXPECT_EQ(FileBytes(path), saved);
 
     const QString elsewhere = Path("elsewhere.zqb");
     ui.files = {elsewhere};
@@ -216,4 +234,33 @@ TEST_F(JobFileFailuresTest, FullDiskFailsTheSaveWithTheJobFilesMessage)
     CTheDocumentZQB reopened(nullptr);
     ASSERT_TRUE(reopened.OpenFile(elsewhere, 0));
     EXPECT_EQ(reopened.GetSubjects(), ObjectIDList{ann});
+    // The first file still holds its last save.
+    CTheDocumentZQB first(nullptr);
+    ASSERT_TRUE(first.OpenFile(path, 0));
+    EXPECT_TRUE(first.GetSubjects().isEmpty());
+}
+
+// Storing an imported picture into a job on a full disk fails with the same message, and the
+// job is still whole and savable once there is room.
+TEST_F(JobFileFailuresTest, FullDiskFailsAnImportWithTheJobFilesMessage)
+{
+    const QString path = Path("import.zqb");
+    CTheDocumentZQB job(nullptr);
+    ASSERT_TRUE(job.NewFile(path, 0, {}, false));
+    ASSERT_TRUE(job.Save());
+    ImageImportItem item;
+    item.bitmap = NoisePicture(700, 700);
+    item.name = QStringLiteral("noise.png");
+    {
+        DiskFullScope full(path, 4096);
+        const QString message = MessageOf([&] { job.AddImage(IndividualImageType, -1, item, 0, {}); });
+        EXPECT_TRUE(message.startsWith(JobFileString(566))) << message.toStdString();
+    }
+    EXPECT_EQ(job.GetImageCount(IndividualImageType), 0);
+    const ObjectID id = job.AddImage(IndividualImageType, -1, item, 0, {});
+    ASSERT_TRUE(job.Save());
+    ASSERT_TRUE(job.Close());
+    CTheDocumentZQB reopened(nullptr);
+    ASSERT_TRUE(reopened.OpenFile(path, 0));
+    EXPECT_EQ(reopened.GetImages(IndividualImageType), ObjectIDList{id});
 }

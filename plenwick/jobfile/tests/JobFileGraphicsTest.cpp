@@ -399,9 +399,8 @@ TEST_F(JobFileGraphicsTest, ClearingStoredPathsReducesGraphicSourcesToFileNames)
 {
     GraphicsJob job;
     ASSERT_TRUE(job.NewFile(Path("paths.zqb"), 0, {}, false));
-    const QString withFolder =
-        job.AddGraphic(GraphicValue::kBitmap, designtest::MakeBitmap(8, 8, 1), nullptr, 0, nullptr,
-                       QStringLiteral("/studio/graphics/crest.bmp"));
+    const QString withFolder = job.AddGraphic(GraphicValue::kBitmap, designtest::MakeBitmap(8, 8, 1), nullptr,
+                                              0, nullptr, QStringLiteral("/studio/graphics/crest.bmp"));
     const QString bare = job.AddGraphic(GraphicValue::kBitmap, designtest::MakeBitmap(8, 8, 2), nullptr, 0,
                                         nullptr, QStringLiteral("logo.png"));
     ASSERT_TRUE(job.Save());

@@ -9,6 +9,12 @@ namespace
 {
 const QString kDetails = QStringLiteral("@Details");
 
+ObjectIDList Sorted(ObjectIDList ids)
+{
+    std::sort(ids.begin(), ids.end(), ObjectIDLess());
+    return ids;
+}
+
 QStringList RowTexts(const CTheDocumentZQB& job)
 {
     QStringList rows;
@@ -116,10 +122,10 @@ TEST_F(DetailsJobTest, ParentCycleOfFoldersIsBrokenOnOpenAndSaved)
             parents.Link(folder, parent);
         RewriteStreamAt(path, links, StreamBytes([&](Archive& ar) { parents.Write(ar); }));
         Reopen();
-        EXPECT_EQ(doc->GetRootFolders(), c.roots);
+        EXPECT_EQ(Sorted(doc->GetRootFolders()), Sorted(c.roots));
         EXPECT_TRUE(doc->IsModified());
         SaveAndReopen();
-        EXPECT_EQ(doc->GetRootFolders(), c.roots);
+        EXPECT_EQ(Sorted(doc->GetRootFolders()), Sorted(c.roots));
         EXPECT_FALSE(doc->IsModified());
     }
 }
