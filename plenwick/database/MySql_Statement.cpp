@@ -217,9 +217,8 @@ std::unique_ptr<sql::Result> MySql::PreparedStmt::Execute()
         count = std::max(count, static_cast<size_t>(m_impl->m_paramCount));
     if (!m_params.empty())
         count = std::max(count, static_cast<size_t>(m_params.rbegin()->first + 1));
-    std::vector<MYSQL_BIND> binds(count);
+    std::vector<MYSQL_BIND> binds(count); // value-initialised: all zero
     std::vector<InputBuffer> buffers(count);
-    std::memset(binds.data(), 0, count * sizeof(MYSQL_BIND));
     for (size_t i = 0; i < count; ++i)
         binds[i].buffer_type = MYSQL_TYPE_NULL;
     for (const auto& [index, record] : m_params)
@@ -282,9 +281,8 @@ void MySqlStmtResult::BindColumns()
         m_columns[i] = MySqlColumn{fields[i].type, fields[i].charsetnr, fields[i].max_length};
     mysql_free_result(metadata);
 
-    m_binds.resize(count);
+    m_binds.resize(count); // value-initialised: all zero
     m_buffers.resize(count);
-    std::memset(m_binds.data(), 0, count * sizeof(MYSQL_BIND));
     for (unsigned i = 0; i < count; ++i)
     {
         MYSQL_BIND& bind = m_binds[i];

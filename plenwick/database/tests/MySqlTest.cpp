@@ -197,7 +197,7 @@ TEST_F(MySqlTest, TwentyMegabyteBlobRoundTripsByReference)
 {
     QByteArray picture(20 * 1024 * 1024, '\0');
     for (int i = 0; i < picture.size(); ++i)
-        picture[i] = static_cast<char>((i * 7919) >> 3);
+        picture[i] = static_cast<char>((static_cast<uint32_t>(i) * 7919u) >> 3);
     db->Execute("CREATE TABLE pictures (id INT PRIMARY KEY, data LONGBLOB)");
     auto insert = db->Prepare("INSERT INTO pictures VALUES (?,?)");
     insert->SetParam(0, sql::Value(int32_t(1)));
@@ -449,6 +449,36 @@ TEST_F(MySqlTest, HostileNamesBecomeOneQuotedIdentifier)
         db->Execute("DROP TABLE h");
     }
     EXPECT_EQ(db->Execute("SELECT COUNT(*) FROM victim")->GetScalar().ToInt(), 0); // still there
+}
+
+} // namespace
+
+namespace
+{
+
+TEST_F(MySqlTest, ResultOutlivesItsStatementAndStatementsOutliveTheConnection)
+{
+    db->Execute("CREATE TABLE t (v INT)");
+    db->Execute("INSERT INTO t VALUES (1),(2)");
+    std::unique_ptr<sql::Result> result;
+    {
+        auto statement = db->Prepare("SELECT v FROM t ORDER BY v");
+        result = statement->Execute();
+    }
+    ASSERT_TRUE(result->Next());
+    ASSERT_TRUE(result->Next());
+    sql::Value v;
+    result->Get(0, &v);
+    EXPECT_EQ(v.ToInt(), 2);
+    EXPECT_FALSE(result->Next());
+
+    auto statement = db->Prepare("SELECT v FROM t");
+    auto open = statement->Execute();
+    db->Close();
+    EXPECT_FALSE(db->IsValid(statement.get()));
+    EXPECT_THROW(db->Execute("SELECT 1"), sql::MySql::Error);
+    open.reset();
+    EXPECT_THROW(statement->Execute(), sql::MySql::Error);
 }
 
 } // namespace
