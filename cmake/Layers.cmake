@@ -103,6 +103,16 @@ pw_folder(plenwick/document/commands
     TEST_DEPENDS plenwick/jobfile)
 
 pw_layer(ui "the window layer, the controls and the dialogs")
+pw_folder(shared/window
+    HOLDS "the window layer over Qt Widgets: windows with the window system's messages, device contexts, scroll bars, timers, idle processing, system information"
+    DEPENDS platform/win
+    PRIVATE_DEPENDS shared/foundation
+    TEST_DEPENDS shared/window/testing
+    UI)
+pw_folder(shared/window/testing
+    HOLDS "the offscreen test harness of the window layer: test main, scripted services, input and time helpers"
+    DEPENDS shared/window shared/foundation platform/win
+    UI)
 pw_folder(shared/controls
     HOLDS "the program's own controls: the owner-drawn cell control, pick and menu lists, the cell-size popup, the slider and up-down edits, the grid with its in-place editors and title tip"
     DEPENDS platform/com platform/win

@@ -44,6 +44,18 @@ bool UiServices::ChooseImagesPurge(int&)
     return false;
 }
 
+bool UiServices::ChooseColour(COLORREF&)
+{
+    return false;
+}
+
+UINT UiServices::TrackPopupMenu(const std::vector<MenuItem>&, int, int, UINT)
+{
+    return 0;
+}
+
+void UiServices::MessageBeep(unsigned) {}
+
 UiServices& GetUiServices()
 {
     UiServices* services = g_installed.load();

@@ -3,7 +3,13 @@
 // ever waits on a modal window. Without one, messages go to the standard error stream.
 #pragma once
 
+#include "shared/foundation/MenuItem.h"
+
+#include "platform/win/Color.h"
+
 #include <QString>
+
+#include <vector>
 
 // Message box styles and answers, with the platform's values.
 constexpr unsigned MB_OK = 0x00000000;
@@ -17,10 +23,27 @@ constexpr unsigned MB_ICONINFORMATION = 0x00000040;
 constexpr unsigned MB_TASKMODAL = 0x00002000;
 constexpr unsigned MB_SETFOREGROUND = 0x00010000;
 constexpr unsigned MB_TOPMOST = 0x00040000;
+constexpr unsigned MB_ABORTRETRYIGNORE = 0x00000002;
+constexpr unsigned MB_RETRYCANCEL = 0x00000005;
+constexpr unsigned MB_ICONHAND = MB_ICONERROR;
+constexpr unsigned MB_ICONSTOP = MB_ICONERROR;
+constexpr unsigned MB_ICONEXCLAMATION = MB_ICONWARNING;
+constexpr unsigned MB_ICONASTERISK = MB_ICONINFORMATION;
+constexpr unsigned MB_DEFBUTTON1 = 0x00000000;
+constexpr unsigned MB_DEFBUTTON2 = 0x00000100;
+constexpr unsigned MB_DEFBUTTON3 = 0x00000200;
+constexpr unsigned MB_APPLMODAL = 0x00000000;
+constexpr unsigned MB_SYSTEMMODAL = 0x00001000;
+constexpr unsigned MB_TYPEMASK = 0x0000000F;
+constexpr unsigned MB_ICONMASK = 0x000000F0;
+constexpr unsigned MB_DEFMASK = 0x00000F00;
 constexpr int IDOK = 1;
 constexpr int IDCANCEL = 2;
 constexpr int IDYES = 6;
 constexpr int IDNO = 7;
+constexpr int IDABORT = 3;
+constexpr int IDRETRY = 4;
+constexpr int IDIGNORE = 5;
 
 /// The user-interface services the program's lower layers call. Grows with the program: each
 /// new service is a virtual function with a default that needs no window.
@@ -48,6 +71,14 @@ public:
     /// unnecessary images: unmatched, non-primary and without poses) when the user chose OK;
     /// false when the user cancels or nothing can be shown (the default).
     virtual bool ChooseImagesPurge(int& criterion);
+    /// Lets the user choose a colour starting from `colour`; true with `colour` set when the
+    /// user chose OK, false when the user cancels or nothing can be shown (the default).
+    virtual bool ChooseColour(COLORREF& colour);
+    /// Shows `items` as a popup menu at the screen point and waits for the choice; the command id
+    /// chosen, 0 when the menu was dismissed or nothing can be shown (the default).
+    virtual UINT TrackPopupMenu(const std::vector<MenuItem>& items, int x, int y, UINT flags);
+    /// Sounds the beep of an MB_ icon type (the default sounds nothing).
+    virtual void MessageBeep(unsigned type);
 };
 
 /// The installed services, or the default that writes to stderr when none is installed.
