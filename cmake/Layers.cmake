@@ -115,9 +115,8 @@ pw_folder(shared/window/testing
     UI)
 pw_folder(shared/controls
     HOLDS "the program's own controls: the owner-drawn cell control, pick and menu lists, the cell-size popup, the slider and up-down edits, the grid with its in-place editors and title tip"
-    DEPENDS platform/com platform/win
-    PRIVATE_DEPENDS shared/foundation
-    TEST_DEPENDS shared/foundation
+    DEPENDS shared/window shared/foundation platform/com platform/win
+    TEST_DEPENDS shared/window/testing
     UI)
 pw_folder(plenwick/database/dialogs
     HOLDS "the dialogs of the database layer: the connect dialog"

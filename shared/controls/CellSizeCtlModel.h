@@ -57,6 +57,8 @@ public:
     bool ClosingArmed() const { return m_closingArmed; }
     void ArmClosing() { m_closingArmed = true; }
     void SetLastPointer(POINT p) { m_lastPointer = p; }
+    SIZE SquareSize() const { return SIZE{m_squareX, m_squareY}; }
+    SIZE GapSize() const { return SIZE{m_gapX, m_gapY}; }
     /// The pixels a block of `columns` x `rows` covers.
     SIZE BlockSize(int columns, int rows) const;
 

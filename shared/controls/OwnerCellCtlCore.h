@@ -95,8 +95,8 @@ public:
     int GetSelCount() const { return int(m_selection.size()); }
     CELLID GetFirstSelectedCell() const;
     CELLID GetNextSelectedCell(const CELLREF& ref) const;
-    int GetAnchor() const { return m_anchor; }
-    int GetFocus() const { return m_focus; }
+    int GetAnchorCell() const { return m_anchor; }
+    int GetFocusCell() const { return m_focus; }
     /// The default click: Ctrl toggles, Shift extends (with OCS_MULTISELECT), else selects.
     void DefaultCellClick(unsigned keyFlags, int index);
 
@@ -104,7 +104,7 @@ public:
     int GetColumns() const { return m_columns; }
     int GetRows() const { return m_rows; }
     int GetPageSize() const { return m_columns * m_rows; }
-    unsigned GetStyle() const { return m_style; }
+    unsigned GetCellStyle() const { return m_style; }
     bool IsDrawingOn() const { return m_drawing; }
     void SetLayout(int columns, int rows);
     int GetTopIndex() const { return m_top; }

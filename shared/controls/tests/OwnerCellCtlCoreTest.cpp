@@ -82,8 +82,8 @@ TEST(OwnerCellCtlCells, InsertionMovesSelectionButNotTopAnchorOrFocus)
     EXPECT_EQ(ctl.Selected(), (std::vector<int>{2, 4}));
     EXPECT_EQ(ctl.IsCellSelected(CELLREF::Index(2)), s1);
     EXPECT_EQ(ctl.IsCellSelected(CELLREF::Index(4)), s3);
-    EXPECT_EQ(ctl.GetAnchor(), 1);
-    EXPECT_EQ(ctl.GetFocus(), 1);
+    EXPECT_EQ(ctl.GetAnchorCell(), 1);
+    EXPECT_EQ(ctl.GetFocusCell(), 1);
     EXPECT_EQ(ctl.GetTopIndex(), 2);
     EXPECT_EQ(ctl.Take(), (std::vector<std::string>{"ins 0", "bars"}));
 }
@@ -116,8 +116,8 @@ TEST(OwnerCellCtlCells, DeletionKeepsMapsConsistentAndResetsAnchorAtOrAfterTheCe
     ctl.DeleteCell(CELLREF::Index(1)); // a selected cell before the anchor
     EXPECT_EQ(ctl.Take(), (std::vector<std::string>{"del 1", "bars"}));
     EXPECT_EQ(ctl.Selected(), (std::vector<int>{2, 4}));
-    EXPECT_EQ(ctl.GetAnchor(), -1);
-    EXPECT_EQ(ctl.GetFocus(), -1);
+    EXPECT_EQ(ctl.GetAnchorCell(), -1);
+    EXPECT_EQ(ctl.GetFocusCell(), -1);
     EXPECT_EQ(ctl.FindCellByKey(6), 4);
     EXPECT_EQ(ctl.FindCellByKey(2), -1);
 
@@ -221,8 +221,8 @@ TEST(OwnerCellCtlSelection, SelectCellStampRules)
     ctl.SelectCell(CELLREF::Index(-1), true);
     EXPECT_TRUE(ctl.Take().empty());
     EXPECT_EQ(ctl.GetSelCount(), 0);
-    EXPECT_EQ(ctl.GetAnchor(), 4);
-    EXPECT_EQ(ctl.GetFocus(), 4);
+    EXPECT_EQ(ctl.GetAnchorCell(), 4);
+    EXPECT_EQ(ctl.GetFocusCell(), 4);
 }
 
 TEST(OwnerCellCtlSelection, NotifyEmptyRaisesMinusOneEvenWhenNothingWasSelected)
@@ -248,7 +248,7 @@ TEST(OwnerCellCtlSelection, ShiftClickDeselectsOutsideThenSelectsAwayFromTheAnch
     ctl.DefaultCellClick(MK_CONTROL_, 9);
     ctl.DefaultCellClick(MK_CONTROL_, 5); // 5 off again, the anchor stays 5
     EXPECT_EQ(ctl.Selected(), (std::vector<int>{7, 9}));
-    EXPECT_EQ(ctl.GetAnchor(), 5);
+    EXPECT_EQ(ctl.GetAnchorCell(), 5);
     ctl.Take();
 
     ctl.DefaultCellClick(MK_SHIFT_, 2);
@@ -256,8 +256,8 @@ TEST(OwnerCellCtlSelection, ShiftClickDeselectsOutsideThenSelectsAwayFromTheAnch
     EXPECT_EQ(ctl.Selected(), (std::vector<int>{2, 3, 4, 5}));
     for (int i = 2; i < 5; ++i)
         EXPECT_GT(ctl.IsCellSelected(CELLREF::Index(i)), ctl.IsCellSelected(CELLREF::Index(i + 1)));
-    EXPECT_EQ(ctl.GetAnchor(), 5);
-    EXPECT_EQ(ctl.GetFocus(), 2);
+    EXPECT_EQ(ctl.GetAnchorCell(), 5);
+    EXPECT_EQ(ctl.GetFocusCell(), 2);
 
     // Extending again inside the range keeps the stamps of the cells that stay.
     const unsigned stamp4 = ctl.IsCellSelected(CELLREF::Index(4));
@@ -291,7 +291,7 @@ TEST(OwnerCellCtlSelection, ClickRules)
         ctl.DefaultCellClick(0, 2);
         ctl.DefaultCellClick(c.flags, 4);
         EXPECT_EQ(ctl.Selected(), c.expected) << c.style << " " << c.flags;
-        EXPECT_EQ(ctl.GetAnchor(), c.anchor) << c.style << " " << c.flags;
+        EXPECT_EQ(ctl.GetAnchorCell(), c.anchor) << c.style << " " << c.flags;
     }
 
     // Ctrl-click on the only selected cell empties the selection; the anchor stays.
@@ -300,7 +300,7 @@ TEST(OwnerCellCtlSelection, ClickRules)
     ctl.DefaultCellClick(0, 3);
     ctl.DefaultCellClick(MK_CONTROL_, 3);
     EXPECT_EQ(ctl.GetSelCount(), 0);
-    EXPECT_EQ(ctl.GetAnchor(), 3);
+    EXPECT_EQ(ctl.GetAnchorCell(), 3);
 }
 
 TEST(OwnerCellCtlSelection, NextSelectedVisitsIndexOrder)
@@ -518,8 +518,8 @@ TEST(OwnerCellCtlScrolling, KeyNavigation)
     multi.DefaultKeyDown(RIGHT, true);
     multi.DefaultKeyDown(DOWN, true);
     EXPECT_EQ(multi.Selected(), (std::vector<int>{5, 6, 7, 8, 9, 10}));
-    EXPECT_EQ(multi.GetFocus(), 10);
-    EXPECT_EQ(multi.GetAnchor(), 5);
+    EXPECT_EQ(multi.GetFocusCell(), 10);
+    EXPECT_EQ(multi.GetAnchorCell(), 5);
 }
 
 TEST(OwnerCellCtlScrolling, SetLayoutKeepsThePageOfTheFocus)
