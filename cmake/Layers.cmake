@@ -93,7 +93,13 @@ pw_folder(plenwick/jobfile
 pw_folder(plenwick/database
     HOLDS "the `sql` layer over MariaDB's client library and SQLite, and the job database schema (`schema/JobDatabase.sql`)"
     DEPENDS platform/com platform/win
-    PRIVATE_DEPENDS plenwick/app/settings shared/foundation)
+    PRIVATE_DEPENDS plenwick/app/settings shared/foundation
+    TEST_DEPENDS plenwick/document)
+pw_folder(plenwick/database/backend
+    HOLDS "the database back end of the job document: the object, its statement cache, scope filters, code lookups and path templates"
+    DEPENDS plenwick/document plenwick/images/cache shared/design
+    PRIVATE_DEPENDS plenwick/database plenwick/app/settings platform/com shared/foundation
+    TEST_DEPENDS shared/foundation)
 
 pw_layer(commands "the commands of the job document")
 pw_folder(plenwick/document/commands

@@ -30,11 +30,6 @@ int IdSeparator(const QString& text, int32_t& id)
 
 } // namespace
 
-bool IsDatabaseJobPath(const QString& path)
-{
-    return path.startsWith(DatabaseJobPathPrefix, Qt::CaseSensitive);
-}
-
 QString MakeDatabaseJobPath(const QString& name, int32_t jobId)
 {
     QString path = DatabaseJobPathPrefix + name;
@@ -49,7 +44,9 @@ QString MakeDatabaseJobPath(const QString& name, int32_t jobId)
 void ParseDatabaseJobPath(const QString& path, QString& name, int32_t& jobId)
 {
     // The name runs to the last ":" before the id, not to the first: a job name may hold ":".
-    const QString rest = IsDatabaseJobPath(path) ? path.mid(DatabaseJobPathPrefix.size()) : path;
+    const QString rest = path.startsWith(DatabaseJobPathPrefix, Qt::CaseSensitive)
+                             ? path.mid(DatabaseJobPathPrefix.size())
+                             : path;
     jobId = 0;
     const int colon = IdSeparator(rest, jobId);
     name = colon < 0 ? rest : rest.left(colon);

@@ -13,8 +13,8 @@ class Server;
 /// "SQL:", the prefix of every database job path (case-sensitive).
 extern const QString DatabaseJobPathPrefix;
 
-/// True when `path` begins with "SQL:".
-bool IsDatabaseJobPath(const QString& path);
+// The test for the prefix, IsDatabaseJobPath, is the job document's (TheDocument.h): the
+// document picks its back end by it, and a program links the two libraries together.
 /// "SQL:" + name, then ":" and the id when it is not 0. A name whose text after its last ":" is
 /// a number gets ":0" for id 0, so that ParseDatabaseJobPath gives the name back whole.
 QString MakeDatabaseJobPath(const QString& name, int32_t jobId);

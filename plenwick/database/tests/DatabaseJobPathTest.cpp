@@ -1,5 +1,6 @@
 // Database job paths: making, testing and taking apart, with names that hold the separator.
 #include "plenwick/database/DatabaseJobPath.h"
+#include "plenwick/document/TheDocument.h"
 
 #include <gtest/gtest.h>
 

@@ -3,6 +3,7 @@
 #include "DatabaseTestSupport.h"
 
 #include "plenwick/database/DatabaseJobPath.h"
+#include "plenwick/document/TheDocument.h"
 
 #include <QFile>
 #include <QRegularExpression>

@@ -1,0 +1,121 @@
+// The database back end's object: construction, destruction, the caches' reset and the
+// operations that only read or write its own members.
+#include "plenwick/database/backend/DocumentSQL.h"
+
+#include "plenwick/app/settings/Options.h"
+#include "plenwick/database/DatabaseJobPath.h"
+#include "plenwick/database/SqlServer.h"
+#include "plenwick/database/backend/DocumentSQLInternal.h"
+#include "plenwick/document/DocumentEvents.h"
+#include "shared/foundation/MyException.h"
+
+void NotYetInDatabase(const char* operation)
+{
+    throw CMyException(E_NOTIMPL, QByteArray(operation) + " is not available for database jobs yet");
+}
+
+CTheDocumentSQL::CTheDocumentSQL(std::shared_ptr<sql::Server> server, CTheDocument* owner)
+    : CTheDocumentImpl(owner), m_primaryImageFirst(GetOptions().primaryIsFirst),
+      m_statements(std::make_unique<StatementCache>(std::move(server)))
+{
+}
+
+CTheDocumentSQL::~CTheDocumentSQL() = default;
+
+void CTheDocumentSQL::ResetJobCaches()
+{
+    m_hasAuxiliary = false;
+    m_auxiliaryName.clear();
+    m_auxiliaryPath.clear();
+    m_accountCode.Reset();
+    m_workspaceCode.Reset();
+    m_seasonCode.Reset();
+    m_offerCode.Reset();
+    m_offer = Offer();
+    m_offerStale = true;
+    m_imageCache.Clear();
+    m_graphicsScreen.Clear();
+    m_graphicsFull.Clear();
+    m_maskImageCache.Clear();
+    m_fullMaskImageCache.Clear();
+    m_backgroundScreen.Clear();
+    m_backgroundFull.Clear();
+}
+
+QString CTheDocumentSQL::LastInsertIdText() const
+{
+    const int64_t id = Server().LastInsertId();
+    return id == 0 ? QString() : QString::number(id);
+}
+
+// ---- Trivial operations of the table
+
+bool CTheDocumentSQL::SaveModified()
+{
+    return true;
+}
+
+bool CTheDocumentSQL::IsOpen() const
+{
+    return m_isOpen;
+}
+
+bool CTheDocumentSQL::IsReadOnly() const
+{
+    return m_isReadOnly;
+}
+
+bool CTheDocumentSQL::IsBusy() const
+{
+    return false;
+}
+
+bool CTheDocumentSQL::IsPrimaryImageFirst() const
+{
+    return m_primaryImageFirst;
+}
+
+QString CTheDocumentSQL::GetPathName() const
+{
+    return IsOpen() ? MakeDatabaseJobPath(m_jobName, m_jobId) : QString();
+}
+
+QString CTheDocumentSQL::GetTitle() const
+{
+    return IsOpen() ? m_jobName : QString();
+}
+
+QString CTheDocumentSQL::GetFileName() const
+{
+    return GetTitle();
+}
+
+void CTheDocumentSQL::SetTemplateFolder(const QString& folder)
+{
+    if (folder == m_templateFolder)
+        return;
+    m_templateFolder = folder;
+    FireEvent(TemplateFolderEvent(m_templateFolder));
+}
+
+const QString* CTheDocumentSQL::GetTemplateFolderPath() const
+{
+    return &m_templateFolder;
+}
+
+void CTheDocumentSQL::FlushImageCache()
+{
+    m_imageCache.DropProcessedImages();
+}
+
+void CTheDocumentSQL::FlushGraphicCaches()
+{
+    m_graphicsFull.Clear();
+    m_fullMaskImageCache.Clear();
+}
+
+CDesigns* CTheDocumentSQL::GetDesigns() const
+{
+    // The template catalogue needs the program's event source, which the shell gives it.
+    return nullptr;
+}

@@ -1,0 +1,5 @@
+// Helpers shared by the sources of the database back end.
+#pragma once
+
+/// Throws CMyException E_NOTIMPL: "<operation> is not available for database jobs yet".
+[[noreturn]] void NotYetInDatabase(const char* operation);
