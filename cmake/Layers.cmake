@@ -120,9 +120,10 @@ pw_folder(shared/window/testing
     DEPENDS shared/window shared/foundation platform/win
     UI)
 pw_folder(shared/controls
-    HOLDS "the program's own controls: the owner-drawn cell control, pick and menu lists, the cell-size popup, the slider and up-down edits, the grid with its in-place editors and title tip"
-    DEPENDS shared/window shared/foundation platform/com platform/win
-    TEST_DEPENDS shared/window/testing
+    HOLDS "the program's own controls: the owner-drawn cell control, pick and menu lists, the cell-size popup, the slider and up-down edits, the grid with its in-place editors and title tip, the external image editor, the colour picker, the bitmap button, the tree property sheet and the text-image clipboard"
+    DEPENDS shared/window shared/foundation platform/engine platform/com platform/win
+    PRIVATE_DEPENDS plenwick/document plenwick/app/settings
+    TEST_DEPENDS shared/window/testing plenwick/document
     UI)
 pw_folder(plenwick/database/dialogs
     HOLDS "the dialogs of the database layer: the connect dialog"
