@@ -138,3 +138,9 @@ pw_folder(plenwick/document/dialogs
 pw_layer(modes "the modes of the main program")
 
 pw_layer(programs "the programs")
+pw_folder(plenwick/app
+    HOLDS "the main program `Plenwick`: application object, main frame with the mode frames, menus and accelerators per mode, the program's message boxes and file choosers"
+    DEPENDS plenwick/document/commands shared/foundation
+    PRIVATE_DEPENDS plenwick/document plenwick/jobfile plenwick/app/settings shared/window platform/win
+    TEST_DEPENDS shared/window/testing
+    UI)

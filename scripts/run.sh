@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what the build needs, builds the suite and starts the main program on a new job file.
+# Installs what the build needs, builds the suite and starts the main program on a new job file,
+# or on the job file named by the first argument.
 set -euo pipefail
 source "$(dirname "$0")/env.sh"
 trap 'rm -rf "$run_tmp"' EXIT
@@ -10,8 +11,8 @@ ninja -C "$root/build" -j "$jobs"
 
 program="$root/build/plenwick/app/Plenwick"
 if [[ ! -x "$program" ]]; then
-    echo "Everything that exists is built; the main program (Plenwick) is not there yet."
-    exit 0
+    echo "The build did not make $program." >&2
+    exit 1
 fi
 unset QT_QPA_PLATFORM
 exec "$program" "$@"

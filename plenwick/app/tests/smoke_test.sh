@@ -1,0 +1,68 @@
+#!/usr/bin/env bash
+# Smoke test of the real program under Xvfb: starts Plenwick on a saved job, switches to each
+# mode by its key, checks the title, saves, leaves through File > Exit and finds the job saved
+# and the last mode kept. A screenshot of the main window goes to the output folder.
+#   smoke_test.sh <Plenwick> <smoke helper> <output folder>
+set -euo pipefail
+program=$1 helper=$2 out=$3
+mkdir -p "$out"
+work=$(mktemp -d)
+xvfb_pid= program_pid=
+cleanup() {
+    [[ -n $program_pid ]] && kill "$program_pid" 2>/dev/null || true
+    [[ -n $xvfb_pid ]] && kill "$xvfb_pid" 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+# A display of our own: Xvfb picks a free number and writes it to the pipe.
+exec 3<> <(:)
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+xvfb_pid=$!
+read -r -t 20 display <&3
+export DISPLAY=":$display" XDG_CONFIG_HOME="$work/config" QT_QPA_PLATFORM=xcb
+unset WAYLAND_DISPLAY
+
+"$helper" job-types 1
+job="$work/Smoke job.zqb"
+"$helper" make-job "$job"
+before=$(stat -c %Y.%s "$job")
+sleep 1.1
+
+"$program" "$job" >"$out/program.log" 2>&1 &
+program_pid=$!
+window=$(timeout 20 xdotool search --sync --onlyvisible --name '^Plenwick - Smoke job\.zqb$' | head -1)
+[[ -n $window ]] || { echo "no main window named after the job"; exit 1; }
+
+key() {
+    xdotool windowfocus --sync "$window"
+    xdotool key "$1"
+    sleep 0.4
+    title=$(xdotool getwindowname "$window")
+    [[ $title == "Plenwick - Smoke job.zqb" ]] || { echo "title after $1: $title"; exit 1; }
+}
+# The poses frame has no accelerators: the Mode menu leads out of it.
+for k in F10 shift+F5 F6 F5 alt+m d F5 F4; do key "$k"; done
+"$helper" grab "$out/main-window.png"
+key ctrl+s
+# File > Exit: the window's close, with the save question when the job has changes.
+xdotool windowfocus --sync "$window"
+xdotool key alt+f
+sleep 0.4
+xdotool key x
+for _ in $(seq 50); do
+    kill -0 "$program_pid" 2>/dev/null || break
+    # A save question answers Yes.
+    if xdotool search --onlyvisible --name '^Plenwick$' >/dev/null 2>&1; then xdotool key Return; fi
+    sleep 0.2
+done
+if kill -0 "$program_pid" 2>/dev/null; then echo "the program did not end"; exit 1; fi
+wait "$program_pid" && rc=0 || rc=$?
+program_pid=
+[[ $rc == 0 ]] || { echo "exit code $rc"; exit 1; }
+
+"$helper" check-job "$job" || { echo "the saved job does not open"; exit 1; }
+after=$(stat -c %Y.%s "$job")
+[[ $after != "$before" ]] || { echo "the job file was not written"; exit 1; }
+grep -rqa "LastMode" "$XDG_CONFIG_HOME" || { echo "no last mode saved"; exit 1; }
+echo "smoke test passed; screenshot in $out/main-window.png"
