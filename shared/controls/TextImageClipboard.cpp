@@ -1,6 +1,7 @@
 #include "shared/controls/TextImageClipboard.h"
 
 #include <cstring>
+#include <iterator>
 
 namespace
 {
@@ -107,4 +108,35 @@ std::optional<TextImageBlock> ReadTextImageBlock(const std::uint8_t* data, std::
     block.runs = std::move(runs);
     block.paragraphs = std::move(paragraphs);
     return block;
+}
+
+namespace
+{
+
+template <typename Map>
+std::vector<TextImageFormatRange> Ranges(const Map& records, std::int32_t length, std::int32_t at,
+                                         bool keepFirst)
+{
+    std::vector<TextImageFormatRange> out;
+    for (auto it = records.begin(); it != records.end(); ++it)
+    {
+        const auto next = std::next(it);
+        const std::int32_t end = next == records.end() ? length : next->first;
+        if (it->first == 0 && !keepFirst)
+            continue;
+        out.push_back({at + it->first, end - it->first, it->first});
+    }
+    return out;
+}
+
+} // namespace
+
+std::vector<TextImageFormatRange> TextImageRunRanges(const TextImageBlock& block, std::int32_t at)
+{
+    return Ranges(block.runs, static_cast<std::int32_t>(block.text.size()), at, true);
+}
+
+std::vector<TextImageFormatRange> TextImageParagraphRanges(const TextImageBlock& block, std::int32_t at)
+{
+    return Ranges(block.paragraphs, static_cast<std::int32_t>(block.text.size()), at, at == 0);
 }

@@ -35,3 +35,20 @@ std::vector<std::uint8_t> WriteTextImageBlock(const TextImageBlock& block);
 /// missing, negative or promise more records than the block holds, the text alone is given
 /// (with no run or paragraph records), so a damaged block still pastes as plain text.
 std::optional<TextImageBlock> ReadTextImageBlock(const std::uint8_t* data, std::size_t size);
+
+/// Where paste applies one format record: `count` characters from `start`, with the record of
+/// `key`.
+struct TextImageFormatRange
+{
+    std::int32_t start;
+    std::int32_t count;
+    std::int32_t key;
+};
+
+/// The ranges of the run records for a paste at `at`: each key k covers (at + k, next key or
+/// the text's length, less k), in key order.
+std::vector<TextImageFormatRange> TextImageRunRanges(const TextImageBlock& block, std::int32_t at);
+
+/// The same for the paragraph records, without the record of key 0 unless `at` is 0: pasting
+/// into a paragraph keeps that paragraph's format.
+std::vector<TextImageFormatRange> TextImageParagraphRanges(const TextImageBlock& block, std::int32_t at);

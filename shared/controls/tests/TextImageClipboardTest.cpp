@@ -126,3 +126,23 @@ TEST(TextImageClipboard, DamagedBlocksAreReadOnlyAsFarAsTheyGo)
         EXPECT_EQ(!b->runs.empty() || !b->paragraphs.empty(), c.formats) << c.what;
     }
 }
+
+TEST(TextImageClipboard, PasteRangesOfTheRecords)
+{
+    TextImageBlock b = TwoParagraphs(); // "ab\rcd", paragraphs at 0 and 2
+    b.runs[3] = CharRecord(0x44);
+    auto asTuples = [](const std::vector<TextImageFormatRange>& ranges)
+    {
+        std::vector<std::array<std::int32_t, 3>> out;
+        for (const TextImageFormatRange& r : ranges)
+            out.push_back({r.start, r.count, r.key});
+        return out;
+    };
+    using T = std::vector<std::array<std::int32_t, 3>>;
+    EXPECT_EQ(asTuples(TextImageRunRanges(b, 7)), (T{{7, 3, 0}, {10, 2, 3}}));
+    // At the very beginning the first copied paragraph's format is applied; elsewhere it is not.
+    EXPECT_EQ(asTuples(TextImageParagraphRanges(b, 0)), (T{{0, 2, 0}, {2, 3, 2}}));
+    EXPECT_EQ(asTuples(TextImageParagraphRanges(b, 7)), (T{{9, 3, 2}}));
+    b.paragraphs.clear();
+    EXPECT_TRUE(TextImageParagraphRanges(b, 0).empty());
+}
