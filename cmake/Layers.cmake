@@ -73,13 +73,15 @@ pw_layer(document "the job document")
 pw_folder(plenwick/document
     HOLDS "the job document: facade, back-end interface, ids and links, detail fields and values, events, info sources and text expansion, sort texts, image and details operations, masks, offers"
     DEPENDS plenwick/details/values shared/design shared/imaging shared/foundation platform/engine platform/com
-    PRIVATE_DEPENDS plenwick/app/settings platform/win)
+    PRIVATE_DEPENDS plenwick/app/settings platform/win
+    SANITIZED)
 
 pw_layer(stores "the parts that the back ends are built from")
 pw_folder(plenwick/match/table
     HOLDS "the match table of a job file"
     DEPENDS plenwick/document
-    PRIVATE_DEPENDS shared/foundation platform/win)
+    PRIVATE_DEPENDS shared/foundation platform/win
+    SANITIZED)
 pw_folder(plenwick/images/cache
     HOLDS "the decoded-image cache"
     DEPENDS platform/engine shared/imaging platform/com)
@@ -89,7 +91,8 @@ pw_folder(plenwick/jobfile
     HOLDS "the job-file back end: root records, details, subjects, families, folders, images and their bitmaps, matches, graphics, masks, backgrounds, colour profiles, offer"
     DEPENDS plenwick/document plenwick/match/table plenwick/images/cache shared/design platform/storage platform/win
     PRIVATE_DEPENDS platform/com platform/icm platform/engine platform/keyer shared/imaging plenwick/details/values
-        plenwick/app/settings shared/foundation)
+        plenwick/app/settings shared/foundation
+    SANITIZED)
 pw_folder(plenwick/database
     HOLDS "the `sql` layer over MariaDB's client library and SQLite, and the job database schema (`schema/JobDatabase.sql`)"
     DEPENDS platform/com platform/win

@@ -1,56 +1,98 @@
 #!/usr/bin/env bash
 # Installs what the build needs, builds everything, starts the services the tests need and runs
-# every test: the sanitizer tree of the file-parsing layers, a bounded fuzzing run, then the
-# whole suite, ending with CTest's summary.
+# every test: the layer check, the sanitizer tree of the layers that read outside bytes with
+# their tests and a bounded fuzzing run, then the whole suite, ending with CTest's summary. Each
+# step ends with its time.
 set -euo pipefail
 source "$(dirname "$0")/env.sh"
 source "$root/scripts/services.sh"
-trap 'stop_mariadb; rm -rf "$run_tmp"' EXIT
 
+# stage <title>: starts a step; the step before it ends with its time.
+stage_start=$SECONDS
+stage_open=false
+stage()
+{
+    ! $stage_open || echo "-- $((SECONDS - stage_start)) s"
+    stage_open=true
+    stage_start=$SECONDS
+    [[ $# -eq 0 ]] || echo "== $1"
+}
+trap 'stage; stop_mariadb; rm -rf "$run_tmp"' EXIT
+
+stage "Packages"
 bash "$root/.ci/install-deps"
 
-echo "== Layer check (cmake/Layers.cmake against the includes and the README)"
+stage "Layer check (cmake/Layers.cmake against the includes and the README)"
 python3 "$root/scripts/layers.py" check
 
 # The folders declared SANITIZED in cmake/Layers.cmake; the build adds the folders they need.
 parsers=$(python3 "$root/scripts/layers.py" folders --sanitized)
 
-echo "== Build (sanitizers: address, undefined) of the layers that parse outside files"
-configure_tree "$root/build-asan" -DCMAKE_BUILD_TYPE=Debug -DPW_SANITIZE=ON -DPW_BENCHMARKS=OFF "-DPW_FOLDERS=$parsers"
+# One tree serves the sanitizers and the fuzzer: clang builds the folders with AddressSanitizer,
+# UndefinedBehaviorSanitizer and libFuzzer's coverage, runs their tests there, then each fuzz
+# target for a bounded time. Without clang, GCC builds the same tree for the tests alone.
+sanitize=(-DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g" "-DCMAKE_C_FLAGS_DEBUG=-O1 -g" -DPW_SANITIZE=ON
+          -DPW_BENCHMARKS=OFF "-DPW_FOLDERS=$parsers")
+fuzzing=false
+if command -v clang++ >/dev/null 2>&1; then
+    sanitize+=(-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DPW_FUZZ=ON)
+    fuzzing=true
+fi
+
+stage "Build (sanitizers: address, undefined; fuzzing coverage) of the layers that read outside bytes"
+configure_tree "$root/build-asan" "${sanitize[@]}"
 ninja -C "$root/build-asan" -j "$jobs"
+
+stage "Tests under the sanitizers"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
     ctest --test-dir "$root/build-asan" -j "$jobs" --output-on-failure --timeout 600 >"$run_tmp/asan.log" 2>&1 ||
     { cat "$run_tmp/asan.log"; exit 1; }
 grep -E 'tests passed|tests failed' "$run_tmp/asan.log" | sed 's/^/sanitizers: /'
 
-if command -v clang++ >/dev/null 2>&1; then
-    echo "== Fuzzing (libFuzzer, bounded, fixed start value)"
-    configure_tree "$root/build-fuzz" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-        -DPW_FUZZ=ON -DPW_SANITIZE=ON -DPW_BENCHMARKS=OFF "-DPW_FOLDERS=$parsers"
-    fuzzers=$(ls "$root/build-fuzz/fuzzers" 2>/dev/null || true)
-    if [[ -n "$fuzzers" ]]; then
-        ninja -C "$root/build-fuzz" -j "$jobs" $fuzzers
-        for f in $fuzzers; do
-            exe=$(sed -n 1p "$root/build-fuzz/fuzzers/$f")
-            corpus=$(sed -n 2p "$root/build-fuzz/fuzzers/$f")
-            work="$run_tmp/fuzz-$f"
-            mkdir -p "$work"
-            echo "-- $f"
-            # The same start value on every run, so the inputs CI tries follow from the code and
-            # the corpus alone; scripts/fuzz-long.sh searches further from random starts.
-            "$exe" -seed=1 -max_total_time="${PW_FUZZ_SECONDS:-30}" -timeout=10 -rss_limit_mb=2048 \
-                -print_final_stats=1 -artifact_prefix="$work/" "$work" $corpus 2>"$work/log" ||
-                { tail -n 40 "$work/log"; exit 1; }
-            grep -E 'stat::number_of_executed_units' "$work/log" || true
-        done
-    fi
+if $fuzzing; then
+    stage "Fuzzing (libFuzzer, bounded, fixed start value, $jobs at a time)"
+    # fuzz_one <target>: runs one target from the same start value every time, so the inputs CI
+    # tries follow from the code and the corpus alone (scripts/fuzz-long.sh searches further from
+    # random starts); its log and findings go to $run_tmp/fuzz-<target>.
+    fuzz_one()
+    {
+        local exe corpus work="$run_tmp/fuzz-$1"
+        exe=$(sed -n 1p "$root/build-asan/fuzzers/$1")
+        corpus=$(sed -n 2p "$root/build-asan/fuzzers/$1")
+        mkdir -p "$work"
+        "$exe" -seed=1 -max_total_time="${PW_FUZZ_SECONDS:-30}" -timeout=10 -rss_limit_mb=2048 \
+            -print_final_stats=1 -artifact_prefix="$work/" "$work" $corpus 2>"$work/log"
+    }
+    failed=()
+    running=0
+    targets=$(ls "$root/build-asan/fuzzers" 2>/dev/null || true)
+    for f in $targets; do
+        (fuzz_one "$f") &
+        pids[$!]=$f
+        if ((++running >= jobs)); then
+            wait -n -p done_pid || failed+=("${pids[$done_pid]}")
+            ((running--))
+        fi
+    done
+    while ((running > 0)); do
+        wait -n -p done_pid || failed+=("${pids[$done_pid]}")
+        ((running--))
+    done
+    for f in $targets; do
+        echo "-- $f: $(grep -E 'stat::number_of_executed_units' "$run_tmp/fuzz-$f/log" || echo 'no figures')"
+    done
+    for f in "${failed[@]}"; do
+        echo "-- $f failed:"
+        tail -n 40 "$run_tmp/fuzz-$f/log"
+    done
+    ((${#failed[@]} == 0)) || exit 1
 fi
 
-echo "== Build of the whole suite"
+stage "Build of the whole suite"
 configure_tree "$root/build"
 ninja -C "$root/build" -j "$jobs"
 
 start_mariadb "$run_tmp"
 
-echo "== Tests"
+stage "Tests"
 ctest --test-dir "$root/build" -j "$jobs" --output-on-failure --timeout 900
