@@ -20,10 +20,14 @@ CTheDocumentSQL::CTheDocumentSQL(std::shared_ptr<sql::Server> server, CTheDocume
 {
 }
 
-CTheDocumentSQL::~CTheDocumentSQL() = default;
+CTheDocumentSQL::~CTheDocumentSQL()
+{
+    ForgetDeferredWrites(); // writes nothing
+}
 
 void CTheDocumentSQL::ResetJobCaches()
 {
+    ForgetDeferredWrites();
     m_hasAuxiliary = false;
     m_auxiliaryName.clear();
     m_auxiliaryPath.clear();

@@ -137,6 +137,19 @@ public:
     /// The last insert id of the connection as decimal text; empty when it is 0.
     QString LastInsertIdText() const;
 
+    // ---- Deferred writes (DeferredWrites.h)
+    /// After a pending change is stored: the document waits for the timer, which restarts its
+    /// 100 ms delay.
+    void ScheduleDeferredWrites();
+    /// Writes all pending work now (matches first, then image changes) and stops waiting.
+    void FlushDeferredWrites();
+    /// Stops waiting without writing; the pending work stays for a later schedule or flush.
+    void ForgetDeferredWrites();
+    /// Writes up to one batch of pending match rows; true while more remain.
+    virtual bool FlushPendingMatches();
+    /// Writes all pending changes of one image; true while more images remain.
+    virtual bool WritePendingImageChange();
+
     /// Empties the per-job caches and the code caches, resets the offer and the auxiliary
     /// store's name; keeps the statements, the job's ids and name and the template folder.
     void ResetJobCaches();
