@@ -520,6 +520,7 @@ void CGridCore::InvalidateGrid() {}
 void CGridCore::InvalidateArea(const RECT&) {}
 void CGridCore::ScrollContent(int, int) {}
 void CGridCore::ApplyScrollBars(int, int, int, int) {}
+void CGridCore::OnScrollPositionChanged(bool, int) {}
 void CGridCore::EndEditing() {}
 SIZE CGridCore::GetCellExtent(int, int)
 {

@@ -233,15 +233,15 @@ public:
     bool IsCellVisible(int row, int col) const;
     void EnsureVisible(int row, int col);
     void ResetScrollBars();
-    int GetScrollPos(bool vertical) const { return vertical ? m_vScrollPos : m_hScrollPos; }
-    int GetScrollRange(bool vertical) const { return vertical ? m_vScrollRange : m_hScrollRange; }
+    int GetScrollPosition(bool vertical) const { return vertical ? m_vScrollPos : m_hScrollPos; }
+    int GetScrollMaximum(bool vertical) const { return vertical ? m_vScrollRange : m_hScrollRange; }
     /// WM_VSCROLL / WM_HSCROLL with an SB_ code (0 line up, 1 line down, 2 page up, 3 page
     /// down, 4 thumb position, 5 thumb track, 6 top, 7 bottom).
     void OnScroll(bool vertical, int code, int trackPos = 0);
     /// The wheel: posts scroll steps by the wheel line count (-1: a page per notch).
-    void OnMouseWheel(int delta);
+    void OnWheel(int delta);
     int m_wheelLines = 3;
-    void OnSize();
+    void OnGridSize();
 
     // Focus and selection.
     CELLID GetFocusCell() const { return m_focus; }
@@ -355,6 +355,8 @@ protected:
     /// Moves the area below the fixed rows (vertical) or right of the fixed columns by dy / dx.
     virtual void ScrollContent(int dx, int dy);
     virtual void ApplyScrollBars(int hRange, int vRange, int hPage, int vPage);
+    /// A scroll position changed (the window moves its scroll bar's thumb).
+    virtual void OnScrollPositionChanged(bool vertical, int position);
     virtual void EndEditing();
     virtual bool HasEditorFocus() const { return false; }
     virtual bool HasKeyboardFocus() const { return true; }

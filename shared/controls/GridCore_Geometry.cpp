@@ -279,6 +279,18 @@ void CGridCore::OnScroll(bool vertical, int code, int trackPos)
         EndEditing();
     HideTitleTip();
     int& pos = vertical ? m_vScrollPos : m_hScrollPos;
+    struct Report
+    {
+        CGridCore* grid;
+        bool vertical;
+        int& pos;
+        int before;
+        ~Report()
+        {
+            if (pos != before)
+                grid->OnScrollPositionChanged(vertical, pos);
+        }
+    } report{this, vertical, pos, pos};
     const int range = vertical ? m_vScrollRange : m_hScrollRange;
     const SIZE client = GetClientSize();
     const int fixedHeight = GetFixedRowHeight();
@@ -362,7 +374,7 @@ void CGridCore::OnScroll(bool vertical, int code, int trackPos)
     }
 }
 
-void CGridCore::OnMouseWheel(int delta)
+void CGridCore::OnWheel(int delta)
 {
     if (m_wheelLines == -1)
     {
@@ -376,7 +388,7 @@ void CGridCore::OnMouseWheel(int delta)
         WheelScroll(true, lines < 0 ? 0 : 1, std::abs(lines));
 }
 
-void CGridCore::OnSize()
+void CGridCore::OnGridSize()
 {
     if (m_inSize || !HasWindow())
         return;

@@ -206,7 +206,7 @@ TEST(GridColumns, AutoSizeProportionsFollowTheWindow)
     for (const auto& [client, expected] : widths)
     {
         grid.client.cx = client;
-        grid.OnSize();
+        grid.OnGridSize();
         EXPECT_EQ(grid.GetColumnWidth(1), expected.first) << client;
         EXPECT_EQ(grid.GetColumnWidth(2), expected.second) << client;
         EXPECT_EQ(grid.GetColumnWidth(1) + grid.GetColumnWidth(2), std::max(0, client - 50));
@@ -221,7 +221,7 @@ TEST(GridColumns, FillColumnTakesWhatIsLeft)
     grid.ExpandColumnToFit();
     EXPECT_EQ(grid.GetColumnWidth(3), 400 - 50 - 50 - 50);
     grid.client.cx = 120; // nothing left: the width stays
-    grid.OnSize();
+    grid.OnGridSize();
     EXPECT_EQ(grid.GetColumnWidth(3), 250);
 }
 
@@ -258,13 +258,13 @@ TEST(GridScrolling, WheelNotchesPostLineOrPageSteps)
     grid.client = {200, 201};
     grid.ResetScrollBars();
     grid.m_wheelLines = 3;
-    grid.OnMouseWheel(-120); // towards the user
-    EXPECT_EQ(grid.GetScrollPos(true), 60);
-    grid.OnMouseWheel(120);
-    EXPECT_EQ(grid.GetScrollPos(true), 0);
+    grid.OnWheel(-120); // towards the user
+    EXPECT_EQ(grid.GetScrollPosition(true), 60);
+    grid.OnWheel(120);
+    EXPECT_EQ(grid.GetScrollPosition(true), 0);
     grid.m_wheelLines = -1;
-    grid.OnMouseWheel(-240);
-    EXPECT_EQ(grid.GetScrollPos(true), 2 * (201 - 20));
+    grid.OnWheel(-240);
+    EXPECT_EQ(grid.GetScrollPosition(true), 2 * (201 - 20));
 }
 
 TEST(GridScrolling, RangesAndPages)
@@ -273,15 +273,15 @@ TEST(GridScrolling, RangesAndPages)
     grid.Build(11, 2); // ten rows of content, 200 pixels
     grid.client = {200, 120};
     grid.ResetScrollBars();
-    EXPECT_EQ(grid.GetScrollRange(true), 199);
-    EXPECT_EQ(grid.GetScrollRange(false), 0);
+    EXPECT_EQ(grid.GetScrollMaximum(true), 199);
+    EXPECT_EQ(grid.GetScrollMaximum(false), 0);
     grid.OnScroll(true, 3);
-    EXPECT_EQ(grid.GetScrollPos(true), 100);
+    EXPECT_EQ(grid.GetScrollPosition(true), 100);
     EXPECT_EQ(grid.GetTopleftNonFixedCell().row, 6);
     grid.OnScroll(true, 0);
-    EXPECT_EQ(grid.GetScrollPos(true), 80);
+    EXPECT_EQ(grid.GetScrollPosition(true), 80);
     grid.OnScroll(true, 7);
-    EXPECT_EQ(grid.GetScrollPos(true), 199);
+    EXPECT_EQ(grid.GetScrollPosition(true), 199);
     grid.EnsureVisible(1, 1);
     EXPECT_TRUE(grid.IsCellVisible(1, 1));
     EXPECT_EQ(grid.GetTopleftNonFixedCell().row, 1);

@@ -128,7 +128,7 @@ TEST(GridGestures, DraggingBelowTheWindowScrollsAndExtends)
     grid.cursor = {75, 230};
     for (int tick = 0; tick < 5; ++tick)
         grid.HandleAutoScrollTimer();
-    EXPECT_EQ(grid.GetScrollPos(true), 100) << "one row per tick";
+    EXPECT_EQ(grid.GetScrollPosition(true), 100) << "one row per tick";
     EXPECT_EQ(grid.GetFocusCell(), (CELLID{14, 1}));
     EXPECT_EQ(grid.GetSelectedCellRange(), (CELLRANGE{2, 1, 14, 1}));
     EXPECT_EQ(grid.GetMouseMode(), CGridCore::MouseSelectCells);
