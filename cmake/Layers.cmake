@@ -73,7 +73,8 @@ pw_layer(document "the job document")
 pw_folder(plenwick/document
     HOLDS "the job document: facade, back-end interface, ids and links, detail fields and values, events, info sources and text expansion, sort texts, image and details operations, masks, offers"
     DEPENDS plenwick/details/values shared/design shared/imaging shared/foundation platform/engine platform/com
-    PRIVATE_DEPENDS plenwick/app/settings platform/win
+        platform/win
+    PRIVATE_DEPENDS plenwick/app/settings
     SANITIZED)
 
 pw_layer(stores "the parts that the back ends are built from")
@@ -108,7 +109,7 @@ pw_layer(commands "the commands of the job document")
 pw_folder(plenwick/document/commands
     HOLDS "the File menu commands of the job document and their update rules"
     DEPENDS plenwick/document
-    PRIVATE_DEPENDS plenwick/jobfile plenwick/app/settings shared/foundation
+    PRIVATE_DEPENDS plenwick/app/settings shared/foundation
     TEST_DEPENDS plenwick/jobfile)
 
 pw_layer(ui "the window layer, the controls and the dialogs")

@@ -1,4 +1,5 @@
-// Pose order of the job's pose sets and the record of a field list with its values.
+// Pose order of the job's pose sets, the record of a field list with its values and the
+// selection of an export.
 #include "plenwick/document/DocumentTypes.h"
 
 #include "plenwick/document/DocumentArchive.h"
@@ -74,4 +75,10 @@ void WriteDetails(Archive& ar, const Details& details)
     doc_archive::WriteSchema(ar, 0x0100);
     details.fields.Write(ar);
     details.values.Write(ar);
+}
+
+ExportSelection::ExportSelection(bool all)
+{
+    if (all)
+        includedFolders.append(ObjectID());
 }

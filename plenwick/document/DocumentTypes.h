@@ -265,11 +265,28 @@ struct MatchRow
 };
 using MatchRowList = QList<MatchRow>;
 
-/// The subjects chosen for an export and those of them that have no images.
-struct ExportSelection
+/// The subjects collected for an export: all chosen subjects and those of them that have no
+/// image, each in ObjectID order without repeats.
+struct SubjectSelection
 {
     ObjectIDList subjects;
     ObjectIDList withoutImages;
+};
+
+/// What an export covers, as an export engine hands it to the export loop: the folders and
+/// subjects to include and to leave out (CollectExportSubjects turns them into subjects) and
+/// the subjects collected from them.
+struct ExportSelection
+{
+    /// `all`: the included folders start with the empty id, which stands for every subject of
+    /// the job; otherwise every list is empty.
+    explicit ExportSelection(bool all = false);
+
+    ObjectIDList includedFolders;
+    ObjectIDList includedSubjects;
+    ObjectIDList excludedFolders;
+    ObjectIDList excludedSubjects;
+    SubjectSelection selection;
 };
 
 /// Resolves a chroma-key profile for an image (set on the back end by the images mode).

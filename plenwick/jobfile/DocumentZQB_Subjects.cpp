@@ -378,10 +378,10 @@ void CTheDocumentZQB::ClearSubjectPrimaryImage(const ObjectID& subject)
 
 // ---- Export
 
-ExportSelection CTheDocumentZQB::CollectExportSubjects(const ObjectIDList& includedFolders,
-                                                       const ObjectIDList& excludedFolders,
-                                                       const ObjectIDList& includedSubjects,
-                                                       const ObjectIDList& excludedSubjects) const
+SubjectSelection CTheDocumentZQB::CollectExportSubjects(const ObjectIDList& includedFolders,
+                                                        const ObjectIDList& excludedFolders,
+                                                        const ObjectIDList& includedSubjects,
+                                                        const ObjectIDList& excludedSubjects) const
 {
     std::set<ObjectID, ObjectIDLess> chosen;
     for (const ObjectID& folder : includedFolders)
@@ -410,7 +410,7 @@ ExportSelection CTheDocumentZQB::CollectExportSubjects(const ObjectIDList& inclu
     for (const ObjectID& subject : excludedSubjects)
         chosen.erase(subject);
 
-    ExportSelection selection;
+    SubjectSelection selection;
     for (const ObjectID& subject : chosen)
     {
         selection.subjects.append(subject);

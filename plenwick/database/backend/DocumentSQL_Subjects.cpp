@@ -238,8 +238,8 @@ ObjectIDList CTheDocumentSQL::FindSubjectsByID(const QString&)
     NotYetInDatabase("FindSubjectsByID");
 }
 
-ExportSelection CTheDocumentSQL::CollectExportSubjects(const ObjectIDList&, const ObjectIDList&,
-                                                       const ObjectIDList&, const ObjectIDList&) const
+SubjectSelection CTheDocumentSQL::CollectExportSubjects(const ObjectIDList&, const ObjectIDList&,
+                                                        const ObjectIDList&, const ObjectIDList&) const
 {
     NotYetInDatabase("CollectExportSubjects");
 }

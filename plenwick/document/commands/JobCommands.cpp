@@ -2,9 +2,9 @@
 #include "plenwick/document/commands/JobCommands.h"
 
 #include "plenwick/app/settings/Options.h"
+#include "plenwick/document/JobFileDialog.h"
+#include "plenwick/document/JobFileStrings.h"
 #include "plenwick/document/TheDocument.h"
-#include "plenwick/jobfile/JobFileDialog.h"
-#include "plenwick/jobfile/JobFileStrings.h"
 #include "shared/foundation/ErrorReporting.h"
 #include "shared/foundation/PathFunctions.h"
 #include "shared/foundation/UiServices.h"
@@ -127,11 +127,12 @@ bool CJobCommands::Execute(int id)
     const JobCommandEntry* entry = FindCommand(id);
     if (!entry)
         return false;
-    if (entry->handler)
+    if (!entry->handler)
+        return entry->id == JobCommandId::FileMerge || entry->id == JobCommandId::FileMergeZqb ||
+               entry->id == JobCommandId::FileMergeSql;
+    // A command its update rule disables does nothing, as a disabled menu item would.
+    if (IsEnabled(id))
         (this->*entry->handler)();
-    else if (entry->id != JobCommandId::FileMerge && entry->id != JobCommandId::FileMergeZqb &&
-             entry->id != JobCommandId::FileMergeSql)
-        return false;
     return true;
 }
 
@@ -304,12 +305,10 @@ void CJobCommands::OnFileCloseCompact()
 
 void CJobCommands::OnFileSave()
 {
-    if (m_document.IsBusy())
-        return;
     Guarded(
         [this]
         {
-            if (!m_document.Save())
+            if (m_document.IsBusy() || !m_document.Save())
                 return;
             SetTitle();
         },
@@ -318,12 +317,10 @@ void CJobCommands::OnFileSave()
 
 void CJobCommands::OnFileSaveAs()
 {
-    if (m_document.IsBusy())
-        return;
     Guarded(
         [this]
         {
-            if (!m_document.SaveAs())
+            if (m_document.IsBusy() || !m_document.SaveAs())
                 return;
             EnterJobFolder();
             SetTitle();
@@ -378,12 +375,12 @@ void CJobCommands::OnFileNewFromPspaCd()
 
 void CJobCommands::OnEditFields()
 {
-    m_document.OnEditFields(m_services.mainWindow);
+    Guarded([this] { m_document.OnEditFields(m_services.mainWindow); }, false);
 }
 
 void CJobCommands::OnImagesPurge()
 {
-    m_document.OnImagesPurge();
+    Guarded([this] { m_document.OnImagesPurge(); }, false);
 }
 
 void CJobCommands::OnFileProperties()

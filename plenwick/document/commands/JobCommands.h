@@ -97,8 +97,10 @@ public:
 
     /// The update handler: whether the command `id` is enabled now (false for an unknown id).
     bool IsEnabled(int id) const;
-    /// Runs the handler of `id`; false when this map has none for it (the id is routed on).
-    /// A command without a handler (the Merge commands) is enabled but does nothing.
+    /// Runs the handler of `id` when IsEnabled(id); false when this map has none for it (the id
+    /// is routed on). A command without a handler (the Merge commands) is enabled but does
+    /// nothing. A handler that needs a back end where there is none reports a CMyException
+    /// (E_HANDLE) through the central reporters.
     bool Execute(int id);
 
     void OnFileNew();

@@ -242,12 +242,28 @@ TEST_F(DetailsJobTest, ExportSelectionOfEveryFolderButOneSubject)
     const ObjectID ann = doc->AddSubject(folder, QStringLiteral("Ann"), {});
     const ObjectID bob = doc->AddSubject(ObjectID(), QStringLiteral("Bob"), {});
     const ObjectID cid = doc->AddSubject(folder, QStringLiteral("Cid"), {});
-    const ExportSelection all = doc->CollectExportSubjects({ObjectID(), ObjectID("NOFOLDER")}, {}, {}, {bob});
+    const SubjectSelection all =
+        doc->CollectExportSubjects({ObjectID(), ObjectID("NOFOLDER")}, {}, {}, {bob});
     ObjectIDList expected{ann, cid};
     std::sort(expected.begin(), expected.end(), ObjectIDLess());
     EXPECT_EQ(all.subjects, expected);
     EXPECT_EQ(all.withoutImages, expected);
-    const ExportSelection some =
+    const SubjectSelection some =
         doc->CollectExportSubjects({}, {folder}, {ann, bob, ObjectID("NOSUBJECT")}, {});
     EXPECT_EQ(some.subjects, ObjectIDList{bob});
+}
+
+TEST_F(DetailsJobTest, AnExportSelectionOfEverySubjectCollectsTheWholeJob)
+{
+    const ObjectID folder = doc->AddFolder(ObjectID(), QStringLiteral("A"), {});
+    const ObjectID ann = doc->AddSubject(folder, QStringLiteral("Ann"), {});
+    const ObjectID bob = doc->AddSubject(ObjectID(), QStringLiteral("Bob"), {});
+    EXPECT_TRUE(ExportSelection().includedFolders.isEmpty());
+    ExportSelection everyone(true);
+    EXPECT_EQ(everyone.includedFolders, ObjectIDList{ObjectID()});
+    everyone.selection = doc->CollectExportSubjects(everyone.includedFolders, everyone.excludedFolders,
+                                                    everyone.includedSubjects, everyone.excludedSubjects);
+    ObjectIDList expected{ann, bob};
+    std::sort(expected.begin(), expected.end(), ObjectIDLess());
+    EXPECT_EQ(everyone.selection.subjects, expected);
 }

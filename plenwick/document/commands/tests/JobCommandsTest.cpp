@@ -394,7 +394,7 @@ TEST_F(JobCommandsTest, AFailingCommandIsReportedAndTheTitleSet)
     Log().clear();
     Script().throwOnSave = true;
     ui.answers = {IDOK};
-    CJobCommands(doc, Services()).Execute(Id::FileSave);
+    CJobCommands(doc, Services()).OnFileSave(); // Execute leaves Save alone on a database job
     ASSERT_EQ(Log().size(), 2u);
     EXPECT_NE(Log()[0].find("The server went away."), std::string::npos);
     EXPECT_EQ(Log()[1], "title SQL:5");
@@ -418,4 +418,64 @@ TEST_F(JobCommandsTest, OpenByPathOpensJobFilesAndDatabaseJobs)
     ui.answers = {IDOK}; // the open error is reported
     EXPECT_EQ(commands.OpenDocumentFile(Path("missing.zqb")), nullptr);
     EXPECT_EQ(ui.messages.size(), 1);
+}
+
+TEST_F(JobCommandsTest, ACommandItsRuleDisablesDoesNotRun)
+{
+    CTheDocument doc(BackEndDatabase, 0);
+    ASSERT_TRUE(doc.OpenFile(QStringLiteral("SQL:5"), 0));
+    CJobCommands commands(doc, Services());
+    Log().clear();
+    Script().throwOnSave = true;
+    for (const int id : {Id::FileSave, Id::FileSaveAs, Id::FileCloseCompact})
+    {
+        EXPECT_FALSE(commands.IsEnabled(id)) << id;
+        EXPECT_TRUE(commands.Execute(id)) << id; // handled here: nothing is routed on
+    }
+    EXPECT_TRUE(Log().empty());
+    EXPECT_TRUE(doc.IsOpen());
+    EXPECT_TRUE(ui.messages.isEmpty());
+}
+
+TEST_F(JobCommandsTest, WithoutABackEndTheJobCommandsReportAClearError)
+{
+    CTheDocument doc(BackEndNone, 1);
+    CJobCommands commands(doc, Services());
+    for (const JobCommandEntry& entry : CJobCommands::Commands())
+    {
+        if (!entry.handler || commands.IsEnabled(entry.id))
+            continue;
+        // Disabled: Execute runs nothing.
+        Log().clear();
+        EXPECT_TRUE(commands.Execute(entry.id)) << entry.id;
+        EXPECT_TRUE(Log().empty()) << entry.id;
+    }
+    // Run directly, the handlers that need a job report that there is no back end.
+    const int needJob[] = {Id::FileClose,        Id::FileSave,       Id::FileSaveAs,
+                           Id::FileCloseCompact, Id::FileProperties, Id::EditFields};
+    for (const int id : needJob)
+    {
+        ui.messages.clear();
+        ui.answers = {IDOK};
+        (commands.*CJobCommands::FindCommand(id)->handler)();
+        ASSERT_EQ(ui.messages.size(), 1) << id;
+        EXPECT_TRUE(ui.messages[0].startsWith(QStringLiteral("No job back end: ")))
+            << ui.messages[0].toStdString();
+    }
+    EXPECT_FALSE(doc.IsOpen());
+}
+
+TEST_F(JobCommandsTest, AnSqlPathWithoutADatabaseBackEndKeepsTheOpenJob)
+{
+    const QString path = Path("kept.zqb");
+    MakeJob(path);
+    CTheDocument::UnregisterBackEnds();
+    CTheDocument::RegisterBackEnd(BackEndJobFile, typeid(CTheDocumentZQB),
+                                  [](CTheDocument* d) { return std::make_shared<CTheDocumentZQB>(d); });
+    CTheDocument doc(BackEndJobFile, 1);
+    ASSERT_TRUE(doc.OpenFile(path, 9));
+    EXPECT_THROW(doc.OpenFile(QStringLiteral("SQL:3"), 9), CMyException);
+    EXPECT_TRUE(doc.IsOpen());
+    EXPECT_EQ(doc.GetBackEndType(), BackEndJobFile);
+    EXPECT_EQ(doc.GetPathName(), path);
 }

@@ -1,6 +1,6 @@
 // The job file's message table. Texts given by the program's documents are used as given; the
 // others are plain sentences of this program's own.
-#include "plenwick/jobfile/JobFileStrings.h"
+#include "plenwick/document/JobFileStrings.h"
 
 #include "shared/foundation/Archive.h"
 
