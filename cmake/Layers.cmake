@@ -115,8 +115,7 @@ pw_folder(plenwick/document/commands
 pw_layer(ui "the window layer, the controls and the dialogs")
 pw_folder(shared/window
     HOLDS "the window layer over Qt Widgets: windows with the window system's messages, device contexts, scroll bars, timers, idle processing, system information"
-    DEPENDS platform/win
-    PRIVATE_DEPENDS shared/foundation
+    DEPENDS shared/foundation platform/win
     TEST_DEPENDS shared/window/testing
     UI)
 pw_folder(shared/window/testing

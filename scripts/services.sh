@@ -67,3 +67,32 @@ stop_mariadb()
     fi
     PW_MARIADB_DIR=""
 }
+
+# Starts one Xvfb server for the tests that need a real display and exports its name in
+# PW_TEST_DISPLAY; PW_REQUIRE_DISPLAY=1 makes those tests fail, not skip, without it.
+start_xvfb()
+{
+    local dir="$1/xvfb"
+    mkdir -p "$dir"
+    export PW_REQUIRE_DISPLAY=1
+    command -v Xvfb >/dev/null 2>&1 || { echo "Xvfb: not installed"; return 0; }
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$dir/display" >"$dir/server.log" 2>&1 &
+    PW_XVFB_PID=$!
+    local i
+    for i in $(seq 1 100); do
+        [[ -s "$dir/display" ]] && break
+        sleep 0.1
+    done
+    [[ -s "$dir/display" ]] || { echo "Xvfb: no display (see $dir/server.log)"; return 0; }
+    export PW_TEST_DISPLAY=":$(head -n 1 "$dir/display")"
+    echo "Xvfb for the tests on $PW_TEST_DISPLAY"
+}
+
+stop_xvfb()
+{
+    if [[ -n "${PW_XVFB_PID:-}" ]]; then
+        kill "$PW_XVFB_PID" 2>/dev/null || true
+        wait "$PW_XVFB_PID" 2>/dev/null || true
+        PW_XVFB_PID=""
+    fi
+}

@@ -522,12 +522,43 @@ QTransform CDC::Transform() const
     t.translate(s.viewportOrg.x, s.viewportOrg.y);
     t.scale(double(s.viewportExt.cx) / s.windowExt.cx, double(s.viewportExt.cy) / s.windowExt.cy);
     t.translate(-s.windowOrg.x, -s.windowOrg.y);
+    if (m_flipHeight)
+        t = t * QTransform(1, 0, 0, -1, 0, m_flipHeight);
     return t;
+}
+
+bool CDC::IsUnscaled() const
+{
+    return m_state.viewportExt.cx == m_state.windowExt.cx && m_state.viewportExt.cy == m_state.windowExt.cy;
 }
 
 bool CDC::IsTranslationOnly() const
 {
-    return m_state.viewportExt.cx == m_state.windowExt.cx && m_state.viewportExt.cy == m_state.windowExt.cy;
+    return IsUnscaled() && !m_flipHeight;
+}
+
+QPoint CDC::ToDevicePixel(POINT p) const
+{
+    return ToDevice(QRect(p.x, p.y, 1, 1)).topLeft();
+}
+
+void CDC::AttachImage(QImage* image, bool bottomUp)
+{
+    m_external = nullptr;
+    m_image = image;
+    m_flipHeight = bottomUp && image ? image->height() : 0;
+}
+
+void CDC::AttachDeviceOf(const CDC& other)
+{
+    m_image = other.m_image;
+    m_external = other.m_external;
+    m_bitmap = nullptr;
+    m_state = other.m_state;
+    m_deviceClip = other.m_deviceClip;
+    m_hasDeviceClip = other.m_hasDeviceClip;
+    m_flipHeight = other.m_flipHeight;
+    m_drawHook = other.m_drawHook;
 }
 
 QPoint CDC::ToDevice(POINT p) const
@@ -681,7 +712,7 @@ int CDC::GetClipBox(RECT* rect) const
 
 BOOL CDC::PtVisible(int x, int y) const
 {
-    return EffectiveClip().contains(ToDevice(POINT{x, y}));
+    return EffectiveClip().contains(ToDevicePixel(POINT{x, y}));
 }
 
 BOOL CDC::RectVisible(const RECT* rect) const
@@ -814,14 +845,21 @@ void CDC::InvertDevicePixels(const QRect& device, bool everyOther)
 {
     if (!m_image || device.isEmpty())
         return;
-    QRegion region = EffectiveClip().intersected(QRegion(device));
+    QRegion region = EffectiveClip().intersected(QRegion(device.intersected(m_image->rect())));
+    const bool fast = m_image->depth() == 32;
     for (const QRect& part : region)
         for (int y = part.top(); y <= part.bottom(); ++y)
         {
             auto* line = reinterpret_cast<QRgb*>(m_image->scanLine(y));
             for (int x = part.left(); x <= part.right(); ++x)
-                if (!everyOther || ((x + y) & 1) == 0)
+            {
+                if (everyOther && ((x + y) & 1) != 0)
+                    continue;
+                if (fast)
                     line[x] = 0xFF000000u | ((line[x] ^ 0xFFFFFFu) & 0xFFFFFFu);
+                else
+                    m_image->setPixel(x, y, 0xFF000000u | ((m_image->pixel(x, y) ^ 0xFFFFFFu) & 0xFFFFFFu));
+            }
         }
     Touched(device);
 }
@@ -974,17 +1012,18 @@ BOOL CDC::LineTo(int x, int y)
         return TRUE;
     if (from.x == x && from.y == y)
         return TRUE;
-    Scope p(*this, !(IsTranslationOnly() && m_state.penWidth <= 1));
+    const bool pixels1 = IsUnscaled() && m_state.penWidth <= 1;
+    Scope p(*this, !pixels1);
     if (!p)
         return FALSE;
     ApplyRop(*p, m_state.rop2);
     QPen pen = CurrentQPen();
-    if (IsTranslationOnly() && m_state.penWidth <= 1)
+    if (pixels1)
     {
         // One-pixel lines: the points of the line from the start up to, not including, the end,
         // with the pen's dash pattern counted along the line.
-        QPoint a = ToDevice(from);
-        QPoint b = ToDevice(POINT{x, y});
+        QPoint a = ToDevicePixel(from);
+        QPoint b = ToDevicePixel(POINT{x, y});
         static const std::vector<int> dash{18, 6}, dot{3, 3}, dashDot{9, 6, 3, 6},
             dashDotDot{9, 3, 3, 3, 3, 3};
         const std::vector<int>* pattern = nullptr;
@@ -1063,7 +1102,7 @@ COLORREF CDC::SetPixel(int x, int y, COLORREF colour)
 
 BOOL CDC::SetPixelV(int x, int y, COLORREF colour)
 {
-    QPoint d = ToDevice(POINT{x, y});
+    QPoint d = ToDevicePixel(POINT{x, y});
     if (m_image)
     {
         if (!m_image->rect().contains(d) || !EffectiveClip().contains(d))
@@ -1081,7 +1120,7 @@ BOOL CDC::SetPixelV(int x, int y, COLORREF colour)
 
 COLORREF CDC::GetPixel(int x, int y) const
 {
-    QPoint d = ToDevice(POINT{x, y});
+    QPoint d = ToDevicePixel(POINT{x, y});
     if (!m_image || !m_image->rect().contains(d) || !EffectiveClip().contains(d))
         return CLR_INVALID;
     return ColorRefOf(m_image->pixel(d));
@@ -1136,6 +1175,7 @@ bool CDC::BlitFrom(const QRect& dest, const QImage& source, const QRect& sourceR
         QRegion region = EffectiveClip().intersected(QRegion(dest.intersected(m_image->rect())));
         const int ox = sourceRect.left() - dest.left();
         const int oy = sourceRect.top() - dest.top();
+        const bool fast = m_image->depth() == 32;
         for (const QRect& part : region)
             for (int y = part.top(); y <= part.bottom(); ++y)
             {
@@ -1146,8 +1186,12 @@ bool CDC::BlitFrom(const QRect& dest, const QImage& source, const QRect& sourceR
                     int sxx = x + ox;
                     QRgb src = source.rect().contains(sxx, syy) ? source.pixel(sxx, syy) : 0xFF000000u;
                     QRgb out;
-                    if (BlitOp(rop, src, line[x], out))
+                    if (!BlitOp(rop, src, fast ? line[x] : m_image->pixel(x, y), out))
+                        continue;
+                    if (fast)
                         line[x] = out;
+                    else
+                        m_image->setPixel(x, y, out);
                 }
             }
         Touched(dest);
@@ -1170,8 +1214,11 @@ BOOL CDC::BitBlt(int x, int y, int width, int height, CDC* source, int sx, int s
         return source && source->m_image ? TRUE : FALSE;
     QRect dest = ToDevice(QRect(x, y, width, height));
     QRect from = source->ToDevice(QRect(sx, sy, width, height));
-    // A copy first, so that a window can blit onto itself.
+    // A copy first, so that a window can blit onto itself; between a bottom-up and a top-down
+    // device the rows turn over.
     QImage copy = source->m_image->copy(from);
+    if (source->BottomUp() != BottomUp())
+        copy = copy.mirrored(false, true);
     return BlitFrom(dest, copy, QRect(QPoint(0, 0), from.size()), rop) ? TRUE : FALSE;
 }
 
@@ -1182,6 +1229,8 @@ BOOL CDC::StretchBlt(int x, int y, int width, int height, CDC* source, int sx, i
         return FALSE;
     QRect from = source->ToDevice(QRect(sx, sy, sw, sh).normalized());
     QImage copy = source->m_image->copy(from);
+    if (source->BottomUp() != BottomUp())
+        copy = copy.mirrored(false, true);
     if ((width < 0) != (sw < 0) || (height < 0) != (sh < 0))
         copy = copy.mirrored((width < 0) != (sw < 0), (height < 0) != (sh < 0));
     QRect dest = ToDevice(QRect(x, y, width, height).normalized());

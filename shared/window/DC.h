@@ -162,6 +162,13 @@ public:
     const QFont& Font() const { return m_state.font; }
     int GetDeviceCaps(int index) const;
 
+protected:
+    /// Makes `image` the device; with `bottomUp` its rows are stored from the bottom of the picture
+    /// up (a device-independent bitmap), so drawing is flipped onto it.
+    void AttachImage(QImage* image, bool bottomUp);
+    /// Draws on the device of `other` with its state (the fallback of a memory DC).
+    void AttachDeviceOf(const CDC& other);
+
 private:
     struct State
     {
@@ -198,6 +205,9 @@ private:
     void ResetState();
     QTransform Transform() const;
     bool IsTranslationOnly() const;
+    bool IsUnscaled() const;
+    QPoint ToDevicePixel(POINT p) const;
+    bool BottomUp() const { return m_flipHeight != 0; }
     QRegion EffectiveClip() const;
     bool ClipRegion(QRegion& region) const;
     QRect DeviceBounds() const;
@@ -220,6 +230,7 @@ private:
     std::vector<State> m_saved;
     QRegion m_deviceClip; // empty: the whole device
     bool m_hasDeviceClip = false;
+    int m_flipHeight = 0; // the height of a bottom-up device, 0 for a top-down one
     std::function<void(const QRect&)> m_drawHook;
 };
 
