@@ -126,7 +126,7 @@ bool CMainFrame_School::Create(int lastMode)
     layout->setContentsMargins(0, 0, 0, 0);
     for (int mode = Mode::Details; mode <= Mode::TemplateDesigner; ++mode)
     {
-        auto* frame = new CChildFrame(mode, ModeMenuIds[mode - 1], client);
+        auto* frame = new CModeFrame(mode, ModeMenuIds[mode - 1], client);
         m_frames[static_cast<std::size_t>(mode - 1)] = frame;
         layout->addWidget(frame, 0, 0);
     }
@@ -136,7 +136,7 @@ bool CMainFrame_School::Create(int lastMode)
     return true;
 }
 
-CChildFrame* CMainFrame_School::GetModeFrame(int mode) const
+CModeFrame* CMainFrame_School::GetModeFrame(int mode) const
 {
     if (mode < Mode::Details || mode > Mode::TemplateDesigner)
         return nullptr;
@@ -145,7 +145,7 @@ CChildFrame* CMainFrame_School::GetModeFrame(int mode) const
 
 bool CMainFrame_School::SwitchMode(int mode)
 {
-    CChildFrame* frame = GetModeFrame(mode);
+    CModeFrame* frame = GetModeFrame(mode);
     if (!frame)
         return false;
     if (mode == m_currentMode)
@@ -270,7 +270,7 @@ bool CMainFrame_School::OnCommand(int id)
         return true;
     for (int mode : {Mode::Details, Mode::Images, Mode::Match, Mode::TemplateDesigner})
     {
-        CChildFrame* frame = GetModeFrame(mode);
+        CModeFrame* frame = GetModeFrame(mode);
         if (frame != m_activeFrame && frame->OnCommand(id))
             return true;
     }

@@ -33,7 +33,7 @@ public:
     /// Shows the frame of `mode` (1-5) with its menu and accelerators; false for another number.
     bool SwitchMode(int mode);
     int GetCurrentMode() const { return m_currentMode; }
-    CChildFrame* GetModeFrame(int mode) const;
+    CModeFrame* GetModeFrame(int mode) const;
     /// Runs the command `id` along the routing: the frame's own commands, the job commands,
     /// the active mode frame, then the other mode frames (Poses only while active).
     bool OnCommand(int id);
@@ -65,8 +65,8 @@ private:
     CJobCommands m_commands;
     int m_currentMode = Mode::None;
     bool m_busy = false;
-    std::array<CChildFrame*, 5> m_frames{};
-    CChildFrame* m_activeFrame = nullptr;
+    std::array<CModeFrame*, 5> m_frames{};
+    CModeFrame* m_activeFrame = nullptr;
     MenuSpec m_menu;
     std::vector<Accelerator> m_accelerators;
     std::vector<QAction*> m_acceleratorActions;

@@ -14,7 +14,7 @@ const char* ModeName(int mode)
 }
 } // namespace
 
-CChildFrame::CChildFrame(int mode, int menuId, QWidget* parent)
+CModeFrame::CModeFrame(int mode, int menuId, QWidget* parent)
     : QWidget(parent), m_mode(mode), m_menuId(menuId)
 {
     setObjectName(QStringLiteral("ModeFrame%1").arg(mode));
@@ -28,23 +28,23 @@ CChildFrame::CChildFrame(int mode, int menuId, QWidget* parent)
     hide();
 }
 
-void CChildFrame::Activate()
+void CModeFrame::Activate()
 {
     show();
     raise();
 }
 
-void CChildFrame::Deactivate()
+void CModeFrame::Deactivate()
 {
     hide();
 }
 
-void CChildFrame::SetViewFocus()
+void CModeFrame::SetViewFocus()
 {
     setFocus(Qt::OtherFocusReason);
 }
 
-bool CChildFrame::OnCommand(int)
+bool CModeFrame::OnCommand(int)
 {
     return false;
 }

@@ -45,10 +45,10 @@ struct Accelerator
     int command;
 };
 
-class CChildFrame : public QWidget
+class CModeFrame : public QWidget
 {
 public:
-    CChildFrame(int mode, int menuId, QWidget* parent);
+    CModeFrame(int mode, int menuId, QWidget* parent);
 
     int GetMode() const { return m_mode; }
     /// The id of the frame's menu and accelerator resource.
