@@ -29,36 +29,7 @@ bool CGridCore::SetItem(const ITEM& item)
     CGridCell* cell = GetCell(item.row, item.col);
     if (!cell)
         return false;
-    if (item.mask & MaskText)
-    {
-        cell->text = CarriageReturnsToPilcrows(item.text);
-        cell->noText = item.noText;
-    }
-    if (item.mask & MaskValue)
-        cell->value = item.value;
-    if (item.mask & MaskType)
-    {
-        cell->type = item.type;
-        cell->typeParameter = item.typeParameter;
-    }
-    if (item.mask & MaskImage)
-        cell->image = item.image;
-    if (item.mask & MaskState)
-        cell->state = item.state;
-    if (item.mask & MaskBkColour)
-        cell->bkColour = item.bkColour;
-    if (item.mask & MaskFgColour)
-        cell->fgColour = item.fgColour;
-    if (item.mask & MaskFormat)
-        cell->format = item.format;
-    if (item.mask & MaskFont)
-        cell->font = item.font;
-    if (item.mask & MaskEllipsis)
-        cell->ellipsis = item.ellipsis;
-    if (item.mask & MaskExtra)
-        cell->extra = item.extra;
-    if (item.mask & MaskData)
-        cell->data = item.data;
+    ApplyTemplate(cell, item);
     return true;
 }
 
