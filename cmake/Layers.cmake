@@ -102,7 +102,7 @@ pw_folder(plenwick/database
 pw_folder(plenwick/database/backend
     HOLDS "the database back end of the job document: the object, its statement cache, scope filters, code lookups and path templates"
     DEPENDS plenwick/document plenwick/images/cache shared/design
-    PRIVATE_DEPENDS plenwick/database plenwick/app/settings platform/com shared/foundation
+    PRIVATE_DEPENDS plenwick/database plenwick/app/settings platform/com shared/foundation platform/icm
     TEST_DEPENDS shared/foundation)
 
 pw_layer(commands "the commands of the job document")

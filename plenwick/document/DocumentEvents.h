@@ -268,6 +268,22 @@ public:
     int mode;
 };
 
+/// Asks the views to select subjects; the fields of ImageSelectEvent (a class apart, so that
+/// a listener of one never takes the other).
+class ItemSelectEvent : public Event
+{
+public:
+    ItemSelectEvent(int selectFlag = 0, const ObjectID& subjectId = {},
+                    const QList<ObjectID>& subjectIds = {}, int selectMode = 2)
+        : flag(selectFlag), id(subjectId), ids(subjectIds), mode(selectMode)
+    {
+    }
+    int flag;
+    ObjectID id;
+    QList<ObjectID> ids;
+    int mode;
+};
+
 // ---- matches
 /// Base of the match-row events: the row key.
 class MatchEvent : public Event

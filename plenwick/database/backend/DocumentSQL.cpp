@@ -44,6 +44,9 @@ void CTheDocumentSQL::ResetJobCaches()
     m_fullMaskImageCache.Clear();
     m_backgroundScreen.Clear();
     m_backgroundFull.Clear();
+    // Job lifecycle and colour profiles
+    m_selectedQueue.clear();
+    m_colorProfiles.clear();
 }
 
 QString CTheDocumentSQL::LastInsertIdText() const

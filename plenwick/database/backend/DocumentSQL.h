@@ -15,8 +15,10 @@
 #include "shared/design/GraphicsCache.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <utility>
 
@@ -24,6 +26,16 @@ namespace sql
 {
 class Server;
 }
+
+/// A new global id of a job object: a fresh GUID as 22 URL-safe Base64 characters.
+QByteArray NewGID();
+
+/// The job chooser of the File commands (after the connection is made sure of): true with
+/// `path` set to the chosen job's path (a new job's without an id) and, for a new job, the
+/// chosen season, workspace, account, sub-sample and offer (each only when chosen) and the
+/// auxiliary name and folder written into `properties`. "NoOffer" in `properties` offers the
+/// no-offer choice.
+bool ChooseSqlJob(QWidget* parent, const QString& title, bool newJob, QString& path, PropertyMap* properties);
 
 /// Reads on demand through the statement cache and keeps what it read in per-job caches that a
 /// reset empties. Built over the one process-wide connection, which it never opens or closes.
@@ -154,6 +166,83 @@ public:
     /// store's name; keeps the statements, the job's ids and name and the template folder.
     void ResetJobCaches();
 
+    // ---- Job lifecycle (DocumentSQL_File.cpp)
+    /// Bits of the open flags of OpenFile and ReopenFile; others are ignored.
+    static constexpr int OpenNoColorSpace = 0x04;  // the default colour space is not applied
+    static constexpr int OpenWithTemplates = 0x08; // template folders too, and a design rescan
+    static constexpr int OpenNoAuxiliary = 0x10;   // the auxiliary store is not opened
+    bool Close() override;
+    /// Deletes the job that is (or was last) open in one transaction, then its auxiliary file
+    /// unless another job names the same file. False when no job was opened.
+    bool RemoveFile() override;
+    void SetFileActive(bool active) override;
+    /// Writes pending work, then empties every cache; a listener may refuse first.
+    void RefreshFile() override;
+    /// The base count and events, then the pending writes are written.
+    void Freeze(int number) override;
+    bool Unfreeze(int number) override;
+    /// Closes any open job, reads the job's row and opens it; false when there is no such
+    /// row or the user would not go on without the job's auxiliary store.
+    bool OpenJob(int32_t jobId, int flags);
+    /// Applies the program's default colour space to each image type that has none (every
+    /// type with `always`), reporting what it did.
+    void ApplyDefaultColorSpace(bool always);
+    /// Opens the auxiliary store for the job: an empty name is the server's store, else the
+    /// SQLite file at `path`. False when it cannot be opened; nothing changes then.
+    bool OpenAuxiliaryStore(const QString& name, const QString& path);
+
+    // ---- Job identity, job switches and lookups (DocumentSQL_JobLookup.cpp)
+    bool LookupImage(QWidget* parent) override;
+    bool LookupSubject(QWidget* parent) override;
+    /// Closes the open job unless it is `jobId`, then opens that job (flags 9); false for id 0
+    /// or when it cannot be opened.
+    bool SwitchToJob(int32_t jobId);
+    /// Opens the job of the image or subject (any job of the database) and selects it, with
+    /// the subject matched to the image, or the subject's primary image.
+    bool GoToImage(const ObjectID& imageId);
+    bool GoToSubject(const ObjectID& subjectId);
+    /// The job of an image or a subject in the whole database; 0 when none.
+    int32_t JobOfImage(const ObjectID& imageId) const;
+    int32_t JobOfSubject(const ObjectID& subjectId) const;
+
+    // ---- Job folder lists (DocumentSQL_FilePaths.cpp)
+    /// Reads the Paths rows of the job's scope into the job's four folder lists and the job's
+    /// half of the program's path settings ("Designs" only `withTemplates`).
+    void LoadJobPaths(bool withTemplates);
+    /// Empties the job's four lists and the job's half of the program's path settings.
+    void ClearJobPaths();
+    const QStringList& GetJobImagePaths() const
+    {
+        return m_imagePaths;
+    }
+    const QStringList& GetJobGraphicPaths() const
+    {
+        return m_graphicPaths;
+    }
+    const QStringList& GetJobBackgroundPaths() const
+    {
+        return m_backgroundPaths;
+    }
+    const QStringList& GetJobTemplatePaths() const
+    {
+        return m_templatePaths;
+    }
+
+    // ---- Colour profiles of image types (DocumentSQL_ColorProfile.cpp)
+    /// Kind -2 is an embedded profile (its bytes), 0 no choice, else a colour-space number.
+    struct ColorProfileRecord
+    {
+        int32_t kind = 0;
+        QByteArray bytes;
+    };
+    /// The type's record, read once per reset.
+    const ColorProfileRecord& GetColorProfileRecord(int imageType) const;
+    /// Stores the record (a profile row for embedded bytes, then the type's choice) in one
+    /// transaction, then caches it and emits icmChanged.
+    void StoreColorProfile(const ColorProfileRecord& record, int imageType);
+    /// The program's default colour space for bitmaps, applied to one type.
+    void ApplyDefaultBitmapSpace(int imageType);
+
 protected:
     // The open job (filled by the job loader).
     int32_t m_jobId = 0;
@@ -191,4 +280,15 @@ private:
     ImageCache m_backgroundScreen{16};
     ImageCache m_backgroundFull{16};
     bool m_deferImageWrites = true;
+
+    // ---- Job lifecycle and folder lists
+    bool m_jobWasOpened = false;     // m_jobId names a job this back end opened or made
+    bool m_closeFlushFailed = false; // Close goes on after a failed write of the pending work
+    QString m_selectedQueue;
+    QStringList m_imagePaths;
+    QStringList m_graphicPaths;
+    QStringList m_backgroundPaths;
+    QStringList m_templatePaths;
+    // ---- Colour profiles, by image type
+    mutable std::map<int, ColorProfileRecord> m_colorProfiles;
 };

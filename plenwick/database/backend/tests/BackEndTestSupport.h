@@ -6,7 +6,14 @@
 #include "plenwick/database/backend/DocumentSQL.h"
 #include "plenwick/database/tests/DatabaseTestSupport.h"
 
+#include "shared/foundation/Event.h"
+#include "shared/foundation/EventSink.h"
+
+#include <QRegularExpression>
+
+#include <deque>
 #include <memory>
+#include <typeinfo>
 #include <vector>
 
 /// Forwards to a real connection and records every text run and every statement prepared.
@@ -60,6 +67,12 @@ public:
         m_isOpen = true;
     }
     void SetClosed() { m_isOpen = false; }
+    bool HasAuxiliary() const { return m_hasAuxiliary; }
+    const QString& AuxiliaryName() const { return m_auxiliaryName; }
+    const QString& AuxiliaryPath() const { return m_auxiliaryPath; }
+    int32_t SeasonId() const { return m_seasonId; }
+    int32_t OfferId() const { return m_offerId; }
+    bool IsPrePaid() const { return m_isPrePaid; }
 
     // The job's details are not read from the database yet: the job has none.
     const DetailsSetup& GetDetailsSetup() const override { return m_setup; }
@@ -82,4 +95,70 @@ protected:
     std::unique_ptr<sql::MySql> Killer() const { return s_database->Connect(); }
 
     static std::unique_ptr<ScratchDatabase> s_database;
+};
+
+/// Inserts a Jobs row named `name` (a scope id of 0 stays NULL) on `connection`; its id.
+inline int32_t InsertTestJob(sql::Server& connection, const QString& name, int32_t season = 0,
+                             int32_t workspace = 0, int32_t account = 0, const QString& auxiliary = QString())
+{
+    auto insert = connection.Prepare("INSERT INTO Jobs (Name,SeasonID,WorkspaceID,AccountID,Auxiliary) "
+                                     "VALUES (?,?,?,?,?)",
+                                     5);
+    insert->SetParam(0, sql::Value(name));
+    const int32_t scope[] = {season, workspace, account};
+    for (int i = 0; i < 3; ++i)
+    {
+        if (scope[i] != 0)
+            insert->SetParam(i + 1, sql::Value(scope[i]));
+        else
+            insert->SetParam(i + 1);
+    }
+    insert->SetParam(4, sql::Value(auxiliary));
+    insert->Execute();
+    return static_cast<int32_t>(connection.LastInsertId());
+}
+
+/// Inserts a job row as InsertTestJob does and opens that job through OpenFile with its job
+/// path, as the program does; the job id (the test fails when the open does). The default flags
+/// open no auxiliary store and leave the colour spaces alone.
+inline int32_t OpenNewTestJob(CTheDocumentSQL& document, sql::Server& connection, const QString& name,
+                              int flags = CTheDocumentSQL::OpenNoAuxiliary |
+                                          CTheDocumentSQL::OpenNoColorSpace,
+                              int32_t season = 0, int32_t workspace = 0, int32_t account = 0)
+{
+    const int32_t jobId = InsertTestJob(connection, name, season, workspace, account);
+    const bool opened = document.OpenFile(QStringLiteral("SQL:%1:%2").arg(name).arg(jobId), flags);
+    EXPECT_TRUE(opened) << "job " << jobId << " did not open";
+    return jobId;
+}
+
+/// Records every message box like RecordedMessages and answers from a script (IDOK once the
+/// script is used up).
+class ScriptedMessages : public RecordedMessages
+{
+public:
+    int MessageBox(const QString& text, const QString& caption, unsigned style) override
+    {
+        RecordedMessages::MessageBox(text, caption, style);
+        if (answers.empty())
+            return IDOK;
+        const int answer = answers.front();
+        answers.pop_front();
+        return answer;
+    }
+    std::deque<int> answers;
+};
+
+/// Records the class names of the events delivered to it, in order.
+class EventNames : public EventSink
+{
+public:
+    int OnEvent(EventSource*, const Event* event) override
+    {
+        QString name = QString::fromLatin1(typeid(*event).name());
+        name.remove(QRegularExpression(QStringLiteral("^[0-9]+")));
+        names << name;
+        return 0;
+    }
+    QStringList names;
 };
