@@ -100,9 +100,10 @@ pw_folder(plenwick/database
     PRIVATE_DEPENDS plenwick/app/settings shared/foundation
     TEST_DEPENDS plenwick/document)
 pw_folder(plenwick/database/backend
-    HOLDS "the database back end of the job document: the object, its statement cache, scope filters, code lookups and path templates"
-    DEPENDS plenwick/document plenwick/images/cache shared/design
-    PRIVATE_DEPENDS plenwick/database plenwick/app/settings platform/com shared/foundation platform/icm
+    HOLDS "the database back end of the job document: the object, its statement cache, scope filters, code lookups and path templates, subjects, masks and matches"
+    DEPENDS plenwick/document plenwick/images/cache shared/design plenwick/match/table
+    PRIVATE_DEPENDS plenwick/database plenwick/app/settings platform/com shared/foundation plenwick/details/values
+        shared/imaging platform/engine platform/icm
     TEST_DEPENDS shared/foundation)
 
 pw_layer(commands "the commands of the job document")

@@ -55,7 +55,9 @@ void BindBytes(MYSQL_BIND& bind, InputBuffer& buffer, enum_field_types type, QBy
     buffer.bytes = std::move(bytes);
     buffer.length = static_cast<unsigned long>(buffer.bytes.size());
     bind.buffer_type = type;
-    bind.buffer = buffer.bytes.isEmpty() ? nullptr : buffer.bytes.data();
+    // A null buffer would send NULL: an empty text is sent as an empty text.
+    static char empty = 0;
+    bind.buffer = buffer.bytes.isEmpty() ? &empty : buffer.bytes.data();
     bind.buffer_length = buffer.length;
     bind.length = &buffer.length;
 }

@@ -158,11 +158,6 @@ void CTheDocumentSQL::ForgetDeferredWrites()
     Remove(this);
 }
 
-bool CTheDocumentSQL::FlushPendingMatches()
-{
-    return false;
-}
-
 bool CTheDocumentSQL::WritePendingImageChange()
 {
     return false;

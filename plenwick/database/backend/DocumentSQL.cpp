@@ -47,6 +47,8 @@ void CTheDocumentSQL::ResetJobCaches()
     // Job lifecycle and colour profiles
     m_selectedQueue.clear();
     m_colorProfiles.clear();
+    m_matches.Reset();
+    m_subjects.Reset(); // the name keys and the ID index last
 }
 
 QString CTheDocumentSQL::LastInsertIdText() const

@@ -4,8 +4,11 @@
 #pragma once
 
 #include "plenwick/database/backend/CodeCache.h"
+#include "plenwick/database/backend/MatchCache.h"
 #include "plenwick/database/backend/ScopeFilter.h"
 #include "plenwick/database/backend/StatementCache.h"
+#include "plenwick/database/backend/SubjectCaches.h"
+#include "plenwick/document/DetailColumns.h"
 #include "plenwick/document/FileStamp.h"
 #include "plenwick/document/MaskImageCache.h"
 #include "plenwick/document/Offer.h"
@@ -291,4 +294,94 @@ private:
     QStringList m_templatePaths;
     // ---- Colour profiles, by image type
     mutable std::map<int, ColorProfileRecord> m_colorProfiles;
+    // ---- Subjects: records, folder links, labels and indexes (DocumentSQL_Subject*.cpp)
+public:
+    /// The cached record of a subject, read first when it is not cached. When the job's id list
+    /// is at hand, the uncached subjects that follow it in the list are read with it, up to a
+    /// page of kSubjectPage in two queries. An id that names no subject is cached as a record
+    /// that holds only its id. Database errors propagate and cache nothing.
+    const SubjectRecord& LoadSubject(const ObjectID& subject) const;
+    static constexpr int kSubjectPage = 500;
+    /// The subject of any job of the database whose key is `key`; empty when none.
+    ObjectID FindSubjectInAnyJob(const QString& key) const;
+    /// The job of the subject's row; 0 when there is none.
+    int32_t GetSubjectJob(const ObjectID& subject) const;
+    /// After the subject's details changed: its name key is dropped and its entry of the ID
+    /// index follows its new ID value.
+    void InvalidateSubjectNameKey(const ObjectID& subject);
+    /// Drops every name key and the ID index (rebuilt on the next lookup).
+    void InvalidateSubjectNameKeys();
+    /// The subject fields split over `values` (every field with `allFields`, else only those
+    /// that have an entry): column-stored fields and row-stored fields.
+    DetailColumns SplitSubjectColumns(const DetailsValues& values, bool allFields) const;
+
+private:
+    const std::vector<ObjectID>& SubjectIdVector() const;
+    void LoadSubjectPage(const std::vector<ObjectID>& ids) const;
+    void AddSubjectToIdIndex(const ObjectID& subject);
+    void RemoveSubjectFromIdIndex(const ObjectID& subject);
+    void RemoveSubjectFromLabelIndex(const ObjectID& subject);
+    void AddSubjectToLabelIndex(const ObjectID& subject, const QString& label);
+    /// The detail rows of the subject just inserted (LAST_INSERT_ID()), inside its transaction.
+    void InsertSubjectDetails(const DetailColumns& split);
+    /// One value of a subject field: its extras row, or its column of SubjectDetails.
+    void WriteSubjectDetail(const ObjectID& subject, const DetailsField& field, const VARIANT& value);
+    /// Every column-stored value of the split in one statement.
+    void WriteSubjectColumns(const ObjectID& subject, const DetailColumns& split);
+
+    mutable SubjectCaches m_subjects;
+
+    // ---- Matches: the match cache, its writes and the shifts (DocumentSQL_Matches*.cpp)
+public:
+    /// The match cache, loaded first (one statement) when it carries the reload mark.
+    MatchCache& GetMatchCache() const;
+    /// The cached row of an image; an empty row for an unmatched or unknown id.
+    const MatchRow& MatchOf(const ObjectID& image) const;
+    /// Puts the row into the cache, keeps the indexes and lists right, and writes it (queues it
+    /// while a shift batches its writes).
+    void StoreMatch(const ObjectID& image, const MatchRow& row);
+    /// The single-row write: the row deleted for kind 0, else upserted.
+    void WriteMatchRow(const ObjectID& image, const MatchRow& row);
+    /// How many rows wait for FlushPendingMatches.
+    size_t PendingMatchCount() const
+    {
+        return m_matches.pending.size();
+    }
+    static constexpr int kMatchFlushBatch = 32;
+    /// The images of one object in number order (then by id), built once until a change.
+    const ObjectIDList& SubjectMatchList(const ObjectID& subject) const;
+    const ObjectIDList& FamilyMatchList(const ObjectID& family) const;
+    const ObjectIDList& FolderMatchList(const ObjectID& folder) const;
+    /// Kind 2 subjects, 4 families, 1 folders; any other kind: empty.
+    ObjectIDList GetMatchesOfKind(int kind, const ObjectID& object) const;
+    /// A duplicated image is matched like its source (lock included) and is not primary.
+    void CopyMatchWithoutPrimary(const ObjectID& newImage, const ObjectID& source);
+    /// Matches the individual image of `number` (from 1; outside the images throws
+    /// std::out_of_range), clearing its lock.
+    void SetMatchTargetAt(int number, const MatchTarget& target);
+    /// Matches an image (an empty id adds a new individual image without picture); with the
+    /// MatchTableSlide setting a matched image's targets shift right instead.
+    void SetMatchTarget(const ObjectID& image, const MatchTarget& target);
+    /// The match cache's part of adding and removing an image: a new image gets its own empty
+    /// row, a removed one loses its row and its object's cached list.
+    void AddImageMatchRow(const ObjectID& image);
+    void RemoveImageMatchRows(const ObjectID& image);
+
+private:
+    const ObjectIDList& BuildMatchList(int kind, const ObjectID& object) const;
+    /// The individual images in number order.
+    std::vector<ObjectID> MatchTableRows() const;
+    /// The position of a row key among `rows`: -1 when it is not one of them, the count for
+    /// the empty key.
+    static int RowPosition(const std::vector<ObjectID>& rows, const ObjectID& key);
+    bool CanMoveRightFrom(const std::vector<ObjectID>& rows, int position) const;
+    bool MoveRightFrom(int position);
+    bool MoveLeftFrom(int position);
+    int StartOfRun(const std::vector<ObjectID>& rows, int position) const;
+    int EndOfRun(const std::vector<ObjectID>& rows, int position) const;
+    void ShiftMatchesRight(int start, const MatchTarget& target);
+    void ShiftMatchesLeft(int start, const MatchTarget& target);
+    ObjectID AddBlankIndividualImage(int position);
+
+    mutable MatchState m_matches;
 };

@@ -76,6 +76,8 @@ public:
 
     // The job's details are not read from the database yet: the job has none.
     const DetailsSetup& GetDetailsSetup() const override { return m_setup; }
+    /// The setup the back end answers, for tests that give the job detail fields.
+    DetailsSetup& Setup() { return m_setup; }
     DetailsValues GetFileDetails() const override { return {}; }
 
 private:

@@ -282,3 +282,8 @@ SELECT Path FROM Paths WHERE Type=0 AND (((SeasonID=7 OR SeasonID IS NULL) AND W
 SELECT Type,Path FROM Paths WHERE (((SeasonID=7 OR SeasonID IS NULL) AND WorkspaceID IS NULL AND AccountID IS NULL) AND JobID IS NULL OR JobID=12) AND (Used=0 OR Used=1) ORDER BY Type,Sequence
 UPDATE Fields SET Sequence=NULL WHERE (((SeasonID=7 OR SeasonID IS NULL) AND WorkspaceID IS NULL AND AccountID IS NULL) AND JobID IS NULL OR JobID=12) AND FieldSet=?
 UPDATE Jobs SET OfferID=NULL WHERE JobID=12
+SELECT Subjects.SubjectGID,Subjects.SubjectKey,SubjectLabels.Label FROM Subjects LEFT JOIN SubjectDetails USING (SubjectID) LEFT JOIN SubjectLabels ON (Subjects.SubjectID=SubjectLabels.SubjectID) WHERE Subjects.SubjectID=?
+SELECT Subjects.SubjectID,Subjects.SubjectGID,Subjects.SubjectKey,SubjectLabels.Label FROM Subjects LEFT JOIN SubjectDetails USING (SubjectID) LEFT JOIN SubjectLabels ON (Subjects.SubjectID=SubjectLabels.SubjectID) WHERE Subjects.SubjectID IN (?:3)
+SELECT SubjectID,FieldID,TextValue,IntegerValue,FloatValue,DateValue,BlobValue FROM SubjectExtras WHERE SubjectID IN (?:3)
+(SELECT SubjectID FROM Subjects WHERE FolderID=?) UNION (SELECT SubjectID FROM SubjectFolders WHERE FolderID=? AND Type>=0)
+INSERT INTO SubjectDetails (SubjectID) VALUES (LAST_INSERT_ID())

@@ -1,0 +1,238 @@
+// CTheDocumentSQL: creating and deleting subjects, their keys, flags and labels, with the cache
+// upkeep and the events of each change. The detail values are written in
+// DocumentSQL_SubjectDetails.cpp.
+#include "plenwick/database/backend/DocumentSQL.h"
+
+#include "platform/com/Guid.h"
+#include "plenwick/database/SqlServer.h"
+#include "plenwick/document/DocumentEvents.h"
+
+#include <algorithm>
+
+namespace
+{
+// A fresh global id: the URL-safe Base64 of a new GUID (22 characters).
+QByteArray NewGid()
+{
+    GUID guid;
+    CoCreateGuid(&guid);
+    return GidFromBytes(reinterpret_cast<const uint8_t*>(&guid));
+}
+
+// Rolls back without hiding the error that made the caller give up.
+void RollbackQuietly(sql::Server& server)
+{
+    try
+    {
+        server.Rollback();
+    }
+    catch (...)
+    {
+    }
+}
+} // namespace
+
+ObjectID CTheDocumentSQL::AddSubject(const ObjectID& homeFolder, const QString& label,
+                                     const DetailsValues& values)
+{
+    SubjectRecord record;
+    record.label = label;
+    record.details = values;
+    return InsertSubject(record, homeFolder);
+}
+
+ObjectID CTheDocumentSQL::AddEmptySubject(const ObjectID& homeFolder, int flag)
+{
+    SubjectRecord record;
+    record.flag = flag;
+    return InsertSubject(record, homeFolder);
+}
+
+ObjectID CTheDocumentSQL::InsertSubject(const SubjectRecord& given, const ObjectID& homeFolder)
+{
+    SubjectRecord record = given;
+    sql::Server& server = Server();
+    server.BeginTransaction();
+    try
+    {
+        auto insert =
+            server.Prepare("INSERT INTO Subjects (SubjectGID,SubjectKey,JobID,FolderID) VALUES (?,?,?,?)", 4);
+        if (record.gid.isEmpty() && !record.id.IsEmpty())
+            record.gid = GidToText(record.id);
+        if (record.gid.isEmpty())
+            record.gid = NewGid();
+        insert->SetParam(0, sql::Value(QString::fromLatin1(record.gid)));
+        insert->SetParam(1, sql::Value(record.key.isEmpty() ? RandomUserKey() : record.key));
+        insert->SetParam(2, sql::Value(m_jobId));
+        insert->SetParam(3, sql::Value(homeFolder.Text()));
+        insert->Execute();
+        InsertSubjectDetails(SplitSubjectColumns(record.details, false));
+        if (!record.label.isEmpty())
+        {
+            auto label = m_statements->Prepare(
+                "INSERT INTO SubjectLabels (SubjectID,Label) VALUES (LAST_INSERT_ID(),?)", 1);
+            label->SetParam(0, sql::Value(record.label));
+            label->Execute();
+        }
+        server.Commit();
+    }
+    catch (...)
+    {
+        RollbackQuietly(server);
+        throw;
+    }
+
+    const ObjectID subject(server.Execute("SELECT LAST_INSERT_ID()")->GetScalar().ToString());
+    if (!m_subjects.idsStale)
+    {
+        m_subjects.ids.push_back(subject);
+        m_subjects.idsUnsorted = true;
+    }
+    // The database may have given the row another key than the one bound.
+    const QString storedKey =
+        server.Execute("SELECT SubjectKey FROM Subjects WHERE SubjectID=LAST_INSERT_ID()")
+            ->GetScalar()
+            .ToString();
+    record.id = subject;
+    record.key = storedKey;
+    const QString label = record.label;
+    m_subjects.records[subject] = std::move(record);
+
+    // Folder caches: the new subject's home folder, its folder set, and the member lists cached.
+    m_subjects.homeFolders[subject] = homeFolder;
+    m_subjects.homeFolderMembers.PutIfCached(homeFolder, subject);
+    m_subjects.subjectFolderSets.Create(subject);
+    if (!homeFolder.IsEmpty())
+    {
+        m_subjects.folderMembers.PutIfCached(homeFolder, subject);
+        m_subjects.subjectFolderSets.Put(subject, homeFolder);
+    }
+    if (!label.isEmpty())
+        AddSubjectToLabelIndex(subject, label);
+    InvalidateSubjectNameKey(subject);
+
+    FireEvent(AddItemEvent(subject));
+    FireEvent(ItemEvent());
+    if (!homeFolder.IsEmpty())
+        FireEvent(FolderEvent());
+    return subject;
+}
+
+void CTheDocumentSQL::DeleteSubject(const ObjectID& subject)
+{
+    sql::Server& server = Server();
+    server.BeginTransaction();
+    try
+    {
+        for (const char* text :
+             {"DELETE FROM OrderItems WHERE SubjectID=?", "DELETE FROM Subjects WHERE SubjectID=?"})
+        {
+            auto statement = m_statements->Prepare(text, 1);
+            statement->SetParam(0, sql::Value(subject.Text()));
+            statement->Execute();
+        }
+        server.Commit();
+    }
+    catch (...)
+    {
+        RollbackQuietly(server);
+        throw;
+    }
+
+    if (!m_subjects.idsStale)
+    {
+        SubjectIdVector(); // sorted, so equal ids are neighbours
+        std::vector<ObjectID>& ids = m_subjects.ids;
+        const auto range = std::equal_range(ids.begin(), ids.end(), subject, ObjectIDLess());
+        ids.erase(range.first, range.second);
+    }
+    m_subjects.records.erase(subject);
+    m_subjects.homeFolders.erase(subject);
+    m_subjects.homeFolderMembers.RemoveEverywhere(subject);
+    m_subjects.folderMembers.RemoveEverywhere(subject);
+    m_subjects.subjectFolderSets.Drop(subject);
+    m_subjects.relationshipsBySubject.Drop(subject);
+    m_subjects.relationshipsByFolder.RemoveEverywhere(subject);
+    RemoveSubjectFromLabelIndex(subject);
+    // A deleted subject is no longer found by its ID value.
+    m_subjects.nameKeys.erase(subject);
+    RemoveSubjectFromIdIndex(subject);
+
+    FireEvent(RemoveItemEvent(subject));
+    FireEvent(ItemEvent());
+    FireEvent(FolderEvent());
+}
+
+QString CTheDocumentSQL::RenewSubjectKey(const ObjectID& subject)
+{
+    const QString key = RandomUserKey();
+    auto statement = m_statements->Prepare("UPDATE Subjects SET SubjectKey=? WHERE SubjectID=?", 2);
+    statement->SetParam(0, sql::Value(key));
+    statement->SetParam(1, sql::Value(subject.Text()));
+    statement->Execute();
+    const auto cached = m_subjects.records.find(subject);
+    if (cached != m_subjects.records.end())
+        cached->second.key = key;
+    return key;
+}
+
+// The job file stores a key given here, so the database does too: the change that the events
+// announce is the one that is stored.
+void CTheDocumentSQL::SetSubjectKey(const ObjectID& subject, const QString& key)
+{
+    auto statement = m_statements->Prepare("UPDATE Subjects SET SubjectKey=? WHERE SubjectID=?", 2);
+    statement->SetParam(0, sql::Value(key));
+    statement->SetParam(1, sql::Value(subject.Text()));
+    statement->Execute();
+    const auto cached = m_subjects.records.find(subject);
+    if (cached != m_subjects.records.end())
+        cached->second.key = key;
+    FireEvent(ChangeItemEvent(subject));
+    FireEvent(ItemEvent());
+}
+
+// The database has no place for the flag: like the flag given to AddEmptySubject it lives in
+// the cached record until the next reset.
+void CTheDocumentSQL::SetSubjectFlag(const ObjectID& subject, int value)
+{
+    const auto cached = m_subjects.records.find(subject);
+    if (cached != m_subjects.records.end())
+        cached->second.flag = value;
+    FireEvent(ChangeItemEvent(subject));
+    FireEvent(ItemEvent());
+}
+
+// DELETE and INSERT in one transaction, so that a failed INSERT keeps the old label; the cache
+// follows only what was committed.
+void CTheDocumentSQL::SetSubjectLabel(const ObjectID& subject, const QString& label)
+{
+    sql::Server& server = Server();
+    server.BeginTransaction();
+    try
+    {
+        auto remove = m_statements->Prepare("DELETE FROM SubjectLabels WHERE SubjectID=?", 1);
+        remove->SetParam(0, sql::Value(subject.Text()));
+        remove->Execute();
+        if (!label.isEmpty())
+        {
+            auto insert =
+                m_statements->Prepare("INSERT INTO SubjectLabels (SubjectID,Label) VALUES (?,?)", 2);
+            insert->SetParam(0, sql::Value(subject.Text()));
+            insert->SetParam(1, sql::Value(label));
+            insert->Execute();
+        }
+        server.Commit();
+    }
+    catch (...)
+    {
+        RollbackQuietly(server);
+        throw;
+    }
+    LoadSubject(subject);
+    m_subjects.records.find(subject)->second.label = label;
+    RemoveSubjectFromLabelIndex(subject);
+    if (!label.isEmpty())
+        AddSubjectToLabelIndex(subject, label);
+    FireEvent(ChangeItemEvent(subject));
+    FireEvent(ItemEvent());
+}
