@@ -1,31 +1,12 @@
 // Helpers of the subject, mask and match tests of the database back end: a job of the test's
-// own with column- and row-stored subject fields, an event log, and SQL shortcuts.
+// own with column- and row-stored subject fields, and SQL shortcuts.
 #pragma once
 
 #include "BackEndTestSupport.h"
 
 #include "plenwick/document/TheDocument.h"
-#include "shared/foundation/Event.h"
-#include "shared/foundation/EventSink.h"
 
-#include <QRegularExpression>
 #include <QStringList>
-
-#include <typeinfo>
-
-/// Records the type names of the events delivered (with the event's id where it has one).
-class EventNames : public EventSink
-{
-public:
-    QStringList names;
-    int OnEvent(EventSource*, const Event* event) override
-    {
-        QString name = QString::fromLatin1(typeid(*event).name());
-        name.remove(QRegularExpression(QStringLiteral("^[0-9]+")));
-        names << name;
-        return 0;
-    }
-};
 
 /// A job of its own per test, its back end attached to a facade whose events are logged, and
 /// the subject fields: three column-stored (First name, Last name, Born), three row-stored
