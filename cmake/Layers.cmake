@@ -28,7 +28,7 @@ pw_folder(platform/storage
     DEPENDS platform/com platform/win
     SANITIZED)
 pw_folder(platform/engine
-    HOLDS "the imaging engine: decoding, processing, stream forms"
+    HOLDS "the imaging engine: decoding, processing, stream forms, text elements"
     DEPENDS platform/storage platform/com platform/win
     TEST_DEPENDS platform/keyer
     SANITIZED)
@@ -41,7 +41,7 @@ pw_folder(platform/icm
     HOLDS "colour-management settings and the colour-profile folders"
     PRIVATE_DEPENDS platform/win)
 pw_folder(platform/engine/qt
-    HOLDS "the `QImage` view of the imaging engine's bitmaps"
+    HOLDS "the `QImage` view of the imaging engine's bitmaps and its text layout over Qt"
     DEPENDS platform/engine
     UI)
 
@@ -127,7 +127,7 @@ pw_folder(shared/controls
     HOLDS "the program's own controls: the owner-drawn cell control, pick and menu lists, the cell-size popup, the slider and up-down edits, the grid with its in-place editors and title tip, the external image editor, the colour picker, the bitmap button, the tree property sheet and the text-image clipboard"
     DEPENDS shared/window shared/foundation platform/engine platform/com platform/win
     PRIVATE_DEPENDS plenwick/document plenwick/app/settings
-    TEST_DEPENDS shared/window/testing plenwick/document
+    TEST_DEPENDS shared/window/testing plenwick/document platform/engine/qt
     UI)
 pw_folder(plenwick/database/dialogs
     HOLDS "the dialogs of the database layer: the connect dialog"

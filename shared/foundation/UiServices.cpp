@@ -56,6 +56,11 @@ UINT UiServices::TrackPopupMenu(const std::vector<MenuItem>&, int, int, UINT)
 
 void UiServices::MessageBeep(unsigned) {}
 
+bool UiServices::OpenDocument(const QString&)
+{
+    return false;
+}
+
 UiServices& GetUiServices()
 {
     UiServices* services = g_installed.load();

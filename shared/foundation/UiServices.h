@@ -79,6 +79,9 @@ public:
     virtual UINT TrackPopupMenu(const std::vector<MenuItem>& items, int x, int y, UINT flags);
     /// Sounds the beep of an MB_ icon type (the default sounds nothing).
     virtual void MessageBeep(unsigned type);
+    /// Opens a document path or an address with the desktop's opener, without error dialogs;
+    /// false when nothing could open it (the default opens nothing).
+    virtual bool OpenDocument(const QString& target);
 };
 
 /// The installed services, or the default that writes to stderr when none is installed.

@@ -3,8 +3,11 @@
 
 #include <QDialogButtonBox>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QTabWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 CPropertyPage::CPropertyPage(const QString& caption, QWidget* parent) : QWidget(parent)
 {
@@ -54,12 +57,14 @@ CPropertySheet::CPropertySheet(const QString& caption, QWidget* parent, bool wit
     QObject::connect(m_tabs, &QTabWidget::currentChanged, this,
                      [this](int index)
                      {
-                         if (m_switching || index == m_active)
+                         const int page = GetPageIndex(static_cast<CPropertyPage*>(m_tabs->widget(index)));
+                         if (m_switching || page < 0 || page == m_active)
                              return;
-                         if (!SetActivePage(index))
+                         if (!SetActivePage(page))
                          {
                              m_switching = true;
-                             m_tabs->setCurrentIndex(m_active);
+                             if (CPropertyPage* active = GetActivePage())
+                                 m_tabs->setCurrentWidget(active);
                              m_switching = false;
                          }
                      });
@@ -86,6 +91,59 @@ void CPropertySheet::AddPage(CPropertyPage* page)
         m_active = 0;
         page->OnSetActive();
     }
+    OnPagesChanged();
+}
+
+void CPropertySheet::RemovePage(int index)
+{
+    CPropertyPage* page = GetPage(index);
+    if (!page)
+        return;
+    m_switching = true;
+    if (const int tab = m_tabs->indexOf(page); tab >= 0)
+        m_tabs->removeTab(tab);
+    m_switching = false;
+    page->m_sheet = nullptr;
+    page->hide();
+    m_pages.erase(m_pages.begin() + index);
+    if (m_pages.empty())
+        m_active = -1;
+    else if (index < m_active)
+        --m_active;
+    else if (index == m_active)
+    {
+        m_active = std::min(index, int(m_pages.size()) - 1);
+        GetActivePage()->OnSetActive();
+    }
+    m_switching = true;
+    if (CPropertyPage* active = GetActivePage(); active && m_tabs->indexOf(active) >= 0)
+        m_tabs->setCurrentWidget(active);
+    m_switching = false;
+    OnPagesChanged();
+}
+
+int CPropertySheet::GetPageIndex(const CPropertyPage* page) const
+{
+    for (size_t i = 0; i < m_pages.size(); ++i)
+        if (m_pages[i] == page)
+            return int(i);
+    return -1;
+}
+
+void CPropertySheet::OnInitDialog() {}
+
+void CPropertySheet::OnPagesChanged() {}
+
+void CPropertySheet::OnActivePageChanged() {}
+
+void CPropertySheet::showEvent(QShowEvent* event)
+{
+    if (!m_initialised)
+    {
+        m_initialised = true;
+        OnInitDialog();
+    }
+    QDialog::showEvent(event);
 }
 
 CPropertyPage* CPropertySheet::GetPage(int index) const
@@ -111,8 +169,10 @@ bool CPropertySheet::SetActivePage(int index)
         return false;
     m_active = index;
     m_switching = true;
-    m_tabs->setCurrentIndex(index);
+    if (m_tabs->indexOf(next) >= 0)
+        m_tabs->setCurrentWidget(next);
     m_switching = false;
+    OnActivePageChanged();
     return true;
 }
 

@@ -48,6 +48,10 @@ public:
 
     /// Adds a page (not owned; it must outlive the sheet's use of it).
     void AddPage(CPropertyPage* page);
+    /// Takes page `index` out of the sheet (not deleted); the next page becomes active when it
+    /// was the active one.
+    void RemovePage(int index);
+    int GetPageIndex(const CPropertyPage* page) const;
     int GetPageCount() const { return int(m_pages.size()); }
     CPropertyPage* GetPage(int index) const;
     CPropertyPage* GetActivePage() const;
@@ -64,10 +68,21 @@ public:
 
     void PageChanged();
 
+protected:
+    /// Called once, when the sheet is first shown (the dialog's initialisation).
+    virtual void OnInitDialog();
+    /// After pages were added or removed, and after the active page changed.
+    virtual void OnPagesChanged();
+    virtual void OnActivePageChanged();
+    /// The tab control that shows the pages.
+    QTabWidget* TabControl() const { return m_tabs; }
+    void showEvent(QShowEvent* event) override;
+
 private:
     QTabWidget* m_tabs;
     QDialogButtonBox* m_buttons;
     std::vector<CPropertyPage*> m_pages;
     int m_active = -1;
     bool m_switching = false;
+    bool m_initialised = false;
 };

@@ -4,10 +4,12 @@
 #include <QAction>
 #include <QApplication>
 #include <QColorDialog>
+#include <QDesktopServices>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMenu>
 #include <QMessageBox>
+#include <QUrl>
 
 namespace
 {
@@ -193,4 +195,12 @@ UINT QtUiServices::TrackPopupMenu(const std::vector<MenuItem>& items, int x, int
 void QtUiServices::MessageBeep(unsigned)
 {
     QApplication::beep();
+}
+
+bool QtUiServices::OpenDocument(const QString& target)
+{
+    // A local path opens as a file, anything else as an address.
+    const QUrl url = QFileInfo::exists(target) ? QUrl::fromLocalFile(QFileInfo(target).absoluteFilePath())
+                                               : QUrl::fromUserInput(target);
+    return url.isValid() && QDesktopServices::openUrl(url);
 }

@@ -19,6 +19,7 @@ public:
     bool ChooseColour(COLORREF& colour) override;
     UINT TrackPopupMenu(const std::vector<MenuItem>& items, int x, int y, UINT flags) override;
     void MessageBeep(unsigned type) override;
+    bool OpenDocument(const QString& target) override;
 
 private:
     int m_busy = 0;

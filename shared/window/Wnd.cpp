@@ -925,12 +925,16 @@ void Wnd::keyPressEvent(QKeyEvent* event)
     SetInputState(event->modifiers(), QApplication::mouseButtons());
     IdleDriver::Instance().Restart();
     const int key = event->key();
-    if ((key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Escape) && InDialog(this) &&
-        !(SendMessage(WM_GETDLGCODE) & DLGC_WANTALLKEYS))
+    if ((key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Escape) && InDialog(this))
     {
-        // The dialog's default and cancel buttons take these keys.
-        event->ignore();
-        return;
+        // The dialog asks about the key message itself, as the dialog manager does.
+        MSG asked{this, WM_KEYDOWN, VirtualKeyOfQtKey(key, event->modifiers()), KeyLParam(*event, false)};
+        if (!(SendMessage(WM_GETDLGCODE, asked.wParam, LPARAM(&asked)) & DLGC_WANTALLKEYS))
+        {
+            // The dialog's default and cancel buttons take these keys.
+            event->ignore();
+            return;
+        }
     }
     event->accept();
     const bool alt = (event->modifiers() & Qt::AltModifier) != 0;
@@ -960,11 +964,14 @@ void Wnd::keyReleaseEvent(QKeyEvent* event)
 {
     SetInputState(event->modifiers(), QApplication::mouseButtons());
     const int key = event->key();
-    if ((key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Escape) && InDialog(this) &&
-        !(SendMessage(WM_GETDLGCODE) & DLGC_WANTALLKEYS))
+    if ((key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Escape) && InDialog(this))
     {
-        event->ignore();
-        return;
+        MSG asked{this, WM_KEYUP, VirtualKeyOfQtKey(key, event->modifiers()), KeyLParam(*event, true)};
+        if (!(SendMessage(WM_GETDLGCODE, asked.wParam, LPARAM(&asked)) & DLGC_WANTALLKEYS))
+        {
+            event->ignore();
+            return;
+        }
     }
     event->accept();
     const UINT vk = VirtualKeyOfQtKey(key, event->modifiers());

@@ -145,3 +145,9 @@ void ScriptedUiServices::MessageBeep(unsigned type)
 {
     m_calls.push_back(Call{QStringLiteral("Beep"), QString(), QString(), type, {}});
 }
+
+bool ScriptedUiServices::OpenDocument(const QString& target)
+{
+    m_calls.push_back(Call{QStringLiteral("OpenDocument"), target, QString(), 0, {}});
+    return true;
+}

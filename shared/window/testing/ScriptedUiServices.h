@@ -16,7 +16,8 @@ public:
     struct Call
     {
         QString kind; // "MessageBox", "BrowseForFolder", "ChooseFile", "ChooseColour", "PopupMenu",
-                      // "ImagesPurge", "Beep", "BeginBusy", "EndBusy"
+                      // "ImagesPurge", "Beep", "BeginBusy", "EndBusy",
+                      // "OpenDocument"
         QString text; // the message, title or filter
         QString caption;
         unsigned style = 0; // MB_ style, file save flag, popup flags or beep type
@@ -49,6 +50,8 @@ public:
     bool ChooseColour(COLORREF& colour) override;
     UINT TrackPopupMenu(const std::vector<MenuItem>& items, int x, int y, UINT flags) override;
     void MessageBeep(unsigned type) override;
+    /// Recorded as "OpenDocument" with the target; answers true (nothing modal is shown).
+    bool OpenDocument(const QString& target) override;
 
 private:
     struct Expectation
