@@ -4,8 +4,10 @@
 //     without the id list reads them) against one bulk SELECT of the same rows (the joined
 //     subject rows and their extras) through the client library;
 //  2. importing 5,000 subjects with one ID lookup before each, the time per subject over the
-//     first 1,000 and over the last 1,000 (equal times mean the import stays linear).
-#include "../tests/BackEndTestSupport.h"
+//     first 1,000 and over the last 1,000 (equal times mean the import stays linear);
+//  3. flushing 1,000 match rows changed by a shift (32 rows a step, two bound statements each)
+//     against one multi-row upsert of the same rows through the client library.
+#include "../tests/MatchesTestSupport.h"
 
 #include "platform/com/Variant.h"
 #include "plenwick/document/DetailsField.h"
@@ -51,6 +53,26 @@ void GiveFields(TestDocumentSQL& document)
     fields.Add(field(0, "102", "Last name", DetailSpecialLastName));
     fields.Add(field(2, "201", "Nickname", DetailSpecialNone));
     fields.Add(field(2, "203", "ID", DetailSpecialUnique));
+}
+
+// Runs one statement text through the client library.
+double ClientLibraryQuery(const TestServer& server, const QString& database, const QByteArray& query)
+{
+    MYSQL* mysql = mysql_init(nullptr);
+    double seconds = 0;
+    if (mysql_real_connect(mysql, server.host.toUtf8().constData(), server.user.toUtf8().constData(),
+                           server.password.toUtf8().constData(), database.toUtf8().constData(), server.port,
+                           nullptr, 0))
+    {
+        seconds = Seconds(
+            [&]
+            {
+                if (mysql_real_query(mysql, query.constData(), query.size()) != 0)
+                    std::fprintf(stderr, "client library: %s\n", mysql_error(mysql));
+            });
+    }
+    mysql_close(mysql);
+    return seconds;
 }
 
 // One bulk read of the same rows through the client library, every value fetched.
@@ -115,6 +137,7 @@ int main()
         std::fprintf(stderr, "no test server (PW_MYSQL_HOST is not set)\n");
         return 1;
     }
+    StillTimer timer; // the benchmark flushes by itself
     ScratchDatabase database(server, true);
     std::shared_ptr<sql::MySql> connection(database.Connect());
     connection->Execute(
@@ -192,5 +215,45 @@ int main()
         "import with an ID lookup per subject: %.3f ms per subject over the first 1,000, %.3f ms over "
         "the last 1,000 of 5,000 (ratio %.2f)\n",
         Median(first) * 1e3, Median(last) * 1e3, Median(last) / Median(first));
+
+    // ---- 3. Flushing 1,000 changed match rows
+    connection->Execute("INSERT INTO Jobs (Name) VALUES ('matches')");
+    const auto matchJob = int32_t(connection->LastInsertId());
+    QByteArray images;
+    for (int i = 1; i <= 1000; ++i)
+        images += (i > 1 ? ",(" : "(") + QByteArray::number(matchJob) + ",-2," + QByteArray::number(i) + ")";
+    connection->Execute("INSERT INTO Images (JobID,Type,Number) VALUES " + images);
+    MatchesBackEnd matches(connection, nullptr);
+    matches.SetJob(matchJob, QStringLiteral("matches"));
+    const ObjectIDList rows = matches.GetImages(IndividualImageType);
+    for (int i = 0; i < 999; ++i)
+        matches.MatchImageToSubject(rows[i], ObjectID(QString::number(i + 1)));
+    std::vector<double> flushes, upserts;
+    for (int run = 0; run < 5; ++run)
+    {
+        // Right, then back left: each shift changes all 1,000 rows.
+        if (run % 2 == 0)
+            matches.MoveMatchesRight(rows.front());
+        else
+            matches.MoveMatchesLeft(ObjectID());
+        if (matches.PendingMatchCount() != 1000)
+            std::fprintf(stderr, "%zu rows queued\n", matches.PendingMatchCount());
+        flushes.push_back(Seconds([&] { matches.FlushDeferredWrites(); }));
+        QByteArray upsert =
+            "INSERT INTO ImageMatches (ImageID,IsLocked,IsPrimary,SubjectID,FamilyID,FolderID,"
+            "Miscellaneous) VALUES ";
+        for (int i = 0; i < 1000; ++i)
+            upsert += (i ? ",(" : "(") + rows[i].Text().toLatin1() + ",0,0," + QByteArray::number(i + 1) +
+                      ",NULL,NULL,NULL)";
+        upsert +=
+            " ON DUPLICATE KEY UPDATE IsLocked=VALUES(IsLocked),IsPrimary=VALUES(IsPrimary),SubjectID=VALUES("
+            "SubjectID),FamilyID=VALUES(FamilyID),FolderID=VALUES(FolderID),Miscellaneous=VALUES("
+            "Miscellaneous)";
+        upserts.push_back(ClientLibraryQuery(server, database.Name(), upsert));
+    }
+    std::printf(
+        "flush 1,000 changed match rows: %.1f ms in steps of 32, one multi-row upsert through the client "
+        "library %.1f ms (ratio %.2f)\n",
+        Median(flushes) * 1e3, Median(upserts) * 1e3, Median(flushes) / Median(upserts));
     return 0;
 }
