@@ -130,8 +130,11 @@ pw_folder(shared/controls
     TEST_DEPENDS shared/window/testing plenwick/document platform/engine/qt
     UI)
 pw_folder(plenwick/database/dialogs
-    HOLDS "the dialogs of the database layer: the connect dialog"
-    PRIVATE_DEPENDS plenwick/database plenwick/app/settings
+    HOLDS "the dialogs of the database layer: the connect dialog and the job chooser"
+    DEPENDS plenwick/database/backend plenwick/database shared/window
+    PRIVATE_DEPENDS shared/controls plenwick/app/settings shared/foundation platform/com
+        platform/win
+    TEST_DEPENDS shared/window/testing
     UI)
 pw_folder(plenwick/document/dialogs
     HOLDS "the aspect ratios dialog of the job document"

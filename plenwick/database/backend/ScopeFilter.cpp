@@ -36,14 +36,12 @@ int ScopeFilter::Bind(sql::PreparedStmt& statement, int first) const
     return first;
 }
 
-ScopeFilter MakeScopeFilter(int32_t seasonId, int32_t workspaceId, int32_t accountId, int32_t jobId)
+namespace
 {
-    QByteArray pattern = "(";
-    pattern += LevelsPattern(seasonId != 0, workspaceId != 0, accountId != 0);
-    pattern += ") & !J";
-    if (jobId != 0)
-        pattern += " | =J";
 
+ScopeFilter FromPattern(const QByteArray& pattern, int32_t seasonId, int32_t workspaceId, int32_t accountId,
+                        int32_t jobId)
+{
     ScopeFilter filter;
     filter.text.reserve(pattern.size() * 3);
     for (int i = 0; i < pattern.size(); ++i)
@@ -76,6 +74,26 @@ ScopeFilter MakeScopeFilter(int32_t seasonId, int32_t workspaceId, int32_t accou
             filter.text += c;
     }
     return filter;
+}
+
+} // namespace
+
+ScopeFilter MakeScopeFilter(int32_t seasonId, int32_t workspaceId, int32_t accountId, int32_t jobId)
+{
+    QByteArray pattern = "(";
+    pattern += LevelsPattern(seasonId != 0, workspaceId != 0, accountId != 0);
+    pattern += ") & !J";
+    if (jobId != 0)
+        pattern += " | =J";
+    return FromPattern(pattern, seasonId, workspaceId, accountId, jobId);
+}
+
+ScopeFilter MakeLevelScopeFilter(int32_t seasonId, int32_t workspaceId, int32_t accountId)
+{
+    QByteArray pattern = "(";
+    pattern += LevelsPattern(seasonId != 0, workspaceId != 0, accountId != 0);
+    pattern += ")";
+    return FromPattern(pattern, seasonId, workspaceId, accountId, 0);
 }
 
 QByteArray MakeExactScopeFilter(bool season, bool workspace, bool account, bool job)

@@ -26,6 +26,10 @@ struct ScopeFilter
 /// level the job lacks is NULL, and it belongs to no job or (job id non-zero) to this job.
 ScopeFilter MakeScopeFilter(int32_t seasonId, int32_t workspaceId, int32_t accountId, int32_t jobId);
 
+/// The same condition for a table kept per season, workspace and account only, without the job
+/// level (the offers).
+ScopeFilter MakeLevelScopeFilter(int32_t seasonId, int32_t workspaceId, int32_t accountId);
+
 /// Rows of exactly one scope: "SeasonID=?" or "SeasonID IS NULL", and so on, then
 /// " AND JobID=?" when the job is given. Bind the given ids as season, workspace, account, job.
 QByteArray MakeExactScopeFilter(bool season, bool workspace, bool account, bool job);

@@ -21,6 +21,11 @@ bool SqlJobUi::ChooseJob(sql::Server&, const SqlJobChoiceRequest&, SqlJobChoice&
     return false;
 }
 
+bool SqlJobUi::EditJobProperties(sql::Server&, const SqlJobPropertiesRequest&, SqlJobChoice&)
+{
+    return false;
+}
+
 bool SqlJobUi::FindImage(sql::Server&, QString&)
 {
     return false;

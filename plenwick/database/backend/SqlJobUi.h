@@ -39,6 +39,23 @@ struct SqlJobChoice
     QString auxiliaryPath;
 };
 
+/// What the properties form of the job chooser starts from: the open job's name, id and
+/// choices, and its auxiliary file name and folder (both empty for the server store).
+struct SqlJobPropertiesRequest
+{
+    QWidget* parent = nullptr;
+    QString title;
+    QString jobName;
+    int32_t jobId = 0;
+    int32_t seasonId = 0;
+    int32_t workspaceId = 0;
+    int32_t accountId = 0;
+    int32_t offerId = 0;
+    QString auxiliaryName;
+    QString auxiliaryPath;
+    bool noOffer = false;
+};
+
 class SqlJobUi
 {
 public:
@@ -49,6 +66,12 @@ public:
     /// Shows the job chooser over `server`; true with `answer` filled for OK. The default
     /// shows nothing and answers false.
     virtual bool ChooseJob(sql::Server& server, const SqlJobChoiceRequest& request, SqlJobChoice& answer);
+    /// Shows the chooser's properties form over `server`; true with `answer` filled for OK:
+    /// the name, each id (0 for "[none]", -1 where nothing is chosen; the sub-sample -1 until
+    /// one is chosen) and the auxiliary name and folder. The default shows nothing and answers
+    /// false.
+    virtual bool EditJobProperties(sql::Server& server, const SqlJobPropertiesRequest& request,
+                                   SqlJobChoice& answer);
     /// The "Find image" and "Find subject" searches over `server`; true with the chosen id for
     /// OK. The defaults show nothing and answer false.
     virtual bool FindImage(sql::Server& server, QString& imageId);

@@ -96,3 +96,13 @@ TEST(ScopeFilter, ExactFilterNamesOneScope)
     EXPECT_EQ(MakeExactScopeFilter(false, true, false, false),
               "SeasonID IS NULL AND WorkspaceID=? AND AccountID IS NULL");
 }
+
+TEST(ScopeFilter, LevelFilterLeavesOutTheJob)
+{
+    const ScopeFilter filter = MakeLevelScopeFilter(7, 0, 0);
+    EXPECT_EQ(filter.text,
+              "((SeasonID=? OR SeasonID IS NULL) AND WorkspaceID IS NULL AND AccountID IS NULL)");
+    EXPECT_EQ(filter.ids, (std::vector<int32_t>{7}));
+    EXPECT_EQ(MakeLevelScopeFilter(0, 0, 0).text,
+              "(SeasonID IS NULL AND WorkspaceID IS NULL AND AccountID IS NULL)");
+}

@@ -277,6 +277,7 @@ SELECT Code,Description FROM Accounts WHERE AccountID=?
 SELECT FieldID,JobID,Name,Type,Special,SeasonID,WorkspaceID,AccountID,Value FROM Fields WHERE (((SeasonID=7 OR SeasonID IS NULL) AND WorkspaceID IS NULL AND AccountID IS NULL) AND JobID IS NULL OR JobID=12) AND FieldSet=? ORDER BY JobID,AccountID,SeasonID,WorkspaceID,Sequence
 SELECT JobID,Description,X,Y,Color,IsOn FROM AspectRatios WHERE (((SeasonID=7 OR SeasonID IS NULL) AND WorkspaceID IS NULL AND AccountID IS NULL) AND JobID IS NULL OR JobID=12) AND ImageType=? ORDER BY SeasonID,WorkspaceID,JobID,Sequence
 SELECT Name,SeasonID,WorkspaceID,AccountID,OfferID,Auxiliary,IsPrePaid,IsPrimaryImageFirst FROM Jobs WHERE JobID='12'
+SELECT Name,JobID FROM Jobs WHERE Name LIKE ? AND SeasonID=? AND WorkspaceID=? AND AccountID=? AND IsActive!=0 ORDER BY Name,JobID
 SELECT OfferID,Description,IsDefault FROM Offers WHERE (((SeasonID=7 OR SeasonID IS NULL) AND WorkspaceID IS NULL AND AccountID IS NULL)) AND IsActive!=0 ORDER BY Description,OfferID
 SELECT Path FROM Paths WHERE Type=0 AND (((SeasonID=7 OR SeasonID IS NULL) AND WorkspaceID IS NULL AND AccountID IS NULL) AND JobID IS NULL OR JobID=12) ORDER BY AccountID DESC,SeasonID DESC,Sequence
 SELECT Type,Path FROM Paths WHERE (((SeasonID=7 OR SeasonID IS NULL) AND WorkspaceID IS NULL AND AccountID IS NULL) AND JobID IS NULL OR JobID=12) AND (Used=0 OR Used=1) ORDER BY Type,Sequence
