@@ -505,16 +505,21 @@ HRESULT TextImage::HitTest(TextDevice dc, const RECT*, const TJvxFrame* frame, L
     if (!position || !rect)
         return E_POINTER;
     const Laid laid = LayOut(dc, frame);
+    // Against the whole-pixel rectangles the measuring calls report.
     size_t line = 0;
-    while (line + 1 < laid.result.lines.size() && point.y >= laid.result.lines[line].bottom)
+    while (line + 1 < laid.result.lines.size() && point.y >= Round(laid.result.lines[line].bottom))
         ++line;
     const TextLineResult& result = laid.result.lines[line];
     const LONG textLength = LONG(laid.input.paragraphs[line].text.size());
     LONG offset = 0;
-    while (offset < textLength && point.x >= result.caretX[size_t(offset) + 1])
+    while (offset < textLength && point.x >= Round(result.caretX[size_t(offset) + 1]))
         ++offset;
     *position = laid.starts[line] + offset;
-    *rect = CharBox(laid, *position);
+    // The character's own box: a paragraph mark has no width.
+    *rect =
+        RECT{Round(result.caretX[size_t(offset)]), Round(result.top),
+             Round(offset < textLength ? result.caretX[size_t(offset) + 1] : result.caretX[size_t(offset)]),
+             Round(result.bottom)};
     return S_OK;
 }
 

@@ -91,8 +91,8 @@ void CJvxTextImageCtrl::Copy()
     }
 
     const std::vector<std::uint8_t> bytes = WriteTextImageBlock(block);
-    QByteArray unicode(reinterpret_cast<const char*>(block.text.data()), int(block.text.size() * 2));
-    unicode.append(2, '\0');
+    // Unicode text travels as text/plain, which needs no terminating 0 unit.
+    const QByteArray unicode(reinterpret_cast<const char*>(block.text.data()), int(block.text.size() * 2));
     SetClipboardData(
         {{TextImageFormat(), QByteArray(reinterpret_cast<const char*>(bytes.data()), int(bytes.size()))},
          {CF_UNICODETEXT, unicode}});
