@@ -130,7 +130,7 @@ pw_folder(shared/controls
     TEST_DEPENDS shared/window/testing plenwick/document platform/engine/qt
     UI)
 pw_folder(plenwick/database/dialogs
-    HOLDS "the dialogs of the database layer: the connect dialog and the job chooser"
+    HOLDS "the dialogs of the database layer: the connect dialog, the job chooser and the two find dialogs"
     DEPENDS plenwick/database/backend plenwick/database shared/window
     PRIVATE_DEPENDS shared/controls plenwick/app/settings shared/foundation platform/com
         platform/win

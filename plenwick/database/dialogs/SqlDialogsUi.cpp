@@ -1,7 +1,11 @@
 #include "plenwick/database/dialogs/SqlDialogsUi.h"
 
 #include "plenwick/database/dialogs/SqlConnectDlg.h"
+#include "plenwick/database/dialogs/SqlFindImageDlg.h"
+#include "plenwick/database/dialogs/SqlFindItemDlg.h"
 #include "plenwick/database/dialogs/SqlJobSelectDlg.h"
+
+#include <QApplication>
 
 bool CSqlDialogsUi::ChooseJob(sql::Server& server, const SqlJobChoiceRequest& request, SqlJobChoice& answer)
 {
@@ -25,6 +29,28 @@ bool CSqlDialogsUi::EditJobProperties(sql::Server& server, const SqlJobPropertie
         return false;
     answer = dialog.Choice();
     return true;
+}
+
+namespace
+{
+template <class Dialog> bool RunFind(sql::Server& server, QString& id)
+{
+    Dialog dialog(QApplication::activeWindow(), server);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    id = dialog.GetSelectedId();
+    return true;
+}
+} // namespace
+
+bool CSqlDialogsUi::FindImage(sql::Server& server, QString& imageId)
+{
+    return RunFind<CSqlFindImageDlg>(server, imageId);
+}
+
+bool CSqlDialogsUi::FindSubject(sql::Server& server, QString& subjectId)
+{
+    return RunFind<CSqlFindItemDlg>(server, subjectId);
 }
 
 void InstallDatabaseDialogs()

@@ -14,6 +14,7 @@ namespace
 // 2 "Premium" for every scope (default), 3 "Retired" inactive. Storage paths (type 0) only for
 // season 1. Jobs: 1 "Smith Elementary" (season 1, account 1), 2 "Smith High" (season 2),
 // 3 "Jones Academy" (season 1), 4 "Smithfield Closed" (inactive), 5 "O'Brien Prep" (season 1).
+// Subjects with their details and folders in jobs 1, 3 and 4; images in jobs 1, 3 and 4.
 const char* const kSeed[] = {
     "INSERT INTO Seasons (SeasonID,Code,Description,IsActive,IsDefault) VALUES "
     "(1,'A26','Autumn 2026',TRUE,TRUE),(2,'S27','Spring 2027',TRUE,FALSE),(3,'W25','Winter "
@@ -32,6 +33,20 @@ const char* const kSeed[] = {
     "INSERT INTO Jobs (JobID,Name,SeasonID,WorkspaceID,AccountID,IsActive) VALUES "
     "(1,'Smith Elementary',1,NULL,1,1),(2,'Smith High',2,NULL,NULL,1),(3,'Jones Academy',1,NULL,NULL,1),"
     "(4,'Smithfield Closed',1,NULL,NULL,0),(5,'O''Brien Prep',1,NULL,NULL,1)",
+    // The subjects' ID, last-name and first-name fields; the ID field's name holds a backtick.
+    "INSERT INTO Fields (FieldSet,Name,Type,Special) VALUES (3,'Student`ID',0,6),(3,'Last Name',0,3),"
+    "(3,'First Name',0,2),(3,'Grade',0,NULL)",
+    "ALTER TABLE SubjectDetails ADD COLUMN `Student``ID` VARCHAR(254) NULL, ADD COLUMN `Last Name` "
+    "VARCHAR(254) "
+    "NULL, ADD COLUMN `First Name` VARCHAR(254) NULL",
+    "INSERT INTO Folders (FolderID,JobID,Name) VALUES (1,1,'Class 3B'),(2,3,'Year 7'),(3,4,'Old Class')",
+    "INSERT INTO Subjects (SubjectID,JobID,SubjectKey,FolderID) VALUES (1,1,'KSMITH01',1),(2,1,'KSMALL02',1),"
+    "(3,3,NULL,2),(4,4,'KSMITH09',3),(5,3,'KSMYTH05',2)",
+    "INSERT INTO SubjectDetails (SubjectID,`Student``ID`,`Last Name`,`First Name`) VALUES (1,'S100','Smith',"
+    "'Anna'),(2,'S101','Small','Ben'),(3,'S200','O''Brien','Cara'),(4,'S300','Smithers','Dan'),(5,'S201',"
+    "'Smyth','Eve')",
+    "INSERT INTO Images (ImageID,JobID,Type,Number,Name) VALUES (1,1,-2,1,'IMG_0001'),(2,1,-2,2,'IMG_0002'),"
+    "(3,3,-2,1,'DSC_0100'),(4,4,-2,1,'IMG_0003')",
 };
 } // namespace
 

@@ -278,6 +278,10 @@ SELECT FieldID,JobID,Name,Type,Special,SeasonID,WorkspaceID,AccountID,Value FROM
 SELECT JobID,Description,X,Y,Color,IsOn FROM AspectRatios WHERE (((SeasonID=7 OR SeasonID IS NULL) AND WorkspaceID IS NULL AND AccountID IS NULL) AND JobID IS NULL OR JobID=12) AND ImageType=? ORDER BY SeasonID,WorkspaceID,JobID,Sequence
 SELECT Name,SeasonID,WorkspaceID,AccountID,OfferID,Auxiliary,IsPrePaid,IsPrimaryImageFirst FROM Jobs WHERE JobID='12'
 SELECT Name,JobID FROM Jobs WHERE Name LIKE ? AND SeasonID=? AND WorkspaceID=? AND AccountID=? AND IsActive!=0 ORDER BY Name,JobID
+SELECT ImageID,Images.Name,Jobs.Name FROM Images LEFT JOIN Jobs ON Jobs.JobID=Images.JobID WHERE Images.Name LIKE ? AND Jobs.IsActive!=0 ORDER BY Images.Name
+SELECT ImageID,Images.Name,Jobs.Name FROM Images LEFT JOIN Jobs ON Jobs.JobID=Images.JobID WHERE CAST(ImageID AS CHAR) LIKE ? AND Jobs.IsActive!=0 ORDER BY ImageID
+SELECT 3,Subjects.SubjectID,Subjects.SubjectKey,'','','',Folders.Name,Jobs.Name FROM Subjects LEFT JOIN SubjectDetails AS details ON details.SubjectID=Subjects.SubjectID LEFT JOIN Folders ON Folders.FolderID=Subjects.FolderID LEFT JOIN Jobs ON Jobs.JobID=Subjects.JobID WHERE Subjects.SubjectKey LIKE ? AND Jobs.IsActive!=0 ORDER BY '',''
+SELECT 1,details.SubjectID,Subjects.SubjectKey,'','','',Folders.Name,Jobs.Name FROM SubjectDetails AS details LEFT JOIN Subjects ON Subjects.SubjectID=details.SubjectID LEFT JOIN Folders ON Folders.FolderID=Subjects.FolderID LEFT JOIN Jobs ON Jobs.JobID=Subjects.JobID WHERE '' LIKE ? AND Jobs.IsActive!=0 ORDER BY '',''
 SELECT OfferID,Description,IsDefault FROM Offers WHERE (((SeasonID=7 OR SeasonID IS NULL) AND WorkspaceID IS NULL AND AccountID IS NULL)) AND IsActive!=0 ORDER BY Description,OfferID
 SELECT Path FROM Paths WHERE Type=0 AND (((SeasonID=7 OR SeasonID IS NULL) AND WorkspaceID IS NULL AND AccountID IS NULL) AND JobID IS NULL OR JobID=12) ORDER BY AccountID DESC,SeasonID DESC,Sequence
 SELECT Type,Path FROM Paths WHERE (((SeasonID=7 OR SeasonID IS NULL) AND WorkspaceID IS NULL AND AccountID IS NULL) AND JobID IS NULL OR JobID=12) AND (Used=0 OR Used=1) ORDER BY Type,Sequence
