@@ -150,7 +150,7 @@ void CGridCtrl::OnSetFont(CFont* font, BOOL redraw)
 
 QWidget* CGridCtrl::FocusedEditor() const
 {
-    if (auto* list = dynamic_cast<CInPlaceListPopup*>(QApplication::activePopupWidget());
+    if (auto* list = dynamic_cast<CInPlaceList*>(QApplication::activePopupWidget());
         list && list->Grid() == this)
         return list;
     QWidget* focus = QApplication::focusWidget();
@@ -159,7 +159,7 @@ QWidget* CGridCtrl::FocusedEditor() const
     for (QWidget* w = focus; w; w = w->parentWidget())
         if (w == this)
             return focus;
-    if (auto* list = dynamic_cast<CInPlaceListPopup*>(focus); list && list->Grid() == this)
+    if (auto* list = dynamic_cast<CInPlaceList*>(focus); list && list->Grid() == this)
         return focus;
     return nullptr;
 }
@@ -171,7 +171,7 @@ bool CGridCtrl::HasEditorFocus() const
 
 void CGridCtrl::EndEditing()
 {
-    if (auto* list = dynamic_cast<CInPlaceListPopup*>(FocusedEditor()))
+    if (auto* list = dynamic_cast<CInPlaceList*>(FocusedEditor()))
     {
         list->EndWith(0);
         return;

@@ -5,52 +5,52 @@
 #include "shared/window/Keys.h"
 #include "shared/window/SystemInfo.h"
 
-#include <QKeyEvent>
+#include <QTimer>
 
-CInPlaceListPopup::CInPlaceListPopup(CGridCtrl* grid, int row, int col, int form)
-    : QListWidget(nullptr), m_grid(grid), m_row(row), m_col(col), m_form(form)
+CInPlaceList::CInPlaceList(CGridCtrl* grid, int row, int col, int form)
+    : m_grid(grid), m_row(row), m_col(col), m_form(form)
 {
-    setWindowFlags(Qt::Popup | Qt::FramelessWindowHint);
-    setAttribute(Qt::WA_DeleteOnClose);
-    setFont(grid->DisplayFont());
     // A hidden, empty child of the grid carries the editor's id in the report.
     m_anchor = new QWidget(grid);
     m_anchor->setObjectName(QStringLiteral("static%1").arg(grid::InPlaceEditId));
     m_anchor->setGeometry(0, 0, 0, 0);
     m_anchor->hide();
-    connect(this, &QListWidget::itemClicked, this, [this](QListWidgetItem*) { EndWith(13); });
 }
 
-CInPlaceListPopup::~CInPlaceListPopup()
+CInPlaceList::~CInPlaceList()
 {
     delete m_anchor;
 }
 
-void CInPlaceListPopup::AddItem(const QString& text, const Variant& value)
+void CInPlaceList::OnItemClick(int)
 {
-    addItem(text);
-    m_values.push_back(value);
+    EndWith(13);
 }
 
-void CInPlaceListPopup::SetInitial(int index)
-{
-    m_initial = index;
-    setCurrentRow(index);
-}
-
-void CInPlaceListPopup::EndWith(UINT key)
+void CInPlaceList::EndWith(UINT key)
 {
     m_lastKey = key;
     Report();
-    close();
     if (m_grid)
+    {
+        m_grid->activateWindow();
         m_grid->setFocus(Qt::OtherFocusReason);
+    }
+    Close();
 }
 
-void CInPlaceListPopup::keyPressEvent(QKeyEvent* event)
+void CInPlaceList::Close()
 {
-    const UINT vk = VirtualKeyOfQtKey(event->key(), event->modifiers());
-    const bool ctrl = event->modifiers() & Qt::ControlModifier;
+    if (m_closing)
+        return;
+    m_closing = true;
+    // Closed after the handler under way has returned.
+    QTimer::singleShot(0, this, [this] { DestroyWindow(); });
+}
+
+void CInPlaceList::OnKeyDown(UINT vk, UINT repeat, UINT flags)
+{
+    const bool ctrl = GetKeyState(VK_CONTROL) < 0;
     switch (vk)
     {
     case VK_LEFT:
@@ -66,39 +66,56 @@ void CInPlaceListPopup::keyPressEvent(QKeyEvent* event)
             EndWith(vk);
             return;
         }
-        QListWidget::keyPressEvent(event);
-        return;
+        break;
     default:
         break;
     }
-    const QString characters = CharactersOfKey(*event);
-    for (QChar c : characters)
-    {
-        switch (c.unicode())
-        {
-        case 27:
-            setCurrentRow(m_initial);
-            EndWith(27);
-            return;
-        case 9:
-        case 10:
-        case 13:
-            EndWith(c.unicode());
-            return;
-        default:
-            break;
-        }
-    }
-    QListWidget::keyPressEvent(event);
+    CPickList::OnKeyDown(vk, repeat, flags);
 }
 
-void CInPlaceListPopup::hideEvent(QHideEvent* event)
+void CInPlaceList::OnChar(UINT ch, UINT repeat, UINT flags)
 {
-    QListWidget::hideEvent(event);
-    Report();
+    switch (ch)
+    {
+    case 27:
+        SetCurSel(m_initial);
+        EndWith(27);
+        return;
+    case 9:
+    case 10:
+    case 13:
+        EndWith(ch);
+        return;
+    default:
+        CPickList::OnChar(ch, repeat, flags);
+    }
 }
 
-void CInPlaceListPopup::Report()
+void CInPlaceList::OnKillFocus(HWND newWindow)
+{
+    CPickList::OnKillFocus(newWindow);
+    if (!m_open)
+        return;
+    Report();
+    Close();
+}
+
+void CInPlaceList::hideEvent(QHideEvent* event)
+{
+    // A popup closed by a click elsewhere ends the edit as a loss of focus does.
+    CPickList::hideEvent(event);
+    if (!m_open)
+        return;
+    Report();
+    Close();
+}
+
+void CInPlaceList::PostNcDestroy()
+{
+    deleteLater();
+}
+
+void CInPlaceList::Report()
 {
     if (m_reported)
         return;
@@ -112,19 +129,19 @@ void CInPlaceListPopup::Report()
     notify.item.row = m_row;
     notify.item.col = m_col;
     notify.item.extra = int(m_lastKey);
-    const int index = currentRow();
+    const int index = GetCurSel();
     notify.item.noText = false;
     if (m_form == 1)
     {
         notify.item.mask = grid::MaskValue | grid::MaskExtra;
-        if (index >= 0 && index < int(m_values.size()))
-            notify.item.value = m_values[size_t(index)];
+        if (index >= 0)
+            notify.item.value = GetItemValue(index);
     }
     else
     {
         notify.item.mask = grid::MaskText | grid::MaskExtra;
         if (index >= 0)
-            notify.item.text = item(index)->text();
+            notify.item.text = GetItemText(index);
         notify.item.noText = index >= 0 && notify.item.text.isEmpty();
     }
     ::SendMessage(m_grid, WM_NOTIFY, WPARAM(grid::InPlaceEditId), reinterpret_cast<LPARAM>(&notify));
@@ -137,21 +154,43 @@ RECT CInPlaceList::DropRect(const RECT& cell, int neededWidth)
             cell.bottom + 4 * height};
 }
 
-CInPlaceListPopup* CInPlaceList::Open(CGridCtrl* grid, const CGridCore::EditorRequest& request)
+CInPlaceList* CInPlaceList::Open(CGridCtrl* grid, const CGridCore::EditorRequest& request)
 {
     if (!grid || !grid->IsWindow())
         return nullptr;
     const int form = request.kind == CGridCore::EditorListValue ? 1 : 0;
-    auto* list = new CInPlaceListPopup(grid, request.row, request.col, form);
     const QFontMetrics metrics(grid->DisplayFont());
     int widest = 0;
+    if (form == 1)
+        for (const grid::CHOICE& choice : request.choices)
+            widest = std::max(widest, metrics.horizontalAdvance(choice.text));
+    else
+        for (const QString& text : request.choiceTexts)
+            widest = std::max(widest, metrics.horizontalAdvance(text));
+    const int space = metrics.horizontalAdvance(QLatin1Char(' '));
+    const int needed = GetSystemMetrics(SM_CXVSCROLL) + widest + 2 * space;
+    RECT rect = DropRect(request.rect, needed);
+    grid->ClientToScreen(&rect);
+
+    CPickList::RegisterWindowClass();
+    auto* list = new CInPlaceList(grid, request.row, request.col, form);
+    if (!list->Create(0, WS_POPUP | WS_BORDER | PLS_HOVERSELECT, rect, grid, grid::InPlaceEditId))
+    {
+        delete list;
+        return nullptr;
+    }
+    // A popup: it takes the keyboard, and a click elsewhere closes it.
+    list->setWindowFlags(Qt::Popup | Qt::FramelessWindowHint);
+    list->setGeometry(rect.left, rect.top, RectWidth(rect), RectHeight(rect));
+    list->setFont(grid->DisplayFont());
+    list->SetOwner(grid);
     int initial = -1;
     if (form == 1)
         for (int i = 0; i < request.choices.size(); ++i)
         {
             const grid::CHOICE& choice = request.choices[i];
-            list->AddItem(choice.text, choice.value);
-            widest = std::max(widest, metrics.horizontalAdvance(choice.text));
+            const int index = list->AddItem(choice.text);
+            list->SetItemValue(index, choice.value);
             if (initial < 0 && grid::SameValue(choice.value, request.value))
                 initial = i;
         }
@@ -159,18 +198,16 @@ CInPlaceListPopup* CInPlaceList::Open(CGridCtrl* grid, const CGridCore::EditorRe
         for (int i = 0; i < request.choiceTexts.size(); ++i)
         {
             const QString& text = request.choiceTexts[i];
-            list->AddItem(text, grid::TextVariant(text));
-            widest = std::max(widest, metrics.horizontalAdvance(text));
+            const int index = list->AddItem(text);
+            list->SetItemValue(index, grid::TextVariant(text));
             if (initial < 0 && text == request.text)
                 initial = i;
         }
-    const int space = metrics.horizontalAdvance(QLatin1Char(' '));
-    const int needed = GetSystemMetrics(SM_CXVSCROLL) + widest + 2 * space;
-    RECT rect = CInPlaceList::DropRect(request.rect, needed);
-    grid->ClientToScreen(&rect);
-    list->setGeometry(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
-    list->SetInitial(initial);
+    list->m_initial = initial;
+    if (initial >= 0)
+        list->SetCurSel(initial);
     list->show();
-    list->setFocus(Qt::PopupFocusReason);
+    list->SetFocus();
+    list->m_open = true;
     return list;
 }

@@ -1,36 +1,43 @@
-// CInPlaceList: the drop-down list of a grid cell's choices, as a plain popup list below the
+// CInPlaceList: the drop-down list of a grid cell's choices, a pick list popped up below the
 // cell. The text form lists the column's choice texts and reports the chosen text, the value
 // form lists the choices and reports the chosen value; the key that ended the choice goes with
-// the report, as for the other in-place editors.
+// the report, as for the other in-place editors. The object deletes itself once closed.
 #pragma once
 
 #include "shared/controls/GridCore.h"
-
-#include <QListWidget>
+#include "shared/controls/PickList.h"
 
 class CGridCtrl;
 
-class CInPlaceListPopup : public QListWidget
+class CInPlaceList : public CPickList
 {
 public:
-    /// The form: 0 text, 1 value.
-    CInPlaceListPopup(CGridCtrl* grid, int row, int col, int form);
-    ~CInPlaceListPopup() override;
+    /// Opens the list for the request's cell; null when it cannot be shown.
+    static CInPlaceList* Open(CGridCtrl* grid, const CGridCore::EditorRequest& request);
+    /// The drop-down rectangle in grid client coordinates for a cell and the width the texts need.
+    static RECT DropRect(const RECT& cell, int neededWidth);
 
     CGridCtrl* Grid() const { return m_grid; }
     int InitialIndex() const { return m_initial; }
     UINT LastKey() const { return m_lastKey; }
-    /// Adds an item showing `text` whose value is `value`.
-    void AddItem(const QString& text, const Variant& value);
-    void SetInitial(int index);
+    /// Remembers the key, reports and gives the focus back to the grid.
     void EndWith(UINT key);
 
+    void OnItemClick(int index) override;
+
 protected:
-    void keyPressEvent(QKeyEvent* event) override;
+    void OnKeyDown(UINT vk, UINT repeat, UINT flags) override;
+    void OnChar(UINT ch, UINT repeat, UINT flags) override;
+    void OnKillFocus(HWND newWindow) override;
     void hideEvent(QHideEvent* event) override;
+    void PostNcDestroy() override;
 
 private:
+    /// The form: 0 text, 1 value.
+    CInPlaceList(CGridCtrl* grid, int row, int col, int form);
+    ~CInPlaceList() override;
     void Report();
+    void Close();
 
     CGridCtrl* m_grid;
     QWidget* m_anchor = nullptr;
@@ -40,14 +47,6 @@ private:
     int m_initial = -1;
     UINT m_lastKey = 0;
     bool m_reported = false;
-    std::vector<Variant> m_values;
-};
-
-class CInPlaceList
-{
-public:
-    /// Opens the list for the request's cell; null when it cannot be shown.
-    static CInPlaceListPopup* Open(CGridCtrl* grid, const CGridCore::EditorRequest& request);
-    /// The drop-down rectangle in grid client coordinates for a cell and the width the texts need.
-    static RECT DropRect(const RECT& cell, int neededWidth);
+    bool m_closing = false;
+    bool m_open = false; // shown and holding the focus
 };

@@ -308,9 +308,10 @@ TEST_F(GridCtrlTest, ChoiceListOpensOnSpaceNotOnTyping)
         << "the edit begins, but no list opens";
     SendKey(gridCtrl.get(), Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
     ProcessEvents();
-    auto* list = dynamic_cast<CInPlaceListPopup*>(QApplication::activePopupWidget());
+    auto* list = dynamic_cast<CInPlaceList*>(QApplication::activePopupWidget());
     ASSERT_NE(list, nullptr);
-    EXPECT_EQ(list->currentRow(), 0);
+    EXPECT_EQ(list->GetCurSel(), 0);
+    EXPECT_EQ(list->GetCount(), 2);
     RECT cell;
     gridCtrl->GetCellRect(2, 2, cell);
     POINT topLeft{cell.left, cell.bottom};
@@ -322,6 +323,39 @@ TEST_F(GridCtrlTest, ChoiceListOpensOnSpaceNotOnTyping)
     ProcessEvents();
     EXPECT_EQ(gridCtrl->GetItemValue(2, 2).lVal, 2);
     EXPECT_EQ(gridCtrl->GetItemText(2, 2), QStringLiteral("two"));
+}
+
+TEST_F(GridCtrlTest, ChoiceListEndsOnCtrlDownAndEscapeKeepsTheValue)
+{
+    gridCtrl->SetColumnChoices(2, {{Variant(LONG(1)), QStringLiteral("one")},
+                                   {Variant(LONG(2)), QStringLiteral("two")},
+                                   {Variant(LONG(3)), QStringLiteral("three")}});
+    gridCtrl->SetItemType(2, 2, TypeChoice);
+    gridCtrl->SetItemValue(2, 2, Variant(LONG(1)));
+    struct Case
+    {
+        std::vector<std::pair<int, Qt::KeyboardModifiers>> keys;
+        LONG value;
+    };
+    const Case cases[] = {
+        {{{Qt::Key_Down, Qt::NoModifier}, {Qt::Key_Down, Qt::ControlModifier}}, 2},
+        {{{Qt::Key_Down, Qt::NoModifier}, {Qt::Key_Escape, Qt::NoModifier}}, 2},
+    };
+    for (const Case& c : cases)
+    {
+        Click(gridCtrl.get(), Centre(2, 2));
+        ProcessEvents();
+        SendKey(gridCtrl.get(), Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+        ProcessEvents();
+        auto* list = dynamic_cast<CInPlaceList*>(QApplication::activePopupWidget());
+        ASSERT_NE(list, nullptr);
+        for (const auto& [key, modifiers] : c.keys)
+            SendKey(list, key, modifiers);
+        ProcessEvents();
+        EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << "the list closed";
+        EXPECT_EQ(gridCtrl->GetItemValue(2, 2).lVal, c.value);
+        AdvanceTime(int(GetDoubleClickTime()) + 1);
+    }
 }
 
 TEST_F(GridCtrlTest, TitleTipOnlyForClippedText)
