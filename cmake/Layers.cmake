@@ -104,7 +104,7 @@ pw_folder(plenwick/database/backend
     DEPENDS plenwick/document plenwick/images/cache shared/design plenwick/match/table
     PRIVATE_DEPENDS plenwick/database plenwick/app/settings platform/com shared/foundation plenwick/details/values
         shared/imaging platform/engine platform/icm
-    TEST_DEPENDS shared/foundation)
+    TEST_DEPENDS shared/foundation plenwick/jobfile)
 
 pw_layer(commands "the commands of the job document")
 pw_folder(plenwick/document/commands
