@@ -343,3 +343,26 @@ TEST_F(MatchesTest, BlankImagesWithoutPictureAreRemovedUnlessMatched)
 }
 
 } // namespace
+
+namespace
+{
+TEST_F(MatchesTest, ExportSetTakesFoldersAndSubjectsLessTheExcludedAndNamesThoseWithoutImages)
+{
+    Run("INSERT INTO Folders (JobID,Name) VALUES (" + Job() + ",'F')");
+    const ObjectID folder(QString::number(connection->LastInsertId()));
+    const ObjectID a = matches->AddEmptySubject(folder, 0);
+    const ObjectID b = matches->AddEmptySubject({}, 0);
+    const ObjectID c = matches->AddEmptySubject({}, 0);
+    const ObjectIDList ids = SetRows(QStringLiteral("-"));
+    matches->MatchImageToSubject(ids[0], b);
+
+    SubjectSelection all = matches->CollectExportSubjects({ObjectID()}, {}, {}, {c});
+    EXPECT_EQ(all.subjects, (ObjectIDList{a, b}));
+    EXPECT_EQ(all.withoutImages, ObjectIDList{a});
+    SubjectSelection some =
+        matches->CollectExportSubjects({folder, ObjectID("999999")}, {}, {b, ObjectID("888888")}, {});
+    EXPECT_EQ(some.subjects, (ObjectIDList{a, b}));
+    SubjectSelection none = matches->CollectExportSubjects({ObjectID()}, {folder}, {}, {b, c});
+    EXPECT_TRUE(none.subjects.isEmpty());
+}
+} // namespace

@@ -1,6 +1,6 @@
 // A database back end whose image side is kept to what the matches need, for the match tests
 // and benchmarks: individual images by number over the Images rows, numbers, new images
-// without picture and deletions.
+// without picture, deletions, and whether a folder exists.
 #pragma once
 
 #include "BackEndTestSupport.h"
@@ -77,6 +77,13 @@ public:
         Server().Execute("DELETE FROM Images WHERE ImageID=" + id.Text().toLatin1());
         RemoveImageMatchRows(id);
         FireEvent(MatchRemovedEvent(id));
+    }
+    bool FolderExists(const ObjectID& id) const override
+    {
+        auto statement = Server().Prepare("SELECT COUNT(*) FROM Folders WHERE FolderID=? AND JobID=?", 2);
+        statement->SetParam(0, sql::Value(id.Text()));
+        statement->SetParam(1, sql::Value(GetJobId()));
+        return statement->Execute()->GetScalar().ToInt() != 0;
     }
     bool IsImageEmpty(const ObjectID& id) const override
     {
