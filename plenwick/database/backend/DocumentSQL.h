@@ -187,12 +187,18 @@ public:
     /// Closes any open job, reads the job's row and opens it; false when there is no such
     /// row or the user would not go on without the job's auxiliary store.
     bool OpenJob(int32_t jobId, int flags);
+    /// A new job's detail values from the default values of its fields (a picture default
+    /// names a graphic file, which becomes one of the job's graphics).
+    void ApplyDefaultDetailValues();
     /// Applies the program's default colour space to each image type that has none (every
     /// type with `always`), reporting what it did.
     void ApplyDefaultColorSpace(bool always);
     /// Opens the auxiliary store for the job: an empty name is the server's store, else the
     /// SQLite file at `path`. False when it cannot be opened; nothing changes then.
     bool OpenAuxiliaryStore(const QString& name, const QString& path);
+    /// Makes the new job's store: an empty name the server's store, else a new SQLite file at
+    /// `path` (its folders made). False when it cannot be made.
+    bool CreateAuxiliaryStore(const QString& name, const QString& path, int32_t subSampleId);
 
     // ---- Job identity, job switches and lookups (DocumentSQL_JobLookup.cpp)
     bool LookupImage(QWidget* parent) override;

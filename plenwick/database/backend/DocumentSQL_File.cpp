@@ -251,31 +251,26 @@ void CTheDocumentSQL::RefreshFile()
     FireEvent(FileRefreshEndEvent());
 }
 
-// ---- Operations not written yet
-
-bool CTheDocumentSQL::NewFile(const QString&, int, const PropertyMap&, bool)
-{
-    NotYetInDatabase("NewFile");
-}
+// ---- Answers of a job that lives in the database
 
 bool CTheDocumentSQL::IsUntitled() const
 {
-    NotYetInDatabase("IsUntitled");
+    return false; // a database job always has its name
 }
 
 bool CTheDocumentSQL::IsRemoteFile() const
 {
-    NotYetInDatabase("IsRemoteFile");
+    return false;
 }
 
 bool CTheDocumentSQL::IsModified() const
 {
-    NotYetInDatabase("IsModified");
+    return false; // every change is stored at once
 }
 
 bool CTheDocumentSQL::HasIndexedImages(int) const
 {
-    NotYetInDatabase("HasIndexedImages");
+    return false; // images are numbered, never indexed
 }
 
 bool CTheDocumentSQL::EditProperties(QWidget*)
