@@ -110,8 +110,8 @@ pw_layer(commands "the commands of the job document")
 pw_folder(plenwick/document/commands
     HOLDS "the File menu commands of the job document and their update rules"
     DEPENDS plenwick/document
-    PRIVATE_DEPENDS plenwick/app/settings shared/foundation
-    TEST_DEPENDS plenwick/jobfile)
+    PRIVATE_DEPENDS plenwick/database/backend plenwick/app/settings shared/foundation
+    TEST_DEPENDS plenwick/jobfile plenwick/database plenwick/database/backend)
 
 pw_layer(ui "the window layer, the controls and the dialogs")
 pw_folder(shared/window

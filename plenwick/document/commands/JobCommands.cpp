@@ -2,6 +2,7 @@
 #include "plenwick/document/commands/JobCommands.h"
 
 #include "plenwick/app/settings/Options.h"
+#include "plenwick/database/backend/DocumentSQL.h"
 #include "plenwick/document/JobFileDialog.h"
 #include "plenwick/document/JobFileStrings.h"
 #include "plenwick/document/TheDocument.h"
@@ -22,6 +23,9 @@ const QString kDeleteQuestion = QStringLiteral(
 const QString kBackupTitle = QStringLiteral("ZQB backup file");
 const QString kBackupFailed =
     QStringLiteral("The backup file could not be written, so the job has not been deleted.");
+const QString kBackupUnavailable =
+    QStringLiteral("This program cannot write a ZQB backup file of a database job, so the job has not been "
+                   "deleted.\n\nNo file was written and nothing was removed from the SQL database.");
 const QString kCdTitle = QStringLiteral("New file from PSPA CD");
 } // namespace
 
@@ -72,6 +76,7 @@ const std::vector<JobCommandEntry>& CJobCommands::Commands()
         {Id::Print, "Print", R::JobOpen, nullptr},
         {Id::DigitalUpload, "Digital upload", R::JobOpen, nullptr},
         {Id::ExportImages, "Export images", R::JobOpen, nullptr},
+        {Id::FileLookupSubject, "&Subject ...\tAlt+Shift+S", R::LookupSubject, &C::OnFileLookupSubject},
     };
     return commands;
 }
@@ -87,6 +92,10 @@ const JobCommandEntry* CJobCommands::FindCommand(int id)
 CJobCommands::CJobCommands(CTheDocument& document, JobCommandServices services)
     : m_document(document), m_services(std::move(services))
 {
+    if (!m_services.chooseSqlJob)
+        m_services.chooseSqlJob = [owner = m_services.mainWindow](const QString& title, bool newJob,
+                                                                  QString& job, PropertyMap& properties)
+        { return ChooseSqlJob(owner, title, newJob, job, newJob ? &properties : nullptr); };
 }
 
 bool CJobCommands::HasBackEnd() const
@@ -116,6 +125,8 @@ bool CJobCommands::IsEnabled(int id) const
         return IsJobOpen() && m_document.GetBackEndType() == BackEndJobFile;
     case JobCommandRule::DatabaseJobOpen:
         return IsJobOpen() && m_document.GetBackEndType() == BackEndDatabase;
+    case JobCommandRule::LookupSubject:
+        return HasBackEnd() && m_document.CanLookupSubject();
     case JobCommandRule::Unavailable:
         return false;
     }
@@ -339,8 +350,16 @@ void CJobCommands::OnFileDelete()
             QString backup;
             if (!RunJobFileDialog(kBackupTitle, true, backup))
                 return;
-            // The job is deleted only once the backup the user was promised exists.
+            // The job is deleted only once the backup the user was promised exists. A back end
+            // that cannot copy its job answers false without writing anything; a copy that
+            // fails throws, and the guard reports it.
             if (!m_document.CopyFileTo(backup))
+            {
+                GetUiServices().MessageBox(kBackupUnavailable, ApplicationName(), MB_OK | MB_ICONWARNING);
+                return;
+            }
+            const QFileInfo written(ToSystemPath(backup));
+            if (!written.isFile() || written.size() == 0)
             {
                 GetUiServices().MessageBox(kBackupFailed, ApplicationName(), MB_OK | MB_ICONWARNING);
                 return;
@@ -386,6 +405,17 @@ void CJobCommands::OnImagesPurge()
 void CJobCommands::OnFileProperties()
 {
     Guarded([this] { m_document.EditProperties(m_services.mainWindow); }, false);
+}
+
+void CJobCommands::OnFileLookupSubject()
+{
+    Guarded(
+        [this]
+        {
+            if (m_document.LookupSubject(m_services.mainWindow))
+                SetTitle();
+        },
+        true);
 }
 
 CTheDocument* CJobCommands::OpenDocumentFile(const QString& path)

@@ -44,6 +44,7 @@ constexpr int AspectRatioGuides = 32808;
 constexpr int Print = 32822;
 constexpr int DigitalUpload = 32846;
 constexpr int ExportImages = 33002;
+constexpr int FileLookupSubject = 35400;
 } // namespace JobCommandId
 
 /// When a command is enabled.
@@ -53,6 +54,7 @@ enum class JobCommandRule
     JobOpen,         // a back end exists and has a job open
     JobFileOpen,     // the job-file back end with a job open
     DatabaseJobOpen, // the database back end with a job open
+    LookupSubject,   // the back end can look subjects up (whether or not a job is open)
     Unavailable,     // the program cannot carry the command out: always disabled
 };
 
@@ -64,8 +66,8 @@ struct JobCommandServices
     /// Shows the job's name in the main window's title.
     std::function<void(const QString& fileName)> setTitle;
     /// The database job chooser: `title`, new (true) or open mode; sets the "SQL:" job reference
-    /// and, for a new job, its properties. False when the user cancels. Without one no database
-    /// job can be chosen.
+    /// and, for a new job, its properties. False when the user cancels. Without one the database
+    /// back end's chooser (ChooseSqlJob) is shown over the main window.
     std::function<bool(const QString& title, bool newJob, QString& job, PropertyMap& properties)>
         chooseSqlJob;
     /// Creates a job from a school-association CD in `folder`; true when a job was made. Without
@@ -116,6 +118,9 @@ public:
     void OnFileOpenSqlJob();
     void OnFileNewFromPspaCd();
     void OnFileProperties();
+    /// File > Lookup > Subject: the back end's subject search; the title follows the job it
+    /// went to.
+    void OnFileLookupSubject();
     /// The document's own handlers of the details and images menus.
     void OnEditFields();
     void OnImagesPurge();

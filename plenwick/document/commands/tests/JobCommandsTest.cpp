@@ -37,9 +37,17 @@ public:
 };
 
 /// What the database stand-in does and answers.
+/// What the stand-in's copy to a job file does.
+enum class Copy
+{
+    Writes,        // writes the file and answers true
+    Unsupported,   // answers false and writes nothing (the back end cannot copy its job)
+    ClaimsSuccess, // answers true but leaves no file
+    Throws,        // the write fails
+};
 struct DatabaseScript
 {
-    bool copySucceeds = true;
+    Copy copy = Copy::Writes;
     bool throwOnSave = false;
 };
 DatabaseScript& Script()
@@ -78,7 +86,21 @@ public:
     bool CopyFileTo(const QString& path) override
     {
         Log().push_back("database backup " + QFileInfo(path).fileName().toStdString());
-        return Script().copySucceeds;
+        switch (Script().copy)
+        {
+        case Copy::Writes:
+        {
+            QFile file(path);
+            return file.open(QIODevice::WriteOnly) && file.write("backup") == 6;
+        }
+        case Copy::Unsupported:
+            return false;
+        case Copy::ClaimsSuccess:
+            return true;
+        case Copy::Throws:
+            throw CMyException(E_ACCESSDENIED, QStringLiteral("The backup folder is read-only."));
+        }
+        return false;
     }
     bool RemoveFile() override
     {
@@ -188,6 +210,7 @@ TEST_F(JobCommandsTest, UpdateRulesFollowTheBackEndAndTheOpenJob)
         {Id::FileMerge, false, false, true, true},
         {Id::EditFields, false, false, true, true},
         {Id::ImagesPurge, false, false, true, true},
+        {Id::FileLookupSubject, false, false, false, false}, // neither back end here looks up
         {12345, false, false, false, false},
     };
     CTheDocument none(BackEndNone, 1);
@@ -324,32 +347,39 @@ TEST_F(JobCommandsTest, DeleteWritesTheBackupBeforeTheJobIsDeleted)
     struct Case
     {
         int answer;
-        QString backup; // empty: the chooser is cancelled
-        bool copySucceeds;
+        bool chooseFile; // false: the chooser is cancelled
+        Copy copy;
         std::vector<std::string> log;
     };
-    const QString backup = Path("backup.zqb");
+    const char* const question = "message: Are you sure you wish to delete this job";
     const Case cases[] = {
-        {IDNO, QString(), true, Lines({"message: Are you sure you wish to delete this job"})},
-        {IDYES, QString(), true, Lines({"message: Are you sure you wish to delete this job"})},
-        {IDYES, backup, false,
-         Lines({"message: Are you sure you wish to delete this job", "database backup backup.zqb",
-                "message: The backup file could not be written, so"})},
-        {IDYES, backup, true,
-         Lines({"message: Are you sure you wish to delete this job", "database backup backup.zqb",
-                "database delete", "title "})},
+        {IDNO, false, Copy::Writes, Lines({question})},
+        {IDYES, false, Copy::Writes, Lines({question})},
+        // Nothing was tried: the message says the program cannot write such a backup.
+        {IDYES, true, Copy::Unsupported,
+         Lines(
+             {question, "database backup backup.zqb", "message: This program cannot write a ZQB backup f"})},
+        {IDYES, true, Copy::ClaimsSuccess,
+         Lines(
+             {question, "database backup backup.zqb", "message: The backup file could not be written, so"})},
+        {IDYES, true, Copy::Throws,
+         Lines({question, "database backup backup.zqb", "message: The backup folder is read-only."})},
+        {IDYES, true, Copy::Writes,
+         Lines({question, "database backup backup.zqb", "database delete", "title "})},
     };
     for (const Case& c : cases)
     {
+        const QString backup = Path("backup.zqb");
+        QFile::remove(backup);
         CTheDocument doc(BackEndDatabase, 0);
         ASSERT_TRUE(doc.OpenFile(QStringLiteral("SQL:12"), 0));
         Log().clear();
-        Script().copySucceeds = c.copySucceeds;
+        Script().copy = c.copy;
         ui.answers = {c.answer};
-        if (!c.copySucceeds)
+        if (c.log.size() == 3)
             ui.answers.push_back(IDOK);
         if (c.answer == IDYES)
-            ui.files = {c.backup};
+            ui.files = {c.chooseFile ? backup : QString()};
         CJobCommands(doc, Services()).Execute(Id::FileDelete);
         EXPECT_EQ(Log(), c.log);
         EXPECT_EQ(doc.IsOpen(), c.log.back() != "title ");
