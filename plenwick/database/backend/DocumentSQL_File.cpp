@@ -272,8 +272,3 @@ bool CTheDocumentSQL::HasIndexedImages(int) const
 {
     return false; // images are numbered, never indexed
 }
-
-bool CTheDocumentSQL::EditProperties(QWidget*)
-{
-    NotYetInDatabase("EditProperties");
-}

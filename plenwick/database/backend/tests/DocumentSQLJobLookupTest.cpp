@@ -47,6 +47,12 @@ public:
         answer = choice;
         return ok;
     }
+    bool EditJobProperties(sql::Server&, const SqlJobPropertiesRequest& asked, SqlJobChoice& answer) override
+    {
+        propertiesRequest = asked;
+        answer = choice;
+        return ok;
+    }
     bool FindImage(sql::Server&, QString& id) override
     {
         id = foundId;
@@ -63,6 +69,7 @@ public:
     bool ok = true;
     SqlJobChoice choice;
     SqlJobChoiceRequest request;
+    SqlJobPropertiesRequest propertiesRequest;
     QString foundId;
     QStringList titles;
 
@@ -279,6 +286,46 @@ TEST_F(DocumentSQLJobLookupTest, ClearStoredPathsForgetsTheFoldersOfTheJobsImage
     const QByteArray count = "SELECT COUNT(*) FROM Images WHERE Path IS NOT NULL AND JobID=";
     EXPECT_EQ(connection->Execute(count + QByteArray::number(jobA))->GetScalar().ToInt(), 0);
     EXPECT_EQ(connection->Execute(count + QByteArray::number(jobB))->GetScalar().ToInt(), 1);
+}
+
+TEST_F(DocumentSQLJobLookupTest, PropertiesWriteWhatTheUserChangedAndAnnounceItOnce)
+{
+    connection->Execute("INSERT INTO Seasons (Code,Description) VALUES ('SP','Spring')");
+    const auto season = static_cast<int32_t>(connection->LastInsertId());
+    connection->Execute(
+        "INSERT INTO Offers (OfferKey,Code,Description) VALUES ('OFK23456','OF1','Offer one')");
+    const auto offer = static_cast<int32_t>(connection->LastInsertId());
+    const QByteArray id = QByteArray::number(jobA);
+    connection->Execute("UPDATE Jobs SET SeasonID=" + QByteArray::number(season) + " WHERE JobID=" + id);
+    Open(jobA);
+    EXPECT_EQ(document->GetSeasonCode(false), QStringLiteral("SP"));
+    EXPECT_EQ(document->GetOfferCode(false), QString());
+
+    ui.choice = SqlJobChoice{-1, QStringLiteral("job a"), 0, -1, -1, -1, offer, QString(), QString()};
+    EXPECT_TRUE(document->EditProperties(nullptr));
+    EXPECT_EQ(ui.propertiesRequest.title, QStringLiteral("File Properties"));
+    EXPECT_EQ(ui.propertiesRequest.jobName, QStringLiteral("Job A"));
+    EXPECT_EQ(ui.propertiesRequest.seasonId, season);
+    EXPECT_EQ(log.names, QStringList{QStringLiteral("PropertiesChangeEvent")});
+    EXPECT_EQ(ui.titles, QStringList{QStringLiteral("job a")});
+    const QByteArray row = " FROM Jobs WHERE JobID=" + id;
+    EXPECT_EQ(connection->Execute("SELECT BINARY Name" + row)->GetScalar().ToString(),
+              QStringLiteral("job a"));
+    EXPECT_EQ(connection->Execute("SELECT COUNT(*)" + row + " AND SeasonID IS NULL")->GetScalar().ToInt(), 1);
+    EXPECT_EQ(connection->Execute("SELECT OfferID" + row)->GetScalar().ToInt(), offer);
+    EXPECT_EQ(document->GetSeasonCode(false), QString());
+    EXPECT_EQ(document->GetOfferCode(false), QStringLiteral("OF1"));
+    EXPECT_EQ(document->GetTitle(), QStringLiteral("job a"));
+
+    // Nothing changed: no event. Cancelled: nothing at all.
+    log.names.clear();
+    ui.choice = SqlJobChoice{-1, QStringLiteral("job a"), -1, -1, -1, -1, -1, QString(), QString()};
+    EXPECT_TRUE(document->EditProperties(nullptr));
+    ui.ok = false;
+    ui.choice.jobName = QStringLiteral("other");
+    EXPECT_FALSE(document->EditProperties(nullptr));
+    EXPECT_TRUE(log.names.isEmpty());
+    EXPECT_EQ(document->GetTitle(), QStringLiteral("job a"));
 }
 
 } // namespace
