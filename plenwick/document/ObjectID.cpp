@@ -51,12 +51,19 @@ bool ObjectIDLess::operator()(const QString& a, const QString& b) const
     if (nb)
         return false;
     // Ordinal comparison of UTF-16 code units.
-    return std::lexicographical_compare(a.utf16(), a.utf16() + a.size(), b.utf16(), b.utf16() + b.size());
+    return a < b;
 }
 
 bool ObjectIDLess::operator()(const ObjectID& a, const ObjectID& b) const
 {
-    return (*this)(a.Text(), b.Text());
+    // The same order as for the texts, from the numbers worked out when the ids were made.
+    if (a.m_number >= 0 && b.m_number >= 0)
+        return a.m_number < b.m_number;
+    if (a.m_number >= 0)
+        return true;
+    if (b.m_number >= 0)
+        return false;
+    return a.m_text < b.m_text; // by UTF-16 code units
 }
 
 void ObjectID::Read(Archive& ar, ObjectID& id)
@@ -65,6 +72,7 @@ void ObjectID::Read(Archive& ar, ObjectID& id)
     if ((schema >> 8) != 1)
         doc_archive::ThrowBadSchema("ObjectID", 52);
     id.m_text = doc_archive::ReadString(ar);
+    id.m_number = NumberOf(id.m_text);
 }
 
 void ObjectID::Write(Archive& ar, const ObjectID& id)

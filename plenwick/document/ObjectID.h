@@ -17,9 +17,9 @@ class ObjectID
 {
 public:
     ObjectID() = default;
-    ObjectID(const QString& text) : m_text(text) {}
-    ObjectID(const char16_t* text) : m_text(QString::fromUtf16(text)) {}
-    ObjectID(const char* text) : m_text(QString::fromUtf8(text)) {}
+    ObjectID(const QString& text) : m_text(text), m_number(NumberOf(m_text)) {}
+    ObjectID(const char16_t* text) : ObjectID(QString::fromUtf16(text)) {}
+    ObjectID(const char* text) : ObjectID(QString::fromUtf8(text)) {}
 
     const QString& Text() const { return m_text; }
     bool IsEmpty() const { return m_text.isEmpty(); }
@@ -38,7 +38,15 @@ public:
     static void Write(Archive& ar, const ObjectID& id);
 
 private:
+    friend struct ObjectIDLess;
+    static int64_t NumberOf(const QString& text)
+    {
+        const auto value = NumericValue(text);
+        return value ? static_cast<int64_t>(*value) : -1;
+    }
+
     QString m_text;
+    int64_t m_number = -1; // the numeric value worked out once, or -1 for an id that is not numeric
 };
 
 /// The order of ids in every ordered container of the job model: numeric ids by value first,

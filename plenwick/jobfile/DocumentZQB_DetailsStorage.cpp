@@ -3,7 +3,10 @@
 #include "plenwick/jobfile/DocumentZQB.h"
 
 #include "plenwick/document/DocumentArchive.h"
+#include "plenwick/jobfile/JobFileLogInternal.h"
 #include "shared/foundation/Archive.h"
+#include "shared/foundation/ArchiveMemory.h"
+#include "shared/foundation/ArchiveStream.h"
 #include "shared/foundation/MyException.h"
 
 #include <set>
@@ -11,6 +14,16 @@
 
 namespace
 {
+// Makes `stream` hold exactly the bytes of `bytes`, in one write, or leaves it untouched when it
+// holds them already.
+void WriteWholeStream(IStream* stream, const ArchiveMemory& bytes)
+{
+    ArchiveStream ar(stream, ArchiveStream::Buffering::Whole);
+    ar.Seek(0, 0);
+    ar.Write(bytes.Data(), bytes.Size());
+    ar.Truncate();
+}
+
 const QString kDetails = QStringLiteral("@Details");
 const QString kAttributes = QStringLiteral("@Attributes");
 const QString kFile = QStringLiteral("@File");
@@ -92,7 +105,7 @@ template <class T> void CTheDocumentZQB::ReadNamedRecord(IStorage* storage, cons
 {
     if (!SubStreamExists(storage, name))
         return;
-    ArchiveStream ar(OpenSubStream(storage, name, false).Get());
+    ArchiveStream ar(OpenSubStream(storage, name, false).Get(), ArchiveStream::Buffering::Whole);
     ReadStreamVersion(ar, 1, __LINE__);
     object.Read(ar);
 }
@@ -102,7 +115,7 @@ void CTheDocumentZQB::WriteNamedRecord(IStorage* storage, const QString& name, c
 {
     if (IsEmptyRecord(object) && !SubStreamExists(storage, name))
         return;
-    ArchiveStream ar(OpenSubStream(storage, name, true).Get());
+    ArchiveStream ar(OpenSubStream(storage, name, true).Get(), ArchiveStream::Buffering::Whole);
     ar.Seek(0, 0);
     doc_archive::WriteSchema(ar, kStreamVersion);
     object.Write(ar);
@@ -122,7 +135,8 @@ void CTheDocumentZQB::LoadDetailsStorage(IStorage* root)
     }
     ComPtr<IStorage> details = OpenSubStorage(root, kDetails, false);
     {
-        ArchiveStream ar(OpenSubStream(details.Get(), kAttributes, false).Get());
+        ArchiveStream ar(OpenSubStream(details.Get(), kAttributes, false).Get(),
+                         ArchiveStream::Buffering::Whole);
         const int version = doc_archive::ReadSchema(ar) >> 8;
         if (version < 1 || version > 3)
             doc_archive::ThrowBadSchema(kDetailsSourceName, __LINE__);
@@ -148,7 +162,8 @@ void CTheDocumentZQB::LoadDetailsStorage(IStorage* root)
     {
         if (SubStreamExists(details.Get(), kFile))
         {
-            ArchiveStream ar(OpenSubStream(details.Get(), kFile, false).Get());
+            ArchiveStream ar(OpenSubStream(details.Get(), kFile, false).Get(),
+                             ArchiveStream::Buffering::Whole);
             const int version = doc_archive::ReadSchema(ar) >> 8;
             if (version < 1 || version > 2)
                 doc_archive::ThrowBadSchema(kDetailsSourceName, __LINE__);
@@ -159,7 +174,8 @@ void CTheDocumentZQB::LoadDetailsStorage(IStorage* root)
         ComPtr<IStorage> folders = OpenSubStorage(details.Get(), kFolders, false);
         if (SubStreamExists(folders.Get(), kList))
         {
-            ArchiveStream ar(OpenSubStream(folders.Get(), kList, false).Get());
+            ArchiveStream ar(OpenSubStream(folders.Get(), kList, false).Get(),
+                             ArchiveStream::Buffering::Whole);
             ReadStreamVersion(ar, 1, __LINE__);
             m_folders.Read(ar);
         }
@@ -185,7 +201,8 @@ void CTheDocumentZQB::LoadDetailsStorage(IStorage* root)
         ComPtr<IStorage> subjects = OpenSubStorage(details.Get(), kSubjects, false);
         if (SubStreamExists(subjects.Get(), kList))
         {
-            ArchiveStream ar(OpenSubStream(subjects.Get(), kList, false).Get());
+            ArchiveStream ar(OpenSubStream(subjects.Get(), kList, false).Get(),
+                             ArchiveStream::Buffering::Whole);
             ReadStreamVersion(ar, 1, __LINE__);
             m_subjects.Read(ar);
         }
@@ -204,13 +221,15 @@ void CTheDocumentZQB::LoadDetailsStorage(IStorage* root)
         ComPtr<IStorage> families = OpenSubStorage(details.Get(), kFamilies, false);
         if (SubStreamExists(families.Get(), kSets))
         {
-            ArchiveStream ar(OpenSubStream(families.Get(), kSets, false).Get());
+            ArchiveStream ar(OpenSubStream(families.Get(), kSets, false).Get(),
+                             ArchiveStream::Buffering::Whole);
             ReadStreamVersion(ar, 1, __LINE__);
             m_familySets.Read(ar);
         }
         if (SubStreamExists(families.Get(), kList))
         {
-            ArchiveStream ar(OpenSubStream(families.Get(), kList, false).Get());
+            ArchiveStream ar(OpenSubStream(families.Get(), kList, false).Get(),
+                             ArchiveStream::Buffering::Whole);
             ReadStreamVersion(ar, 1, __LINE__);
             m_families.Read(ar);
         }
@@ -225,7 +244,8 @@ void CTheDocumentZQB::LoadDetailsStorage(IStorage* root)
             }
             if (SubStreamExists(families.Get(), kMemberAttributes))
             {
-                ArchiveStream ar(OpenSubStream(families.Get(), kMemberAttributes, false).Get());
+                ArchiveStream ar(OpenSubStream(families.Get(), kMemberAttributes, false).Get(),
+                                 ArchiveStream::Buffering::Whole);
                 ReadStreamVersion(ar, 1, __LINE__);
                 m_familyMembers.Read(ar);
             }
@@ -242,7 +262,8 @@ void CTheDocumentZQB::LoadDetailsStorage(IStorage* root)
         ComPtr<IStorage> match = OpenSubStorage(details.Get(), kMatch, false);
         if (SubStreamExists(match.Get(), kTable))
         {
-            ArchiveStream ar(OpenSubStream(match.Get(), kTable, false).Get());
+            ArchiveStream ar(OpenSubStream(match.Get(), kTable, false).Get(),
+                             ArchiveStream::Buffering::Whole);
             ReadStreamVersion(ar, 1, __LINE__);
             m_matchTable.Read(ar);
             matchRead = true;
@@ -491,7 +512,8 @@ void CTheDocumentZQB::SaveDetailsStorage(IStorage* root)
 {
     ComPtr<IStorage> details = OpenSubStorage(root, kDetails, true);
     {
-        ArchiveStream ar(OpenSubStream(details.Get(), kAttributes, true).Get());
+        ArchiveStream ar(OpenSubStream(details.Get(), kAttributes, true).Get(),
+                         ArchiveStream::Buffering::Whole);
         ar.Seek(0, 0);
         const DetailsSetup& setup = m_detailsSetup;
         const bool version3 = setup.familyFields.GetCount() > 0 || IsChangedTagSet(setup.familyTags);
@@ -515,7 +537,7 @@ void CTheDocumentZQB::SaveDetailsStorage(IStorage* root)
 
     ComPtr<IStorage> folders = OpenSubStorage(details.Get(), kFolders, true);
     {
-        ArchiveStream ar(OpenSubStream(details.Get(), kFile, true).Get());
+        ArchiveStream ar(OpenSubStream(details.Get(), kFile, true).Get(), ArchiveStream::Buffering::Whole);
         ar.Seek(0, 0);
         const bool withTags = !m_fileTags.isEmpty();
         doc_archive::WriteSchema(ar, withTags ? 0x0200 : 0x0100);
@@ -526,7 +548,7 @@ void CTheDocumentZQB::SaveDetailsStorage(IStorage* root)
         ar.Truncate();
     }
     {
-        ArchiveStream ar(OpenSubStream(folders.Get(), kList, true).Get());
+        ArchiveStream ar(OpenSubStream(folders.Get(), kList, true).Get(), ArchiveStream::Buffering::Whole);
         ar.Seek(0, 0);
         doc_archive::WriteSchema(ar, kStreamVersion);
         m_folders.Write(ar);
@@ -546,56 +568,37 @@ void CTheDocumentZQB::SaveDetailsStorage(IStorage* root)
 
     ComPtr<IStorage> subjects = OpenSubStorage(details.Get(), kSubjects, true);
     {
-        ComPtr<IStream> list = OpenSubStream(subjects.Get(), kList, true);
-        {
-            ArchiveStream ar(list.Get());
-            ar.Seek(0, 0);
-            doc_archive::WriteSchema(ar, kStreamVersion);
-            m_subjects.Write(ar);
-            ar.Truncate();
-        }
-        // "@List_copy" is a byte copy of "@List" for older readers; a failed copy leaves it
-        // empty and the save goes on.
-        const HRESULT removed = RemoveSubElement(subjects.Get(), kListCopy);
-        if (FAILED(removed))
-            throw CMyException(removed, "RemoveSubElement", kDetailsSourceName, __LINE__);
+        // "@List" and its byte copies for older readers, "@List_copy" and "@List_2", from one
+        // encoding; a stream that holds these bytes already keeps its storage.
+        ArchiveMemory list(4000);
+        doc_archive::WriteSchema(list, kStreamVersion);
+        m_subjects.Write(list);
+        WriteWholeStream(OpenSubStream(subjects.Get(), kList, true).Get(), list);
         ComPtr<IStream> copy = OpenSubStream(subjects.Get(), kListCopy, true);
-        LARGE_INTEGER start{};
-        ULARGE_INTEGER all{};
-        all.QuadPart = ~0ull;
-        HRESULT hr = list->Seek(start, STREAM_SEEK_SET, nullptr);
-        if (SUCCEEDED(hr))
-            hr = list->CopyTo(copy.Get(), all, nullptr, nullptr);
-        if (FAILED(hr))
+        try
         {
+            WriteWholeStream(copy.Get(), list);
+        }
+        catch (const Archive::Exception&)
+        {
+            // A failed copy leaves it empty and the save goes on.
+            LogSwallowedException(JobFileLog(), "the subjects' list copy was not written");
             ULARGE_INTEGER none{};
             copy->SetSize(none);
         }
-    }
-    {
-        const HRESULT removed = RemoveSubElement(subjects.Get(), kList2);
-        if (FAILED(removed))
-            throw CMyException(removed, "RemoveSubElement", kDetailsSourceName, __LINE__);
-        ArchiveMemory memory(4000);
-        m_subjects.Write(memory);
-        std::vector<uint8_t> bytes(2 + static_cast<size_t>(memory.Size()));
-        bytes[0] = static_cast<uint8_t>(kStreamVersion & 0xFF);
-        bytes[1] = static_cast<uint8_t>(kStreamVersion >> 8);
-        std::copy(memory.Data(), memory.Data() + memory.Size(), bytes.begin() + 2);
-        ArchiveStream ar(OpenSubStream(subjects.Get(), kList2, true).Get());
-        ar.Write(bytes.data(), static_cast<int>(bytes.size()));
+        WriteWholeStream(OpenSubStream(subjects.Get(), kList2, true).Get(), list);
     }
 
     ComPtr<IStorage> families = OpenSubStorage(details.Get(), kFamilies, true);
     {
-        ArchiveStream ar(OpenSubStream(families.Get(), kSets, true).Get());
+        ArchiveStream ar(OpenSubStream(families.Get(), kSets, true).Get(), ArchiveStream::Buffering::Whole);
         ar.Seek(0, 0);
         doc_archive::WriteSchema(ar, kStreamVersion);
         m_familySets.Write(ar);
         ar.Truncate();
     }
     {
-        ArchiveStream ar(OpenSubStream(families.Get(), kList, true).Get());
+        ArchiveStream ar(OpenSubStream(families.Get(), kList, true).Get(), ArchiveStream::Buffering::Whole);
         ar.Seek(0, 0);
         doc_archive::WriteSchema(ar, kStreamVersion);
         m_families.Write(ar);
@@ -615,7 +618,8 @@ void CTheDocumentZQB::SaveDetailsStorage(IStorage* root)
     }
     WriteNamedRecord(families.Get(), kFamilyMembers, m_familyMemberLinks);
     {
-        ArchiveStream ar(OpenSubStream(families.Get(), kMemberAttributes, true).Get());
+        ArchiveStream ar(OpenSubStream(families.Get(), kMemberAttributes, true).Get(),
+                         ArchiveStream::Buffering::Whole);
         ar.Seek(0, 0);
         doc_archive::WriteSchema(ar, kStreamVersion);
         m_familyMembers.Write(ar);
@@ -624,7 +628,7 @@ void CTheDocumentZQB::SaveDetailsStorage(IStorage* root)
 
     ComPtr<IStorage> match = OpenSubStorage(details.Get(), kMatch, true);
     {
-        ArchiveStream ar(OpenSubStream(match.Get(), kTable, true).Get());
+        ArchiveStream ar(OpenSubStream(match.Get(), kTable, true).Get(), ArchiveStream::Buffering::Whole);
         ar.Seek(0, 0);
         doc_archive::WriteSchema(ar, kStreamVersion);
         m_matchTable.Write(ar);

@@ -350,7 +350,7 @@ void CTheDocumentZQB::ReadVersionedStream(IStorage* parent, const QString& name,
 {
     if (!SubStreamExists(parent, name))
         return;
-    ArchiveStream ar(OpenSubStream(parent, name, false).Get());
+    ArchiveStream ar(OpenSubStream(parent, name, false).Get(), ArchiveStream::Buffering::Whole);
     if ((ar.ReadSchema() >> 8) != 1)
         throw Archive::BadSchema(module, line);
     read(ar);
@@ -359,7 +359,7 @@ void CTheDocumentZQB::ReadVersionedStream(IStorage* parent, const QString& name,
 void CTheDocumentZQB::WriteVersionedStream(IStorage* parent, const QString& name,
                                            const std::function<void(Archive&)>& write) const
 {
-    ArchiveStream ar(OpenSubStream(parent, name, true).Get());
+    ArchiveStream ar(OpenSubStream(parent, name, true).Get(), ArchiveStream::Buffering::Whole);
     ar.Seek(0, 0);
     ar.WriteSchema(0x0100);
     write(ar);

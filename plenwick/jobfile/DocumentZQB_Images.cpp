@@ -57,8 +57,7 @@ void CTheDocumentZQB::LoadImages(IStorage* root)
         const ComPtr<IStorage> storage = OpenSubStorage(root, name, false);
         if (!SubStreamExists(storage.Get(), kList))
             continue;
-        const ComPtr<IStream> stream = OpenSubStream(storage.Get(), kList, false);
-        ArchiveStream ar(stream.Get());
+        ArchiveStream ar(OpenSubStream(storage.Get(), kList, false).Get(), ArchiveStream::Buffering::Whole);
         // A list of another major comes from a newer program: refusing the file keeps its
         // records, where skipping it would make the next save write the type without images.
         if ((ar.ReadSchema() >> 8) != 1)
@@ -76,8 +75,7 @@ void CTheDocumentZQB::SaveImages(IStorage*)
     {
         std::lock_guard<std::recursive_mutex> hold(m_lock);
         const ComPtr<IStorage> storage = OpenImagesStorage(type);
-        const ComPtr<IStream> stream = OpenSubStream(storage.Get(), kList, true);
-        ArchiveStream ar(stream.Get());
+        ArchiveStream ar(OpenSubStream(storage.Get(), kList, true).Get(), ArchiveStream::Buffering::Whole);
         ar.Seek(0, 0);
         ar.WriteSchema(kListSchema);
         GetImagesList(type).Write(ar, type == GroupImageType, 0);

@@ -49,12 +49,12 @@ void CTheDocumentZQB::ReadProductsAndOffer(IStorage* root)
 {
     if (SubStreamExists(root, kProducts))
     {
-        ArchiveStream ar(OpenSubStream(root, kProducts, false).Get());
+        ArchiveStream ar(OpenSubStream(root, kProducts, false).Get(), ArchiveStream::Buffering::Whole);
         ReadProductList(ar, m_products);
     }
     if (SubStreamExists(root, kOffer))
     {
-        ArchiveStream ar(OpenSubStream(root, kOffer, false).Get());
+        ArchiveStream ar(OpenSubStream(root, kOffer, false).Get(), ArchiveStream::Buffering::Whole);
         m_offer.Read(ar);
     }
 }
@@ -62,13 +62,13 @@ void CTheDocumentZQB::ReadProductsAndOffer(IStorage* root)
 void CTheDocumentZQB::WriteProductsAndOffer(IStorage* root)
 {
     {
-        ArchiveStream ar(OpenSubStream(root, kProducts, true).Get());
+        ArchiveStream ar(OpenSubStream(root, kProducts, true).Get(), ArchiveStream::Buffering::Whole);
         ar.Seek(0, 0);
         WriteProductList(ar, m_products);
         ar.Truncate();
     }
     {
-        ArchiveStream ar(OpenSubStream(root, kOffer, true).Get());
+        ArchiveStream ar(OpenSubStream(root, kOffer, true).Get(), ArchiveStream::Buffering::Whole);
         ar.Seek(0, 0);
         m_offer.Write(ar);
         ar.Truncate();

@@ -61,7 +61,7 @@ void CTheDocumentZQB::ReadRootStreams()
     if (!SubStreamExists(root, kHeader))
         ThrowInvalidFile();
     {
-        ArchiveStream ar(OpenSubStream(root, kHeader, false).Get());
+        ArchiveStream ar(OpenSubStream(root, kHeader, false).Get(), ArchiveStream::Buffering::Whole);
         JobHeader header;
         switch (header.Read(ar))
         {
@@ -81,23 +81,23 @@ void CTheDocumentZQB::ReadRootStreams()
     m_lastSaveStamp.Clear();
     if (SubStreamExists(root, kUsage))
     {
-        ArchiveStream ar(OpenSubStream(root, kUsage, false).Get());
+        ArchiveStream ar(OpenSubStream(root, kUsage, false).Get(), ArchiveStream::Buffering::Whole);
         JobUsage::Read(ar, m_creationStamp, m_lastSaveStamp);
     }
     if (SubStreamExists(root, kAttributes))
     {
-        ArchiveStream ar(OpenSubStream(root, kAttributes, false).Get());
+        ArchiveStream ar(OpenSubStream(root, kAttributes, false).Get(), ArchiveStream::Buffering::Whole);
         m_attributes.Read(ar);
     }
     ReadAspectRatiosStream(root);
     if (SubStreamExists(root, kImageViews))
     {
-        ArchiveStream ar(OpenSubStream(root, kImageViews, false).Get());
+        ArchiveStream ar(OpenSubStream(root, kImageViews, false).Get(), ArchiveStream::Buffering::Whole);
         JobImageViews::Read(ar, m_imageViews);
     }
     if (SubStreamExists(root, kHeightSettings))
     {
-        ArchiveStream ar(OpenSubStream(root, kHeightSettings, false).Get());
+        ArchiveStream ar(OpenSubStream(root, kHeightSettings, false).Get(), ArchiveStream::Buffering::Whole);
         JobHeightSettings::Read(ar, m_heightSettings);
     }
 }
@@ -123,7 +123,7 @@ void CTheDocumentZQB::WriteRootStreams()
 {
     IStorage* root = m_root.Get();
     {
-        ArchiveStream ar(OpenSubStream(root, kHeader, true).Get());
+        ArchiveStream ar(OpenSubStream(root, kHeader, true).Get(), ArchiveStream::Buffering::Whole);
         ar.Seek(0, 0);
         JobHeader header;
         header.gid = m_gid;
@@ -136,26 +136,29 @@ void CTheDocumentZQB::WriteRootStreams()
         m_lastSaveStamp.Fill();
         if (m_creationStamp.empty)
             m_creationStamp = m_lastSaveStamp;
-        ArchiveStream ar(OpenSubStream(root, kUsage, true).Get());
+        ArchiveStream ar(OpenSubStream(root, kUsage, true).Get(), ArchiveStream::Buffering::Whole);
         ar.Seek(0, 0);
         JobUsage::Write(ar, m_creationStamp, m_lastSaveStamp);
+        ar.Flush();
     }
     {
-        ArchiveStream ar(OpenSubStream(root, kAttributes, true).Get());
+        ArchiveStream ar(OpenSubStream(root, kAttributes, true).Get(), ArchiveStream::Buffering::Whole);
         ar.Seek(0, 0);
         m_attributes.Write(ar);
         ar.Truncate();
     }
     WriteAspectRatiosStream(root);
     {
-        ArchiveStream ar(OpenSubStream(root, kImageViews, true).Get());
+        ArchiveStream ar(OpenSubStream(root, kImageViews, true).Get(), ArchiveStream::Buffering::Whole);
         ar.Seek(0, 0);
         JobImageViews::Write(ar, m_imageViews);
+        ar.Flush();
     }
     {
-        ArchiveStream ar(OpenSubStream(root, kHeightSettings, true).Get());
+        ArchiveStream ar(OpenSubStream(root, kHeightSettings, true).Get(), ArchiveStream::Buffering::Whole);
         ar.Seek(0, 0);
         JobHeightSettings::Write(ar, m_heightSettings);
+        ar.Flush();
     }
 }
 

@@ -1,8 +1,9 @@
-// The memory archive: an owning block that grows in steps, or a caller's fixed block.
+// The memory archive: an owning block that grows geometrically in whole steps, or a caller's fixed block.
 #include "shared/foundation/ArchiveMemory.h"
 
 #include "platform/win/HResult.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -105,7 +106,10 @@ int ArchiveMemory::Write(const void* buffer, int count)
     {
         if (m_borrowed)
             throw Exception(STRSAFE_E_INSUFFICIENT_BUFFER, __FILE__, __LINE__);
-        Reallocate(RoundUp(end, m_growthStep));
+        // Geometric growth, so that writing n bytes a few at a time costs O(n) copying; the
+        // capacity stays a multiple of the growth step.
+        const int64_t doubled = std::min<int64_t>(int64_t(m_capacity) * 2, INT_MAX - m_growthStep);
+        Reallocate(RoundUp(std::max(end, doubled), m_growthStep));
     }
     if (m_position > m_size)
         std::memset(m_block + m_size, 0, static_cast<size_t>(m_position - m_size));

@@ -9,7 +9,7 @@ class ArchiveMemory : public Archive
 {
 public:
     /// An empty owning archive whose capacity grows in multiples of `growthStep` (positive;
-    /// anything else throws std::invalid_argument).
+    /// anything else throws std::invalid_argument), at least doubling each time it grows.
     explicit ArchiveMemory(int growthStep = 4000);
     /// An archive over the caller's `n` bytes: never freed, never grown; writes past them
     /// throw Archive::Exception, SetSize throws.
@@ -21,9 +21,9 @@ public:
 
     /// Without a block throws Archive::Exception (ERROR_INVALID_USER_BUFFER).
     int Read(void* buffer, int count) override;
-    /// Grows an owning block in growth steps; a borrowed block that is too small throws
-    /// Archive::Exception (STRSAFE_E_INSUFFICIENT_BUFFER). Bytes skipped by a seek past the
-    /// end are zeroed.
+    /// Grows an owning block (at least doubling it, in whole growth steps); a borrowed block that is too
+    /// small throws Archive::Exception (STRSAFE_E_INSUFFICIENT_BUFFER). Bytes skipped by a seek past the end
+    /// are zeroed.
     int Write(const void* buffer, int count) override;
     /// Any origin other than 0, 1, 2 throws std::invalid_argument("Archive Origin").
     int Seek(int offset, int origin) override;
