@@ -323,4 +323,41 @@ TEST_F(JobChooserTest, InstalledDialogsServeTheBackEndsChooser)
     EXPECT_EQ(path, QStringLiteral("SQL:Jones Academy:3"));
 }
 
+TEST_F(JobChooserTest, InstalledDialogsServeThePropertiesForm)
+{
+    CSqlDialogsUi dialogs;
+    SqlJobPropertiesRequest request;
+    request.title = QStringLiteral("File Properties");
+    request.jobName = QStringLiteral("Smith Elementary");
+    request.jobId = 1;
+    request.seasonId = 1;
+    request.workspaceId = 1;
+    request.accountId = 2;
+    request.offerId = 2;
+    request.auxiliaryName = QStringLiteral("smith");
+    request.auxiliaryPath = QStringLiteral("/srv/aux/one");
+    QTimer::singleShot(
+        0,
+        [&]
+        {
+            auto* dialog = qobject_cast<CSqlJobSelectDlg*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            EXPECT_EQ(dialog->windowTitle(), QStringLiteral("File Properties"));
+            EXPECT_EQ(Child<QComboBox>(*dialog, "combo4002")->currentText(), QStringLiteral("Autumn 2026"));
+            EXPECT_EQ(Child<QComboBox>(*dialog, "combo4003")->currentText(), QStringLiteral("Studio"));
+            EXPECT_EQ(Child<QComboBox>(*dialog, "combo4004")->currentText(), QStringLiteral("Northfield"));
+            EXPECT_EQ(Child<QComboBox>(*dialog, "combo4005")->currentText(), QStringLiteral("Premium"));
+            Child<QLineEdit>(*dialog, "edit4007")->setText(QStringLiteral("smith2"));
+            ClickOk(*dialog);
+        });
+    SqlJobChoice answer;
+    ASSERT_TRUE(dialogs.EditJobProperties(*server, request, answer));
+    EXPECT_EQ(answer.jobName, QStringLiteral("Smith Elementary"));
+    EXPECT_EQ(answer.seasonId, 1);
+    EXPECT_EQ(answer.workspaceId, 1);
+    EXPECT_EQ(answer.accountId, 2);
+    EXPECT_EQ(answer.offerId, 2);
+    EXPECT_EQ(answer.auxiliaryName, QStringLiteral("smith2"));
+}
+
 } // namespace

@@ -143,6 +143,27 @@ TEST_F(JobCommandsDatabaseTest, OpenSqlJobOpensTheChosenJobAndTheSameJobAgainCha
     EXPECT_TRUE(doc.IsOpen());
 }
 
+TEST_F(JobCommandsDatabaseTest, NewSqlJobCreatesTheChosenJobAndOpensIt)
+{
+    CTheDocument doc(BackEndJobFile, 0);
+    CJobCommands commands(doc, Services());
+    SqlJobChoice choice = Job(0, "Lakeside Primary");
+    jobUi.choices = {choice};
+    ui.answers = {IDYES, IDYES};
+    commands.Execute(Id::FileNewSqlJob);
+    ui.answers.clear();
+    EXPECT_EQ(jobUi.calls, QStringList{"choose new: New job"});
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM Jobs WHERE Name='Lakeside Primary'"), 1);
+    ASSERT_TRUE(doc.IsOpen());
+    EXPECT_EQ(doc.GetBackEndType(), BackEndDatabase);
+    EXPECT_TRUE(doc.GetPathName().startsWith(QStringLiteral("SQL:Lakeside Primary")));
+    EXPECT_EQ(titles, QStringList{doc.GetFileName()});
+
+    // A cancelled chooser creates nothing.
+    commands.Execute(Id::FileNew);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM Jobs WHERE Name='Lakeside Primary'"), 1);
+}
+
 TEST_F(JobCommandsDatabaseTest, DeleteRefusesWhileNoBackupCanBeWrittenAndDeletesNothing)
 {
     CTheDocument doc(BackEndDatabase, 0);

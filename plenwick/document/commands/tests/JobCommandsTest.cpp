@@ -49,6 +49,7 @@ struct DatabaseScript
 {
     Copy copy = Copy::Writes;
     bool throwOnSave = false;
+    bool throwOnProperties = false;
 };
 DatabaseScript& Script()
 {
@@ -101,6 +102,13 @@ public:
             throw CMyException(E_ACCESSDENIED, QStringLiteral("The backup folder is read-only."));
         }
         return false;
+    }
+    bool EditProperties(QWidget* parent) override
+    {
+        Log().push_back(parent ? "database properties over the main window" : "database properties");
+        if (Script().throwOnProperties)
+            throw CMyException(E_FAIL, QStringLiteral("The job row is locked."));
+        return true;
     }
     bool RemoveFile() override
     {
@@ -386,6 +394,26 @@ TEST_F(JobCommandsTest, DeleteWritesTheBackupBeforeTheJobIsDeleted)
         EXPECT_TRUE(ui.answers.empty() && ui.files.empty());
     }
     EXPECT_EQ(ui.titles.back(), QStringLiteral("ZQB backup file"));
+}
+
+TEST_F(JobCommandsTest, PropertiesRunTheBackEndsEditorOverTheMainWindowAndReportItsFailure)
+{
+    CTheDocument doc(BackEndDatabase, 0);
+    ASSERT_TRUE(doc.OpenFile(QStringLiteral("SQL:12"), 0));
+    QWidget* mainWindow = reinterpret_cast<QWidget*>(&doc); // only passed on, never used here
+    JobCommandServices services = Services();
+    services.mainWindow = mainWindow;
+    Log().clear();
+    CJobCommands(doc, services).Execute(Id::FileProperties);
+    EXPECT_EQ(Log(), Lines({"database properties over the main window"}));
+
+    Log().clear();
+    Script().throwOnProperties = true;
+    ui.answers = {IDOK};
+    CJobCommands(doc, services).Execute(Id::FileProperties);
+    // Reported; the job stays open and the title is left to the change events.
+    EXPECT_EQ(Log(), Lines({"database properties over the main window", "message: The job row is locked."}));
+    EXPECT_TRUE(doc.IsOpen());
 }
 
 TEST_F(JobCommandsTest, DatabaseJobsAreChosenThroughTheDatabaseChooser)
