@@ -3,6 +3,7 @@
 #include "shared/window/SystemInfo.h"
 
 #include <QApplication>
+#include <QScrollBar>
 
 namespace
 {
@@ -33,6 +34,20 @@ CTitleTip::~CTitleTip()
 BOOL CTitleTip::Create(Wnd* parent)
 {
     m_parent = parent;
+    // Without a focused window in the application the tip goes.
+    QObject::connect(qApp, &QApplication::focusChanged, this,
+                     [this](QWidget*, QWidget* now)
+                     {
+                         // The tip itself may become the active window when it shows.
+                         if (!now && QApplication::activeWindow() != this)
+                             Hide();
+                     });
+    QObject::connect(qApp, &QGuiApplication::applicationStateChanged, this,
+                     [this](Qt::ApplicationState state)
+                     {
+                         if (state != Qt::ApplicationActive)
+                             Hide();
+                     });
     return CreateEx(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, QString::fromLatin1(TitleTipClass), QString(),
                     WS_BORDER | WS_POPUP, RECT{0, 0, 1, 1}, nullptr, 0);
 }
@@ -121,6 +136,23 @@ void CTitleTip::PassOn(UINT message, UINT flags, POINT point)
         target = dynamic_cast<Wnd*>(w);
     if (!target)
         return;
+    // A press on a scroll bar of the window arrives as a non-client press there.
+    UINT hit = HTCLIENT;
+    if (message != WM_MOUSEMOVE)
+    {
+        if (under == static_cast<QWidget*>(target->ScrollBarWidget(SB_VERT)))
+            hit = HTVSCROLL;
+        else if (under == static_cast<QWidget*>(target->ScrollBarWidget(SB_HORZ)))
+            hit = HTHSCROLL;
+    }
+    if (hit != HTCLIENT)
+    {
+        const UINT nonClient = message == WM_LBUTTONDOWN   ? WM_NCLBUTTONDOWN
+                               : message == WM_RBUTTONDOWN ? WM_NCRBUTTONDOWN
+                                                           : WM_NCMBUTTONDOWN;
+        ::PostMessage(target, nonClient, hit, MAKELPARAM(screen.x, screen.y));
+        return;
+    }
     POINT client = screen;
     target->ScreenToClient(&client);
     ::PostMessage(target, message, flags, MAKELPARAM(client.x, client.y));

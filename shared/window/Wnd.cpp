@@ -367,6 +367,27 @@ LRESULT Wnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         return LRESULT(m_font);
     case WM_GETDLGCODE:
         return 0;
+    case WM_NCLBUTTONDOWN:
+    case WM_NCRBUTTONDOWN:
+    case WM_NCMBUTTONDOWN:
+        // A click on one of the window's scroll bars (the screen point in lParam) is a click on
+        // the bar itself.
+        if (wParam == HTVSCROLL || wParam == HTHSCROLL)
+            if (QScrollBar* bar = ScrollBarWidget(wParam == HTVSCROLL ? SB_VERT : SB_HORZ);
+                bar && bar->isVisible())
+            {
+                const Qt::MouseButton button = message == WM_NCLBUTTONDOWN   ? Qt::LeftButton
+                                               : message == WM_NCRBUTTONDOWN ? Qt::RightButton
+                                                                             : Qt::MiddleButton;
+                const QPoint global(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+                const QPoint local = bar->mapFromGlobal(global);
+                QMouseEvent press(QEvent::MouseButtonPress, local, global, button, button, Qt::NoModifier);
+                QApplication::sendEvent(bar, &press);
+                QMouseEvent release(QEvent::MouseButtonRelease, local, global, button, Qt::NoButton,
+                                    Qt::NoModifier);
+                QApplication::sendEvent(bar, &release);
+            }
+        return 0;
     default:
         return 0;
     }

@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QLocale>
+#include <QScrollBar>
 #include <QTemporaryDir>
 
 using grid::CELLID;
@@ -491,6 +492,43 @@ TEST_F(GridCtrlTest, MovingOverAClippedCellShowsTheTitleTip)
     MoveMouse(gridCtrl.get(), Centre(4, 4));
     ProcessEvents();
     EXPECT_FALSE(gridCtrl->TitleTip().IsWindowVisible());
+}
+
+TEST_F(GridCtrlTest, TitleTipPassesScrollBarClicksAsNonClientClicks)
+{
+    gridCtrl->SetRowCount(40);
+    gridCtrl->SetFocus();
+    gridCtrl->SetItemText(2, 2, QStringLiteral("a text far too long for sixty pixels"));
+    ProcessEvents();
+    QScrollBar* bar = gridCtrl->ScrollBarWidget(SB_VERT);
+    ASSERT_NE(bar, nullptr);
+    ASSERT_TRUE(bar->isVisible());
+    const int before = gridCtrl->GetScrollPos(SB_VERT);
+    MoveMouse(gridCtrl.get(), Centre(2, 2));
+    ProcessEvents();
+    ASSERT_TRUE(gridCtrl->TitleTip().IsWindowVisible());
+    // A press on the tip at a point over the grid's scroll bar, below its thumb.
+    const QPoint onBar = bar->mapToGlobal(QPoint(bar->width() / 2, bar->height() - 30));
+    const QPoint onTip = gridCtrl->TitleTip().mapFromGlobal(onBar);
+    PressMouse(&gridCtrl->TitleTip(), POINT{onTip.x(), onTip.y()});
+    ProcessEvents();
+    EXPECT_FALSE(gridCtrl->TitleTip().IsWindowVisible());
+    EXPECT_GT(gridCtrl->GetScrollPos(SB_VERT), before) << "the scroll bar got the click";
+}
+
+TEST_F(GridCtrlTest, TitleTipGoesWhenTheApplicationLosesTheFocus)
+{
+    gridCtrl->SetFocus();
+    gridCtrl->SetItemText(2, 2, QStringLiteral("a text far too long for sixty pixels"));
+    ProcessEvents();
+    MoveMouse(gridCtrl.get(), Centre(2, 2));
+    ProcessEvents();
+    ASSERT_TRUE(gridCtrl->TitleTip().IsWindowVisible());
+    // Another application takes the focus.
+    QMetaObject::invokeMethod(qApp, "applicationStateChanged",
+                              Q_ARG(Qt::ApplicationState, Qt::ApplicationInactive));
+    ProcessEvents();
+    EXPECT_FALSE(gridCtrl->TitleTip().IsWindowVisible()) << "no window of the application has the focus";
 }
 
 } // namespace
