@@ -404,7 +404,14 @@ void CJobCommands::OnImagesPurge()
 
 void CJobCommands::OnFileProperties()
 {
-    Guarded([this] { m_document.EditProperties(m_services.mainWindow); }, false);
+    Guarded(
+        [this]
+        {
+            // A renamed job shows its new name in the title.
+            if (m_document.EditProperties(m_services.mainWindow))
+                SetTitle();
+        },
+        false);
 }
 
 void CJobCommands::OnFileLookupSubject()

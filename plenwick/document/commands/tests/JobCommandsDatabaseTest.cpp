@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <optional>
 
 namespace
 {
@@ -39,9 +40,21 @@ public:
         subjectId = subject;
         return !subject.isEmpty();
     }
+    bool EditJobProperties(sql::Server&, const SqlJobPropertiesRequest& request,
+                           SqlJobChoice& answer) override
+    {
+        calls << QStringLiteral("properties: %1 %2 season %3")
+                     .arg(request.title, request.jobName)
+                     .arg(request.seasonId);
+        if (!properties)
+            return false;
+        answer = *properties;
+        return true;
+    }
     void SetMainFrameTitle(const QString& title) override { calls << "frame title " + title; }
 
     std::deque<SqlJobChoice> choices;
+    std::optional<SqlJobChoice> properties;
     QString subject;
     QStringList calls;
 };
@@ -190,6 +203,35 @@ TEST_F(JobCommandsDatabaseTest, DeleteRefusesWhileNoBackupCanBeWrittenAndDeletes
     commands.Execute(Id::FileDelete);
     EXPECT_EQ(Count("SELECT COUNT(*) FROM Jobs WHERE JobID=2"), 1);
     EXPECT_TRUE(ui.answers.empty() && ui.files.empty());
+}
+
+TEST_F(JobCommandsDatabaseTest, PropertiesWriteTheChangedChoicesToTheJobRow)
+{
+    GlobalMySqlConnection()->Execute(
+        "INSERT INTO Seasons (SeasonID,Code,Description) VALUES (4,'A26','Autumn 2026')");
+    GlobalMySqlConnection()->Execute("INSERT INTO Jobs (JobID,Name) VALUES (30,'Westfield')");
+    CTheDocument doc(BackEndDatabase, 0);
+    CJobCommands commands(doc, Services());
+    OpenThroughTheMenu(doc, commands, 30, "Westfield");
+    ASSERT_TRUE(commands.IsEnabled(Id::FileProperties));
+
+    // Cancelled: nothing is written.
+    commands.Execute(Id::FileProperties);
+    EXPECT_TRUE(jobUi.calls.contains(QStringLiteral("properties: File Properties Westfield season 0")));
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM Jobs WHERE JobID=30 AND Name='Westfield' AND SeasonID IS NULL"), 1);
+
+    SqlJobChoice changed = Job(30, "Westfield Primary");
+    changed.seasonId = 4;
+    changed.workspaceId = -1; // not chosen: left as it is
+    changed.accountId = 0;
+    changed.offerId = 0;
+    changed.subSampleId = -1;
+    jobUi.properties = changed;
+    commands.Execute(Id::FileProperties);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM Jobs WHERE JobID=30 AND Name='Westfield Primary' AND SeasonID=4"),
+              1);
+    EXPECT_EQ(doc.GetFileName(), QStringLiteral("Westfield Primary"));
+    EXPECT_EQ(titles.back(), QStringLiteral("Westfield Primary"));
 }
 
 TEST_F(JobCommandsDatabaseTest, LookupSubjectGoesToTheSubjectsJob)

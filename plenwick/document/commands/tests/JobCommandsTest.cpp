@@ -405,7 +405,7 @@ TEST_F(JobCommandsTest, PropertiesRunTheBackEndsEditorOverTheMainWindowAndReport
     services.mainWindow = mainWindow;
     Log().clear();
     CJobCommands(doc, services).Execute(Id::FileProperties);
-    EXPECT_EQ(Log(), Lines({"database properties over the main window"}));
+    EXPECT_EQ(Log(), Lines({"database properties over the main window", "title SQL:12"}));
 
     Log().clear();
     Script().throwOnProperties = true;
