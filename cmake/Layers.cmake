@@ -142,6 +142,13 @@ pw_folder(plenwick/document/dialogs
     PRIVATE_DEPENDS plenwick/app/settings
     UI)
 
+pw_folder(plenwick/app/barcode
+    HOLDS "the barcode decoder of the main program: codes read from the keystroke stream and fired as events"
+    DEPENDS shared/window
+    PRIVATE_DEPENDS plenwick/document shared/foundation platform/win
+    TEST_DEPENDS shared/window/testing
+    UI)
+
 pw_layer(modes "the modes of the main program")
 
 pw_layer(programs "the programs")
