@@ -160,5 +160,5 @@ void CTheDocumentSQL::ForgetDeferredWrites()
 
 bool CTheDocumentSQL::WritePendingImageChange()
 {
-    return false;
+    return FlushPendingAdjustment();
 }

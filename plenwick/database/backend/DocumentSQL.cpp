@@ -48,6 +48,7 @@ void CTheDocumentSQL::ResetJobCaches()
     m_selectedQueue.clear();
     m_colorProfiles.clear();
     m_matches.Reset();
+    m_images.Reset();
     m_subjects.Reset(); // the name keys and the ID index last
 }
 

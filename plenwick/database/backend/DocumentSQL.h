@@ -4,6 +4,7 @@
 #pragma once
 
 #include "plenwick/database/backend/CodeCache.h"
+#include "plenwick/database/backend/ImageRecordCache.h"
 #include "plenwick/database/backend/MatchCache.h"
 #include "plenwick/database/backend/ScopeFilter.h"
 #include "plenwick/database/backend/StatementCache.h"
@@ -390,4 +391,45 @@ private:
     ObjectID AddBlankIndividualImage(int position);
 
     mutable MatchState m_matches;
+
+    // ---- Images: the index, the record cache and the per-image writes (DocumentSQL_Image*.cpp,
+    // ImageRecordCache.h)
+public:
+    /// The cached record of an image, read first (one prepared join and three small queries)
+    /// when it is not cached. The reference stays valid until the image is removed or the
+    /// caches are reset. An id without an Images row is cached with the empty defaults.
+    /// Database errors propagate and cache nothing.
+    ImageRecord& LoadImageRecord(const ObjectID& image) const;
+    /// The index of one image type, read first when it is stale.
+    ImageTypeList& ImageIdsOfType(int imageType) const;
+    /// Deletes the image's row and forgets the image in every cache (its pending adjustments
+    /// too): ImageRemovingEvent, MatchRemovedEvent, ImageRemovedEvent.
+    void RemoveImage(const ObjectID& image);
+    /// The image caches, for the image operations of the back end.
+    ImageRecordCache& ImageCaches() const
+    {
+        return m_images;
+    }
+    /// Queues a view's crop and scale of an image for the deferred writer.
+    void QueueViewCropScale(const ObjectID& image, const ObjectID& viewId, const CropScale& cropScale);
+    /// Writes the pending adjustments of the first image (ObjectID order); true while more
+    /// images wait. A failed write keeps the whole entry queued.
+    bool FlushPendingAdjustment();
+    /// How many images have adjustments waiting.
+    size_t PendingAdjustmentCount() const
+    {
+        return m_images.pending.size();
+    }
+
+private:
+    /// Queues a change for the deferred writer: the image's entry, its part's flag, the timer.
+    PendingAdjustments& QueueAdjustment(const ObjectID& image, int part);
+    /// The status setters: the record's flags under `mask` become `value`; nothing when they
+    /// already are. `column` names the Images column written with `columnValue`.
+    void SetImageStatusBits(const ObjectID& image, uint32_t mask, uint32_t value, const char* statement,
+                            int16_t columnValue, bool statusEvent);
+    /// The poses in use by one kind of object, read when stale.
+    PoseSet PosesInUse(const char* statement, PoseSet& poses, bool& stale) const;
+
+    mutable ImageRecordCache m_images;
 };

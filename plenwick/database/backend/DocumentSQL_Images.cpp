@@ -1,56 +1,349 @@
-// The images operations of the database back end that are not written yet: each
-// throws E_NOTIMPL naming itself.
+// CTheDocumentSQL: the image slots answered from the image index and the record cache (counts,
+// numbers, records, crops, corrections, marks, details, status flags, names), the finders by
+// global id, key and file name, and the image keys. Operations not written yet throw E_NOTIMPL.
 #include "plenwick/database/backend/DocumentSQL.h"
-#include "plenwick/database/backend/DocumentSQLInternal.h"
 
-int CTheDocumentSQL::GetDraftSize(int) const
+#include "plenwick/database/SqlServer.h"
+#include "plenwick/database/backend/DocumentSQLInternal.h"
+#include "shared/foundation/PathFunctions.h"
+
+#include <stdexcept>
+
+namespace
 {
-    NotYetInDatabase("GetDraftSize");
+bool HasFlag(const ImageRecord& record, uint32_t flag)
+{
+    return (record.flags & flag) != 0;
+}
+
+uint32_t PreferenceOf(const ImageRecord& record)
+{
+    return (record.flags & ImageRecord::FlagPreferenceMask) >> 4;
+}
+
+// The first column of the first row as an id; empty without a row.
+ObjectID FirstId(sql::PreparedStmt& statement)
+{
+    const sql::Value value = statement.Execute()->GetScalar();
+    return value.IsNull() ? ObjectID() : ObjectID(value.ToString());
+}
+} // namespace
+
+// ---- The index
+
+int CTheDocumentSQL::GetImageCount(int imageType) const
+{
+    return int(ImageIdsOfType(imageType).ids.size());
+}
+
+ObjectIDList CTheDocumentSQL::GetImages(int imageType) const
+{
+    const std::vector<ObjectID>& ids = ImageIdsOfType(imageType).ids;
+    return ObjectIDList(ids.begin(), ids.end());
+}
+
+ObjectID CTheDocumentSQL::GetImageByNumber(int number, int imageType) const
+{
+    const std::vector<ObjectID>& ids = ImageIdsOfType(imageType).ids;
+    if (number < 1 || size_t(number) > ids.size())
+        throw std::out_of_range("no image of that number");
+    return ids[size_t(number - 1)];
+}
+
+int CTheDocumentSQL::GetImageNumber(const ObjectID& id) const
+{
+    return ImageIdsOfType(GetImageType(id)).PositionOf(id) + 1;
+}
+
+bool CTheDocumentSQL::IsValidImageNumber(int number, int imageType) const
+{
+    return unsigned(number - 1) < ImageIdsOfType(imageType).ids.size();
+}
+
+bool CTheDocumentSQL::ImageExists(const ObjectID& id) const
+{
+    const int type = GetImageType(id);
+    return type != 0 && ImageIdsOfType(type).PositionOf(id) >= 0;
+}
+
+// ---- The record and its parts
+
+ImageRecord CTheDocumentSQL::GetImageRecord(const ObjectID& id) const
+{
+    return LoadImageRecord(id);
+}
+
+// The own crop carries its trim; without one the type's trim applies when it is on. A view
+// answers its stored crop (relative to the own one), or the neutral one.
+CropScale CTheDocumentSQL::GetImageCropScale(const ObjectID& id, const ObjectID& viewId) const
+{
+    const ImageRecord& record = LoadImageRecord(id);
+    if (!viewId.IsEmpty())
+    {
+        const auto view = record.viewCropScales.find(viewId);
+        return view != record.viewCropScales.end() ? view->second : CropScale();
+    }
+    CropScale own = record.cropScale;
+    if (own.fit)
+        return own;
+    const AspectRatios ratios = GetAspectRatios(record.type);
+    if (ratios.trim)
+    {
+        own.fit = true;
+        own.fitWidth = ratios.trimWidth;
+        own.fitHeight = ratios.trimHeight;
+    }
+    return own;
+}
+
+ColorCorrect CTheDocumentSQL::GetImageColorCorrection(const ObjectID& id) const
+{
+    return LoadImageRecord(id).colorCorrect;
+}
+
+void CTheDocumentSQL::GetImageCorrections(const ObjectID& id, ImageAdjustments& corrections) const
+{
+    corrections = LoadImageRecord(id).GetAdjustments();
+}
+
+ChromaKey CTheDocumentSQL::GetImageChromaKey(const ObjectID& id) const
+{
+    return LoadImageRecord(id).chromaKey;
+}
+
+int CTheDocumentSQL::GetImageRotation(const ObjectID& id) const
+{
+    return LoadImageRecord(id).rotation;
+}
+
+ImageMarks CTheDocumentSQL::GetImageMarks(const ObjectID& id) const
+{
+    const ImageRecord& record = LoadImageRecord(id);
+    ImageMarks marks;
+    marks.head = record.head.value_or(-1.0);
+    marks.feet = record.feet.value_or(-1.0);
+    marks.navel = record.navel.value_or(-1.0);
+    return marks;
+}
+
+DetailsValues CTheDocumentSQL::GetImageDetails(const ObjectID& id) const
+{
+    return LoadImageRecord(id).details;
+}
+
+Variant CTheDocumentSQL::GetImageDetail(const ObjectID& id, const QString& fieldKey) const
+{
+    return Variant(LoadImageRecord(id).details.GetValue(fieldKey));
+}
+
+Details CTheDocumentSQL::GetImageExtras(const ObjectID& id) const
+{
+    return LoadImageRecord(id).extraDetails;
+}
+
+// ---- Status flags
+
+bool CTheDocumentSQL::IsImageEmpty(const ObjectID& id) const
+{
+    return HasFlag(LoadImageRecord(id), ImageRecord::FlagEmpty);
+}
+
+bool CTheDocumentSQL::IsImageOff(const ObjectID& id) const
+{
+    return HasFlag(LoadImageRecord(id), ImageRecord::FlagOff);
+}
+
+bool CTheDocumentSQL::IsImageTagged(const ObjectID& id) const
+{
+    return HasFlag(LoadImageRecord(id), ImageRecord::FlagTagged);
+}
+
+bool CTheDocumentSQL::IsImageDuplicate(const ObjectID& id) const
+{
+    return HasFlag(LoadImageRecord(id), ImageRecord::FlagDuplicate);
+}
+
+bool CTheDocumentSQL::IsImagePreference0(const ObjectID& id) const
+{
+    return PreferenceOf(LoadImageRecord(id)) == 0;
+}
+
+bool CTheDocumentSQL::IsImagePreference1(const ObjectID& id) const
+{
+    return PreferenceOf(LoadImageRecord(id)) == 1;
+}
+
+bool CTheDocumentSQL::IsImagePreference2(const ObjectID& id) const
+{
+    return PreferenceOf(LoadImageRecord(id)) == 2;
+}
+
+bool CTheDocumentSQL::IsImagePreference3(const ObjectID& id) const
+{
+    return PreferenceOf(LoadImageRecord(id)) == 3;
+}
+
+bool CTheDocumentSQL::IsImageInLab(const ObjectID& id) const
+{
+    return HasFlag(LoadImageRecord(id), ImageRecord::FlagInLab);
+}
+
+bool CTheDocumentSQL::IsImageMaskOn(const ObjectID& id) const
+{
+    return HasFlag(LoadImageRecord(id), ImageRecord::FlagMaskOn);
+}
+
+bool CTheDocumentSQL::IsImageBackgroundOn(const ObjectID& id) const
+{
+    return HasFlag(LoadImageRecord(id), ImageRecord::FlagBackgroundOn);
+}
+
+bool CTheDocumentSQL::HasImageAlpha(const ObjectID& id) const
+{
+    return HasFlag(LoadImageRecord(id), ImageRecord::FlagThumbnailAlpha);
+}
+
+bool CTheDocumentSQL::IsImageLinked(const ObjectID& id) const
+{
+    return HasFlag(LoadImageRecord(id), ImageRecord::FlagLinked);
 }
 
 bool CTheDocumentSQL::GetPrimaryImageFirst() const
 {
-    NotYetInDatabase("GetPrimaryImageFirst");
+    return IsPrimaryImageFirst();
 }
 
-int CTheDocumentSQL::GetImageCount(int) const
+// ---- Global ids, keys and finders (the finders ask the database every time)
+
+QByteArray CTheDocumentSQL::GetImageGID(const ObjectID& id)
 {
-    NotYetInDatabase("GetImageCount");
+    return LoadImageRecord(id).GetGID(); // derived from the id, in the cache only
 }
 
-ImageRecord CTheDocumentSQL::GetImageRecord(const ObjectID&) const
+ObjectID CTheDocumentSQL::FindImageByGID(const QByteArray& gid) const
 {
-    NotYetInDatabase("GetImageRecord");
+    auto statement = m_statements->Prepare("SELECT ImageID FROM Images WHERE JobID=? AND ImageGID=?", 2);
+    statement->SetParam(0, sql::Value(m_jobId));
+    if (gid.isEmpty())
+        statement->SetParam(1);
+    else
+        statement->SetParam(1, sql::Value(gid));
+    return FirstId(*statement);
 }
 
-QByteArray CTheDocumentSQL::GetImageGID(const ObjectID&)
+ObjectID CTheDocumentSQL::FindImageByKey(const QString& key) const
 {
-    NotYetInDatabase("GetImageGID");
+    auto statement = m_statements->Prepare("SELECT ImageID FROM Images WHERE JobID=? AND ImageKey=?", 2);
+    statement->SetParam(0, sql::Value(m_jobId));
+    statement->SetParam(1, sql::Value(reinterpret_cast<const char16_t*>(key.utf16()))); // empty stays text
+    return FirstId(*statement);
 }
 
-ObjectID CTheDocumentSQL::FindImageByGID(const QByteArray&) const
+ObjectIDList CTheDocumentSQL::FindImageByFilename(const QString& name, int imageType) const
 {
-    NotYetInDatabase("FindImageByGID");
+    auto statement = m_statements->Prepare(
+        "SELECT ImageID FROM Images WHERE JobID=? AND (Filename=? OR Name=?) AND Type=?", 4);
+    statement->SetParam(0, sql::Value(m_jobId));
+    statement->SetParam(1, sql::Value(name));
+    statement->SetParam(2, sql::Value(name));
+    statement->SetParam(3, sql::Value(int32_t(imageType)));
+    ObjectIDList ids;
+    auto result = statement->Execute();
+    sql::Value value;
+    while (result->Next())
+    {
+        result->Get(0, &value);
+        ids.append(ObjectID(value.ToString()));
+    }
+    return ids;
 }
 
-QString CTheDocumentSQL::GetOrMakeImageKey(const ObjectID&)
+QString CTheDocumentSQL::GetImageKey(const ObjectID& id) const
 {
-    NotYetInDatabase("GetOrMakeImageKey");
+    return LoadImageRecord(id).key;
 }
 
-QString CTheDocumentSQL::RenewImageKey(const ObjectID&)
+// Every row gets its key when it is inserted, so none is made here.
+QString CTheDocumentSQL::GetOrMakeImageKey(const ObjectID& id)
 {
-    NotYetInDatabase("RenewImageKey");
+    return GetImageKey(id);
 }
 
-QString CTheDocumentSQL::GetImageKey(const ObjectID&) const
+QString CTheDocumentSQL::RenewImageKey(const ObjectID& id)
 {
-    NotYetInDatabase("GetImageKey");
+    const QString key = RandomUserKey();
+    auto statement = m_statements->Prepare("UPDATE Images SET ImageKey=? WHERE ImageID=?");
+    statement->SetParam(0, sql::Value(key));
+    statement->SetParam(1, sql::Value(id.Text()));
+    statement->Execute();
+    const auto cached = m_images.records.find(id);
+    if (cached != m_images.records.end())
+        cached->second.key = key;
+    return key;
 }
 
-ObjectID CTheDocumentSQL::FindImageByKey(const QString&) const
+// ---- File names
+
+QString CTheDocumentSQL::GetImageFilename(const ObjectID& id) const
 {
-    NotYetInDatabase("FindImageByKey");
+    return LoadImageRecord(id).file;
+}
+
+QStringList CTheDocumentSQL::GetImageNames(const ObjectID& id, bool withExtension) const
+{
+    const ImageRecord& record = LoadImageRecord(id);
+    const bool linked = HasFlag(record, ImageRecord::FlagLinked);
+    const auto name = [&](const QString& path)
+    {
+        if (!linked)
+            return path;
+        return withExtension ? FileNameOf(path) : FileTitleOf(path);
+    };
+    return {name(record.file), record.maskFile.isEmpty() ? QString() : name(record.maskFile)};
+}
+
+// ---- Operations of job files only
+
+bool CTheDocumentSQL::HasImageFolder(const ObjectID&) const
+{
+    return false;
+}
+
+ObjectID CTheDocumentSQL::GetImageFolder(const ObjectID&) const
+{
+    return {};
+}
+
+ObjectIDList CTheDocumentSQL::GetFolderLinkedImages(const ObjectID&) const
+{
+    return {};
+}
+
+bool CTheDocumentSQL::HasFolderImage(const ObjectID&) const
+{
+    return false;
+}
+
+ObjectID CTheDocumentSQL::GetFolderImage(const ObjectID&) const
+{
+    return {};
+}
+
+bool CTheDocumentSQL::IsFolderImage(const ObjectID&) const
+{
+    return false;
+}
+
+ObjectID CTheDocumentSQL::GetFolderForImage(const ObjectID&) const
+{
+    return {};
+}
+
+// ---- Not written yet
+
+int CTheDocumentSQL::GetDraftSize(int) const
+{
+    NotYetInDatabase("GetDraftSize");
 }
 
 bool CTheDocumentSQL::ReplaceImageBitmap(const ObjectID&, const BitmapPtr&)
@@ -93,26 +386,6 @@ ObjectID CTheDocumentSQL::DuplicateImage(const ObjectID&, bool)
     NotYetInDatabase("DuplicateImage");
 }
 
-bool CTheDocumentSQL::IsImageDuplicate(const ObjectID&) const
-{
-    NotYetInDatabase("IsImageDuplicate");
-}
-
-ObjectIDList CTheDocumentSQL::GetImages(int) const
-{
-    NotYetInDatabase("GetImages");
-}
-
-bool CTheDocumentSQL::ImageExists(const ObjectID&) const
-{
-    NotYetInDatabase("ImageExists");
-}
-
-bool CTheDocumentSQL::IsValidImageNumber(int, int) const
-{
-    NotYetInDatabase("IsValidImageNumber");
-}
-
 BitmapPtr CTheDocumentSQL::GetImageBitmap(const ObjectID&, int)
 {
     NotYetInDatabase("GetImageBitmap");
@@ -138,239 +411,14 @@ BitmapPtr CTheDocumentSQL::LoadImageBitmap(const ObjectID&)
     NotYetInDatabase("LoadImageBitmap");
 }
 
-int CTheDocumentSQL::GetImageType(const ObjectID&) const
-{
-    NotYetInDatabase("GetImageType");
-}
-
 QSize CTheDocumentSQL::GetImageBitmapSize(const ObjectID&, bool)
 {
     NotYetInDatabase("GetImageBitmapSize");
 }
 
-bool CTheDocumentSQL::IsImageEmpty(const ObjectID&) const
-{
-    NotYetInDatabase("IsImageEmpty");
-}
-
-bool CTheDocumentSQL::HasImageAlpha(const ObjectID&) const
-{
-    NotYetInDatabase("HasImageAlpha");
-}
-
 void CTheDocumentSQL::SetImageFile(const ObjectID&, const QString&, const QString&)
 {
     NotYetInDatabase("SetImageFile");
-}
-
-QStringList CTheDocumentSQL::GetImageNames(const ObjectID&, bool) const
-{
-    NotYetInDatabase("GetImageNames");
-}
-
-ObjectIDList CTheDocumentSQL::FindImageByFilename(const QString&, int) const
-{
-    NotYetInDatabase("FindImageByFilename");
-}
-
-int CTheDocumentSQL::GetImageNumber(const ObjectID&) const
-{
-    NotYetInDatabase("GetImageNumber");
-}
-
-ObjectID CTheDocumentSQL::GetImageByNumber(int, int) const
-{
-    NotYetInDatabase("GetImageByNumber");
-}
-
-ImageViewList CTheDocumentSQL::GetImageViews() const
-{
-    NotYetInDatabase("GetImageViews");
-}
-
-ObjectID CTheDocumentSQL::AddImageView(const QString&)
-{
-    NotYetInDatabase("AddImageView");
-}
-
-void CTheDocumentSQL::RenameImageView(const ObjectID&, const QString&)
-{
-    NotYetInDatabase("RenameImageView");
-}
-
-void CTheDocumentSQL::DeleteImageView(const ObjectID&)
-{
-    NotYetInDatabase("DeleteImageView");
-}
-
-CropScale CTheDocumentSQL::GetImageViewCropScale(const ObjectID&, const ObjectID&) const
-{
-    NotYetInDatabase("GetImageViewCropScale");
-}
-
-CropScale CTheDocumentSQL::GetImageCropScale(const ObjectID&, const ObjectID&) const
-{
-    NotYetInDatabase("GetImageCropScale");
-}
-
-ColorCorrect CTheDocumentSQL::GetImageColorCorrection(const ObjectID&) const
-{
-    NotYetInDatabase("GetImageColorCorrection");
-}
-
-void CTheDocumentSQL::GetImageCorrections(const ObjectID&, ImageAdjustments&) const
-{
-    NotYetInDatabase("GetImageCorrections");
-}
-
-ChromaKey CTheDocumentSQL::GetImageChromaKey(const ObjectID&) const
-{
-    NotYetInDatabase("GetImageChromaKey");
-}
-
-int CTheDocumentSQL::GetImageRotation(const ObjectID&) const
-{
-    NotYetInDatabase("GetImageRotation");
-}
-
-ImageMarks CTheDocumentSQL::GetImageMarks(const ObjectID&) const
-{
-    NotYetInDatabase("GetImageMarks");
-}
-
-void CTheDocumentSQL::SetImageCropScale(const ObjectID&, const CropScale&, const ObjectID&)
-{
-    NotYetInDatabase("SetImageCropScale");
-}
-
-void CTheDocumentSQL::SetImagesCropScale(const ObjectIDList&, double, double, double, const ObjectID&)
-{
-    NotYetInDatabase("SetImagesCropScale");
-}
-
-void CTheDocumentSQL::SetImageViewCropScale(const ObjectID&, const ObjectID&, const CropScale&)
-{
-    NotYetInDatabase("SetImageViewCropScale");
-}
-
-void CTheDocumentSQL::SetImagesViewCropScale(const ObjectIDList&, const ObjectID&, double, double, double)
-{
-    NotYetInDatabase("SetImagesViewCropScale");
-}
-
-void CTheDocumentSQL::SetImageColorCorrection(const ObjectID&, const ColorCorrect&)
-{
-    NotYetInDatabase("SetImageColorCorrection");
-}
-
-void CTheDocumentSQL::SetImagesColorCorrection(const ObjectIDList&, const ColorCorrect&)
-{
-    NotYetInDatabase("SetImagesColorCorrection");
-}
-
-void CTheDocumentSQL::SetImageChromaKey(const ObjectID&, const ChromaKey&)
-{
-    NotYetInDatabase("SetImageChromaKey");
-}
-
-void CTheDocumentSQL::SetImagesChromaKey(const ObjectIDList&, const ChromaKey&)
-{
-    NotYetInDatabase("SetImagesChromaKey");
-}
-
-void CTheDocumentSQL::SetImageRotation(const ObjectID&, int)
-{
-    NotYetInDatabase("SetImageRotation");
-}
-
-void CTheDocumentSQL::SetImagesRotation(const ObjectIDList&, int)
-{
-    NotYetInDatabase("SetImagesRotation");
-}
-
-void CTheDocumentSQL::SetImageMarks(const ObjectID&, double, double, double)
-{
-    NotYetInDatabase("SetImageMarks");
-}
-
-bool CTheDocumentSQL::IsImageOff(const ObjectID&) const
-{
-    NotYetInDatabase("IsImageOff");
-}
-
-void CTheDocumentSQL::SetImageOff(const ObjectID&, bool)
-{
-    NotYetInDatabase("SetImageOff");
-}
-
-bool CTheDocumentSQL::IsImageTagged(const ObjectID&) const
-{
-    NotYetInDatabase("IsImageTagged");
-}
-
-void CTheDocumentSQL::SetImageTagged(const ObjectID&, bool)
-{
-    NotYetInDatabase("SetImageTagged");
-}
-
-bool CTheDocumentSQL::IsImageInLab(const ObjectID&) const
-{
-    NotYetInDatabase("IsImageInLab");
-}
-
-void CTheDocumentSQL::SetImageInLab(const ObjectID&, bool)
-{
-    NotYetInDatabase("SetImageInLab");
-}
-
-bool CTheDocumentSQL::IsImagePreference0(const ObjectID&) const
-{
-    NotYetInDatabase("IsImagePreference0");
-}
-
-void CTheDocumentSQL::SetImagePreference0(const ObjectID&)
-{
-    NotYetInDatabase("SetImagePreference0");
-}
-
-bool CTheDocumentSQL::IsImagePreference1(const ObjectID&) const
-{
-    NotYetInDatabase("IsImagePreference1");
-}
-
-void CTheDocumentSQL::SetImagePreference1(const ObjectID&)
-{
-    NotYetInDatabase("SetImagePreference1");
-}
-
-bool CTheDocumentSQL::IsImagePreference2(const ObjectID&) const
-{
-    NotYetInDatabase("IsImagePreference2");
-}
-
-void CTheDocumentSQL::SetImagePreference2(const ObjectID&)
-{
-    NotYetInDatabase("SetImagePreference2");
-}
-
-bool CTheDocumentSQL::IsImagePreference3(const ObjectID&) const
-{
-    NotYetInDatabase("IsImagePreference3");
-}
-
-void CTheDocumentSQL::SetImagePreference3(const ObjectID&)
-{
-    NotYetInDatabase("SetImagePreference3");
-}
-
-bool CTheDocumentSQL::IsImageLinked(const ObjectID&) const
-{
-    NotYetInDatabase("IsImageLinked");
-}
-
-QString CTheDocumentSQL::GetImageFilename(const ObjectID&) const
-{
-    NotYetInDatabase("GetImageFilename");
 }
 
 QString CTheDocumentSQL::GetImageFilePath(const ObjectID&) const
@@ -393,94 +441,9 @@ void CTheDocumentSQL::SetImageOrientation(const ObjectID&, int)
     NotYetInDatabase("SetImageOrientation");
 }
 
-PoseSet CTheDocumentSQL::GetPosesOfSubjects() const
-{
-    NotYetInDatabase("GetPosesOfSubjects");
-}
-
-PoseSet CTheDocumentSQL::GetPosesOfFamilies() const
-{
-    NotYetInDatabase("GetPosesOfFamilies");
-}
-
-PoseSet CTheDocumentSQL::GetPosesOfFolders() const
-{
-    NotYetInDatabase("GetPosesOfFolders");
-}
-
-PoseSet CTheDocumentSQL::GetImagePoses(const ObjectID&) const
-{
-    NotYetInDatabase("GetImagePoses");
-}
-
-bool CTheDocumentSQL::SetImagePose(const ObjectID&, const QString&)
-{
-    NotYetInDatabase("SetImagePose");
-}
-
-void CTheDocumentSQL::DeleteImagePoses(const ObjectID&)
-{
-    NotYetInDatabase("DeleteImagePoses");
-}
-
-void CTheDocumentSQL::SetImagePrimary(const ObjectID&)
-{
-    NotYetInDatabase("SetImagePrimary");
-}
-
-bool CTheDocumentSQL::IsImageMaskOn(const ObjectID&) const
-{
-    NotYetInDatabase("IsImageMaskOn");
-}
-
-void CTheDocumentSQL::SetImageMaskOn(const ObjectID&, bool)
-{
-    NotYetInDatabase("SetImageMaskOn");
-}
-
-void CTheDocumentSQL::SetImageMask(const ObjectID&, const ObjectID&)
-{
-    NotYetInDatabase("SetImageMask");
-}
-
-ObjectID CTheDocumentSQL::GetImageMask(const ObjectID&) const
-{
-    NotYetInDatabase("GetImageMask");
-}
-
-void CTheDocumentSQL::ClearImageMask(const ObjectID&)
-{
-    NotYetInDatabase("ClearImageMask");
-}
-
 BitmapPtr CTheDocumentSQL::GetImageMaskBitmap(const ObjectID&, bool)
 {
     NotYetInDatabase("GetImageMaskBitmap");
-}
-
-bool CTheDocumentSQL::IsImageBackgroundOn(const ObjectID&) const
-{
-    NotYetInDatabase("IsImageBackgroundOn");
-}
-
-void CTheDocumentSQL::SetImageBackgroundOn(const ObjectID&, bool)
-{
-    NotYetInDatabase("SetImageBackgroundOn");
-}
-
-void CTheDocumentSQL::SetImageBackground(const ObjectID&, const ObjectID&)
-{
-    NotYetInDatabase("SetImageBackground");
-}
-
-ObjectID CTheDocumentSQL::GetImageBackground(const ObjectID&) const
-{
-    NotYetInDatabase("GetImageBackground");
-}
-
-void CTheDocumentSQL::ClearImageBackground(const ObjectID&)
-{
-    NotYetInDatabase("ClearImageBackground");
 }
 
 void CTheDocumentSQL::MarkImageRetouched(const ObjectID&)
@@ -493,79 +456,14 @@ bool CTheDocumentSQL::IsImageRetouched(const ObjectID&) const
     NotYetInDatabase("IsImageRetouched");
 }
 
-DetailsValues CTheDocumentSQL::GetImageDetails(const ObjectID&) const
-{
-    NotYetInDatabase("GetImageDetails");
-}
-
-Variant CTheDocumentSQL::GetImageDetail(const ObjectID&, const QString&) const
-{
-    NotYetInDatabase("GetImageDetail");
-}
-
-void CTheDocumentSQL::SetImageDetails(const ObjectID&, const DetailsValues&)
-{
-    NotYetInDatabase("SetImageDetails");
-}
-
-void CTheDocumentSQL::SetImageDetail(const ObjectID&, const QString&, const VARIANT&)
-{
-    NotYetInDatabase("SetImageDetail");
-}
-
-void CTheDocumentSQL::SetImageExtras(const ObjectID&, const Details&)
-{
-    NotYetInDatabase("SetImageExtras");
-}
-
-Details CTheDocumentSQL::GetImageExtras(const ObjectID&) const
-{
-    NotYetInDatabase("GetImageExtras");
-}
-
 void CTheDocumentSQL::SetImageFolder(const ObjectID&, const ObjectID&)
 {
     NotYetInDatabase("SetImageFolder");
 }
 
-bool CTheDocumentSQL::HasImageFolder(const ObjectID&) const
-{
-    NotYetInDatabase("HasImageFolder");
-}
-
-ObjectID CTheDocumentSQL::GetImageFolder(const ObjectID&) const
-{
-    NotYetInDatabase("GetImageFolder");
-}
-
-ObjectIDList CTheDocumentSQL::GetFolderLinkedImages(const ObjectID&) const
-{
-    NotYetInDatabase("GetFolderLinkedImages");
-}
-
 void CTheDocumentSQL::SetFolderImage(const ObjectID&, const ObjectID&)
 {
     NotYetInDatabase("SetFolderImage");
-}
-
-bool CTheDocumentSQL::HasFolderImage(const ObjectID&) const
-{
-    NotYetInDatabase("HasFolderImage");
-}
-
-ObjectID CTheDocumentSQL::GetFolderImage(const ObjectID&) const
-{
-    NotYetInDatabase("GetFolderImage");
-}
-
-bool CTheDocumentSQL::IsFolderImage(const ObjectID&) const
-{
-    NotYetInDatabase("IsFolderImage");
-}
-
-ObjectID CTheDocumentSQL::GetFolderForImage(const ObjectID&) const
-{
-    NotYetInDatabase("GetFolderForImage");
 }
 
 ObjectID CTheDocumentSQL::InsertImage(CTheDocumentImpl*, int, const ImageRecord&)
