@@ -153,8 +153,9 @@ pw_layer(modes "the modes of the main program")
 
 pw_layer(programs "the programs")
 pw_folder(plenwick/app
-    HOLDS "the main program `Plenwick`: application object, main frame with the mode frames, menus and accelerators per mode, the program's message boxes and file choosers"
-    DEPENDS plenwick/document/commands shared/foundation
-    PRIVATE_DEPENDS plenwick/document plenwick/jobfile plenwick/app/settings shared/window platform/win
+    HOLDS "the main program `Plenwick`: application object, module settings lists, recent-files list, main frame with the mode frames, menus and accelerators per mode"
+    DEPENDS plenwick/document/commands shared/foundation shared/window shared/controls
+    PRIVATE_DEPENDS platform/win plenwick/document plenwick/jobfile plenwick/app/settings plenwick/database
+        plenwick/database/backend plenwick/database/dialogs shared/design shared/imaging platform/icm
     TEST_DEPENDS shared/window/testing
     UI)

@@ -1,16 +1,11 @@
-// The events that the application object fires to every listener of the program.
+// The events that the application object fires to every listener of the program. The idle event
+// is the one the owner-drawn controls listen for (IdleTimeEvent, shared/controls).
 #pragma once
 
+#include "shared/controls/OwnerCtlEvents.h"
 #include "shared/foundation/Event.h"
 
 #include <QString>
-
-/// Every idle pass; a sink sets `moreIdleTime` to ask for another pass.
-class IdleTimeEvent : public Event
-{
-public:
-    mutable bool moreIdleTime = false;
-};
 
 /// The main window is asked to close; a sink sets `cancel` to refuse.
 class ExitingEvent : public Event

@@ -4,60 +4,121 @@
 #include "plenwick/app/VeltraneApp.h"
 #include "plenwick/app/settings/Options.h"
 #include "plenwick/document/TheDocument.h"
+#include "shared/design/Designs.h"
+#include "shared/foundation/UiServices.h"
+#include "shared/window/Clipboard.h"
+#include "shared/window/TimerService.h"
+#include "shared/window/WindowPlacement.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QFileInfo>
 #include <QGridLayout>
+#include <QMenu>
 #include <QMenuBar>
+#include <QShortcut>
 #include <QStatusBar>
 
 namespace
 {
 namespace J = JobCommandId;
+namespace C = ModeCommandId;
 
-void TidyPopup(std::vector<MenuSpecItem>& items)
+constexpr UINT WM_RESCAN_DESIGNS = WM_USER + 3;
+constexpr UINT kRescanDelayMs = 1000;
+
+void TidyPopup(std::vector<MenuItem>& items)
 {
     // Emptied popups first, so that the separators around one become neighbours.
-    std::erase_if(items, [](const MenuSpecItem& item) { return item.isPopup && item.popup.empty(); });
+    std::erase_if(items, [](const MenuItem& item) { return IsPopup(item) && item.items.empty(); });
     for (std::size_t i = 0; i < items.size();)
     {
-        if (items[i].IsSeparator() && i + 1 < items.size() && items[i + 1].IsSeparator())
+        if (IsSeparator(items[i]) && i + 1 < items.size() && IsSeparator(items[i + 1]))
             items.erase(items.begin() + static_cast<std::ptrdiff_t>(i));
         else
             ++i;
     }
 }
 
-int ModeOfCommand(int id)
+int ModeOfCommand(UINT id)
 {
     switch (id)
     {
-    case ModeCommandId::Details:
+    case C::Details:
         return Mode::Details;
-    case ModeCommandId::Images:
+    case C::Images:
         return Mode::Images;
-    case ModeCommandId::Poses:
+    case C::Poses:
         return Mode::Poses;
-    case ModeCommandId::Match:
+    case C::Match:
         return Mode::Match;
-    case ModeCommandId::TemplateDesigner:
+    case C::TemplateDesigner:
         return Mode::TemplateDesigner;
     default:
         return Mode::None;
     }
 }
 
+// The status-bar prompts of the main frame's commands.
+QString CommandPrompt(UINT id)
+{
+    switch (id)
+    {
+    case C::Details:
+        return QStringLiteral("Open details screen");
+    case C::Images:
+        return QStringLiteral("Open images screen");
+    case C::Poses:
+        return QStringLiteral("Open poses screen");
+    case C::Match:
+        return QStringLiteral("Open match screen");
+    case C::TemplateDesigner:
+        return QStringLiteral("Open template designer screen");
+    case C::Manual:
+        return QStringLiteral("Open user manual");
+    default:
+        return QString();
+    }
+}
+
+void SetPrompts(QMenu* menu)
+{
+    for (QAction* action : menu->actions())
+    {
+        if (QMenu* sub = action->menu())
+            SetPrompts(sub);
+        else if (action->data().isValid())
+            action->setStatusTip(CommandPrompt(action->data().toUInt()));
+    }
+}
+
 // Resource ids of the mode frames, in mode order.
-constexpr int ModeMenuIds[5] = {510, 511, 720, 537, 512};
+constexpr UINT ModeMenuIds[5] = {510, 511, 720, 537, 512};
 } // namespace
 
-void PruneFileMenu(MenuSpec& menu, int jobTypes)
+const RegisteredIds& ProgramRegisteredIds()
 {
-    if (menu.empty() || !menu.front().isPopup)
+    static const RegisteredIds ids = []
+    {
+        RegisteredIds r;
+        r.bitmapMessage = RegisterWindowMessage(QStringLiteral("VorbelBitmap"));
+        r.bitmapNoMessage = RegisterWindowMessage(QStringLiteral("VorbelBitmapNo"));
+        r.imageIds = RegisterClipboardFormat(QStringLiteral("vj_hqe_ImageIDs"));
+        r.itemIds = RegisterClipboardFormat(QStringLiteral("vj_hqe_ItemIDs"));
+        r.familyIds = RegisterClipboardFormat(QStringLiteral("vj_hqe_FamilyIDs"));
+        r.folderIds = RegisterClipboardFormat(QStringLiteral("vj_hqe_FolderIDs"));
+        return r;
+    }();
+    return ids;
+}
+
+void PruneFileMenu(MenuBar& menu, int jobTypes)
+{
+    if (menu.empty() || !IsPopup(menu.front()))
         return;
-    std::vector<MenuSpecItem>& file = menu.front().popup;
-    std::vector<int> remove;
+    std::vector<MenuItem>& file = menu.front().items;
+    std::vector<UINT> remove;
     switch (jobTypes)
     {
     case 0:
@@ -71,30 +132,46 @@ void PruneFileMenu(MenuSpec& menu, int jobTypes)
                   J::FileOpenSqlJob};
         if (jobTypes == 3)
         {
-            remove.push_back(35400);
-            remove.push_back(35401);
+            remove.push_back(C::LookupSubject);
+            remove.push_back(C::LookupImage);
         }
         break;
     }
-    for (int id : {J::FileMerge, J::FileMergeZqb, J::FileMergeSql, 32830, 32841})
+    for (UINT id :
+         {UINT(J::FileMerge), UINT(J::FileMergeZqb), UINT(J::FileMergeSql), C::SendToLab, C::Upload})
         remove.push_back(id);
     bool removed = false;
-    for (int id : remove)
+    for (UINT id : remove)
         removed = RemoveMenuCommand(file, id) || removed;
     if (removed)
         TidyPopup(file);
 }
 
 CMainFrame_School::CMainFrame_School(CVeltraneApp& app, CTheDocument& document)
-    : m_app(app), m_document(document), m_commands(document, CommandServices())
+    : m_app(app), m_document(document), m_commands(document, CommandServices()),
+      m_router([this] { return RoutingChain(); })
 {
     setObjectName(QStringLiteral("MainFrame"));
     setWindowTitle(GetBaseTitle());
+    ProgramRegisteredIds();
     app.Connect(this);
+
+    // Help files beside the program: the extension of the program file goes (only from its
+    // name, never from a folder).
+    const QFileInfo program(QCoreApplication::applicationFilePath());
+    m_programFolder = program.absolutePath() + QLatin1Char('/');
+    QString base = program.fileName();
+    if (const int dot = base.lastIndexOf(QLatin1Char('.')); dot > 0)
+        base.truncate(dot);
+    m_quickStartPath = m_programFolder + base + QStringLiteral("QuickStart.hlp");
+    m_quickStartExists = QFileInfo::exists(m_quickStartPath);
+    m_manualPath = m_programFolder + QStringLiteral("Manual") + base + QStringLiteral(".pdf");
 }
 
 CMainFrame_School::~CMainFrame_School()
 {
+    if (m_rescanTimer != 0)
+        KillTimer(nullptr, m_rescanTimer);
     m_app.Disconnect(this);
 }
 
@@ -102,7 +179,12 @@ JobCommandServices CMainFrame_School::CommandServices()
 {
     JobCommandServices services;
     services.mainWindow = this;
-    services.setTitle = [this](const QString& name) { SetMainFrameTitle(name); };
+    services.setTitle = [this](const QString& name)
+    {
+        SetMainFrameTitle(name);
+        if (m_document.IsOpen())
+            m_app.RecentFiles().Add(m_document.GetPathName());
+    };
     return services;
 }
 
@@ -116,21 +198,32 @@ void CMainFrame_School::SetMainFrameTitle(const QString& fileName)
     setWindowTitle(fileName.isEmpty() ? GetBaseTitle() : GetBaseTitle() + QStringLiteral(" - ") + fileName);
 }
 
-bool CMainFrame_School::Create(int lastMode)
+bool CMainFrame_School::Create(int lastMode, const QByteArray& placement)
 {
+    // The saved normal position and size, without showing the window; the application shows
+    // it later.
+    resize(1024, 720);
+    ApplyWindowPlacement(this, placement);
+
+    statusBar()->setObjectName(QStringLiteral("StatusBar"));
     statusBar()->showMessage(QStringLiteral("Ready"));
     auto* client = new QWidget(this);
     setCentralWidget(client);
-    // The frames share the client area; they follow its size.
+    // The frames share the client area and follow its size.
     auto* layout = new QGridLayout(client);
     layout->setContentsMargins(0, 0, 0, 0);
+    const RECT rect{0, 0, client->width(), client->height()};
     for (int mode = Mode::Details; mode <= Mode::TemplateDesigner; ++mode)
     {
-        auto* frame = new CModeFrame(mode, ModeMenuIds[mode - 1], client);
+        auto* frame = new CModeFrame(mode, ModeMenuIds[mode - 1]);
+        if (!frame->Create(client, rect, UINT(mode)))
+        {
+            delete frame;
+            return false;
+        }
         m_frames[static_cast<std::size_t>(mode - 1)] = frame;
         layout->addWidget(frame, 0, 0);
     }
-    resize(1024, 720);
     if (!SwitchMode(lastMode))
         SwitchMode(Mode::Images);
     return true;
@@ -159,33 +252,36 @@ bool CMainFrame_School::SwitchMode(int mode)
     if (m_activeFrame)
         m_activeFrame->Deactivate();
 
-    m_menu = LoadModeMenu(frame->GetMenuID());
+    m_menu = LoadMenuResource(int(frame->GetMenuID()));
     PruneFileMenu(m_menu, GetOptions().jobTypes);
-    RemoveMenuCommand(m_menu.front().popup, ModeCommandId::PrintSetup);
+    if (!m_menu.empty())
+        RemoveMenuCommand(m_menu.front().items, C::PrintSetup);
     if (mode == Mode::Images)
-        m_menu.push_back(MenuSpecItem::Popup(QStringLiteral("Chroma &key"), {}));
-    m_menu.push_back(ModeMenuPopup());
-    m_menu.push_back(HelpMenuPopup());
-    // The quick-start help file does not exist on this platform: its item goes.
-    RemoveMenuCommand(m_menu.back().popup, ModeCommandId::QuickStart);
-    if (!m_menu.back().popup.empty() && m_menu.back().popup.front().IsSeparator())
-        m_menu.back().popup.erase(m_menu.back().popup.begin());
-    BuildMenuBar();
-
-    for (QAction* action : m_acceleratorActions)
-        delete action;
-    m_acceleratorActions.clear();
-    m_accelerators = LoadModeAccelerators(frame->GetMenuID());
-    for (const Accelerator& accelerator : m_accelerators)
+        AppendMenuPopup(m_menu, MenuResource::ChromaKeyMenu);
+    AppendMenuPopup(m_menu, MenuResource::ModeMenu);
+    AppendMenuPopup(m_menu, MenuResource::HelpMenu);
+    if (!m_quickStartExists)
     {
-        auto* action = new QAction(this);
-        action->setShortcut(accelerator.key);
-        action->setShortcutContext(Qt::WindowShortcut);
-        const int command = accelerator.command;
-        connect(action, &QAction::triggered, this, [this, command] { OnCommand(command); });
-        addAction(action);
-        m_acceleratorActions.push_back(action);
+        // No quick-start help file: its item goes, and the separator after it.
+        std::vector<MenuItem>& help = m_menu.back().items;
+        RemoveMenuCommand(help, C::QuickStart);
+        if (!help.empty() && IsSeparator(help.front()))
+            help.erase(help.begin());
     }
+    menuBar()->clear();
+    for (const MenuItem& popup : m_menu)
+    {
+        QMenu* menu = menuBar()->addMenu(popup.text);
+        m_router.BuildMenu(menu, popup.items);
+        SetPrompts(menu);
+    }
+
+    for (QShortcut* shortcut : m_shortcuts)
+        delete shortcut;
+    LoadAcceleratorTable(int(frame->GetMenuID()), m_accelerators);
+    m_shortcuts = InstallAccelerators(this, m_accelerators, m_router);
+    for (QShortcut* shortcut : m_shortcuts)
+        shortcut->setEnabled(!m_busy);
 
     m_activeFrame = frame;
     frame->Activate();
@@ -195,86 +291,104 @@ bool CMainFrame_School::SwitchMode(int mode)
     return true;
 }
 
-void CMainFrame_School::BuildMenuBar()
+std::vector<CommandTarget*> CMainFrame_School::RoutingChain()
 {
-    menuBar()->clear();
-    for (const MenuSpecItem& popup : m_menu)
-    {
-        QMenu* menu = menuBar()->addMenu(popup.text);
-        FillMenu(menu, popup.popup);
-    }
+    std::vector<CommandTarget*> chain{this};
+    if (m_activeFrame)
+        chain.push_back(m_activeFrame);
+    // The other frames, except the poses frame, which hears commands only while active.
+    for (int mode : {Mode::Details, Mode::Images, Mode::Match, Mode::TemplateDesigner})
+        if (CModeFrame* frame = GetModeFrame(mode); frame && frame != m_activeFrame)
+            chain.push_back(frame);
+    return chain;
 }
 
-void CMainFrame_School::FillMenu(QMenu* menu, const std::vector<MenuSpecItem>& items)
+bool CMainFrame_School::OnCommand(UINT id)
 {
-    connect(menu, &QMenu::aboutToShow, this, [this, menu] { UpdateMenu(menu); });
-    for (const MenuSpecItem& item : items)
-    {
-        if (item.IsSeparator())
-            menu->addSeparator();
-        else if (item.isPopup)
-            FillMenu(menu->addMenu(item.text), item.popup);
-        else
-        {
-            QAction* action = menu->addAction(item.text);
-            action->setData(item.id);
-            const int id = item.id;
-            connect(action, &QAction::triggered, this, [this, id] { OnCommand(id); });
-        }
-    }
+    return m_router.Execute(id);
 }
 
-void CMainFrame_School::UpdateMenu(QMenu* menu)
+CCmdUI CMainFrame_School::UpdateCommand(UINT id)
 {
-    for (QAction* action : menu->actions())
-    {
-        if (action->isSeparator() || action->menu())
-            continue;
-        const int id = action->data().toInt();
-        action->setEnabled(IsCommandEnabled(id));
-        const int mode = ModeOfCommand(id);
-        action->setCheckable(mode != Mode::None);
-        if (mode != Mode::None)
-            action->setChecked(mode == m_currentMode);
-    }
+    return m_router.Update(id);
 }
 
-bool CMainFrame_School::IsCommandEnabled(int id) const
-{
-    if (ModeOfCommand(id) != Mode::None || id == ModeCommandId::About)
-        return true;
-    if (id == ModeCommandId::Exit)
-        return !m_document.IsBusy();
-    if (CJobCommands::FindCommand(id))
-        return m_commands.IsEnabled(id);
-    return false;
-}
-
-bool CMainFrame_School::OnCommand(int id)
+bool CMainFrame_School::OnCmdMsg(UINT id, CCmdUI* update)
 {
     if (const int mode = ModeOfCommand(id); mode != Mode::None)
-        return SwitchMode(mode);
-    if (id == ModeCommandId::Exit)
     {
-        if (!m_document.IsBusy())
+        if (update)
+            update->SetCheck(mode == m_currentMode ? 1 : 0);
+        else
+            SwitchMode(mode);
+        return true;
+    }
+    // A program-wide window: known only when someone provides it.
+    auto window = [&](const std::function<void(QWidget*)>& show, bool enabled)
+    {
+        if (!show)
+            return false;
+        if (update)
+            update->Enable(enabled);
+        else if (enabled)
+            show(this);
+        return true;
+    };
+    switch (id)
+    {
+    case C::Options:
+        return window(m_services.options, true);
+    case C::ColorManagement:
+        return window(m_services.colorManagement, true);
+    case C::Export:
+        return window(m_services.exportJob, m_document.IsOpen() && !m_document.IsBusy());
+    case C::About:
+        return window(m_services.about, true);
+    case C::AspectRatios:
+        if (update)
+            update->Enable(m_document.IsOpen());
+        else if (m_document.IsOpen())
+            m_document.EditAspectRatios(this);
+        return true;
+    case C::Manual:
+        if (!update)
+            OnManual();
+        return true;
+    case C::QuickStart:
+        // The help engine of the quick-start file does not exist on this system.
+        return false;
+    case C::Exit:
+        if (update)
+            update->Enable(!m_document.IsBusy());
+        else if (!m_document.IsBusy())
             close();
         return true;
+    default:
+        break;
     }
-    if (CJobCommands::FindCommand(id))
+    if (CJobCommands::FindCommand(int(id)))
     {
-        if (!m_commands.IsEnabled(id))
-            return true;
-        return m_commands.Execute(id);
-    }
-    if (m_activeFrame && m_activeFrame->OnCommand(id))
+        if (update)
+            update->Enable(m_commands.IsEnabled(int(id)));
+        else
+            m_commands.Execute(int(id));
         return true;
-    for (int mode : {Mode::Details, Mode::Images, Mode::Match, Mode::TemplateDesigner})
-    {
-        CModeFrame* frame = GetModeFrame(mode);
-        if (frame != m_activeFrame && frame->OnCommand(id))
-            return true;
     }
     return false;
+}
+
+void CMainFrame_School::OnManual()
+{
+    if (!QFileInfo::exists(m_manualPath))
+    {
+        GetUiServices().MessageBox(
+            QStringLiteral("Cannot find the user manual file. Please download it from our "
+                           "web site and copy it to:\n\n%1")
+                .arg(m_programFolder),
+            ApplicationName(), MB_OK | MB_ICONINFORMATION);
+        return;
+    }
+    GetUiServices().OpenDocument(m_manualPath);
 }
 
 void CMainFrame_School::SetBusy(bool busy)
@@ -282,12 +396,45 @@ void CMainFrame_School::SetBusy(bool busy)
     if (busy == m_busy)
         return;
     m_busy = busy;
+    // The window's close is refused while busy (closeEvent); the menu bar, the accelerators
+    // and the mode frames are grayed.
     for (QAction* action : menuBar()->actions())
         action->setEnabled(!busy);
+    menuBar()->update();
+    for (QShortcut* shortcut : m_shortcuts)
+        shortcut->setEnabled(!busy);
     for (int mode : {Mode::Details, Mode::Images, Mode::Match, Mode::TemplateDesigner})
         GetModeFrame(mode)->setEnabled(!busy);
-    for (QAction* action : m_acceleratorActions)
-        action->setEnabled(!busy);
+}
+
+void CMainFrame_School::OnDesignFolderChanged()
+{
+    m_rescanTimer = SetTimer(nullptr, m_rescanTimer, kRescanDelayMs,
+                             [this](UINT_PTR id)
+                             {
+                                 KillTimer(nullptr, id);
+                                 m_rescanTimer = 0;
+                                 PostMessage(this, WM_RESCAN_DESIGNS);
+                             });
+}
+
+LRESULT CMainFrame_School::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_RESCAN_DESIGNS)
+    {
+        if (m_services.rescanDesigns && m_services.rescanDesigns(false))
+            m_app.FireEvent(DesignsChange());
+        return 0;
+    }
+    const RegisteredIds& ids = ProgramRegisteredIds();
+    if (message == ids.bitmapMessage || message == ids.bitmapNoMessage)
+    {
+        // On to every window below this one, at every level.
+        for (QWidget* child : findChildren<QWidget*>())
+            SendMessage(child, message, wParam, lParam);
+        return 0;
+    }
+    return 0;
 }
 
 int CMainFrame_School::OnEvent(EventSource*, const Event* event)
@@ -302,9 +449,9 @@ int CMainFrame_School::OnEvent(EventSource*, const Event* event)
 
 void CMainFrame_School::closeEvent(QCloseEvent* event)
 {
-    if (!m_document.IsBusy() && m_app.CanExit())
+    if (!m_busy && !m_document.IsBusy() && m_app.CanExit())
     {
-        m_app.SetWindowState(m_currentMode, saveGeometry());
+        m_app.SetWindowState(m_currentMode, WindowPlacementOf(this));
         m_document.Close();
         event->accept();
         return;

@@ -1,73 +1,113 @@
 // The main window of Plenwick: it owns the five mode frames, shows one at a time, builds the
-// menu bar and accelerators of the current mode, routes commands and asks the save question
-// when the program exits.
+// menu bar and accelerators of the current mode, routes commands, carries the status bar, handles
+// the program-wide commands and asks the save question when the program exits.
 #pragma once
 
-#include "plenwick/app/MenuSpec.h"
 #include "plenwick/app/ModeFrame.h"
+#include "plenwick/app/ModeMenus.h"
 #include "plenwick/document/commands/JobCommands.h"
 #include "shared/foundation/EventSink.h"
+#include "shared/window/Commands.h"
+#include "shared/window/Wnd.h"
 
 #include <QMainWindow>
 
 #include <array>
+#include <functional>
 #include <memory>
 
 class CTheDocument;
 class CVeltraneApp;
-class QAction;
-class QMenu;
+class QShortcut;
 
 /// Removes from the File popup (the first popup of `menu`) what the job types do not offer,
 /// then tidies it: no separator directly after another, no emptied sub-popup.
-void PruneFileMenu(MenuSpec& menu, int jobTypes);
+void PruneFileMenu(MenuBar& menu, int jobTypes);
 
-class CMainFrame_School : public QMainWindow, public EventSink
+/// The windows of the program-wide commands that other parts of the program provide. A command
+/// whose window is not given is disabled.
+struct MainFrameServices
+{
+    std::function<void(QWidget* parent)> options;         // "Options ..." (32824)
+    std::function<void(QWidget* parent)> colorManagement; // "Color management ..." (32826)
+    std::function<void(QWidget* parent)> exportJob;       // "&Export ..." (32829)
+    std::function<void(QWidget* parent)> about;           // "&About Plenwick ..." (57664)
+    std::function<bool(bool full)> rescanDesigns;         // every design catalogue rescanned
+};
+
+/// The registered window messages and clipboard formats of the program.
+struct RegisteredIds
+{
+    UINT bitmapMessage = 0;   // "VorbelBitmap"
+    UINT bitmapNoMessage = 0; // "VorbelBitmapNo"
+    UINT imageIds = 0;        // "vj_hqe_ImageIDs"
+    UINT itemIds = 0;         // "vj_hqe_ItemIDs"
+    UINT familyIds = 0;       // "vj_hqe_FamilyIDs"
+    UINT folderIds = 0;       // "vj_hqe_FolderIDs"
+};
+const RegisteredIds& ProgramRegisteredIds();
+
+class CMainFrame_School : public QMainWindow, public EventSink, public CommandTarget, public MessageTarget
 {
 public:
     CMainFrame_School(CVeltraneApp& app, CTheDocument& document);
     ~CMainFrame_School() override;
 
-    /// Creates the mode frames and switches to the saved last mode, or to Images.
-    bool Create(int lastMode);
+    /// Creates the status bar and the mode frames, puts the window where `placement` says
+    /// (hidden) when it is a placement of ours, and switches to `lastMode`, or to Images.
+    bool Create(int lastMode, const QByteArray& placement = QByteArray());
     /// Shows the frame of `mode` (1-5) with its menu and accelerators; false for another number.
     bool SwitchMode(int mode);
     int GetCurrentMode() const { return m_currentMode; }
     CModeFrame* GetModeFrame(int mode) const;
-    /// Runs the command `id` along the routing: the frame's own commands, the job commands,
-    /// the active mode frame, then the other mode frames (Poses only while active).
-    bool OnCommand(int id);
-    /// Whether command `id` is enabled now.
-    bool IsCommandEnabled(int id) const;
-    /// Grays the menu bar and disables the mode frames (Poses keeps its state) while busy.
+    /// Carries out the command `id` along the routing; false when no one knows it.
+    bool OnCommand(UINT id);
+    /// The state of command `id` after the update handlers.
+    CCmdUI UpdateCommand(UINT id);
+    /// Grays the menu bar, the accelerators and the window's close, and disables the mode frames
+    /// (Poses keeps its state) while busy.
     void SetBusy(bool busy);
     bool IsBusy() const { return m_busy; }
     /// The window title: "Plenwick", and behind it the job's name.
     void SetMainFrameTitle(const QString& fileName);
     static QString GetBaseTitle();
-    /// The menu bar of the current mode, as data.
-    const MenuSpec& CurrentMenu() const { return m_menu; }
-    const std::vector<Accelerator>& CurrentAccelerators() const { return m_accelerators; }
+    /// The menu bar of the current mode, as data, and its accelerator table.
+    const MenuBar& CurrentMenu() const { return m_menu; }
+    const std::vector<ACCEL>& CurrentAccelerators() const { return m_accelerators; }
+    /// The manual beside the program and the quick-start help file (which does not exist here).
+    const QString& ManualPath() const { return m_manualPath; }
+    const QString& ProgramFolder() const { return m_programFolder; }
+    void SetServices(MainFrameServices services) { m_services = std::move(services); }
+    /// A template folder changed: the rescan follows 1000 ms after the last change.
+    void OnDesignFolderChanged();
 
+    bool OnCmdMsg(UINT id, CCmdUI* update) override;
     int OnEvent(EventSource* source, const Event* event) override;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
     JobCommandServices CommandServices();
-    void BuildMenuBar();
-    void FillMenu(QMenu* menu, const std::vector<MenuSpecItem>& items);
-    void UpdateMenu(QMenu* menu);
+    std::vector<CommandTarget*> RoutingChain();
+    void OnManual();
 
     CVeltraneApp& m_app;
     CTheDocument& m_document;
     CJobCommands m_commands;
+    CommandRouter m_router;
+    MainFrameServices m_services;
     int m_currentMode = Mode::None;
     bool m_busy = false;
     std::array<CModeFrame*, 5> m_frames{};
     CModeFrame* m_activeFrame = nullptr;
-    MenuSpec m_menu;
-    std::vector<Accelerator> m_accelerators;
-    std::vector<QAction*> m_acceleratorActions;
+    MenuBar m_menu;
+    std::vector<ACCEL> m_accelerators;
+    std::vector<QShortcut*> m_shortcuts;
+    QString m_programFolder;
+    QString m_quickStartPath;
+    bool m_quickStartExists = false;
+    QString m_manualPath;
+    UINT_PTR m_rescanTimer = 0;
 };

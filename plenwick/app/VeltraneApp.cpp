@@ -1,31 +1,32 @@
 #include "plenwick/app/VeltraneApp.h"
 
-#include "platform/win/RegistryStore.h"
 #include "plenwick/app/AppEvents.h"
 #include "plenwick/app/MainFrame.h"
+#include "plenwick/app/ModuleSettings.h"
+#include "plenwick/app/WindowClasses.h"
 #include "plenwick/app/settings/Options.h"
+#include "plenwick/database/MySql.h"
+#include "plenwick/database/backend/DocumentSQL.h"
 #include "plenwick/document/TheDocument.h"
 #include "plenwick/jobfile/DocumentZQB.h"
 #include "shared/foundation/ErrorReporting.h"
 #include "shared/foundation/SystemFunctions.h"
 #include "shared/foundation/UiServices.h"
-#include "shared/foundation/WindowState.h"
 #include "shared/window/IdleDriver.h"
+#include "shared/window/Keys.h"
+#include "shared/window/WindowPlacement.h"
 
 #include <QApplication>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QScreen>
+#include <QWheelEvent>
 
 #include <clocale>
 
 namespace
 {
 CVeltraneApp* g_app = nullptr;
-
-RegistryStore& ProgramProfile()
-{
-    return RegistryStore::ForApplication(u"Plenwick");
-}
 
 // "-x" and "/x" are switches; on Linux an argument that starts with "/" and holds another "/"
 // is an absolute path, not a switch.
@@ -38,22 +39,88 @@ bool IsSwitch(const QString& argument)
     return argument.startsWith(QLatin1Char('/')) && argument.indexOf(QLatin1Char('/'), 1) < 0;
 }
 
-// The database back end is not part of this build: its connect step reports that and answers
-// that no connection is open.
-bool DatabaseUnavailable()
+LPARAM PointLParam(const QPoint& p)
 {
-    GetUiServices().MessageBox(QStringLiteral("Database jobs are not available in this version of Plenwick."),
-                               ApplicationName(), MB_OK | MB_ICONINFORMATION);
-    return false;
+    return LPARAM((DWORD(WORD(short(p.y()))) << 16) | DWORD(WORD(short(p.x()))));
+}
+
+QPoint PointOfLParam(LPARAM l)
+{
+    return QPoint(short(WORD(DWORD(l) & 0xFFFF)), short(WORD((DWORD(l) >> 16) & 0xFFFF)));
 }
 } // namespace
+
+// Every input event of the application passes here before its window: key presses as the
+// key-down and its characters, wheels with the cursor's screen point.
+class CVeltraneApp::InputFilter : public QObject
+{
+public:
+    explicit InputFilter(CVeltraneApp& app) : m_app(app) {}
+
+    bool eventFilter(QObject* receiver, QEvent* event) override
+    {
+        if (m_resending || !receiver->isWidgetType())
+            return false;
+        auto* widget = static_cast<QWidget*>(receiver);
+        switch (event->type())
+        {
+        case QEvent::KeyPress:
+            return OnKey(widget, *static_cast<QKeyEvent*>(event));
+        case QEvent::Wheel:
+            return OnWheel(widget, *static_cast<QWheelEvent*>(event));
+        default:
+            return false;
+        }
+    }
+
+    /// Sends a copy of an event that the filter passes on itself.
+    void Resend(QWidget* target, QEvent* event)
+    {
+        m_resending = true;
+        QApplication::sendEvent(target, event);
+        m_resending = false;
+    }
+
+private:
+    bool OnKey(QWidget* widget, QKeyEvent& event)
+    {
+        const bool alt = (event.modifiers() & Qt::AltModifier) != 0;
+        const MSG down{widget, alt ? WM_SYSKEYDOWN : WM_KEYDOWN,
+                       WPARAM(VirtualKeyOfQtKey(event.key(), event.modifiers())), KeyLParam(event, false)};
+        if (m_app.PreTranslateMessage(down))
+            return true;
+        if (alt)
+            return false;
+        const QString characters = CharactersOfKey(event);
+        bool taken = false;
+        for (QChar ch : characters)
+            taken =
+                m_app.PreTranslateMessage(MSG{widget, WM_CHAR, WPARAM(ch.unicode()), down.lParam}) || taken;
+        if (!taken)
+            return false;
+        // The key-down goes on, without the characters that were taken.
+        QKeyEvent keyOnly(QEvent::KeyPress, event.key(), event.modifiers(), QString(), event.isAutoRepeat());
+        Resend(widget, &keyOnly);
+        return true;
+    }
+
+    bool OnWheel(QWidget* widget, QWheelEvent& event)
+    {
+        const MSG msg{widget, WM_MOUSEWHEEL, WPARAM(DWORD(WORD(short(event.angleDelta().y()))) << 16),
+                      PointLParam(event.globalPosition().toPoint())};
+        return m_app.PreTranslateMessage(msg);
+    }
+
+    CVeltraneApp& m_app;
+    bool m_resending = false;
+};
 
 CVeltraneApp& TheApp()
 {
     return *g_app;
 }
 
-CVeltraneApp::CVeltraneApp() : m_connect(DatabaseUnavailable)
+CVeltraneApp::CVeltraneApp() : m_inputFilter(std::make_unique<InputFilter>(*this))
 {
     g_app = this;
 }
@@ -61,6 +128,10 @@ CVeltraneApp::CVeltraneApp() : m_connect(DatabaseUnavailable)
 CVeltraneApp::~CVeltraneApp()
 {
     IdleDriver::Instance().SetHandler({});
+    if (qApp)
+        qApp->removeEventFilter(m_inputFilter.get());
+    if (OwnerCtlEventSource::Get() == this)
+        OwnerCtlEventSource::Install(nullptr);
     if (g_app == this)
         g_app = nullptr;
 }
@@ -100,47 +171,63 @@ bool CVeltraneApp::InitInstance(const QStringList& arguments)
     QCoreApplication::setOrganizationName(QStringLiteral("Corvane"));
     SetApplicationName(QStringLiteral("Plenwick"));
 
+    Step(QStringLiteral("recent files"));
+    m_recentFiles.ReadList();
+
     Step(QStringLiteral("load settings"));
-    GetOptions().Load();
-    WindowState windowState;
-    windowState.Load(ProgramProfile());
+    LoadModuleSettings();
+    Step(QStringLiteral("trim settings"));
+    LoadTrimSettings();
 
     Step(QStringLiteral("random"));
     InitRandom();
+
+    Step(QStringLiteral("database library"));
+    InitMySqlLibrary();
 
     Step(QStringLiteral("document"));
     const int jobTypes = GetOptions().jobTypes;
     const bool databaseJobs = jobTypes == 0 || jobTypes == 2;
     CTheDocument::RegisterBackEnd(BackEndJobFile, typeid(CTheDocumentZQB),
                                   [](CTheDocument* d) { return std::make_shared<CTheDocumentZQB>(d); });
-    // This build has no database back end: the document keeps its jobs in job files whatever
-    // the job types are, and the connect step below says so.
+    CTheDocument::RegisterBackEnd(BackEndDatabase, typeid(CTheDocumentSQL),
+                                  [](CTheDocument* d)
+                                  { return std::make_shared<CTheDocumentSQL>(GlobalMySqlConnection(), d); });
+    CTheDocument::SetDatabaseConnectionCheck(
+        []
+        {
+            const std::shared_ptr<sql::MySql>& connection = GlobalMySqlConnection();
+            return connection && connection->IsConnected();
+        });
+    OwnerCtlEventSource::Install(this);
     try
     {
-        m_document = std::make_unique<CTheDocument>(BackEndJobFile, jobTypes);
+        m_document =
+            std::make_unique<CTheDocument>(databaseJobs ? BackEndDatabase : BackEndJobFile, jobTypes);
     }
     catch (...)
     {
         return false;
     }
 
+    Step(QStringLiteral("window classes"));
+    RegisterControlWindowClasses();
+
     Step(QStringLiteral("main frame"));
+    const WindowState& windowState = ProgramWindowState();
     m_mainFrame = new CMainFrame_School(*this, *m_document);
     m_mainFrame->setAttribute(Qt::WA_DeleteOnClose);
-    if (windowState.found)
-        m_mainFrame->restoreGeometry(windowState.placement);
-    if (!m_mainFrame->Create(windowState.lastMode))
+    QObject::connect(m_mainFrame, &QObject::destroyed, [this] { m_mainFrame = nullptr; });
+    if (!m_mainFrame->Create(windowState.lastMode, windowState.found ? windowState.placement : QByteArray()))
     {
         delete m_mainFrame;
-        m_mainFrame = nullptr;
         return false;
     }
-    QObject::connect(m_mainFrame, &QObject::destroyed, [this] { m_mainFrame = nullptr; });
 
     if (databaseJobs)
     {
         Step(QStringLiteral("connect"));
-        if (!m_connect() && jobTypes == 2)
+        if (!EnsureMySqlConnection(nullptr) && jobTypes == 2)
             return false;
     }
 
@@ -148,32 +235,55 @@ bool CVeltraneApp::InitInstance(const QStringList& arguments)
     if (!OpenFirstJob(fileName))
         return false;
 
+    Step(QStringLiteral("show command"));
+    if (m_showCommand == SW_SHOWNORMAL)
+        m_showCommand = SW_RESTORE;
+    int savedShow = SW_HIDE;
+    if (windowState.found && m_showCommand == SW_RESTORE)
+    {
+        QWidget probe;
+        if (ApplyWindowPlacement(&probe, windowState.placement, &savedShow) && savedShow == SW_SHOWMAXIMIZED)
+            m_showCommand = SW_SHOWMAXIMIZED;
+    }
+
     Step(QStringLiteral("switches"));
     for (int i = 1; i < arguments.size(); ++i)
     {
         if (!IsSwitch(arguments[i]))
             continue;
+        QCoreApplication::sendPostedEvents();
         QCoreApplication::processEvents();
         FireEvent(CmdLineParamEvent(arguments[i].mid(1)));
     }
 
     Step(QStringLiteral("show"));
+    qApp->installEventFilter(m_inputFilter.get());
     IdleDriver::Instance().SetHandler([this](LONG count) { return OnIdle(count) ? TRUE : FALSE; });
     IdleDriver::Instance().Attach();
-    m_mainFrame->show();
+    switch (m_showCommand)
+    {
+    case SW_SHOWMAXIMIZED:
+        m_mainFrame->showMaximized();
+        break;
+    case SW_SHOWMINIMIZED:
+    case SW_MINIMIZE:
+        m_mainFrame->showMinimized();
+        break;
+    default:
+        m_mainFrame->show();
+        break;
+    }
     return true;
 }
 
 bool CVeltraneApp::OpenFirstJob(const QString& fileName)
 {
-    bool opened = false;
     if (!fileName.isEmpty())
     {
         try
         {
             if (!m_document->OpenFile(fileName, 9))
                 return false;
-            opened = true;
         }
         catch (...)
         {
@@ -182,8 +292,9 @@ bool CVeltraneApp::OpenFirstJob(const QString& fileName)
             ReportCurrentException();
             return false;
         }
+        m_recentFiles.Add(m_document->GetPathName());
     }
-    if (!opened && !m_document->NewFile(QString(), 0, PropertyMap(), true))
+    else if (!m_document->NewFile(QString(), 0, PropertyMap(), true))
         return false;
     m_mainFrame->SetMainFrameTitle(m_document->GetFileName());
     return true;
@@ -196,32 +307,90 @@ int CVeltraneApp::Run()
     return code != 0 ? code : exitCode;
 }
 
-bool CVeltraneApp::OnIdle(long)
+BOOL CVeltraneApp::PumpMessage()
 {
-    IdleTimeEvent event;
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    return TRUE;
+}
+
+bool CVeltraneApp::OnIdle(long count)
+{
+    IdleTimeEvent event(count);
     FireEvent(event);
     IdleDriver::Instance().RearmIdleTimer(250);
-    return event.moreIdleTime;
+    return event.MoreIdleRequested();
+}
+
+bool CVeltraneApp::PreTranslateMessage(const MSG& msg)
+{
+    switch (msg.message)
+    {
+    case WM_KEYDOWN:
+        return OnBarcodeKeyDown(UINT(msg.wParam));
+    case WM_CHAR:
+        return OnBarcodeChar(UINT(msg.wParam), msg.lParam);
+    case WM_MOUSEWHEEL:
+    {
+        // The wheel scrolls the window under the cursor, not the focus window, unless a window
+        // has the mouse captured.
+        if (GetCapture())
+            return false;
+        const QPoint point = PointOfLParam(msg.lParam);
+        QWidget* target = QApplication::widgetAt(point);
+        if (!target || target == msg.hwnd || (msg.hwnd && msg.hwnd->isAncestorOf(target)))
+            return false;
+        if (dynamic_cast<MessageTarget*>(target))
+        {
+            SendMessage(target, WM_MOUSEWHEEL, msg.wParam, msg.lParam);
+            return true;
+        }
+        const int delta = short(WORD((DWORD(msg.wParam) >> 16) & 0xFFFF));
+        QWheelEvent wheel(QPointF(target->mapFromGlobal(point)), QPointF(point), QPoint(), QPoint(0, delta),
+                          Qt::NoButton, QGuiApplication::keyboardModifiers(), Qt::NoScrollPhase, false);
+        m_inputFilter->Resend(target, &wheel);
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+bool CVeltraneApp::OnBarcodeKeyDown(UINT)
+{
+    return false;
+}
+
+bool CVeltraneApp::OnBarcodeChar(UINT, LPARAM)
+{
+    return false;
 }
 
 int CVeltraneApp::ExitInstance()
 {
     Step(QStringLiteral("delete document"));
     delete m_mainFrame;
-    m_mainFrame = nullptr;
     m_document.reset();
+    Step(QStringLiteral("close database"));
+    CloseMySqlConnection();
     Step(QStringLiteral("save settings"));
-    GetOptions().Save();
-    if (m_lastMode != 0)
-    {
-        WindowState windowState;
-        windowState.Load(ProgramProfile());
-        windowState.lastMode = m_lastMode;
-        windowState.placement = m_placement;
-        windowState.Save(ProgramProfile());
-    }
+    SaveModuleSettings();
+    Step(QStringLiteral("trim settings"));
+    SaveTrimSettings();
+    Step(QStringLiteral("recent files"));
+    m_recentFiles.WriteList();
     IdleDriver::Instance().SetHandler({});
+    if (qApp)
+        qApp->removeEventFilter(m_inputFilter.get());
     return 0;
+}
+
+void CVeltraneApp::SetWindowState(int mode, const QByteArray& placement)
+{
+    WindowState& state = ProgramWindowState();
+    if (mode != 0)
+        state.lastMode = mode;
+    state.placement = placement;
+    state.found = !placement.isEmpty();
 }
 
 void CVeltraneApp::FireEvent(const Event& event)

@@ -1,21 +1,22 @@
 // CVeltraneApp: the application object of Plenwick. It starts the program in a fixed order,
-// runs the Qt event loop with idle processing, shuts down in a fixed order, and is the
-// program-wide event source (idle time, exit question, command-line switches).
+// runs the Qt event loop with idle processing, looks at every input message before its window
+// (the splash, barcode keys, the wheel), shuts down in a fixed order, and is the program-wide
+// event source (idle time, exit question, command-line switches).
 #pragma once
 
+#include "plenwick/app/RecentFileList.h"
 #include "shared/foundation/EventSource.h"
+#include "shared/window/Wnd.h"
 
-#include <QByteArray>
+#include <QObject>
 #include <QString>
 #include <QStringList>
 
-#include <functional>
 #include <memory>
 #include <vector>
 
 class CMainFrame_School;
 class CTheDocument;
-class QApplication;
 class Event;
 
 class CVeltraneApp : public EventSource
@@ -25,14 +26,22 @@ public:
     ~CVeltraneApp() override;
 
     /// Start-up with the program's arguments (the program name first); false ends the program
-    /// without a main window. `app` is the Qt application the caller made.
+    /// without a main window.
     bool InitInstance(const QStringList& arguments);
-    /// Runs the event loop, then ExitInstance; the exit code.
+    /// Runs the event loop, then ExitInstance; the loop's exit code, or ExitInstance's when the
+    /// loop answered 0.
     int Run();
+    /// Lets the event loop process what is pending once; TRUE.
+    BOOL PumpMessage();
     /// One idle pass: fires IdleTimeEvent and re-arms the 250 ms idle timer; true when a sink
     /// asked for more idle time.
     bool OnIdle(long count);
-    /// Shut-down: the document deleted, the settings saved.
+    /// Every input message before its window: true when it was taken (and goes no further).
+    bool PreTranslateMessage(const MSG& msg);
+    /// The barcode decoder's key-down and character handlers; true when they take the key.
+    bool OnBarcodeKeyDown(UINT vk);
+    bool OnBarcodeChar(UINT ch, LPARAM lParam);
+    /// Shut-down: the document deleted, the database connection closed, the settings saved.
     int ExitInstance();
 
     /// Delivers `event` to every sink connected to the application.
@@ -42,29 +51,30 @@ public:
 
     CTheDocument* GetDocument() const { return m_document.get(); }
     CMainFrame_School* GetMainFrame() const { return m_mainFrame; }
-    /// The mode the main window had when it closed, saved at exit.
-    void SetWindowState(int mode, const QByteArray& placement)
-    {
-        m_lastMode = mode;
-        m_placement = placement;
-    }
+    CMyRecentFileList& RecentFiles() { return m_recentFiles; }
+    /// The main window closes: its mode and placement, written by the save list at exit.
+    void SetWindowState(int mode, const QByteArray& placement);
+    /// The show command the program was started with (SW_SHOWNORMAL unless a caller asks for
+    /// another), and the one the main window was shown with.
+    void SetShowCommand(int command) { m_showCommand = command; }
+    int GetShowCommand() const { return m_showCommand; }
 
     /// The start-up and exit steps taken, in order (for the tests and the debug lines).
     const std::vector<QString>& Trace() const { return m_trace; }
-    /// Replaces the database connect step (tests); it answers whether a connection is open.
-    void SetConnectStep(std::function<bool()> connect) { m_connect = std::move(connect); }
 
     static QString DialogFontName() { return QStringLiteral("MS Shell Dlg 2"); }
 
 private:
+    class InputFilter;
+
     void Step(const QString& name);
     bool OpenFirstJob(const QString& fileName);
 
     std::unique_ptr<CTheDocument> m_document;
     CMainFrame_School* m_mainFrame = nullptr;
-    std::function<bool()> m_connect;
-    int m_lastMode = 0;
-    QByteArray m_placement;
+    std::unique_ptr<InputFilter> m_inputFilter;
+    CMyRecentFileList m_recentFiles;
+    int m_showCommand = SW_SHOWNORMAL;
     std::vector<QString> m_trace;
 };
 

@@ -1,13 +1,32 @@
 // Plenwick: the main program.
-#include "plenwick/app/AppUiServices.h"
+#include "plenwick/app/MainFrame.h"
 #include "plenwick/app/VeltraneApp.h"
+#include "plenwick/database/dialogs/SqlDialogsUi.h"
 #include "shared/window/Application.h"
+#include "shared/window/QtUiServices.h"
+
+namespace
+{
+// The database back end's windows, with the main window's title following the job.
+class ProgramSqlJobUi : public CSqlDialogsUi
+{
+public:
+    void SetMainFrameTitle(const QString& title) override
+    {
+        if (CMainFrame_School* frame = TheApp().GetMainFrame())
+            frame->SetMainFrameTitle(title);
+    }
+};
+} // namespace
 
 int main(int argc, char** argv)
 {
     WindowApplication qtApp(argc, argv);
-    AppUiServices ui;
+    QtUiServices ui;
     SetUiServices(&ui);
+    InstallDatabaseDialogs();
+    ProgramSqlJobUi sqlUi;
+    SetSqlJobUi(&sqlUi);
     CVeltraneApp app;
     if (!app.InitInstance(QCoreApplication::arguments()))
     {

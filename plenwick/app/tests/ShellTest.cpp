@@ -1,72 +1,18 @@
-#include "platform/win/RegistryStore.h"
+#include "ShellTestSupport.h"
+
 #include "plenwick/app/AppEvents.h"
-#include "plenwick/app/MainFrame.h"
-#include "plenwick/app/VeltraneApp.h"
-#include "plenwick/app/settings/Options.h"
-#include "plenwick/document/TheDocument.h"
-#include "plenwick/jobfile/DocumentZQB.h"
 #include "shared/foundation/EventSink.h"
-#include "shared/foundation/WindowState.h"
-#include "shared/window/testing/WindowTest.h"
+#include "shared/window/WindowPlacement.h"
+#include "shared/window/WndClass.h"
 
 #include <QApplication>
 #include <QFile>
 #include <QMenuBar>
-#include <QTemporaryDir>
-
-#include <algorithm>
 
 namespace
 {
 namespace J = JobCommandId;
-
-class ShellTest : public WindowTest
-{
-protected:
-    ShellTest()
-    {
-        RegistryStore::SetFolderForTesting(profileDir.path().toStdString());
-        m_oldOptions = GetOptions();
-    }
-    ~ShellTest() override
-    {
-        app.reset();
-        GetOptions() = m_oldOptions;
-        CTheDocument::UnregisterBackEnds();
-        RegistryStore::SetFolderForTesting({});
-    }
-
-    void SetJobTypes(int jobTypes)
-    {
-        RegistryStore::ForApplication(u"Plenwick").WriteProfileInt(u"Settings", u"JobTypes", jobTypes);
-    }
-
-    QString MakeJob(const char* name)
-    {
-        const QString path = jobDir.filePath(QString::fromLatin1(name));
-        CTheDocumentZQB job(nullptr);
-        EXPECT_TRUE(job.NewFile(path, 0, PropertyMap(), false));
-        EXPECT_TRUE(job.Save());
-        EXPECT_TRUE(job.Close());
-        return path;
-    }
-
-    bool Start(QStringList arguments)
-    {
-        arguments.prepend(QStringLiteral("Plenwick"));
-        app = std::make_unique<CVeltraneApp>();
-        return app->InitInstance(arguments);
-    }
-
-    CMainFrame_School& Frame() { return *app->GetMainFrame(); }
-
-    QTemporaryDir profileDir;
-    QTemporaryDir jobDir;
-    std::unique_ptr<CVeltraneApp> app;
-
-private:
-    Options m_oldOptions;
-};
+namespace C = ModeCommandId;
 
 class SwitchRecorder : public EventSink
 {
@@ -86,12 +32,15 @@ TEST_F(ShellTest, StartsOnTheNamedJobInOrderAndSwitchesModesByTheirKeys)
     const QString path = MakeJob("Spring.zqb");
     ASSERT_TRUE(Start({path}));
     EXPECT_EQ(app->Trace(),
-              (std::vector<QString>{"locale", "screen", "command line", "application names", "load settings",
-                                    "random", "document", "main frame", "first job", "switches", "show"}));
+              (std::vector<QString>{"locale", "screen", "command line", "application names", "recent files",
+                                    "load settings", "trim settings", "random", "database library",
+                                    "document", "window classes", "main frame", "first job", "show command",
+                                    "switches", "show"}));
     EXPECT_EQ(app->GetDocument()->GetBackEndType(), BackEndJobFile);
     EXPECT_EQ(app->GetDocument()->GetPathName(), path);
     EXPECT_EQ(Frame().windowTitle(), QStringLiteral("Plenwick - Spring.zqb"));
     EXPECT_EQ(Frame().GetCurrentMode(), Mode::Images);
+    EXPECT_EQ(app->RecentFiles().Entries(), QStringList{path});
     Frame().activateWindow();
     QApplication::processEvents();
 
@@ -117,6 +66,18 @@ TEST_F(ShellTest, StartsOnTheNamedJobInOrderAndSwitchesModesByTheirKeys)
     }
 }
 
+TEST_F(ShellTest, TheControlsWindowClassesAreRegisteredAtStartUp)
+{
+    SetJobTypes(3);
+    ASSERT_TRUE(Start({}));
+    for (const char* name : {"hqeMenuListCtl", "hqePickListCtl", "jvxOwnerCtl", "jvxOwnerCellCtl",
+                             "hqeGridCtl", "jvxButtonListCtl"})
+    {
+        WNDCLASS info;
+        EXPECT_TRUE(GetClassInfo(QString::fromLatin1(name), &info)) << name;
+    }
+}
+
 TEST_F(ShellTest, SwitchModeRebuildsTheMenuAndTheAccelerators)
 {
     SetJobTypes(3);
@@ -124,32 +85,37 @@ TEST_F(ShellTest, SwitchModeRebuildsTheMenuAndTheAccelerators)
     auto popupTitles = [this]
     {
         QStringList titles;
-        for (const MenuSpecItem& popup : Frame().CurrentMenu())
+        for (const MenuItem& popup : Frame().CurrentMenu())
             titles << popup.text;
         return titles;
     };
-    auto keys = [this]
+    auto posesKeys = [this]
     {
-        std::vector<int> commands;
-        for (const Accelerator& a : Frame().CurrentAccelerators())
-            commands.push_back(a.command);
-        return std::count(commands.begin(), commands.end(), ModeCommandId::Poses);
+        const std::vector<ACCEL>& table = Frame().CurrentAccelerators();
+        return std::count_if(table.begin(), table.end(), [](const ACCEL& a) { return a.cmd == C::Poses; });
     };
     EXPECT_EQ(popupTitles(), (QStringList{"&File", "Chroma &key", "&Mode", "&Help"}));
     EXPECT_EQ(Frame().menuBar()->actions().size(), 4);
-    EXPECT_EQ(keys(), 0);
+    EXPECT_EQ(posesKeys(), 0);
     ASSERT_TRUE(Frame().SwitchMode(Mode::Match));
     EXPECT_EQ(popupTitles(), (QStringList{"&File", "&Mode", "&Help"}));
-    EXPECT_EQ(keys(), 1); // F6 to the poses, in the match frame only
+    EXPECT_EQ(posesKeys(), 1); // F6 to the poses, in the match frame only
     ASSERT_TRUE(Frame().SwitchMode(Mode::Poses));
     EXPECT_TRUE(Frame().CurrentAccelerators().empty());
     EXPECT_FALSE(Frame().SwitchMode(0));
     EXPECT_FALSE(Frame().SwitchMode(6));
     EXPECT_EQ(Frame().GetCurrentMode(), Mode::Poses);
+    // The mode commands carry the check mark of the current mode.
+    EXPECT_EQ(Frame().UpdateCommand(C::Poses).m_check, 1);
+    EXPECT_EQ(Frame().UpdateCommand(C::Details).m_check, 0);
     // No print set-up, no quick start (its help file does not exist here).
-    EXPECT_FALSE(HasMenuCommand(Frame().CurrentMenu().front().popup, ModeCommandId::PrintSetup));
-    EXPECT_FALSE(HasMenuCommand(Frame().CurrentMenu().back().popup, ModeCommandId::QuickStart));
-    EXPECT_FALSE(Frame().CurrentMenu().back().popup.front().IsSeparator());
+    EXPECT_FALSE(HasMenuCommand(Frame().CurrentMenu().front().items, C::PrintSetup));
+    EXPECT_FALSE(HasMenuCommand(Frame().CurrentMenu().back().items, C::QuickStart));
+    EXPECT_FALSE(IsSeparator(Frame().CurrentMenu().back().items.front()));
+    // Switching to the current mode focuses its view without rebuilding the menu.
+    QAction* firstPopup = Frame().menuBar()->actions().front();
+    ASSERT_TRUE(Frame().SwitchMode(Mode::Poses));
+    EXPECT_EQ(Frame().menuBar()->actions().front(), firstPopup);
 }
 
 TEST_F(ShellTest, PruneFileMenuFollowsTheJobTypes)
@@ -157,39 +123,42 @@ TEST_F(ShellTest, PruneFileMenuFollowsTheJobTypes)
     struct Case
     {
         int jobTypes;
-        std::vector<int> kept, removed;
+        std::vector<UINT> kept, removed;
     };
-    const std::vector<int> always = {J::FileMerge, J::FileMergeZqb, J::FileMergeSql, 32830, 32841};
+    const std::vector<UINT> always = {J::FileMerge, J::FileMergeZqb, J::FileMergeSql, C::SendToLab,
+                                      C::Upload};
     const Case cases[] = {
         {0,
-         {J::FileNewZqbFile, J::FileOpenZqbFile, J::FileImportZqb, 35400},
+         {J::FileNewZqbFile, J::FileOpenZqbFile, J::FileImportZqb, C::LookupSubject},
          {J::FileNewSqlJob, J::FileOpenSqlJob}},
         {1,
-         {J::FileNewSqlJob, J::FileOpenSqlJob, 35400},
+         {J::FileNewSqlJob, J::FileOpenSqlJob, C::LookupSubject},
          {J::FileNewZqbFile, J::FileOpenZqbFile, J::FileImportZqb}},
-        {2, {35400, 35401}, {J::FileNewZqbFile, J::FileOpenZqbFile, J::FileImportZqb, J::FileNewSqlJob}},
+        {2,
+         {C::LookupSubject, C::LookupImage},
+         {J::FileNewZqbFile, J::FileOpenZqbFile, J::FileImportZqb, J::FileNewSqlJob}},
         {3,
          {J::FileNew, J::FileSave, J::FileProperties},
-         {J::FileOpenZqbFile, J::FileOpenSqlJob, 35400, 35401}},
+         {J::FileOpenZqbFile, J::FileOpenSqlJob, C::LookupSubject, C::LookupImage}},
     };
     for (const Case& c : cases)
     {
-        MenuSpec menu = LoadModeMenu(511);
+        MenuBar menu = LoadMenuResource(511);
         PruneFileMenu(menu, c.jobTypes);
-        const std::vector<MenuSpecItem>& file = menu.front().popup;
-        for (int id : c.kept)
+        const std::vector<MenuItem>& file = menu.front().items;
+        for (UINT id : c.kept)
             EXPECT_TRUE(HasMenuCommand(file, id)) << c.jobTypes << " " << id;
-        for (int id : c.removed)
+        for (UINT id : c.removed)
             EXPECT_FALSE(HasMenuCommand(file, id)) << c.jobTypes << " " << id;
-        for (int id : always)
+        for (UINT id : always)
             EXPECT_FALSE(HasMenuCommand(file, id)) << c.jobTypes << " " << id;
         for (std::size_t i = 0; i < file.size(); ++i)
         {
-            EXPECT_FALSE(file[i].isPopup && file[i].popup.empty())
+            EXPECT_FALSE(IsPopup(file[i]) && file[i].items.empty())
                 << c.jobTypes << " " << file[i].text.toStdString();
             if (i + 1 < file.size())
             {
-                EXPECT_FALSE(file[i].IsSeparator() && file[i + 1].IsSeparator()) << c.jobTypes << " at " << i;
+                EXPECT_FALSE(IsSeparator(file[i]) && IsSeparator(file[i + 1])) << c.jobTypes << " at " << i;
             }
         }
     }
@@ -214,12 +183,18 @@ TEST_F(ShellTest, ClosingAsksTheSaveQuestionAndCancelKeepsTheWindow)
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(app->GetMainFrame(), nullptr);
     EXPECT_EQ(app->ExitInstance(), 0);
-    EXPECT_EQ(app->Trace().back(), QStringLiteral("save settings"));
+    const std::vector<QString>& trace = app->Trace();
+    ASSERT_GE(trace.size(), 5u);
+    EXPECT_EQ(std::vector<QString>(trace.end() - 5, trace.end()),
+              (std::vector<QString>{"delete document", "close database", "save settings", "trim settings",
+                                    "recent files"}));
     EXPECT_EQ(app->GetDocument(), nullptr);
 
     WindowState state;
-    state.Load(RegistryStore::ForApplication(u"Plenwick"));
+    LoadWindowState(Profile(), state);
     EXPECT_EQ(state.lastMode, Mode::Details);
+    EXPECT_TRUE(state.found); // the placement is a record of ours
+    EXPECT_EQ(QString::fromStdU16String(Profile().GetProfileString(u"Recent File List", u"File1")), path);
 
     CTheDocumentZQB reopened(nullptr);
     ASSERT_TRUE(reopened.OpenFile(path, 0));
@@ -240,43 +215,100 @@ TEST_F(ShellTest, AJobThatCannotBeOpenedEndsTheProgram)
     EXPECT_FALSE(app->GetDocument()->IsOpen());
 }
 
-TEST_F(ShellTest, DatabaseJobTypesReportTheMissingDatabaseAndEndOnlyForDatabaseOnly)
-{
-    struct Case
-    {
-        int jobTypes;
-        bool starts;
-    };
-    for (const Case c : {Case{0, true}, Case{2, false}})
-    {
-        SetJobTypes(c.jobTypes);
-        ui.ExpectMessageBox(IDOK, QStringLiteral("Database jobs are not available"));
-        EXPECT_EQ(Start({}), c.starts) << c.jobTypes;
-        ui.Verify();
-        const std::vector<QString>& trace = app->Trace();
-        EXPECT_NE(std::find(trace.begin(), trace.end(), QStringLiteral("connect")), trace.end());
-        if (c.starts)
-        {
-            EXPECT_EQ(app->GetDocument()->GetBackEndType(), BackEndJobFile);
-            EXPECT_TRUE(app->GetDocument()->IsOpen());
-            EXPECT_EQ(Frame().windowTitle().left(11), QStringLiteral("Plenwick - "));
-        }
-        app->ExitInstance();
-        app.reset();
-    }
-}
-
 TEST_F(ShellTest, SwitchesOfTheCommandLineArriveBeforeTheWindowIsShown)
 {
     SetJobTypes(1);
     SwitchRecorder recorder;
     app = std::make_unique<CVeltraneApp>();
     app->Connect(&recorder);
+    struct Shown : EventSink
+    {
+        CVeltraneApp* app;
+        std::vector<bool> visible;
+        int OnEvent(EventSource*, const Event* event) override
+        {
+            if (dynamic_cast<const CmdLineParamEvent*>(event))
+                visible.push_back(app->GetMainFrame() && app->GetMainFrame()->isVisible());
+            return 0;
+        }
+    } shown;
+    shown.app = app.get();
+    app->Connect(&shown);
     ASSERT_TRUE(
         app->InitInstance({QStringLiteral("Plenwick"), QStringLiteral("/x"), QStringLiteral("-debug")}));
     EXPECT_EQ(app->GetDocument()->GetPathName(), QString()); // a new untitled job
     EXPECT_EQ(recorder.params, (std::vector<QString>{"x", "debug"}));
-    EXPECT_TRUE(app->GetDocument()->IsOpen()); // switches are not job names
+    EXPECT_EQ(shown.visible, (std::vector<bool>{false, false})); // the window exists, not yet shown
+    EXPECT_TRUE(app->GetDocument()->IsOpen());                   // switches are not job names
     app->Disconnect(&recorder);
+    app->Disconnect(&shown);
+}
+
+TEST_F(ShellTest, TheShowCommandFollowsTheCallerAndTheSavedPlacement)
+{
+    struct Case
+    {
+        int callerCommand;
+        bool savedMaximised;
+        int shownWith;
+    };
+    const Case cases[] = {
+        {SW_SHOWNORMAL, false, SW_RESTORE},
+        {SW_SHOWNORMAL, true, SW_SHOWMAXIMIZED},
+        {SW_SHOWMINIMIZED, true, SW_SHOWMINIMIZED}, // a caller's command stays
+    };
+    SetJobTypes(3);
+    for (const Case& c : cases)
+    {
+        QWidget model;
+        model.setGeometry(40, 50, 900, 700);
+        if (c.savedMaximised)
+            model.setWindowState(Qt::WindowMaximized);
+        QByteArray placement = WindowPlacementOf(&model);
+        if (c.savedMaximised)
+            placement[8] = char(SW_SHOWMAXIMIZED); // the record's show command
+        if (app && app->GetDocument())
+            app->ExitInstance(); // the exit writes the last run's state
+        Profile().WriteProfileBinary(u"Window State", u"MainPlacement", placement.constData(),
+                                     std::size_t(placement.size()));
+        app = std::make_unique<CVeltraneApp>();
+        app->SetShowCommand(c.callerCommand);
+        ASSERT_TRUE(app->InitInstance({QStringLiteral("Plenwick")}));
+        EXPECT_EQ(app->GetShowCommand(), c.shownWith) << c.callerCommand << " " << c.savedMaximised;
+        EXPECT_EQ(Frame().normalGeometry().size(), QSize(900, 700));
+    }
+    // A placement of another size (such as another system's) is no saved placement.
+    app->ExitInstance();
+    Profile().WriteProfileBinary(u"Window State", u"MainPlacement", "\x2c\x00\x00\x00", 4);
+    app = std::make_unique<CVeltraneApp>();
+    ASSERT_TRUE(app->InitInstance({QStringLiteral("Plenwick")}));
+    EXPECT_FALSE(ProgramWindowState().found);
+    EXPECT_EQ(app->GetShowCommand(), SW_RESTORE);
+}
+
+TEST_F(ShellTest, TheWheelGoesToTheWindowUnderTheCursorUnlessTheMouseIsCaptured)
+{
+    SetJobTypes(3);
+    ASSERT_TRUE(Start({}));
+    QWidget* host = Host(400, 300);
+    auto* list = new MessageRecorder();
+    list->Create(QString(), QString(), WS_CHILD | WS_VISIBLE, RECT{10, 10, 110, 110}, host, 1);
+    auto* focus = new MessageRecorder();
+    focus->Create(QString(), QString(), WS_CHILD | WS_VISIBLE, RECT{200, 10, 300, 110}, host, 2);
+    ProcessEvents();
+    const QPoint over = list->mapToGlobal(QPoint(50, 50));
+    const LPARAM point = LPARAM((DWORD(WORD(over.y())) << 16) | WORD(over.x()));
+    const WPARAM delta = WPARAM(DWORD(WORD(short(-120))) << 16);
+
+    EXPECT_TRUE(app->PreTranslateMessage(MSG{focus, WM_MOUSEWHEEL, delta, point}));
+    ASSERT_EQ(list->Of({WM_MOUSEWHEEL}).size(), 1u);
+    EXPECT_EQ(list->Of({WM_MOUSEWHEEL}).front().wParam, delta);
+    // Over the window the message is for, nothing is redirected.
+    EXPECT_FALSE(app->PreTranslateMessage(MSG{list, WM_MOUSEWHEEL, delta, point}));
+    // While a window has the capture, the wheel goes its usual way.
+    focus->SetCapture();
+    EXPECT_FALSE(app->PreTranslateMessage(MSG{focus, WM_MOUSEWHEEL, delta, point}));
+    ReleaseCapture();
+    EXPECT_EQ(list->Of({WM_MOUSEWHEEL}).size(), 1u);
 }
 } // namespace

@@ -1,0 +1,163 @@
+#include "plenwick/app/ModuleSettings.h"
+
+#include "platform/win/RegistryStore.h"
+#include "plenwick/app/PendingModuleSettings.h"
+#include "plenwick/app/settings/Options.h"
+#include "plenwick/app/settings/PathLists.h"
+#include "plenwick/document/AspectRatios.h"
+#include "shared/imaging/SharpenValues.h"
+#include "shared/window/WindowPlacement.h"
+
+namespace
+{
+RegistryStore& Profile()
+{
+    return RegistryStore::ForApplication(u"Plenwick");
+}
+
+DesignCatalogueHooks& Hooks()
+{
+    static DesignCatalogueHooks hooks;
+    return hooks;
+}
+} // namespace
+
+WindowState& ProgramWindowState()
+{
+    static WindowState state;
+    return state;
+}
+
+void SetDesignCatalogueHooks(DesignCatalogueHooks hooks)
+{
+    Hooks() = std::move(hooks);
+}
+
+const std::vector<ModuleSettingsCall>& ModuleLoadList()
+{
+    static const std::vector<ModuleSettingsCall> list = {
+        {"LoadWindowState", [] { LoadWindowState(Profile(), ProgramWindowState()); }},
+        {"Options::Load", [] { GetOptions().Load(); }},
+        {"LoadColorManagementSettings", LoadColorManagementSettings},
+        {"ImageFromDiskSettings::Load", LoadImageFromDiskSettings},
+        {"ImagesFromHotSettings::Load", LoadImagesFromHotSettings},
+        {"LoadImagesImportSettings", LoadImagesImportSettings},
+        {"ImageExportSettings::Load", LoadImageExportSettings},
+        {"LoadGraphicsSettings", LoadGraphicsSettings},
+        {"LoadDetailsImportSettings", LoadDetailsImportSettings},
+        {"LoadDetailsExportSettings", LoadDetailsExportSettings},
+        {"LoadDetailsFromImagesSettings", LoadDetailsFromImagesSettings},
+        {"LoadDetailsPopulateSettings", LoadDetailsPopulateSettings},
+        {"LoadDetailsChangeCaseSettings", LoadDetailsChangeCaseSettings},
+        {"LoadMasksSettings", LoadMasksSettings},
+        {"LoadBackgroundsSettings", LoadBackgroundsSettings},
+        {"PathLists::Load", [] { GetOptions().paths.Load(); }},
+        {"LoadDesignSizes", LoadDesignSizes},
+        {"LoadDesignerSettings", LoadDesignerSettings},
+        {"StartDesignFolderWatchers",
+         []
+         {
+             if (Hooks().startWatchers)
+                 Hooks().startWatchers();
+         }},
+        {"RescanDesignCatalogues",
+         []
+         {
+             if (Hooks().rescan)
+                 Hooks().rescan(false);
+         }},
+        {"LoadExportSettings", [] { LoadExportSettings(0); }},
+        {"LoadHeadGuideSettings", LoadHeadGuideSettings},
+    };
+    return list;
+}
+
+const std::vector<ModuleSettingsCall>& ModuleSaveList()
+{
+    static const std::vector<ModuleSettingsCall> list = {
+        {"SaveWindowState", [] { SaveWindowState(Profile(), ProgramWindowState()); }},
+        {"Options::Save", [] { GetOptions().Save(); }},
+        {"SaveColorManagementSettings", SaveColorManagementSettings},
+        {"ImageFromDiskSettings::Save", SaveImageFromDiskSettings},
+        {"ImagesFromHotSettings::Save", SaveImagesFromHotSettings},
+        {"SaveImagesImportSettings", SaveImagesImportSettings},
+        {"ImageExportSettings::Save", SaveImageExportSettings},
+        {"SaveGraphicsSettings", SaveGraphicsSettings},
+        {"SaveDetailsImportSettings", SaveDetailsImportSettings},
+        {"SaveDetailsExportSettings", SaveDetailsExportSettings},
+        {"SaveDetailsFromImagesSettings", SaveDetailsFromImagesSettings},
+        {"SaveDetailsPopulateSettings", SaveDetailsPopulateSettings},
+        {"SaveDetailsChangeCaseSettings", SaveDetailsChangeCaseSettings},
+        {"SaveMasksSettings", SaveMasksSettings},
+        {"SaveBackgroundsSettings", SaveBackgroundsSettings},
+        {"PathLists::Save", [] { GetOptions().paths.Save(); }},
+        {"SaveDesignSizes", SaveDesignSizes},
+        {"SaveDesignerSettings", SaveDesignerSettings},
+        {"StopDesignFolderWatchers",
+         []
+         {
+             if (Hooks().stopWatchers)
+                 Hooks().stopWatchers();
+         }},
+        {"SaveExportSettings", [] { SaveExportSettings(0); }},
+        {"SaveHeadGuideSettings", SaveHeadGuideSettings},
+        {"ReleaseLutLists", ReleaseLutLists},
+    };
+    return list;
+}
+
+void LoadModuleSettings()
+{
+    for (const ModuleSettingsCall& call : ModuleLoadList())
+        call.call();
+}
+
+void SaveModuleSettings()
+{
+    for (const ModuleSettingsCall& call : ModuleSaveList())
+        call.call();
+}
+
+QString SettingsSection()
+{
+    return Options::Section;
+}
+
+QString SharpenSection(const QString& name)
+{
+    return QStringLiteral("Sharpen\\") + name;
+}
+
+void LoadSharpenSettings(const QString& name, SharpenValues& values)
+{
+    values.Load(Profile(), SharpenSection(name));
+}
+
+void SaveSharpenSettings(const QString& name, const SharpenValues& values)
+{
+    values.Save(Profile(), SharpenSection(name));
+}
+
+TrimSettings& GetTrimSettings()
+{
+    static TrimSettings settings;
+    return settings;
+}
+
+void LoadTrimSettings()
+{
+    TrimSettings& s = GetTrimSettings();
+    const RegistryStore& p = Profile();
+    s.on = p.GetProfileInt(u"Settings", u"TrimOn", s.on ? 1 : 0) != 0;
+    s.cx = int(p.GetProfileInt(u"Settings", u"TrimCx", s.cx));
+    s.cy = int(p.GetProfileInt(u"Settings", u"TrimCy", s.cy));
+}
+
+void SaveTrimSettings()
+{
+    const TrimSettings& s = GetTrimSettings();
+    RegistryStore& p = Profile();
+    p.WriteProfileInt(u"Settings", u"TrimOn", s.on ? 1 : 0);
+    p.WriteProfileInt(u"Settings", u"TrimCx", s.cx);
+    p.WriteProfileInt(u"Settings", u"TrimCy", s.cy);
+}

@@ -1,0 +1,172 @@
+#include "plenwick/app/PendingModuleSettings.h"
+
+#include "platform/icm/ColorProfiles.h"
+#include "platform/win/RegistryStore.h"
+#include "plenwick/app/ModuleSettings.h"
+#include "shared/imaging/SharpenValues.h"
+
+namespace
+{
+RegistryStore& Profile()
+{
+    return RegistryStore::ForApplication(u"Plenwick");
+}
+
+std::u16string U16(const QString& text)
+{
+    return text.toStdU16String();
+}
+
+void LoadPictureFolders(const QString& section, PictureFolderSettings& s, bool withField)
+{
+    const RegistryStore& p = Profile();
+    s.path = QString::fromStdU16String(p.GetProfileString(U16(section), u"Path", U16(s.path)));
+    s.reference = int(p.GetProfileInt(U16(section), u"Reference", s.reference));
+    s.keepPath = p.GetProfileInt(U16(section), u"KeepPath", s.keepPath ? 1 : 0) != 0;
+    if (withField)
+        s.fromField =
+            QString::fromStdU16String(p.GetProfileString(U16(section), u"FromField", U16(s.fromField)));
+}
+
+void SavePictureFolders(const QString& section, const PictureFolderSettings& s, bool withField)
+{
+    RegistryStore& p = Profile();
+    p.WriteProfileString(U16(section), u"Path", U16(s.path));
+    p.WriteProfileInt(U16(section), u"Reference", s.reference);
+    p.WriteProfileInt(U16(section), u"KeepPath", s.keepPath ? 1 : 0);
+    if (withField)
+        p.WriteProfileString(U16(section), u"FromField", U16(s.fromField));
+}
+
+SharpenValues& DiskSharpen()
+{
+    static SharpenValues values;
+    return values;
+}
+
+SharpenValues& HotSharpen()
+{
+    static SharpenValues values;
+    return values;
+}
+} // namespace
+
+PictureFolderSettings& GetGraphicsSettings()
+{
+    static PictureFolderSettings settings;
+    return settings;
+}
+
+PictureFolderSettings& GetMasksSettings()
+{
+    static PictureFolderSettings settings;
+    return settings;
+}
+
+PictureFolderSettings& GetBackgroundsSettings()
+{
+    static PictureFolderSettings settings;
+    return settings;
+}
+
+void LoadGraphicsSettings()
+{
+    LoadPictureFolders(QStringLiteral("Graphics"), GetGraphicsSettings(), false);
+}
+
+void SaveGraphicsSettings()
+{
+    SavePictureFolders(QStringLiteral("Graphics"), GetGraphicsSettings(), false);
+}
+
+void LoadMasksSettings()
+{
+    LoadPictureFolders(QStringLiteral("Masks"), GetMasksSettings(), true);
+}
+
+void SaveMasksSettings()
+{
+    SavePictureFolders(QStringLiteral("Masks"), GetMasksSettings(), true);
+}
+
+void LoadBackgroundsSettings()
+{
+    LoadPictureFolders(QStringLiteral("Backgrounds"), GetBackgroundsSettings(), true);
+}
+
+void SaveBackgroundsSettings()
+{
+    SavePictureFolders(QStringLiteral("Backgrounds"), GetBackgroundsSettings(), true);
+}
+
+ChangeCaseSettings& GetChangeCaseSettings()
+{
+    static ChangeCaseSettings settings;
+    return settings;
+}
+
+void LoadDetailsChangeCaseSettings()
+{
+    ChangeCaseSettings& s = GetChangeCaseSettings();
+    const RegistryStore& p = Profile();
+    s.field = QString::fromStdU16String(p.GetProfileString(u"Details Change Case", u"Field", U16(s.field)));
+    s.type = int(p.GetProfileInt(u"Details Change Case", u"Type", s.type));
+}
+
+void SaveDetailsChangeCaseSettings()
+{
+    const ChangeCaseSettings& s = GetChangeCaseSettings();
+    Profile().WriteProfileString(u"Details Change Case", u"Field", U16(s.field));
+    Profile().WriteProfileInt(u"Details Change Case", u"Type", s.type);
+}
+
+void LoadColorManagementSettings()
+{
+    ColorManagementSettings& s = GetColorManagementSettings();
+    s.on = Profile().GetProfileInt(u"Color Management", u"Enabled", s.on ? 1 : 0) != 0;
+}
+
+void SaveColorManagementSettings()
+{
+    Profile().WriteProfileInt(u"Color Management", u"Enabled", GetColorManagementSettings().on ? 1 : 0);
+}
+
+void LoadImageFromDiskSettings()
+{
+    LoadSharpenSettings(QStringLiteral("ImportFromDisk"), DiskSharpen());
+}
+
+void SaveImageFromDiskSettings()
+{
+    SaveSharpenSettings(QStringLiteral("ImportFromDisk"), DiskSharpen());
+}
+
+void LoadImagesFromHotSettings()
+{
+    LoadSharpenSettings(QStringLiteral("ImportFromHot"), HotSharpen());
+}
+
+void SaveImagesFromHotSettings()
+{
+    SaveSharpenSettings(QStringLiteral("ImportFromHot"), HotSharpen());
+}
+
+void LoadImagesImportSettings() {}
+void SaveImagesImportSettings() {}
+void LoadImageExportSettings() {}
+void SaveImageExportSettings() {}
+void LoadDetailsImportSettings() {}
+void SaveDetailsImportSettings() {}
+void LoadDetailsExportSettings() {}
+void SaveDetailsExportSettings() {}
+void LoadDetailsFromImagesSettings() {}
+void SaveDetailsFromImagesSettings() {}
+void LoadDetailsPopulateSettings() {}
+void SaveDetailsPopulateSettings() {}
+void LoadDesignSizes() {}
+void SaveDesignSizes() {}
+void LoadDesignerSettings() {}
+void SaveDesignerSettings() {}
+void LoadExportSettings(int) {}
+void SaveExportSettings(int) {}
+void ReleaseLutLists() {}

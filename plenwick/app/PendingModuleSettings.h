@@ -1,0 +1,63 @@
+// The settings of modules that the program does not have yet, as the central lists know them:
+// each keeps the values named for its section and nothing more, until its module brings its own.
+#pragma once
+
+#include <QString>
+
+/// "Path", "Reference", "KeepPath" (and "FromField" for masks and backgrounds) of a section of
+/// picture folders ("Graphics", "Masks", "Backgrounds").
+struct PictureFolderSettings
+{
+    QString path;
+    int reference = 0;
+    bool keepPath = false;
+    QString fromField;
+};
+PictureFolderSettings& GetGraphicsSettings();
+PictureFolderSettings& GetMasksSettings();
+PictureFolderSettings& GetBackgroundsSettings();
+void LoadGraphicsSettings();
+void SaveGraphicsSettings();
+void LoadMasksSettings();
+void SaveMasksSettings();
+void LoadBackgroundsSettings();
+void SaveBackgroundsSettings();
+
+/// "Field" and "Type" of "Details Change Case".
+struct ChangeCaseSettings
+{
+    QString field;
+    int type = 0;
+};
+ChangeCaseSettings& GetChangeCaseSettings();
+void LoadDetailsChangeCaseSettings();
+void SaveDetailsChangeCaseSettings();
+
+/// "Enabled" of "Color Management", into the process-wide colour-management settings.
+void LoadColorManagementSettings();
+void SaveColorManagementSettings();
+
+// Modules whose sections keep nothing yet; their routines stand in the lists in their places.
+void LoadImageFromDiskSettings();
+void SaveImageFromDiskSettings();
+void LoadImagesFromHotSettings();
+void SaveImagesFromHotSettings();
+void LoadImagesImportSettings();
+void SaveImagesImportSettings();
+void LoadImageExportSettings();
+void SaveImageExportSettings();
+void LoadDetailsImportSettings();
+void SaveDetailsImportSettings();
+void LoadDetailsExportSettings();
+void SaveDetailsExportSettings();
+void LoadDetailsFromImagesSettings();
+void SaveDetailsFromImagesSettings();
+void LoadDetailsPopulateSettings();
+void SaveDetailsPopulateSettings();
+void LoadDesignSizes();
+void SaveDesignSizes();
+void LoadDesignerSettings();
+void SaveDesignerSettings();
+void LoadExportSettings(int kind);
+void SaveExportSettings(int kind);
+void ReleaseLutLists();

@@ -1,0 +1,189 @@
+#include "ShellTestSupport.h"
+
+#include "shared/design/Designs.h"
+#include "shared/foundation/EventSink.h"
+#include "shared/window/Clipboard.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFile>
+#include <QMenuBar>
+
+namespace
+{
+namespace C = ModeCommandId;
+
+class DesignsChangeCounter : public EventSink
+{
+public:
+    int OnEvent(EventSource*, const Event* event) override
+    {
+        if (dynamic_cast<const DesignsChange*>(event))
+            ++count;
+        return 0;
+    }
+    int count = 0;
+};
+
+class ShellFrameTest : public ShellTest
+{
+protected:
+    void SetUp() override
+    {
+        SetJobTypes(3);
+        ASSERT_TRUE(Start({}));
+    }
+};
+
+TEST_F(ShellFrameTest, TheProgramsMessagesAndClipboardFormatsAreRegisteredOnce)
+{
+    const RegisteredIds& ids = ProgramRegisteredIds();
+    EXPECT_EQ(ids.bitmapMessage, RegisterWindowMessage(QStringLiteral("VorbelBitmap")));
+    EXPECT_EQ(ids.bitmapNoMessage, RegisterWindowMessage(QStringLiteral("VorbelBitmapNo")));
+    EXPECT_NE(ids.bitmapMessage, ids.bitmapNoMessage);
+    const std::pair<UINT, const char*> formats[] = {{ids.imageIds, "vj_hqe_ImageIDs"},
+                                                    {ids.itemIds, "vj_hqe_ItemIDs"},
+                                                    {ids.familyIds, "vj_hqe_FamilyIDs"},
+                                                    {ids.folderIds, "vj_hqe_FolderIDs"}};
+    for (const auto& [format, name] : formats)
+    {
+        EXPECT_NE(format, 0u) << name;
+        EXPECT_EQ(GetClipboardFormatName(format), QString::fromLatin1(name));
+    }
+}
+
+TEST_F(ShellFrameTest, TheCaptureProgramsMessagesReachEveryWindowBelowTheMainWindow)
+{
+    auto* deep = new MessageRecorder();
+    deep->Create(QString(), QString(), WS_CHILD, RECT{0, 0, 10, 10}, Frame().GetModeFrame(Mode::Images), 7);
+    const UINT message = ProgramRegisteredIds().bitmapNoMessage;
+    EXPECT_EQ(SendMessage(&Frame(), message, 12, 0), 0);
+    ASSERT_EQ(deep->Of({message}).size(), 1u);
+    EXPECT_EQ(deep->Of({message}).front().wParam, WPARAM(12));
+}
+
+TEST_F(ShellFrameTest, TheManualOpensThroughTheDesktopOrSaysWhereItBelongs)
+{
+    // Missing: string 1792 with the program folder, as an information box.
+    ui.ExpectMessageBox(IDOK,
+                        QStringLiteral("Cannot find the user manual file. Please download it from our web "
+                                       "site and copy it to:\n\n") +
+                            Frame().ProgramFolder());
+    EXPECT_TRUE(Frame().OnCommand(C::Manual));
+    ui.Verify();
+    ASSERT_EQ(ui.CallsOf(QStringLiteral("MessageBox")).size(), 1u);
+    EXPECT_EQ(ui.CallsOf(QStringLiteral("MessageBox")).front().style & MB_ICONMASK, MB_ICONINFORMATION);
+
+    QFile manual(Frame().ManualPath());
+    ASSERT_TRUE(manual.open(QIODevice::WriteOnly));
+    manual.close();
+    EXPECT_TRUE(Frame().OnCommand(C::Manual));
+    QFile::remove(Frame().ManualPath());
+    ASSERT_EQ(ui.CallsOf(QStringLiteral("OpenDocument")).size(), 1u);
+    EXPECT_EQ(ui.CallsOf(QStringLiteral("OpenDocument")).front().text, Frame().ManualPath());
+}
+
+TEST_F(ShellFrameTest, ProgramWideCommandsRunTheirWindowsAndAreGrayWithoutThem)
+{
+    QStringList shown;
+    MainFrameServices services;
+    services.options = [&](QWidget* parent)
+    {
+        EXPECT_EQ(parent, &Frame());
+        shown << "options";
+    };
+    services.about = [&](QWidget*) { shown << "about"; };
+    for (UINT id : {C::Options, C::About, C::ColorManagement, C::Export})
+        EXPECT_FALSE(Frame().UpdateCommand(id).m_enabled) << id;
+    Frame().SetServices(services);
+    EXPECT_TRUE(Frame().UpdateCommand(C::Options).m_enabled);
+    EXPECT_TRUE(Frame().OnCommand(C::Options));
+    EXPECT_TRUE(Frame().OnCommand(C::About));
+    EXPECT_FALSE(Frame().UpdateCommand(C::Export).m_enabled); // no export engine yet
+    EXPECT_EQ(shown, (QStringList{"options", "about"}));
+    EXPECT_TRUE(Frame().UpdateCommand(C::AspectRatios).m_enabled); // a job is open
+    EXPECT_TRUE(Frame().UpdateCommand(C::Exit).m_enabled);
+}
+
+TEST_F(ShellFrameTest, ABurstOfTemplateFolderChangesGivesOneRescan)
+{
+    int rescans = 0;
+    MainFrameServices services;
+    services.rescanDesigns = [&](bool full)
+    {
+        EXPECT_FALSE(full);
+        ++rescans;
+        return true;
+    };
+    Frame().SetServices(services);
+    DesignsChangeCounter counter;
+    app->Connect(&counter);
+    for (int i = 0; i < 10; ++i)
+    {
+        Frame().OnDesignFolderChanged();
+        AdvanceTime(100);
+    }
+    ProcessEvents();
+    EXPECT_EQ(rescans, 0);
+    AdvanceTime(1000);
+    ProcessEvents();
+    EXPECT_EQ(rescans, 1);
+    EXPECT_EQ(counter.count, 1);
+    AdvanceTime(5000);
+    ProcessEvents();
+    EXPECT_EQ(rescans, 1);
+    // No change found: no event.
+    services.rescanDesigns = [&](bool) { return ++rescans, false; };
+    Frame().SetServices(services);
+    Frame().OnDesignFolderChanged();
+    AdvanceTime(1000);
+    ProcessEvents();
+    EXPECT_EQ(rescans, 2);
+    EXPECT_EQ(counter.count, 1);
+    app->Disconnect(&counter);
+}
+
+TEST_F(ShellFrameTest, BusyInThePosesModeGraysTheMenuBarAndKeepsThePosesFrame)
+{
+    ASSERT_TRUE(Frame().SwitchMode(Mode::Match));
+    ASSERT_TRUE(Frame().SwitchMode(Mode::Poses));
+    Frame().SetBusy(true);
+    for (QAction* popup : Frame().menuBar()->actions())
+        EXPECT_FALSE(popup->isEnabled()) << popup->text().toStdString();
+    EXPECT_TRUE(Frame().GetModeFrame(Mode::Poses)->isEnabled());
+    for (int mode : {Mode::Details, Mode::Images, Mode::Match, Mode::TemplateDesigner})
+        EXPECT_FALSE(Frame().GetModeFrame(mode)->isEnabled()) << mode;
+    // The window's close is refused while busy, without a question.
+    EXPECT_FALSE(Frame().close());
+    EXPECT_TRUE(app->GetDocument()->IsOpen());
+    // A switch while busy keeps the accelerators off.
+    ASSERT_TRUE(Frame().SwitchMode(Mode::Details));
+    SendKey(&Frame(), Qt::Key_F5);
+    ProcessEvents();
+    EXPECT_EQ(Frame().GetCurrentMode(), Mode::Details);
+    Frame().SetBusy(false);
+    for (QAction* popup : Frame().menuBar()->actions())
+        EXPECT_TRUE(popup->isEnabled());
+    for (int mode = Mode::Details; mode <= Mode::TemplateDesigner; ++mode)
+        EXPECT_TRUE(Frame().GetModeFrame(mode)->isEnabled()) << mode;
+}
+
+TEST_F(ShellFrameTest, ALastModeOfPosesStartsWithoutModeAccelerators)
+{
+    struct Case
+    {
+        int lastMode;
+        int startsIn;
+        bool accelerators;
+    };
+    for (const Case c :
+         {Case{3, Mode::Poses, false}, Case{1, Mode::Details, true}, Case{9, Mode::Images, true}})
+    {
+        app->ExitInstance(); // the exit writes the last run's state
+        Profile().WriteProfileInt(u"Window State", u"LastMode", c.lastMode);
+        ASSERT_TRUE(Start({}));
+        EXPECT_EQ(Frame().GetCurrentMode(), c.startsIn) << c.lastMode;
+        EXPECT_EQ(!Frame().CurrentAccelerators().empty(), c.accelerators) << c.lastMode;
+    }
+}
+} // namespace
