@@ -4,6 +4,7 @@
 #include "plenwick/app/MainFrame.h"
 #include "plenwick/app/ModuleSettings.h"
 #include "plenwick/app/WindowClasses.h"
+#include "plenwick/app/barcode/BarcodeKeyFilter.h"
 #include "plenwick/app/settings/Options.h"
 #include "plenwick/database/MySql.h"
 #include "plenwick/database/backend/DocumentSQL.h"
@@ -13,7 +14,6 @@
 #include "shared/foundation/SystemFunctions.h"
 #include "shared/foundation/UiServices.h"
 #include "shared/window/IdleDriver.h"
-#include "shared/window/Keys.h"
 #include "shared/window/WindowPlacement.h"
 
 #include <QApplication>
@@ -84,24 +84,9 @@ public:
 private:
     bool OnKey(QWidget* widget, QKeyEvent& event)
     {
-        const bool alt = (event.modifiers() & Qt::AltModifier) != 0;
-        const MSG down{widget, alt ? WM_SYSKEYDOWN : WM_KEYDOWN,
-                       WPARAM(VirtualKeyOfQtKey(event.key(), event.modifiers())), KeyLParam(event, false)};
-        if (m_app.PreTranslateMessage(down))
-            return true;
-        if (alt)
-            return false;
-        const QString characters = CharactersOfKey(event);
-        bool taken = false;
-        for (QChar ch : characters)
-            taken =
-                m_app.PreTranslateMessage(MSG{widget, WM_CHAR, WPARAM(ch.unicode()), down.lParam}) || taken;
-        if (!taken)
-            return false;
-        // The key-down goes on, without the characters that were taken.
-        QKeyEvent keyOnly(QEvent::KeyPress, event.key(), event.modifiers(), QString(), event.isAutoRepeat());
-        Resend(widget, &keyOnly);
-        return true;
+        // The barcode decoder sees the key-down and its characters; a press it takes types
+        // nothing.
+        return m_app.m_barcode->FilterKeyPress(widget, &event);
     }
 
     bool OnWheel(QWidget* widget, QWheelEvent& event)
@@ -120,7 +105,9 @@ CVeltraneApp& TheApp()
     return *g_app;
 }
 
-CVeltraneApp::CVeltraneApp() : m_inputFilter(std::make_unique<InputFilter>(*this))
+CVeltraneApp::CVeltraneApp()
+    : m_inputFilter(std::make_unique<InputFilter>(*this)),
+      m_barcode(std::make_unique<BarcodeKeyFilter>([this](const Event& event) { FireEvent(event); }))
 {
     g_app = this;
 }
@@ -355,14 +342,14 @@ bool CVeltraneApp::PreTranslateMessage(const MSG& msg)
     }
 }
 
-bool CVeltraneApp::OnBarcodeKeyDown(UINT)
+bool CVeltraneApp::OnBarcodeKeyDown(UINT vk)
 {
-    return false;
+    return m_barcode->Decoder().OnBarcodeKeyDown(vk);
 }
 
-bool CVeltraneApp::OnBarcodeChar(UINT, LPARAM)
+bool CVeltraneApp::OnBarcodeChar(UINT ch, LPARAM lParam)
 {
-    return false;
+    return m_barcode->Decoder().OnBarcodeChar(ch, lParam);
 }
 
 int CVeltraneApp::ExitInstance()

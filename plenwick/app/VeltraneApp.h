@@ -15,6 +15,7 @@
 #include <memory>
 #include <vector>
 
+class BarcodeKeyFilter;
 class CMainFrame_School;
 class CTheDocument;
 class Event;
@@ -73,6 +74,7 @@ private:
     std::unique_ptr<CTheDocument> m_document;
     CMainFrame_School* m_mainFrame = nullptr;
     std::unique_ptr<InputFilter> m_inputFilter;
+    std::unique_ptr<BarcodeKeyFilter> m_barcode;
     CMyRecentFileList m_recentFiles;
     int m_showCommand = SW_SHOWNORMAL;
     std::vector<QString> m_trace;

@@ -1,12 +1,14 @@
 #include "ShellTestSupport.h"
 
 #include "plenwick/app/AppEvents.h"
+#include "plenwick/document/BarcodeEvents.h"
 #include "shared/foundation/EventSink.h"
 #include "shared/window/WindowPlacement.h"
 #include "shared/window/WndClass.h"
 
 #include <QApplication>
 #include <QFile>
+#include <QLineEdit>
 #include <QMenuBar>
 
 namespace
@@ -310,5 +312,41 @@ TEST_F(ShellTest, TheWheelGoesToTheWindowUnderTheCursorUnlessTheMouseIsCaptured)
     EXPECT_FALSE(app->PreTranslateMessage(MSG{focus, WM_MOUSEWHEEL, delta, point}));
     ReleaseCapture();
     EXPECT_EQ(list->Of({WM_MOUSEWHEEL}).size(), 1u);
+}
+} // namespace
+
+namespace
+{
+class SubjectCodes : public EventSink
+{
+public:
+    int OnEvent(EventSource*, const Event* event) override
+    {
+        if (const auto* code = dynamic_cast<const BCSubjectEvent*>(event))
+            texts << code->text;
+        return 0;
+    }
+    QStringList texts;
+};
+
+TEST_F(ShellTest, AScannedCodeBecomesAnEventAndTypesNothingIntoTheFocusedEdit)
+{
+    SetJobTypes(3);
+    ASSERT_TRUE(Start({}));
+    SubjectCodes codes;
+    app->Connect(&codes);
+    QWidget* host = Host();
+    auto* edit = new QLineEdit(host);
+    edit->show();
+    edit->setFocus();
+    ProcessEvents();
+    TypeText(edit, QStringLiteral("/%s12345"));
+    SendKey(edit, Qt::Key_Return);
+    EXPECT_EQ(codes.texts, QStringList{QStringLiteral("12345")});
+    EXPECT_EQ(edit->text(), QString());
+    // A slash that starts no code reaches the edit at once, before the next character.
+    TypeText(edit, QStringLiteral("/x"));
+    EXPECT_EQ(edit->text(), QStringLiteral("/x"));
+    app->Disconnect(&codes);
 }
 } // namespace
