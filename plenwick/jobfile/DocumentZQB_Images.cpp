@@ -2,6 +2,8 @@
 // queries of image records.
 #include "plenwick/jobfile/DocumentZQB.h"
 
+#include "plenwick/document/ImageRecordRules.h"
+
 #include "shared/foundation/Archive.h"
 #include "shared/foundation/ArchiveStream.h"
 #include "shared/foundation/PathFunctions.h"
@@ -12,16 +14,6 @@ namespace
 const QString kList = QStringLiteral("@List");
 constexpr uint16_t kListSchema = 0x0100;
 constexpr int kStoredTypes[] = {IndividualImageType, GroupImageType};
-
-bool HasFlag(const ImageRecord& record, uint32_t flag)
-{
-    return (record.flags & flag) != 0;
-}
-
-int PreferenceOf(const ImageRecord& record)
-{
-    return static_cast<int>((record.flags & ImageRecord::FlagPreferenceMask) >> 4);
-}
 } // namespace
 
 ImagesList& CTheDocumentZQB::GetImagesList(int imageType) const
@@ -204,7 +196,7 @@ QStringList CTheDocumentZQB::GetImageNames(const ObjectID& id, bool withExtensio
     if (!ImageExists(id))
         return {QString(), QString()};
     const ImageRecord& record = ImageRecordOf(id);
-    if (!HasFlag(record, ImageRecord::FlagLinked))
+    if (!HasImageFlag(record, ImageRecord::FlagLinked))
         return {FileTitleOf(record.file), record.maskFile};
     const auto name = [withExtension](const QString& path)
     { return withExtension ? FileNameOf(path) : FileTitleOf(path); };
@@ -264,12 +256,7 @@ int CTheDocumentZQB::GetImageRotation(const ObjectID& id) const
 
 ImageMarks CTheDocumentZQB::GetImageMarks(const ObjectID& id) const
 {
-    const ImageRecord& record = ImageRecordOf(id);
-    ImageMarks marks;
-    marks.head = record.head.value_or(-1.0);
-    marks.feet = record.feet.value_or(-1.0);
-    marks.navel = record.navel.value_or(-1.0);
-    return marks;
+    return ImageMarksOf(ImageRecordOf(id));
 }
 
 DetailsValues CTheDocumentZQB::GetImageDetails(const ObjectID& id) const
@@ -291,62 +278,62 @@ Details CTheDocumentZQB::GetImageExtras(const ObjectID& id) const
 
 bool CTheDocumentZQB::IsImageEmpty(const ObjectID& id) const
 {
-    return HasFlag(ImageRecordOf(id), ImageRecord::FlagEmpty);
+    return HasImageFlag(ImageRecordOf(id), ImageRecord::FlagEmpty);
 }
 
 bool CTheDocumentZQB::IsImageOff(const ObjectID& id) const
 {
-    return HasFlag(ImageRecordOf(id), ImageRecord::FlagOff);
+    return HasImageFlag(ImageRecordOf(id), ImageRecord::FlagOff);
 }
 
 bool CTheDocumentZQB::IsImageTagged(const ObjectID& id) const
 {
-    return HasFlag(ImageRecordOf(id), ImageRecord::FlagTagged);
+    return HasImageFlag(ImageRecordOf(id), ImageRecord::FlagTagged);
 }
 
 bool CTheDocumentZQB::IsImageDuplicate(const ObjectID& id) const
 {
-    return HasFlag(ImageRecordOf(id), ImageRecord::FlagDuplicate);
+    return HasImageFlag(ImageRecordOf(id), ImageRecord::FlagDuplicate);
 }
 
 bool CTheDocumentZQB::IsImageInLab(const ObjectID& id) const
 {
-    return HasFlag(ImageRecordOf(id), ImageRecord::FlagInLab);
+    return HasImageFlag(ImageRecordOf(id), ImageRecord::FlagInLab);
 }
 
 bool CTheDocumentZQB::IsImageMaskOn(const ObjectID& id) const
 {
-    return HasFlag(ImageRecordOf(id), ImageRecord::FlagMaskOn);
+    return HasImageFlag(ImageRecordOf(id), ImageRecord::FlagMaskOn);
 }
 
 bool CTheDocumentZQB::IsImageBackgroundOn(const ObjectID& id) const
 {
-    return HasFlag(ImageRecordOf(id), ImageRecord::FlagBackgroundOn);
+    return HasImageFlag(ImageRecordOf(id), ImageRecord::FlagBackgroundOn);
 }
 
 bool CTheDocumentZQB::IsImageLinked(const ObjectID& id) const
 {
-    return HasFlag(ImageRecordOf(id), ImageRecord::FlagLinked);
+    return HasImageFlag(ImageRecordOf(id), ImageRecord::FlagLinked);
 }
 
 bool CTheDocumentZQB::IsImagePreference0(const ObjectID& id) const
 {
-    return PreferenceOf(ImageRecordOf(id)) == 0;
+    return ImagePreference(ImageRecordOf(id)) == 0;
 }
 
 bool CTheDocumentZQB::IsImagePreference1(const ObjectID& id) const
 {
-    return PreferenceOf(ImageRecordOf(id)) == 1;
+    return ImagePreference(ImageRecordOf(id)) == 1;
 }
 
 bool CTheDocumentZQB::IsImagePreference2(const ObjectID& id) const
 {
-    return PreferenceOf(ImageRecordOf(id)) == 2;
+    return ImagePreference(ImageRecordOf(id)) == 2;
 }
 
 bool CTheDocumentZQB::IsImagePreference3(const ObjectID& id) const
 {
-    return PreferenceOf(ImageRecordOf(id)) == 3;
+    return ImagePreference(ImageRecordOf(id)) == 3;
 }
 
 bool CTheDocumentZQB::GetPrimaryImageFirst() const

@@ -3,26 +3,13 @@
 #include "plenwick/jobfile/DocumentZQB.h"
 
 #include "plenwick/document/DocumentEvents.h"
+#include "plenwick/document/ImageRecordRules.h"
 #include "plenwick/jobfile/DocumentZQB_DetailsInternal.h"
 
 #include <cstring>
 
 namespace
 {
-constexpr int kRotationLimit = 899;
-
-std::optional<double> MarkOf(double value)
-{
-    if (value == -1.0)
-        return std::nullopt;
-    return value;
-}
-
-uint32_t BitIf(bool on, uint32_t flag)
-{
-    return on ? flag : 0u;
-}
-
 int PositionOf(const ImagesList& list, const ObjectID& id)
 {
     for (int i = 0; i < list.GetImageCount(); ++i)
@@ -40,7 +27,7 @@ void CTheDocumentZQB::SetImageFlags(const ObjectID& id, uint32_t mask, uint32_t 
 {
     ImagesList& list = GetImagesList(FindImageType(id));
     ImageRecord& record = list.GetImage(id);
-    const uint32_t flags = (record.flags & ~mask) | (value & mask);
+    const uint32_t flags = WithImageFlags(record.flags, mask, value);
     if (flags == record.flags)
         return;
     record.flags = flags;
@@ -54,17 +41,17 @@ void CTheDocumentZQB::SetImageFlags(const ObjectID& id, uint32_t mask, uint32_t 
 
 void CTheDocumentZQB::SetImageOff(const ObjectID& id, bool off)
 {
-    SetImageFlags(id, ImageRecord::FlagOff, BitIf(off, ImageRecord::FlagOff), true);
+    SetImageFlags(id, ImageRecord::FlagOff, ImageFlagIf(off, ImageRecord::FlagOff), true);
 }
 
 void CTheDocumentZQB::SetImageTagged(const ObjectID& id, bool tagged)
 {
-    SetImageFlags(id, ImageRecord::FlagTagged, BitIf(tagged, ImageRecord::FlagTagged), true);
+    SetImageFlags(id, ImageRecord::FlagTagged, ImageFlagIf(tagged, ImageRecord::FlagTagged), true);
 }
 
 void CTheDocumentZQB::SetImageInLab(const ObjectID& id, bool inLab)
 {
-    SetImageFlags(id, ImageRecord::FlagInLab, BitIf(inLab, ImageRecord::FlagInLab), true);
+    SetImageFlags(id, ImageRecord::FlagInLab, ImageFlagIf(inLab, ImageRecord::FlagInLab), true);
 }
 
 void CTheDocumentZQB::SetImagePreference0(const ObjectID& id)
@@ -89,12 +76,12 @@ void CTheDocumentZQB::SetImagePreference3(const ObjectID& id)
 
 void CTheDocumentZQB::SetImageMaskOn(const ObjectID& id, bool on)
 {
-    SetImageFlags(id, ImageRecord::FlagMaskOn, BitIf(on, ImageRecord::FlagMaskOn), false);
+    SetImageFlags(id, ImageRecord::FlagMaskOn, ImageFlagIf(on, ImageRecord::FlagMaskOn), false);
 }
 
 void CTheDocumentZQB::SetImageBackgroundOn(const ObjectID& id, bool on)
 {
-    SetImageFlags(id, ImageRecord::FlagBackgroundOn, BitIf(on, ImageRecord::FlagBackgroundOn), false);
+    SetImageFlags(id, ImageRecord::FlagBackgroundOn, ImageFlagIf(on, ImageRecord::FlagBackgroundOn), false);
 }
 
 // ---- Values of one image
@@ -131,7 +118,7 @@ void CTheDocumentZQB::SetImageRotation(const ObjectID& id, int change)
     ImagesList& list = GetImagesList(FindImageType(id));
     ImageRecord& record = list.GetImage(id);
     const int64_t rotation = int64_t{record.rotation} + change;
-    if (rotation < -kRotationLimit || rotation > kRotationLimit)
+    if (!IsImageRotationAllowed(rotation))
         return;
     record.rotation = static_cast<int>(rotation);
     list.SetModified(true);
@@ -145,9 +132,7 @@ void CTheDocumentZQB::SetImageMarks(const ObjectID& id, double head, double feet
 {
     ImagesList& list = GetImagesList(FindImageType(id));
     ImageRecord& record = list.GetImage(id);
-    record.head = MarkOf(head);
-    record.feet = MarkOf(feet);
-    record.navel = MarkOf(navel);
+    SetImageRecordMarks(record, head, feet, navel);
     list.SetModified(true);
     SetDirty();
     FireEvent(ImageMarksChangeEvent(id, -1, false));
@@ -159,9 +144,7 @@ void CTheDocumentZQB::SetImageCropScale(const ObjectID& id, const CropScale& cro
     if (!viewId.IsEmpty())
     {
         // A view keeps its crop relative to the image's own.
-        const CropScale own = GetImageCropScale(id, {});
-        SetImageViewCropScale(
-            id, viewId, MakeCropScale(cropScale.x - own.x, cropScale.y - own.y, cropScale.scale / own.scale));
+        SetImageViewCropScale(id, viewId, RelativeViewCropScale(GetImageCropScale(id, {}), cropScale));
         return;
     }
     ImagesList& list = GetImagesList(FindImageType(id));

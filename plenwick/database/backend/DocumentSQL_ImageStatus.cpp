@@ -6,15 +6,11 @@
 
 #include "plenwick/database/SqlServer.h"
 #include "plenwick/document/DocumentEvents.h"
+#include "plenwick/document/ImageRecordRules.h"
 
 namespace
 {
 constexpr uint32_t kPreferenceShift = 4;
-
-uint32_t BitIf(bool on, uint32_t flag)
-{
-    return on ? flag : 0u;
-}
 
 // An id binds NULL when it is empty.
 void BindId(sql::PreparedStmt& statement, int index, const ObjectID& id)
@@ -32,7 +28,7 @@ void CTheDocumentSQL::SetImageStatusBits(const ObjectID& image, uint32_t mask, u
                                          const char* statement, int16_t columnValue, bool statusEvent)
 {
     ImageRecord& record = LoadImageRecord(image);
-    const uint32_t flags = (record.flags & ~mask) | (value & mask);
+    const uint32_t flags = WithImageFlags(record.flags, mask, value);
     if (flags == record.flags)
         return;
     // Only an image of the open job is changed, whatever id a caller hands in.
@@ -51,19 +47,19 @@ void CTheDocumentSQL::SetImageStatusBits(const ObjectID& image, uint32_t mask, u
 
 void CTheDocumentSQL::SetImageOff(const ObjectID& id, bool off)
 {
-    SetImageStatusBits(id, ImageRecord::FlagOff, BitIf(off, ImageRecord::FlagOff),
+    SetImageStatusBits(id, ImageRecord::FlagOff, ImageFlagIf(off, ImageRecord::FlagOff),
                        "UPDATE Images SET IsOff=? WHERE ImageID=? AND JobID=?", off ? 1 : 0, true);
 }
 
 void CTheDocumentSQL::SetImageTagged(const ObjectID& id, bool tagged)
 {
-    SetImageStatusBits(id, ImageRecord::FlagTagged, BitIf(tagged, ImageRecord::FlagTagged),
+    SetImageStatusBits(id, ImageRecord::FlagTagged, ImageFlagIf(tagged, ImageRecord::FlagTagged),
                        "UPDATE Images SET IsTagged=? WHERE ImageID=? AND JobID=?", tagged ? 1 : 0, true);
 }
 
 void CTheDocumentSQL::SetImageInLab(const ObjectID& id, bool inLab)
 {
-    SetImageStatusBits(id, ImageRecord::FlagInLab, BitIf(inLab, ImageRecord::FlagInLab),
+    SetImageStatusBits(id, ImageRecord::FlagInLab, ImageFlagIf(inLab, ImageRecord::FlagInLab),
                        "UPDATE Images SET IsInLab=? WHERE ImageID=? AND JobID=?", inLab ? 1 : 0, true);
 }
 
@@ -94,13 +90,13 @@ void CTheDocumentSQL::SetImagePreference3(const ObjectID& id)
 
 void CTheDocumentSQL::SetImageMaskOn(const ObjectID& id, bool on)
 {
-    SetImageStatusBits(id, ImageRecord::FlagMaskOn, BitIf(on, ImageRecord::FlagMaskOn),
+    SetImageStatusBits(id, ImageRecord::FlagMaskOn, ImageFlagIf(on, ImageRecord::FlagMaskOn),
                        "UPDATE Images SET MaskOn=? WHERE ImageID=? AND JobID=?", on ? 1 : 0, false);
 }
 
 void CTheDocumentSQL::SetImageBackgroundOn(const ObjectID& id, bool on)
 {
-    SetImageStatusBits(id, ImageRecord::FlagBackgroundOn, BitIf(on, ImageRecord::FlagBackgroundOn),
+    SetImageStatusBits(id, ImageRecord::FlagBackgroundOn, ImageFlagIf(on, ImageRecord::FlagBackgroundOn),
                        "UPDATE Images SET BackgroundOn=? WHERE ImageID=? AND JobID=?", on ? 1 : 0, false);
 }
 

@@ -6,14 +6,10 @@
 
 #include "plenwick/database/SqlServer.h"
 #include "plenwick/document/DocumentEvents.h"
-
-#include <cstdlib>
+#include "plenwick/document/ImageRecordRules.h"
 
 namespace
 {
-// A fine rotation of 90 degrees or more either way is refused.
-constexpr int kRotationLimit = 900;
-
 bool IsIdentity(const CropScale& cropScale)
 {
     return cropScale.x == 0.0 && cropScale.y == 0.0 && cropScale.scale == 1.0 && !cropScale.fit;
@@ -26,13 +22,6 @@ void BindMark(sql::PreparedStmt& statement, int index, double mark)
         statement.SetParam(index);
     else
         statement.SetParam(index, sql::Value(mark));
-}
-
-std::optional<double> MarkOf(double value)
-{
-    if (value == -1.0)
-        return std::nullopt;
-    return value;
 }
 
 // An empty column text binds NULL.
@@ -125,10 +114,7 @@ void CTheDocumentSQL::SetImageCropScale(const ObjectID& id, const CropScale& cro
 {
     if (!viewId.IsEmpty())
     {
-        const CropScale base = GetImageCropScale(id, {});
-        SetImageViewCropScale(
-            id, viewId,
-            MakeCropScale(cropScale.x - base.x, cropScale.y - base.y, cropScale.scale / base.scale));
+        SetImageViewCropScale(id, viewId, RelativeViewCropScale(GetImageCropScale(id, {}), cropScale));
         return;
     }
     if (m_images.deferAdjustments)
@@ -142,7 +128,12 @@ void CTheDocumentSQL::SetImageCropScale(const ObjectID& id, const CropScale& cro
         update->SetParam(3, sql::Value(id.Text()));
         update->Execute();
     }
-    LoadImageRecord(id).cropScale = cropScale;
+    // Only the offsets and the scale are stored: the record keeps the trim it was read with, so a
+    // crop handed out with the type's trim does not fix that trim in the cache.
+    CropScale& own = LoadImageRecord(id).cropScale;
+    own.x = cropScale.x;
+    own.y = cropScale.y;
+    own.scale = cropScale.scale;
     if (m_images.deferAdjustments)
         FireEvent(ImageCropScaleChangeEvent(id, -1, true, {}));
 }
@@ -259,7 +250,7 @@ void CTheDocumentSQL::SetImageChromaKey(const ObjectID& id, const ChromaKey& chr
 void CTheDocumentSQL::SetImageRotation(const ObjectID& id, int change)
 {
     const int64_t rotation = int64_t{GetImageRotation(id)} + change;
-    if (std::llabs(rotation) >= kRotationLimit)
+    if (!IsImageRotationAllowed(rotation))
         return;
     const int value = static_cast<int>(rotation);
     if (m_images.deferAdjustments)
@@ -295,10 +286,7 @@ void CTheDocumentSQL::SetImageMarks(const ObjectID& id, double head, double feet
         BindMark(*upsert, 3, navel);
         upsert->Execute();
     }
-    ImageRecord& record = LoadImageRecord(id);
-    record.head = MarkOf(head);
-    record.feet = MarkOf(feet);
-    record.navel = MarkOf(navel);
+    SetImageRecordMarks(LoadImageRecord(id), head, feet, navel);
     if (m_images.deferAdjustments)
         FireEvent(ImageMarksChangeEvent(id, -1, true));
 }

@@ -5,22 +5,13 @@
 
 #include "plenwick/database/SqlServer.h"
 #include "plenwick/database/backend/DocumentSQLInternal.h"
+#include "plenwick/document/ImageRecordRules.h"
 #include "shared/foundation/PathFunctions.h"
 
 #include <stdexcept>
 
 namespace
 {
-bool HasFlag(const ImageRecord& record, uint32_t flag)
-{
-    return (record.flags & flag) != 0;
-}
-
-uint32_t PreferenceOf(const ImageRecord& record)
-{
-    return (record.flags & ImageRecord::FlagPreferenceMask) >> 4;
-}
-
 // The first column of the first row as an id; empty without a row.
 ObjectID FirstId(sql::PreparedStmt& statement)
 {
@@ -118,12 +109,7 @@ int CTheDocumentSQL::GetImageRotation(const ObjectID& id) const
 
 ImageMarks CTheDocumentSQL::GetImageMarks(const ObjectID& id) const
 {
-    const ImageRecord& record = LoadImageRecord(id);
-    ImageMarks marks;
-    marks.head = record.head.value_or(-1.0);
-    marks.feet = record.feet.value_or(-1.0);
-    marks.navel = record.navel.value_or(-1.0);
-    return marks;
+    return ImageMarksOf(LoadImageRecord(id));
 }
 
 DetailsValues CTheDocumentSQL::GetImageDetails(const ObjectID& id) const
@@ -145,67 +131,67 @@ Details CTheDocumentSQL::GetImageExtras(const ObjectID& id) const
 
 bool CTheDocumentSQL::IsImageEmpty(const ObjectID& id) const
 {
-    return HasFlag(LoadImageRecord(id), ImageRecord::FlagEmpty);
+    return HasImageFlag(LoadImageRecord(id), ImageRecord::FlagEmpty);
 }
 
 bool CTheDocumentSQL::IsImageOff(const ObjectID& id) const
 {
-    return HasFlag(LoadImageRecord(id), ImageRecord::FlagOff);
+    return HasImageFlag(LoadImageRecord(id), ImageRecord::FlagOff);
 }
 
 bool CTheDocumentSQL::IsImageTagged(const ObjectID& id) const
 {
-    return HasFlag(LoadImageRecord(id), ImageRecord::FlagTagged);
+    return HasImageFlag(LoadImageRecord(id), ImageRecord::FlagTagged);
 }
 
 bool CTheDocumentSQL::IsImageDuplicate(const ObjectID& id) const
 {
-    return HasFlag(LoadImageRecord(id), ImageRecord::FlagDuplicate);
+    return HasImageFlag(LoadImageRecord(id), ImageRecord::FlagDuplicate);
 }
 
 bool CTheDocumentSQL::IsImagePreference0(const ObjectID& id) const
 {
-    return PreferenceOf(LoadImageRecord(id)) == 0;
+    return ImagePreference(LoadImageRecord(id)) == 0;
 }
 
 bool CTheDocumentSQL::IsImagePreference1(const ObjectID& id) const
 {
-    return PreferenceOf(LoadImageRecord(id)) == 1;
+    return ImagePreference(LoadImageRecord(id)) == 1;
 }
 
 bool CTheDocumentSQL::IsImagePreference2(const ObjectID& id) const
 {
-    return PreferenceOf(LoadImageRecord(id)) == 2;
+    return ImagePreference(LoadImageRecord(id)) == 2;
 }
 
 bool CTheDocumentSQL::IsImagePreference3(const ObjectID& id) const
 {
-    return PreferenceOf(LoadImageRecord(id)) == 3;
+    return ImagePreference(LoadImageRecord(id)) == 3;
 }
 
 bool CTheDocumentSQL::IsImageInLab(const ObjectID& id) const
 {
-    return HasFlag(LoadImageRecord(id), ImageRecord::FlagInLab);
+    return HasImageFlag(LoadImageRecord(id), ImageRecord::FlagInLab);
 }
 
 bool CTheDocumentSQL::IsImageMaskOn(const ObjectID& id) const
 {
-    return HasFlag(LoadImageRecord(id), ImageRecord::FlagMaskOn);
+    return HasImageFlag(LoadImageRecord(id), ImageRecord::FlagMaskOn);
 }
 
 bool CTheDocumentSQL::IsImageBackgroundOn(const ObjectID& id) const
 {
-    return HasFlag(LoadImageRecord(id), ImageRecord::FlagBackgroundOn);
+    return HasImageFlag(LoadImageRecord(id), ImageRecord::FlagBackgroundOn);
 }
 
 bool CTheDocumentSQL::HasImageAlpha(const ObjectID& id) const
 {
-    return HasFlag(LoadImageRecord(id), ImageRecord::FlagThumbnailAlpha);
+    return HasImageFlag(LoadImageRecord(id), ImageRecord::FlagThumbnailAlpha);
 }
 
 bool CTheDocumentSQL::IsImageLinked(const ObjectID& id) const
 {
-    return HasFlag(LoadImageRecord(id), ImageRecord::FlagLinked);
+    return HasImageFlag(LoadImageRecord(id), ImageRecord::FlagLinked);
 }
 
 bool CTheDocumentSQL::GetPrimaryImageFirst() const
@@ -292,7 +278,7 @@ QString CTheDocumentSQL::GetImageFilename(const ObjectID& id) const
 QStringList CTheDocumentSQL::GetImageNames(const ObjectID& id, bool withExtension) const
 {
     const ImageRecord& record = LoadImageRecord(id);
-    const bool linked = HasFlag(record, ImageRecord::FlagLinked);
+    const bool linked = HasImageFlag(record, ImageRecord::FlagLinked);
     const auto name = [&](const QString& path)
     {
         if (!linked)

@@ -30,10 +30,8 @@ void ImageTypeList::InsertAt(int position, const ObjectID& id)
 
 void ImageTypeList::Append(const ObjectID& id)
 {
-    if (positions.count(id) != 0)
-        return;
-    positions[id] = int(ids.size());
-    ids.push_back(id);
+    if (positions.emplace(id, int(ids.size())).second)
+        ids.push_back(id);
 }
 
 bool ImageTypeList::Remove(const ObjectID& id)

@@ -165,6 +165,24 @@ TEST_F(ImageAdjustmentsTest, ViewCropIsKeptRelativeToTheImagesOwn)
     EXPECT_DOUBLE_EQ(document->GetImageViewCropScale(id, {}).scale, 1.5);
 }
 
+TEST_F(ImageAdjustmentsTest, ACropHandedOutWithTheTypesTrimDoesNotFixThatTrim)
+{
+    const ObjectID id = NewImage(IndividualImageType, 1);
+    document->ratios[IndividualImageType].trim = true;
+    document->ratios[IndividualImageType].trimWidth = 4;
+    document->ratios[IndividualImageType].trimHeight = 5;
+    CropScale crop = document->GetImageCropScale(id, {});
+    ASSERT_TRUE(crop.fit);
+    crop.x = 0.2;
+    document->SetImageCropScale(id, crop, {});
+    document->ratios[IndividualImageType].trim = false;
+    const CropScale after = document->GetImageCropScale(id, {});
+    EXPECT_FALSE(after.fit) << "the cache holds what the row holds";
+    EXPECT_DOUBLE_EQ(after.x, 0.2);
+    document->FlushDeferredWrites();
+    EXPECT_FALSE(FreshBackEnd()->GetImageCropScale(id, {}).fit);
+}
+
 TEST_F(ImageAdjustmentsTest, ListCropStepsStayInRange)
 {
     const ObjectID a = NewImage(IndividualImageType, 1);
