@@ -69,30 +69,5 @@ struct PreparedSortKey
 };
 using PreparedSort = std::array<PreparedSortKey, 4>;
 
-/// The texts one sort reads of each object, each computed once for the whole sort: sorting
-/// thousands of objects would otherwise expand their tag templates again for every comparison.
-/// A cache lives for one sort; the job does not change while it runs.
-class SortTextCache
-{
-public:
-    /// The cached text of `id` in slot `slot`, made by `make` on first use.
-    template <class Make> QString Get(int slot, const ObjectID& id, Make&& make)
-    {
-        QHash<QString, QString>& texts = m_texts[static_cast<size_t>(slot)];
-        auto it = texts.find(id.Text());
-        if (it == texts.end())
-            it = texts.insert(id.Text(), make());
-        return *it;
-    }
-
-    enum Slot
-    {
-        ShortText = 0, // the sort text, not full
-        FullText = 1,
-        NameKey = 2,
-        FolderText = 3, // a folder's sort text, by folder id
-    };
-
-private:
-    std::array<QHash<QString, QString>, 4> m_texts;
-};
+/// The texts one sort reads of each object (SortTextCache.h).
+class SortTextCache;

@@ -4,6 +4,7 @@
 
 #include "plenwick/details/values/DetailValues.h"
 #include "plenwick/document/SortText.h"
+#include "plenwick/document/SortTextCache.h"
 
 namespace
 {
@@ -12,20 +13,23 @@ int Sign(int value)
     return value < 0 ? -1 : (value > 0 ? 1 : 0);
 }
 
-// Shell sort with halving gaps; not stable.
-template <class Compare> ObjectIDList ShellSort(const ObjectIDSet& set, Compare&& compare)
+// Shell sort with halving gaps over the numbered objects; not stable.
+template <class Compare> ObjectIDList ShellSort(std::vector<SortItem> list, Compare&& compare)
 {
-    ObjectIDList list(set.begin(), set.end());
     const int n = static_cast<int>(list.size());
     for (int gap = n / 2; gap > 0; gap /= 2)
     {
         for (int i = 0; i < n - gap; ++i)
         {
             for (int j = i; j >= 0 && compare(list[j], list[j + gap]) > 0; j -= gap)
-                list.swapItemsAt(j, j + gap);
+                std::swap(list[j], list[j + gap]);
         }
     }
-    return list;
+    ObjectIDList ids;
+    ids.reserve(n);
+    for (const SortItem& item : list)
+        ids.push_back(item.id);
+    return ids;
 }
 
 PreparedSortKey::What PseudoField(const QString& name)
@@ -90,6 +94,203 @@ int CompareExistence(const ObjectID& a, const ObjectID& b, bool aExists, bool bE
     }
     return bExists ? 0 : 1;
 }
+int CompareSubjectItems(CTheDocument& doc, const SortItem& itemA, const SortItem& itemB,
+                        const PreparedSort& keys, const ObjectsCompare& comparison, SortTextCache& cache)
+{
+    const ObjectID& a = itemA.id;
+    const ObjectID& b = itemB.id;
+    const auto shortText = [&](const SortItem& item) -> const QCollatorSortKey&
+    {
+        return cache.Key(SortTextCache::ShortText, item.index,
+                         [&] { return doc.GetSubjectSortText(item.id, false); });
+    };
+    const auto nameKey = [&](const SortItem& item) -> const QCollatorSortKey&
+    { return cache.Key(SortTextCache::NameKey, item.index, [&] { return doc.GetSubjectNameKey(item.id); }); };
+    bool namesCompared = false;
+    for (const PreparedSortKey& key : keys)
+    {
+        int r = 0;
+        bool both = false;
+        if (key.kind == 1)
+        {
+            switch (key.what)
+            {
+            case PreparedSortKey::Field:
+                r = CompareDetailValues(doc.GetSubjectDetail(a, key.fieldKey),
+                                        doc.GetSubjectDetail(b, key.fieldKey), key.fieldType);
+                break;
+            case PreparedSortKey::Nothing:
+                r = CompareCollationKeys(nameKey(itemA), nameKey(itemB));
+                namesCompared = true;
+                break;
+            case PreparedSortKey::Label:
+                r = CollateText(doc.GetSubjectLabel(a), doc.GetSubjectLabel(b));
+                break;
+            case PreparedSortKey::ImageTag:
+            case PreparedSortKey::ImageNumber:
+            {
+                const ObjectID ia = doc.GetSubjectPrimaryImage(a), ib = doc.GetSubjectPrimaryImage(b);
+                r = CompareHaving(doc.ImageExists(ia), doc.ImageExists(ib), both);
+                if (both && key.what == PreparedSortKey::ImageNumber)
+                    r = Sign(doc.GetImageNumber(ia) - doc.GetImageNumber(ib));
+                else if (both)
+                    r = CollateText(doc.GetImageNames(ia, false).value(0),
+                                    doc.GetImageNames(ib, false).value(0));
+                break;
+            }
+            case PreparedSortKey::Height:
+                r = Sign(doc.HeightFromText(doc.GetSubjectHeight(a)) -
+                         doc.HeightFromText(doc.GetSubjectHeight(b)));
+                break;
+            case PreparedSortKey::SortText:
+                r = CompareCollationKeys(shortText(itemA), shortText(itemB));
+                break;
+            }
+        }
+        else if (key.kind == 2)
+        {
+            const ObjectID fa = doc.GetSubjectHomeFolder(a), fb = doc.GetSubjectHomeFolder(b);
+            r = CompareHaving(!fa.IsEmpty() && doc.FolderExists(fa), !fb.IsEmpty() && doc.FolderExists(fb),
+                              both);
+            if (both && key.what == PreparedSortKey::Field)
+                r = CompareDetailValues(doc.GetFolderDetail(fa, key.fieldKey),
+                                        doc.GetFolderDetail(fb, key.fieldKey), key.fieldType);
+            else if (both)
+            {
+                const auto folderText = [&](const ObjectID& f)
+                { return cache.FolderKey(f, [&] { return doc.GetFolderSortText(f, false); }); };
+                r = CompareCollationKeys(folderText(fa), folderText(fb));
+            }
+        }
+        else if (key.kind >= 256 && comparison)
+            r = comparison(a, b, key.kind - 256, key.name);
+        if (r != 0)
+            return key.ascending ? r : -r;
+    }
+    if (a == b)
+        return 0;
+    bool both = false;
+    const int existence =
+        CompareExistence(a, b, cache.Exists(itemA.index, [&] { return doc.SubjectExists(a); }),
+                         cache.Exists(itemB.index, [&] { return doc.SubjectExists(b); }), both);
+    if (!both)
+        return existence;
+    if (const int r = CompareCollationKeys(shortText(itemA), shortText(itemB)))
+        return r;
+    if (!namesCompared)
+    {
+        if (const int r = CompareCollationKeys(nameKey(itemA), nameKey(itemB)))
+            return r;
+    }
+    const auto fullText = [&](const SortItem& item) -> const QCollatorSortKey&
+    {
+        return cache.Key(SortTextCache::FullText, item.index,
+                         [&] { return doc.GetSubjectSortText(item.id, true); });
+    };
+    return CompareCollationKeys(fullText(itemA), fullText(itemB));
+}
+
+int CompareFamilyItems(CTheDocument& doc, const SortItem& itemA, const SortItem& itemB,
+                       const PreparedSort& keys, const ObjectsCompare& comparison, SortTextCache& cache)
+{
+    const ObjectID& a = itemA.id;
+    const ObjectID& b = itemB.id;
+    const auto name = [&](const SortItem& item) -> const QCollatorSortKey&
+    { return cache.Key(SortTextCache::NameKey, item.index, [&] { return doc.GetFamilyName(item.id); }); };
+    bool namesCompared = false;
+    for (const PreparedSortKey& key : keys)
+    {
+        int r = 0;
+        bool both = false;
+        if (key.kind == 1)
+        {
+            switch (key.what)
+            {
+            case PreparedSortKey::Field:
+                r = CompareDetailValues(doc.GetFamilyDetail(a, key.fieldKey),
+                                        doc.GetFamilyDetail(b, key.fieldKey), key.fieldType);
+                break;
+            case PreparedSortKey::Nothing:
+                r = CompareCollationKeys(name(itemA), name(itemB));
+                namesCompared = true;
+                break;
+            case PreparedSortKey::Label:
+                r = CollateText(doc.GetFamilyLabel(a), doc.GetFamilyLabel(b));
+                break;
+            case PreparedSortKey::ImageTag:
+            case PreparedSortKey::ImageNumber:
+            {
+                const ObjectID ia = doc.GetFamilyPrimaryImage(a), ib = doc.GetFamilyPrimaryImage(b);
+                r = CompareHaving(doc.ImageExists(ia), doc.ImageExists(ib), both);
+                if (both && key.what == PreparedSortKey::ImageNumber)
+                    r = Sign(doc.GetImageNumber(ia) - doc.GetImageNumber(ib));
+                else if (both)
+                    r = CollateText(doc.GetImageNames(ia, false).value(0),
+                                    doc.GetImageNames(ib, false).value(0));
+                break;
+            }
+            case PreparedSortKey::Height:
+            case PreparedSortKey::SortText:
+                break; // families have neither
+            }
+        }
+        else if (key.kind == 2)
+        {
+            const ObjectID fa = doc.GetFamilyFolder(a), fb = doc.GetFamilyFolder(b);
+            r = CompareHaving(!fa.IsEmpty() && doc.FolderExists(fa), !fb.IsEmpty() && doc.FolderExists(fb),
+                              both);
+            if (both && key.what == PreparedSortKey::Field)
+                r = CompareDetailValues(doc.GetFolderDetail(fa, key.fieldKey),
+                                        doc.GetFolderDetail(fb, key.fieldKey), key.fieldType);
+            else if (both)
+                r = CollateText(doc.GetFolderName(fa), doc.GetFolderName(fb));
+        }
+        else if (key.kind >= 256 && comparison)
+            r = comparison(a, b, key.kind - 256, key.name);
+        if (r != 0)
+            return key.ascending ? r : -r;
+    }
+    if (a == b)
+        return 0;
+    bool both = false;
+    const int existence =
+        CompareExistence(a, b, cache.Exists(itemA.index, [&] { return doc.FamilyExists(a); }),
+                         cache.Exists(itemB.index, [&] { return doc.FamilyExists(b); }), both);
+    if (!both)
+        return existence;
+    const auto text = [&](const SortItem& item, bool full) -> const QCollatorSortKey&
+    {
+        return cache.Key(full ? SortTextCache::FullText : SortTextCache::ShortText, item.index,
+                         [&] { return doc.GetFamilySortText(item.id, full); });
+    };
+    if (const int r = CompareCollationKeys(text(itemA, false), text(itemB, false)))
+        return r;
+    if (!namesCompared)
+    {
+        if (const int r = CompareCollationKeys(name(itemA), name(itemB)))
+            return r;
+    }
+    return CompareCollationKeys(text(itemA, true), text(itemB, true));
+}
+
+int CompareFolderItems(CTheDocument& doc, const SortItem& a, const SortItem& b, SortTextCache& cache)
+{
+    const auto text = [&](const SortItem& item, bool full) -> const QCollatorSortKey&
+    {
+        return cache.Key(full ? SortTextCache::FullText : SortTextCache::ShortText, item.index,
+                         [&] { return doc.GetFolderSortText(item.id, full); });
+    };
+    if (const int r = CompareCollationKeys(text(a, false), text(b, false)))
+        return r;
+    const auto lowered = [&](const SortItem& item) -> const QString&
+    {
+        return cache.Text(SortTextCache::NameKey, item.index,
+                          [&] { return doc.GetFolderName(item.id).toLower(); });
+    };
+    if (const int r = Sign(lowered(a).compare(lowered(b), Qt::CaseSensitive)))
+        return r;
+    return CompareCollationKeys(text(a, true), text(b, true));
+}
 } // namespace
 
 // ---- subjects
@@ -102,86 +303,9 @@ PreparedSort CTheDocument::PrepareSubjectSort(const CItemsSort& sort) const
 int CTheDocument::CompareSubjects(const ObjectID& a, const ObjectID& b, const PreparedSort& keys,
                                   const ObjectsCompare& comparison, SortTextCache& cache)
 {
-    const auto shortText = [&](const ObjectID& id)
-    { return cache.Get(SortTextCache::ShortText, id, [&] { return GetSubjectSortText(id, false); }); };
-    const auto nameKey = [&](const ObjectID& id)
-    { return cache.Get(SortTextCache::NameKey, id, [&] { return GetSubjectNameKey(id); }); };
-    bool namesCompared = false;
-    for (const PreparedSortKey& key : keys)
-    {
-        int r = 0;
-        bool both = false;
-        if (key.kind == 1)
-        {
-            switch (key.what)
-            {
-            case PreparedSortKey::Field:
-                r = CompareDetailValues(GetSubjectDetail(a, key.fieldKey), GetSubjectDetail(b, key.fieldKey),
-                                        key.fieldType);
-                break;
-            case PreparedSortKey::Nothing:
-                r = CollateText(nameKey(a), nameKey(b));
-                namesCompared = true;
-                break;
-            case PreparedSortKey::Label:
-                r = CollateText(GetSubjectLabel(a), GetSubjectLabel(b));
-                break;
-            case PreparedSortKey::ImageTag:
-            case PreparedSortKey::ImageNumber:
-            {
-                const ObjectID ia = GetSubjectPrimaryImage(a), ib = GetSubjectPrimaryImage(b);
-                r = CompareHaving(ImageExists(ia), ImageExists(ib), both);
-                if (both && key.what == PreparedSortKey::ImageNumber)
-                    r = Sign(GetImageNumber(ia) - GetImageNumber(ib));
-                else if (both)
-                    r = CollateText(GetImageNames(ia, false).value(0), GetImageNames(ib, false).value(0));
-                break;
-            }
-            case PreparedSortKey::Height:
-                r = Sign(HeightFromText(GetSubjectHeight(a)) - HeightFromText(GetSubjectHeight(b)));
-                break;
-            case PreparedSortKey::SortText:
-                r = CollateText(shortText(a), shortText(b));
-                break;
-            }
-        }
-        else if (key.kind == 2)
-        {
-            const ObjectID fa = GetSubjectHomeFolder(a), fb = GetSubjectHomeFolder(b);
-            r = CompareHaving(!fa.IsEmpty() && FolderExists(fa), !fb.IsEmpty() && FolderExists(fb), both);
-            if (both && key.what == PreparedSortKey::Field)
-                r = CompareDetailValues(GetFolderDetail(fa, key.fieldKey), GetFolderDetail(fb, key.fieldKey),
-                                        key.fieldType);
-            else if (both)
-            {
-                const auto folderText = [&](const ObjectID& f) {
-                    return cache.Get(SortTextCache::FolderText, f,
-                                     [&] { return GetFolderSortText(f, false); });
-                };
-                r = CollateText(folderText(fa), folderText(fb));
-            }
-        }
-        else if (key.kind >= 256 && comparison)
-            r = comparison(a, b, key.kind - 256, key.name);
-        if (r != 0)
-            return key.ascending ? r : -r;
-    }
-    if (a == b)
-        return 0;
-    bool both = false;
-    const int existence = CompareExistence(a, b, SubjectExists(a), SubjectExists(b), both);
-    if (!both)
-        return existence;
-    if (const int r = CollateText(shortText(a), shortText(b)))
-        return r;
-    if (!namesCompared)
-    {
-        if (const int r = CollateText(nameKey(a), nameKey(b)))
-            return r;
-    }
-    const auto fullText = [&](const ObjectID& id)
-    { return cache.Get(SortTextCache::FullText, id, [&] { return GetSubjectSortText(id, true); }); };
-    return CollateText(fullText(a), fullText(b));
+    const SortItem ia = cache.Item(a);
+    const SortItem ib = cache.Item(b);
+    return CompareSubjectItems(*this, ia, ib, keys, comparison, cache);
 }
 
 ObjectIDList CTheDocument::SortSubjects(const ObjectIDSet& subjects, const CItemsSort& sort,
@@ -189,8 +313,8 @@ ObjectIDList CTheDocument::SortSubjects(const ObjectIDSet& subjects, const CItem
 {
     const PreparedSort keys = PrepareSubjectSort(sort);
     SortTextCache cache;
-    return ShellSort(subjects, [&](const ObjectID& a, const ObjectID& b)
-                     { return CompareSubjects(a, b, keys, comparison, cache); });
+    return ShellSort(cache.Number(subjects), [&](const SortItem& a, const SortItem& b)
+                     { return CompareSubjectItems(*this, a, b, keys, comparison, cache); });
 }
 
 // ---- families
@@ -203,78 +327,9 @@ PreparedSort CTheDocument::PrepareFamilySort(const CFamiliesSort& sort) const
 int CTheDocument::CompareFamilies(const ObjectID& a, const ObjectID& b, const PreparedSort& keys,
                                   const ObjectsCompare& comparison, SortTextCache& cache)
 {
-    const auto name = [&](const ObjectID& id)
-    { return cache.Get(SortTextCache::NameKey, id, [&] { return GetFamilyName(id); }); };
-    bool namesCompared = false;
-    for (const PreparedSortKey& key : keys)
-    {
-        int r = 0;
-        bool both = false;
-        if (key.kind == 1)
-        {
-            switch (key.what)
-            {
-            case PreparedSortKey::Field:
-                r = CompareDetailValues(GetFamilyDetail(a, key.fieldKey), GetFamilyDetail(b, key.fieldKey),
-                                        key.fieldType);
-                break;
-            case PreparedSortKey::Nothing:
-                r = CollateText(name(a), name(b));
-                namesCompared = true;
-                break;
-            case PreparedSortKey::Label:
-                r = CollateText(GetFamilyLabel(a), GetFamilyLabel(b));
-                break;
-            case PreparedSortKey::ImageTag:
-            case PreparedSortKey::ImageNumber:
-            {
-                const ObjectID ia = GetFamilyPrimaryImage(a), ib = GetFamilyPrimaryImage(b);
-                r = CompareHaving(ImageExists(ia), ImageExists(ib), both);
-                if (both && key.what == PreparedSortKey::ImageNumber)
-                    r = Sign(GetImageNumber(ia) - GetImageNumber(ib));
-                else if (both)
-                    r = CollateText(GetImageNames(ia, false).value(0), GetImageNames(ib, false).value(0));
-                break;
-            }
-            case PreparedSortKey::Height:
-            case PreparedSortKey::SortText:
-                break; // families have neither
-            }
-        }
-        else if (key.kind == 2)
-        {
-            const ObjectID fa = GetFamilyFolder(a), fb = GetFamilyFolder(b);
-            r = CompareHaving(!fa.IsEmpty() && FolderExists(fa), !fb.IsEmpty() && FolderExists(fb), both);
-            if (both && key.what == PreparedSortKey::Field)
-                r = CompareDetailValues(GetFolderDetail(fa, key.fieldKey), GetFolderDetail(fb, key.fieldKey),
-                                        key.fieldType);
-            else if (both)
-                r = CollateText(GetFolderName(fa), GetFolderName(fb));
-        }
-        else if (key.kind >= 256 && comparison)
-            r = comparison(a, b, key.kind - 256, key.name);
-        if (r != 0)
-            return key.ascending ? r : -r;
-    }
-    if (a == b)
-        return 0;
-    bool both = false;
-    const int existence = CompareExistence(a, b, FamilyExists(a), FamilyExists(b), both);
-    if (!both)
-        return existence;
-    const auto text = [&](const ObjectID& id, bool full)
-    {
-        return cache.Get(full ? SortTextCache::FullText : SortTextCache::ShortText, id,
-                         [&] { return GetFamilySortText(id, full); });
-    };
-    if (const int r = CollateText(text(a, false), text(b, false)))
-        return r;
-    if (!namesCompared)
-    {
-        if (const int r = CollateText(name(a), name(b)))
-            return r;
-    }
-    return CollateText(text(a, true), text(b, true));
+    const SortItem ia = cache.Item(a);
+    const SortItem ib = cache.Item(b);
+    return CompareFamilyItems(*this, ia, ib, keys, comparison, cache);
 }
 
 ObjectIDList CTheDocument::SortFamilies(const ObjectIDSet& families, const CFamiliesSort& sort,
@@ -282,31 +337,22 @@ ObjectIDList CTheDocument::SortFamilies(const ObjectIDSet& families, const CFami
 {
     const PreparedSort keys = PrepareFamilySort(sort);
     SortTextCache cache;
-    return ShellSort(families, [&](const ObjectID& a, const ObjectID& b)
-                     { return CompareFamilies(a, b, keys, comparison, cache); });
+    return ShellSort(cache.Number(families), [&](const SortItem& a, const SortItem& b)
+                     { return CompareFamilyItems(*this, a, b, keys, comparison, cache); });
 }
 
 // ---- folders
 
 int CTheDocument::CompareFolders(const ObjectID& a, const ObjectID& b, SortTextCache& cache)
 {
-    const auto text = [&](const ObjectID& id, bool full)
-    {
-        return cache.Get(full ? SortTextCache::FullText : SortTextCache::ShortText, id,
-                         [&] { return GetFolderSortText(id, full); });
-    };
-    if (const int r = CollateText(text(a, false), text(b, false)))
-        return r;
-    const auto lowered = [&](const ObjectID& id)
-    { return cache.Get(SortTextCache::NameKey, id, [&] { return GetFolderName(id).toLower(); }); };
-    if (const int r = Sign(lowered(a).compare(lowered(b), Qt::CaseSensitive)))
-        return r;
-    return CollateText(text(a, true), text(b, true));
+    const SortItem ia = cache.Item(a);
+    const SortItem ib = cache.Item(b);
+    return CompareFolderItems(*this, ia, ib, cache);
 }
 
 ObjectIDList CTheDocument::SortFolders(const ObjectIDSet& folders)
 {
     SortTextCache cache;
-    return ShellSort(folders,
-                     [&](const ObjectID& a, const ObjectID& b) { return CompareFolders(a, b, cache); });
+    return ShellSort(cache.Number(folders), [&](const SortItem& a, const SortItem& b)
+                     { return CompareFolderItems(*this, a, b, cache); });
 }

@@ -33,9 +33,11 @@ QString MakeSortText(const QString& text, const QString& second, const QString& 
     return Prefix(text) + u'/' + text + u'/' + second + u'/' + third;
 }
 
-int CollateText(const QString& a, const QString& b)
+namespace
 {
-    // One collator per thread, made again when the locale changes.
+// One collator per thread, made again when the locale changes.
+QCollator& Collator()
+{
     thread_local QLocale collatorLocale;
     thread_local QCollator collator = []
     {
@@ -49,6 +51,17 @@ int CollateText(const QString& a, const QString& b)
         collator = QCollator(collatorLocale);
         collator.setCaseSensitivity(Qt::CaseInsensitive);
     }
-    const int c = collator.compare(a, b);
+    return collator;
+}
+} // namespace
+
+int CollateText(const QString& a, const QString& b)
+{
+    const int c = Collator().compare(a, b);
     return c < 0 ? -1 : (c > 0 ? 1 : 0);
+}
+
+QCollatorSortKey MakeCollationKey(const QString& text)
+{
+    return Collator().sortKey(text);
 }

@@ -1,6 +1,7 @@
 // The sort texts of subjects, families and folders: a leading number sorts by its value.
 #pragma once
 
+#include <QCollatorSortKey>
 #include <QString>
 
 /// A prefix, then "/", the text, "/", `second`, "/", `third`. The prefix is "_" for an empty
@@ -11,3 +12,14 @@ QString MakeSortText(const QString& text, const QString& second, const QString& 
 
 /// Compares two texts by the user's locale collation ignoring case: negative, 0 or positive.
 int CollateText(const QString& a, const QString& b);
+
+/// The collation key of `text` under CollateText's collation: comparing the keys of two texts
+/// gives the answer CollateText gives for the texts, without collating them again.
+QCollatorSortKey MakeCollationKey(const QString& text);
+
+/// Compares two collation keys: negative, 0 or positive, as CollateText.
+inline int CompareCollationKeys(const QCollatorSortKey& a, const QCollatorSortKey& b)
+{
+    const int c = a.compare(b);
+    return c < 0 ? -1 : (c > 0 ? 1 : 0);
+}

@@ -174,7 +174,8 @@ int CTheDocument::GetBackEndType() const
 {
     if (!m_backEnd)
         return BackEndNone;
-    const std::type_index type(typeid(*m_backEnd));
+    const CTheDocumentImpl& backEnd = *m_backEnd;
+    const std::type_index type(typeid(backEnd));
     for (const auto& [kind, entry] : Registry())
         if (entry.type == type)
             return kind;

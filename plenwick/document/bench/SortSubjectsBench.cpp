@@ -1,12 +1,17 @@
 // Sorting 5,000 subjects by a tag-template sort text: the document's sort, which works each
-// subject's sort texts out once per sort, against a sort that expands them again for every
-// comparison.
+// subject's sort texts and their collation keys out once per sort, against a sort that expands
+// them again for every comparison, and against the peers: the same keys made once and sorted
+// with std::sort, and std::sort of keys made beforehand.
+#include "plenwick/document/SortText.h"
+#include "plenwick/document/SortTextCache.h"
 #include "plenwick/document/TheDocument.h"
 #include "plenwick/document/tests/InfoTestJob.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 namespace
 {
@@ -105,6 +110,65 @@ void BM_SortSubjectsExpandPerComparison(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kSubjects);
 }
 BENCHMARK(BM_SortSubjectsExpandPerComparison)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The keys the sort compares (sort text, name key, full sort text), made once per subject.
+struct SubjectKeys
+{
+    QCollatorSortKey shortText;
+    QCollatorSortKey nameKey;
+    QCollatorSortKey fullText;
+};
+
+std::vector<SubjectKeys> MakeKeys(SortJob& job)
+{
+    std::vector<SubjectKeys> keys;
+    keys.reserve(job.subjects.size());
+    for (const ObjectID& id : job.subjects)
+        keys.push_back({MakeCollationKey(job.document.GetSubjectSortText(id, false)),
+                        MakeCollationKey(job.document.GetSubjectNameKey(id)),
+                        MakeCollationKey(job.document.GetSubjectSortText(id, true))});
+    return keys;
+}
+
+bool KeysLess(const SubjectKeys& a, const SubjectKeys& b)
+{
+    if (const int r = a.shortText.compare(b.shortText))
+        return r < 0;
+    if (const int r = a.nameKey.compare(b.nameKey))
+        return r < 0;
+    return a.fullText.compare(b.fullText) < 0;
+}
+
+// Peer: the keys made once, then std::sort.
+void BM_MakeKeysThenStdSort(benchmark::State& state)
+{
+    SortJob& job = Job();
+    for (auto _ : state)
+    {
+        std::vector<SubjectKeys> keys = MakeKeys(job);
+        std::sort(keys.begin(), keys.end(), KeysLess);
+        benchmark::DoNotOptimize(keys);
+    }
+    state.SetItemsProcessed(state.iterations() * kSubjects);
+}
+BENCHMARK(BM_MakeKeysThenStdSort)->Unit(benchmark::kMillisecond);
+
+// Peer: std::sort of keys made beforehand (the sort alone).
+void BM_StdSortOfPrecomputedKeys(benchmark::State& state)
+{
+    SortJob& job = Job();
+    const std::vector<SubjectKeys> made = MakeKeys(job);
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        std::vector<SubjectKeys> keys = made;
+        state.ResumeTiming();
+        std::sort(keys.begin(), keys.end(), KeysLess);
+        benchmark::DoNotOptimize(keys);
+    }
+    state.SetItemsProcessed(state.iterations() * kSubjects);
+}
+BENCHMARK(BM_StdSortOfPrecomputedKeys)->Unit(benchmark::kMillisecond);
 } // namespace
 
 BENCHMARK_MAIN();

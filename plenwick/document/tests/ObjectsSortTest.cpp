@@ -2,6 +2,8 @@
 // texts once.
 #include "InfoJobFixture.h"
 
+#include "plenwick/document/SortTextCache.h"
+
 namespace
 {
 QStringList Texts(const ObjectIDList& ids)

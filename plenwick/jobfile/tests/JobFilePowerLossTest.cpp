@@ -282,7 +282,7 @@ protected:
     std::vector<std::function<void(TestJob&)>> Changes()
     {
         return {
-            [this](TestJob& job)
+            [](TestJob& job)
             {
                 job.SetImageTagged(job.GetImages(IndividualImageType).first(), true);
                 job.AddSubject(ObjectID(), QStringLiteral("Ann"), {});

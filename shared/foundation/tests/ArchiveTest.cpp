@@ -452,7 +452,8 @@ TEST(ArchiveMemory, CopiesDuplicateOwnedBlocksAndShareBorrowedOnes)
     shared.Write("k", 1);
     EXPECT_EQ(block[0], 'k');
 
-    copy = copy; // self-assignment changes nothing
+    ArchiveMemory& itself = copy;
+    copy = itself; // self-assignment changes nothing
     EXPECT_EQ(Contents(copy), (Bytes{'Q', 'y'}));
     copy = shared;
     EXPECT_TRUE(copy.IsBorrowed());
