@@ -10,6 +10,7 @@
 #include "plenwick/database/backend/DocumentSQL.h"
 #include "plenwick/document/TheDocument.h"
 #include "plenwick/jobfile/DocumentZQB.h"
+#include "shared/controls/BusyIndicator.h"
 #include "shared/foundation/ErrorReporting.h"
 #include "shared/foundation/SystemFunctions.h"
 #include "shared/foundation/UiServices.h"
@@ -210,6 +211,13 @@ bool CVeltraneApp::InitInstance(const QStringList& arguments)
         delete m_mainFrame;
         return false;
     }
+    // Long operations gray the main window through its busy state.
+    SetBusyMainWindow(m_mainFrame,
+                      [this](bool busy)
+                      {
+                          if (m_mainFrame)
+                              m_mainFrame->SetBusy(busy);
+                      });
 
     if (databaseJobs)
     {
@@ -355,6 +363,8 @@ bool CVeltraneApp::OnBarcodeChar(UINT ch, LPARAM lParam)
 int CVeltraneApp::ExitInstance()
 {
     Step(QStringLiteral("delete document"));
+    SetBusyMainWindow(nullptr, {});
+    CloseBusyWindows();
     delete m_mainFrame;
     m_document.reset();
     Step(QStringLiteral("close database"));

@@ -2,11 +2,20 @@
 #include "plenwick/app/MainFrame.h"
 #include "plenwick/app/VeltraneApp.h"
 #include "plenwick/database/dialogs/SqlDialogsUi.h"
+#include "shared/controls/BusyIndicator.h"
 #include "shared/window/Application.h"
 #include "shared/window/QtUiServices.h"
 
 namespace
 {
+// The program's windows of the user-interface services, with the busy indicator of the controls.
+class ProgramUiServices : public QtUiServices
+{
+public:
+    void BeginBusy(const QString& text, int delayMs) override { BeginBusyIndicator(text, delayMs); }
+    void EndBusy() override { EndBusyIndicator(); }
+};
+
 // The database back end's windows, with the main window's title following the job.
 class ProgramSqlJobUi : public CSqlDialogsUi
 {
@@ -22,7 +31,7 @@ public:
 int main(int argc, char** argv)
 {
     WindowApplication qtApp(argc, argv);
-    QtUiServices ui;
+    ProgramUiServices ui;
     SetUiServices(&ui);
     InstallDatabaseDialogs();
     ProgramSqlJobUi sqlUi;

@@ -1,6 +1,8 @@
-// Start-up time of the main program to its first idle moment (the event loop about to wait with
-// the main window shown), against a bare Qt program that shows one main window, as a ratio.
-// Both run in this process, each start on a fresh profile; the median of the runs is reported.
+// Start-up time of the main program to its first idle moment (the event loop about to wait after
+// the main window was painted on the screen), against a bare Qt program that shows one main
+// window the same way, as a ratio. Both run in this process, each start of the program on a fresh
+// profile and a new untitled job file; the median of the runs is reported. Run it on a display
+// (Xvfb) for figures that include the window system's round trips.
 //
 //   plenwick_app_startup_bench [runs]     (QT_QPA_PLATFORM as the caller sets it)
 #include "platform/win/RegistryStore.h"
@@ -14,6 +16,8 @@
 #include <QEventLoop>
 #include <QMainWindow>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <QWindow>
 
 #include <algorithm>
 #include <cstdio>
@@ -22,21 +26,39 @@
 
 namespace
 {
-/// Runs the event loop until it is first about to wait; the nanoseconds from `start`.
-qint64 UntilFirstIdle(const QElapsedTimer& start)
+/// Runs the event loop until `window` has been painted on the screen and the loop is then first
+/// about to wait; the nanoseconds from `start`.
+qint64 UntilShownAndIdle(QWidget* window, const QElapsedTimer& start)
 {
+    struct PaintSeen : QObject
+    {
+        bool painted = false;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            if (event->type() == QEvent::Paint)
+                painted = true;
+            return false;
+        }
+    } paint;
+    window->installEventFilter(&paint);
     QEventLoop loop;
     qint64 elapsed = 0;
     auto* dispatcher = QAbstractEventDispatcher::instance();
     auto connection = QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, &loop,
                                        [&]
                                        {
-                                           if (elapsed == 0)
-                                               elapsed = start.nsecsElapsed();
+                                           if (elapsed != 0 || !paint.painted || !window->windowHandle() ||
+                                               !window->windowHandle()->isExposed())
+                                               return;
+                                           elapsed = start.nsecsElapsed();
                                            loop.quit();
                                        });
+    QTimer guard;
+    guard.setInterval(1);
+    guard.start(); // wakes the loop so that a window exposed without other events is seen
     loop.exec();
     QObject::disconnect(connection);
+    window->removeEventFilter(&paint);
     return elapsed;
 }
 
@@ -48,7 +70,7 @@ qint64 BareWindow()
     window.setWindowTitle(QStringLiteral("Peer"));
     window.resize(1024, 720);
     window.show();
-    return UntilFirstIdle(start);
+    return UntilShownAndIdle(&window, start);
 }
 
 qint64 Plenwick()
@@ -67,7 +89,7 @@ qint64 Plenwick()
             std::fprintf(stderr, "the program did not start\n");
             return -1;
         }
-        elapsed = UntilFirstIdle(start);
+        elapsed = UntilShownAndIdle(app.GetMainFrame(), start);
         app.ExitInstance();
     }
     CTheDocument::UnregisterBackEnds();

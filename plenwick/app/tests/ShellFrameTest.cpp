@@ -1,5 +1,6 @@
 #include "ShellTestSupport.h"
 
+#include "shared/controls/BusyIndicator.h"
 #include "shared/design/Designs.h"
 #include "shared/foundation/EventSink.h"
 #include "shared/window/Clipboard.h"
@@ -166,6 +167,22 @@ TEST_F(ShellFrameTest, BusyInThePosesModeGraysTheMenuBarAndKeepsThePosesFrame)
         EXPECT_TRUE(popup->isEnabled());
     for (int mode = Mode::Details; mode <= Mode::TemplateDesigner; ++mode)
         EXPECT_TRUE(Frame().GetModeFrame(mode)->isEnabled()) << mode;
+}
+
+TEST_F(ShellFrameTest, ALongOperationGraysTheMainWindowWhileItsIndicatorsLive)
+{
+    {
+        CBusyIndicator outer;
+        EXPECT_TRUE(Frame().IsBusy());
+        {
+            CBusyIndicator inner;
+            EXPECT_TRUE(Frame().IsBusy());
+        }
+        EXPECT_TRUE(Frame().IsBusy());
+        EXPECT_FALSE(Frame().menuBar()->actions().front()->isEnabled());
+    }
+    EXPECT_FALSE(Frame().IsBusy());
+    EXPECT_TRUE(Frame().menuBar()->actions().front()->isEnabled());
 }
 
 TEST_F(ShellFrameTest, ALastModeOfPosesStartsWithoutModeAccelerators)
