@@ -2,6 +2,7 @@
 
 #include "plenwick/app/AppEvents.h"
 #include "plenwick/app/VeltraneApp.h"
+#include "plenwick/app/dialogs/SplashWnd.h"
 #include "plenwick/app/settings/Options.h"
 #include "plenwick/document/TheDocument.h"
 #include "shared/design/Designs.h"
@@ -343,7 +344,17 @@ bool CMainFrame_School::OnCmdMsg(UINT id, CCmdUI* update)
     case C::Export:
         return window(m_services.exportJob, m_document.IsOpen() && !m_document.IsBusy());
     case C::About:
-        return window(m_services.about, true);
+        if (update)
+            update->Enable(TRUE);
+        else if (m_services.about)
+            m_services.about(this);
+        else
+        {
+            // The splash window in about mode, until a click or key.
+            CSplashWnd::ShowSplashScreen(false, this);
+            CSplashWnd::RunModalLoop();
+        }
+        return true;
     case C::AspectRatios:
         if (update)
             update->Enable(m_document.IsOpen());

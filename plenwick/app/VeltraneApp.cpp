@@ -5,6 +5,7 @@
 #include "plenwick/app/ModuleSettings.h"
 #include "plenwick/app/WindowClasses.h"
 #include "plenwick/app/barcode/BarcodeKeyFilter.h"
+#include "plenwick/app/dialogs/SplashWnd.h"
 #include "plenwick/app/settings/Options.h"
 #include "plenwick/database/MySql.h"
 #include "plenwick/database/backend/DocumentSQL.h"
@@ -62,6 +63,9 @@ public:
     {
         if (m_resending || !receiver->isWidgetType())
             return false;
+        // The splash window takes the press that closes it first.
+        if (CSplashWnd::FilterAppEvent(receiver, event))
+            return true;
         auto* widget = static_cast<QWidget*>(receiver);
         switch (event->type())
         {
@@ -154,6 +158,8 @@ bool CVeltraneApp::InitInstance(const QStringList& arguments)
     for (int i = 1; i < arguments.size(); ++i)
         if (!IsSwitch(arguments[i]) && fileName.isEmpty())
             fileName = arguments[i];
+    Step(QStringLiteral("splash"));
+    CSplashWnd::ShowSplashScreen(true, nullptr);
 
     Step(QStringLiteral("application names"));
     QCoreApplication::setOrganizationName(QStringLiteral("Corvane"));
@@ -211,6 +217,10 @@ bool CVeltraneApp::InitInstance(const QStringList& arguments)
         delete m_mainFrame;
         return false;
     }
+    Step(QStringLiteral("splash loop"));
+    CSplashWnd::StartCloseTimer();
+    CSplashWnd::RunModalLoop();
+
     // Long operations gray the main window through its busy state.
     SetBusyMainWindow(m_mainFrame,
                       [this](bool busy)

@@ -9,6 +9,7 @@
 #include <QCloseEvent>
 #include <QFile>
 #include <QMenuBar>
+#include <QTimer>
 
 namespace
 {
@@ -94,7 +95,7 @@ TEST_F(ShellFrameTest, ProgramWideCommandsRunTheirWindowsAndAreGrayWithoutThem)
         shown << "options";
     };
     services.about = [&](QWidget*) { shown << "about"; };
-    for (UINT id : {C::Options, C::About, C::ColorManagement, C::Export})
+    for (UINT id : {C::Options, C::ColorManagement, C::Export})
         EXPECT_FALSE(Frame().UpdateCommand(id).m_enabled) << id;
     Frame().SetServices(services);
     EXPECT_TRUE(Frame().UpdateCommand(C::Options).m_enabled);
@@ -104,6 +105,24 @@ TEST_F(ShellFrameTest, ProgramWideCommandsRunTheirWindowsAndAreGrayWithoutThem)
     EXPECT_EQ(shown, (QStringList{"options", "about"}));
     EXPECT_TRUE(Frame().UpdateCommand(C::AspectRatios).m_enabled); // a job is open
     EXPECT_TRUE(Frame().UpdateCommand(C::Exit).m_enabled);
+}
+
+TEST_F(ShellFrameTest, AboutShowsTheSplashWindowUntilAKey)
+{
+    CSplashWnd::SetPicture(QImage(480, 300, QImage::Format_RGB32));
+    bool shown = false;
+    QTimer::singleShot(0,
+                       [&]
+                       {
+                           AdvanceTime(10000); // no timer closes the about window
+                           shown = CSplashWnd::Current() != nullptr;
+                           if (shown)
+                               SendKey(CSplashWnd::Current(), Qt::Key_Space);
+                       });
+    EXPECT_TRUE(Frame().UpdateCommand(C::About).m_enabled);
+    EXPECT_TRUE(Frame().OnCommand(C::About));
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(CSplashWnd::Current(), nullptr);
 }
 
 TEST_F(ShellFrameTest, ABurstOfTemplateFolderChangesGivesOneRescan)

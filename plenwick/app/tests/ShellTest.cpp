@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QTimer>
 
 namespace
 {
@@ -34,10 +35,10 @@ TEST_F(ShellTest, StartsOnTheNamedJobInOrderAndSwitchesModesByTheirKeys)
     const QString path = MakeJob("Spring.zqb");
     ASSERT_TRUE(Start({path}));
     EXPECT_EQ(app->Trace(),
-              (std::vector<QString>{"locale", "screen", "command line", "application names", "recent files",
-                                    "load settings", "trim settings", "random", "database library",
-                                    "document", "window classes", "main frame", "first job", "show command",
-                                    "switches", "show"}));
+              (std::vector<QString>{"locale", "screen", "command line", "splash", "application names",
+                                    "recent files", "load settings", "trim settings", "random",
+                                    "database library", "document", "window classes", "main frame",
+                                    "splash loop", "first job", "show command", "switches", "show"}));
     EXPECT_EQ(app->GetDocument()->GetBackEndType(), BackEndJobFile);
     EXPECT_EQ(app->GetDocument()->GetPathName(), path);
     EXPECT_EQ(Frame().windowTitle(), QStringLiteral("Plenwick - Spring.zqb"));
@@ -66,6 +67,26 @@ TEST_F(ShellTest, StartsOnTheNamedJobInOrderAndSwitchesModesByTheirKeys)
         for (int mode = Mode::Details; mode <= Mode::TemplateDesigner; ++mode)
             EXPECT_EQ(Frame().GetModeFrame(mode)->isVisible(), mode == c.mode) << mode;
     }
+}
+
+TEST_F(ShellTest, TheSplashWindowWaitsForTheMainFrameAndClosesAfterItsTime)
+{
+    SetJobTypes(3);
+    CSplashWnd::SetPicture(QImage(480, 300, QImage::Format_RGB32));
+    bool shownDuringTheLoop = false;
+    bool frameHidden = false;
+    QTimer::singleShot(0,
+                       [&]
+                       {
+                           shownDuringTheLoop = CSplashWnd::Current() != nullptr;
+                           frameHidden = app->GetMainFrame() && !app->GetMainFrame()->isVisible();
+                           AdvanceTime(int(CSplashWnd::CloseDelayMs));
+                       });
+    ASSERT_TRUE(Start({}));
+    EXPECT_TRUE(shownDuringTheLoop);
+    EXPECT_TRUE(frameHidden); // the main window exists but is shown only after the splash
+    EXPECT_EQ(CSplashWnd::Current(), nullptr);
+    EXPECT_TRUE(Frame().isVisible());
 }
 
 TEST_F(ShellTest, TheControlsWindowClassesAreRegisteredAtStartUp)

@@ -6,6 +6,7 @@
 #include "plenwick/app/MainFrame.h"
 #include "plenwick/app/ModuleSettings.h"
 #include "plenwick/app/VeltraneApp.h"
+#include "plenwick/app/dialogs/SplashWnd.h"
 #include "plenwick/app/settings/Options.h"
 #include "plenwick/document/TheDocument.h"
 #include "plenwick/jobfile/DocumentZQB.h"
@@ -25,6 +26,9 @@ protected:
         m_oldOptions = GetOptions();
         m_oldWindowState = ProgramWindowState();
         ProgramWindowState() = WindowState();
+        // No splash window unless a test asks for one: its loop would wait for the clock.
+        m_oldPicture = CSplashWnd::Picture();
+        CSplashWnd::SetPicture(QImage());
     }
     ~ShellTest() override
     {
@@ -36,6 +40,7 @@ protected:
         CTheDocument::UnregisterBackEnds();
         CTheDocument::SetDatabaseConnectionCheck({});
         RegistryStore::SetFolderForTesting({});
+        CSplashWnd::SetPicture(m_oldPicture);
     }
 
     static RegistryStore& Profile() { return RegistryStore::ForApplication(u"Plenwick"); }
@@ -75,4 +80,5 @@ protected:
 private:
     Options m_oldOptions;
     WindowState m_oldWindowState;
+    QImage m_oldPicture;
 };
