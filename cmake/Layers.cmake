@@ -74,7 +74,7 @@ pw_folder(plenwick/document
     HOLDS "the job document: facade, back-end interface, ids and links, detail fields and values, events, info sources and text expansion, sort texts, image and details operations, masks, offers"
     DEPENDS plenwick/details/values shared/design shared/imaging shared/foundation platform/engine platform/com
         platform/win
-    PRIVATE_DEPENDS plenwick/app/settings
+    PRIVATE_DEPENDS plenwick/app/settings platform/keyer
     SANITIZED)
 
 pw_layer(stores "the parts that the back ends are built from")

@@ -62,6 +62,10 @@ HRESULT DecodeBmp(const uint8_t* data, size_t size, const DecodeOptions& options
 HRESULT EncodeJpeg(const PixelBuffer& picture, int quality, bool grey, int subFormat,
                    std::vector<uint8_t>& out);
 
+/// Encodes PNG, 8 bits a channel: RGB or grey, with the mask plane (when there is one) as the
+/// alpha channel. E_INVALIDARG for an empty picture.
+HRESULT EncodePng(const PixelBuffer& picture, std::vector<uint8_t>& out);
+
 /// Reads a whole file (UTF-8 path). HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND) when missing, an
 /// errno-based failure otherwise; files above 1 GiB are refused as E_NOT_A_PICTURE.
 HRESULT ReadWholeFile(const std::string& path, std::vector<uint8_t>& out);

@@ -1,5 +1,6 @@
-// PNG decoding over libpng: any bit depth and colour type to BGR or grey; an alpha channel or
-// transparency chunk becomes the mask plane.
+// PNG decoding and encoding over libpng: any bit depth and colour type decodes to BGR or grey
+// (an alpha channel or transparency chunk becomes the mask plane); 8-bit RGB, RGBA, grey and grey
+// with alpha are written.
 #include "platform/engine/Codec.h"
 
 #include "platform/engine/IBitmap.h"
@@ -140,6 +141,109 @@ HRESULT DecodePng(const uint8_t* data, size_t size, const DecodeOptions& options
     if (FAILED(hr))
         return hr;
     out = std::move(result);
+    return S_OK;
+}
+} // namespace jvxImage
+
+namespace jvxImage
+{
+namespace
+{
+void WritePngBytes(png_structp png, png_bytep data, png_size_t length)
+{
+    auto* out = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(png));
+    out->insert(out->end(), data, data + length);
+}
+
+void FlushPng(png_structp) {}
+
+// Everything that runs under libpng's error jump; the rows are prepared before it.
+HRESULT EncodePngCore(png_structp png, png_infop info, const PixelBuffer& picture, int colorType,
+                      std::vector<png_bytep>& rows, std::vector<uint8_t>& out)
+{
+    if (setjmp(png_jmpbuf(png)))
+        return E_FAIL;
+    png_set_write_fn(png, &out, WritePngBytes, FlushPng);
+    png_set_IHDR(png, info, png_uint_32(picture.width), png_uint_32(picture.height), 8, colorType,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    png_write_image(png, rows.data());
+    png_write_end(png, nullptr);
+    return S_OK;
+}
+} // namespace
+
+HRESULT EncodePng(const PixelBuffer& picture, std::vector<uint8_t>& out)
+{
+    if (picture.Empty())
+        return E_INVALIDARG;
+    const bool grey = picture.format == PixelFormat::Grey8;
+    const bool alpha = !picture.mask.empty();
+    const size_t colour = grey ? 1 : 3;
+    const size_t channels = colour + (alpha ? 1 : 0);
+    int colorType = grey ? PNG_COLOR_TYPE_GRAY : PNG_COLOR_TYPE_RGB;
+    if (alpha)
+        colorType = grey ? PNG_COLOR_TYPE_GRAY_ALPHA : PNG_COLOR_TYPE_RGB_ALPHA;
+
+    std::vector<uint8_t> pixels;
+    std::vector<png_bytep> rows;
+    try
+    {
+        // Rows in the file's order: RGB (the buffer holds BGR) with the mask as alpha.
+        const size_t rowBytes = size_t(picture.width) * channels;
+        pixels.resize(rowBytes * size_t(picture.height));
+        rows.resize(size_t(picture.height));
+        for (int32_t y = 0; y < picture.height; ++y)
+        {
+            const uint8_t* source = picture.Row(y);
+            const uint8_t* mask = alpha ? picture.MaskRow(y) : nullptr;
+            uint8_t* target = pixels.data() + size_t(y) * rowBytes;
+            rows[size_t(y)] = target;
+            for (int32_t x = 0; x < picture.width; ++x)
+            {
+                const uint8_t* s = source + size_t(x) * colour;
+                uint8_t* t = target + size_t(x) * channels;
+                if (grey)
+                    t[0] = s[0];
+                else
+                {
+                    t[0] = s[2];
+                    t[1] = s[1];
+                    t[2] = s[0];
+                }
+                if (alpha)
+                    t[colour] = mask[x];
+            }
+        }
+    }
+    catch (const std::bad_alloc&)
+    {
+        return E_OUTOFMEMORY;
+    }
+
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, OnPngError, OnPngWarning);
+    if (!png)
+        return E_OUTOFMEMORY;
+    png_infop info = png_create_info_struct(png);
+    if (!info)
+    {
+        png_destroy_write_struct(&png, nullptr);
+        return E_OUTOFMEMORY;
+    }
+    std::vector<uint8_t> bytes;
+    HRESULT hr = S_OK;
+    try
+    {
+        hr = EncodePngCore(png, info, picture, colorType, rows, bytes);
+    }
+    catch (const std::bad_alloc&)
+    {
+        hr = E_OUTOFMEMORY;
+    }
+    png_destroy_write_struct(&png, &info);
+    if (FAILED(hr))
+        return hr;
+    out = std::move(bytes);
     return S_OK;
 }
 } // namespace jvxImage

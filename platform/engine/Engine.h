@@ -6,6 +6,9 @@
 #include "platform/com/Unknown.h"
 #include "platform/engine/IBitmap.h"
 
+#include <cstdint>
+#include <vector>
+
 namespace jvxImage
 {
 struct IGraphic;
@@ -23,4 +26,16 @@ void RegisterEngineClasses();
 
 /// A new, empty engine bitmap (works without registration).
 ComPtr<IBitmap> CreateBitmap();
+
+/// The picture file kinds EncodeBitmapFile writes.
+enum class EncodedFileKind
+{
+    Png,
+    Jpeg,
+};
+
+/// The bitmap as the bytes of a picture file: PNG (its mask, when it has one, as the alpha
+/// channel) or JPEG at `quality` (1-100, the mask left out). Works on any bitmap through its
+/// pixel access. E_INVALIDARG for an empty bitmap or a bad quality, E_POINTER for null.
+HRESULT EncodeBitmapFile(IBitmap* bitmap, EncodedFileKind kind, int quality, std::vector<uint8_t>& out);
 } // namespace jvxImage

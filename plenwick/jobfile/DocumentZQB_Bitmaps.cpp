@@ -7,6 +7,7 @@
 #include "platform/engine/Engine.h"
 #include "plenwick/details/values/UniqueKey.h"
 #include "plenwick/document/DocumentRuntime.h"
+#include "plenwick/document/ImageThumbnails.h"
 #include "plenwick/document/ObjectID.h"
 #include "plenwick/jobfile/DocumentZQB_BitmapsStream.h"
 #include "shared/foundation/MyException.h"
@@ -28,23 +29,15 @@ std::u16string Ole(const char* text)
     return QString::fromLatin1(text).toStdU16String();
 }
 
-// The adjustments of a preview: all of them but sharpening.
-ImageAdjustments WithoutSharpening(const ImageAdjustments& adjustments)
-{
-    ImageAdjustments copy = adjustments;
-    copy.sharpen.on = false;
-    return copy;
-}
-
 // The preview of a new picture: a 24-bit copy within `budget` (0: full size) with the
 // adjustments but no sharpening.
 BitmapPtr MakePreview(jvxImage::IBitmap* bitmap, uint64_t budget, const ImageAdjustments& adjustments)
 {
-    BitmapPtr preview = ConvertBitmapToRgb24(bitmap, budget, true);
+    bool adjusted = true;
+    BitmapPtr preview = MakeAdjustedThumbnail(bitmap, budget, &adjustments, &adjusted);
     if (!preview)
         throw CMyException(E_CANNOT_CREATE_BITMAP, "E_CANNOT_CREATE_BITMAP", kBitmapSourceName, __LINE__);
-    const ImageAdjustments previewAdjustments = WithoutSharpening(adjustments);
-    if (previewAdjustments.IsSet() && !ApplyImageAdjustments(preview.Get(), previewAdjustments))
+    if (!adjusted)
         throw CMyException(E_FAIL, "E_FAIL", kBitmapSourceName, __LINE__);
     return preview;
 }

@@ -2,28 +2,21 @@
 // the corrected full picture, linked pictures, orientation, replacing and refreshing pictures.
 #include "plenwick/jobfile/DocumentZQB.h"
 
-#include "platform/com/ClassRegistry.h"
 #include "platform/com/ComError.h"
-#include "platform/com/Variant.h"
-#include "platform/keyer/IChromaKeyer.h"
+#include "plenwick/document/CorrectedBitmap.h"
 #include "plenwick/document/DocumentEvents.h"
 #include "plenwick/document/DocumentRuntime.h"
+#include "plenwick/document/ImageThumbnails.h"
+#include "plenwick/document/LinkedFileSearch.h"
 #include "plenwick/jobfile/DocumentZQB_BitmapsStream.h"
 #include "shared/foundation/MyException.h"
 #include "shared/foundation/PathFunctions.h"
 #include "shared/imaging/ImageAdjustments.h"
-#include "shared/imaging/LUT.h"
 
-#include <QDateTime>
 #include <QFileInfo>
-
-#include <cmath>
-#include <optional>
 
 namespace
 {
-constexpr jvxImage::COLORREF kWhite = 0xFFFFFF;
-
 bool HasPicture(const ImageRecord& record)
 {
     return (record.flags & ImageRecord::FlagEmpty) == 0;
@@ -32,11 +25,6 @@ bool HasPicture(const ImageRecord& record)
 bool IsLinked(const ImageRecord& record)
 {
     return (record.flags & ImageRecord::FlagLinked) != 0;
-}
-
-float TurnFraction(int degrees)
-{
-    return static_cast<float>(std::fmod(static_cast<double>(degrees), 360.0) / 360.0);
 }
 
 // Loads a picture file into a new engine bitmap at `depth`; null when it cannot be read.
@@ -53,31 +41,6 @@ BitmapPtr LoadPictureFile(const QString& path, LONG depth)
     return bitmap;
 }
 
-std::optional<QDateTime> LastModified(const QString& path)
-{
-    if (path.isEmpty())
-        return std::nullopt;
-    return QFileInfo(ToSystemPath(path)).lastModified();
-}
-} // namespace
-
-namespace
-{
-// The background colour of the outside keyer for a settings text; false when there is no keyer.
-bool KeyerBackgroundColor(const QByteArray& settings, jvxImage::COLORREF& fill)
-{
-    ComPtr<jvxImage::IChromaKeyer2> keyer;
-    if (FAILED(CoCreateInstance(jvxImage::CLSID_ChromaKeyer, nullptr, CLSCTX_INPROC_SERVER,
-                                uuidof<jvxImage::IChromaKeyer2>(),
-                                reinterpret_cast<void**>(keyer.ReleaseAndGetAddressOf()))))
-        return false;
-    keyer->LoadSettings(settings.constData()); // a bad text keys with the defaults
-    jvxImage::COLORREF colour = kWhite;
-    if (FAILED(keyer->GetBackgroundColor(&colour)))
-        return false;
-    fill = colour;
-    return true;
-}
 } // namespace
 
 ChromaKey CTheDocumentZQB::ImageChromaKey(const ObjectID& id, const ImageRecord& record) const
@@ -224,62 +187,9 @@ BitmapPtr CTheDocumentZQB::GetCorrectedImageBitmap(const ObjectID& id)
     if (!bitmap)
         return nullptr;
 
-    const ChromaKey key = ImageChromaKey(id, record);
-    const float turn = static_cast<float>(record.rotation) / 3600.0f;
-    if (record.rotation != 0)
-    {
-        auto rotateFill = bitmap.As<jvxImage::IRotateFill>();
-        if (rotateFill && key.enabled && key.mode == 1)
-        {
-            jvxImage::COLORREF fill = kWhite;
-            KeyerBackgroundColor(key.keyerSettings, fill);
-            if (FAILED(rotateFill->RotateFill(turn, 0, fill)))
-                return nullptr;
-        }
-        else if (FAILED(bitmap->Rotate(turn)))
-        {
-            return nullptr;
-        }
-    }
-
-    if (key.enabled)
-    {
-        if (key.mode == 1)
-        {
-            if (auto settings = bitmap.As<jvxImage::IKeyerSettings>())
-            {
-                if (FAILED(settings->ApplyKeyerSettings(key.keyerSettings.constData())))
-                    return nullptr;
-                auto samples = bitmap.As<jvxImage::IKeyerSamples>();
-                if (samples && (!key.firstSamples.empty() || !key.secondSamples.empty()))
-                {
-                    const float offset = record.rotation != 0 ? turn - 1.0f : 0.0f;
-                    const QByteArray opaque = FormatChromaKeySamples(key.firstSamples);
-                    const QByteArray garbage = FormatChromaKeySamples(key.secondSamples);
-                    if (FAILED(samples->ApplyKeyerSamples(opaque.constData(), garbage.constData(), offset)))
-                        return nullptr;
-                }
-            }
-        }
-        else if (key.screenColor != 0)
-        {
-            if (FAILED(bitmap->HueKey(TurnFraction(key.KeyHue()), TurnFraction(key.firstAngle),
-                                      TurnFraction(key.secondAngle), key.firstFraction, key.secondFraction)))
-                return nullptr;
-        }
-    }
-
-    if (!record.colorCorrect.IsNeutral())
-    {
-        Variant table;
-        record.colorCorrect.BuildLut(table);
-        ApplyLut(table, bitmap.Get()); // a failed table leaves the picture uncorrected
-        if (record.colorCorrect.saturation != 0)
-        {
-            if (auto saturation = bitmap.As<jvxImage::IBitmap4>())
-                ComCheck(saturation->AdjustSaturation(record.colorCorrect.SaturationFactor()));
-        }
-    }
+    if (!ApplyOutputCorrections(bitmap.Get(), ImageChromaKey(id, record), record.rotation,
+                                record.colorCorrect))
+        return nullptr;
     return bitmap;
 }
 
@@ -360,13 +270,11 @@ bool CTheDocumentZQB::RefreshImages(const ObjectID& id)
         ComCheck(bitmap->SetMask(mask.Get()));
     }
     const int imageType = GetImageType(id);
-    BitmapPtr preview =
-        ConvertBitmapToRgb24(bitmap.Get(), static_cast<uint64_t>(GetDraftSize(imageType)), true);
-    if (!preview)
-        return false;
-    ImageAdjustments adjustments = record.GetAdjustments();
-    adjustments.sharpen.on = false;
-    if (adjustments.IsSet() && !ApplyImageAdjustments(preview.Get(), adjustments))
+    const ImageAdjustments adjustments = record.GetAdjustments();
+    bool adjusted = true;
+    BitmapPtr preview = MakeAdjustedThumbnail(bitmap.Get(), static_cast<uint64_t>(GetDraftSize(imageType)),
+                                              &adjustments, &adjusted);
+    if (!preview || !adjusted)
         return false;
     WritePreviewBitmap(id, preview.Get(), imageType);
     UpdateCachedPreview(id, record, preview.Get());
@@ -378,20 +286,8 @@ bool CTheDocumentZQB::RefreshImages(const ObjectID& id)
 bool CTheDocumentZQB::RefreshRenamedImages(const ObjectID& id)
 {
     const QString name = GetImageFilename(id);
-    std::optional<QDateTime> newest = LastModified(ResolveLinkedImagePath(name));
-    QString best;
-    const QString stem = AddTrailingSeparator(FolderOf(name)) + FileTitleOf(name);
-    for (const char* extension : {"PNG", "JPG", "JPEG"})
-    {
-        const QString found =
-            ResolveLinkedImagePath(stem + QLatin1Char('.') + QString::fromLatin1(extension));
-        const std::optional<QDateTime> time = LastModified(found);
-        if (time && (!newest || *time > *newest))
-        {
-            best = found;
-            newest = time;
-        }
-    }
+    const QString best = FindNewerPictureExtension(name, [this](const QString& candidate)
+                                                   { return ResolveLinkedImagePath(candidate); });
     if (best.isEmpty())
         return false;
     const bool bareName = FolderOf(name).isEmpty();

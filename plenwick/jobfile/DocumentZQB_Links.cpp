@@ -3,6 +3,7 @@
 #include "plenwick/jobfile/DocumentZQB.h"
 
 #include "plenwick/app/settings/Options.h"
+#include "plenwick/document/LinkedFileSearch.h"
 #include "shared/foundation/PathFunctions.h"
 
 #include <QDir>
@@ -52,26 +53,6 @@ QString StripDotPrefix(const QString& path)
     return path;
 }
 
-// The existing file at `path`, or a file of its folder whose name equals its name ignoring
-// case; empty when neither exists.
-QString ExistingFile(const QString& path)
-{
-    const QString native = ToSystemPath(path);
-    const QFileInfo exact(native);
-    if (exact.isFile())
-        return path;
-    const QString folder = exact.absolutePath();
-    const QString name = exact.fileName();
-    if (name.isEmpty())
-        return {};
-    const QStringList entries = QDir(folder).entryList(QDir::Files | QDir::Hidden);
-    for (const QString& entry : entries)
-    {
-        if (entry.compare(name, Qt::CaseInsensitive) == 0)
-            return QDir(folder).filePath(entry);
-    }
-    return {};
-}
 } // namespace
 
 QString CTheDocumentZQB::ResolveLinkedImagePath(const QString& name) const
@@ -81,7 +62,7 @@ QString CTheDocumentZQB::ResolveLinkedImagePath(const QString& name) const
     if (IsAbsolutePath(name) && !HasDriveLetter(name) && !(name.size() > 1 && IsSeparator(name.at(1))))
     {
         // Only a path of this system can exist here; Windows paths go on to the search.
-        const QString found = ExistingFile(name);
+        const QString found = FindExistingFileIgnoringCase(name);
         if (!found.isEmpty())
             return found;
     }
@@ -102,16 +83,16 @@ QString CTheDocumentZQB::ResolveLinkedImagePath(const QString& name) const
                 continue; // an untitled job has no folder to be relative to
             entry = CombinePath(folder, StripDotPrefix(entry));
         }
-        const QString found = ExistingFile(CombinePath(entry, fileName));
+        const QString found = FindExistingFileIgnoringCase(CombinePath(entry, fileName));
         if (!found.isEmpty())
             return found;
     }
     if (folder.isEmpty())
         return {};
-    QString found = ExistingFile(CombinePath(folder, fileName));
+    QString found = FindExistingFileIgnoringCase(CombinePath(folder, fileName));
     if (!found.isEmpty())
         return found;
-    return ExistingFile(CombinePath(folder, title) + QStringLiteral("#images/") + fileName);
+    return FindExistingFileIgnoringCase(CombinePath(folder, title) + QStringLiteral("#images/") + fileName);
 }
 
 QString CTheDocumentZQB::ResolveLinkedImageAnyExtension(const QString& name) const
@@ -119,16 +100,6 @@ QString CTheDocumentZQB::ResolveLinkedImageAnyExtension(const QString& name) con
     const QString found = ResolveLinkedImagePath(name);
     if (!found.isEmpty() || name.isEmpty())
         return found;
-    const QString ownExtension = FileExtensionOf(name);
-    const QString stem = AddTrailingSeparator(FolderOf(name)) + FileTitleOf(name);
-    for (const char* extension : {"PNG", "JPG", "JPEG"})
-    {
-        const QString other = QString::fromLatin1(extension);
-        if (other.compare(ownExtension, Qt::CaseInsensitive) == 0)
-            continue;
-        const QString candidate = ResolveLinkedImagePath(stem + QLatin1Char('.') + other);
-        if (!candidate.isEmpty())
-            return candidate;
-    }
-    return {};
+    return FindWithOtherPictureExtension(name, [this](const QString& candidate)
+                                         { return ResolveLinkedImagePath(candidate); });
 }

@@ -207,6 +207,61 @@ TEST(Codec, PngAlphaBecomesTheMask)
     EXPECT_TRUE(masked);
 }
 
+TEST(Codec, EncodedPngFilesLoadBackToTheSamePixelsAndMask)
+{
+    std::vector<uint8_t> alpha(size_t(kPattern.width) * size_t(kPattern.height));
+    for (size_t i = 0; i < alpha.size(); ++i)
+        alpha[i] = uint8_t(i * 7);
+    PixelBuffer grey = GreyOf(kPattern);
+    ASSERT_EQ(grey.ConvertTo(PixelFormat::Grey8), S_OK);
+    struct Case
+    {
+        const char* name;
+        const PixelBuffer& picture;
+        bool masked;
+    };
+    for (const Case& c : {Case{"rgb", kPattern, false}, Case{"rgba", kPattern, true},
+                          Case{"grey", grey, false}, Case{"grey+alpha", grey, true}})
+    {
+        PixelBuffer source = c.picture;
+        if (c.masked)
+            source.mask = alpha;
+        std::vector<uint8_t> bytes;
+        ASSERT_EQ(EncodePng(source, bytes), S_OK) << c.name;
+        ASSERT_EQ(SniffPicture(bytes.data(), bytes.size()), PictureKind::Png);
+        DecodeOptions options;
+        options.depth = 0;
+        DecodedPicture back;
+        ASSERT_EQ(DecodePicture(bytes.data(), bytes.size(), options, back), S_OK) << c.name;
+        EXPECT_EQ(back.buffer.format, source.format) << c.name;
+        EXPECT_EQ(MaxDifference(back.buffer, source), 0) << c.name;
+        EXPECT_EQ(back.buffer.mask, source.mask) << c.name;
+    }
+    std::vector<uint8_t> none;
+    EXPECT_EQ(EncodePng(PixelBuffer(), none), E_INVALIDARG);
+}
+
+TEST(Codec, EncodeBitmapFileWritesPngWithTheMaskOrJpegWithout)
+{
+    std::vector<uint8_t> alpha(size_t(kPattern.width) * size_t(kPattern.height), 128);
+    ComPtr<IBitmap3> b = CreateBitmap().As<IBitmap3>();
+    ASSERT_EQ(b->LoadFromStreamEx(StreamOf(MakePng(kPattern, 4, alpha)).Get(), 0), S_OK);
+    std::vector<uint8_t> png, jpeg;
+    ASSERT_EQ(EncodeBitmapFile(b.Get(), EncodedFileKind::Png, 0, png), S_OK);
+    ASSERT_EQ(EncodeBitmapFile(b.Get(), EncodedFileKind::Jpeg, 90, jpeg), S_OK);
+    EXPECT_EQ(SniffPicture(png.data(), png.size()), PictureKind::Png);
+    EXPECT_EQ(SniffPicture(jpeg.data(), jpeg.size()), PictureKind::Jpeg);
+    DecodedPicture back;
+    ASSERT_EQ(DecodePicture(png.data(), png.size(), DecodeOptions(), back), S_OK);
+    EXPECT_EQ(back.buffer.mask, alpha);
+    EXPECT_EQ(MaxDifference(back.buffer, kPattern), 0);
+
+    std::vector<uint8_t> out;
+    EXPECT_EQ(EncodeBitmapFile(b.Get(), EncodedFileKind::Jpeg, 0, out), E_INVALIDARG);
+    EXPECT_EQ(EncodeBitmapFile(CreateBitmap().Get(), EncodedFileKind::Png, 0, out), E_INVALIDARG);
+    EXPECT_EQ(EncodeBitmapFile(nullptr, EncodedFileKind::Png, 0, out), E_POINTER);
+}
+
 TEST(Codec, DepthZeroKeepsGreyFilesGreyAndDepthEightMakesGrey)
 {
     TempFile grey(MakePng(kPattern, 1));

@@ -47,6 +47,7 @@ void CTheDocumentSQL::ResetJobCaches()
     // Job lifecycle and colour profiles
     m_selectedQueue.clear();
     m_colorProfiles.clear();
+    m_aspectRatios.clear();
     m_matches.Reset();
     m_images.Reset();
     m_subjects.Reset(); // the name keys and the ID index last

@@ -253,6 +253,30 @@ public:
     /// The program's default colour space for bitmaps, applied to one type.
     void ApplyDefaultBitmapSpace(int imageType);
 
+    // ---- Image pictures and linked files (DocumentSQL_ImagePictures.cpp, _ImageFiles.cpp)
+    /// A linked image's file: the stored path when it names a file of this system, else its
+    /// file name in the job's image folders (absolute ones, not a bare server), in their order;
+    /// names match without regard to case. Empty when none exists.
+    QString FindImageFile(const QString& path) const;
+    /// FindImageFile of the path, else of its title with the first of "PNG", "JPG", "JPEG"
+    /// (its own extension skipped) that is found; empty when none.
+    QString FindRenamedImageFile(const QString& path) const;
+
+    // ---- Aspect ratios, image trims and head guides (DocumentSQL_AspectRatios.cpp)
+    void SetAspectRatios(int imageType, const AspectRatios& list) override;
+    /// The cached record of the type, read first when it is stale.
+    AspectRatios& AspectRatiosOf(int imageType) const;
+    /// Appends the entries of the type's rows that hold for the scope (inherited rows first,
+    /// flagged `locked`) to `record` and sets its trim and head guides from the job's rows (the
+    /// defaults without a row).
+    void LoadAspectRatios(int imageType, AspectRatios& record, int32_t season, int32_t workspace,
+                          int32_t account, int32_t job) const;
+    /// Writes the record's own entries (inherited ones are skipped for a job) as rows 1..n of
+    /// the scope, removes the rows beyond them, and writes the job's trim and (not for group
+    /// images) head-guide rows, in one transaction.
+    void SaveAspectRatios(int imageType, const AspectRatios& record, int32_t season, int32_t workspace,
+                          int32_t account, int32_t job);
+
 protected:
     // The open job (filled by the job loader).
     int32_t m_jobId = 0;
@@ -301,6 +325,16 @@ private:
     QStringList m_templatePaths;
     // ---- Colour profiles, by image type
     mutable std::map<int, ColorProfileRecord> m_colorProfiles;
+    // ---- Aspect ratios by image type; a new entry is stale and loads on first use
+    struct AspectRatiosEntry
+    {
+        AspectRatios record;
+        bool stale = true;
+    };
+    mutable std::map<int, AspectRatiosEntry> m_aspectRatios;
+    /// Saves the type's record as the job's rows and fires AspectRatiosChangeEvent; after a
+    /// failed save the type reloads on its next use.
+    void StoreJobAspectRatios(int imageType, const AspectRatios& record);
     // ---- Subjects: records, folder links, labels and indexes (DocumentSQL_Subject*.cpp)
 public:
     /// The cached record of a subject, read first when it is not cached. When the job's id list

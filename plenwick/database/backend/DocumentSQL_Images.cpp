@@ -327,11 +327,6 @@ ObjectID CTheDocumentSQL::GetFolderForImage(const ObjectID&) const
 
 // ---- Not written yet
 
-int CTheDocumentSQL::GetDraftSize(int) const
-{
-    NotYetInDatabase("GetDraftSize");
-}
-
 bool CTheDocumentSQL::ReplaceImageBitmap(const ObjectID&, const BitmapPtr&)
 {
     NotYetInDatabase("ReplaceImageBitmap");
