@@ -444,6 +444,8 @@ public:
     {
         return m_images;
     }
+    /// The image of any job of the database whose key is `key`; empty when none.
+    ObjectID FindImageByKeyInAnyJob(const QString& key) const;
     /// Queues a view's crop and scale of an image for the deferred writer.
     void QueueViewCropScale(const ObjectID& image, const ObjectID& viewId, const CropScale& cropScale);
     /// Writes the pending adjustments of the first image (ObjectID order); true while more

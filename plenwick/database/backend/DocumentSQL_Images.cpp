@@ -225,6 +225,13 @@ ObjectID CTheDocumentSQL::FindImageByKey(const QString& key) const
     return FirstId(*statement);
 }
 
+ObjectID CTheDocumentSQL::FindImageByKeyInAnyJob(const QString& key) const
+{
+    auto statement = m_statements->Prepare("SELECT ImageID FROM Images WHERE ImageKey=?", 1);
+    statement->SetParam(0, sql::Value(reinterpret_cast<const char16_t*>(key.utf16())));
+    return FirstId(*statement);
+}
+
 ObjectIDList CTheDocumentSQL::FindImageByFilename(const QString& name, int imageType) const
 {
     auto statement = m_statements->Prepare(

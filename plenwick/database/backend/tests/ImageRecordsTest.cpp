@@ -333,6 +333,9 @@ TEST_F(ImageRecordsTest, FindersAndKeys)
 
     EXPECT_EQ(document->FindImageByKey("KEYAAAAA"), a);
     EXPECT_TRUE(document->FindImageByKey("KEYOTHER").IsEmpty()) << "a key of another job";
+    EXPECT_FALSE(document->FindImageByKeyInAnyJob("KEYOTHER").IsEmpty());
+    EXPECT_EQ(document->JobOfImage(document->FindImageByKeyInAnyJob("KEYOTHER")), other.toInt());
+    EXPECT_TRUE(document->FindImageByKeyInAnyJob("NOSUCHKY").IsEmpty());
     EXPECT_TRUE(document->FindImageByKey("").IsEmpty());
     EXPECT_EQ(document->FindImageByGID("ABCDEFGHIJKLMNOPQRSTUV"), a);
     EXPECT_TRUE(document->FindImageByGID("").IsEmpty());
@@ -398,6 +401,25 @@ TEST_F(ImageRecordsTest, RemovingAnImageForgetsItEverywhere)
     const QByteArray foreign = QByteArray::number(qlonglong(connection->LastInsertId()));
     document->RemoveImage(ObjectID(QString::fromLatin1(foreign)));
     EXPECT_EQ(Count("SELECT COUNT(*) FROM Images WHERE ImageID=" + foreign), 1);
+}
+
+TEST_F(ImageRecordsTest, ARefreshWritesTheQueueThenReadsEverythingAgain)
+{
+    const int32_t job = OpenNewTestJob(*document, *connection, QStringLiteral("refresh"));
+    Run("INSERT INTO Images (JobID,Type,Number) VALUES (" + QByteArray::number(job) + ",-2,1)");
+    const ObjectID id(QString::number(qlonglong(connection->LastInsertId())));
+    document->SetImageRotation(id, 40);
+    EXPECT_EQ(document->GetImageCount(IndividualImageType), 1);
+    Run("INSERT INTO Images (JobID,Type,Number,IsOff) VALUES (" + QByteArray::number(job) + ",-2,0,1)");
+    const ObjectID added(QString::number(qlonglong(connection->LastInsertId())));
+    Run("UPDATE Images SET IsTagged=1 WHERE ImageID=" + id.Text().toLatin1());
+    EXPECT_FALSE(document->IsImageTagged(id)) << "cached";
+    document->RefreshFile();
+    EXPECT_EQ(Scalar("SELECT Rotate FROM Images WHERE ImageID=" + id.Text().toLatin1()), "40");
+    EXPECT_EQ(document->GetImages(IndividualImageType), (ObjectIDList{added, id}));
+    EXPECT_TRUE(document->IsImageTagged(id));
+    EXPECT_EQ(document->GetImageRotation(id), 40);
+    document->Close();
 }
 
 TEST_F(ImageRecordsTest, RemovingCarriesTheFormerNumberInBothImageEvents)
