@@ -204,6 +204,8 @@ PW_DOCUMENT_ID_EVENT(ImageCropScaleChangeEvent, ImageViewEvent)
 PW_DOCUMENT_ID_EVENT(ImageViewChangeEvent, ImageViewEvent)
 
 PW_DOCUMENT_EVENT(ImageViewsChangeEvent, Event)
+/// The program-wide preview size of an image type changed.
+PW_DOCUMENT_EVENT(ImageDraftSizeChanged, Event)
 PW_DOCUMENT_EVENT(ImageImportStartEvent, Event)
 PW_DOCUMENT_EVENT(ImageMultipleBeginEvent, Event)
 PW_DOCUMENT_EVENT(ImageMultipleEndEvent, Event)

@@ -54,3 +54,10 @@ QString StripDotPrefix(const QString& path)
         ++end;
     return path.mid(end);
 }
+
+bool IsWindowsOnlyPath(const QString& path)
+{
+    const bool drive = path.size() >= 2 && path.at(0).isLetter() && path.at(0).unicode() < 128 &&
+                       path.at(1) == QLatin1Char(':');
+    return drive || (path.size() > 1 && IsSeparator(path.at(0)) && IsSeparator(path.at(1)));
+}

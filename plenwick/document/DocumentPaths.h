@@ -19,3 +19,6 @@ bool IsUncServerOnly(const QString& path);
 /// Removes a leading "." that is followed by the end or by separators, with all those
 /// separators: "." and ".\" give "", ".\\name" gives "name"; "..\name" and ".name" stay.
 QString StripDotPrefix(const QString& path);
+/// True for a path that only a Windows system can reach: a drive letter and ":" ("C:\x",
+/// "C:x") or two leading separators (a server share).
+bool IsWindowsOnlyPath(const QString& path);

@@ -4,49 +4,8 @@
 
 #include "plenwick/app/settings/Options.h"
 #include "plenwick/document/DocumentPaths.h"
+#include "plenwick/document/LinkedFileSearch.h"
 #include "shared/foundation/PathFunctions.h"
-
-#include <QDir>
-#include <QFileInfo>
-
-namespace
-{
-bool IsSeparator(QChar c)
-{
-    return c == QLatin1Char('/') || c == QLatin1Char('\\');
-}
-
-bool HasDriveLetter(const QString& path)
-{
-    return path.size() >= 2 && path.at(0).isLetter() && path.at(0).unicode() < 128 &&
-           path.at(1) == QLatin1Char(':');
-}
-
-// A path written by a Windows build ("C:\...", "\\server\..."), which never exists here.
-bool IsWindowsOnlyPath(const QString& path)
-{
-    return HasDriveLetter(path) || (path.size() > 1 && IsSeparator(path.at(0)) && IsSeparator(path.at(1)));
-}
-
-// The existing file at `path`, or a file of its folder whose name equals its name ignoring
-// case; empty when neither exists.
-QString ExistingFile(const QString& path)
-{
-    const QFileInfo exact(ToSystemPath(path));
-    if (exact.isFile())
-        return exact.filePath();
-    const QString name = exact.fileName();
-    if (name.isEmpty())
-        return {};
-    const QDir folder(exact.absolutePath());
-    for (const QString& entry : folder.entryList(QDir::Files | QDir::Hidden))
-    {
-        if (entry.compare(name, Qt::CaseInsensitive) == 0)
-            return folder.filePath(entry);
-    }
-    return {};
-}
-} // namespace
 
 // The existing file a graphic's name stands for: the name itself when it is an absolute
 // path here, else in the "Graphics" search folders ("@+" is the job's title, "@\" the
@@ -59,7 +18,7 @@ QString CTheDocumentZQB::FindGraphicFile(const QString& name) const
         return {};
     if (IsAbsolutePath(name) && !IsWindowsOnlyPath(name))
     {
-        const QString found = ExistingFile(name);
+        const QString found = FindExistingFileIgnoringCase(name);
         if (!found.isEmpty())
             return found;
     }
@@ -100,7 +59,7 @@ QString CTheDocumentZQB::FindGraphicFile(const QString& name) const
                     continue; // an untitled job has no folder to be relative to
                 entry = CombinePath(folder, StripDotPrefix(entry));
             }
-            const QString found = ExistingFile(CombinePath(entry, candidate));
+            const QString found = FindExistingFileIgnoringCase(CombinePath(entry, candidate));
             if (!found.isEmpty())
                 return found;
         }
@@ -109,7 +68,7 @@ QString CTheDocumentZQB::FindGraphicFile(const QString& name) const
         for (const QString& place : {folder, CombinePath(folder, title + QStringLiteral("#graphics")),
                                      CombinePath(folder, title + QStringLiteral("#images"))})
         {
-            const QString found = ExistingFile(CombinePath(place, candidate));
+            const QString found = FindExistingFileIgnoringCase(CombinePath(place, candidate));
             if (!found.isEmpty())
                 return found;
         }

@@ -44,6 +44,8 @@ void CTheDocumentSQL::ResetJobCaches()
     m_fullMaskImageCache.Clear();
     m_backgroundScreen.Clear();
     m_backgroundFull.Clear();
+    m_backgroundCaches.Reset();
+    m_graphicCaches.Reset();
     // Job lifecycle and colour profiles
     m_selectedQueue.clear();
     m_colorProfiles.clear();

@@ -6,6 +6,7 @@
 #include "plenwick/database/backend/CodeCache.h"
 #include "plenwick/database/backend/ImageRecordCache.h"
 #include "plenwick/database/backend/MatchCache.h"
+#include "plenwick/database/backend/PictureCaches.h"
 #include "plenwick/database/backend/ScopeFilter.h"
 #include "plenwick/database/backend/StatementCache.h"
 #include "plenwick/database/backend/SubjectCaches.h"
@@ -214,6 +215,11 @@ public:
     /// The job of an image or a subject in the whole database; 0 when none.
     int32_t JobOfImage(const ObjectID& imageId) const;
     int32_t JobOfSubject(const ObjectID& subjectId) const;
+    /// Shows the preview sizes of the image type; for OK the chosen size is applied.
+    bool EditImagePreviews(int imageType) override;
+    /// Makes `size` (KiB, 0 the thumbnail) the program-wide preview size of the image type;
+    /// when it changed, the image cache is emptied and ImageDraftSizeChanged fires.
+    void ChangeImagePreviewSize(int size, int imageType);
 
     // ---- Job folder lists (DocumentSQL_FilePaths.cpp)
     /// Reads the Paths rows of the job's scope into the job's four folder lists and the job's
@@ -468,4 +474,44 @@ private:
     PoseSet PosesInUse(const char* statement, PoseSet& poses, bool& stale) const;
 
     mutable ImageRecordCache m_images;
+
+    // ---- Backgrounds and graphics (DocumentSQL_Backgrounds.cpp, DocumentSQL_Graphics.cpp,
+    // DocumentSQL_PicturesAuxiliary.cpp)
+public:
+    /// A key of the job gives its graphic as stored (quality 0) or at full resolution; any
+    /// other name is a graphic file found by name.
+    GraphicValue GetGraphic(const QString& key, int quality) override;
+    /// Every key of the job with its background, loaded once and kept up to date by
+    /// AddBackground.
+    BackgroundKeyMap GetBackgroundKeyMap() const;
+    /// The cached entry, else the row (an id without a row gives an empty entry); with the
+    /// picture the entry is cached.
+    BackgroundEntry GetBackgroundEntry(const ObjectID& id, bool withoutPicture) const;
+    /// The full picture from the auxiliary store; null without a store or a copy there.
+    BitmapPtr LoadBackgroundFromAuxiliary(const ObjectID& id) const;
+    /// The picture of the row's Source file, else of its file name in the background folders;
+    /// CMyException E_CANNOT_FIND_IMAGE_FILE, or E_CANNOT_OPEN_IMAGE_FILE for a found file
+    /// that does not load.
+    BitmapPtr LoadBackgroundFromFile(const ObjectID& id) const;
+    /// The job's graphic keys in id order without repeats.
+    const QStringList& GetGraphicKeyList() const;
+    /// Graphic key -> GraphicID.
+    const std::map<QString, QString>& GetGraphicIdMap() const;
+    bool IsGraphicKey(const QString& key) const;
+    /// The graphic as the job database holds it, with its Source as first text; cached.
+    NamedGraphicValue GetGraphicRecord(const QString& key) const;
+    /// The full graphic from the auxiliary store; empty without a store or a copy there.
+    GraphicValue LoadGraphicFromAuxiliary(const QString& key) const;
+    /// The graphic read from its source file; empty when it has none or it is not found.
+    GraphicValue LoadGraphicFromFile(const QString& key) const;
+    /// The file a graphic's source names: in the graphic folders, else as an image file.
+    QString ResolveGraphicPath(const QString& source) const;
+
+private:
+    void StoreBackgroundInAuxiliary(const ObjectID& id, const QString& code, jvxImage::IBitmap* picture);
+    void StoreGraphicInAuxiliary(const QString& id, jvxImage::IBitmap* bitmap, const QByteArray& vector,
+                                 jvxImage::IBitmap* mask);
+
+    mutable BackgroundCaches m_backgroundCaches;
+    mutable GraphicCaches m_graphicCaches;
 };

@@ -238,7 +238,7 @@ void CTheDocumentSQL::ApplyDefaultDetailValues()
             if (bitmap->LoadFile(reinterpret_cast<const OLECHAR*>(systemPath.utf16()), 0) != S_OK)
                 continue;
             const QString graphicKey =
-                AddGraphic(GraphicValue::kBitmap, bitmap, nullptr, 0, BitmapPtr(), field.valueText);
+                AddGraphic(GraphicValue::kBitmap, bitmap, nullptr, -1, BitmapPtr(), field.valueText);
             Variant value(graphicKey.toStdU16String());
             SetFileDetail(field.key, value);
             continue;

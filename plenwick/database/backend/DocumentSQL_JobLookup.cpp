@@ -2,6 +2,7 @@
 // images and subjects across all jobs of the database.
 #include "plenwick/database/backend/DocumentSQL.h"
 
+#include "plenwick/app/settings/Options.h"
 #include "plenwick/database/DatabaseJobPath.h"
 #include "plenwick/database/MySql.h"
 #include "plenwick/database/SqlServer.h"
@@ -173,4 +174,23 @@ bool CTheDocumentSQL::LookupSubject(QWidget*)
     if (!ui.FindSubject(Server(), id))
         return false;
     return GoToSubject(ObjectID(id));
+}
+
+bool CTheDocumentSQL::EditImagePreviews(int imageType)
+{
+    int size = 0;
+    if (!GetSqlJobUi().ChooseImagePreviewSize(imageType, size))
+        return false;
+    ChangeImagePreviewSize(size, imageType);
+    return true;
+}
+
+void CTheDocumentSQL::ChangeImagePreviewSize(int size, int imageType)
+{
+    Options& options = GetOptions();
+    if (options.GetImageSizeBudget(imageType) == size)
+        return;
+    options.SetImageSizeBudget(imageType, size);
+    m_imageCache.Clear();
+    FireEvent(ImageDraftSizeChanged());
 }
