@@ -1,5 +1,6 @@
 // Benchmarks of the job file on a generated job of 3,000 images with previews: opening (the
-// image records and lists included), saving after one image record changed, and compacting,
+// image records and lists included; with the peak memory it takes), saving after one image
+// record changed, and compacting,
 // each reported beside plain I/O of the file's bytes (counter "x_plain": the time of one
 // operation divided by the time of reading, writing, or reading and writing the whole file).
 #include "plenwick/jobfile/DocumentZQB.h"
@@ -20,8 +21,11 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <functional>
+#include <malloc.h>
 #include <memory>
 #include <unistd.h>
 #include <vector>
@@ -77,6 +81,32 @@ void WriteWhole(const QString& path, const std::vector<char>& block)
         done += static_cast<size_t>(n);
     ::fsync(fd);
     ::close(fd);
+}
+
+// A figure of /proc/self/status in bytes ("VmRSS:", "VmHWM:"), 0 where there is none.
+double StatusBytes(const char* name)
+{
+    std::FILE* file = std::fopen("/proc/self/status", "r");
+    if (!file)
+        return 0;
+    char line[256];
+    double kib = 0;
+    const size_t length = std::strlen(name);
+    while (std::fgets(line, sizeof line, file))
+        if (std::strncmp(line, name, length) == 0)
+            kib = std::atof(line + length);
+    std::fclose(file);
+    return kib * 1024;
+}
+
+// Starts the peak resident size again from the present one.
+void ResetPeakMemory()
+{
+    if (std::FILE* file = std::fopen("/proc/self/clear_refs", "w"))
+    {
+        std::fputs("5", file);
+        std::fclose(file);
+    }
 }
 
 // The best of five runs, in seconds.
@@ -178,16 +208,23 @@ void BM_Open(benchmark::State& state)
 {
     Fixture& f = GetFixture();
     double seconds = 0;
+    double peak = 0;
     for (auto _ : state)
     {
         CTheDocumentZQB doc(nullptr);
+        malloc_trim(0); // give freed memory back, so what the open takes shows in the resident size
+        ResetPeakMemory();
+        const double before = StatusBytes("VmRSS:");
         const auto start = Clock::now();
         doc.OpenFile(f.path, 0);
         benchmark::DoNotOptimize(doc.GetImageCount(IndividualImageType));
         seconds += std::chrono::duration<double>(Clock::now() - start).count();
+        peak = std::max(peak, StatusBytes("VmHWM:") - before);
         doc.Close();
     }
     Report(state, f, seconds, f.plainRead);
+    // What opening the job added to the peak resident size, against the file's size.
+    state.counters["x_peak_memory"] = peak / static_cast<double>(f.block.size());
 }
 
 void BM_SaveAfterOneImageChange(benchmark::State& state)

@@ -1,12 +1,20 @@
 // Benchmarks of the details of a job file on a generated job of 5,000 subjects in 200 folders
-// and 500 families: opening the job, and saving it after one change.
+// and 500 families: opening the job against a plain read of the file, saving it after one
+// change, and the file's size after 100 such saves against its compacted size.
 #include "plenwick/jobfile/DocumentZQB.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
+#include <fcntl.h>
 #include <memory>
+#include <unistd.h>
+#include <vector>
 
 namespace
 {
@@ -14,11 +22,33 @@ constexpr int kFolders = 200;
 constexpr int kSubjects = 5000;
 constexpr int kFamilies = 500;
 
+using Clock = std::chrono::steady_clock;
+
 struct Fixture
 {
     QTemporaryDir dir;
     QString path;
+    double plainRead = 0; // seconds, best of five
 };
+
+// Reads the whole file with plain system calls; the best of five runs in seconds.
+double PlainRead(const QString& path)
+{
+    std::vector<char> block(static_cast<size_t>(QFileInfo(path).size()));
+    double best = 1e9;
+    for (int i = 0; i < 5; ++i)
+    {
+        const auto start = Clock::now();
+        const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY);
+        size_t done = 0;
+        ssize_t n = 0;
+        while (done < block.size() && (n = ::read(fd, block.data() + done, block.size() - done)) > 0)
+            done += static_cast<size_t>(n);
+        ::close(fd);
+        best = std::min(best, std::chrono::duration<double>(Clock::now() - start).count());
+    }
+    return best;
+}
 
 DetailsFields SubjectFields()
 {
@@ -71,6 +101,7 @@ Fixture& GetFixture()
         }
         doc.Save();
         doc.Close();
+        f->plainRead = PlainRead(f->path);
         return f;
     }();
     return *fixture;
@@ -79,14 +110,18 @@ Fixture& GetFixture()
 void BM_OpenJob(benchmark::State& state)
 {
     Fixture& f = GetFixture();
+    double seconds = 0;
     for (auto _ : state)
     {
         CTheDocumentZQB doc(nullptr);
+        const auto start = Clock::now();
         if (!doc.OpenFile(f.path, 0))
             state.SkipWithError("open failed");
         benchmark::DoNotOptimize(doc.GetSubjects().size());
+        seconds += std::chrono::duration<double>(Clock::now() - start).count();
         doc.Close();
     }
+    state.counters["x_plain"] = seconds / static_cast<double>(state.iterations()) / f.plainRead;
 }
 BENCHMARK(BM_OpenJob)->Unit(benchmark::kMillisecond);
 
@@ -106,6 +141,42 @@ void BM_SaveAfterOneChange(benchmark::State& state)
     doc.Close();
 }
 BENCHMARK(BM_SaveAfterOneChange)->Unit(benchmark::kMillisecond);
+
+// 100 saves of one change each on a copy of the job, then the file's size against the size of
+// the same job compacted.
+void BM_HundredSaves(benchmark::State& state)
+{
+    Fixture& f = GetFixture();
+    const QString copy = f.dir.filePath(QStringLiteral("saved.zqb"));
+    const QString compacted = f.dir.filePath(QStringLiteral("compacted.zqb"));
+    double grown = 0;
+    double compact = 0;
+    for (auto _ : state)
+    {
+        QFile::remove(copy);
+        QFile::remove(compacted);
+        QFile::copy(f.path, copy);
+        CTheDocumentZQB doc(nullptr);
+        doc.OpenFile(copy, 0);
+        const ObjectID subject = doc.GetSubjects().first();
+        for (int n = 1; n <= 100; ++n)
+        {
+            doc.SetSubjectLabel(subject, QStringLiteral("Changed %1").arg(n));
+            if (!doc.Save())
+                state.SkipWithError("save failed");
+        }
+        doc.Close();
+        grown = static_cast<double>(QFileInfo(copy).size());
+        QFile::copy(copy, compacted);
+        CTheDocumentZQB again(nullptr);
+        again.OpenFile(compacted, 0);
+        again.CloseAndCompact();
+        compact = static_cast<double>(QFileInfo(compacted).size());
+    }
+    state.counters["file_MB"] = grown / 1e6;
+    state.counters["x_compacted"] = grown / compact;
+}
+BENCHMARK(BM_HundredSaves)->Unit(benchmark::kMillisecond)->Iterations(1);
 } // namespace
 
 BENCHMARK_MAIN();
