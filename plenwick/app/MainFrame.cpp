@@ -94,6 +94,22 @@ void SetPrompts(QMenu* menu)
     }
 }
 
+// A job's name in at most `length` characters: a long path keeps its file name and the start
+// of its folders ("/studio/.../Spring.zqb"); a database reference is cut at the end.
+QString AbbreviatedJobName(const QString& name, int length)
+{
+    if (name.size() <= length)
+        return name;
+    const int slash = name.lastIndexOf(QLatin1Char('/'));
+    if (name.startsWith(QLatin1String("SQL:")) || slash < 0)
+        return name.left(length - 3) + QStringLiteral("...");
+    const QString file = name.mid(slash + 1);
+    const int keep = length - int(file.size()) - 5;
+    if (keep <= 0)
+        return file.size() <= length ? file : file.left(length - 3) + QStringLiteral("...");
+    return name.left(keep) + QStringLiteral("/.../") + file;
+}
+
 // Resource ids of the mode frames, in mode order.
 constexpr UINT ModeMenuIds[5] = {510, 511, 720, 537, 512};
 } // namespace
@@ -270,11 +286,18 @@ bool CMainFrame_School::SwitchMode(int mode)
             help.erase(help.begin());
     }
     menuBar()->clear();
+    m_recentItems.clear();
+    m_fileMenu = nullptr;
     for (const MenuItem& popup : m_menu)
     {
         QMenu* menu = menuBar()->addMenu(popup.text);
         m_router.BuildMenu(menu, popup.items);
         SetPrompts(menu);
+        if (!m_fileMenu)
+        {
+            m_fileMenu = menu;
+            connect(menu, &QMenu::aboutToShow, this, [this] { UpdateRecentFileItems(); });
+        }
     }
 
     for (QShortcut* shortcut : m_shortcuts)
@@ -400,6 +423,48 @@ void CMainFrame_School::OnManual()
         return;
     }
     GetUiServices().OpenDocument(m_manualPath);
+}
+
+QStringList CMainFrame_School::UpdateRecentFileItems()
+{
+    QStringList texts;
+    if (!m_fileMenu)
+        return texts;
+    for (QAction* item : m_recentItems)
+        delete item;
+    m_recentItems.clear();
+    QAction* exitItem = nullptr;
+    for (QAction* action : m_fileMenu->actions())
+        if (!action->isSeparator() && action->data().isValid() && action->data().toUInt() == C::Exit)
+            exitItem = action;
+    const QStringList& entries = m_app.RecentFiles().Entries();
+    if (!exitItem || entries.isEmpty())
+        return texts;
+    for (int i = 0; i < entries.size(); ++i)
+    {
+        const QString text = QStringLiteral("&%1 %2").arg(i + 1).arg(AbbreviatedJobName(entries[i], 30));
+        auto* item = new QAction(text, m_fileMenu);
+        m_fileMenu->insertAction(exitItem, item);
+        connect(item, &QAction::triggered, this, [this, i] { OpenRecentFile(i); });
+        item->setEnabled(!m_busy && !m_document.IsBusy());
+        m_recentItems.push_back(item);
+        texts << text;
+    }
+    auto* separator = new QAction(m_fileMenu);
+    separator->setSeparator(true);
+    m_fileMenu->insertAction(exitItem, separator);
+    m_recentItems.push_back(separator);
+    return texts;
+}
+
+void CMainFrame_School::OpenRecentFile(int index)
+{
+    const QStringList& entries = m_app.RecentFiles().Entries();
+    if (index < 0 || index >= entries.size() || m_document.IsBusy())
+        return;
+    const QString path = entries[index];
+    if (!m_commands.OpenDocumentFile(path))
+        m_app.RecentFiles().Remove(path);
 }
 
 void CMainFrame_School::SetBusy(bool busy)

@@ -11,6 +11,7 @@
 #include "shared/window/Wnd.h"
 
 #include <QMainWindow>
+#include <QPointer>
 
 #include <array>
 #include <functional>
@@ -18,6 +19,8 @@
 
 class CTheDocument;
 class CVeltraneApp;
+class QAction;
+class QMenu;
 class QShortcut;
 
 /// Removes from the File popup (the first popup of `menu`) what the job types do not offer,
@@ -80,6 +83,11 @@ public:
     void SetServices(MainFrameServices services) { m_services = std::move(services); }
     /// A template folder changed: the rescan follows 1000 ms after the last change.
     void OnDesignFolderChanged();
+    /// Puts the recent-files list into the File menu, before "E&xit" (done before it shows);
+    /// the texts of the items, in order.
+    QStringList UpdateRecentFileItems();
+    /// Opens the recent file of the index (0-3); an entry that does not open leaves the list.
+    void OpenRecentFile(int index);
 
     bool OnCmdMsg(UINT id, CCmdUI* update) override;
     int OnEvent(EventSource* source, const Event* event) override;
@@ -110,4 +118,6 @@ private:
     bool m_quickStartExists = false;
     QString m_manualPath;
     UINT_PTR m_rescanTimer = 0;
+    QPointer<QMenu> m_fileMenu;
+    std::vector<QAction*> m_recentItems;
 };

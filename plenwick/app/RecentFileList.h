@@ -15,6 +15,8 @@ public:
     /// goes in unchanged; the first equal entry (case-sensitive) among the first three is moved
     /// up, else the last entry drops out.
     void Add(const QString& name);
+    /// Takes an entry out (one that did not open).
+    void Remove(const QString& name) { m_entries.removeAll(name); }
     /// Reads the list ("File%d"; empty entries are not kept).
     void ReadList();
     /// Writes the list; the values of entries that are gone are deleted.

@@ -29,6 +29,16 @@
 namespace
 {
 CVeltraneApp* g_app = nullptr;
+QSize g_screenSizeForTesting;
+
+// The primary screen's available size.
+QSize ScreenSize()
+{
+    if (!g_screenSizeForTesting.isEmpty())
+        return g_screenSizeForTesting;
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? screen->availableSize() : QSize();
+}
 
 // "-x" and "/x" are switches; on Linux an argument that starts with "/" and holds another "/"
 // is an absolute path, not a switch.
@@ -128,6 +138,11 @@ CVeltraneApp::~CVeltraneApp()
         g_app = nullptr;
 }
 
+void CVeltraneApp::SetScreenSizeForTesting(const QSize& size)
+{
+    g_screenSizeForTesting = size;
+}
+
 void CVeltraneApp::Step(const QString& name)
 {
     m_trace.push_back(name);
@@ -139,9 +154,8 @@ bool CVeltraneApp::InitInstance(const QStringList& arguments)
     std::setlocale(LC_COLLATE, "");
 
     Step(QStringLiteral("screen"));
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
+    if (const QSize size = ScreenSize(); size.isValid())
     {
-        const QSize size = screen->availableSize();
         if (size.width() < 800 || size.height() < 600)
         {
             GetUiServices().MessageBox(

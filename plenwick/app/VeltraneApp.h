@@ -9,6 +9,7 @@
 #include "shared/window/Wnd.h"
 
 #include <QObject>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 
@@ -62,6 +63,10 @@ public:
 
     /// The start-up and exit steps taken, in order (for the tests and the debug lines).
     const std::vector<QString>& Trace() const { return m_trace; }
+
+    /// The screen size the start-up check reads (tests; an empty size goes back to the primary
+    /// screen's available size).
+    static void SetScreenSizeForTesting(const QSize& size);
 
     static QString DialogFontName() { return QStringLiteral("MS Shell Dlg 2"); }
 

@@ -107,6 +107,36 @@ TEST_F(ShellFrameTest, ProgramWideCommandsRunTheirWindowsAndAreGrayWithoutThem)
     EXPECT_TRUE(Frame().UpdateCommand(C::Exit).m_enabled);
 }
 
+TEST_F(ShellFrameTest, TheRecentFilesStandBeforeExitAndOpenTheirJobs)
+{
+    const QString spring = MakeJob("Spring.zqb");
+    const QString gone = jobDir.filePath(QStringLiteral("Gone.zqb"));
+    const QString longName = QStringLiteral("/studio/jobs/2026/autumn/Lincoln Elementary.zqb");
+    app->RecentFiles().Add(longName);
+    app->RecentFiles().Add(gone);
+    app->RecentFiles().Add(spring);
+    const QStringList items = Frame().UpdateRecentFileItems();
+    ASSERT_EQ(items.size(), 3);
+    EXPECT_TRUE(items[0].startsWith("&1 ") && items[0].endsWith("/Spring.zqb")) << items[0].toStdString();
+    EXPECT_LE(items[0].size(), 33);
+    EXPECT_EQ(items[2], QStringLiteral("&3 /st/.../Lincoln Elementary.zqb"));
+    // A job that does not open gives the job file's message and leaves the list.
+    ui.ExpectMessageBox(IDOK);
+    Frame().OpenRecentFile(1);
+    ui.Verify();
+    EXPECT_EQ(app->RecentFiles().Entries(), (QStringList{spring, longName}));
+    Frame().OpenRecentFile(0);
+    EXPECT_EQ(app->GetDocument()->GetPathName(), spring);
+    EXPECT_EQ(Frame().windowTitle(), QStringLiteral("Plenwick - Spring.zqb"));
+    // The items stand directly before Exit, with a separator of their own after them.
+    Frame().UpdateRecentFileItems();
+    const QList<QAction*> file = Frame().menuBar()->actions().front()->menu()->actions();
+    ASSERT_GE(file.size(), 4);
+    EXPECT_EQ(file.back()->data().toUInt(), C::Exit);
+    EXPECT_TRUE(file[file.size() - 2]->isSeparator());
+    EXPECT_TRUE(file[file.size() - 3]->text().startsWith("&2 "));
+}
+
 TEST_F(ShellFrameTest, AboutShowsTheSplashWindowUntilAKey)
 {
     CSplashWnd::SetPicture(QImage(480, 300, QImage::Format_RGB32));

@@ -89,6 +89,28 @@ TEST_F(ShellTest, TheSplashWindowWaitsForTheMainFrameAndClosesAfterItsTime)
     EXPECT_TRUE(Frame().isVisible());
 }
 
+TEST_F(ShellTest, AScreenSmallerThan800By600EndsTheStartUp)
+{
+    struct Case
+    {
+        QSize screen;
+        bool starts;
+    };
+    SetJobTypes(3);
+    for (const Case c : {Case{{799, 600}, false}, Case{{800, 599}, false}, Case{{800, 600}, true}})
+    {
+        CVeltraneApp::SetScreenSizeForTesting(c.screen);
+        if (!c.starts)
+            ui.ExpectMessageBox(IDOK, QStringLiteral("Screen area must be at least 800x600 pixels for this "
+                                                     "application to run. You can adjust this under display "
+                                                     "properties in Control Panel."));
+        EXPECT_EQ(Start({}), c.starts) << c.screen.width() << "x" << c.screen.height();
+        ui.Verify();
+        EXPECT_EQ(app->GetMainFrame() != nullptr, c.starts);
+    }
+    CVeltraneApp::SetScreenSizeForTesting(QSize());
+}
+
 TEST_F(ShellTest, TheControlsWindowClassesAreRegisteredAtStartUp)
 {
     SetJobTypes(3);
