@@ -111,6 +111,39 @@ TEST_F(ShellTest, AScreenSmallerThan800By600EndsTheStartUp)
     CVeltraneApp::SetScreenSizeForTesting(QSize());
 }
 
+TEST_F(ShellTest, IdlePassesFireIdleTimeAndTheIdleTimerBringsThemBack)
+{
+    SetJobTypes(3);
+    ASSERT_TRUE(Start({}));
+    struct IdleSink : EventSink
+    {
+        std::vector<long> counts;
+        int moreWanted = 0;
+        int OnEvent(EventSource*, const Event* event) override
+        {
+            if (const auto* idle = dynamic_cast<const IdleTimeEvent*>(event))
+            {
+                counts.push_back(idle->Count());
+                if (moreWanted > 0 && moreWanted--)
+                    idle->RequestMoreIdle();
+            }
+            return 0;
+        }
+    } sink;
+    RunIdle();
+    app->Connect(&sink);
+    sink.moreWanted = 2;
+    AdvanceTime(250); // the idle timer: idle processing starts again without other input
+    EXPECT_EQ(RunIdle(), 3);
+    EXPECT_EQ(sink.counts, (std::vector<long>{0, 1, 2}));
+    EXPECT_EQ(RunIdle(), 0); // exhausted until input or the timer
+    AdvanceTime(249);
+    EXPECT_EQ(RunIdle(), 0);
+    AdvanceTime(1);
+    EXPECT_EQ(RunIdle(), 1);
+    app->Disconnect(&sink);
+}
+
 TEST_F(ShellTest, TheControlsWindowClassesAreRegisteredAtStartUp)
 {
     SetJobTypes(3);
