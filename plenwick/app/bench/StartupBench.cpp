@@ -1,13 +1,14 @@
 // Start-up time of the main program to its first idle moment (the event loop about to wait after
 // the main window was painted on the screen), against a bare Qt program that shows one main
 // window the same way, as a ratio. Both run in this process, each start of the program on a fresh
-// profile and a new untitled job file; the median of the runs is reported. Run it on a display
-// (Xvfb) for figures that include the window system's round trips.
+// profile and a new untitled job file, without the splash window's 3000 ms; the median of the runs is
+// reported. Run it on a display (Xvfb) for figures that include the window system's round trips.
 //
 //   plenwick_app_startup_bench [runs]     (QT_QPA_PLATFORM as the caller sets it)
 #include "platform/win/RegistryStore.h"
 #include "plenwick/app/MainFrame.h"
 #include "plenwick/app/VeltraneApp.h"
+#include "plenwick/app/dialogs/SplashWnd.h"
 #include "plenwick/document/TheDocument.h"
 #include "shared/window/Application.h"
 
@@ -110,6 +111,8 @@ double MedianMs(const std::function<qint64()>& run, int runs)
 int main(int argc, char** argv)
 {
     WindowApplication qtApp(argc, argv);
+    // Without the splash window, whose 3000 ms the start-up would otherwise wait.
+    CSplashWnd::SetPicture(QImage());
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 15;
     // One warm-up of each, so that fonts, styles and plugins are loaded for both.
     BareWindow();
