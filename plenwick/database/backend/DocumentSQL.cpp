@@ -52,6 +52,9 @@ void CTheDocumentSQL::ResetJobCaches()
     m_aspectRatios.clear();
     m_matches.Reset();
     m_images.Reset();
+    m_details.Reset();
+    m_folders.Reset();
+    m_families.Reset();
     m_subjects.Reset(); // the name keys and the ID index last
 }
 

@@ -4,6 +4,9 @@
 #pragma once
 
 #include "plenwick/database/backend/CodeCache.h"
+#include "plenwick/database/backend/DetailsCaches.h"
+#include "plenwick/database/backend/FamilyCaches.h"
+#include "plenwick/database/backend/FolderCaches.h"
 #include "plenwick/database/backend/ImageRecordCache.h"
 #include "plenwick/database/backend/MatchCache.h"
 #include "plenwick/database/backend/PictureCaches.h"
@@ -23,6 +26,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <utility>
@@ -377,6 +381,65 @@ private:
     void WriteSubjectColumns(const ObjectID& subject, const DetailColumns& split);
 
     mutable SubjectCaches m_subjects;
+
+    // ---- Detail fields and the job's values and tags (DocumentSQL_Details.cpp)
+public:
+    using DetailsFieldsDialog = std::function<bool(QWidget* parent, DetailsSetup& setup)>;
+    /// The "Detail Fields" dialog that EditDetailsSetup runs on copies of the setup; without one
+    /// EditDetailsSetup answers false.
+    static void SetDetailsFieldsDialog(DetailsFieldsDialog dialog);
+    /// The job's setup, read first (five lists and four tag sets) when it is stale.
+    const DetailsSetup& EnsureDetailsSetup() const;
+    /// Replaces `fields` (and fills `tags` when given) from the definitions and tag rows of the
+    /// scope of the four ids (0: none); the more specific of two fields of one name wins.
+    void LoadFieldSet(DetailsFields& fields, DetailsTags* tags, int16_t fieldSet, int32_t season,
+                      int32_t workspace, int32_t account, int32_t job) const;
+    /// Stores the job-scope definitions of the list in one transaction; any other scope is
+    /// refused with std::invalid_argument.
+    void SaveDetailFields(const DetailsFields& fields, int16_t fieldSet, int32_t season, int32_t workspace,
+                          int32_t account, int32_t job);
+    /// Stores the job's tag row of a kind, or removes it when the tags are the defaults.
+    void SaveTagSet(const DetailsTags& tags, int16_t fieldSet, int32_t season, int32_t workspace,
+                    int32_t account, int32_t job);
+    /// The setup of the definitions made for all jobs, read once per run through this connection.
+    const DetailsSetup& GetDefaultDetailsSetup() const;
+    /// A kind's fields split over `values` (every field with `allFields`, else those with a value).
+    DetailColumns FileDetailColumns(const DetailsValues& values, bool allFields) const;
+    DetailColumns FolderDetailColumns(const DetailsValues& values, bool allFields) const;
+    DetailColumns FamilyDetailColumns(const DetailsValues& values, bool allFields) const;
+    /// The job's values and tags, read first when stale.
+    const DetailsCaches& EnsureJobDetails() const;
+
+private:
+    void StoreFieldList(const DetailsFields& fields, int16_t fieldSet);
+    mutable DetailsCaches m_details;
+
+    // ---- Folders (DocumentSQL_Folders.cpp)
+public:
+    /// The cached record of a folder, read first when it is not cached (an id without a row is
+    /// cached as a record that holds only its id).
+    const FolderRecord& LoadFolderRecord(const ObjectID& folder) const;
+
+private:
+    const std::vector<ObjectID>& FolderIdVector() const;
+    /// Forgets everything cached about a deleted folder, here and in the subject, family and
+    /// match caches.
+    void ForgetDeletedFolder(const ObjectID& folder);
+    mutable FolderCaches m_folders;
+
+    // ---- Families and family sets (DocumentSQL_Families*.cpp)
+public:
+    /// The cached record of a family, read first when it is not cached.
+    const FamilyRecord& LoadFamilyRecord(const ObjectID& family) const;
+    /// Empties the families' ID index; it is built again on the next lookup.
+    void ResetFamilyIdIndex();
+
+private:
+    const std::map<ObjectID, FamilySetRecord, ObjectIDLess>& LoadFamilySets() const;
+    const std::vector<ObjectID>& FamilyIdVector() const;
+    /// The family's links in the home-folder caches follow a new home folder.
+    void NoteFamilyHomeFolder(const ObjectID& family, const ObjectID& folder);
+    mutable FamilyCaches m_families;
 
     // ---- Matches: the match cache, its writes and the shifts (DocumentSQL_Matches*.cpp)
 public:

@@ -1,84 +1,523 @@
-// The details operations of the database back end that are not written yet: each
-// throws E_NOTIMPL naming itself.
+// CTheDocumentSQL: the detail setup of a database job (field definitions from Fields merged over
+// their scopes, tag sets from AsTags), the "Detail Fields" dialog, and the job's own detail values
+// and tags.
 #include "plenwick/database/backend/DocumentSQL.h"
-#include "plenwick/database/backend/DocumentSQLInternal.h"
+
+#include "plenwick/database/SqlServer.h"
+#include "plenwick/document/DocumentEvents.h"
+
+#include <stdexcept>
+
+namespace
+{
+CTheDocumentSQL::DetailsFieldsDialog& FieldsDialog()
+{
+    static CTheDocumentSQL::DetailsFieldsDialog dialog;
+    return dialog;
+}
+
+// The tag set of a kind without a row of its own: every part takes the program's default.
+DetailsTags DefaultTags()
+{
+    DetailsTags tags;
+    for (int i = 0; i < DetailsTags::kPartCount; ++i)
+        tags[i].useDefault = true;
+    return tags;
+}
+
+void ResetTags(DetailsSetup& setup)
+{
+    for (DetailsTags* tags : {&setup.folderTags, &setup.subjectTags, &setup.familyTags, &setup.imageTags})
+        *tags = DefaultTags();
+}
+
+// The setup read with the given ids: the five lists in the order job, folders, subjects,
+// families, images, each kind with its tag set.
+void LoadSetup(const CTheDocumentSQL& document, DetailsSetup& setup, int32_t season, int32_t workspace,
+               int32_t account, int32_t job)
+{
+    ResetTags(setup);
+    document.LoadFieldSet(setup.fileFields, nullptr, FieldSetJob, season, workspace, account, job);
+    document.LoadFieldSet(setup.folderFields, &setup.folderTags, FieldSetFolders, season, workspace, account,
+                          job);
+    document.LoadFieldSet(setup.subjectFields, &setup.subjectTags, FieldSetSubjects, season, workspace,
+                          account, job);
+    document.LoadFieldSet(setup.familyFields, &setup.familyTags, FieldSetFamilies, season, workspace, account,
+                          job);
+    document.LoadFieldSet(setup.imageFields, &setup.imageTags, FieldSetImages, season, workspace, account,
+                          job);
+}
+
+sql::Value SpecialValue(int32_t special)
+{
+    return special == 0 ? sql::Value() : sql::Value(int16_t(special));
+}
+
+// A stored tag text: NULL where the part takes the default (an empty text stays empty).
+sql::Value TagText(const DetailsTags::Part& part)
+{
+    return part.useDefault ? sql::Value() : sql::Value(reinterpret_cast<const char16_t*>(part.text.utf16()));
+}
+} // namespace
+
+void DetailsCaches::Reset()
+{
+    setup = DetailsSetup();
+    setupStale = true;
+    jobValues = DetailsValues();
+    jobTags.clear();
+    jobStale = true;
+    jobStore.Reset();
+}
+
+void CTheDocumentSQL::SetDetailsFieldsDialog(DetailsFieldsDialog dialog)
+{
+    FieldsDialog() = std::move(dialog);
+}
+
+// ---- The setup
+
+void CTheDocumentSQL::LoadFieldSet(DetailsFields& fields, DetailsTags* tags, int16_t fieldSet, int32_t season,
+                                   int32_t workspace, int32_t account, int32_t job) const
+{
+    fields.RemoveAll();
+    const ScopeFilter scope = MakeScopeFilter(season, workspace, account, job);
+    auto select =
+        m_statements->Prepare("SELECT FieldID,JobID,Name,Type,Special,SeasonID,WorkspaceID,AccountID,"
+                              "Value FROM Fields WHERE (" +
+                                  scope.text +
+                                  ") AND FieldSet=? ORDER BY JobID,AccountID,SeasonID,WorkspaceID,"
+                                  "Sequence",
+                              int(scope.ids.size()) + 1);
+    select->SetParam(scope.Bind(*select), sql::Value(fieldSet));
+    {
+        auto result = select->Execute();
+        sql::Value value;
+        // Rows for all jobs come first, the job's own last: a later row of a name replaces the
+        // earlier field and takes its place at the end.
+        while (result->Next())
+        {
+            DetailsField field;
+            result->Get(0, &value);
+            field.key = value.ToString();
+            result->Get(2, &value);
+            field.name = value.ToString();
+            result->Get(3, &value);
+            const int32_t type = value.ToInt();
+            field.type = type >= DetailFieldText && type <= DetailFieldGraphic ? type : DetailFieldText;
+            const bool forJob = result->Get(1, nullptr);
+            const bool forLevel =
+                result->Get(5, nullptr) || result->Get(6, nullptr) || result->Get(7, nullptr);
+            field.scope = forJob ? 2 : forLevel ? 1 : 0;
+            if (result->Get(8, &value) && !value.IsNull())
+                field.valueText = value.ToString();
+            if (fields.HasFieldName(field.name))
+                fields.RemoveByKey(fields.GetFieldByName(field.name).key);
+            result->Get(4, &value);
+            const int32_t special = value.IsNull() ? 0 : value.ToInt();
+            // Codes outside 1..11 are none; a code that an earlier field holds is dropped.
+            field.specialCode = special >= DetailSpecialWholeName && special <= DetailSpecialSort &&
+                                        !fields.HasSpecialField(special)
+                                    ? special
+                                    : DetailSpecialNone;
+            fields.Add(field);
+        }
+    }
+    if (!tags)
+        return;
+    auto tagRow = m_statements->Prepare("SELECT Code,CodeMatching,CodeSorting,CodeFriendly FROM AsTags WHERE "
+                                        "JobID=? AND Type=?",
+                                        2);
+    tagRow->SetParam(0, sql::Value(uint32_t(job)));
+    tagRow->SetParam(1, sql::Value(int32_t(fieldSet)));
+    auto result = tagRow->Execute();
+    if (!result->Next())
+        return;
+    sql::Value value;
+    if (result->Get(0, &value) && !value.IsNull())
+        for (int part : {0, 1})
+            (*tags)[part] = DetailsTags::Part{false, value.ToString()};
+    for (int column = 1; column <= 3; ++column)
+        if (result->Get(column, &value) && !value.IsNull())
+            (*tags)[column + 1] = DetailsTags::Part{false, value.ToString()};
+}
+
+const DetailsSetup& CTheDocumentSQL::EnsureDetailsSetup() const
+{
+    if (m_details.setupStale)
+    {
+        DetailsSetup setup;
+        LoadSetup(*this, setup, m_seasonId, m_workspaceId, m_accountId, m_jobId);
+        m_details.setup = setup;
+        m_details.setupStale = false;
+    }
+    return m_details.setup;
+}
 
 const DetailsSetup& CTheDocumentSQL::GetDetailsSetup() const
 {
-    NotYetInDatabase("GetDetailsSetup");
+    return EnsureDetailsSetup();
 }
 
-void CTheDocumentSQL::SetFileFields(const DetailsFields&)
+const DetailsSetup& CTheDocumentSQL::GetDefaultDetailsSetup() const
 {
-    NotYetInDatabase("SetFileFields");
+    // Read once per run; a read that fails is tried again on the next call.
+    static DetailsSetup setup;
+    static bool loaded = false;
+    if (!loaded)
+    {
+        DetailsSetup read;
+        LoadSetup(*this, read, 0, 0, 0, 0);
+        setup = read;
+        loaded = true;
+    }
+    return setup;
 }
 
-void CTheDocumentSQL::SetFolderFields(const DetailsFields&)
+void CTheDocumentSQL::SaveDetailFields(const DetailsFields& fields, int16_t fieldSet, int32_t season,
+                                       int32_t workspace, int32_t account, int32_t job)
 {
-    NotYetInDatabase("SetFolderFields");
+    if (season != 0 || workspace != 0 || account != 0)
+        throw std::invalid_argument(
+            "CTheDocumentSQL::SaveDetailFields() - season, workspace or account specified");
+    if (job == 0)
+        throw std::invalid_argument("CTheDocumentSQL::SaveDetailFields() - job not specified");
+    const QByteArray scope = MakeExactScopeFilter(false, false, false, true);
+    const sql::Value jobValue{uint32_t(job)};
+    const sql::Value setValue(fieldSet);
+    sql::Server& server = Server();
+    server.BeginTransaction();
+    try
+    {
+        // The job's rows of the kind lose their number; those no field claims are deleted last.
+        auto mark =
+            m_statements->Prepare("UPDATE Fields SET Sequence=NULL WHERE (" + scope + ") AND FieldSet=?", 2);
+        mark->SetParam(0, jobValue);
+        mark->SetParam(1, setValue);
+        mark->Execute();
+        auto insert =
+            m_statements->Prepare("INSERT INTO Fields (SeasonID,WorkspaceID,AccountID,JobID,FieldSet,"
+                                  "Sequence,Name,Type,Special) VALUES (?:9)",
+                                  9);
+        auto update =
+            m_statements->Prepare("UPDATE Fields SET Sequence=?,Name=?,Type=?,Special=? WHERE FieldID=?", 5);
+        int16_t sequence = 0;
+        for (int i = 0; i < fields.GetCount(); ++i)
+        {
+            const DetailsField& field = fields.GetAt(i);
+            if (field.scope == 0)
+                continue; // defined for all jobs: neither numbered nor changed
+            ++sequence;
+            if (!field.key.isEmpty())
+            {
+                update->SetParam(0, sql::Value(sequence));
+                update->SetParam(1, sql::Value(field.name));
+                update->SetParam(2, sql::Value(int16_t(field.type)));
+                update->SetParam(3, SpecialValue(field.specialCode));
+                update->SetParam(4, sql::Value(field.key));
+                update->Execute();
+                continue;
+            }
+            for (int level = 0; level < 3; ++level)
+                insert->SetParam(level); // a job's own field: no season, workspace or account
+            insert->SetParam(3, jobValue);
+            insert->SetParam(4, setValue);
+            insert->SetParam(5, sql::Value(sequence));
+            insert->SetParam(6, sql::Value(field.name));
+            insert->SetParam(7, sql::Value(int16_t(field.type)));
+            insert->SetParam(8, SpecialValue(field.specialCode));
+            insert->Execute();
+        }
+        auto remove = m_statements->Prepare(
+            "DELETE FROM Fields WHERE " + scope + " AND FieldSet=? AND Sequence IS NULL", 2);
+        remove->SetParam(0, jobValue);
+        remove->SetParam(1, setValue);
+        remove->Execute();
+        server.Commit();
+    }
+    catch (...)
+    {
+        RollBackAfterFailure(server);
+        throw;
+    }
 }
 
-void CTheDocumentSQL::SetSubjectFields(const DetailsFields&)
+void CTheDocumentSQL::SaveTagSet(const DetailsTags& tags, int16_t fieldSet, int32_t, int32_t, int32_t,
+                                 int32_t job)
 {
-    NotYetInDatabase("SetSubjectFields");
+    if (tags == DefaultTags())
+    {
+        auto remove = m_statements->Prepare("DELETE FROM AsTags  WHERE JobID=? AND Type=?", 2);
+        remove->SetParam(0, sql::Value(uint32_t(job)));
+        remove->SetParam(1, sql::Value(int32_t(fieldSet)));
+        remove->Execute();
+        return;
+    }
+    auto upsert = m_statements->Prepare(
+        "INSERT INTO AsTags (JobID,Type,Code,CodeMatching,CodeSorting,CodeFriendly) VALUES(?:6) ON DUPLICATE "
+        "KEY "
+        "UPDATE Code=VALUES(Code),CodeMatching=VALUES(CodeMatching),CodeSorting=VALUES(CodeSorting),"
+        "CodeFriendly=VALUES(CodeFriendly)",
+        6);
+    upsert->SetParam(0, sql::Value(uint32_t(job)));
+    upsert->SetParam(1, sql::Value(int32_t(fieldSet)));
+    for (int part = 1; part < DetailsTags::kPartCount; ++part)
+        upsert->SetParam(part + 1, TagText(tags[part]));
+    upsert->Execute();
 }
 
-void CTheDocumentSQL::SetFamilyFields(const DetailsFields&)
+// A list is stored for the job, then the kind's list (and tag set) is read back, so that new
+// fields have their keys. A failed store leaves the held list as it was.
+void CTheDocumentSQL::StoreFieldList(const DetailsFields& fields, int16_t fieldSet)
 {
-    NotYetInDatabase("SetFamilyFields");
+    SaveDetailFields(fields, fieldSet, 0, 0, 0, m_jobId);
+    DetailsSetup& setup = m_details.setup;
+    DetailsFields* list = &setup.fileFields;
+    DetailsTags* tags = nullptr;
+    switch (fieldSet)
+    {
+    case FieldSetFolders:
+        list = &setup.folderFields;
+        tags = &setup.folderTags;
+        break;
+    case FieldSetSubjects:
+        list = &setup.subjectFields;
+        tags = &setup.subjectTags;
+        break;
+    case FieldSetFamilies:
+        list = &setup.familyFields;
+        tags = &setup.familyTags;
+        break;
+    case FieldSetImages:
+        list = &setup.imageFields;
+        tags = &setup.imageTags;
+        break;
+    default:
+        break;
+    }
+    DetailsFields read;
+    DetailsTags readTags = tags ? *tags : DetailsTags();
+    LoadFieldSet(read, tags ? &readTags : nullptr, fieldSet, m_seasonId, m_workspaceId, m_accountId, m_jobId);
+    *list = read;
+    if (tags)
+        *tags = readTags;
 }
 
-void CTheDocumentSQL::SetImageFields(const DetailsFields&)
+void CTheDocumentSQL::SetFileFields(const DetailsFields& fields)
 {
-    NotYetInDatabase("SetImageFields");
+    StoreFieldList(fields, FieldSetJob);
 }
 
-void CTheDocumentSQL::SetFolderTagSet(const DetailsTags&)
+void CTheDocumentSQL::SetFolderFields(const DetailsFields& fields)
 {
-    NotYetInDatabase("SetFolderTagSet");
+    StoreFieldList(fields, FieldSetFolders);
 }
 
-void CTheDocumentSQL::SetSubjectTagSet(const DetailsTags&)
+void CTheDocumentSQL::SetSubjectFields(const DetailsFields& fields)
 {
-    NotYetInDatabase("SetSubjectTagSet");
+    StoreFieldList(fields, FieldSetSubjects);
+    m_subjects.Reset(); // the records and statements follow the new list
 }
 
-void CTheDocumentSQL::SetFamilyTagSet(const DetailsTags&)
+void CTheDocumentSQL::SetFamilyFields(const DetailsFields& fields)
 {
-    NotYetInDatabase("SetFamilyTagSet");
+    StoreFieldList(fields, FieldSetFamilies);
+    ResetFamilyIdIndex();
 }
 
-void CTheDocumentSQL::SetImageTagSet(const DetailsTags&)
+void CTheDocumentSQL::SetImageFields(const DetailsFields& fields)
 {
-    NotYetInDatabase("SetImageTagSet");
+    StoreFieldList(fields, FieldSetImages);
 }
 
-bool CTheDocumentSQL::EditDetailsSetup(QWidget*)
+// The tag set is stored first and held afterwards, so that a failed store leaves the held set
+// as the database has it.
+void CTheDocumentSQL::SetFolderTagSet(const DetailsTags& tags)
 {
-    NotYetInDatabase("EditDetailsSetup");
+    EnsureDetailsSetup();
+    SaveTagSet(tags, FieldSetFolders, 0, 0, 0, m_jobId);
+    m_details.setup.folderTags = tags;
+}
+
+void CTheDocumentSQL::SetSubjectTagSet(const DetailsTags& tags)
+{
+    EnsureDetailsSetup();
+    SaveTagSet(tags, FieldSetSubjects, 0, 0, 0, m_jobId);
+    m_details.setup.subjectTags = tags;
+    m_subjects.Reset();
+}
+
+void CTheDocumentSQL::SetFamilyTagSet(const DetailsTags& tags)
+{
+    EnsureDetailsSetup();
+    SaveTagSet(tags, FieldSetFamilies, 0, 0, 0, m_jobId);
+    m_details.setup.familyTags = tags;
+}
+
+void CTheDocumentSQL::SetImageTagSet(const DetailsTags& tags)
+{
+    EnsureDetailsSetup();
+    SaveTagSet(tags, FieldSetImages, 0, 0, 0, m_jobId);
+    m_details.setup.imageTags = tags;
+}
+
+// Runs the dialog on copies of the setup; on OK each list and tag set that differs is stored
+// through its slot and announced. A failed store ends the edit: what was stored before stays,
+// with its events, and no summary event follows.
+bool CTheDocumentSQL::EditDetailsSetup(QWidget* parent)
+{
+    const DetailsFieldsDialog& dialog = FieldsDialog();
+    if (!dialog)
+        return false;
+    DetailsSetup edited = EnsureDetailsSetup();
+    for (DetailsFields* list : {&edited.fileFields, &edited.folderFields, &edited.subjectFields,
+                                &edited.familyFields, &edited.imageFields})
+        list->Detach();
+    if (!dialog(parent, edited))
+        return false;
+
+    const DetailsSetup& held = m_details.setup;
+    bool fieldsChanged = false;
+    if (edited.fileFields != held.fileFields)
+    {
+        SetFileFields(edited.fileFields);
+        FireEvent(DetailFileFieldsChangedEvent());
+        fieldsChanged = true;
+    }
+    if (edited.folderFields != held.folderFields)
+    {
+        SetFolderFields(edited.folderFields);
+        FireEvent(DetailFoldersFieldsChangedEvent());
+        fieldsChanged = true;
+    }
+    if (edited.subjectFields != held.subjectFields)
+    {
+        SetSubjectFields(edited.subjectFields);
+        FireEvent(DetailItemsFieldsChangedEvent());
+        fieldsChanged = true;
+    }
+    if (edited.familyFields != held.familyFields)
+    {
+        SetFamilyFields(edited.familyFields);
+        FireEvent(DetailFamiliesFieldsChangedEvent());
+        fieldsChanged = true;
+    }
+    if (edited.imageFields != held.imageFields)
+    {
+        SetImageFields(edited.imageFields);
+        FireEvent(DetailImagesFieldsChangedEvent());
+        fieldsChanged = true;
+    }
+    bool tagsChanged = false;
+    if (edited.folderTags != held.folderTags)
+    {
+        SetFolderTagSet(edited.folderTags);
+        FireEvent(DetailFoldersTagsChangedEvent());
+        tagsChanged = true;
+    }
+    if (edited.subjectTags != held.subjectTags)
+    {
+        SetSubjectTagSet(edited.subjectTags);
+        FireEvent(DetailItemsTagsChangedEvent());
+        tagsChanged = true;
+    }
+    if (edited.familyTags != held.familyTags)
+    {
+        SetFamilyTagSet(edited.familyTags);
+        FireEvent(DetailFamiliesTagsChangedEvent());
+        tagsChanged = true;
+    }
+    if (edited.imageTags != held.imageTags)
+    {
+        SetImageTagSet(edited.imageTags);
+        FireEvent(DetailImagesTagsChangedEvent());
+        tagsChanged = true;
+    }
+    if (fieldsChanged)
+        FireEvent(DetailFieldsChangedEvent());
+    if (tagsChanged)
+        FireEvent(DetailTagsChangedEvent());
+    return true;
+}
+
+// ---- Splits of the field lists
+
+DetailColumns CTheDocumentSQL::FileDetailColumns(const DetailsValues& values, bool allFields) const
+{
+    return DetailColumns(GetDetailsSetup().fileFields, values, allFields);
+}
+
+DetailColumns CTheDocumentSQL::FolderDetailColumns(const DetailsValues& values, bool allFields) const
+{
+    return DetailColumns(GetDetailsSetup().folderFields, values, allFields);
+}
+
+DetailColumns CTheDocumentSQL::FamilyDetailColumns(const DetailsValues& values, bool allFields) const
+{
+    return DetailColumns(GetDetailsSetup().familyFields, values, allFields);
+}
+
+// ---- The job's values and tags
+
+const DetailsCaches& CTheDocumentSQL::EnsureJobDetails() const
+{
+    if (!m_details.jobStale)
+        return m_details;
+    DetailsValues values;
+    const sql::Value job(m_jobId);
+    const DetailColumns split = FileDetailColumns(DetailsValues(), true);
+    if (split.GetCount() > 0)
+    {
+        auto select =
+            m_statements->Prepare("SELECT " + DetailStore::ColumnList(Server(), split, ",", "").mid(1) +
+                                      " FROM JobDetails WHERE JobID=?",
+                                  1);
+        select->SetParam(0, job);
+        auto result = select->Execute();
+        if (result->Next())
+            DetailStore::ReadColumns(*result, 0, split, values);
+    }
+    m_details.jobStore.ReadExtras(*m_statements, job, GetDetailsSetup().fileFields, values);
+    TextSet tags = m_details.jobStore.ReadTags(*m_statements, job);
+    m_details.jobValues = values;
+    m_details.jobTags = std::move(tags);
+    m_details.jobStale = false;
+    return m_details;
 }
 
 DetailsValues CTheDocumentSQL::GetFileDetails() const
 {
-    NotYetInDatabase("GetFileDetails");
+    return EnsureJobDetails().jobValues;
 }
 
-void CTheDocumentSQL::SetFileDetails(const DetailsValues&)
+void CTheDocumentSQL::SetFileDetails(const DetailsValues& values)
 {
-    NotYetInDatabase("SetFileDetails");
+    EnsureJobDetails();
+    m_details.jobStore.WriteAll(*m_statements, sql::Value(m_jobId), GetDetailsSetup().fileFields,
+                                m_details.jobValues, values);
+    m_details.jobValues = values;
 }
 
-void CTheDocumentSQL::SetFileDetail(const QString&, const VARIANT&)
+void CTheDocumentSQL::SetFileDetail(const QString& fieldKey, const VARIANT& value)
 {
-    NotYetInDatabase("SetFileDetail");
+    EnsureJobDetails();
+    if (SameDetailValue(m_details.jobValues.GetValue(fieldKey), value))
+        return;
+    const DetailsFields& fields = GetDetailsSetup().fileFields;
+    if (!fields.HasFieldKey(fieldKey))
+        return;
+    m_details.jobStore.WriteValue(*m_statements, sql::Value(m_jobId), fields.GetFieldByKey(fieldKey), value);
+    m_details.jobValues.SetValue(fieldKey, value);
 }
 
 TextSet CTheDocumentSQL::GetFileTags() const
 {
-    NotYetInDatabase("GetFileTags");
+    return EnsureJobDetails().jobTags;
 }
 
-void CTheDocumentSQL::SetFileTags(const TextSet&)
+void CTheDocumentSQL::SetFileTags(const TextSet& tags)
 {
-    NotYetInDatabase("SetFileTags");
+    m_details.jobStore.ReplaceTags(*m_statements, sql::Value(m_jobId), tags);
+    if (!m_details.jobStale)
+        m_details.jobTags = tags;
 }

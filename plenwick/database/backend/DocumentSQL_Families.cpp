@@ -292,3 +292,33 @@ ObjectID CTheDocumentSQL::InsertFamily(const FamilyRecord&, const ObjectID&, con
 {
     NotYetInDatabase("InsertFamily");
 }
+
+void FamilyCaches::Reset()
+{
+    sets.clear();
+    setsStale = true;
+    setOfFamily.clear();
+    setFamilies.Clear();
+    records.clear();
+    loadStatement.Reset();
+    store.Reset();
+    ids.clear();
+    idsStale = true;
+    idsUnsorted = true;
+    labelFamilies.clear();
+    tags.clear();
+    idIndex.clear();
+    idIndexStale = true;
+    members.Clear();
+    subjectFamilies.Clear();
+    memberInfo.clear();
+    homeFolder.clear();
+    folderFamilies.Clear();
+    linkedFolders.Clear();
+}
+
+void CTheDocumentSQL::ResetFamilyIdIndex()
+{
+    m_families.idIndex.clear();
+    m_families.idIndexStale = true;
+}

@@ -162,3 +162,16 @@ ObjectID CTheDocumentSQL::InsertFolder(const FolderRecord&, const ObjectID&)
 {
     NotYetInDatabase("InsertFolder");
 }
+
+void FolderCaches::Reset()
+{
+    ids.clear();
+    idsStale = true;
+    idsUnsorted = true;
+    records.clear();
+    loadStatement.Reset();
+    store.Reset();
+    parents.clear();
+    children.Clear();
+    tags.clear();
+}

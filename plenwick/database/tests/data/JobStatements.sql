@@ -293,3 +293,11 @@ SELECT SubjectID,FieldID,TextValue,IntegerValue,FloatValue,DateValue,BlobValue F
 (SELECT SubjectID FROM Subjects WHERE FolderID=?) UNION (SELECT SubjectID FROM SubjectFolders WHERE FolderID=? AND Type>=0)
 INSERT INTO SubjectDetails (SubjectID) VALUES (LAST_INSERT_ID())
 INSERT INTO ImageMatches (ImageID,IsLocked,IsPrimary,SubjectID,FamilyID,FolderID,Miscellaneous) VALUES(?:7),(?:7) ON DUPLICATE KEY UPDATE IsLocked=VALUES(IsLocked),IsPrimary=VALUES(IsPrimary),SubjectID=VALUES(SubjectID),FamilyID=VALUES(FamilyID),FolderID=VALUES(FolderID),Miscellaneous=VALUES(Miscellaneous)
+DELETE FROM JobTags WHERE JobID=? AND Tag NOT IN (?:3)
+INSERT INTO FolderExtras (FolderID,FieldID,TextValue,IntegerValue,FloatValue,DateValue,BlobValue) VALUES (?:7) ON DUPLICATE KEY UPDATE TextValue=VALUES(TextValue),IntegerValue=VALUES(IntegerValue),FloatValue=VALUES(FloatValue),DateValue=VALUES(DateValue),BlobValue=VALUES(BlobValue)
+DELETE FROM FolderTags WHERE FolderID=? AND Tag NOT IN (?:3)
+INSERT INTO FolderDetails (FolderID) VALUES (LAST_INSERT_ID())
+INSERT INTO FamilyDetails (FamilyID) VALUES (LAST_INSERT_ID())
+SELECT FieldID,JobID,Name,Type,Special,SeasonID,WorkspaceID,AccountID,Value FROM Fields WHERE ((SeasonID IS NULL AND WorkspaceID IS NULL AND AccountID IS NULL) AND JobID IS NULL OR JobID=?) AND FieldSet=? ORDER BY JobID,AccountID,SeasonID,WorkspaceID,Sequence
+UPDATE Fields SET Sequence=NULL WHERE (SeasonID IS NULL AND WorkspaceID IS NULL AND AccountID IS NULL AND JobID=?) AND FieldSet=?
+DELETE FROM Fields WHERE SeasonID IS NULL AND WorkspaceID IS NULL AND AccountID IS NULL AND JobID=? AND FieldSet=? AND Sequence IS NULL
