@@ -145,8 +145,8 @@ pw_folder(plenwick/document/dialogs
 pw_folder(plenwick/app/dialogs
     HOLDS "the windows of the application shell: the splash and about window, the options dialog and the file properties dialog"
     DEPENDS shared/window
-    PRIVATE_DEPENDS shared/foundation platform/win
-    TEST_DEPENDS shared/window/testing
+    PRIVATE_DEPENDS plenwick/jobfile plenwick/app/settings shared/foundation platform/win
+    TEST_DEPENDS shared/window/testing plenwick/document
     UI)
 pw_folder(plenwick/app/barcode
     HOLDS "the barcode decoder of the main program: codes read from the keystroke stream and fired as events"

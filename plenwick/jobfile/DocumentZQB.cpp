@@ -5,9 +5,13 @@
 #include "plenwick/app/settings/Options.h"
 #include "plenwick/details/values/UniqueKey.h"
 #include "plenwick/document/DocumentEvents.h"
+#include "plenwick/jobfile/JobFilePropertiesUi.h"
 #include "plenwick/jobfile/JobFileStrings.h"
 #include "shared/foundation/MyException.h"
 #include "shared/foundation/PathFunctions.h"
+
+#include <algorithm>
+#include <utility>
 
 namespace
 {
@@ -21,12 +25,10 @@ std::u16string Ole(const QString& text)
     throw CMyException(hr, "hr", kJobFileSourceName, line);
 }
 
-// The preview budget of a job that was given none: the program's budget of individual images,
-// else 64 KiB.
+// The preview budget of a job that was given none: the program's default for new job files.
 uint32_t DefaultPreviewSize()
 {
-    const int32_t kib = GetOptions().GetImageSizeBudget(IndividualImageType);
-    return kib > 0 ? static_cast<uint32_t>(kib) * 1024u : 0x10000u;
+    return static_cast<uint32_t>(std::max(GetOptions().defaultPreviewSize, 0));
 }
 } // namespace
 
@@ -157,11 +159,49 @@ void CTheDocumentZQB::SetTemplateFolder(const QString& folder)
     FireEvent(TemplateFolderEvent(folder));
 }
 
-// The properties sheet belongs to the application shell, which is not part of this library;
-// without it nothing is shown and nothing changes.
-bool CTheDocumentZQB::EditProperties(QWidget*)
+namespace
 {
-    return false;
+JobFilePropertiesEditor& PropertiesEditor()
+{
+    static JobFilePropertiesEditor editor;
+    return editor;
+}
+} // namespace
+
+JobFilePropertiesEditor SetJobFilePropertiesEditor(JobFilePropertiesEditor editor)
+{
+    return std::exchange(PropertiesEditor(), std::move(editor));
+}
+
+// The application's properties sheet edits the numbering and the bitmap budgets; without it
+// (or on Cancel) nothing changes.
+bool CTheDocumentZQB::EditProperties(QWidget* parent)
+{
+    const JobFilePropertiesEditor& editor = PropertiesEditor();
+    if (!editor)
+        return false;
+    JobFileProperties values;
+    values.indexed = m_attributes.indexed;
+    values.primaryImageFirst = m_attributes.primaryIsFirst;
+    values.storedSize = static_cast<int>(m_attributes.storedBitmapSize / 1024u);
+    values.previewSize = static_cast<int>(m_attributes.previewBitmapSize / 1024u);
+    values.text = m_attributes.text1;
+    if (!editor(parent, values))
+        return false;
+
+    if (m_attributes.indexed && !values.indexed)
+        RenumberImages(IndividualImageType, 0);
+    m_attributes.indexed = values.indexed;
+    m_attributes.storedBitmapSize = static_cast<uint32_t>(std::max(values.storedSize, 0)) * 1024u;
+    m_attributes.previewBitmapSize = static_cast<uint32_t>(std::max(values.previewSize, 0)) * 1024u;
+    if (values.primaryImageFirst != m_attributes.primaryIsFirst)
+    {
+        m_attributes.primaryIsFirst = values.primaryImageFirst;
+        FireEvent(PrimaryImageIsFirstChangeEvent());
+    }
+    FireEvent(PropertiesChangeEvent());
+    SetDirty();
+    return true;
 }
 
 void CTheDocumentZQB::ClearStoredPaths()

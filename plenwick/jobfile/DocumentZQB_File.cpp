@@ -17,6 +17,7 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cstring>
 
 namespace
@@ -86,8 +87,7 @@ bool SameFile(const QString& a, const QString& b)
 
 uint32_t DefaultPreviewSize()
 {
-    const int32_t kib = GetOptions().GetImageSizeBudget(IndividualImageType);
-    return kib > 0 ? static_cast<uint32_t>(kib) * 1024u : 0x10000u;
+    return static_cast<uint32_t>(std::max(GetOptions().defaultPreviewSize, 0));
 }
 } // namespace
 

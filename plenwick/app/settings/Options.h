@@ -102,6 +102,9 @@ public:
     bool useDigitalInputModule = false;
     bool useFaceDetection = true;
 
+    // Process-wide values of the dialogs, from their defaults at every start, never stored.
+    int32_t defaultPreviewSize = 524288; // bytes: the preview budget of new job files
+
     // 4. The "Paths" folder lists.
     PathLists paths;
 
