@@ -124,7 +124,7 @@ pw_folder(shared/window/testing
     DEPENDS shared/window shared/foundation platform/win
     UI)
 pw_folder(shared/controls
-    HOLDS "the program's own controls: the owner-drawn cell control, pick and menu lists, the cell-size popup, the slider and up-down edits, the grid with its in-place editors and title tip, the external image editor, the colour picker, the bitmap button, the tree property sheet, the text-image clipboard, the busy indicator and the splitter with saved sizes"
+    HOLDS "the program's own controls: the owner-drawn cell control, pick and menu lists, the cell-size popup, the slider and up-down edits, the grid with its in-place editors and title tip, the external image editor, the colour picker, the bitmap button, the tree property sheet, the text-image clipboard, the busy indicator, the splitter with saved sizes and the alpha tool bar"
     DEPENDS shared/window shared/foundation platform/engine platform/com platform/win
     PRIVATE_DEPENDS plenwick/document plenwick/app/settings
     TEST_DEPENDS shared/window/testing plenwick/document platform/engine/qt
@@ -144,9 +144,9 @@ pw_folder(plenwick/document/dialogs
 
 pw_folder(plenwick/app/dialogs
     HOLDS "the windows of the application shell: the splash and about window, the options dialog and the file properties dialog"
-    DEPENDS shared/window
-    PRIVATE_DEPENDS plenwick/jobfile plenwick/app/settings shared/foundation platform/win
-    TEST_DEPENDS shared/window/testing plenwick/document
+    DEPENDS shared/window plenwick/app/settings shared/foundation
+    PRIVATE_DEPENDS plenwick/jobfile plenwick/document platform/win
+    TEST_DEPENDS shared/window/testing
     UI)
 pw_folder(plenwick/app/barcode
     HOLDS "the barcode decoder of the main program: codes read from the keystroke stream and fired as events"
