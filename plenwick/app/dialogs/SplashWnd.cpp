@@ -191,7 +191,7 @@ BOOL CSplashWnd::PreTranslateAppMessage(const MSG* msg)
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN:
         HideSplashScreen();
-        return TRUE;
+        return g_loopRunning ? FALSE : TRUE;
     default:
         return FALSE;
     }

@@ -31,10 +31,10 @@ public:
     /// Dispatches events until the window is gone; at once when it does not exist or its time
     /// has already passed.
     static void RunModalLoop();
-    /// While a window exists: a button or key press closes it and is eaten (TRUE).
+    /// While a window exists: a button or key press closes it and is eaten (TRUE); while
+    /// RunModalLoop runs it closes the window and goes on (FALSE).
     static BOOL PreTranslateAppMessage(const MSG* msg);
-    /// The same for a Qt event; while RunModalLoop runs the press closes the window and is not
-    /// eaten.
+    /// The same for a Qt event.
     static bool FilterAppEvent(QObject* receiver, QEvent* event);
     /// Closes the window; its object goes with it.
     static void HideSplashScreen();

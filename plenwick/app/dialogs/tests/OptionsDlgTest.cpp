@@ -5,16 +5,21 @@
 #include "plenwick/app/dialogs/PathListEditor.h"
 #include "plenwick/app/dialogs/ViewSizeText.h"
 
+#include "plenwick/document/AspectRatios.h"
 #include "plenwick/document/DocumentRuntime.h"
+#include "plenwick/document/TheDocument.h"
+#include "plenwick/jobfile/DocumentZQB.h"
 #include "shared/window/testing/WindowTest.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
+#include <QTemporaryDir>
 #include <QTimer>
 
 namespace
@@ -249,6 +254,31 @@ TEST_F(OptionsDlgTest, CancelChangesNothing)
     EXPECT_EQ(GetOptions().imageEditor, before.imageEditor);
     EXPECT_EQ(GetOptions().paths.images, before.paths.images);
     EXPECT_EQ(optionsChanges, 0);
+}
+
+// A file that is no job file: the error is shown, the defaults stay and the sheet stays open.
+TEST_F(OptionsDlgTest, AFailedImportReportsTheErrorAndKeepsTheDefaults)
+{
+    CTheDocument::RegisterBackEnd(BackEndJobFile, typeid(CTheDocumentZQB),
+                                  [](CTheDocument* d) { return std::make_shared<CTheDocumentZQB>(d); });
+    QTemporaryDir dir;
+    const QString notAJob = dir.filePath(QStringLiteral("notes.zqb"));
+    {
+        QFile file(notAJob);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("just some text, not a job file");
+    }
+    const AspectRatios before = GetDefaultAspectRatios();
+    auto sheet = Show(Options());
+    sheet->SetActivePage(1);
+    ui.ExpectChooseFile(true, notAJob);
+    ui.ExpectMessageBox(IDOK);
+    Child<QPushButton>(sheet.get(), "button1309")->click();
+    ui.Verify();
+    EXPECT_EQ(ui.CallsOf(QStringLiteral("ChooseFile")).front().caption,
+              QStringLiteral("Import aspect ratios from"));
+    EXPECT_EQ(GetDefaultAspectRatios().entries.size(), before.entries.size());
+    EXPECT_TRUE(sheet->isVisible());
 }
 
 TEST_F(OptionsDlgTest, TheFolderListEditorMovesAddsRemovesAndChoosesRows)

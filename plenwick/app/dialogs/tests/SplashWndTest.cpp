@@ -60,6 +60,28 @@ TEST_F(SplashTest, TheAboutWindowStaysUntilAClickWhichIsEaten)
     EXPECT_EQ(clicks, 0);
 }
 
+TEST_F(SplashTest, TheMessageFilterTakesButtonAndKeyPresses)
+{
+    struct Case
+    {
+        UINT message;
+        bool taken;
+    };
+    const Case cases[] = {{WM_LBUTTONDOWN, true},   {WM_RBUTTONDOWN, true}, {WM_MBUTTONDOWN, true},
+                          {WM_NCLBUTTONDOWN, true}, {WM_KEYDOWN, true},     {WM_SYSKEYDOWN, true},
+                          {WM_MOUSEMOVE, false},    {WM_LBUTTONUP, false},  {WM_CHAR, false}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.message);
+        CSplashWnd::ShowSplashScreen(false, Host());
+        const MSG msg{edit, c.message, 0, 0};
+        EXPECT_EQ(CSplashWnd::PreTranslateAppMessage(&msg), c.taken ? TRUE : FALSE);
+        EXPECT_EQ(CSplashWnd::Current() == nullptr, c.taken);
+        CSplashWnd::HideSplashScreen();
+        EXPECT_FALSE(CSplashWnd::PreTranslateAppMessage(&msg));
+    }
+}
+
 TEST_F(SplashTest, OnlyOneWindowAtATime)
 {
     CSplashWnd::ShowSplashScreen(true, nullptr);
