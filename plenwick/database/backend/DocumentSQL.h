@@ -513,6 +513,8 @@ public:
     {
         return m_images;
     }
+    /// The program's preview size (KiB) of an image type; 0 for the thumbnail.
+    int GetImagePreviewSize(int imageType) const;
     /// The image of any job of the database whose key is `key`; empty when none.
     ObjectID FindImageByKeyInAnyJob(const QString& key) const;
     /// Queues a view's crop and scale of an image for the deferred writer.

@@ -3,6 +3,7 @@
 // global id, key and file name, and the image keys. Operations not written yet throw E_NOTIMPL.
 #include "plenwick/database/backend/DocumentSQL.h"
 
+#include "plenwick/app/settings/Options.h"
 #include "plenwick/database/SqlServer.h"
 #include "plenwick/database/backend/DocumentSQLInternal.h"
 #include "plenwick/document/ImageRecordRules.h"
@@ -282,6 +283,12 @@ QString CTheDocumentSQL::GetImageFilename(const ObjectID& id) const
     return LoadImageRecord(id).file;
 }
 
+// The linked file as the job's image folders resolve it; empty when none is found.
+QString CTheDocumentSQL::GetImageFilePath(const ObjectID& id) const
+{
+    return FindRenamedImageFile(LoadImageRecord(id).file);
+}
+
 QStringList CTheDocumentSQL::GetImageNames(const ObjectID& id, bool withExtension) const
 {
     const ImageRecord& record = LoadImageRecord(id);
@@ -293,6 +300,13 @@ QStringList CTheDocumentSQL::GetImageNames(const ObjectID& id, bool withExtensio
         return withExtension ? FileNameOf(path) : FileTitleOf(path);
     };
     return {name(record.file), record.maskFile.isEmpty() ? QString() : name(record.maskFile)};
+}
+
+// ---- Preview size
+
+int CTheDocumentSQL::GetImagePreviewSize(int imageType) const
+{
+    return GetOptions().GetImageSizeBudget(imageType);
 }
 
 // ---- Operations of job files only
@@ -407,11 +421,6 @@ QSize CTheDocumentSQL::GetImageBitmapSize(const ObjectID&, bool)
 void CTheDocumentSQL::SetImageFile(const ObjectID&, const QString&, const QString&)
 {
     NotYetInDatabase("SetImageFile");
-}
-
-QString CTheDocumentSQL::GetImageFilePath(const ObjectID&) const
-{
-    NotYetInDatabase("GetImageFilePath");
 }
 
 bool CTheDocumentSQL::RefreshImages(const ObjectID&)

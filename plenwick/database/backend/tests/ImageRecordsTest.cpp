@@ -6,6 +6,12 @@
 #include "plenwick/database/backend/ImageRecordCache.h"
 #include "plenwick/document/DocumentEvents.h"
 
+#include "plenwick/app/settings/Options.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
 #include <stdexcept>
 
 namespace
@@ -208,6 +214,61 @@ TEST_F(ImageRecordsTest, FilesStoredByWindowsClientsKeepTheirNames)
     Run("INSERT INTO ImageMasks (ImageID,Filename) VALUES (" + masked.Text().toLatin1() + ",'p.mask.png')");
     EXPECT_EQ(document->GetImageNames(masked, true), (QStringList{"p.JPG", "p.mask.png"}));
     EXPECT_EQ(document->GetImageNames(masked, false), (QStringList{"p", "p.mask"}));
+}
+
+TEST_F(ImageRecordsTest, TheTypesTrimComesFromTheJobsTrimRow)
+{
+    const ObjectID id = NewImage(GroupImageType, 1, "Scale", "0.9");
+    EXPECT_FALSE(document->GetImageCropScale(id, {}).fit);
+    Run("INSERT INTO ImageTrims (JobID,ImageType,IsOn,X,Y) VALUES (" + Job() + ",-1,1,5,7)");
+    const auto fresh = FreshBackEnd();
+    const CropScale trimmed = fresh->GetImageCropScale(id, {});
+    EXPECT_TRUE(trimmed.fit);
+    EXPECT_EQ(trimmed.fitWidth, 5);
+    EXPECT_EQ(trimmed.fitHeight, 7);
+    EXPECT_DOUBLE_EQ(trimmed.scale, 0.9);
+}
+
+TEST_F(ImageRecordsTest, LinkedFilesWrittenByWindowsClientsAreFoundInTheImageFolders)
+{
+    QTemporaryDir root;
+    ASSERT_TRUE(QDir(root.path()).mkpath(QStringLiteral("pictures")));
+    QFile file(root.filePath(QStringLiteral("pictures/img_7.jpg")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("x");
+    file.close();
+    Run("DELETE FROM Paths");
+    auto insert = connection->Prepare("INSERT INTO Paths (Type,Sequence,Path) VALUES (1,1,?)", 1);
+    insert->SetParam(0, sql::Value(root.filePath(QStringLiteral("pictures"))));
+    insert->Execute();
+    document->LoadJobPaths(false);
+
+    const ObjectID windows =
+        NewImage(IndividualImageType, 1, "Path,Filename", "'C:\\Photos\\2024','IMG_7.JPG'");
+    const ObjectID share =
+        NewImage(IndividualImageType, 2, "Path,Filename", "'\\\\server\\jobs','img_7.JPG'");
+    const ObjectID missing = NewImage(IndividualImageType, 3, "Path,Filename", "'C:\\Photos','IMG_8.JPG'");
+    const QString found = root.filePath(QStringLiteral("pictures/img_7.jpg"));
+    EXPECT_EQ(document->GetImageFilePath(windows), found);
+    EXPECT_EQ(document->GetImageFilePath(share), found);
+    EXPECT_TRUE(document->GetImageFilePath(missing).isEmpty());
+    EXPECT_TRUE(document->GetImageFilePath(NewImage(IndividualImageType, 4)).isEmpty()) << "not linked";
+    document->ClearJobPaths();
+    Run("DELETE FROM Paths");
+}
+
+TEST_F(ImageRecordsTest, PreviewSizeOfAType)
+{
+    GetOptions().SetImageSizeBudget(IndividualImageType, 0);
+    EXPECT_EQ(document->GetImagePreviewSize(IndividualImageType), 0);
+    TakeEvents();
+    document->ChangeImagePreviewSize(0, IndividualImageType);
+    EXPECT_TRUE(TakeEvents().isEmpty()) << "the size it has";
+    document->ChangeImagePreviewSize(200, IndividualImageType);
+    EXPECT_EQ(TakeEvents(), (QStringList{"ImageDraftSizeChanged"}));
+    EXPECT_EQ(document->GetImagePreviewSize(IndividualImageType), 200);
+    EXPECT_EQ(document->GetImagePreviewSize(GroupImageType), 0);
+    GetOptions().SetImageSizeBudget(IndividualImageType, 0);
 }
 
 TEST_F(ImageRecordsTest, DetailsAndExtras)

@@ -97,13 +97,16 @@ private:
     std::shared_ptr<sql::Server> m_real;
 };
 
-/// The back end with the job's aspect-ratio settings given by the test.
+/// The back end with the job's aspect-ratio settings given by the test (those of the job
+/// database while the test gives none).
 class ImagesBackEnd : public TestDocumentSQL
 {
 public:
     using TestDocumentSQL::TestDocumentSQL;
     AspectRatios GetAspectRatios(int imageType) const override
     {
+        if (ratios.empty())
+            return TestDocumentSQL::GetAspectRatios(imageType);
         const auto at = ratios.find(imageType);
         return at == ratios.end() ? AspectRatios() : at->second;
     }
