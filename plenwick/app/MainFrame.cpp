@@ -223,7 +223,14 @@ bool CMainFrame_School::Create(int lastMode, const QByteArray& placement)
     ApplyWindowPlacement(this, placement);
 
     statusBar()->setObjectName(QStringLiteral("StatusBar"));
+    // One pane, the message line: a command's prompt while its item is hovered, else "Ready".
     statusBar()->showMessage(QStringLiteral("Ready"));
+    connect(statusBar(), &QStatusBar::messageChanged, this,
+            [this](const QString& message)
+            {
+                if (message.isEmpty())
+                    statusBar()->showMessage(QStringLiteral("Ready"));
+            });
     auto* client = new QWidget(this);
     setCentralWidget(client);
     // The frames share the client area and follow its size.

@@ -8,7 +8,9 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFile>
+#include <QMenu>
 #include <QMenuBar>
+#include <QStatusBar>
 #include <QTimer>
 
 namespace
@@ -62,6 +64,22 @@ TEST_F(ShellFrameTest, TheCaptureProgramsMessagesReachEveryWindowBelowTheMainWin
     EXPECT_EQ(SendMessage(&Frame(), message, 12, 0), 0);
     ASSERT_EQ(deep->Of({message}).size(), 1u);
     EXPECT_EQ(deep->Of({message}).front().wParam, WPARAM(12));
+}
+
+TEST_F(ShellFrameTest, TheStatusBarShowsAPromptThenReadyAgain)
+{
+    EXPECT_EQ(Frame().statusBar()->currentMessage(), QStringLiteral("Ready"));
+    Frame().statusBar()->showMessage(QStringLiteral("Open details screen"));
+    EXPECT_EQ(Frame().statusBar()->currentMessage(), QStringLiteral("Open details screen"));
+    Frame().statusBar()->clearMessage();
+    EXPECT_EQ(Frame().statusBar()->currentMessage(), QStringLiteral("Ready"));
+    // The mode commands carry their prompts.
+    QMenu* modeMenu = nullptr;
+    for (QAction* popup : Frame().menuBar()->actions())
+        if (popup->text() == QStringLiteral("&Mode"))
+            modeMenu = popup->menu();
+    ASSERT_NE(modeMenu, nullptr);
+    EXPECT_EQ(modeMenu->actions().front()->statusTip(), QStringLiteral("Open details screen"));
 }
 
 TEST_F(ShellFrameTest, TheManualOpensThroughTheDesktopOrSaysWhereItBelongs)
