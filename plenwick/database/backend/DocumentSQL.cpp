@@ -31,6 +31,7 @@ void CTheDocumentSQL::ResetJobCaches()
     m_hasAuxiliary = false;
     m_auxiliaryName.clear();
     m_auxiliaryPath.clear();
+    m_auxiliary.Reset();
     m_accountCode.Reset();
     m_workspaceCode.Reset();
     m_seasonCode.Reset();

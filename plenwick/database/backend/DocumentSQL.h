@@ -3,6 +3,7 @@
 // the code caches have headers of their own.
 #pragma once
 
+#include "plenwick/database/backend/AuxiliaryState.h"
 #include "plenwick/database/backend/CodeCache.h"
 #include "plenwick/database/backend/DetailsCaches.h"
 #include "plenwick/database/backend/FamilyCaches.h"
@@ -199,12 +200,31 @@ public:
     /// Applies the program's default colour space to each image type that has none (every
     /// type with `always`), reporting what it did.
     void ApplyDefaultColorSpace(bool always);
+
+    // ---- Auxiliary blob store (Auxiliary.h, DocumentSQL_Auxiliary.cpp)
+    /// A store of the job's blobs; defined in Auxiliary.h.
+    class Auxiliary;
+    /// The open job's store, or null when the job has none (or its file does not open as
+    /// asked). Writers ask `writable`, readers not; `create` makes a missing file. Use the
+    /// object for one operation only.
+    std::unique_ptr<Auxiliary> GetAuxiliaryStore(bool writable, bool create) const;
     /// Opens the auxiliary store for the job: an empty name is the server's store, else the
-    /// SQLite file at `path`. False when it cannot be opened; nothing changes then.
+    /// SQLite file at `path`; reads the size lists. False when it cannot be opened or read;
+    /// nothing changes then.
     bool OpenAuxiliaryStore(const QString& name, const QString& path);
-    /// Makes the new job's store: an empty name the server's store, else a new SQLite file at
-    /// `path` (its folders made). False when it cannot be made.
+    /// Makes the job's store: an empty name the server's store, else a new SQLite file at
+    /// `path` (its folders made, any file there replaced), and fills its size lists from the
+    /// sub-sample set (individual images) and the default set (group images). False when it
+    /// cannot be made; nothing changes then.
     bool CreateAuxiliaryStore(const QString& name, const QString& path, int32_t subSampleId);
+    /// Replaces the store's and the job's size list of one type with the sizes of the
+    /// sub-sample set (0: the type's default set).
+    void CopyImageSizes(Auxiliary& store, int imageType, int32_t subSampleId);
+    /// The job's size list of one type (empty when it has none), in ascending size.
+    const std::vector<AuxiliaryImageSize>& GetImageSizes(int imageType) const;
+    /// Off: every store operation opens the job's SQLite file afresh (on by default: the file
+    /// stays open until the job is reset).
+    void SetKeepAuxiliaryConnection(bool keep);
 
     // ---- Job identity, job switches and lookups (DocumentSQL_JobLookup.cpp)
     bool LookupImage(QWidget* parent) override;
@@ -324,6 +344,7 @@ private:
     ImageCache m_backgroundScreen{16};
     ImageCache m_backgroundFull{16};
     bool m_deferImageWrites = true;
+    mutable AuxiliaryState m_auxiliary;
 
     // ---- Job lifecycle and folder lists
     bool m_jobWasOpened = false;     // m_jobId names a job this back end opened or made

@@ -60,7 +60,8 @@ struct TestServer
         GTEST_SKIP() << "no MariaDB server (PW_MYSQL_HOST is not set)";                                      \
     }
 
-/// A database of the test's own, made empty or from the job database script, and dropped again.
+/// A database of the test's own, made empty or from the job database script (then with the
+/// server's auxiliary store "<name>_aux" from its script beside it), and dropped again.
 class ScratchDatabase
 {
 public:
@@ -83,3 +84,5 @@ private:
 QStringList ScriptStatements(const QString& path);
 /// The job database script of the source tree.
 QString JobSchemaScript();
+/// The script of the server's auxiliary store.
+QString AuxiliaryDatabaseScript();

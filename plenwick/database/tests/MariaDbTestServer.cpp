@@ -36,6 +36,16 @@ ScratchDatabase::ScratchDatabase(const TestServer& server, bool withJobSchema) :
         auto connection = Connect();
         for (const QString& statement : ScriptStatements(JobSchemaScript()))
             connection->Execute(statement.toUtf8());
+        // The server's auxiliary store beside it, as an installation has it.
+        const QByteArray auxiliary = admin.QuoteIdentifier(m_name + QStringLiteral("_aux"));
+        admin.Execute("DROP DATABASE IF EXISTS " + auxiliary);
+        admin.Execute("CREATE DATABASE " + auxiliary);
+        admin.Execute("USE " + auxiliary);
+        const QStringList statements = ScriptStatements(AuxiliaryDatabaseScript());
+        if (statements.isEmpty())
+            throw std::runtime_error("the auxiliary store's script is missing");
+        for (const QString& statement : statements)
+            admin.Execute(statement.toUtf8());
     }
 }
 
@@ -45,7 +55,11 @@ ScratchDatabase::~ScratchDatabase()
     {
         sql::MySql admin;
         if (admin.Connect(m_server.host, m_server.port, m_server.user, m_server.password, QString()))
+        {
             admin.Execute("DROP DATABASE IF EXISTS " + admin.QuoteIdentifier(m_name));
+            admin.Execute("DROP DATABASE IF EXISTS " +
+                          admin.QuoteIdentifier(m_name + QStringLiteral("_aux")));
+        }
     }
     catch (const std::exception&)
     {
@@ -97,4 +111,10 @@ QString JobSchemaScript()
 {
     return qEnvironmentVariable("PW_SOURCE_DIR") +
            QStringLiteral("/plenwick/database/schema/JobDatabase.sql");
+}
+
+QString AuxiliaryDatabaseScript()
+{
+    return qEnvironmentVariable("PW_SOURCE_DIR") +
+           QStringLiteral("/plenwick/database/schema/AuxiliaryDatabase.sql");
 }

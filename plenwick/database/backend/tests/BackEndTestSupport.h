@@ -96,6 +96,7 @@ protected:
     /// A second connection, for killing the first.
     std::unique_ptr<sql::MySql> Killer() const { return s_database->Connect(); }
 
+    /// Also makes MySqlDatabaseName() name it, so the server's auxiliary store is its "_aux".
     static std::unique_ptr<ScratchDatabase> s_database;
 };
 

@@ -3,6 +3,7 @@
 #include "BackEndTestSupport.h"
 
 #include "plenwick/database/Sqlite.h"
+#include "plenwick/database/backend/Auxiliary.h"
 #include "plenwick/document/DocumentEvents.h"
 #include "plenwick/document/TheDocument.h"
 #include "shared/foundation/MyException.h"
@@ -53,13 +54,8 @@ protected:
         insert->SetParam(0, sql::Value(folder));
         insert->Execute();
     }
-    // A real SQLite file at `path`.
-    static void MakeSqliteFile(const QString& path)
-    {
-        auto file = sql::Sqlite::Create(path);
-        ASSERT_TRUE(file);
-        file->Execute("CREATE TABLE ImageSizes (Type INTEGER)");
-    }
+    // A real, empty auxiliary store file at `path`.
+    static void MakeSqliteFile(const QString& path) { ASSERT_TRUE(OpenSqliteAuxiliary(path, true, true)); }
     void SetAuxiliary(int32_t jobId, const QString& name)
     {
         auto update = connection->Prepare("UPDATE Jobs SET Auxiliary=? WHERE JobID=?", 2);

@@ -74,6 +74,7 @@ protected:
         }
         m_previous = GlobalMySqlConnection();
         GlobalMySqlConnection() = std::shared_ptr<sql::MySql>(s_database->Connect());
+        MySqlDatabaseName() = s_database->Name(); // as a connect names it
         CTheDocument::RegisterBackEnd(BackEndJobFile, typeid(CTheDocumentZQB),
                                       [](CTheDocument* d) { return std::make_shared<CTheDocumentZQB>(d); });
         CTheDocument::RegisterBackEnd(

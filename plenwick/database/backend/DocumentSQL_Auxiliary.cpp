@@ -1,0 +1,233 @@
+// The job's auxiliary blob store: handing out a store for an operation, opening the store of a
+// job, making the store of a new job, and the image-size lists copied into it.
+#include "plenwick/database/Sqlite.h"
+#include "plenwick/database/backend/Auxiliary.h"
+#include "shared/foundation/PathFunctions.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace
+{
+// An auxiliary name is one file name: no folder part, no "." or "..", no control character.
+bool IsPlainAuxiliaryName(const QString& name)
+{
+    if (name == QLatin1String(".") || name == QLatin1String(".."))
+        return false;
+    for (const QChar c : name)
+        if (c == u'/' || c == u'\\' || c.unicode() < 0x20)
+            return false;
+    return true;
+}
+
+// The size list of one type as the store holds it.
+std::vector<AuxiliaryImageSize> ReadImageSizes(CTheDocumentSQL::Auxiliary& store, int imageType,
+                                               int32_t jobId)
+{
+    auto select = store.Prepare(
+        store.IsLocal()
+            ? QByteArray("SELECT Size,Quality FROM ImageSizes WHERE Type=?             ORDER By Size")
+            : QByteArray("SELECT Size,Quality FROM ImageSizes WHERE Type=? AND JobID=? ORDER By Size"));
+    select->SetParam(0, sql::Value(static_cast<int16_t>(imageType)));
+    if (!store.IsLocal())
+        select->SetParam(1, sql::Value(jobId));
+    std::vector<AuxiliaryImageSize> sizes;
+    auto rows = select->Execute();
+    while (rows->Next())
+    {
+        sql::Value size;
+        sql::Value quality;
+        rows->Get(0, &size);
+        rows->Get(1, &quality);
+        sizes.push_back({size.ToInt(), quality.ToInt()});
+    }
+    return sizes;
+}
+} // namespace
+
+std::unique_ptr<CTheDocumentSQL::Auxiliary> CTheDocumentSQL::GetAuxiliaryStore(bool writable,
+                                                                               bool create) const
+{
+    if (!m_hasAuxiliary)
+        return nullptr;
+    if (m_auxiliaryName.isEmpty())
+        return std::make_unique<MysqlAuxiliary>(Server(), AuxiliaryMysqlSchemaName());
+    // The kept connection serves readers in any case and writers once it was opened for writing.
+    if (m_auxiliary.keepConnection && m_auxiliary.connection && (m_auxiliary.writable || !writable))
+        return std::make_unique<SqliteAuxiliary>(m_auxiliary.connection);
+    std::unique_ptr<SqliteAuxiliary> store = OpenSqliteAuxiliary(m_auxiliaryPath, writable, create);
+    if (store && m_auxiliary.keepConnection)
+    {
+        m_auxiliary.connection = store->SqliteConnection();
+        m_auxiliary.writable = writable;
+    }
+    return store;
+}
+
+bool CTheDocumentSQL::OpenAuxiliaryStore(const QString& name, const QString& path)
+{
+    std::unique_ptr<Auxiliary> store;
+    if (name.isEmpty())
+        store = std::make_unique<MysqlAuxiliary>(Server(), AuxiliaryMysqlSchemaName());
+    else
+    {
+        // Whoever held the job's file before lets it go first.
+        m_auxiliary.Reset();
+        store = OpenSqliteAuxiliary(path, false, false);
+    }
+    if (!store)
+        return false;
+
+    AuxiliaryImageSizes sizes;
+    try
+    {
+        for (const int type : {-2, -1})
+            sizes[type] = ReadImageSizes(*store, type, m_jobId);
+    }
+    catch (const sql::Sqlite::Error&)
+    {
+        // A file without the store's tables is a damaged store, which the loader asks about.
+        return false;
+    }
+
+    m_auxiliaryName = name;
+    m_auxiliaryPath = name.isEmpty() ? QString() : path;
+    m_hasAuxiliary = true;
+    m_auxiliary.imageSizes = std::move(sizes);
+    if (store->IsLocal() && m_auxiliary.keepConnection)
+    {
+        m_auxiliary.connection = static_cast<SqliteAuxiliary&>(*store).SqliteConnection();
+        m_auxiliary.writable = false;
+    }
+    return true;
+}
+
+bool CTheDocumentSQL::CreateAuxiliaryStore(const QString& name, const QString& path, int32_t subSampleId)
+{
+    std::unique_ptr<Auxiliary> store;
+    bool madeFile = false;
+    if (name.isEmpty())
+        store = std::make_unique<MysqlAuxiliary>(Server(), AuxiliaryMysqlSchemaName());
+    else
+    {
+        if (!IsPlainAuxiliaryName(name) || path.isEmpty() || !CreateDirectoryPath(FolderOf(path)))
+            return false;
+        // A store file is always made new; a file that cannot be removed is not taken over.
+        if (m_auxiliaryPath == path)
+            m_auxiliary.Reset();
+        QFile::remove(path);
+        if (QFileInfo::exists(path))
+            return false;
+        store = OpenSqliteAuxiliary(path, true, true);
+        madeFile = store != nullptr;
+    }
+    if (!store)
+        return false;
+
+    const AuxiliaryImageSizes previous = m_auxiliary.imageSizes;
+    try
+    {
+        // Individual images take the chosen set, group images the default set of their type.
+        CopyImageSizes(*store, -2, subSampleId);
+        CopyImageSizes(*store, -1, 0);
+    }
+    catch (...)
+    {
+        m_auxiliary.imageSizes = previous;
+        if (madeFile)
+        {
+            store.reset();
+            QFile::remove(path);
+        }
+        throw;
+    }
+
+    m_auxiliaryName = name;
+    m_auxiliaryPath = name.isEmpty() ? QString() : path;
+    m_hasAuxiliary = true;
+    m_auxiliary.connection.reset();
+    m_auxiliary.writable = false;
+    if (store->IsLocal() && m_auxiliary.keepConnection)
+    {
+        m_auxiliary.connection = static_cast<SqliteAuxiliary&>(*store).SqliteConnection();
+        m_auxiliary.writable = true;
+    }
+    return true;
+}
+
+void CTheDocumentSQL::CopyImageSizes(Auxiliary& store, int imageType, int32_t subSampleId)
+{
+    std::vector<AuxiliaryImageSize>& list = m_auxiliary.imageSizes[imageType];
+    list.clear();
+    const bool local = store.IsLocal();
+    const sql::Value type(static_cast<int16_t>(imageType));
+
+    auto remove = store.Prepare(local ? QByteArray("DELETE FROM ImageSizes WHERE Type=?")
+                                      : QByteArray("DELETE FROM ImageSizes WHERE Type=? AND JobID=?"));
+    remove->SetParam(0, type);
+    if (!local)
+        remove->SetParam(1, sql::Value(m_jobId));
+    remove->Execute();
+
+    // The sizes are read in full before the store is written, as both may share a connection.
+    std::unique_ptr<sql::PreparedStmt> select;
+    if (subSampleId != 0)
+    {
+        select =
+            Server().Prepare("SELECT Size,Quality FROM SubSampleSizes WHERE SubSampleID=? ORDER BY Size", 1);
+        select->SetParam(0, sql::Value(static_cast<uint32_t>(subSampleId)));
+    }
+    else
+    {
+        select =
+            Server().Prepare("SELECT Size,Quality FROM SubSampleSizes WHERE SubSampleID=(SELECT SubSampleID "
+                             "FROM SubSamples WHERE Type=? ORDER BY IsDefault DESC,SubSampleID LIMIT 1) "
+                             "ORDER BY Size",
+                             1);
+        select->SetParam(0, type);
+    }
+    std::vector<AuxiliaryImageSize> sizes;
+    {
+        auto rows = select->Execute();
+        while (rows->Next())
+        {
+            sql::Value size;
+            sql::Value quality;
+            rows->Get(0, &size);
+            rows->Get(1, &quality);
+            sizes.push_back({size.ToInt(), quality.ToInt()});
+        }
+    }
+
+    auto insert = store.Prepare(
+        local ? QByteArray("INSERT INTO ImageSizes (      Type,Size,Quality) VALUES (  ?,?,?)")
+              : QByteArray("INSERT INTO ImageSizes (JobID,Type,Size,Quality) VALUES (?,?,?,?)"));
+    for (const AuxiliaryImageSize& step : sizes)
+    {
+        int parameter = 0;
+        if (!local)
+            insert->SetParam(parameter++, sql::Value(m_jobId));
+        insert->SetParam(parameter++, type);
+        insert->SetParam(parameter++, sql::Value(step.size));
+        insert->SetParam(parameter, sql::Value(step.quality));
+        insert->Execute();
+        list.push_back(step);
+    }
+}
+
+const std::vector<AuxiliaryImageSize>& CTheDocumentSQL::GetImageSizes(int imageType) const
+{
+    static const std::vector<AuxiliaryImageSize> kNone;
+    const auto found = m_auxiliary.imageSizes.find(imageType);
+    return found == m_auxiliary.imageSizes.end() ? kNone : found->second;
+}
+
+void CTheDocumentSQL::SetKeepAuxiliaryConnection(bool keep)
+{
+    m_auxiliary.keepConnection = keep;
+    if (!keep)
+    {
+        m_auxiliary.connection.reset();
+        m_auxiliary.writable = false;
+    }
+}
