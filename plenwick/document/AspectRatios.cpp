@@ -9,15 +9,7 @@
 
 namespace
 {
-[[noreturn]] void BadSchema(int line)
-{
-    doc_archive::ThrowBadSchema("AspectRatios", line);
-}
-
-int Major(uint16_t schema)
-{
-    return schema >> 8;
-}
+constexpr const char* kSource = "AspectRatios";
 
 const AspectRatios kDefaults;
 } // namespace
@@ -31,8 +23,7 @@ bool AspectRatios::operator==(const AspectRatios& o) const
 
 void AspectRatios::Entry::Read(Archive& ar, Entry& entry)
 {
-    if (Major(doc_archive::ReadSchema(ar)) != 1)
-        BadSchema(60);
+    doc_archive::ReadKnownSchema(ar, kSource, 60);
     Entry e;
     ObjectID::Read(ar, e.id);
     e.description = doc_archive::ReadString(ar);
@@ -57,8 +48,7 @@ void AspectRatios::Entry::Write(Archive& ar, const Entry& entry)
 
 void AspectRatios::ReadTrim(Archive& ar, AspectRatios& list)
 {
-    if (Major(doc_archive::ReadSchema(ar)) != 1)
-        BadSchema(80);
+    doc_archive::ReadKnownSchema(ar, kSource, 80);
     list.trim = doc_archive::ReadByte(ar) != 0;
     list.trimWidth = doc_archive::ReadInt32(ar);
     list.trimHeight = doc_archive::ReadInt32(ar);
@@ -66,8 +56,7 @@ void AspectRatios::ReadTrim(Archive& ar, AspectRatios& list)
 
 void AspectRatios::ReadHeadGuide(Archive& ar, AspectRatios& list)
 {
-    if (Major(doc_archive::ReadSchema(ar)) != 1)
-        BadSchema(90);
+    doc_archive::ReadKnownSchema(ar, kSource, 90);
     list.headGuide = doc_archive::ReadByte(ar) != 0;
     list.headCentre = doc_archive::ReadFloat(ar);
     list.headTop = doc_archive::ReadFloat(ar);
@@ -90,9 +79,7 @@ void AspectRatios::WriteHeadGuide(Archive& ar, const AspectRatios& list)
 void AspectRatios::Read(Archive& ar, AspectRatios& list)
 {
     list.Reset();
-    const int major = Major(doc_archive::ReadSchema(ar));
-    if (major < 1 || major > 3)
-        BadSchema(110);
+    const int major = doc_archive::ReadKnownSchema(ar, kSource, 110, 3) >> 8;
     const int32_t count = doc_archive::ReadInt32(ar);
     for (int32_t i = 0; i < count; ++i)
     {

@@ -42,8 +42,7 @@ const Backgrounds::Entry& Backgrounds::EntryAt(Map::const_iterator it) const
 
 void Backgrounds::Entry::Read(Archive& ar, Entry& entry)
 {
-    if ((doc_archive::ReadSchema(ar) >> 8) != 1)
-        doc_archive::ThrowBadSchema("Backgrounds", 70);
+    doc_archive::ReadKnownSchema(ar, "Backgrounds", 70);
     Entry e;
     e.code = doc_archive::ReadString(ar);
     e.source = doc_archive::ReadString(ar);
@@ -63,8 +62,7 @@ void Backgrounds::Entry::Write(Archive& ar, const Entry& entry)
 
 void Backgrounds::Read(Archive& ar, Backgrounds& list)
 {
-    if ((doc_archive::ReadSchema(ar) >> 8) != 1)
-        doc_archive::ThrowBadSchema("Backgrounds", 90);
+    doc_archive::ReadKnownSchema(ar, "Backgrounds", 90);
     list.m_entries.clear();
     const int32_t count = doc_archive::ReadInt32(ar);
     for (int32_t i = 0; i < count; ++i)

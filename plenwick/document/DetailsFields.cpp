@@ -42,8 +42,7 @@ bool DetailsField::operator==(const DetailsField& o) const
 
 void DetailsField::Read(Archive& ar, DetailsField& field)
 {
-    if ((doc_archive::ReadSchema(ar) >> 8) != 1)
-        doc_archive::ThrowBadSchema("DetailsField", 40);
+    doc_archive::ReadKnownSchema(ar, "DetailsField", 40);
     DetailsField f;
     ObjectID key;
     ObjectID::Read(ar, key);
@@ -235,8 +234,7 @@ bool DetailsFields::operator==(const DetailsFields& other) const
 
 void DetailsFields::Read(Archive& ar)
 {
-    if ((doc_archive::ReadSchema(ar) >> 8) != 1)
-        doc_archive::ThrowBadSchema("DetailsFields", 210);
+    doc_archive::ReadKnownSchema(ar, "DetailsFields", 210);
     RemoveAll();
     const int32_t count = doc_archive::ReadInt32(ar);
     for (int32_t i = 0; i < count; ++i)

@@ -5,13 +5,11 @@
 
 void DetailsTags::Read(Archive& ar)
 {
-    if ((doc_archive::ReadSchema(ar) >> 8) != 1)
-        doc_archive::ThrowBadSchema("DetailsTags", 30);
+    doc_archive::ReadKnownSchema(ar, "DetailsTags", 30);
     std::array<Part, kArchivedParts> parts;
     for (Part& part : parts)
     {
-        if ((doc_archive::ReadSchema(ar) >> 8) != 1)
-            doc_archive::ThrowBadSchema("DetailsTags", 36);
+        doc_archive::ReadKnownSchema(ar, "DetailsTags", 36);
         part.useDefault = doc_archive::ReadByte(ar) != 0;
         part.text = doc_archive::ReadString(ar);
     }

@@ -86,8 +86,7 @@ std::vector<QString> DetailsValues::GetKeys() const
 
 void DetailsValues::Read(Archive& ar)
 {
-    if ((doc_archive::ReadSchema(ar) >> 8) != 1)
-        doc_archive::ThrowBadSchema("DetailsValues", 150);
+    doc_archive::ReadKnownSchema(ar, "DetailsValues", 150);
     RemoveAll();
     const int32_t count = doc_archive::ReadInt32(ar);
     for (int32_t i = 0; i < count; ++i)

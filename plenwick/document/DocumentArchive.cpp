@@ -2,11 +2,16 @@
 #include "plenwick/document/DocumentArchive.h"
 
 #include "shared/foundation/Archive.h"
+#include "shared/foundation/ArchiveSchema.h"
 #include "shared/foundation/TextFunctions.h"
 
 uint16_t doc_archive::ReadSchema(Archive& ar)
 {
     return ar.ReadSchema();
+}
+uint16_t doc_archive::ReadKnownSchema(Archive& ar, const char* source, int line, int highestMajor)
+{
+    return ::ReadKnownSchema(ar, source, line, highestMajor);
 }
 void doc_archive::WriteSchema(Archive& ar, uint16_t schema)
 {

@@ -14,6 +14,9 @@ class Archive;
 namespace doc_archive
 {
 uint16_t ReadSchema(Archive& ar);
+/// Reads a record's schema word and returns it; a major outside [1, highestMajor] throws
+/// Archive::BadSchema naming the record's source and line.
+uint16_t ReadKnownSchema(Archive& ar, const char* source, int line, int highestMajor = 1);
 void WriteSchema(Archive& ar, uint16_t schema);
 /// Throws Archive::BadSchema naming the record's source and line.
 [[noreturn]] void ThrowBadSchema(const char* source, int line);

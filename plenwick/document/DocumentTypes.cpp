@@ -64,8 +64,7 @@ bool PoseOrderLess::operator()(const QString& a, const QString& b) const
 
 void ReadDetails(Archive& ar, Details& details)
 {
-    if ((doc_archive::ReadSchema(ar) >> 8) != 1)
-        doc_archive::ThrowBadSchema("Details", 55);
+    doc_archive::ReadKnownSchema(ar, "Details", 55);
     details.fields.Read(ar);
     details.values.Read(ar);
 }

@@ -33,8 +33,7 @@ void FamilyMemberAttributes::RemoveSubject(const ObjectID& subject)
 
 void FamilyMemberAttributes::Read(Archive& ar)
 {
-    if ((doc_archive::ReadSchema(ar) >> 8) != 1)
-        doc_archive::ThrowBadSchema("FamiliesList", 720);
+    doc_archive::ReadKnownSchema(ar, "FamiliesList", 720);
     Clear();
     const int32_t familyCount = doc_archive::ReadInt32(ar);
     for (int32_t f = 0; f < familyCount; ++f)
@@ -46,8 +45,7 @@ void FamilyMemberAttributes::Read(Archive& ar)
         {
             ObjectID subject;
             ObjectID::Read(ar, subject);
-            if ((doc_archive::ReadSchema(ar) >> 8) != 1)
-                doc_archive::ThrowBadSchema("FamiliesList", 735);
+            doc_archive::ReadKnownSchema(ar, "FamiliesList", 735);
             FamilyMember member;
             member.sortOrder = doc_archive::ReadString(ar);
             uint16_t responsible = 0;

@@ -69,14 +69,12 @@ void FamilySetList::Clear()
 
 void FamilySetList::Read(Archive& ar)
 {
-    if ((doc_archive::ReadSchema(ar) >> 8) != 1)
-        doc_archive::ThrowBadSchema("FamilySetList", 124);
+    doc_archive::ReadKnownSchema(ar, "FamilySetList", 124);
     Clear();
     const int32_t count = doc_archive::ReadInt32(ar);
     for (int32_t i = 0; i < count; ++i)
     {
-        if ((doc_archive::ReadSchema(ar) >> 8) != 1)
-            doc_archive::ThrowBadSchema("FamilySetList", 102);
+        doc_archive::ReadKnownSchema(ar, "FamilySetList", 102);
         FamilySetRecord record;
         ObjectID::Read(ar, record.id);
         record.name = doc_archive::ReadString(ar);

@@ -54,8 +54,7 @@ void FileStamp::Fill()
 
 void FileStamp::Read(Archive& ar)
 {
-    if ((doc_archive::ReadSchema(ar) >> 8) != 1)
-        doc_archive::ThrowBadSchema("DocumentFile", 221);
+    doc_archive::ReadKnownSchema(ar, "DocumentFile", 221);
     FileStamp s;
     char reserved[16];
     s.programName = doc_archive::ReadString(ar);

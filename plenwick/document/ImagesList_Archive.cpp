@@ -201,8 +201,7 @@ void ReadImageRecord(Archive& ar, ImageRecord& record, bool group)
 
 void ImagesList::Read(Archive& ar, bool group, int subList)
 {
-    if ((doc_archive::ReadSchema(ar) >> 8) != 1)
-        doc_archive::ThrowBadSchema(kSource, __LINE__);
+    doc_archive::ReadKnownSchema(ar, kSource, __LINE__);
     Clear();
     doc_archive::ReadInt32(ar);
     doc_archive::ReadInt32(ar);

@@ -97,8 +97,7 @@ void ItemRelationships::Clear()
 
 void ItemRelationships::Read(Archive& ar)
 {
-    if ((doc_archive::ReadSchema(ar) >> 8) != 1)
-        doc_archive::ThrowBadSchema(kSource, 195);
+    doc_archive::ReadKnownSchema(ar, kSource, 195);
     Clear();
     const int32_t folders = doc_archive::ReadInt32(ar);
     for (int32_t f = 0; f < folders; ++f)

@@ -70,10 +70,8 @@ void ItemsList::Clear()
 
 void ItemsList::ReadItem(Archive& ar, SubjectRecord& record)
 {
-    const uint16_t schema = doc_archive::ReadSchema(ar);
+    const uint16_t schema = doc_archive::ReadKnownSchema(ar, "ItemsList", 490, 3);
     const int version = schema >> 8;
-    if (version < 1 || version > 3)
-        doc_archive::ThrowBadSchema("ItemsList", 490);
     record.marked = (schema & 1) != 0;
     ObjectID::Read(ar, record.id);
     record.label = doc_archive::ReadString(ar);
@@ -108,8 +106,7 @@ void ItemsList::WriteItem(Archive& ar, const SubjectRecord& record)
 
 void ItemsList::Read(Archive& ar)
 {
-    if ((doc_archive::ReadSchema(ar) >> 8) != 1)
-        doc_archive::ThrowBadSchema("ItemsList", 528);
+    doc_archive::ReadKnownSchema(ar, "ItemsList", 528);
     Clear();
     const int32_t count = doc_archive::ReadInt32(ar);
     for (int32_t i = 0; i < count; ++i)

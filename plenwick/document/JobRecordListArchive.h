@@ -13,10 +13,7 @@ namespace record_archive
 /// Archive::BadSchema naming `source` and `line`.
 inline int ReadVersion(Archive& ar, int highest, const char* source, int line)
 {
-    const int version = doc_archive::ReadSchema(ar) >> 8;
-    if (version < 1 || version > highest)
-        doc_archive::ThrowBadSchema(source, line);
-    return version;
+    return doc_archive::ReadKnownSchema(ar, source, line, highest) >> 8;
 }
 
 /// Reads the head of a record of major `version`; key and tags are empty before version 2.
@@ -62,8 +59,7 @@ template <class Record> void WriteHead(Archive& ar, const Record& record, uint16
 template <class Record, class List, class ReadRecord>
 void ReadList(Archive& ar, List& list, const char* source, int line, ReadRecord readRecord)
 {
-    if ((doc_archive::ReadSchema(ar) >> 8) != 1)
-        doc_archive::ThrowBadSchema(source, line);
+    doc_archive::ReadKnownSchema(ar, source, line);
     list.Clear();
     const int32_t count = doc_archive::ReadInt32(ar);
     for (int32_t i = 0; i < count; ++i)

@@ -41,16 +41,14 @@ const Masks::Entry& Masks::EntryAt(Map::const_iterator it) const
 
 void Masks::Read(Archive& ar)
 {
-    if ((doc_archive::ReadSchema(ar) >> 8) != 1)
-        doc_archive::ThrowBadSchema(kModule, 162);
+    doc_archive::ReadKnownSchema(ar, kModule, 162);
     m_entries.clear();
     const int32_t count = doc_archive::ReadInt32(ar);
     for (int32_t i = 0; i < count; ++i)
     {
         ObjectID id;
         ObjectID::Read(ar, id);
-        if ((doc_archive::ReadSchema(ar) >> 8) != 1)
-            doc_archive::ThrowBadSchema(kModule, 134);
+        doc_archive::ReadKnownSchema(ar, kModule, 134);
         Entry entry;
         entry.code = doc_archive::ReadString(ar);
         entry.source = doc_archive::ReadString(ar);

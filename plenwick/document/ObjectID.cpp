@@ -68,9 +68,7 @@ bool ObjectIDLess::operator()(const ObjectID& a, const ObjectID& b) const
 
 void ObjectID::Read(Archive& ar, ObjectID& id)
 {
-    const uint16_t schema = doc_archive::ReadSchema(ar);
-    if ((schema >> 8) != 1)
-        doc_archive::ThrowBadSchema("ObjectID", 52);
+    doc_archive::ReadKnownSchema(ar, "ObjectID", 52);
     id.m_text = doc_archive::ReadString(ar);
     id.m_number = NumberOf(id.m_text);
 }

@@ -35,9 +35,7 @@ template <class Map> auto FindExact(Map& map, const ObjectID& key)
 
 void ReadPairHeader(Archive& ar, const char* source, int line, int32_t& count)
 {
-    const uint16_t schema = doc_archive::ReadSchema(ar);
-    if ((schema >> 8) != 1)
-        doc_archive::ThrowBadSchema(source, line);
+    doc_archive::ReadKnownSchema(ar, source, line);
     count = doc_archive::ReadInt32(ar);
 }
 

@@ -11,8 +11,7 @@ constexpr uint16_t kVersion = 0x0100;
 // Every record of the offer shares one version rule: major 1, else BadSchema at `line`.
 void ReadVersion(Archive& ar, int line)
 {
-    if ((doc_archive::ReadSchema(ar) >> 8) != 1)
-        doc_archive::ThrowBadSchema("Offer", line);
+    doc_archive::ReadKnownSchema(ar, "Offer", line);
 }
 
 int16_t ReadInt16(Archive& ar)

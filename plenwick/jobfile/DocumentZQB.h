@@ -149,10 +149,10 @@ public:
     /// Archive::BadSchema naming `module` and `line`), then the record with `read`.
     void ReadVersionedStream(IStorage* parent, const QString& name, const char* module, int line,
                              const std::function<void(Archive&)>& read) const;
-    /// Opens or creates the stream and rewrites it from its start: version 0x0100, then the
-    /// record `write` writes; the stream is cut after it.
+    /// Opens or creates the stream and rewrites it from its start: the version word `schema`,
+    /// then the record `write` writes; the stream is cut after it.
     void WriteVersionedStream(IStorage* parent, const QString& name,
-                              const std::function<void(Archive&)>& write) const;
+                              const std::function<void(Archive&)>& write, WORD schema = 0x0100) const;
 
     // ---- Linked pictures: names taken from the job are only looked up, never written.
     /// The existing file a linked picture's name stands for: the name itself when it is an

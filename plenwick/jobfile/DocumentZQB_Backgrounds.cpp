@@ -9,6 +9,7 @@
 #include "plenwick/jobfile/JobFileLogInternal.h"
 #include "shared/design/GraphicRecord.h"
 #include "shared/foundation/Archive.h"
+#include "shared/foundation/ArchiveSchema.h"
 #include "shared/foundation/Bytes_IStream.h"
 #include "shared/foundation/MD5_IStream.h"
 #include "shared/foundation/MyException.h"
@@ -19,14 +20,6 @@ const QString kBackgrounds = QStringLiteral("@Backgrounds");
 const QString kList = QStringLiteral("@List");
 const QString kLinks = QStringLiteral("@Links");
 constexpr const char* kBackgroundsSource = "DocumentBackgroundsZQB";
-
-void ReadMajorOne(Archive& ar, const char* source, int line)
-{
-    WORD schema = 0;
-    ar.ReadValue(schema);
-    if ((schema >> 8) != 1)
-        throw Archive::BadSchema(source, line);
-}
 
 BitmapPtr NewEngineBitmap()
 {
@@ -63,7 +56,7 @@ QString CTheDocumentZQB::BitmapContentKey(jvxImage::IBitmap* bitmap)
 BitmapPtr CTheDocumentZQB::ReadBitmapPairRecord(IStream* stream, bool fullSize, const char* source)
 {
     ArchiveStream ar(stream);
-    ReadMajorOne(ar, source, __LINE__);
+    ReadKnownSchema(ar, source, __LINE__);
     BitmapPtr bitmap = NewEngineBitmap();
     if (!bitmap)
         throw CMyException(E_CANNOT_CREATE_BITMAP, "E_CANNOT_CREATE_BITMAP", source, __LINE__);

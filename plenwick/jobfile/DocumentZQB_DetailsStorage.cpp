@@ -50,17 +50,8 @@ const QString kFamilySets = QStringLiteral("@Links#Folders");
 const QString kFamilyMembers = QStringLiteral("@Links#Subjects");
 const QString kMemberAttributes = QStringLiteral("@Subjects#Atts");
 
-constexpr uint16_t kStreamVersion = 0x0100;
 // The source that refusals of the details storage name.
 constexpr const char* kDetailsSourceName = "DocumentDetailsZQB";
-
-// Reads a stream's version word; its major must lie in [1, highest].
-void ReadStreamVersion(Archive& ar, int highest, int line)
-{
-    const int major = doc_archive::ReadSchema(ar) >> 8;
-    if (major < 1 || major > highest)
-        doc_archive::ThrowBadSchema(kDetailsSourceName, line);
-}
 
 bool IsEmptyRecord(const ObjectLinksManyMany& links)
 {
@@ -103,11 +94,7 @@ template <class Keep> bool DropMany(ObjectLinksOneMany& links, const ObjectIDLis
 
 template <class T> void CTheDocumentZQB::ReadNamedRecord(IStorage* storage, const QString& name, T& object)
 {
-    if (!SubStreamExists(storage, name))
-        return;
-    ArchiveStream ar(OpenSubStream(storage, name, false).Get(), ArchiveStream::Buffering::Whole);
-    ReadStreamVersion(ar, 1, __LINE__);
-    object.Read(ar);
+    ReadVersionedStream(storage, name, kDetailsSourceName, __LINE__, [&](Archive& ar) { object.Read(ar); });
 }
 
 template <class T>
@@ -115,11 +102,7 @@ void CTheDocumentZQB::WriteNamedRecord(IStorage* storage, const QString& name, c
 {
     if (IsEmptyRecord(object) && !SubStreamExists(storage, name))
         return;
-    ArchiveStream ar(OpenSubStream(storage, name, true).Get(), ArchiveStream::Buffering::Whole);
-    ar.Seek(0, 0);
-    doc_archive::WriteSchema(ar, kStreamVersion);
-    object.Write(ar);
-    ar.Truncate();
+    WriteVersionedStream(storage, name, [&](Archive& ar) { object.Write(ar); });
 }
 
 // ---- Load
@@ -137,9 +120,7 @@ void CTheDocumentZQB::LoadDetailsStorage(IStorage* root)
     {
         ArchiveStream ar(OpenSubStream(details.Get(), kAttributes, false).Get(),
                          ArchiveStream::Buffering::Whole);
-        const int version = doc_archive::ReadSchema(ar) >> 8;
-        if (version < 1 || version > 3)
-            doc_archive::ThrowBadSchema(kDetailsSourceName, __LINE__);
+        const int version = doc_archive::ReadKnownSchema(ar, kDetailsSourceName, __LINE__, 3) >> 8;
         DetailsSetup setup = m_detailsSetup;
         setup.fileFields.Read(ar);
         setup.folderFields.Read(ar);
@@ -164,21 +145,14 @@ void CTheDocumentZQB::LoadDetailsStorage(IStorage* root)
         {
             ArchiveStream ar(OpenSubStream(details.Get(), kFile, false).Get(),
                              ArchiveStream::Buffering::Whole);
-            const int version = doc_archive::ReadSchema(ar) >> 8;
-            if (version < 1 || version > 2)
-                doc_archive::ThrowBadSchema(kDetailsSourceName, __LINE__);
+            const int version = doc_archive::ReadKnownSchema(ar, kDetailsSourceName, __LINE__, 2) >> 8;
             m_fileDetails.Read(ar);
             ReadDetails(ar, m_fileExtraDetails);
             m_fileTags = version >= 2 ? doc_archive::ReadString(ar) : QString();
         }
         ComPtr<IStorage> folders = OpenSubStorage(details.Get(), kFolders, false);
-        if (SubStreamExists(folders.Get(), kList))
-        {
-            ArchiveStream ar(OpenSubStream(folders.Get(), kList, false).Get(),
-                             ArchiveStream::Buffering::Whole);
-            ReadStreamVersion(ar, 1, __LINE__);
-            m_folders.Read(ar);
-        }
+        ReadVersionedStream(folders.Get(), kList, kDetailsSourceName, __LINE__,
+                            [&](Archive& ar) { m_folders.Read(ar); });
         if (m_folders.GetCount() > 0)
         {
             IStorage* storage = folders.Get();
@@ -201,10 +175,8 @@ void CTheDocumentZQB::LoadDetailsStorage(IStorage* root)
         ComPtr<IStorage> subjects = OpenSubStorage(details.Get(), kSubjects, false);
         if (SubStreamExists(subjects.Get(), kList))
         {
-            ArchiveStream ar(OpenSubStream(subjects.Get(), kList, false).Get(),
-                             ArchiveStream::Buffering::Whole);
-            ReadStreamVersion(ar, 1, __LINE__);
-            m_subjects.Read(ar);
+            ReadVersionedStream(subjects.Get(), kList, kDetailsSourceName, __LINE__,
+                                [&](Archive& ar) { m_subjects.Read(ar); });
         }
         else if (HoldsBytes(subjects.Get(), kListCopy) || HoldsBytes(subjects.Get(), kList2))
         {
@@ -219,20 +191,10 @@ void CTheDocumentZQB::LoadDetailsStorage(IStorage* root)
     if (SubStorageExists(details.Get(), kFamilies))
     {
         ComPtr<IStorage> families = OpenSubStorage(details.Get(), kFamilies, false);
-        if (SubStreamExists(families.Get(), kSets))
-        {
-            ArchiveStream ar(OpenSubStream(families.Get(), kSets, false).Get(),
-                             ArchiveStream::Buffering::Whole);
-            ReadStreamVersion(ar, 1, __LINE__);
-            m_familySets.Read(ar);
-        }
-        if (SubStreamExists(families.Get(), kList))
-        {
-            ArchiveStream ar(OpenSubStream(families.Get(), kList, false).Get(),
-                             ArchiveStream::Buffering::Whole);
-            ReadStreamVersion(ar, 1, __LINE__);
-            m_families.Read(ar);
-        }
+        ReadVersionedStream(families.Get(), kSets, kDetailsSourceName, __LINE__,
+                            [&](Archive& ar) { m_familySets.Read(ar); });
+        ReadVersionedStream(families.Get(), kList, kDetailsSourceName, __LINE__,
+                            [&](Archive& ar) { m_families.Read(ar); });
         if (m_families.GetCount() > 0)
         {
             ReadNamedRecord(families.Get(), kFamilySets, m_familySetLinks);
@@ -242,13 +204,8 @@ void CTheDocumentZQB::LoadDetailsStorage(IStorage* root)
                 if (!m_familySetLinks.IsLinked(family))
                     m_familySetLinks.Link(family, ObjectID());
             }
-            if (SubStreamExists(families.Get(), kMemberAttributes))
-            {
-                ArchiveStream ar(OpenSubStream(families.Get(), kMemberAttributes, false).Get(),
-                                 ArchiveStream::Buffering::Whole);
-                ReadStreamVersion(ar, 1, __LINE__);
-                m_familyMembers.Read(ar);
-            }
+            ReadVersionedStream(families.Get(), kMemberAttributes, kDetailsSourceName, __LINE__,
+                                [&](Archive& ar) { m_familyMembers.Read(ar); });
         }
         familiesRead = true;
     }
@@ -260,14 +217,12 @@ void CTheDocumentZQB::LoadDetailsStorage(IStorage* root)
     if (SubStorageExists(details.Get(), kMatch))
     {
         ComPtr<IStorage> match = OpenSubStorage(details.Get(), kMatch, false);
-        if (SubStreamExists(match.Get(), kTable))
-        {
-            ArchiveStream ar(OpenSubStream(match.Get(), kTable, false).Get(),
-                             ArchiveStream::Buffering::Whole);
-            ReadStreamVersion(ar, 1, __LINE__);
-            m_matchTable.Read(ar);
-            matchRead = true;
-        }
+        ReadVersionedStream(match.Get(), kTable, kDetailsSourceName, __LINE__,
+                            [&](Archive& ar)
+                            {
+                                m_matchTable.Read(ar);
+                                matchRead = true;
+                            });
     }
     if (!matchRead)
         repaired |= RebuildMatchTableOnLoad();
@@ -512,48 +467,47 @@ void CTheDocumentZQB::SaveDetailsStorage(IStorage* root)
 {
     ComPtr<IStorage> details = OpenSubStorage(root, kDetails, true);
     {
-        ArchiveStream ar(OpenSubStream(details.Get(), kAttributes, true).Get(),
-                         ArchiveStream::Buffering::Whole);
-        ar.Seek(0, 0);
         const DetailsSetup& setup = m_detailsSetup;
         const bool version3 = setup.familyFields.GetCount() > 0 || IsChangedTagSet(setup.familyTags);
         const bool version2 = version3 || IsChangedTagSet(setup.imageTags);
-        doc_archive::WriteSchema(ar, version3 ? 0x0300 : version2 ? 0x0200 : 0x0100);
-        setup.fileFields.Write(ar);
-        setup.folderFields.Write(ar);
-        setup.subjectFields.Write(ar);
-        setup.imageFields.Write(ar);
-        setup.folderTags.Write(ar);
-        setup.subjectTags.Write(ar);
-        if (version2)
-            setup.imageTags.Write(ar);
-        if (version3)
-        {
-            setup.familyFields.Write(ar);
-            setup.familyTags.Write(ar);
-        }
-        ar.Truncate();
+        WriteVersionedStream(
+            details.Get(), kAttributes,
+            [&](Archive& ar)
+            {
+                setup.fileFields.Write(ar);
+                setup.folderFields.Write(ar);
+                setup.subjectFields.Write(ar);
+                setup.imageFields.Write(ar);
+                setup.folderTags.Write(ar);
+                setup.subjectTags.Write(ar);
+                if (version2)
+                    setup.imageTags.Write(ar);
+                if (version3)
+                {
+                    setup.familyFields.Write(ar);
+                    setup.familyTags.Write(ar);
+                }
+            },
+            version3   ? 0x0300
+            : version2 ? 0x0200
+                       : 0x0100);
     }
 
     ComPtr<IStorage> folders = OpenSubStorage(details.Get(), kFolders, true);
     {
-        ArchiveStream ar(OpenSubStream(details.Get(), kFile, true).Get(), ArchiveStream::Buffering::Whole);
-        ar.Seek(0, 0);
         const bool withTags = !m_fileTags.isEmpty();
-        doc_archive::WriteSchema(ar, withTags ? 0x0200 : 0x0100);
-        m_fileDetails.Write(ar);
-        WriteDetails(ar, m_fileExtraDetails);
-        if (withTags)
-            doc_archive::WriteString(ar, m_fileTags);
-        ar.Truncate();
+        WriteVersionedStream(
+            details.Get(), kFile,
+            [&](Archive& ar)
+            {
+                m_fileDetails.Write(ar);
+                WriteDetails(ar, m_fileExtraDetails);
+                if (withTags)
+                    doc_archive::WriteString(ar, m_fileTags);
+            },
+            withTags ? 0x0200 : 0x0100);
     }
-    {
-        ArchiveStream ar(OpenSubStream(folders.Get(), kList, true).Get(), ArchiveStream::Buffering::Whole);
-        ar.Seek(0, 0);
-        doc_archive::WriteSchema(ar, kStreamVersion);
-        m_folders.Write(ar);
-        ar.Truncate();
-    }
+    WriteVersionedStream(folders.Get(), kList, [&](Archive& ar) { m_folders.Write(ar); });
     IStorage* storage = folders.Get();
     WriteNamedRecord(storage, kFolderParents, m_folderParentLinks);
     WriteNamedRecord(storage, kImagesFolder, m_imageFolderLinks);
@@ -571,7 +525,7 @@ void CTheDocumentZQB::SaveDetailsStorage(IStorage* root)
         // "@List" and its byte copies for older readers, "@List_copy" and "@List_2", from one
         // encoding; a stream that holds these bytes already keeps its storage.
         ArchiveMemory list(4000);
-        doc_archive::WriteSchema(list, kStreamVersion);
+        doc_archive::WriteSchema(list, 0x0100);
         m_subjects.Write(list);
         WriteWholeStream(OpenSubStream(subjects.Get(), kList, true).Get(), list);
         ComPtr<IStream> copy = OpenSubStream(subjects.Get(), kListCopy, true);
@@ -590,20 +544,8 @@ void CTheDocumentZQB::SaveDetailsStorage(IStorage* root)
     }
 
     ComPtr<IStorage> families = OpenSubStorage(details.Get(), kFamilies, true);
-    {
-        ArchiveStream ar(OpenSubStream(families.Get(), kSets, true).Get(), ArchiveStream::Buffering::Whole);
-        ar.Seek(0, 0);
-        doc_archive::WriteSchema(ar, kStreamVersion);
-        m_familySets.Write(ar);
-        ar.Truncate();
-    }
-    {
-        ArchiveStream ar(OpenSubStream(families.Get(), kList, true).Get(), ArchiveStream::Buffering::Whole);
-        ar.Seek(0, 0);
-        doc_archive::WriteSchema(ar, kStreamVersion);
-        m_families.Write(ar);
-        ar.Truncate();
-    }
+    WriteVersionedStream(families.Get(), kSets, [&](Archive& ar) { m_familySets.Write(ar); });
+    WriteVersionedStream(families.Get(), kList, [&](Archive& ar) { m_families.Write(ar); });
     {
         // Families without a set are linked to the empty id in memory only.
         ObjectLinksOneMany setLinks;
@@ -617,21 +559,8 @@ void CTheDocumentZQB::SaveDetailsStorage(IStorage* root)
         WriteNamedRecord(families.Get(), kFamilySets, setLinks);
     }
     WriteNamedRecord(families.Get(), kFamilyMembers, m_familyMemberLinks);
-    {
-        ArchiveStream ar(OpenSubStream(families.Get(), kMemberAttributes, true).Get(),
-                         ArchiveStream::Buffering::Whole);
-        ar.Seek(0, 0);
-        doc_archive::WriteSchema(ar, kStreamVersion);
-        m_familyMembers.Write(ar);
-        ar.Truncate();
-    }
+    WriteVersionedStream(families.Get(), kMemberAttributes, [&](Archive& ar) { m_familyMembers.Write(ar); });
 
     ComPtr<IStorage> match = OpenSubStorage(details.Get(), kMatch, true);
-    {
-        ArchiveStream ar(OpenSubStream(match.Get(), kTable, true).Get(), ArchiveStream::Buffering::Whole);
-        ar.Seek(0, 0);
-        doc_archive::WriteSchema(ar, kStreamVersion);
-        m_matchTable.Write(ar);
-        ar.Truncate();
-    }
+    WriteVersionedStream(match.Get(), kTable, [&](Archive& ar) { m_matchTable.Write(ar); });
 }

@@ -10,6 +10,7 @@
 #include "plenwick/details/values/UniqueKey.h"
 #include "plenwick/document/DocumentRuntime.h"
 #include "plenwick/jobfile/JobFileStrings.h"
+#include "shared/foundation/ArchiveSchema.h"
 #include "shared/foundation/ArchiveStream.h"
 #include "shared/foundation/MyException.h"
 #include "shared/foundation/PathFunctions.h"
@@ -351,17 +352,16 @@ void CTheDocumentZQB::ReadVersionedStream(IStorage* parent, const QString& name,
     if (!SubStreamExists(parent, name))
         return;
     ArchiveStream ar(OpenSubStream(parent, name, false).Get(), ArchiveStream::Buffering::Whole);
-    if ((ar.ReadSchema() >> 8) != 1)
-        throw Archive::BadSchema(module, line);
+    ReadKnownSchema(ar, module, line);
     read(ar);
 }
 
 void CTheDocumentZQB::WriteVersionedStream(IStorage* parent, const QString& name,
-                                           const std::function<void(Archive&)>& write) const
+                                           const std::function<void(Archive&)>& write, WORD schema) const
 {
     ArchiveStream ar(OpenSubStream(parent, name, true).Get(), ArchiveStream::Buffering::Whole);
     ar.Seek(0, 0);
-    ar.WriteSchema(0x0100);
+    ar.WriteSchema(schema);
     write(ar);
     ar.Truncate();
 }

@@ -5,6 +5,7 @@
 #include "plenwick/document/ImageRecordRules.h"
 
 #include "shared/foundation/Archive.h"
+#include "shared/foundation/ArchiveSchema.h"
 #include "shared/foundation/ArchiveStream.h"
 #include "shared/foundation/PathFunctions.h"
 #include "shared/imaging/ImageAdjustments.h"
@@ -12,7 +13,6 @@
 namespace
 {
 const QString kList = QStringLiteral("@List");
-constexpr uint16_t kListSchema = 0x0100;
 constexpr int kStoredTypes[] = {IndividualImageType, GroupImageType};
 } // namespace
 
@@ -52,8 +52,7 @@ void CTheDocumentZQB::LoadImages(IStorage* root)
         ArchiveStream ar(OpenSubStream(storage.Get(), kList, false).Get(), ArchiveStream::Buffering::Whole);
         // A list of another major comes from a newer program: refusing the file keeps its
         // records, where skipping it would make the next save write the type without images.
-        if ((ar.ReadSchema() >> 8) != 1)
-            throw Archive::BadSchema(kJobFileSourceName, __LINE__);
+        ReadKnownSchema(ar, kJobFileSourceName, __LINE__);
         ImagesList& list = GetImagesList(type);
         list.Read(ar, type == GroupImageType, 0);
         for (int i = 0; i < list.GetImageCount(); ++i)
@@ -67,11 +66,8 @@ void CTheDocumentZQB::SaveImages(IStorage*)
     {
         std::lock_guard<std::recursive_mutex> hold(m_lock);
         const ComPtr<IStorage> storage = OpenImagesStorage(type);
-        ArchiveStream ar(OpenSubStream(storage.Get(), kList, true).Get(), ArchiveStream::Buffering::Whole);
-        ar.Seek(0, 0);
-        ar.WriteSchema(kListSchema);
-        GetImagesList(type).Write(ar, type == GroupImageType, 0);
-        ar.Truncate();
+        WriteVersionedStream(storage.Get(), kList,
+                             [&](Archive& ar) { GetImagesList(type).Write(ar, type == GroupImageType, 0); });
     }
 }
 

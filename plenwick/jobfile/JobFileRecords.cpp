@@ -2,16 +2,12 @@
 #include "plenwick/jobfile/JobFileRecords.h"
 
 #include "shared/foundation/Archive.h"
+#include "shared/foundation/ArchiveSchema.h"
 
 #include <cstring>
 
 namespace
 {
-[[noreturn]] void ThrowBadSchema(int line)
-{
-    throw Archive::BadSchema(kJobFileSourceName, line);
-}
-
 uint16_t CodeUnit(const QString& code)
 {
     return code.isEmpty() ? 0 : code.at(0).unicode();
@@ -70,8 +66,7 @@ void JobHeader::Write(Archive& ar) const
 
 void JobUsage::Read(Archive& ar, FileStamp& creation, FileStamp& lastSave)
 {
-    if ((ar.ReadSchema() >> 8) != 1)
-        ThrowBadSchema(__LINE__);
+    ReadKnownSchema(ar, kJobFileSourceName, __LINE__);
     creation.Read(ar);
     lastSave.Read(ar);
 }
@@ -97,10 +92,8 @@ uint16_t JobAttributes::WrittenSchema() const
 
 void JobAttributes::Read(Archive& ar)
 {
-    const WORD schema = ar.ReadSchema();
+    const WORD schema = ReadKnownSchema(ar, kJobFileSourceName, __LINE__, 3);
     const int major = schema >> 8;
-    if (major < 1 || major > 3)
-        ThrowBadSchema(__LINE__);
     JobAttributes read;
     read.primaryIsFirst = (schema & 1) != 0;
     if (major >= 2)
@@ -150,8 +143,7 @@ void JobAttributes::Write(Archive& ar) const
 
 void JobImageViews::Read(Archive& ar, ImageViewMap& views)
 {
-    if ((ar.ReadSchema() >> 8) != 1)
-        ThrowBadSchema(__LINE__);
+    ReadKnownSchema(ar, kJobFileSourceName, __LINE__);
     int32_t count = 0;
     ar.ReadValue(count);
     // Each pair takes at least one byte for the code and five for the id record.
@@ -185,8 +177,7 @@ void JobImageViews::Write(Archive& ar, const ImageViewMap& views)
 
 void JobHeightSettings::Read(Archive& ar, HeightSettings& settings)
 {
-    if ((ar.ReadSchema() >> 8) != 1)
-        ThrowBadSchema(__LINE__);
+    ReadKnownSchema(ar, kJobFileSourceName, __LINE__);
     HeightSettings read;
     uint16_t code = 0;
     ar.ReadValue(code);

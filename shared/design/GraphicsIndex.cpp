@@ -2,6 +2,7 @@
 #include "shared/design/GraphicsIndex.h"
 
 #include "shared/foundation/Archive.h"
+#include "shared/foundation/ArchiveSchema.h"
 #include "shared/foundation/MyException.h"
 
 namespace
@@ -15,18 +16,13 @@ bool CodeUnitLess(const QString& a, const QString& b)
     return std::lexicographical_compare(a.utf16(), a.utf16() + a.size(), b.utf16(), b.utf16() + b.size());
 }
 
-void RequireMajor(WORD schema, const char* module, int line)
-{
-    if ((schema >> 8) != 1)
-        throw Archive::BadSchema(module, line);
-}
 } // namespace
 
 GraphicsIndex::GraphicsIndex(KeyLess less) : m_map(less ? std::move(less) : KeyLess(CodeUnitLess)) {}
 
 void GraphicsIndex::Read(Archive& ar)
 {
-    RequireMajor(ar.ReadSchema(), kModule, 290);
+    ReadKnownSchema(ar, kModule, 290);
     uint32_t count = 0;
     ar.ReadValue(count);
     // Rows go into a new map that replaces the old one only when the whole record was read.
@@ -34,10 +30,10 @@ void GraphicsIndex::Read(Archive& ar)
     Map rows(m_map.key_comp());
     for (uint32_t i = 0; i < count; ++i)
     {
-        RequireMajor(ar.ReadSchema(), "ObjectID", 52);
+        ReadKnownSchema(ar, "ObjectID", 52);
         QString key;
         ar.ReadString(key);
-        RequireMajor(ar.ReadSchema(), kModule, 262);
+        ReadKnownSchema(ar, kModule, 262);
         GraphicInfo row;
         ar.ReadString(row.name);
         ar.ReadString(row.source);

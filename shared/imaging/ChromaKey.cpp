@@ -2,6 +2,7 @@
 #include "shared/imaging/ChromaKey.h"
 
 #include "shared/foundation/Archive.h"
+#include "shared/foundation/ArchiveSchema.h"
 
 #include <climits>
 
@@ -147,9 +148,7 @@ void ReadChromaKey(Archive& ar, ChromaKey& target)
 {
     // Read into a copy so that a short record leaves the caller's settings as they were.
     ChromaKey key = target;
-    const int major = ar.ReadSchema() >> 8;
-    if (major < 1 || major > 3)
-        throw Archive::BadSchema(__FILE__, __LINE__);
+    const int major = ReadKnownSchema(ar, __FILE__, __LINE__, 3) >> 8;
     BYTE enabled = 0;
     if (major == 1)
     {

@@ -3,6 +3,7 @@
 
 #include "platform/com/SafeArray.h"
 #include "shared/foundation/Archive.h"
+#include "shared/foundation/ArchiveSchema.h"
 #include "shared/imaging/ToneCurve.h"
 
 #include <algorithm>
@@ -174,10 +175,7 @@ void WriteColorCorrect(Archive& ar, const ColorCorrect& cc)
 
 void ReadColorCorrect(Archive& ar, ColorCorrect& cc)
 {
-    const WORD schema = ar.ReadSchema();
-    const int major = schema >> 8;
-    if (major != 1 && major != 2)
-        throw Archive::BadSchema(__FILE__, __LINE__);
+    const int major = ReadKnownSchema(ar, __FILE__, __LINE__, 2) >> 8;
     float f[6] = {};
     for (int i = 0; i < (major == 2 ? 6 : 5); ++i)
         ar.ReadValue(f[i]);

@@ -2,6 +2,7 @@
 #include "shared/imaging/CropScale.h"
 
 #include "shared/foundation/Archive.h"
+#include "shared/foundation/ArchiveSchema.h"
 
 #include <algorithm>
 #include <cmath>
@@ -79,8 +80,7 @@ CropScale CropScale::Offset(double dx, double dy, double factor)
 
 void ReadCropScale(Archive& ar, CropScale& cs)
 {
-    if ((ar.ReadSchema() >> 8) != 1)
-        throw Archive::BadSchema(__FILE__, __LINE__);
+    ReadKnownSchema(ar, __FILE__, __LINE__);
     double x, y, scale;
     ar.ReadValue(x);
     ar.ReadValue(y);

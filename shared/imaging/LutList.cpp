@@ -3,6 +3,7 @@
 
 #include "platform/win/RegistryStore.h"
 #include "shared/foundation/Archive.h"
+#include "shared/foundation/ArchiveSchema.h"
 #include "shared/imaging/ImagingLogInternal.h"
 
 #include <mutex>
@@ -71,8 +72,7 @@ LutRef FindLutByKey(const LutList& list, const QString& key)
 
 void ReadLutList(Archive& ar, LutList& list)
 {
-    if ((ar.ReadSchema() >> 8) != 1)
-        throw Archive::BadSchema(__FILE__, __LINE__);
+    ReadKnownSchema(ar, __FILE__, __LINE__);
     list.luts.clear();
     uint32_t count = 0;
     ar.ReadValue(count);

@@ -2,6 +2,7 @@
 #include "shared/imaging/LutRef.h"
 
 #include "shared/foundation/Archive.h"
+#include "shared/foundation/ArchiveSchema.h"
 
 #include <cstring>
 
@@ -39,8 +40,7 @@ bool LutRef::SetSavedLut(const QByteArray& saved)
 void ReadLut(Archive& ar, LutRef& target)
 {
     LutRef lut = target;
-    if ((ar.ReadSchema() >> 8) != 1) // the key in the object id form
-        throw Archive::BadSchema(__FILE__, __LINE__);
+    ReadKnownSchema(ar, __FILE__, __LINE__); // the key in the object id form
     ar.ReadString(lut.key);
     ar.ReadString(lut.description);
     BYTE marker = 0;

@@ -3,6 +3,7 @@
 
 #include "platform/win/RegistryStore.h"
 #include "shared/foundation/Archive.h"
+#include "shared/foundation/ArchiveSchema.h"
 
 void SharpenValues::Read(Archive& ar)
 {
@@ -10,8 +11,7 @@ void SharpenValues::Read(Archive& ar)
     ar.ReadValue(marker);
     if (marker != 42)
         throw Archive::BadSchema(__FILE__, __LINE__);
-    if ((ar.ReadSchema() >> 8) != 1)
-        throw Archive::BadSchema(__FILE__, __LINE__);
+    ReadKnownSchema(ar, __FILE__, __LINE__);
     BYTE isOn = 0;
     int16_t k = 0, s = 0;
     ar.ReadValue(isOn);

@@ -2,6 +2,7 @@
 #include "plenwick/match/table/MatchTable.h"
 
 #include "shared/foundation/Archive.h"
+#include "shared/foundation/ArchiveSchema.h"
 
 namespace
 {
@@ -9,8 +10,7 @@ constexpr WORD kSchema = 0x0100;
 
 void CheckSchema(Archive& ar, int line)
 {
-    if ((ar.ReadSchema() >> 8) != 1)
-        throw Archive::BadSchema("MatchTable", line);
+    ReadKnownSchema(ar, "MatchTable", line);
 }
 
 bool HasObjectId(int kind)

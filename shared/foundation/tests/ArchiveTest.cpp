@@ -2,6 +2,8 @@
 // archive's growth and bounds, and the refusal of corrupt input without over-allocation.
 #include "shared/foundation/tests/ArchiveTestSupport.h"
 
+#include "shared/foundation/ArchiveSchema.h"
+
 #include "platform/com/Bstr.h"
 #include "platform/win/HResult.h"
 
@@ -344,6 +346,43 @@ TEST(Archive, SchemaWordMajorIsTheHighByte)
     Bytes shortWord = {0x01};
     ArchiveMemory third(shortWord.data(), 1);
     EXPECT_THROW(third.ReadSchema(), Archive::EndOfFile);
+}
+
+TEST(Archive, KnownSchemaAcceptsMajorsFromOneToTheHighestWithAnyMinor)
+{
+    struct Case
+    {
+        Bytes word;
+        int highest;
+        bool known;
+    };
+    const Case cases[] = {
+        {{0x00, 0x01}, 1, true}, {{0xFF, 0x01}, 1, true},  {{0x00, 0x02}, 1, false}, {{0x00, 0x00}, 3, false},
+        {{0x07, 0x03}, 3, true}, {{0x00, 0x04}, 3, false}, {{0x00, 0xFF}, 3, false},
+    };
+    for (const Case& c : cases)
+    {
+        Bytes bytes = c.word;
+        ArchiveMemory archive(bytes.data(), 2);
+        const WORD word = static_cast<WORD>(c.word[0] | c.word[1] << 8);
+        if (c.known)
+        {
+            EXPECT_EQ(ReadKnownSchema(archive, "Record.cpp", 1, c.highest), word);
+            continue;
+        }
+        try
+        {
+            ReadKnownSchema(archive, "src/Record.cpp", 77, c.highest);
+            ADD_FAILURE() << "schema " << word << " passed with highest major " << c.highest;
+        }
+        catch (const Archive::BadSchema& e)
+        {
+            EXPECT_STREQ(e.what(), "Archive Exception [Bad schema]\nRecord.cpp(77): iostream stream error");
+        }
+    }
+    Bytes shortWord = {0x01};
+    ArchiveMemory truncated(shortWord.data(), 1);
+    EXPECT_THROW(ReadKnownSchema(truncated, "Record.cpp", 1), Archive::EndOfFile);
 }
 
 TEST(Archive, ExceptionTextsNameTheFileAndLine)
