@@ -362,6 +362,8 @@ protected:
     virtual bool HasKeyboardFocus() const { return true; }
     virtual void TakeKeyboardFocus() {}
     virtual SIZE GetCellExtent(int row, int col);
+    /// The width of the image the cell shows, 0 when it shows none.
+    virtual int CellImageWidth(int, int) const { return 0; }
     virtual void StartEditor(const EditorRequest& request);
     virtual void SetCaptureMouse(bool capture);
     virtual bool HasMouseCapture() const { return m_captured; }

@@ -79,7 +79,8 @@ bool CGridCore::GetTextRect(int row, int col, RECT& rect) const
 {
     if (!GetCellRect(row, col, rect))
         return false;
-    // Images are the window's business: it moves the left edge past them (see CGridCtrl).
+    if (const int image = CellImageWidth(row, col); image > 0)
+        rect.left += image + GetMargin();
     return true;
 }
 

@@ -6,6 +6,7 @@
 
 #include "shared/controls/GridCore.h"
 #include "shared/controls/TitleTip.h"
+#include "shared/window/ImageList.h"
 #include "shared/window/Wnd.h"
 
 #include <memory>
@@ -100,6 +101,9 @@ public:
     void SetDefaultColours();
     /// The check box size in pixels (odd width and height from the dialog base units).
     static SIZE CheckBoxSize();
+    /// The list the cells' image indexes refer to (not owned; null: cells show no images).
+    void SetImageList(CImageList* list) { m_imageList = list; }
+    CImageList* GetImageList() const { return m_imageList; }
 
     // Drawing.
     virtual void OnDraw(CDC* dc);
@@ -122,8 +126,9 @@ public:
     virtual std::unique_ptr<QMimeData> CopyTextFromGridData();
     /// Pastes the data's text from (row, col); FALSE when nothing was read.
     virtual BOOL PasteTextToGrid(int row, int col, const QMimeData* data);
-    /// A picture of the focus cell, as a drag shows it; null when there is none.
-    virtual QImage CreateDragImage();
+    /// An image list holding a picture of the focus cell, as a drag shows it, masked with the
+    /// cell background; null when there is none. The caller owns it.
+    virtual std::unique_ptr<CImageList> CreateDragImage();
 
     // Drop target (the drop adapter calls these while a drag is over the grid).
     DWORD OnDragEnter(const QMimeData* data, DWORD keyState, POINT point);
@@ -193,6 +198,7 @@ public:
     // Window-side hooks of the core.
     void EndEditing() override;
     bool HasEditorFocus() const override;
+    int CellImageWidth(int row, int col) const override;
 
 protected:
     bool HasWindow() const override;
@@ -239,8 +245,13 @@ private:
     void TrimForGridLines(RECT& rect) const;
     void DrawGridLinesOfCell(CDC* dc, const RECT& rect) const;
     void PrintRows(CDC* dc, PrintInfo& info);
+    /// The image list's picture of the cell's image index, or null.
+    const CImageList* CellImages(const CGridCell& cell) const;
+    /// Draws the cell's image vertically centred in `rect` at `x`; the image's width, 0 for none.
+    int DrawCellImage(CDC* dc, const CGridCell& cell, const RECT& rect, int x) const;
 
     CTitleTip m_titleTip;
+    CImageList* m_imageList = nullptr;
     std::unique_ptr<CClipboardOps> m_clipboardOps;
     QFont m_displayFont;
     CELLID m_dropCell;

@@ -93,16 +93,24 @@ void CGridCtrl::OnUpdateEditPaste(CCmdUI* ui)
                data->hasText());
 }
 
-QImage CGridCtrl::CreateDragImage()
+std::unique_ptr<CImageList> CGridCtrl::CreateDragImage()
 {
     RECT rect;
     if (!IsWindow() || !GetCellRect(m_focus.row, m_focus.col, rect))
-        return {};
+        return nullptr;
     const int width = rect.right - rect.left + 1, height = rect.bottom - rect.top + 1;
-    QImage image(width, height, QImage::Format_RGB32);
-    CDC dc(&image);
-    DrawCell(&dc, m_focus.row, m_focus.col, {0, 0, width, height}, TRUE);
-    return image;
+    auto list = std::make_unique<CImageList>();
+    if (!list->Create(width, height, ILC_COLOR24 | ILC_MASK, 1, 1))
+        return nullptr;
+    CBitmap bitmap;
+    bitmap.FromImage(QImage(width, height, QImage::Format_RGB32));
+    {
+        CDC dc(&bitmap.Image());
+        DrawCell(&dc, m_focus.row, m_focus.col, {0, 0, width, height}, TRUE);
+    }
+    if (list->Add(&bitmap, IsWindowEnabled() ? m_bkColour : m_disabledBkColour) < 0)
+        return nullptr;
+    return list;
 }
 
 namespace

@@ -260,6 +260,14 @@ BOOL CGridCtrl::DrawFixedCell(CDC* dc, int row, int col, RECT rect, BOOL)
         dc->LineTo(rect.left, rect.bottom);
         dc->SelectObject(old);
         RECT text{rect.left + 1, rect.top + 1, rect.right, rect.bottom};
+        if (const CImageList* images = CellImages(*cell))
+        {
+            const int width = images->GetImageSize().cx;
+            const int x = cell->text.isEmpty() ? text.left + (text.right - text.left - width) / 2
+                                               : text.left + GetMargin() / 2;
+            DrawCellImage(dc, *cell, text, x);
+            text.left += width + GetMargin();
+        }
         dc->SetBkMode(TRANSPARENT);
         text.left += GetMargin();
         text.right -= GetMargin();
@@ -399,12 +407,38 @@ BOOL CGridCtrl::DrawCell(CDC* dc, int row, int col, RECT rect, BOOL)
                                  DFCS_BUTTONPUSH | DFCS_FLAT |
                                      ((cell->state & grid::StateReadOnly) ? DFCS_INACTIVE : 0));
         }
+        if (const int width = DrawCellImage(dc, *cell, text, text.left + margin / 2); width > 0)
+            text.left += width + margin;
         text.left += margin;
         text.right -= margin;
         dc->DrawText(cell->text, &text, format | ::DT_EDITCONTROL | ::DT_NOPREFIX);
     }
     dc->RestoreDC(saved);
     return TRUE;
+}
+
+const CImageList* CGridCtrl::CellImages(const CGridCell& cell) const
+{
+    if (!m_imageList || cell.image < 0 || cell.image >= m_imageList->GetImageCount())
+        return nullptr;
+    return m_imageList;
+}
+
+int CGridCtrl::CellImageWidth(int row, int col) const
+{
+    const CGridCell* cell = GetCell(row, col);
+    const CImageList* images = cell ? CellImages(*cell) : nullptr;
+    return images ? images->GetImageSize().cx : 0;
+}
+
+int CGridCtrl::DrawCellImage(CDC* dc, const CGridCell& cell, const RECT& rect, int x) const
+{
+    const CImageList* images = CellImages(cell);
+    if (!images)
+        return 0;
+    const SIZE size = images->GetImageSize();
+    images->Draw(dc, cell.image, {x, rect.top + (rect.bottom - rect.top - size.cy) / 2}, ILD_NORMAL);
+    return size.cx;
 }
 
 void CGridCtrl::TrimForGridLines(RECT& rect) const
@@ -468,6 +502,11 @@ SIZE CGridCtrl::GetCellExtent(int row, int col)
     {
         size.cx += box.cx;
         size.cy += box.cy;
+    }
+    if (const CImageList* images = cell ? CellImages(*cell) : nullptr)
+    {
+        size.cx += images->GetImageSize().cx + margin;
+        size.cy = std::max<LONG>(size.cy, images->GetImageSize().cy);
     }
     return size;
 }

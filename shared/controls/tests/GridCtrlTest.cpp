@@ -179,6 +179,104 @@ TEST_F(GridCtrlTest, SortMarkerFollowsTheHeading)
         literal);
 }
 
+/// An image list of `count` solid pictures of `cx` x `cy` in `colour`.
+std::unique_ptr<CImageList> SolidImages(int cx, int cy, COLORREF colour, int count = 1)
+{
+    auto list = std::make_unique<CImageList>();
+    list->Create(cx, cy, ILC_COLOR24 | ILC_MASK, count, 1);
+    QImage strip(cx * count, cy, QImage::Format_RGB32);
+    strip.fill(RgbOf(colour));
+    CBitmap bitmap;
+    bitmap.FromImage(strip);
+    list->Add(&bitmap, RGB(255, 0, 255));
+    return list;
+}
+
+TEST_F(GridCtrlTest, CellImagesSitWhereTheirCellsPutThem)
+{
+    constexpr COLORREF kGreen = RGB(0, 128, 0);
+    const auto images = SolidImages(12, 12, kGreen, 2);
+    gridCtrl->SetImageList(images.get());
+    const int margin = gridCtrl->GetMargin();
+    // The image's left edge by the cell's kind and text; y is centred in the cell's drawn area.
+    struct Case
+    {
+        int row, col;
+        QString text;
+        int image;
+        bool shown;
+        int left;  // from the cell's left
+        int inset; // first pixel of the area the image is centred in (fixed cells lose their edges)
+    };
+    const Case cases[] = {
+        {2, 2, QStringLiteral("c2"), 1, true, margin / 2, 0},
+        {2, 3, QString(), 0, true, margin / 2, 0},
+        {2, 0, QStringLiteral("a2"), 0, true, 1 + margin / 2, 1},
+        {0, 2, QString(), 0, true, 1 + (60 - 1 - 1 - 12) / 2, 1},
+        {3, 2, QStringLiteral("c3"), 2, false, margin / 2, 0},
+    };
+    for (const Case& c : cases)
+    {
+        gridCtrl->SetItemText(c.row, c.col, c.text);
+        gridCtrl->SetItemImage(c.row, c.col, c.image);
+    }
+    gridCtrl->Invalidate(FALSE);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.row << "," << c.col);
+        RECT rect;
+        ASSERT_TRUE(gridCtrl->GetCellRect(c.row, c.col, rect));
+        const int x = rect.left + c.left;
+        const int y = rect.top + c.inset + (rect.bottom - rect.top - c.inset - 12) / 2;
+        EXPECT_EQ(Pixel(x, y) == kGreen, c.shown);
+        EXPECT_EQ(Pixel(x + 11, y + 11) == kGreen, c.shown);
+        EXPECT_NE(Pixel(x - 1, y + 5), kGreen);
+        EXPECT_NE(Pixel(x + 5, y - 1), kGreen);
+        EXPECT_NE(Pixel(x + 12, y + 5), kGreen);
+        RECT text;
+        ASSERT_TRUE(gridCtrl->GetTextRect(c.row, c.col, text));
+        EXPECT_EQ(text.left, rect.left + (c.shown ? 12 + margin : 0));
+    }
+    gridCtrl->SetImageList(nullptr);
+    gridCtrl->Invalidate(FALSE);
+    RECT rect;
+    gridCtrl->GetCellRect(2, 3, rect);
+    EXPECT_NE(Pixel(rect.left + margin / 2 + 5, (rect.top + rect.bottom) / 2), kGreen);
+}
+
+TEST_F(GridCtrlTest, ImagesWidenTheCellExtent)
+{
+    const SIZE plain = gridCtrl->GetCellExtent(2, 2);
+    const auto tall = SolidImages(10, plain.cy + 15, RGB(0, 0, 255));
+    gridCtrl->SetImageList(tall.get());
+    gridCtrl->SetItemImage(2, 2, 0);
+    const SIZE with = gridCtrl->GetCellExtent(2, 2);
+    EXPECT_EQ(with.cx, plain.cx + 10 + gridCtrl->GetMargin());
+    EXPECT_EQ(with.cy, plain.cy + 15);
+    gridCtrl->SetItemImage(2, 2, 1);
+    EXPECT_EQ(gridCtrl->GetCellExtent(2, 2).cx, plain.cx) << "an index the list does not know";
+}
+
+TEST_F(GridCtrlTest, TheDragImageIsTheFocusCellMaskedByItsBackground)
+{
+    EXPECT_EQ(gridCtrl->CreateDragImage(), nullptr) << "no focus cell";
+    gridCtrl->SetFocusCell(2, 2);
+    const auto drag = gridCtrl->CreateDragImage();
+    ASSERT_NE(drag, nullptr);
+    RECT rect;
+    gridCtrl->GetCellRect(2, 2, rect);
+    EXPECT_EQ(drag->GetImageCount(), 1);
+    EXPECT_EQ(drag->GetImageSize().cx, rect.right - rect.left + 1);
+    EXPECT_EQ(drag->GetImageSize().cy, rect.bottom - rect.top + 1);
+    const QImage picture = drag->Picture(0);
+    EXPECT_EQ(qAlpha(picture.pixel(1, 1)), 0) << "the background is the mask";
+    int inked = 0;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            inked += qAlpha(picture.pixel(x, y)) != 0;
+    EXPECT_GT(inked, 0) << "the text stays";
+}
+
 TEST_F(GridCtrlTest, ClicksNotifyTheOwner)
 {
     Click(gridCtrl.get(), Centre(2, 2));
