@@ -11,6 +11,9 @@
 
 #include <memory>
 
+class QPagedPaintDevice;
+class QPrinter;
+
 class QMimeData;
 class QPainter;
 
@@ -153,6 +156,9 @@ public:
     virtual void PrintFooter(CDC* dc, PrintInfo& info);
     /// Prints every page onto a PDF file; the page count, 0 when nothing was printed.
     int PrintToPdf(const QString& path);
+    /// Prints on the printer the pages of its page range (every page without one); the number
+    /// of pages printed. A range holding none of the grid's pages cancels the print job.
+    int Print(QPrinter& printer);
     /// Prints page `page` onto an image of `pageSize` pixels (white first).
     QImage PrintPageToImage(int page, SIZE pageSize, int* pages = nullptr);
     /// The footer's page text, "Page %d of %d".
@@ -245,6 +251,8 @@ private:
     void TrimForGridLines(RECT& rect) const;
     void DrawGridLinesOfCell(CDC* dc, const RECT& rect) const;
     void PrintRows(CDC* dc, PrintInfo& info);
+    /// Pages `from` to `to` (0: the last) onto the device; the number of pages printed.
+    int PrintPages(QPagedPaintDevice& device, int from, int to, QPrinter* printer);
     /// The image list's picture of the cell's image index, or null.
     const CImageList* CellImages(const CGridCell& cell) const;
     /// Draws the cell's image vertically centred in `rect` at `x`; the image's width, 0 for none.

@@ -9,6 +9,9 @@
 #include <QLocale>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QPrinter>
+
+#include <algorithm>
 
 namespace
 {
@@ -243,20 +246,37 @@ int CGridCtrl::PrintToPdf(const QString& path)
 {
     QPdfWriter writer(path);
     writer.setResolution(300);
+    return PrintPages(writer, 1, 0, nullptr);
+}
+
+int CGridCtrl::Print(QPrinter& printer)
+{
+    if (printer.printRange() == QPrinter::PageRange && printer.fromPage() > 0)
+        return PrintPages(printer, printer.fromPage(), std::max(printer.fromPage(), printer.toPage()),
+                          &printer);
+    return PrintPages(printer, 1, 0, &printer);
+}
+
+int CGridCtrl::PrintPages(QPagedPaintDevice& device, int from, int to, QPrinter* printer)
+{
     QPainter painter;
-    if (!painter.begin(&writer))
+    if (!painter.begin(&device))
         return 0;
-    const SIZE pageSize{writer.width(), writer.height()};
+    const SIZE pageSize{device.width(), device.height()};
     PrintInfo info;
     OnBeginPrinting(&painter, pageSize, info);
-    for (int page = 1; page <= info.maxPage; ++page)
+    const int first = std::max(1, from);
+    const int last = to > 0 ? std::min(to, info.maxPage) : info.maxPage;
+    for (int page = first; page <= last; ++page)
     {
-        if (page > 1)
-            writer.newPage();
+        if (page > first)
+            device.newPage();
         info.currentPage = page;
         OnPrint(&painter, pageSize, info);
     }
     OnEndPrinting(&painter, info);
+    if (first > last && printer)
+        printer->abort();
     painter.end();
-    return info.maxPage;
+    return std::max(0, last - first + 1);
 }

@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QLocale>
+#include <QPrinter>
 #include <QScrollBar>
 #include <QTemporaryDir>
 
@@ -648,6 +649,63 @@ TEST_F(GridCtrlTest, PrintsEveryPageToAPdf)
     EXPECT_TRUE(bytes.startsWith("%PDF"));
     EXPECT_EQ(bytes.count("/Type /Page\n") + bytes.count("/Type /Page\r") + bytes.count("/Type /Page "),
               pages);
+}
+
+} // namespace
+
+namespace
+{
+
+/// The pages of a PDF file the print system wrote, -1 when there is no such file.
+int PdfPageCount(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray bytes = file.readAll();
+    return int(bytes.count("/Type /Page\n") + bytes.count("/Type /Page\r") + bytes.count("/Type /Page "));
+}
+
+TEST_F(GridCtrlTest, PrintsThePrintersPageRange)
+{
+    gridCtrl->SetRowCount(60);
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    // Prints to a PDF printer with the range from-to (0: none); the pages printed.
+    auto print = [&](int from, int to, int* filePages)
+    {
+        const QString path = folder.filePath(QStringLiteral("grid%1-%2.pdf").arg(from).arg(to));
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(path);
+        if (from > 0)
+        {
+            printer.setPrintRange(QPrinter::PageRange);
+            printer.setFromTo(from, to);
+        }
+        const int printed = gridCtrl->Print(printer);
+        *filePages = PdfPageCount(path);
+        return printed;
+    };
+    int filePages = 0;
+    const int pages = print(0, 0, &filePages);
+    ASSERT_GE(pages, 3);
+    EXPECT_EQ(filePages, pages);
+    struct Case
+    {
+        int from, to;
+        int printed;
+    };
+    const Case cases[] = {{2, 2, 1}, {2, pages + 5, pages - 1}, {pages + 1, pages + 2, 0}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.from << "-" << c.to);
+        EXPECT_EQ(print(c.from, c.to, &filePages), c.printed);
+        if (c.printed > 0)
+        {
+            EXPECT_EQ(filePages, c.printed);
+        }
+    }
 }
 
 } // namespace
