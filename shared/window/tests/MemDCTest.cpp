@@ -198,3 +198,44 @@ TEST(SaveDCRectTest, ARectangleSavedComesBackWhereItWas)
     EXPECT_FALSE(RestoreDCRect(none, &dc, RECT{0, 0, 2, 2}));
 }
 } // namespace
+
+namespace
+{
+TEST(BitmapDCTest, PenRasterOperationsMixWithTheBitmapsPixels)
+{
+    struct Case
+    {
+        int rop2;
+        COLORREF below, pen, result;
+    };
+    const Case cases[] = {
+        {R2_NOT, RGB(255, 255, 255), RGB(255, 0, 0), RGB(0, 0, 0)},
+        {R2_NOT, RGB(255, 0, 0), RGB(0, 0, 0), RGB(0, 255, 255)},
+        {R2_XORPEN, RGB(255, 255, 255), RGB(255, 0, 0), RGB(0, 255, 255)},
+        {R2_XORPEN, RGB(255, 0, 0), RGB(255, 0, 0), RGB(0, 0, 0)},
+        {R2_COPYPEN, RGB(255, 255, 255), RGB(0, 0, 255), RGB(0, 0, 255)},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.rop2);
+        CBitmapDC dc;
+        ASSERT_TRUE(dc.Create(nullptr, 1, 1, 10, 6));
+        dc.FillSolidRect(0, 0, 10, 6, c.below);
+        CPen pen(PS_SOLID, 1, c.pen);
+        CPen* old = dc.SelectObject(&pen);
+        dc.SetROP2(c.rop2);
+        dc.MoveTo(0, 1);
+        dc.LineTo(10, 1);
+        EXPECT_EQ(dc.Buffer().Pixel(4, 1), c.result) << "on the line, counted from the top";
+        EXPECT_EQ(dc.Buffer().Pixel(4, 2), c.below);
+        if (c.rop2 != R2_COPYPEN)
+        {
+            // Drawn again, an inverting line is gone.
+            dc.MoveTo(0, 1);
+            dc.LineTo(10, 1);
+            EXPECT_EQ(dc.Buffer().Pixel(4, 1), c.below);
+        }
+        dc.SelectObject(old);
+    }
+}
+} // namespace
