@@ -2,6 +2,7 @@
 
 #include "plenwick/app/AppEvents.h"
 #include "plenwick/app/VeltraneApp.h"
+#include "plenwick/app/dialogs/OptionsDlg.h"
 #include "plenwick/app/dialogs/SplashWnd.h"
 #include "plenwick/app/settings/Options.h"
 #include "plenwick/document/TheDocument.h"
@@ -368,7 +369,13 @@ bool CMainFrame_School::OnCmdMsg(UINT id, CCmdUI* update)
     switch (id)
     {
     case C::Options:
-        return window(m_services.options, true);
+        if (update)
+            update->Enable(TRUE);
+        else if (m_services.options)
+            m_services.options(this);
+        else
+            EditOptions(this); // all pages; OK copies back, tells about a restart, OptionsChange
+        return true;
     case C::ColorManagement:
         return window(m_services.colorManagement, true);
     case C::Export:

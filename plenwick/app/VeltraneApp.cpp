@@ -5,6 +5,7 @@
 #include "plenwick/app/ModuleSettings.h"
 #include "plenwick/app/WindowClasses.h"
 #include "plenwick/app/barcode/BarcodeKeyFilter.h"
+#include "plenwick/app/dialogs/OptionsDlg.h"
 #include "plenwick/app/dialogs/SplashWnd.h"
 #include "plenwick/app/settings/Options.h"
 #include "plenwick/database/MySql.h"
@@ -129,6 +130,7 @@ CVeltraneApp::CVeltraneApp()
 
 CVeltraneApp::~CVeltraneApp()
 {
+    SetOptionsDialogHooks({});
     IdleDriver::Instance().SetHandler({});
     if (qApp)
         qApp->removeEventFilter(m_inputFilter.get());
@@ -208,6 +210,9 @@ bool CVeltraneApp::InitInstance(const QStringList& arguments)
             return connection && connection->IsConnected();
         });
     OwnerCtlEventSource::Install(this);
+    OptionsDialogHooks optionsHooks;
+    optionsHooks.fire = [this](const Event& event) { FireEvent(event); };
+    SetOptionsDialogHooks(std::move(optionsHooks));
     try
     {
         m_document =

@@ -1,6 +1,7 @@
 // Plenwick: the main program.
 #include "plenwick/app/MainFrame.h"
 #include "plenwick/app/VeltraneApp.h"
+#include "plenwick/app/dialogs/PropertiesDlg.h"
 #include "plenwick/database/dialogs/SqlDialogsUi.h"
 #include "shared/controls/BusyIndicator.h"
 #include "shared/window/Application.h"
@@ -34,6 +35,7 @@ int main(int argc, char** argv)
     ProgramUiServices ui;
     SetUiServices(&ui);
     InstallDatabaseDialogs();
+    InstallFilePropertiesDialog();
     ProgramSqlJobUi sqlUi;
     SetSqlJobUi(&sqlUi);
     CVeltraneApp app;

@@ -1,5 +1,6 @@
 #include "ShellTestSupport.h"
 
+#include "plenwick/app/dialogs/OptionsDlg.h"
 #include "shared/controls/BusyIndicator.h"
 #include "shared/design/Designs.h"
 #include "shared/foundation/EventSink.h"
@@ -7,6 +8,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDialog>
 #include <QFile>
 #include <QMenu>
 #include <QMenuBar>
@@ -113,7 +115,7 @@ TEST_F(ShellFrameTest, ProgramWideCommandsRunTheirWindowsAndAreGrayWithoutThem)
         shown << "options";
     };
     services.about = [&](QWidget*) { shown << "about"; };
-    for (UINT id : {C::Options, C::ColorManagement, C::Export})
+    for (UINT id : {C::ColorManagement, C::Export})
         EXPECT_FALSE(Frame().UpdateCommand(id).m_enabled) << id;
     Frame().SetServices(services);
     EXPECT_TRUE(Frame().UpdateCommand(C::Options).m_enabled);
@@ -153,6 +155,35 @@ TEST_F(ShellFrameTest, TheRecentFilesStandBeforeExitAndOpenTheirJobs)
     EXPECT_EQ(file.back()->data().toUInt(), C::Exit);
     EXPECT_TRUE(file[file.size() - 2]->isSeparator());
     EXPECT_TRUE(file[file.size() - 3]->text().startsWith("&2 "));
+}
+
+TEST_F(ShellFrameTest, OptionsRunsTheOptionsSheetAndAnnouncesTheChange)
+{
+    struct OptionsSink : EventSink
+    {
+        int changes = 0;
+        int OnEvent(EventSource*, const Event* event) override
+        {
+            changes += dynamic_cast<const OptionsChange*>(event) ? 1 : 0;
+            return 0;
+        }
+    } sink;
+    app->Connect(&sink);
+    QString title;
+    QTimer::singleShot(0,
+                       [&]
+                       {
+                           if (auto* sheet = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+                           {
+                               title = sheet->windowTitle();
+                               sheet->accept();
+                           }
+                       });
+    EXPECT_TRUE(Frame().UpdateCommand(C::Options).m_enabled);
+    EXPECT_TRUE(Frame().OnCommand(C::Options));
+    EXPECT_FALSE(title.isEmpty());
+    EXPECT_EQ(sink.changes, 1); // nothing that needs a restart changed: no message
+    app->Disconnect(&sink);
 }
 
 TEST_F(ShellFrameTest, AboutShowsTheSplashWindowUntilAKey)
