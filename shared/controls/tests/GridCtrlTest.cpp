@@ -709,3 +709,44 @@ TEST_F(GridCtrlTest, PrintsThePrintersPageRange)
 }
 
 } // namespace
+
+namespace
+{
+
+TEST_F(GridCtrlTest, BorderDragsShowAnInvertedLineAndResize)
+{
+    gridCtrl->AllowColumnResize = true;
+    gridCtrl->AllowRowResize = true;
+    struct Case
+    {
+        bool column;
+        POINT press, to; // the border between columns 1 and 2 (x = 120), rows 1 and 2 (y = 40)
+        POINT probe;     // a point on the line at `to`, and the pixel beside it
+        int size;        // the new width of column 1 or height of row 1
+    };
+    const Case cases[] = {
+        {true, {121, 10}, {150, 10}, {150, 110}, 150 - 60},
+        {false, {10, 41}, {10, 70}, {230, 70}, 70 - 20},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.column ? "column" : "row");
+        SurfaceOf(gridCtrl.get());
+        const POINT second = c.column ? POINT{c.probe.x + 1, c.probe.y} : POINT{c.probe.x, c.probe.y + 1};
+        const POINT beside = c.column ? POINT{c.probe.x + 2, c.probe.y} : POINT{c.probe.x, c.probe.y + 2};
+        const COLORREF before[] = {Pixel(c.probe.x, c.probe.y), Pixel(second.x, second.y),
+                                   Pixel(beside.x, beside.y)};
+        MoveMouse(gridCtrl.get(), c.press);
+        PressMouse(gridCtrl.get(), c.press);
+        MoveMouse(gridCtrl.get(), c.to, Qt::LeftButton);
+        EXPECT_EQ(Pixel(c.probe.x, c.probe.y), before[0] ^ 0xFFFFFF) << "two pixels wide, inverted";
+        EXPECT_EQ(Pixel(second.x, second.y), before[1] ^ 0xFFFFFF);
+        EXPECT_EQ(Pixel(beside.x, beside.y), before[2]);
+        ReleaseMouse(gridCtrl.get(), c.to);
+        ProcessEvents();
+        EXPECT_EQ(c.column ? gridCtrl->GetColumnWidth(1) : gridCtrl->GetRowHeight(1), c.size);
+        AdvanceTime(GetDoubleClickTime() + 1);
+    }
+}
+
+} // namespace
