@@ -144,6 +144,18 @@ TEST_F(ShellTest, IdlePassesFireIdleTimeAndTheIdleTimerBringsThemBack)
     app->Disconnect(&sink);
 }
 
+TEST_F(ShellTest, PumpMessageProcessesWhatIsPendingOnce)
+{
+    SetJobTypes(3);
+    ASSERT_TRUE(Start({}));
+    int delivered = 0;
+    QMetaObject::invokeMethod(
+        &Frame(), [&] { ++delivered; }, Qt::QueuedConnection);
+    EXPECT_EQ(delivered, 0);
+    EXPECT_EQ(app->PumpMessage(), TRUE);
+    EXPECT_EQ(delivered, 1);
+}
+
 TEST_F(ShellTest, TheControlsWindowClassesAreRegisteredAtStartUp)
 {
     SetJobTypes(3);
