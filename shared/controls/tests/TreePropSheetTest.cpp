@@ -3,6 +3,7 @@
 #include "shared/window/SystemInfo.h"
 #include "shared/window/testing/WindowTest.h"
 
+#include <QPixmap>
 #include <QTreeWidget>
 
 #include <memory>
@@ -160,4 +161,50 @@ TEST_F(TreePropSheetTest, PagesAddedLaterAndSelectedInCode)
     sheet->RemovePage(0);
     EXPECT_EQ(Item(QStringLiteral("General")), nullptr);
     EXPECT_EQ(Current(), QStringLiteral("Outline"));
+}
+
+namespace
+{
+QIcon SolidIcon(Qt::GlobalColor colour)
+{
+    QPixmap pixmap(16, 16);
+    pixmap.fill(colour);
+    return QIcon(pixmap);
+}
+
+QRgb IconColour(const QIcon& icon)
+{
+    return icon.isNull() ? 0 : icon.pixmap(16, 16).toImage().pixel(8, 8) & 0xFFFFFF;
+}
+} // namespace
+
+TEST_F(TreePropSheetTest, TreeImagesAreThePageIconsOrTheDefaults)
+{
+    pages.clear();
+    sheet = std::make_unique<CTreePropSheet>(QStringLiteral("Effects"));
+    ASSERT_TRUE(sheet->EnableTreeNavigation(TRUE, TRUE, TRUE));
+    sheet->SetTreeDefaultImages(SolidIcon(Qt::red), SolidIcon(Qt::green));
+    for (const QString& title : {QStringLiteral("General"), QStringLiteral("Effects::Shadow")})
+    {
+        pages.push_back(std::make_unique<Page>(title));
+        sheet->AddPage(pages.back().get());
+    }
+    pages[0]->setWindowIcon(SolidIcon(Qt::blue));
+    sheet->show();
+    ProcessEvents();
+    EXPECT_EQ(IconColour(Item(QStringLiteral("General"))->icon(0)), qRgb(0, 0, 255) & 0xFFFFFF)
+        << "the page's own icon";
+    EXPECT_EQ(IconColour(Item(QStringLiteral("Effects"))->icon(0)), qRgb(255, 0, 0) & 0xFFFFFF)
+        << "a heading's default";
+    EXPECT_EQ(IconColour(Item(QStringLiteral("Shadow"))->icon(0)), qRgb(0, 255, 0) & 0xFFFFFF)
+        << "the default of a page without an icon";
+
+    // The caption shows the selected item's icon at its left.
+    auto* window = dynamic_cast<Wnd*>(sheet->GetFrame()->FrameWindow());
+    ASSERT_NE(window, nullptr);
+    const int middle = sheet->GetFrame()->GetCaptionBarHeight() / 2;
+    EXPECT_EQ(PixelOf(window, 3 + 4, middle), RGB(0, 0, 255));
+    Tree()->setCurrentItem(Item(QStringLiteral("Shadow")));
+    ProcessEvents();
+    EXPECT_EQ(PixelOf(window, 3 + 4, middle), RGB(0, 255, 0));
 }
