@@ -750,3 +750,33 @@ TEST_F(GridCtrlTest, BorderDragsShowAnInvertedLineAndResize)
 }
 
 } // namespace
+
+namespace
+{
+
+TEST_F(GridCtrlTest, ACheckCellsTextStartsPastTheBoxEvenWithoutOne)
+{
+    // The first column of the cell holding a pixel other than the cell background.
+    auto firstInk = [&](int row, int col)
+    {
+        RECT rect;
+        EXPECT_TRUE(gridCtrl->GetCellRect(row, col, rect));
+        const QImage surface = SurfaceOf(gridCtrl.get());
+        const QRgb background = RgbOf(GetSysColor(COLOR_WINDOW)) & 0xFFFFFF;
+        for (int x = rect.left; x < rect.right; ++x)
+            for (int y = rect.top; y < rect.bottom; ++y)
+                if ((surface.pixel(x, y) & 0xFFFFFF) != background)
+                    return x - rect.left;
+        return -1;
+    };
+    gridCtrl->SetItemText(2, 2, QStringLiteral("X"));
+    gridCtrl->SetItemText(3, 2, QStringLiteral("X"));
+    gridCtrl->SetItemType(3, 2, TypeCheck);
+    gridCtrl->SetItemValue(3, 2, Variant());
+    gridCtrl->SetItemText(3, 2, QStringLiteral("X"));
+    const int plain = firstInk(2, 2);
+    ASSERT_GE(plain, 0);
+    EXPECT_EQ(firstInk(3, 2), plain + CGridCtrl::CheckBoxSize().cx + 2 * gridCtrl->GetMargin());
+}
+
+} // namespace
