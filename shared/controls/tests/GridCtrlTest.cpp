@@ -780,3 +780,59 @@ TEST_F(GridCtrlTest, ACheckCellsTextStartsPastTheBoxEvenWithoutOne)
 }
 
 } // namespace
+
+namespace
+{
+
+/// A grid that lists the pages its footers were printed for.
+class FooterLogGrid : public CGridCtrl
+{
+public:
+    std::vector<std::pair<int, int>> footers; // current page, maximum page
+    void PrintFooter(CDC* dc, PrintInfo& info) override
+    {
+        footers.emplace_back(info.currentPage, info.maxPage);
+        CGridCtrl::PrintFooter(dc, info);
+    }
+};
+
+TEST_F(GridCtrlTest, TheSecondOfThreePrintedPagesSaysSoAtItsFoot)
+{
+    FooterLogGrid grid;
+    ASSERT_TRUE(grid.Create(RECT{0, 0, 400, 300}, owner.get(), 78));
+    grid.SetDefaultRowHeight(20);
+    grid.SetDefaultColumnWidth(60);
+    grid.SetColumnCount(5);
+    grid.SetRowCount(2);
+    grid.SetFixedRowCount(1);
+    const SIZE paper{850, 1100};
+    int pages = 0;
+    for (int rows = 2; rows < 1000 && pages < 3; ++rows)
+    {
+        grid.SetRowCount(rows);
+        QImage probe(8, 8, QImage::Format_RGB32);
+        QPainter painter(&probe);
+        CGridCtrl::PrintInfo info;
+        grid.OnBeginPrinting(&painter, paper, info);
+        grid.OnEndPrinting(&painter, info);
+        pages = info.maxPage;
+    }
+    ASSERT_EQ(pages, 3);
+    grid.SetItemText(0, 1, QStringLiteral("Heading"));
+    const QImage page = grid.PrintPageToImage(2, paper);
+    EXPECT_EQ(grid.footers, (std::vector<std::pair<int, int>>{{2, 3}}));
+    EXPECT_EQ(CGridCtrl::PageText(2, 3), QStringLiteral("Page 2 of 3"));
+    // Ink at the foot's left (the page text) and in the headings below the header.
+    auto inked = [&](const QRect& area)
+    {
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x)
+                if ((page.pixel(x, y) & 0xFFFFFF) != 0xFFFFFF)
+                    return true;
+        return false;
+    };
+    EXPECT_TRUE(inked(QRect(0, paper.cy - 60, paper.cx / 3, 60)));
+    EXPECT_TRUE(inked(QRect(0, 0, paper.cx, paper.cy / 8)));
+}
+
+} // namespace
