@@ -18,6 +18,7 @@ CTheDocumentSQL::CTheDocumentSQL(std::shared_ptr<sql::Server> server, CTheDocume
     : CTheDocumentImpl(owner), m_primaryImageFirst(GetOptions().primaryIsFirst),
       m_statements(std::make_unique<StatementCache>(std::move(server)))
 {
+    SetUpImageCache();
 }
 
 CTheDocumentSQL::~CTheDocumentSQL()

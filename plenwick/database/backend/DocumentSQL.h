@@ -291,6 +291,32 @@ public:
     /// FindImageFile of the path, else of its title with the first of "PNG", "JPG", "JPEG"
     /// (its own extension skipped) that is found; empty when none.
     QString FindRenamedImageFile(const QString& path) const;
+    /// The picture of an image: for display (`full` false) the largest stored preview not above
+    /// the type's preview size (with the adjustments), else the thumbnail as stored; the full
+    /// picture (`full`) as stored; a linked image without stored bytes reads its file (at the
+    /// display budget, or in full with its mask and adjustments). Null when there is none.
+    BitmapPtr ReadImagePicture(const ObjectID& image, bool full);
+    /// Replaces the image's previews at every size of its type's list (PNG files, without the
+    /// adjustments); a null picture deletes them all. Nothing without an auxiliary store.
+    bool StoreImagePreviews(const ObjectID& image, jvxImage::IBitmap* picture);
+    /// The thumbnail and the full picture of an image kept in the job, then its previews; false
+    /// (nothing thrown) when either cannot be encoded or stored.
+    bool StoreImageBitmaps(const ObjectID& image, jvxImage::IBitmap* full, jvxImage::IBitmap* thumbnail);
+    /// The thumbnail alone (of a linked image); the stored original stays. False on failure.
+    bool StoreImageThumbnail(const ObjectID& image, jvxImage::IBitmap* thumbnail);
+    /// A linked image's file decoded to fill `budget` bytes (width × height × 3; a small picture
+    /// is enlarged), with the adjustments. Throws E_CANNOT_FIND_IMAGE_FILE without a file and
+    /// E_CANNOT_OPEN_IMAGE_FILE when it does not decode.
+    BitmapPtr LoadLinkedImageScaled(const ObjectID& image, int budget);
+    /// A linked image's file in full with its mask file (null when the mask does not load),
+    /// with the adjustments when asked. Throws as LoadLinkedImageScaled.
+    BitmapPtr LoadLinkedImageFile(const ObjectID& image, bool applyAdjustments);
+    /// The files of an image and of its mask, found as FindRenamedImageFile finds them; each
+    /// empty when not found.
+    std::pair<QString, QString> GetImageFilePaths(const ObjectID& image) const;
+    /// The 32-entry cache of display pictures, by image id.
+    ImageCache& GetImageCache();
+    void SetChromaKeyProfileSource(ChromaKeyProfileSource* source) override;
 
     // ---- Aspect ratios, image trims and head guides (DocumentSQL_AspectRatios.cpp)
     void SetAspectRatios(int imageType, const AspectRatios& list) override;
@@ -356,6 +382,29 @@ private:
     QStringList m_templatePaths;
     // ---- Colour profiles, by image type
     mutable std::map<int, ColorProfileRecord> m_colorProfiles;
+    // ---- Image pictures (DocumentSQL_ImagePictures.cpp, _ImageBitmaps.cpp, _ImageLinks.cpp,
+    // _ImagesAdd.cpp, _ImagesEdit.cpp)
+    void SetUpImageCache();
+    /// True when the image's row of ImageBitmaps holds its full picture.
+    bool HasStoredOriginal(const ObjectID& image) const;
+    /// True when the image's full picture comes from its file: linked, and not held by the job.
+    bool ReadsLinkedFile(const ObjectID& image) const;
+    /// The image's own chroma key when it is on, else the profile source's.
+    ChromaKey ChromaKeyInEffect(const ObjectID& image) const;
+    void ApplyRecordAdjustments(const ObjectID& image, jvxImage::IBitmap* bitmap) const;
+    BitmapPtr ReadImagePreview(const ObjectID& image, int previewSize) const;
+    /// The thumbnail of a refreshed or replaced picture: the type's default budget, the record's
+    /// adjustments without sharpening.
+    BitmapPtr MakeReplacementThumbnail(const ObjectID& image, jvxImage::IBitmap* picture) const;
+    /// A cached display picture of the image: replaced by the new thumbnail, or dropped while
+    /// the type shows previews.
+    void UpdateCachedThumbnail(const ObjectID& image, jvxImage::IBitmap* thumbnail);
+    /// SetImageFile, leaving the mask row alone without `withMask`.
+    void SetImageFile(const ObjectID& id, const QString& file, const QString& maskFile, bool withMask);
+    /// The text of the first column of a statement's first row.
+    QString ScalarText(const char* statement);
+    /// The match row of a new image and the three events of an added image.
+    void AnnounceAddedImage(const ObjectID& image, int number, bool follow);
     // ---- Aspect ratios by image type; a new entry is stale and loads on first use
     struct AspectRatiosEntry
     {
