@@ -620,4 +620,31 @@ TEST_F(ImagePicturesTest, AnEditedBitmapReplacesThePictureAndTheShownThumbnail)
     EXPECT_FALSE(document->ReplaceImageBitmap(id, nullptr));
 }
 
+TEST_F(ImagePicturesTest, RetouchesAreRecordedPerImageAndDeletesGoInListOrder)
+{
+    const ObjectID first = Add(MakePicture(20, 20));
+    const ObjectID second = Add(MakePicture(20, 20));
+    const ObjectID third = Add(MakePicture(20, 20));
+    events.names.clear();
+    document->MarkImageRetouched(first);
+    document->MarkImageRetouched(first);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM ImageRetouches WHERE ImageID=" + Id(first) +
+                    " AND RetouchedBy LIKE '%@%'"),
+              2);
+    EXPECT_TRUE(document->IsImageRetouched(first));
+    EXPECT_FALSE(document->IsImageRetouched(second));
+    EXPECT_EQ(events.names,
+              (QStringList{QStringLiteral("ImageRetouchedEvent"), QStringLiteral("ImageRetouchedEvent")}));
+
+    EXPECT_TRUE(document->CopyImageFrom(nullptr, first, 0, false).IsEmpty());
+    document->DeleteImages(ObjectIDList());
+    EXPECT_EQ(document->GetImages(IndividualImageType).size(), 3);
+    ObjectIDList doomed;
+    doomed.append(third);
+    doomed.append(first);
+    document->DeleteImages(doomed);
+    EXPECT_EQ(document->GetImages(IndividualImageType), ObjectIDList{second});
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM Images WHERE JobID=" + QByteArray::number(jobId)), 1);
+}
+
 } // namespace
