@@ -14,5 +14,10 @@ if [[ ! -x "$program" ]]; then
     echo "The build did not make $program." >&2
     exit 1
 fi
+# The run's private profile starts the program on job files: "JobTypes" 1 (job files and
+# database jobs, mainly files) asks for no database connection at start-up; database jobs stay
+# in the File menu.
+mkdir -p "$XDG_CONFIG_HOME/Corvane"
+printf '; Corvane settings store\n\n[Settings]\nJobTypes=dword:%08x\n' 1 >"$XDG_CONFIG_HOME/Corvane/Plenwick.conf"
 unset QT_QPA_PLATFORM
 exec "$program" "$@"
