@@ -385,6 +385,8 @@ private:
     // ---- Image pictures (DocumentSQL_ImagePictures.cpp, _ImageBitmaps.cpp, _ImageLinks.cpp,
     // _ImagesAdd.cpp, _ImagesEdit.cpp)
     void SetUpImageCache();
+    /// True for an image of the open job (in its index).
+    bool IsJobImage(const ObjectID& image) const;
     /// True when the image's row of ImageBitmaps holds its full picture.
     bool HasStoredOriginal(const ObjectID& image) const;
     /// True when the image's full picture comes from its file: linked, and not held by the job.

@@ -58,9 +58,14 @@ void CTheDocumentSQL::UpdateCachedThumbnail(const ObjectID& image, jvxImage::IBi
     m_imageCache.Put(image, thumbnail, record.colorCorrect, ChromaKeyInEffect(image), record.rotation);
 }
 
+bool CTheDocumentSQL::IsJobImage(const ObjectID& image) const
+{
+    return !image.IsEmpty() && GetImageNumber(image) > 0;
+}
+
 bool CTheDocumentSQL::RefreshImages(const ObjectID& id)
 {
-    if (!ReadsLinkedFile(id))
+    if (!IsJobImage(id) || !ReadsLinkedFile(id))
         return false; // the job holds the picture itself
     const auto [file, mask] = GetImageFilePaths(id);
     if (file.isEmpty())
@@ -104,12 +109,16 @@ void CTheDocumentSQL::SetImageFile(const ObjectID& id, const QString& file, cons
 void CTheDocumentSQL::SetImageFile(const ObjectID& id, const QString& file, const QString& maskFile,
                                    bool withMask)
 {
-    auto update = m_statements->Prepare("UPDATE Images SET Path=?,Filename=?,Name=? WHERE ImageID=?", 4);
+    if (!IsJobImage(id))
+        return; // ids come from clipboards and other windows: only the open job's images change
+    auto update =
+        m_statements->Prepare("UPDATE Images SET Path=?,Filename=?,Name=? WHERE ImageID=? AND JobID=?", 5);
     const QString folder = FolderOf(file);
     update->SetParam(0, folder.isEmpty() ? sql::Value(QByteArray()) : sql::Value(folder)); // "" for no folder
     update->SetParam(1, TextOrNull(FileNameOf(file)));
     update->SetParam(2, TextOrNull(FileTitleOf(file)));
     update->SetParam(3, sql::Value(id.Text()));
+    update->SetParam(4, sql::Value(m_jobId));
     update->Execute();
     LoadImageRecord(id).file = file;
     if (!withMask)
@@ -125,6 +134,8 @@ void CTheDocumentSQL::SetImageFile(const ObjectID& id, const QString& file, cons
 
 void CTheDocumentSQL::SetImageOrientation(const ObjectID& id, int quarterTurns)
 {
+    if (!IsJobImage(id))
+        return;
     BitmapPtr picture = ReadImagePicture(id, false);
     if (!picture)
         return;
@@ -140,9 +151,10 @@ void CTheDocumentSQL::SetImageOrientation(const ObjectID& id, int quarterTurns)
     bool stored = false;
     try
     {
-        auto update = m_statements->Prepare("UPDATE Images SET Orientation=? WHERE ImageID=?", 2);
+        auto update = m_statements->Prepare("UPDATE Images SET Orientation=? WHERE ImageID=? AND JobID=?", 3);
         update->SetParam(0, sql::Value(static_cast<int16_t>(adjustments.rotation)));
         update->SetParam(1, sql::Value(id.Text()));
+        update->SetParam(2, sql::Value(m_jobId));
         update->Execute();
         stored = StoreImageThumbnail(id, thumbnail.Get());
         if (!stored)
@@ -165,7 +177,7 @@ void CTheDocumentSQL::SetImageOrientation(const ObjectID& id, int quarterTurns)
 
 bool CTheDocumentSQL::ReplaceImageBitmap(const ObjectID& id, const BitmapPtr& bitmap)
 {
-    if (!bitmap)
+    if (!bitmap || !IsJobImage(id))
         return false;
     const BitmapPtr held = bitmap; // a reference for the whole call
     BitmapPtr thumbnail = MakeReplacementThumbnail(id, held.Get());

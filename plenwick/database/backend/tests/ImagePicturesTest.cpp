@@ -647,4 +647,27 @@ TEST_F(ImagePicturesTest, RetouchesAreRecordedPerImageAndDeletesGoInListOrder)
     EXPECT_EQ(Count("SELECT COUNT(*) FROM Images WHERE JobID=" + QByteArray::number(jobId)), 1);
 }
 
+TEST_F(ImagePicturesTest, AnImageOfAnotherJobIsNeverChangedThroughThisOne)
+{
+    const int32_t otherJob = InsertTestJob(*connection, QStringLiteral("Other"));
+    TestDocumentSQL other(Connect(), nullptr);
+    other.SetJob(otherJob, QStringLiteral("Other"));
+    ImageImportItem item;
+    item.bitmap = MakePicture(30, 20);
+    item.name = QStringLiteral("/theirs/photo.jpg");
+    const ObjectID theirs = other.AddImage(IndividualImageType, -1, item, 0, ImageAdjustments());
+    const QByteArray thumbnail = Bytes("SELECT Thumbnail FROM ImageBitmaps WHERE ImageID=" + Id(theirs));
+
+    document->SetImageFile(theirs, QStringLiteral("/ours/changed.jpg"), QStringLiteral("/ours/mask.png"));
+    document->SetImageOrientation(theirs, 1);
+    EXPECT_FALSE(document->ReplaceImageBitmap(theirs, MakePicture(50, 50)));
+    EXPECT_EQ(connection->Execute("SELECT Filename FROM Images WHERE ImageID=" + Id(theirs))
+                  ->GetScalar()
+                  .ToString(),
+              QStringLiteral("photo.jpg"));
+    EXPECT_EQ(Count("SELECT Orientation FROM Images WHERE ImageID=" + Id(theirs)), 0);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM ImageMasks WHERE ImageID=" + Id(theirs)), 0);
+    EXPECT_EQ(Bytes("SELECT Thumbnail FROM ImageBitmaps WHERE ImageID=" + Id(theirs)), thumbnail);
+}
+
 } // namespace
