@@ -105,6 +105,6 @@ BitmapPtr BitmapFromBlob(const QByteArray& blob);
 /// left, 2 average; the bitmap's own stream options are left as they were). False for no
 /// bitmap or a failure.
 bool SaveBitmapToBlob(jvxImage::IBitmap* bitmap, IStream* stream, int option);
-/// Writes the bitmap as a JPEG file's bytes into `stream` (through a temporary file that is
-/// removed in every case). False for no bitmap or a failure.
+/// Writes the bitmap as a JPEG file's bytes into `stream` (grey for an 8-bit bitmap, through a
+/// temporary file that is removed in every case). False for no bitmap or a failure.
 bool SaveBitmapToBlobViaFile(jvxImage::IBitmap* bitmap, IStream* stream);

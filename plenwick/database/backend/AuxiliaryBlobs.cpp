@@ -2,9 +2,12 @@
 #include "platform/com/ComError.h"
 #include "platform/engine/Engine.h"
 #include "plenwick/database/backend/Auxiliary.h"
-#include "plenwick/document/DocumentRuntime.h"
 #include "shared/foundation/Bytes_IStream.h"
 #include "shared/foundation/MyException.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryFile>
 
 namespace
 {
@@ -67,5 +70,31 @@ bool SaveBitmapToBlob(jvxImage::IBitmap* bitmap, IStream* stream, int option)
 
 bool SaveBitmapToBlobViaFile(jvxImage::IBitmap* bitmap, IStream* stream)
 {
-    return EncodeBitmapAsJpeg(bitmap, stream, 0);
+    if (!bitmap || !stream)
+        return false;
+    jvxImage::BitmapData data;
+    if (FAILED(bitmap->GetData(&data)))
+        return false;
+    // A grey bitmap stays grey (an 8-bit mask copy is stored as such).
+    const LONG depth = data.depth == 8 ? 8 : 24;
+    QTemporaryFile file(QDir::tempPath() + QStringLiteral("/~vjXXXXXX.jpg"));
+    if (!file.open())
+        return false;
+    file.close();
+    const QString path = file.fileName();
+    if (FAILED(bitmap->SaveFile(reinterpret_cast<const OLECHAR*>(path.utf16()), 90, depth, 0)))
+        return false;
+    QFile written(path);
+    if (!written.open(QIODevice::ReadOnly))
+        return false;
+    for (;;)
+    {
+        const QByteArray chunk = written.read(65536);
+        if (chunk.isEmpty())
+            return written.error() == QFileDevice::NoError;
+        ULONG done = 0;
+        if (FAILED(stream->Write(chunk.constData(), static_cast<ULONG>(chunk.size()), &done)) ||
+            done != static_cast<ULONG>(chunk.size()))
+            return false;
+    }
 }

@@ -6,7 +6,9 @@
 #include "plenwick/database/DatabaseJobPath.h"
 #include "plenwick/database/SqlServer.h"
 #include "plenwick/database/backend/DocumentSQLInternal.h"
+#include "plenwick/database/backend/KeyBarcodeSinkInternal.h"
 #include "plenwick/document/DocumentEvents.h"
+#include "shared/foundation/EventSource.h"
 #include "shared/foundation/MyException.h"
 
 void NotYetInDatabase(const char* operation)
@@ -16,9 +18,12 @@ void NotYetInDatabase(const char* operation)
 
 CTheDocumentSQL::CTheDocumentSQL(std::shared_ptr<sql::Server> server, CTheDocument* owner)
     : CTheDocumentImpl(owner), m_primaryImageFirst(GetOptions().primaryIsFirst),
-      m_statements(std::make_unique<StatementCache>(std::move(server)))
+      m_statements(std::make_unique<StatementCache>(std::move(server))),
+      m_eventSink(std::make_unique<MyEventSink>(*this))
 {
     SetUpImageCache();
+    if (EventSource* program = ProgramEventSource())
+        program->Connect(m_eventSink.get());
 }
 
 CTheDocumentSQL::~CTheDocumentSQL()
@@ -44,6 +49,7 @@ void CTheDocumentSQL::ResetJobCaches()
     m_graphicsFull.Clear();
     m_maskImageCache.Clear();
     m_fullMaskImageCache.Clear();
+    m_masks.Reset();
     m_backgroundScreen.Clear();
     m_backgroundFull.Clear();
     m_backgroundCaches.Reset();

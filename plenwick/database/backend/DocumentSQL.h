@@ -5,6 +5,8 @@
 
 #include "plenwick/database/backend/AuxiliaryState.h"
 #include "plenwick/database/backend/CodeCache.h"
+#include "plenwick/database/backend/MaskCaches.h"
+#include "plenwick/database/backend/OfferScopeKeys.h"
 #include "plenwick/database/backend/DetailsCaches.h"
 #include "plenwick/database/backend/FamilyCaches.h"
 #include "plenwick/database/backend/FolderCaches.h"
@@ -31,6 +33,9 @@
 #include <map>
 #include <memory>
 #include <utility>
+
+class EventSource;
+struct SqlJobChoice;
 
 namespace sql
 {
@@ -225,6 +230,31 @@ public:
     /// Off: every store operation opens the job's SQLite file afresh (on by default: the file
     /// stays open until the job is reset).
     void SetKeepAuxiliaryConnection(bool keep);
+    /// Writes the job's auxiliary name to its row (NULL for the server's store).
+    void SetJobAuxiliary(const QString& name);
+
+    // ---- Masks (MaskCaches.h, DocumentSQL_Masks.cpp)
+    /// Content key to mask id of the job's masks, read first when stale.
+    std::map<QString, QString> GetMaskKeys() const;
+    /// The mask's row: the cached record, else read (and then cached, an unknown id as an
+    /// empty record); `withoutImage` reads only the texts and caches nothing.
+    MaskRecord LoadMaskRecord(const ObjectID& mask, bool withoutImage) const;
+
+    // ---- Offer and products (DocumentSQL_Offer.cpp)
+    /// Stores the offer with its products and packages under the scope and makes it the job's
+    /// offer, in one transaction; true.
+    bool SetOffer(const Offer& offer, const OfferScopeKeys& scope);
+
+    // ---- Key barcodes (KeyBarcodeSink.cpp)
+    class MyEventSink;
+    /// The source the program fires its barcode events through; the back ends made after this
+    /// call listen to it for key barcodes (null: none).
+    static void SetProgramEventSource(EventSource* source);
+    static EventSource* ProgramEventSource();
+    /// The subject of `key` in any job of the database, else the image of `key`: its job is
+    /// opened unless it is open, and the object selected. False when the key names nothing or
+    /// no connection can be made.
+    bool OpenKeyedObject(const QString& key);
 
     // ---- Job identity, job switches and lookups (DocumentSQL_JobLookup.cpp)
     bool LookupImage(QWidget* parent) override;
@@ -351,8 +381,8 @@ protected:
 
 private:
     std::unique_ptr<StatementCache> m_statements;
-    Offer m_offer;
-    bool m_offerStale = true;
+    mutable Offer m_offer;
+    mutable bool m_offerStale = true;
     mutable CodeCache m_accountCode;
     mutable CodeCache m_workspaceCode;
     mutable CodeCache m_seasonCode;
@@ -371,6 +401,11 @@ private:
     ImageCache m_backgroundFull{16};
     bool m_deferImageWrites = true;
     mutable AuxiliaryState m_auxiliary;
+    mutable MaskCaches m_masks;
+    /// The writes of the job properties' auxiliary choice; true when anything changed.
+    bool ApplyAuxiliaryChoice(const SqlJobChoice& answer);
+    /// The product upsert of SetProducts and SetOffer.
+    void UpsertProduct(const Product& product);
 
     // ---- Job lifecycle and folder lists
     bool m_jobWasOpened = false;     // m_jobId names a job this back end opened or made
@@ -651,4 +686,8 @@ private:
 
     mutable BackgroundCaches m_backgroundCaches;
     mutable GraphicCaches m_graphicCaches;
+
+private:
+    // Listens to the program's events; goes first.
+    std::unique_ptr<MyEventSink> m_eventSink;
 };

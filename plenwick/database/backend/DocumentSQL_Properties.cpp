@@ -74,6 +74,8 @@ bool CTheDocumentSQL::EditProperties(QWidget* parent)
             m_offerStale = true; // the next GetOffer reads the new offer
         changed = true;
     }
+    if (ApplyAuxiliaryChoice(answer))
+        changed = true;
     if (changed)
         FireEvent(PropertiesChangeEvent());
     return true;
