@@ -7,3 +7,5 @@ INSERT INTO ImageSizes (      Type,Size,Quality) VALUES (  ?,?,?)
 INSERT INTO ImageSizes (JobID,Type,Size,Quality) VALUES (?,?,?,?)
 SELECT Size,Quality FROM ImageSizes WHERE Type=?             ORDER By Size
 SELECT Size,Quality FROM ImageSizes WHERE Type=? AND JobID=? ORDER By Size
+REPLACE INTO Masks (ExtMaskID,Filename,Image) VALUES(?,?,?)
+SELECT Image FROM Masks WHERE ExtMaskID=?

@@ -111,6 +111,7 @@ SELECT @offer_id
 SELECT @use_number:=@max_number+1
 SELECT @use_number:=IFNULL(Number,@max_number+1) FROM Images WHERE ImageID=?
 SELECT AccountID,Description,IsDefault FROM Accounts WHERE IsActive=TRUE ORDER BY Description,AccountID
+SELECT AccountKey FROM Accounts WHERE AccountID=?
 SELECT BackgroundID FROM Backgrounds WHERE JobID=? AND BackgroundKey=?
 SELECT BackgroundID FROM Backgrounds WHERE JobID=? ORDER BY Code
 SELECT BackgroundID FROM Images WHERE ImageID=?
@@ -189,6 +190,7 @@ SELECT Pose FROM ImagePoses WHERE ImageID=?
 SELECT ProductKey,Code,Description,Type,UserType,SubType,VersionCode,Target,TemplateKey,Specialize FROM OrderItems LEFT JOIN Orders USING (OrderID) LEFT JOIN OrderComponents USING (OrderItemID) LEFT JOIN Products USING (ProductID) WHERE Orders.JobID=?
 SELECT ProductKey,Code,Description,Type,UserType,SubType,VersionCode,Target,TemplateKey,Specialize FROM Products WHERE ProductKey=?
 SELECT SeasonID,Description,IsDefault FROM Seasons WHERE IsActive=TRUE ORDER BY Description,SeasonID
+SELECT SeasonKey FROM Seasons WHERE SeasonID=?
 SELECT Size,Quality FROM SubSampleSizes WHERE SubSampleID=(SELECT SubSampleID FROM SubSamples WHERE Type=? ORDER BY IsDefault DESC,SubSampleID LIMIT 1) ORDER BY Size
 SELECT Size,Quality FROM SubSampleSizes WHERE SubSampleID=? ORDER BY Size
 SELECT SubSampleID,Description,IsDefault FROM SubSamples WHERE Type=? ORDER BY Description,SubSampleID
@@ -207,6 +209,7 @@ SELECT Tag FROM JobTags WHERE JobID=?
 SELECT Thumbnail FROM ImageBitmaps WHERE ImageID=?
 SELECT Type FROM Images WHERE ImageID=?
 SELECT WorkspaceID,Description,IsDefault FROM Workspaces WHERE IsActive=TRUE ORDER BY Description,WorkspaceID
+SELECT WorkspaceKey FROM Workspaces WHERE WorkspaceID=?
 SELECT o.OfferKey,o.Code,o.Description,o.Currency,pk.PackageID,pk.PackageKey,pk.Code,pk.Name,pp.Target,pp.Copies,pp.DigitalDPI,pr.ProductID,pr.ProductKey,pr.Code,pr.Description,pr.Type,pr.UserType,pr.SubType,pr.VersionCode,pr.Target,pr.TemplateKey,pr.Specialize FROM Offers o LEFT JOIN Packages pk USING (OfferID) LEFT JOIN PackageProducts pp USING (PackageID) LEFT JOIN Products pr USING (ProductID) WHERE OfferID=? ORDER BY pk.Sequence,pp.Sequence
 SET @job_id:=LAST_INSERT_ID()
 SET @offer_id:=LAST_INSERT_ID()
