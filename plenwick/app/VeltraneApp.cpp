@@ -136,6 +136,8 @@ CVeltraneApp::~CVeltraneApp()
         qApp->removeEventFilter(m_inputFilter.get());
     if (OwnerCtlEventSource::Get() == this)
         OwnerCtlEventSource::Install(nullptr);
+    if (CTheDocumentSQL::ProgramEventSource() == this)
+        CTheDocumentSQL::SetProgramEventSource(nullptr);
     if (g_app == this)
         g_app = nullptr;
 }
@@ -210,6 +212,8 @@ bool CVeltraneApp::InitInstance(const QStringList& arguments)
             return connection && connection->IsConnected();
         });
     OwnerCtlEventSource::Install(this);
+    // A scanned key barcode opens the job of its subject or image in the database back end.
+    CTheDocumentSQL::SetProgramEventSource(this);
     OptionsDialogHooks optionsHooks;
     optionsHooks.fire = [this](const Event& event) { FireEvent(event); };
     SetOptionsDialogHooks(std::move(optionsHooks));

@@ -1,6 +1,7 @@
 #include "ShellTestSupport.h"
 
 #include "plenwick/app/AppEvents.h"
+#include "plenwick/database/backend/DocumentSQL.h"
 #include "plenwick/document/BarcodeEvents.h"
 #include "shared/foundation/EventSink.h"
 #include "shared/window/WindowPlacement.h"
@@ -436,5 +437,15 @@ TEST_F(ShellTest, AScannedCodeBecomesAnEventAndTypesNothingIntoTheFocusedEdit)
     TypeText(edit, QStringLiteral("/x"));
     EXPECT_EQ(edit->text(), QStringLiteral("/x"));
     app->Disconnect(&codes);
+}
+
+TEST_F(ShellTest, KeyBarcodesReachTheDatabaseBackEndsThroughTheProgram)
+{
+    SetJobTypes(3);
+    ASSERT_TRUE(Start({}));
+    EXPECT_EQ(CTheDocumentSQL::ProgramEventSource(), app.get());
+    app->ExitInstance();
+    app.reset();
+    EXPECT_EQ(CTheDocumentSQL::ProgramEventSource(), nullptr);
 }
 } // namespace
