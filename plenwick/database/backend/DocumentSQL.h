@@ -532,6 +532,9 @@ private:
     /// Forgets everything cached about a deleted folder, here and in the subject, family and
     /// match caches.
     void ForgetDeletedFolder(const ObjectID& folder);
+    /// The summary and the primary image of an object's match rows (folders and families).
+    MatchSummary SummaryOfMatches(const ObjectIDList& rows) const;
+    ObjectID PrimaryOfMatches(const ObjectIDList& rows) const;
     mutable FolderCaches m_folders;
 
     // ---- Families and family sets (DocumentSQL_Families*.cpp)

@@ -1,167 +1,20 @@
-// The folders operations of the database back end that are not written yet: each
-// throws E_NOTIMPL naming itself.
+// CTheDocumentSQL: the folders of a database job read on demand (the id list, records joined with
+// their details, parents, children and tags), their writes with the cache upkeep and the events,
+// and the folder summaries of matched images.
 #include "plenwick/database/backend/DocumentSQL.h"
-#include "plenwick/database/backend/DocumentSQLInternal.h"
 
-ObjectID CTheDocumentSQL::AddFolder(const ObjectID&, const QString&, const DetailsValues&)
-{
-    NotYetInDatabase("AddFolder");
-}
+#include "plenwick/database/SqlServer.h"
+#include "plenwick/document/DocumentEvents.h"
 
-void CTheDocumentSQL::DeleteFolder(const ObjectID&)
-{
-    NotYetInDatabase("DeleteFolder");
-}
+#include <algorithm>
 
-void CTheDocumentSQL::MoveFolder(const ObjectID&, const ObjectID&)
+namespace
 {
-    NotYetInDatabase("MoveFolder");
-}
-
-ObjectIDList CTheDocumentSQL::GetFolders() const
+sql::Value IdValue(const ObjectID& id)
 {
-    NotYetInDatabase("GetFolders");
+    return sql::Value(id.Text());
 }
-
-bool CTheDocumentSQL::FolderExists(const ObjectID&) const
-{
-    NotYetInDatabase("FolderExists");
-}
-
-ObjectIDList CTheDocumentSQL::GetChildFolders(const ObjectID&) const
-{
-    NotYetInDatabase("GetChildFolders");
-}
-
-ObjectID CTheDocumentSQL::GetParentFolder(const ObjectID&) const
-{
-    NotYetInDatabase("GetParentFolder");
-}
-
-ObjectIDList CTheDocumentSQL::GetRootFolders() const
-{
-    NotYetInDatabase("GetRootFolders");
-}
-
-FolderRecord CTheDocumentSQL::GetFolderRecord(const ObjectID&) const
-{
-    NotYetInDatabase("GetFolderRecord");
-}
-
-QByteArray CTheDocumentSQL::GetFolderGID(const ObjectID&)
-{
-    NotYetInDatabase("GetFolderGID");
-}
-
-ObjectID CTheDocumentSQL::FindFolderByGID(const QByteArray&) const
-{
-    NotYetInDatabase("FindFolderByGID");
-}
-
-QString CTheDocumentSQL::GetOrMakeFolderKey(const ObjectID&)
-{
-    NotYetInDatabase("GetOrMakeFolderKey");
-}
-
-QString CTheDocumentSQL::RenewFolderKey(const ObjectID&)
-{
-    NotYetInDatabase("RenewFolderKey");
-}
-
-QString CTheDocumentSQL::GetFolderKey(const ObjectID&) const
-{
-    NotYetInDatabase("GetFolderKey");
-}
-
-ObjectID CTheDocumentSQL::FindFolderByKey(const QString&) const
-{
-    NotYetInDatabase("FindFolderByKey");
-}
-
-QString CTheDocumentSQL::GetFolderName(const ObjectID&) const
-{
-    NotYetInDatabase("GetFolderName");
-}
-
-DetailsValues CTheDocumentSQL::GetFolderDetails(const ObjectID&) const
-{
-    NotYetInDatabase("GetFolderDetails");
-}
-
-Variant CTheDocumentSQL::GetFolderDetail(const ObjectID&, const QString&) const
-{
-    NotYetInDatabase("GetFolderDetail");
-}
-
-void CTheDocumentSQL::RenameFolder(const ObjectID&, const QString&)
-{
-    NotYetInDatabase("RenameFolder");
-}
-
-void CTheDocumentSQL::SetFolderKey(const ObjectID&, const QString&)
-{
-    NotYetInDatabase("SetFolderKey");
-}
-
-void CTheDocumentSQL::SetFolderDetails(const ObjectID&, const DetailsValues&)
-{
-    NotYetInDatabase("SetFolderDetails");
-}
-
-void CTheDocumentSQL::SetFolderDetail(const ObjectID&, const QString&, const VARIANT&)
-{
-    NotYetInDatabase("SetFolderDetail");
-}
-
-TextSet CTheDocumentSQL::GetFolderTags(const ObjectID&) const
-{
-    NotYetInDatabase("GetFolderTags");
-}
-
-void CTheDocumentSQL::SetFolderTags(const ObjectID&, const TextSet&)
-{
-    NotYetInDatabase("SetFolderTags");
-}
-
-void CTheDocumentSQL::SetFolderExcludeOnline(const ObjectID&, int)
-{
-    NotYetInDatabase("SetFolderExcludeOnline");
-}
-
-int CTheDocumentSQL::GetFolderExcludeOnline(const ObjectID&) const
-{
-    NotYetInDatabase("GetFolderExcludeOnline");
-}
-
-bool CTheDocumentSQL::FolderHasImages(const ObjectID&) const
-{
-    NotYetInDatabase("FolderHasImages");
-}
-
-MatchSummary CTheDocumentSQL::GetFolderMatchSummary(const ObjectID&) const
-{
-    NotYetInDatabase("GetFolderMatchSummary");
-}
-
-ObjectID CTheDocumentSQL::GetFolderPrimaryImage(const ObjectID&) const
-{
-    NotYetInDatabase("GetFolderPrimaryImage");
-}
-
-ObjectIDList CTheDocumentSQL::GetFolderImages(const ObjectID&) const
-{
-    NotYetInDatabase("GetFolderImages");
-}
-
-void CTheDocumentSQL::ClearFolderPrimaryImage(const ObjectID&)
-{
-    NotYetInDatabase("ClearFolderPrimaryImage");
-}
-
-ObjectID CTheDocumentSQL::InsertFolder(const FolderRecord&, const ObjectID&)
-{
-    NotYetInDatabase("InsertFolder");
-}
+} // namespace
 
 void FolderCaches::Reset()
 {
@@ -174,4 +27,546 @@ void FolderCaches::Reset()
     parents.clear();
     children.Clear();
     tags.clear();
+}
+
+// ---- Reading
+
+const FolderRecord& CTheDocumentSQL::LoadFolderRecord(const ObjectID& folder) const
+{
+    const auto cached = m_folders.records.find(folder);
+    if (cached != m_folders.records.end())
+        return cached->second;
+    FolderRecord record;
+    record.id = folder;
+    const DetailColumns columns = FolderDetailColumns(DetailsValues(), true);
+    sql::Server& server = Server();
+    const QByteArray text = "SELECT Folders.FolderGID,Folders.FolderKey,Folders.Name,Folders.ExcludeOnline" +
+                            DetailStore::ColumnList(server, columns, ",FolderDetails.", "") +
+                            " FROM Folders LEFT JOIN FolderDetails USING (FolderID) WHERE Folders.FolderID=?";
+    sql::PreparedStmt& load = m_folders.loadStatement.Get(server, text, 1);
+    load.SetParam(0, IdValue(folder));
+    {
+        auto result = load.Execute();
+        if (result->Next())
+        {
+            sql::Value value;
+            if (result->Get(0, &value) && !value.IsNull())
+                record.gid = value.ToStringA();
+            result->Get(1, &value);
+            record.key = value.ToString();
+            result->Get(2, &value);
+            record.name = value.ToString();
+            result->Get(3, &value);
+            record.excludeOnline = value.ToInt();
+            DetailStore::ReadColumns(*result, 4, columns, record.details);
+        }
+    }
+    m_folders.store.ReadExtras(*m_statements, IdValue(folder), GetDetailsSetup().folderFields,
+                               record.details);
+    return m_folders.records.emplace(folder, std::move(record)).first->second;
+}
+
+const std::vector<ObjectID>& CTheDocumentSQL::FolderIdVector() const
+{
+    if (m_folders.idsStale)
+    {
+        std::vector<ObjectID> ids;
+        auto statement = m_statements->Prepare("SELECT FolderID FROM Folders WHERE JobID=?", 1);
+        statement->SetParam(0, sql::Value(m_jobId));
+        auto result = statement->Execute();
+        sql::Value value;
+        while (result->Next())
+        {
+            result->Get(0, &value);
+            ids.emplace_back(value.ToString());
+        }
+        m_folders.ids = std::move(ids);
+        m_folders.idsStale = false;
+        m_folders.idsUnsorted = true;
+    }
+    if (m_folders.idsUnsorted)
+    {
+        std::vector<ObjectID>& ids = m_folders.ids;
+        std::stable_sort(ids.begin(), ids.end(), ObjectIDLess());
+        ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+        m_folders.idsUnsorted = false;
+    }
+    return m_folders.ids;
+}
+
+ObjectIDList CTheDocumentSQL::GetFolders() const
+{
+    const std::vector<ObjectID>& ids = FolderIdVector();
+    return ObjectIDList(ids.begin(), ids.end());
+}
+
+bool CTheDocumentSQL::FolderExists(const ObjectID& folder) const
+{
+    const std::vector<ObjectID>& ids = FolderIdVector();
+    const auto at = std::lower_bound(ids.begin(), ids.end(), folder, ObjectIDLess());
+    return at != ids.end() && *at == folder;
+}
+
+ObjectIDList CTheDocumentSQL::GetChildFolders(const ObjectID& folder) const
+{
+    if (!m_folders.children.Has(folder))
+    {
+        std::shared_ptr<sql::PreparedStmt> statement;
+        if (folder.IsEmpty())
+        {
+            statement =
+                m_statements->Prepare("SELECT FolderID FROM Folders WHERE JobID=? AND ParentID IS NULL", 1);
+            statement->SetParam(0, sql::Value(m_jobId));
+        }
+        else
+        {
+            statement = m_statements->Prepare("SELECT FolderID FROM Folders WHERE ParentID=?", 1);
+            statement->SetParam(0, IdValue(folder));
+        }
+        auto result = statement->Execute();
+        m_folders.children.Create(folder);
+        sql::Value value;
+        while (result->Next())
+        {
+            result->Get(0, &value);
+            const ObjectID child(value.ToString());
+            m_folders.children.Put(folder, child);
+            m_folders.parents[child] = folder;
+        }
+    }
+    return m_folders.children.List(folder);
+}
+
+ObjectID CTheDocumentSQL::GetParentFolder(const ObjectID& folder) const
+{
+    const auto cached = m_folders.parents.find(folder);
+    if (cached != m_folders.parents.end())
+        return cached->second;
+    auto statement = m_statements->Prepare("SELECT ParentID FROM Folders WHERE FolderID=?", 1);
+    statement->SetParam(0, IdValue(folder));
+    const sql::Value parent = statement->Execute()->GetScalar();
+    const ObjectID id = parent.IsNull() ? ObjectID() : ObjectID(parent.ToString());
+    m_folders.parents[folder] = id;
+    return id;
+}
+
+ObjectIDList CTheDocumentSQL::GetRootFolders() const
+{
+    return GetChildFolders(ObjectID());
+}
+
+FolderRecord CTheDocumentSQL::GetFolderRecord(const ObjectID& folder) const
+{
+    return LoadFolderRecord(folder);
+}
+
+QByteArray CTheDocumentSQL::GetFolderGID(const ObjectID& folder)
+{
+    LoadFolderRecord(folder);
+    FolderRecord& record = m_folders.records.find(folder)->second;
+    // A row without a stored GID answers one derived from its id, kept in the cache only.
+    if (record.gid.isEmpty() && !record.id.IsEmpty())
+        record.gid = GidToText(record.id);
+    return record.gid;
+}
+
+ObjectID CTheDocumentSQL::FindFolderByGID(const QByteArray& gid) const
+{
+    auto statement = m_statements->Prepare("SELECT FolderID FROM Folders WHERE JobID=? AND FolderGID=?", 2);
+    statement->SetParam(0, sql::Value(m_jobId));
+    statement->SetParam(1, sql::Value::FromText(gid));
+    return ObjectID(statement->Execute()->GetScalar().ToString());
+}
+
+QString CTheDocumentSQL::GetOrMakeFolderKey(const ObjectID& folder)
+{
+    return GetFolderKey(folder);
+}
+
+QString CTheDocumentSQL::GetFolderKey(const ObjectID& folder) const
+{
+    return LoadFolderRecord(folder).key;
+}
+
+ObjectID CTheDocumentSQL::FindFolderByKey(const QString& key) const
+{
+    auto statement = m_statements->Prepare("SELECT FolderID FROM Folders WHERE JobID=? AND FolderKey=?", 2);
+    statement->SetParam(0, sql::Value(m_jobId));
+    statement->SetParam(1, sql::Value(key));
+    return ObjectID(statement->Execute()->GetScalar().ToString());
+}
+
+QString CTheDocumentSQL::GetFolderName(const ObjectID& folder) const
+{
+    return LoadFolderRecord(folder).name;
+}
+
+DetailsValues CTheDocumentSQL::GetFolderDetails(const ObjectID& folder) const
+{
+    return LoadFolderRecord(folder).details;
+}
+
+Variant CTheDocumentSQL::GetFolderDetail(const ObjectID& folder, const QString& fieldKey) const
+{
+    return Variant(LoadFolderRecord(folder).details.GetValue(fieldKey));
+}
+
+int CTheDocumentSQL::GetFolderExcludeOnline(const ObjectID& folder) const
+{
+    return LoadFolderRecord(folder).excludeOnline;
+}
+
+TextSet CTheDocumentSQL::GetFolderTags(const ObjectID& folder) const
+{
+    if (folder.IsEmpty())
+        return {};
+    auto cached = m_folders.tags.find(folder);
+    if (cached == m_folders.tags.end())
+        cached =
+            m_folders.tags.emplace(folder, m_folders.store.ReadTags(*m_statements, IdValue(folder))).first;
+    return cached->second;
+}
+
+// ---- Writing
+
+ObjectID CTheDocumentSQL::AddFolder(const ObjectID& parent, const QString& name, const DetailsValues& values)
+{
+    FolderRecord record;
+    record.name = name;
+    record.details = values;
+    return InsertFolder(record, parent);
+}
+
+ObjectID CTheDocumentSQL::InsertFolder(const FolderRecord& given, const ObjectID& parent)
+{
+    FolderRecord record = given;
+    if (record.gid.isEmpty() && !record.id.IsEmpty())
+        record.gid = GidToText(record.id);
+    if (record.gid.isEmpty())
+        record.gid = NewGID(); // the cached record keeps the GID the row was given
+    sql::Server& server = Server();
+    server.BeginTransaction();
+    try
+    {
+        auto insert =
+            server.Prepare("INSERT INTO Folders (JobID,FolderGID,FolderKey,ParentID,Name,ExcludeOnline) "
+                           "VALUES (?,?,?,?,?,?)",
+                           6);
+        insert->SetParam(0, sql::Value(m_jobId));
+        insert->SetParam(1, sql::Value::FromText(record.gid));
+        insert->SetParam(2, sql::Value(record.key.isEmpty() ? RandomUserKey() : record.key));
+        insert->SetParam(3, IdValue(parent));
+        insert->SetParam(4, sql::Value(reinterpret_cast<const char16_t*>(record.name.utf16())));
+        insert->SetParam(5, sql::Value(uint32_t(record.excludeOnline)));
+        insert->Execute();
+        m_folders.store.InsertNew(*m_statements, FolderDetailColumns(record.details, false));
+        server.Commit();
+    }
+    catch (...)
+    {
+        RollBackAfterFailure(server);
+        throw;
+    }
+
+    const ObjectID folder(
+        m_statements->Prepare("SELECT LAST_INSERT_ID()")->Execute()->GetScalar().ToString());
+    if (!m_folders.idsStale)
+    {
+        m_folders.ids.push_back(folder);
+        m_folders.idsUnsorted = true;
+    }
+    // The database may have given the row another key than the one bound.
+    record.key = server.Execute("SELECT FolderKey FROM Folders WHERE FolderID=LAST_INSERT_ID()")
+                     ->GetScalar()
+                     .ToString();
+    record.id = folder;
+    m_folders.records[folder] = std::move(record);
+    m_folders.parents[folder] = parent;
+    m_folders.children.PutIfCached(parent, folder);
+    m_folders.children.Create(folder);
+    m_folders.tags[folder] = TextSet();
+    // A new folder has no subjects and no families yet.
+    m_subjects.homeFolderMembers.Create(folder);
+    m_subjects.folderMembers.Create(folder);
+    m_subjects.relationshipsByFolder.Create(folder);
+    m_families.folderFamilies.Create(folder);
+
+    FireEvent(AddFolderEvent(folder));
+    FireEvent(FolderEvent());
+    return folder;
+}
+
+void CTheDocumentSQL::DeleteFolder(const ObjectID& folder)
+{
+    sql::Server& server = Server();
+    server.BeginTransaction();
+    try
+    {
+        for (const char* text :
+             {"DELETE FROM OrderItems WHERE FolderID=?", "DELETE FROM Folders WHERE FolderID=?"})
+        {
+            auto statement = m_statements->Prepare(text, 1);
+            statement->SetParam(0, IdValue(folder));
+            statement->Execute();
+        }
+        server.Commit();
+    }
+    catch (...)
+    {
+        RollBackAfterFailure(server);
+        throw;
+    }
+    ForgetDeletedFolder(folder);
+    FireEvent(RemoveFolderEvent(folder));
+    FireEvent(FolderEvent());
+}
+
+// The schema removes the folder's details, extras, tags, further-folder rows of subjects and
+// families and its relationships, and makes its child folders root folders and its subjects and
+// families homeless: every cache that knew any of that forgets it and reads it again.
+void CTheDocumentSQL::ForgetDeletedFolder(const ObjectID& folder)
+{
+    if (!m_folders.idsStale)
+    {
+        FolderIdVector(); // sorted, so equal ids are neighbours
+        std::vector<ObjectID>& ids = m_folders.ids;
+        const auto range = std::equal_range(ids.begin(), ids.end(), folder, ObjectIDLess());
+        ids.erase(range.first, range.second);
+    }
+    m_folders.records.erase(folder);
+    m_folders.tags.erase(folder);
+    m_folders.parents.erase(folder);
+    bool hadChildren = !m_folders.children.Has(folder) || !m_folders.children.List(folder).isEmpty();
+    for (auto at = m_folders.parents.begin(); at != m_folders.parents.end();)
+    {
+        if (at->second == folder)
+        {
+            hadChildren = true;
+            at = m_folders.parents.erase(at);
+        }
+        else
+            ++at;
+    }
+    m_folders.children.RemoveEverywhere(folder);
+    m_folders.children.Drop(folder);
+    if (hadChildren)
+        m_folders.children.Drop(ObjectID()); // they are root folders now
+
+    // Subjects: home folder, further folders and relationships.
+    bool homeless =
+        !m_subjects.homeFolderMembers.Has(folder) || !m_subjects.homeFolderMembers.List(folder).isEmpty();
+    for (auto at = m_subjects.homeFolders.begin(); at != m_subjects.homeFolders.end();)
+    {
+        if (at->second == folder)
+        {
+            homeless = true;
+            at = m_subjects.homeFolders.erase(at);
+        }
+        else
+            ++at;
+    }
+    if (homeless)
+        m_subjects.homeFolderMembers.Drop(ObjectID());
+    m_subjects.homeFolderMembers.Drop(folder);
+    m_subjects.folderMembers.Drop(folder);
+    m_subjects.subjectFolderSets.DropHolding(folder);
+    m_subjects.relationshipsByFolder.Drop(folder);
+    m_subjects.relationshipsBySubject.DropHolding(folder);
+
+    // Families: home folder and folder links.
+    bool familiesHomeless =
+        !m_families.folderFamilies.Has(folder) || !m_families.folderFamilies.List(folder).isEmpty();
+    for (auto at = m_families.homeFolder.begin(); at != m_families.homeFolder.end();)
+    {
+        if (at->second == folder)
+        {
+            familiesHomeless = true;
+            at = m_families.homeFolder.erase(at);
+        }
+        else
+            ++at;
+    }
+    if (familiesHomeless)
+        m_families.folderFamilies.Drop(ObjectID());
+    m_families.folderFamilies.Drop(folder);
+    m_families.linkedFolders.RemoveEverywhere(folder);
+
+    // The folder's image list is built again when asked.
+    m_matches.folderLists.erase(folder);
+}
+
+void CTheDocumentSQL::MoveFolder(const ObjectID& folder, const ObjectID& newParent)
+{
+    const ObjectID old = GetParentFolder(folder);
+    if (newParent.Text() == old.Text() || newParent.Text() == folder.Text())
+        return;
+    auto statement = m_statements->Prepare("UPDATE Folders SET ParentID=? WHERE FolderID=?", 2);
+    statement->SetParam(0, IdValue(newParent));
+    statement->SetParam(1, IdValue(folder));
+    statement->Execute();
+    m_folders.parents[folder] = newParent;
+    m_folders.children.Remove(old, folder);
+    m_folders.children.PutIfCached(newParent, folder);
+    FireEvent(MoveFolderEvent(folder, old, newParent));
+    FireEvent(FolderEvent());
+}
+
+void CTheDocumentSQL::RenameFolder(const ObjectID& folder, const QString& name)
+{
+    auto statement = m_statements->Prepare("UPDATE Folders SET Name=? WHERE FolderID=?", 2);
+    statement->SetParam(0, sql::Value(reinterpret_cast<const char16_t*>(name.utf16())));
+    statement->SetParam(1, IdValue(folder));
+    statement->Execute();
+    LoadFolderRecord(folder);
+    m_folders.records.find(folder)->second.name = name;
+    FireEvent(RenameFolderEvent(folder));
+    FireEvent(FolderEvent());
+}
+
+QString CTheDocumentSQL::RenewFolderKey(const ObjectID& folder)
+{
+    const QString key = RandomUserKey();
+    auto statement = m_statements->Prepare("UPDATE Folders SET FolderKey=? WHERE FolderID=?", 2);
+    statement->SetParam(0, sql::Value(key));
+    statement->SetParam(1, IdValue(folder));
+    statement->Execute();
+    const auto cached = m_folders.records.find(folder);
+    if (cached != m_folders.records.end())
+        cached->second.key = key;
+    return key;
+}
+
+// The job file stores a key given here, so the database does too: the change that the events
+// announce is the one that is stored.
+void CTheDocumentSQL::SetFolderKey(const ObjectID& folder, const QString& key)
+{
+    auto statement = m_statements->Prepare("UPDATE Folders SET FolderKey=? WHERE FolderID=?", 2);
+    statement->SetParam(0, sql::Value(key));
+    statement->SetParam(1, IdValue(folder));
+    statement->Execute();
+    const auto cached = m_folders.records.find(folder);
+    if (cached != m_folders.records.end())
+        cached->second.key = key;
+    FireEvent(ChangeFolderEvent(folder));
+    FireEvent(FolderEvent());
+}
+
+void CTheDocumentSQL::SetFolderDetail(const ObjectID& folder, const QString& fieldKey, const VARIANT& value)
+{
+    const FolderRecord& record = LoadFolderRecord(folder);
+    if (SameDetailValue(record.details.GetValue(fieldKey), value))
+        return;
+    const DetailsFields& fields = GetDetailsSetup().folderFields;
+    if (!fields.HasFieldKey(fieldKey))
+        return;
+    m_folders.store.WriteValue(*m_statements, IdValue(folder), fields.GetFieldByKey(fieldKey), value);
+    m_folders.records.find(folder)->second.details.SetValue(fieldKey, value);
+    FireEvent(FolderChangedEvent(folder));
+}
+
+// Every value in one transaction (when there are extra fields); the record takes the new map and
+// the events follow only after the commit, so a rolled-back store leaves both as they were.
+void CTheDocumentSQL::SetFolderDetails(const ObjectID& folder, const DetailsValues& values)
+{
+    const DetailsValues held = LoadFolderRecord(folder).details;
+    const std::vector<QString> written = m_folders.store.WriteAll(
+        *m_statements, IdValue(folder), GetDetailsSetup().folderFields, held, values);
+    m_folders.records.find(folder)->second.details = values;
+    for (size_t i = 0; i < written.size(); ++i)
+        FireEvent(FolderChangedEvent(folder)); // one per extra field stored, as its own store gives
+    FireEvent(FolderChangedEvent(folder));
+}
+
+void CTheDocumentSQL::SetFolderTags(const ObjectID& folder, const TextSet& tags)
+{
+    if (folder.IsEmpty())
+        return;
+    m_folders.store.ReplaceTags(*m_statements, IdValue(folder), tags);
+    m_folders.tags[folder] = tags;
+    FireEvent(FolderTagsEvent(folder));
+    FireEvent(FolderEvent());
+}
+
+void CTheDocumentSQL::SetFolderExcludeOnline(const ObjectID& folder, int mask)
+{
+    auto statement = m_statements->Prepare("UPDATE Folders SET ExcludeOnline=? WHERE FolderID=?", 2);
+    statement->SetParam(0, sql::Value(uint32_t(mask)));
+    statement->SetParam(1, IdValue(folder));
+    statement->Execute();
+    LoadFolderRecord(folder);
+    m_folders.records.find(folder)->second.excludeOnline = mask;
+    FireEvent(FolderChangedEvent(folder));
+    FireEvent(FolderEvent());
+}
+
+// ---- Images
+
+bool CTheDocumentSQL::FolderHasImages(const ObjectID& folder) const
+{
+    for (const ObjectID& image : GetFolderMatches(folder))
+        if (MatchRowHasImage(image))
+            return true;
+    return false;
+}
+
+MatchSummary CTheDocumentSQL::GetFolderMatchSummary(const ObjectID& folder) const
+{
+    return SummaryOfMatches(GetFolderMatches(folder));
+}
+
+ObjectID CTheDocumentSQL::GetFolderPrimaryImage(const ObjectID& folder) const
+{
+    return PrimaryOfMatches(GetFolderMatches(folder));
+}
+
+ObjectIDList CTheDocumentSQL::GetFolderImages(const ObjectID& folder) const
+{
+    return GetFolderMatches(folder);
+}
+
+// As the job file does: every match row of the folder loses its primary flag.
+void CTheDocumentSQL::ClearFolderPrimaryImage(const ObjectID& folder)
+{
+    for (const ObjectID& image : GetFolderMatches(folder))
+        SetMatchPrimary(image, false);
+}
+
+// ---- Summaries of the match rows of an object, shared by folders and families
+
+MatchSummary CTheDocumentSQL::SummaryOfMatches(const ObjectIDList& rows) const
+{
+    // From the last row back to the last primary one, that one included.
+    MatchSummary summary;
+    for (auto at = rows.crbegin(); at != rows.crend(); ++at)
+    {
+        if (!MatchRowHasImage(*at))
+        {
+            summary.blanks = true;
+            continue;
+        }
+        ++summary.count;
+        if (IsMatchPrimary(*at))
+        {
+            summary.primary = true;
+            break;
+        }
+    }
+    return summary;
+}
+
+ObjectID CTheDocumentSQL::PrimaryOfMatches(const ObjectIDList& rows) const
+{
+    if (rows.isEmpty())
+        return ObjectID();
+    if (IsPrimaryImageFirst())
+    {
+        for (const ObjectID& row : rows)
+            if (IsMatchPrimary(row))
+                return row;
+        return MatchRowHasImage(rows.front()) ? rows.front() : ObjectID();
+    }
+    for (auto at = rows.crbegin(); at != rows.crend(); ++at)
+        if (IsMatchPrimary(*at))
+            return *at;
+    return MatchRowHasImage(rows.back()) ? rows.back() : ObjectID();
 }

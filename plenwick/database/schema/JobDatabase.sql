@@ -435,10 +435,11 @@ CREATE TABLE FamilyLabels (
     KEY Label (Label)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
 
+-- SortOrder is the member's sort text within the family, as the program binds it.
 CREATE TABLE FamilyMembers (
     FamilyID INT NOT NULL,
     SubjectID INT NULL,
-    SortOrder INT NULL,
+    SortOrder VARCHAR(254) NULL,
     Responsibility TINYINT NULL,
     UNIQUE KEY FamilySubject (FamilyID, SubjectID)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;

@@ -304,3 +304,8 @@ INSERT INTO FamilyDetails (FamilyID) VALUES (LAST_INSERT_ID())
 SELECT FieldID,JobID,Name,Type,Special,SeasonID,WorkspaceID,AccountID,Value FROM Fields WHERE ((SeasonID IS NULL AND WorkspaceID IS NULL AND AccountID IS NULL) AND JobID IS NULL OR JobID=?) AND FieldSet=? ORDER BY JobID,AccountID,SeasonID,WorkspaceID,Sequence
 UPDATE Fields SET Sequence=NULL WHERE (SeasonID IS NULL AND WorkspaceID IS NULL AND AccountID IS NULL AND JobID=?) AND FieldSet=?
 DELETE FROM Fields WHERE SeasonID IS NULL AND WorkspaceID IS NULL AND AccountID IS NULL AND JobID=? AND FieldSet=? AND Sequence IS NULL
+SELECT Folders.FolderGID,Folders.FolderKey,Folders.Name,Folders.ExcludeOnline FROM Folders LEFT JOIN FolderDetails USING (FolderID) WHERE Folders.FolderID=?
+SELECT FamilySetID FROM FamilySets WHERE JobID=? AND FamilySetKey=?
+UPDATE Families SET FamilySetID=? WHERE FamilyID=?
+SELECT Families.FamilyGID,Families.FamilyKey,Families.Name,FamilyLabels.Label FROM Families LEFT JOIN FamilyDetails USING (FamilyID) LEFT JOIN FamilyLabels ON (Families.FamilyID=FamilyLabels.FamilyID) WHERE Families.FamilyID=?
+UPDATE FamilyMembers SET Responsibility=NULL WHERE FamilyID=? AND SubjectID=?
