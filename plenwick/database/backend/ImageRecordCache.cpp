@@ -66,8 +66,7 @@ void ImageRecordCache::Reset()
     deferAdjustments = true;
     DropPoseSets();
     imagePoses.clear();
-    detailsStatement.Reset();
-    detailStatements.clear();
+    details.Reset();
 }
 
 void ImageRecordCache::DropPoseSets()

@@ -4,6 +4,7 @@
 // and the statements built from the image fields. A reset empties all of it.
 #pragma once
 
+#include "plenwick/database/backend/DetailStore.h"
 #include "plenwick/database/backend/SubjectCaches.h"
 #include "plenwick/document/CaseInsensitiveLess.h"
 #include "plenwick/document/DocumentTypes.h"
@@ -81,9 +82,8 @@ struct ImageRecordCache
     bool familyPosesStale = true;
     bool folderPosesStale = true;
     std::map<ObjectID, PoseSet, ObjectIDLess> imagePoses;
-    // ---- Detail statements built from the image fields
-    HeldStatement detailsStatement;                    // all column fields at once
-    std::map<QString, HeldStatement> detailStatements; // one column field, by field key
+    // ---- Detail values: ImageDetails columns and ImageExtras rows (images have no tags)
+    DetailStore details{DetailTables{"ImageDetails", "ImageExtras", nullptr, "ImageID"}};
 
     /// Empties everything; the pending adjustments go too (the reset's caller writes them first).
     void Reset();
