@@ -85,13 +85,13 @@ TEST_F(DocumentSQLTest, OperationsNotWrittenYetSayWhichOne)
     TestDocumentSQL document(counting, nullptr);
     try
     {
-        document.GetFamilySets();
+        document.SetImageFolder(ObjectID("1"), ObjectID("2"));
         FAIL() << "no exception";
     }
     catch (const CMyException& e)
     {
         EXPECT_EQ(e.Error(), E_NOTIMPL);
-        EXPECT_NE(QByteArray(e.what()).indexOf("GetFamilySets"), -1) << e.what();
+        EXPECT_NE(QByteArray(e.what()).indexOf("SetImageFolder"), -1) << e.what();
     }
 }
 
