@@ -684,6 +684,9 @@ public:
 
 private:
     void StoreBackgroundInAuxiliary(const ObjectID& id, const QString& code, jvxImage::IBitmap* picture);
+    /// Gives a bitmap read for the graphic its transparency: the row's mask colour when it has
+    /// one, else `mask`.
+    void ApplyGraphicMask(const QString& key, jvxImage::IBitmap* bitmap, jvxImage::IBitmap* mask) const;
     void StoreGraphicInAuxiliary(const QString& id, jvxImage::IBitmap* bitmap, const QByteArray& vector,
                                  jvxImage::IBitmap* mask);
 

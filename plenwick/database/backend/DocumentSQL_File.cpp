@@ -246,7 +246,14 @@ void CTheDocumentSQL::RefreshFile()
     // refresh reads.
     FlushDeferredWrites();
     FireEvent(FileRefreshBeginEvent());
+    // The job stays open, and so does its auxiliary store: pictures stored after the refresh
+    // still go there, and its copies are still read.
+    const bool hadStore = m_hasAuxiliary;
+    const QString storeName = m_auxiliaryName;
+    const QString storePath = m_auxiliaryPath;
     ResetJobCaches();
+    if (hadStore)
+        OpenAuxiliaryStore(storeName, storePath);
     FireEvent(FileRefreshEvent());
     FireEvent(FileRefreshEndEvent());
 }

@@ -9,11 +9,11 @@
 #include "plenwick/database/SqlServer.h"
 #include "plenwick/database/backend/ContentKeys.h"
 #include "plenwick/database/backend/PictureBlobs.h"
+#include "plenwick/database/backend/VectorStreamsInternal.h"
 #include "plenwick/database/backend/StoredPictures.h"
 #include "plenwick/document/DocumentPaths.h"
 #include "plenwick/document/DocumentRuntime.h"
 #include "plenwick/document/LinkedFileSearch.h"
-#include "shared/foundation/Bytes_IStream.h"
 #include "shared/foundation/MyException.h"
 #include "shared/foundation/PathFunctions.h"
 
@@ -21,7 +21,6 @@
 
 namespace
 {
-constexpr const char* kSource = "DocumentGraphicsSQL";
 // The copy in the job database: at most 512 KiB of 24-bit pixels.
 constexpr uint64_t kCopyBudget = 524288;
 // Graphics and their masks are stored as PNG: a mask colour must still match the pixels read.
@@ -45,36 +44,8 @@ void ApplyMask(jvxImage::IBitmap* bitmap, const sql::Value& maskColor, jvxImage:
     else if (mask)
         ComCheck(bitmap->SetMask(mask));
 }
+
 } // namespace
-
-// ---- Stored forms of vector pictures
-
-QByteArray SaveVectorToStream(jvxImage::IGraphic* picture)
-{
-    if (!picture)
-        return {};
-    ComPtr<jvxImage::IGraphic2> saver;
-    if (FAILED(picture->QueryInterface(jvxImage::IGraphic2::iid, saver.ReleaseAndGetVoidAddress())) || !saver)
-        return {};
-    const ComPtr<CBytes_IStream> stream = MakeCom<CBytes_IStream>();
-    if (FAILED(saver->SaveToStream(stream.Get(), 0)))
-        return {};
-    return stream->Bytes();
-}
-
-ComPtr<jvxImage::IGraphic> LoadVectorFromStream(const QByteArray& bytes)
-{
-    ComPtr<jvxImage::IGraphic2> picture;
-    if (FAILED(CoCreateInstance(jvxImage::CLSID_Graphic, nullptr, CLSCTX_INPROC_SERVER,
-                                jvxImage::IGraphic2::iid, picture.ReleaseAndGetVoidAddress())) ||
-        !picture)
-        throw CMyException(E_CANNOT_CREATE_BITMAP, "E_CANNOT_CREATE_BITMAP", kSource, __LINE__);
-    QByteArray copy = bytes;
-    const ComPtr<CBytes_IStream> stream = MakeCom<CBytes_IStream>(&copy);
-    if (FAILED(picture->LoadFromStream(stream.Get(), 0)))
-        return nullptr;
-    return ComPtr<jvxImage::IGraphic>(picture.Get());
-}
 
 // ---- Keys and ids of the job
 
@@ -252,18 +223,21 @@ GraphicValue CTheDocumentSQL::GetGraphic(const QString& key, int quality)
     return value;
 }
 
-GraphicValue CTheDocumentSQL::LoadGraphicFromFile(const QString& key) const
+void CTheDocumentSQL::ApplyGraphicMask(const QString& key, jvxImage::IBitmap* bitmap,
+                                       jvxImage::IBitmap* mask) const
 {
-    auto select =
-        Server().Prepare("SELECT  Source,MaskColor FROM Graphics WHERE JOBID=? AND GraphicKey=?", 2);
+    auto select = m_statements->Prepare("SELECT MaskColor FROM Graphics WHERE JobID=? AND GraphicKey=?", 2);
     select->SetParam(0, sql::Value(m_jobId));
     select->SetParam(1, KeyValue(key));
-    auto rows = select->Execute();
-    if (!rows->Next())
-        return GraphicValue();
-    sql::Value source, maskColor;
-    rows->Get(0, &source);
-    rows->Get(1, &maskColor);
+    ApplyMask(bitmap, select->Execute()->GetScalar(), mask);
+}
+
+GraphicValue CTheDocumentSQL::LoadGraphicFromFile(const QString& key) const
+{
+    auto select = Server().Prepare("SELECT  Source FROM Graphics WHERE JOBID=? AND GraphicKey=?", 2);
+    select->SetParam(0, sql::Value(m_jobId));
+    select->SetParam(1, KeyValue(key));
+    const sql::Value source = select->Execute()->GetScalar();
     if (source.ToString().isEmpty())
         return GraphicValue();
     const QString path = ResolveGraphicPath(source.ToString());
@@ -280,7 +254,7 @@ GraphicValue CTheDocumentSQL::LoadGraphicFromFile(const QString& key) const
         _com_issue_error(E_POINTER);
     if (bitmap->LoadFile(olePath, 24) == S_OK)
     {
-        ApplyMask(bitmap.Get(), maskColor, GetGraphicRecord(key).value.Mask().Get());
+        ApplyGraphicMask(key, bitmap.Get(), GetGraphicRecord(key).value.Mask().Get());
         return GraphicValue(bitmap.Get(), identity);
     }
     ComPtr<jvxImage::IGraphic> picture;

@@ -182,9 +182,10 @@ TEST_F(DocumentSQLFileTest, AMissingAuxiliaryFileIsAskedAboutAndNoStopsTheOpen)
     EXPECT_TRUE(document->HasAuxiliary());
     EXPECT_EQ(document->AuxiliaryPath(), folder.filePath(QStringLiteral("maple.auxiliary")));
 
-    // A refresh forgets the store until the job is opened again.
+    // A refresh keeps the job's store: what is stored after it still goes there.
     document->RefreshFile();
-    EXPECT_FALSE(document->HasAuxiliary());
+    EXPECT_TRUE(document->HasAuxiliary());
+    EXPECT_EQ(document->AuxiliaryPath(), folder.filePath(QStringLiteral("maple.auxiliary")));
 }
 
 TEST_F(DocumentSQLFileTest, AnAuxiliaryNameThatLeavesTheFolderIsNeverSearched)

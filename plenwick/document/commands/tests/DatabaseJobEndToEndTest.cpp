@@ -1,0 +1,455 @@
+// A database job from end to end on the real server: created through File > New SQL job as the
+// program does (the chooser's answers scripted), filled through the job document, closed,
+// opened again over a new connection and compared with what was written; then the same rows
+// read on their own with the `mariadb` client and the auxiliary file with `sqlite3`.
+#include "plenwick/document/commands/JobCommands.h"
+
+#include "platform/engine/Bitmap.h"
+#include "platform/engine/Engine.h"
+#include "plenwick/database/MySql.h"
+#include "plenwick/database/backend/DocumentSQL.h"
+#include "plenwick/database/backend/SqlJobUi.h"
+#include "plenwick/database/tests/DatabaseTestSupport.h"
+#include "plenwick/document/TheDocument.h"
+#include "plenwick/jobfile/DocumentZQB.h"
+#include "plenwick/jobfile/tests/JobFileTestSupport.h"
+
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <optional>
+
+namespace
+{
+namespace Id = JobCommandId;
+
+/// The back end's windows: the chooser answers with the prepared choice.
+class ChooserUi : public SqlJobUi
+{
+public:
+    bool EnsureConnection() override { return true; }
+    bool ChooseJob(sql::Server&, const SqlJobChoiceRequest&, SqlJobChoice& answer) override
+    {
+        if (!choice)
+            return false;
+        answer = *choice;
+        return true;
+    }
+    std::optional<SqlJobChoice> choice;
+};
+
+/// Runs a client program on its own (never through this program's connection) and answers
+/// the rows it prints, one text per row with the columns separated by tabs.
+class Client
+{
+public:
+    Client(const TestServer& server, QString database) : m_server(server), m_database(std::move(database)) {}
+
+    QStringList MariaDb(const QString& sql) const
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("MYSQL_PWD"), m_server.password); // kept off the command line
+        return Run(QStringLiteral("mariadb"),
+                   {QStringLiteral("--no-defaults"), QStringLiteral("--batch"),
+                    QStringLiteral("--skip-column-names"), QStringLiteral("--protocol=TCP"),
+                    QStringLiteral("-h"), m_server.host, QStringLiteral("-P"), QString::number(m_server.port),
+                    QStringLiteral("-u"), m_server.user, m_database, QStringLiteral("-e"), sql},
+                   environment);
+    }
+    QString MariaDbValue(const QString& sql) const
+    {
+        const QStringList rows = MariaDb(sql);
+        return rows.isEmpty() ? QString() : rows.front();
+    }
+    static QStringList Sqlite(const QString& file, const QString& sql)
+    {
+        return Run(QStringLiteral("sqlite3"), {QStringLiteral("-readonly"), file, sql},
+                   QProcessEnvironment::systemEnvironment());
+    }
+
+private:
+    static QStringList Run(const QString& program, const QStringList& arguments,
+                           const QProcessEnvironment& environment)
+    {
+        QProcess process;
+        process.setProcessEnvironment(environment);
+        process.start(program, arguments);
+        if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit ||
+            process.exitCode() != 0)
+        {
+            ADD_FAILURE() << program.toStdString()
+                          << " failed: " << process.readAllStandardError().toStdString();
+            return {};
+        }
+        QStringList rows = QString::fromUtf8(process.readAllStandardOutput()).split(u'\n');
+        while (!rows.isEmpty() && rows.back().isEmpty())
+            rows.removeLast();
+        return rows;
+    }
+
+    TestServer m_server;
+    QString m_database;
+};
+
+BitmapPtr MakeBitmap(int32_t width, int32_t height, uint8_t step, int mask = -1)
+{
+    BitmapPtr bitmap = jvxImage::CreateBitmap();
+    jvxImage::PixelBuffer buffer;
+    EXPECT_EQ(buffer.Allocate(width, height, jvxImage::PixelFormat::Bgr24), S_OK);
+    for (size_t i = 0; i < buffer.pixels.size(); ++i)
+        buffer.pixels[i] = static_cast<uint8_t>(i * step);
+    if (mask >= 0)
+        buffer.mask.assign(size_t(width) * size_t(height), static_cast<uint8_t>(mask));
+    jvxImage::AsEngineBitmap(bitmap.Get())->Assign(std::move(buffer), -1, false, {});
+    return bitmap;
+}
+
+std::pair<LONG, LONG> SizeOf(jvxImage::IBitmap* bitmap)
+{
+    LONG w = 0, h = 0;
+    if (bitmap)
+    {
+        bitmap->GetWidth(&w);
+        bitmap->GetHeight(&h);
+    }
+    return {w, h};
+}
+
+struct WrittenSubject
+{
+    ObjectID id;
+    QString label;
+    QString lastName;
+    LONG grade = 0;
+};
+
+/// What the test writes into the job, kept to compare with what comes back.
+struct Written
+{
+    std::vector<WrittenSubject> subjects;
+    ObjectID background;
+    QString backgroundCode;
+    std::pair<LONG, LONG> backgroundSize;
+    QString graphic;
+    QString sourcedGraphic;
+    QString graphicSource;
+    std::pair<LONG, LONG> graphicSize;
+};
+
+class DatabaseJobEndToEndTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        REQUIRE_TEST_SERVER(testServer);
+        server = testServer;
+        database = std::make_unique<ScratchDatabase>(server, true);
+        jvxImage::RegisterEngineClasses();
+        m_previous = GlobalMySqlConnection();
+        GlobalMySqlConnection() = std::shared_ptr<sql::MySql>(database->Connect());
+        CTheDocument::RegisterBackEnd(BackEndJobFile, typeid(CTheDocumentZQB),
+                                      [](CTheDocument* d) { return std::make_shared<CTheDocumentZQB>(d); });
+        CTheDocument::RegisterBackEnd(
+            BackEndDatabase, typeid(CTheDocumentSQL),
+            [](CTheDocument* d) { return std::make_shared<CTheDocumentSQL>(GlobalMySqlConnection(), d); });
+        CTheDocument::SetDatabaseConnectionCheck([] { return GlobalMySqlConnection()->IsConnected(); });
+        m_previousUi = SetSqlJobUi(&jobUi);
+        m_ready = true;
+    }
+    void TearDown() override
+    {
+        if (!m_ready)
+            return;
+        SetSqlJobUi(m_previousUi);
+        CTheDocument::SetDatabaseConnectionCheck({});
+        CTheDocument::UnregisterBackEnds();
+        GlobalMySqlConnection() = m_previous;
+        database.reset();
+    }
+
+    JobCommandServices Services()
+    {
+        JobCommandServices services; // the back end's own chooser
+        services.setTitle = [this](const QString& name) { titles << name; };
+        return services;
+    }
+    /// A new job made through File > New SQL job, kept in an auxiliary file in `folder`.
+    void NewJobThroughTheMenu(CTheDocument& doc, const QString& name, const QString& folder)
+    {
+        // The folder of auxiliary files, where an open finds the job's file again.
+        auto paths = GlobalMySqlConnection()->Prepare("INSERT INTO Paths (Type,Path) VALUES (0,?)", 1);
+        paths->SetParam(0, sql::Value(folder));
+        paths->Execute();
+        CJobCommands commands(doc, Services());
+        SqlJobChoice choice;
+        choice.jobName = name;
+        choice.auxiliaryName = QStringLiteral("endtoend");
+        choice.auxiliaryPath = folder;
+        jobUi.choice = choice;
+        commands.Execute(Id::FileNewSqlJob);
+        jobUi.choice.reset();
+    }
+
+    static DetailsField Field(const char* name, int32_t type)
+    {
+        DetailsField field;
+        field.scope = 2;
+        field.name = QString::fromLatin1(name);
+        field.type = type;
+        return field;
+    }
+    static QString KeyOf(CTheDocument& doc, const char* name)
+    {
+        return doc.GetDetailsSetup().subjectFields.GetFieldByName(QString::fromLatin1(name)).key;
+    }
+
+    void Fill(CTheDocument& doc, Written& written)
+    {
+        DetailsFields fields;
+        fields.Add(Field("Last name", DetailFieldText));
+        fields.Add(Field("Grade", DetailFieldInteger));
+        doc.SetSubjectFields(fields);
+        const QString lastName = KeyOf(doc, "Last name");
+        const QString grade = KeyOf(doc, "Grade");
+        for (int i = 0; i < 200; ++i)
+        {
+            WrittenSubject subject;
+            subject.label = QStringLiteral("S%1").arg(i, 3, 10, QLatin1Char('0'));
+            subject.lastName = QStringLiteral("Zoë Müller-%1").arg(i);
+            subject.grade = i % 12 + 1;
+            DetailsValues values;
+            values.SetValue(lastName, Variant(subject.lastName.toStdU16String()));
+            values.SetValue(grade, Variant(subject.grade));
+            subject.id = doc.AddSubject(ObjectID(), subject.label, values);
+            written.subjects.push_back(subject);
+        }
+
+        const BitmapPtr backdrop = MakeBitmap(900, 700, 3);
+        written.backgroundCode = QStringLiteral("Blue Sky.jpg");
+        written.background = doc.AddBackground(backdrop, written.backgroundCode, QString());
+        written.backgroundSize = SizeOf(backdrop.Get());
+
+        const BitmapPtr logo = MakeBitmap(1000, 800, 5, 200);
+        written.graphic = doc.AddGraphic(1, logo, nullptr, -1, nullptr, QString());
+        written.graphicSize = SizeOf(logo.Get());
+        written.graphicSource = QStringLiteral("/nowhere/crest.png");
+        written.sourcedGraphic =
+            doc.AddGraphic(1, MakeBitmap(40, 30, 7), nullptr, 0x00FF00, nullptr, written.graphicSource);
+    }
+
+    void Compare(CTheDocument& doc, const Written& written)
+    {
+        const QString lastName = KeyOf(doc, "Last name");
+        const QString grade = KeyOf(doc, "Grade");
+        ASSERT_FALSE(lastName.isEmpty());
+        EXPECT_EQ(doc.GetSubjects().size(), static_cast<int>(written.subjects.size()));
+        for (const WrittenSubject& subject : written.subjects)
+        {
+            EXPECT_EQ(doc.GetSubjectLabel(subject.id), subject.label);
+            const DetailsValues values = doc.GetSubjectDetails(subject.id);
+            EXPECT_EQ(QString::fromStdU16String(Variant(values.GetValue(lastName)).ToText()),
+                      subject.lastName);
+            EXPECT_EQ(Variant(values.GetValue(grade)).ToLong(), subject.grade) << subject.label.toStdString();
+        }
+
+        EXPECT_EQ(doc.GetBackgrounds(), ObjectIDList{written.background});
+        EXPECT_EQ(doc.GetBackgroundCode(written.background), written.backgroundCode);
+        EXPECT_EQ(SizeOf(doc.LoadBackgroundBitmap(written.background).Get()), written.backgroundSize);
+        const auto [w, h] = SizeOf(doc.GetBackgroundBitmap(written.background, 0).Get());
+        EXPECT_LE(int64_t{w} * h * 3, 524288);
+
+        QStringList keys{written.graphic, written.sourcedGraphic};
+        std::sort(keys.begin(), keys.end(),
+                  [](const QString& a, const QString& b)
+                  { return ObjectIDLess()(ObjectID(a), ObjectID(b)); });
+        EXPECT_EQ(doc.GetGraphics(), keys);
+        EXPECT_EQ(SizeOf(doc.GetGraphic(written.graphic, 1).Bitmap().Get()), written.graphicSize);
+        EXPECT_EQ(doc.GetGraphicSource(written.sourcedGraphic), written.graphicSource);
+        EXPECT_EQ(doc.GetGraphic(written.sourcedGraphic, 0).GetKind(), GraphicValue::kBitmap);
+    }
+
+    TestServer server;
+    std::unique_ptr<ScratchDatabase> database;
+    ScriptedUi ui;
+    ChooserUi jobUi;
+    QStringList titles;
+
+private:
+    std::shared_ptr<sql::MySql> m_previous;
+    SqlJobUi* m_previousUi = nullptr;
+    bool m_ready = false;
+};
+
+TEST_F(DatabaseJobEndToEndTest, AJobMadeThroughTheMenuComesBackTheSameOverANewConnectionAndToTheClients)
+{
+    QTemporaryDir stores;
+    const QString name = QStringLiteral("Lakeside Primary 2026");
+    Written written;
+    QString path;
+    {
+        CTheDocument doc(BackEndJobFile, 0);
+        NewJobThroughTheMenu(doc, name, stores.path());
+        ASSERT_TRUE(doc.IsOpen());
+        ASSERT_EQ(doc.GetBackEndType(), BackEndDatabase);
+        path = doc.GetPathName();
+        Fill(doc, written);
+        Compare(doc, written); // what the session answers before the job is closed
+        ASSERT_TRUE(doc.Close());
+    }
+    ASSERT_TRUE(path.startsWith(QStringLiteral("SQL:") + name + u':'));
+    const QString jobId = path.mid(path.lastIndexOf(u':') + 1);
+
+    // Another connection, another document: everything is read from the server again.
+    GlobalMySqlConnection() = std::shared_ptr<sql::MySql>(database->Connect());
+    {
+        CTheDocument doc(BackEndDatabase, 0);
+        ASSERT_TRUE(doc.OpenFile(path, 9));
+        EXPECT_EQ(doc.GetFileName(), name);
+        Compare(doc, written);
+        ASSERT_TRUE(doc.Close());
+    }
+
+    // The rows as the client sees them.
+    const Client client(server, database->Name());
+    const QString job = QStringLiteral(" WHERE JobID=") + jobId;
+    EXPECT_EQ(client.MariaDbValue(QStringLiteral("SELECT Name FROM Jobs") + job), name);
+    EXPECT_EQ(client.MariaDbValue(QStringLiteral("SELECT Auxiliary FROM Jobs") + job),
+              QStringLiteral("endtoend"));
+    const std::map<QString, QString> counts = {
+        {QStringLiteral("Subjects"), QStringLiteral("200")},
+        {QStringLiteral("Fields"), QStringLiteral("2")},
+        {QStringLiteral("Backgrounds"), QStringLiteral("1")},
+        {QStringLiteral("Graphics"), QStringLiteral("2")},
+    };
+    for (const auto& [table, count] : counts)
+        EXPECT_EQ(client.MariaDbValue(QStringLiteral("SELECT COUNT(*) FROM ") + table + job), count)
+            << table.toStdString();
+    EXPECT_EQ(client.MariaDbValue(QStringLiteral("SELECT Code FROM Backgrounds") + job),
+              written.backgroundCode);
+    EXPECT_EQ(client.MariaDbValue(QStringLiteral("SELECT COUNT(*) FROM Graphics") + job +
+                                  QStringLiteral(" AND MaskColor=65280 AND Name='crest' AND Source='") +
+                                  written.graphicSource + u'\''),
+              QStringLiteral("1"));
+
+    // No row anywhere points at a row that is not there: every foreign key of the schema.
+    const QStringList keys = client.MariaDb(
+        QStringLiteral("SELECT TABLE_NAME,COLUMN_NAME,REFERENCED_TABLE_NAME,REFERENCED_COLUMN_NAME FROM "
+                       "information_schema.KEY_COLUMN_USAGE WHERE TABLE_SCHEMA=DATABASE() AND "
+                       "REFERENCED_TABLE_NAME IS NOT NULL"));
+    EXPECT_GT(keys.size(), 20);
+    for (const QString& key : keys)
+    {
+        const QStringList k = key.split(u'\t');
+        ASSERT_EQ(k.size(), 4);
+        const QString orphans = client.MariaDbValue(
+            QStringLiteral(
+                "SELECT COUNT(*) FROM `%1` c LEFT JOIN `%3` p ON p.`%4`=c.`%2` WHERE c.`%2` IS NOT NULL "
+                "AND p.`%4` IS NULL")
+                .arg(k[0], k[1], k[2], k[3]));
+        EXPECT_EQ(orphans, QStringLiteral("0")) << key.toStdString();
+    }
+
+    // The auxiliary file holds the full pictures of the background and of the embedded graphic.
+    const QString file = stores.filePath(QStringLiteral("endtoend.auxiliary"));
+    ASSERT_TRUE(QFileInfo::exists(file));
+    EXPECT_EQ(Client::Sqlite(file, QStringLiteral("SELECT COUNT(*) FROM Backgrounds WHERE ExtBackgroundID=") +
+                                       written.background.Text()),
+              QStringList{QStringLiteral("1")});
+    EXPECT_EQ(Client::Sqlite(file, QStringLiteral("SELECT COUNT(*) FROM Graphics")),
+              QStringList{QStringLiteral("1")});
+}
+
+// ---- Two programs on one job
+
+/// The second program: run as a process of its own by the test below (the job's path and
+/// database in the environment), it opens the job on its own connection, checks what the first
+/// program wrote, adds a background and a graphic of its own and closes the job.
+TEST(DatabaseJobSecondProgram, DISABLED_OpensTheJobAndAddsItsOwnPictures)
+{
+    REQUIRE_TEST_SERVER(server);
+    const QString path = qEnvironmentVariable("PW_E2E_JOB");
+    ASSERT_FALSE(path.isEmpty());
+    jvxImage::RegisterEngineClasses();
+    InitMySqlLibrary();
+    auto connection = std::make_shared<sql::MySql>();
+    ASSERT_TRUE(connection->Connect(server.host, server.port, server.user, server.password,
+                                    qEnvironmentVariable("PW_E2E_DATABASE")));
+    GlobalMySqlConnection() = connection;
+    CTheDocument::RegisterBackEnd(BackEndDatabase, typeid(CTheDocumentSQL),
+                                  [](CTheDocument* d)
+                                  { return std::make_shared<CTheDocumentSQL>(GlobalMySqlConnection(), d); });
+    {
+        CTheDocument doc(BackEndDatabase, 0);
+        ASSERT_TRUE(doc.OpenFile(path, 9));
+        const ObjectIDList backgrounds = doc.GetBackgrounds();
+        ASSERT_EQ(backgrounds.size(), 1);
+        EXPECT_EQ(doc.GetBackgroundCode(backgrounds.front()), QStringLiteral("First.jpg"));
+        EXPECT_EQ(SizeOf(doc.LoadBackgroundBitmap(backgrounds.front()).Get()),
+                  std::make_pair(LONG{300}, LONG{200}));
+        doc.AddBackground(MakeBitmap(320, 240, 9), QStringLiteral("Second.jpg"), QString());
+        doc.AddGraphic(1, MakeBitmap(64, 64, 11), nullptr, -1, nullptr, QString());
+        ASSERT_TRUE(doc.Close());
+    }
+    CTheDocument::UnregisterBackEnds();
+    GlobalMySqlConnection().reset();
+}
+
+TEST_F(DatabaseJobEndToEndTest, WhatASecondProgramSavesTheFirstSeesAfterItsRefresh)
+{
+    QTemporaryDir stores;
+    CTheDocument doc(BackEndJobFile, 0);
+    NewJobThroughTheMenu(doc, QStringLiteral("Shared Job"), stores.path());
+    ASSERT_TRUE(doc.IsOpen());
+    const ObjectID first = doc.AddBackground(MakeBitmap(300, 200, 3), QStringLiteral("First.jpg"), QString());
+    const QString mine = doc.AddGraphic(1, MakeBitmap(50, 50, 13), nullptr, 0x0000FF, nullptr, QString());
+    EXPECT_EQ(doc.GetGraphics(), QStringList{mine});
+
+    QProcess second;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("PW_E2E_JOB"), doc.GetPathName());
+    environment.insert(QStringLiteral("PW_E2E_DATABASE"), database->Name());
+    second.setProcessEnvironment(environment);
+    second.start(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath(),
+                 {QStringLiteral("--gtest_also_run_disabled_tests"),
+                  QStringLiteral("--gtest_filter=DatabaseJobSecondProgram.*")});
+    ASSERT_TRUE(second.waitForFinished(120000));
+    ASSERT_EQ(second.exitCode(), 0) << second.readAllStandardOutput().toStdString();
+
+    // The list of backgrounds is read each time; the graphics' keys once per reset.
+    ASSERT_EQ(doc.GetBackgrounds().size(), 2);
+    EXPECT_EQ(doc.GetGraphics(), QStringList{mine});
+    doc.RefreshFile();
+    const QStringList graphics = doc.GetGraphics();
+    ASSERT_EQ(graphics.size(), 2);
+    ObjectID other;
+    for (const ObjectID& id : doc.GetBackgrounds())
+    {
+        if (id != first)
+            other = id;
+    }
+    EXPECT_EQ(doc.GetBackgroundCode(other), QStringLiteral("Second.jpg"));
+    EXPECT_EQ(SizeOf(doc.LoadBackgroundBitmap(other).Get()), std::make_pair(LONG{320}, LONG{240}));
+    const QString theirs = graphics.front() == mine ? graphics.back() : graphics.front();
+    EXPECT_EQ(SizeOf(doc.GetGraphic(theirs, 1).Bitmap().Get()), std::make_pair(LONG{64}, LONG{64}));
+
+    // Neither program changed what the other wrote.
+    EXPECT_EQ(doc.AddBackground(MakeBitmap(300, 200, 3), QStringLiteral("Renamed.jpg"), QString()), first);
+    EXPECT_EQ(doc.GetBackgroundCode(first), QStringLiteral("First.jpg"));
+    EXPECT_EQ(doc.GetGraphic(mine, 0).GetKind(), GraphicValue::kBitmap);
+    const Client client(server, database->Name());
+    const QString job = doc.GetPathName().mid(doc.GetPathName().lastIndexOf(u':') + 1);
+    EXPECT_EQ(
+        client.MariaDb(QStringLiteral("SELECT Code FROM Backgrounds WHERE JobID=%1 ORDER BY Code").arg(job)),
+        (QStringList{QStringLiteral("First.jpg"), QStringLiteral("Second.jpg")}));
+    EXPECT_EQ(client.MariaDbValue(
+                  QStringLiteral("SELECT COUNT(*) FROM Graphics WHERE JobID=%1 AND MaskColor=255").arg(job)),
+              QStringLiteral("1"));
+    ASSERT_TRUE(doc.Close());
+}
+
+} // namespace
