@@ -128,10 +128,19 @@ struct WrittenSubject
     LONG grade = 0;
 };
 
+struct WrittenImage
+{
+    ObjectID id;
+    QString name;
+    ObjectID subject;
+    QString pose;
+};
+
 /// What the test writes into the job, kept to compare with what comes back.
 struct Written
 {
     std::vector<WrittenSubject> subjects;
+    std::vector<WrittenImage> images;
     ObjectID background;
     QString backgroundCode;
     std::pair<LONG, LONG> backgroundSize;
@@ -182,6 +191,11 @@ protected:
     void NewJobThroughTheMenu(CTheDocument& doc, const QString& name, const QString& folder)
     {
         // The folder of auxiliary files, where an open finds the job's file again.
+        // The default preview sizes of individual images: 16 KiB and 64 KiB.
+        GlobalMySqlConnection()->Execute(
+            "INSERT IGNORE INTO SubSamples (SubSampleID,Type,IsDefault) VALUES (1,-2,1)");
+        GlobalMySqlConnection()->Execute(
+            "INSERT IGNORE INTO SubSampleSizes (SubSampleID,Size,Quality) VALUES (1,16,80),(1,64,80)");
         auto paths = GlobalMySqlConnection()->Prepare("INSERT INTO Paths (Type,Path) VALUES (0,?)", 1);
         paths->SetParam(0, sql::Value(folder));
         paths->Execute();
@@ -229,6 +243,23 @@ protected:
             written.subjects.push_back(subject);
         }
 
+        // Images with their previews, each matched to a subject and given a pose.
+        for (int i = 0; i < 100; ++i)
+        {
+            WrittenImage image;
+            image.name = QStringLiteral("IMG_%1.JPG").arg(i, 4, 10, QLatin1Char('0'));
+            ImageImportItem item;
+            item.bitmap = MakeBitmap(320, 240, static_cast<uint8_t>(i + 1));
+            item.name = image.name;
+            image.id = doc.AddImage(IndividualImageType, -1, item, 0, ImageAdjustments());
+            ASSERT_FALSE(image.id.IsEmpty());
+            image.subject = written.subjects[static_cast<size_t>(i)].id;
+            doc.MatchImageToSubject(doc.GetImageMatchRow(image.id), image.subject);
+            image.pose = QString::number(i % 4 + 1);
+            ASSERT_TRUE(doc.SetImagePose(image.id, image.pose));
+            written.images.push_back(image);
+        }
+
         const BitmapPtr backdrop = MakeBitmap(900, 700, 3);
         written.backgroundCode = QStringLiteral("Blue Sky.jpg");
         written.background = doc.AddBackground(backdrop, written.backgroundCode, QString());
@@ -247,6 +278,23 @@ protected:
         const QString lastName = KeyOf(doc, "Last name");
         const QString grade = KeyOf(doc, "Grade");
         ASSERT_FALSE(lastName.isEmpty());
+        ObjectIDList images;
+        for (const WrittenImage& image : written.images)
+            images.append(image.id);
+        EXPECT_EQ(doc.GetImages(IndividualImageType), images);
+        for (const WrittenImage& image : written.images)
+        {
+            const ObjectID row = doc.GetImageMatchRow(image.id);
+            EXPECT_TRUE(doc.IsMatchedToSubject(row)) << image.name.toStdString();
+            EXPECT_EQ(doc.GetMatchedSubject(row), image.subject);
+            EXPECT_EQ(doc.GetSubjectImages(image.subject), ObjectIDList{image.id});
+            EXPECT_TRUE(doc.GetImagePoses(image.id).count(image.pose) == 1) << image.name.toStdString();
+        }
+        EXPECT_EQ(SizeOf(doc.LoadImageBitmap(written.images[42].id).Get()),
+                  std::make_pair(LONG{320}, LONG{240}));
+        const auto [tw, th] = SizeOf(doc.GetImageBitmap(written.images[42].id, 0).Get());
+        EXPECT_GT(tw, 0);
+        EXPECT_LE(int64_t{tw} * th * 3, 65536) << "the thumbnail";
         EXPECT_EQ(doc.GetSubjects().size(), static_cast<int>(written.subjects.size()));
         for (const WrittenSubject& subject : written.subjects)
         {
@@ -322,6 +370,7 @@ TEST_F(DatabaseJobEndToEndTest, AJobMadeThroughTheMenuComesBackTheSameOverANewCo
               QStringLiteral("endtoend"));
     const std::map<QString, QString> counts = {
         {QStringLiteral("Subjects"), QStringLiteral("200")},
+        {QStringLiteral("Images"), QStringLiteral("100")},
         {QStringLiteral("Fields"), QStringLiteral("2")},
         {QStringLiteral("Backgrounds"), QStringLiteral("1")},
         {QStringLiteral("Graphics"), QStringLiteral("2")},
@@ -335,6 +384,20 @@ TEST_F(DatabaseJobEndToEndTest, AJobMadeThroughTheMenuComesBackTheSameOverANewCo
                                   QStringLiteral(" AND MaskColor=65280 AND Name='crest' AND Source='") +
                                   written.graphicSource + u'\''),
               QStringLiteral("1"));
+
+    EXPECT_EQ(
+        client.MariaDbValue(QStringLiteral("SELECT COUNT(*) FROM ImageMatches m JOIN Images i ON "
+                                           "i.ImageID=m.ImageID WHERE m.SubjectID IS NOT NULL AND i.JobID=") +
+                            jobId),
+        QStringLiteral("100"));
+    EXPECT_EQ(client.MariaDbValue(QStringLiteral("SELECT COUNT(*) FROM ImagePoses p JOIN Images i ON "
+                                                 "i.ImageID=p.ImageID WHERE i.JobID=") +
+                                  jobId),
+              QStringLiteral("100"));
+    const WrittenImage& picture = written.images[57];
+    EXPECT_EQ(client.MariaDbValue(QStringLiteral("SELECT SubjectID FROM ImageMatches WHERE ImageID=") +
+                                  picture.id.Text()),
+              picture.subject.Text());
 
     // No row anywhere points at a row that is not there: every foreign key of the schema.
     const QStringList keys = client.MariaDb(
