@@ -139,6 +139,7 @@ struct WrittenImage
 /// What the test writes into the job, kept to compare with what comes back.
 struct Written
 {
+    ObjectID mask;
     std::vector<WrittenSubject> subjects;
     std::vector<WrittenImage> images;
     ObjectID background;
@@ -260,6 +261,11 @@ protected:
             written.images.push_back(image);
         }
 
+        // A mask for the first image.
+        written.mask = doc.AddMask(MakeBitmap(320, 240, 17), QStringLiteral("Oval.png"));
+        ASSERT_FALSE(written.mask.IsEmpty());
+        doc.SetImageMask(written.images.front().id, written.mask);
+
         const BitmapPtr backdrop = MakeBitmap(900, 700, 3);
         written.backgroundCode = QStringLiteral("Blue Sky.jpg");
         written.background = doc.AddBackground(backdrop, written.backgroundCode, QString());
@@ -282,6 +288,10 @@ protected:
         for (const WrittenImage& image : written.images)
             images.append(image.id);
         EXPECT_EQ(doc.GetImages(IndividualImageType), images);
+        EXPECT_EQ(doc.GetMasks(), ObjectIDList{written.mask});
+        EXPECT_EQ(doc.GetMaskCode(written.mask), QStringLiteral("Oval.png"));
+        EXPECT_EQ(doc.GetImageMask(written.images.front().id), written.mask);
+        EXPECT_EQ(doc.GetImageMask(written.images.back().id), ObjectID());
         for (const WrittenImage& image : written.images)
         {
             const ObjectID row = doc.GetImageMatchRow(image.id);
@@ -371,6 +381,7 @@ TEST_F(DatabaseJobEndToEndTest, AJobMadeThroughTheMenuComesBackTheSameOverANewCo
     const std::map<QString, QString> counts = {
         {QStringLiteral("Subjects"), QStringLiteral("200")},
         {QStringLiteral("Images"), QStringLiteral("100")},
+        {QStringLiteral("Masks"), QStringLiteral("1")},
         {QStringLiteral("Fields"), QStringLiteral("2")},
         {QStringLiteral("Backgrounds"), QStringLiteral("1")},
         {QStringLiteral("Graphics"), QStringLiteral("2")},
