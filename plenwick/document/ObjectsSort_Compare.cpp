@@ -94,109 +94,77 @@ int CompareExistence(const ObjectID& a, const ObjectID& b, bool aExists, bool bE
     }
     return bExists ? 0 : 1;
 }
-int CompareSubjectItems(CTheDocument& doc, const SortItem& itemA, const SortItem& itemB,
-                        const PreparedSort& keys, const ObjectsCompare& comparison, SortTextCache& cache)
+// What the sort of subjects and the sort of families read of their objects.
+struct SubjectReads
 {
-    const ObjectID& a = itemA.id;
-    const ObjectID& b = itemB.id;
-    const auto shortText = [&](const SortItem& item) -> const QCollatorSortKey&
+    static Variant Detail(CTheDocument& doc, const ObjectID& id, const QString& key)
     {
-        return cache.Key(SortTextCache::ShortText, item.index,
-                         [&] { return doc.GetSubjectSortText(item.id, false); });
-    };
-    const auto nameKey = [&](const SortItem& item) -> const QCollatorSortKey&
-    { return cache.Key(SortTextCache::NameKey, item.index, [&] { return doc.GetSubjectNameKey(item.id); }); };
-    bool namesCompared = false;
-    for (const PreparedSortKey& key : keys)
-    {
-        int r = 0;
-        bool both = false;
-        if (key.kind == 1)
-        {
-            switch (key.what)
-            {
-            case PreparedSortKey::Field:
-                r = CompareDetailValues(doc.GetSubjectDetail(a, key.fieldKey),
-                                        doc.GetSubjectDetail(b, key.fieldKey), key.fieldType);
-                break;
-            case PreparedSortKey::Nothing:
-                r = CompareCollationKeys(nameKey(itemA), nameKey(itemB));
-                namesCompared = true;
-                break;
-            case PreparedSortKey::Label:
-                r = CollateText(doc.GetSubjectLabel(a), doc.GetSubjectLabel(b));
-                break;
-            case PreparedSortKey::ImageTag:
-            case PreparedSortKey::ImageNumber:
-            {
-                const ObjectID ia = doc.GetSubjectPrimaryImage(a), ib = doc.GetSubjectPrimaryImage(b);
-                r = CompareHaving(doc.ImageExists(ia), doc.ImageExists(ib), both);
-                if (both && key.what == PreparedSortKey::ImageNumber)
-                    r = Sign(doc.GetImageNumber(ia) - doc.GetImageNumber(ib));
-                else if (both)
-                    r = CollateText(doc.GetImageNames(ia, false).value(0),
-                                    doc.GetImageNames(ib, false).value(0));
-                break;
-            }
-            case PreparedSortKey::Height:
-                r = Sign(doc.HeightFromText(doc.GetSubjectHeight(a)) -
-                         doc.HeightFromText(doc.GetSubjectHeight(b)));
-                break;
-            case PreparedSortKey::SortText:
-                r = CompareCollationKeys(shortText(itemA), shortText(itemB));
-                break;
-            }
-        }
-        else if (key.kind == 2)
-        {
-            const ObjectID fa = doc.GetSubjectHomeFolder(a), fb = doc.GetSubjectHomeFolder(b);
-            r = CompareHaving(!fa.IsEmpty() && doc.FolderExists(fa), !fb.IsEmpty() && doc.FolderExists(fb),
-                              both);
-            if (both && key.what == PreparedSortKey::Field)
-                r = CompareDetailValues(doc.GetFolderDetail(fa, key.fieldKey),
-                                        doc.GetFolderDetail(fb, key.fieldKey), key.fieldType);
-            else if (both)
-            {
-                const auto folderText = [&](const ObjectID& f)
-                { return cache.FolderKey(f, [&] { return doc.GetFolderSortText(f, false); }); };
-                r = CompareCollationKeys(folderText(fa), folderText(fb));
-            }
-        }
-        else if (key.kind >= 256 && comparison)
-            r = comparison(a, b, key.kind - 256, key.name);
-        if (r != 0)
-            return key.ascending ? r : -r;
+        return doc.GetSubjectDetail(id, key);
     }
-    if (a == b)
-        return 0;
-    bool both = false;
-    const int existence =
-        CompareExistence(a, b, cache.Exists(itemA.index, [&] { return doc.SubjectExists(a); }),
-                         cache.Exists(itemB.index, [&] { return doc.SubjectExists(b); }), both);
-    if (!both)
-        return existence;
-    if (const int r = CompareCollationKeys(shortText(itemA), shortText(itemB)))
-        return r;
-    if (!namesCompared)
+    static QString Name(CTheDocument& doc, const ObjectID& id) { return doc.GetSubjectNameKey(id); }
+    static QString Label(CTheDocument& doc, const ObjectID& id) { return doc.GetSubjectLabel(id); }
+    static ObjectID PrimaryImage(CTheDocument& doc, const ObjectID& id)
     {
-        if (const int r = CompareCollationKeys(nameKey(itemA), nameKey(itemB)))
-            return r;
+        return doc.GetSubjectPrimaryImage(id);
     }
-    const auto fullText = [&](const SortItem& item) -> const QCollatorSortKey&
+    static ObjectID Folder(CTheDocument& doc, const ObjectID& id) { return doc.GetSubjectHomeFolder(id); }
+    static QString SortText(CTheDocument& doc, const ObjectID& id, bool full)
     {
-        return cache.Key(SortTextCache::FullText, item.index,
-                         [&] { return doc.GetSubjectSortText(item.id, true); });
-    };
-    return CompareCollationKeys(fullText(itemA), fullText(itemB));
-}
+        return doc.GetSubjectSortText(id, full);
+    }
+    static bool Exists(CTheDocument& doc, const ObjectID& id) { return doc.SubjectExists(id); }
+    // Subjects have a height and sort by their sort text when asked; their folders sort by the
+    // folders' sort texts.
+    static constexpr bool kHeightAndSortText = true;
+    static int CompareFolders(CTheDocument& doc, SortTextCache& cache, const ObjectID& fa, const ObjectID& fb)
+    {
+        const auto folderText = [&](const ObjectID& f)
+        { return cache.FolderKey(f, [&] { return doc.GetFolderSortText(f, false); }); };
+        return CompareCollationKeys(folderText(fa), folderText(fb));
+    }
+};
 
-int CompareFamilyItems(CTheDocument& doc, const SortItem& itemA, const SortItem& itemB,
-                       const PreparedSort& keys, const ObjectsCompare& comparison, SortTextCache& cache)
+struct FamilyReads
+{
+    static Variant Detail(CTheDocument& doc, const ObjectID& id, const QString& key)
+    {
+        return doc.GetFamilyDetail(id, key);
+    }
+    static QString Name(CTheDocument& doc, const ObjectID& id) { return doc.GetFamilyName(id); }
+    static QString Label(CTheDocument& doc, const ObjectID& id) { return doc.GetFamilyLabel(id); }
+    static ObjectID PrimaryImage(CTheDocument& doc, const ObjectID& id)
+    {
+        return doc.GetFamilyPrimaryImage(id);
+    }
+    static ObjectID Folder(CTheDocument& doc, const ObjectID& id) { return doc.GetFamilyFolder(id); }
+    static QString SortText(CTheDocument& doc, const ObjectID& id, bool full)
+    {
+        return doc.GetFamilySortText(id, full);
+    }
+    static bool Exists(CTheDocument& doc, const ObjectID& id) { return doc.FamilyExists(id); }
+    // Families have neither a height nor a sort-text key; their folders sort by name.
+    static constexpr bool kHeightAndSortText = false;
+    static int CompareFolders(CTheDocument& doc, SortTextCache&, const ObjectID& fa, const ObjectID& fb)
+    {
+        return CollateText(doc.GetFolderName(fa), doc.GetFolderName(fb));
+    }
+};
+
+// The four keys in order, then the objects that exist before those that do not, then the sort
+// text, the name (unless a key compared it) and the full sort text.
+template <class Reads>
+int CompareItems(CTheDocument& doc, const SortItem& itemA, const SortItem& itemB, const PreparedSort& keys,
+                 const ObjectsCompare& comparison, SortTextCache& cache)
 {
     const ObjectID& a = itemA.id;
     const ObjectID& b = itemB.id;
+    const auto text = [&](const SortItem& item, bool full) -> const QCollatorSortKey&
+    {
+        return cache.Key(full ? SortTextCache::FullText : SortTextCache::ShortText, item.index,
+                         [&] { return Reads::SortText(doc, item.id, full); });
+    };
     const auto name = [&](const SortItem& item) -> const QCollatorSortKey&
-    { return cache.Key(SortTextCache::NameKey, item.index, [&] { return doc.GetFamilyName(item.id); }); };
+    { return cache.Key(SortTextCache::NameKey, item.index, [&] { return Reads::Name(doc, item.id); }); };
     bool namesCompared = false;
     for (const PreparedSortKey& key : keys)
     {
@@ -207,20 +175,20 @@ int CompareFamilyItems(CTheDocument& doc, const SortItem& itemA, const SortItem&
             switch (key.what)
             {
             case PreparedSortKey::Field:
-                r = CompareDetailValues(doc.GetFamilyDetail(a, key.fieldKey),
-                                        doc.GetFamilyDetail(b, key.fieldKey), key.fieldType);
+                r = CompareDetailValues(Reads::Detail(doc, a, key.fieldKey),
+                                        Reads::Detail(doc, b, key.fieldKey), key.fieldType);
                 break;
             case PreparedSortKey::Nothing:
                 r = CompareCollationKeys(name(itemA), name(itemB));
                 namesCompared = true;
                 break;
             case PreparedSortKey::Label:
-                r = CollateText(doc.GetFamilyLabel(a), doc.GetFamilyLabel(b));
+                r = CollateText(Reads::Label(doc, a), Reads::Label(doc, b));
                 break;
             case PreparedSortKey::ImageTag:
             case PreparedSortKey::ImageNumber:
             {
-                const ObjectID ia = doc.GetFamilyPrimaryImage(a), ib = doc.GetFamilyPrimaryImage(b);
+                const ObjectID ia = Reads::PrimaryImage(doc, a), ib = Reads::PrimaryImage(doc, b);
                 r = CompareHaving(doc.ImageExists(ia), doc.ImageExists(ib), both);
                 if (both && key.what == PreparedSortKey::ImageNumber)
                     r = Sign(doc.GetImageNumber(ia) - doc.GetImageNumber(ib));
@@ -230,20 +198,26 @@ int CompareFamilyItems(CTheDocument& doc, const SortItem& itemA, const SortItem&
                 break;
             }
             case PreparedSortKey::Height:
+                if constexpr (Reads::kHeightAndSortText)
+                    r = Sign(doc.HeightFromText(doc.GetSubjectHeight(a)) -
+                             doc.HeightFromText(doc.GetSubjectHeight(b)));
+                break;
             case PreparedSortKey::SortText:
-                break; // families have neither
+                if constexpr (Reads::kHeightAndSortText)
+                    r = CompareCollationKeys(text(itemA, false), text(itemB, false));
+                break;
             }
         }
         else if (key.kind == 2)
         {
-            const ObjectID fa = doc.GetFamilyFolder(a), fb = doc.GetFamilyFolder(b);
+            const ObjectID fa = Reads::Folder(doc, a), fb = Reads::Folder(doc, b);
             r = CompareHaving(!fa.IsEmpty() && doc.FolderExists(fa), !fb.IsEmpty() && doc.FolderExists(fb),
                               both);
             if (both && key.what == PreparedSortKey::Field)
                 r = CompareDetailValues(doc.GetFolderDetail(fa, key.fieldKey),
                                         doc.GetFolderDetail(fb, key.fieldKey), key.fieldType);
             else if (both)
-                r = CollateText(doc.GetFolderName(fa), doc.GetFolderName(fb));
+                r = Reads::CompareFolders(doc, cache, fa, fb);
         }
         else if (key.kind >= 256 && comparison)
             r = comparison(a, b, key.kind - 256, key.name);
@@ -254,15 +228,10 @@ int CompareFamilyItems(CTheDocument& doc, const SortItem& itemA, const SortItem&
         return 0;
     bool both = false;
     const int existence =
-        CompareExistence(a, b, cache.Exists(itemA.index, [&] { return doc.FamilyExists(a); }),
-                         cache.Exists(itemB.index, [&] { return doc.FamilyExists(b); }), both);
+        CompareExistence(a, b, cache.Exists(itemA.index, [&] { return Reads::Exists(doc, a); }),
+                         cache.Exists(itemB.index, [&] { return Reads::Exists(doc, b); }), both);
     if (!both)
         return existence;
-    const auto text = [&](const SortItem& item, bool full) -> const QCollatorSortKey&
-    {
-        return cache.Key(full ? SortTextCache::FullText : SortTextCache::ShortText, item.index,
-                         [&] { return doc.GetFamilySortText(item.id, full); });
-    };
     if (const int r = CompareCollationKeys(text(itemA, false), text(itemB, false)))
         return r;
     if (!namesCompared)
@@ -305,7 +274,7 @@ int CTheDocument::CompareSubjects(const ObjectID& a, const ObjectID& b, const Pr
 {
     const SortItem ia = cache.Item(a);
     const SortItem ib = cache.Item(b);
-    return CompareSubjectItems(*this, ia, ib, keys, comparison, cache);
+    return CompareItems<SubjectReads>(*this, ia, ib, keys, comparison, cache);
 }
 
 ObjectIDList CTheDocument::SortSubjects(const ObjectIDSet& subjects, const CItemsSort& sort,
@@ -314,7 +283,7 @@ ObjectIDList CTheDocument::SortSubjects(const ObjectIDSet& subjects, const CItem
     const PreparedSort keys = PrepareSubjectSort(sort);
     SortTextCache cache;
     return ShellSort(cache.Number(subjects), [&](const SortItem& a, const SortItem& b)
-                     { return CompareSubjectItems(*this, a, b, keys, comparison, cache); });
+                     { return CompareItems<SubjectReads>(*this, a, b, keys, comparison, cache); });
 }
 
 // ---- families
@@ -329,7 +298,7 @@ int CTheDocument::CompareFamilies(const ObjectID& a, const ObjectID& b, const Pr
 {
     const SortItem ia = cache.Item(a);
     const SortItem ib = cache.Item(b);
-    return CompareFamilyItems(*this, ia, ib, keys, comparison, cache);
+    return CompareItems<FamilyReads>(*this, ia, ib, keys, comparison, cache);
 }
 
 ObjectIDList CTheDocument::SortFamilies(const ObjectIDSet& families, const CFamiliesSort& sort,
@@ -338,7 +307,7 @@ ObjectIDList CTheDocument::SortFamilies(const ObjectIDSet& families, const CFami
     const PreparedSort keys = PrepareFamilySort(sort);
     SortTextCache cache;
     return ShellSort(cache.Number(families), [&](const SortItem& a, const SortItem& b)
-                     { return CompareFamilyItems(*this, a, b, keys, comparison, cache); });
+                     { return CompareItems<FamilyReads>(*this, a, b, keys, comparison, cache); });
 }
 
 // ---- folders
