@@ -10,6 +10,7 @@
 #include "plenwick/database/backend/DocumentSQL.h"
 #include "plenwick/database/backend/SqlJobUi.h"
 #include "plenwick/database/tests/DatabaseTestSupport.h"
+#include "plenwick/document/Offer.h"
 #include "plenwick/document/TheDocument.h"
 #include "plenwick/jobfile/DocumentZQB.h"
 #include "plenwick/jobfile/tests/JobFileTestSupport.h"
@@ -21,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <optional>
 
@@ -123,6 +125,7 @@ std::pair<LONG, LONG> SizeOf(jvxImage::IBitmap* bitmap)
 struct WrittenSubject
 {
     ObjectID id;
+    ObjectID home;
     QString label;
     QString lastName;
     LONG grade = 0;
@@ -137,8 +140,21 @@ struct WrittenImage
 };
 
 /// What the test writes into the job, kept to compare with what comes back.
+struct WrittenFamily
+{
+    ObjectID id;
+    QString name;
+    ObjectID folder;
+    ObjectIDList members;
+};
+
 struct Written
 {
+    ObjectID school;
+    ObjectIDList classes;
+    ObjectID familySet;
+    std::vector<WrittenFamily> families;
+    Offer offer;
     ObjectID mask;
     std::vector<WrittenSubject> subjects;
     std::vector<WrittenImage> images;
@@ -231,18 +247,46 @@ protected:
         doc.SetSubjectFields(fields);
         const QString lastName = KeyOf(doc, "Last name");
         const QString grade = KeyOf(doc, "Grade");
+        // A school with four classes; each subject at home in a class.
+        written.school = doc.AddFolder(ObjectID(), QStringLiteral("Hillside School"), {});
+        for (int c = 0; c < 4; ++c)
+            written.classes.append(doc.AddFolder(written.school, QStringLiteral("Class %1").arg(c + 1), {}));
         for (int i = 0; i < 200; ++i)
         {
             WrittenSubject subject;
+            subject.home = written.classes[i % 4];
             subject.label = QStringLiteral("S%1").arg(i, 3, 10, QLatin1Char('0'));
             subject.lastName = QStringLiteral("Zoë Müller-%1").arg(i);
             subject.grade = i % 12 + 1;
             DetailsValues values;
             values.SetValue(lastName, Variant(subject.lastName.toStdU16String()));
             values.SetValue(grade, Variant(subject.grade));
-            subject.id = doc.AddSubject(ObjectID(), subject.label, values);
+            subject.id = doc.AddSubject(subject.home, subject.label, values);
             written.subjects.push_back(subject);
         }
+
+        // Twenty families of two brothers or sisters each, in one family set.
+        written.familySet = doc.AddFamilySet(QStringLiteral("Autumn 2026"));
+        for (int f = 0; f < 20; ++f)
+        {
+            WrittenFamily family;
+            family.name = QStringLiteral("Family %1").arg(f);
+            family.folder = written.classes[f % 4];
+            family.id = doc.AddFamily(written.familySet, family.folder, family.name, {});
+            for (int m = 0; m < 2; ++m)
+            {
+                const ObjectID member = written.subjects[static_cast<size_t>(2 * f + m)].id;
+                doc.AddFamilyMember(family.id, member);
+                family.members.append(member);
+            }
+            written.families.push_back(family);
+        }
+
+        // The job's offer, in a currency the database knows.
+        GlobalMySqlConnection()->Execute("INSERT IGNORE INTO Currencies (Code) VALUES ('EUR')");
+        written.offer = Offer(QStringLiteral("K7Q2M9XA"), QStringLiteral("AUT26"),
+                              QStringLiteral("Autumn portraits"), QStringLiteral("EUR"));
+        ASSERT_TRUE(doc.SetOffer(written.offer, 0));
 
         // Images with their previews, each matched to a subject and given a pose.
         for (int i = 0; i < 100; ++i)
@@ -305,9 +349,35 @@ protected:
         const auto [tw, th] = SizeOf(doc.GetImageBitmap(written.images[42].id, 0).Get());
         EXPECT_GT(tw, 0);
         EXPECT_LE(int64_t{tw} * th * 3, 65536) << "the thumbnail";
+        EXPECT_EQ(doc.GetFolders().size(), 5);
+        EXPECT_EQ(doc.GetFolderName(written.school), QStringLiteral("Hillside School"));
+        for (int c = 0; c < 4; ++c)
+        {
+            EXPECT_EQ(doc.GetParentFolder(written.classes[c]), written.school);
+            EXPECT_EQ(doc.GetFolderName(written.classes[c]), QStringLiteral("Class %1").arg(c + 1));
+        }
+        EXPECT_EQ(doc.GetFamilies().size(), static_cast<int>(written.families.size()));
+        for (const WrittenFamily& family : written.families)
+        {
+            EXPECT_EQ(doc.GetFamilyName(family.id), family.name);
+            EXPECT_EQ(doc.GetFamilyFamilySet(family.id), written.familySet);
+            EXPECT_EQ(doc.GetFamilyFolder(family.id), family.folder);
+            ObjectIDList members = doc.GetFamilyMembers(family.id);
+            std::sort(members.begin(), members.end(), ObjectIDLess());
+            ObjectIDList expected = family.members;
+            std::sort(expected.begin(), expected.end(), ObjectIDLess());
+            EXPECT_EQ(members, expected) << family.name.toStdString();
+        }
+        EXPECT_EQ(doc.GetFamilySetName(written.familySet), QStringLiteral("Autumn 2026"));
+        const Offer offer = doc.GetOffer();
+        EXPECT_TRUE(offer.exists);
+        EXPECT_EQ(offer.code, written.offer.code);
+        EXPECT_EQ(offer.description, written.offer.description);
+        EXPECT_EQ(offer.currency, written.offer.currency);
         EXPECT_EQ(doc.GetSubjects().size(), static_cast<int>(written.subjects.size()));
         for (const WrittenSubject& subject : written.subjects)
         {
+            EXPECT_EQ(doc.GetSubjectHomeFolder(subject.id), subject.home);
             EXPECT_EQ(doc.GetSubjectLabel(subject.id), subject.label);
             const DetailsValues values = doc.GetSubjectDetails(subject.id);
             EXPECT_EQ(QString::fromStdU16String(Variant(values.GetValue(lastName)).ToText()),
@@ -385,6 +455,9 @@ TEST_F(DatabaseJobEndToEndTest, AJobMadeThroughTheMenuComesBackTheSameOverANewCo
         {QStringLiteral("Fields"), QStringLiteral("2")},
         {QStringLiteral("Backgrounds"), QStringLiteral("1")},
         {QStringLiteral("Graphics"), QStringLiteral("2")},
+        {QStringLiteral("Folders"), QStringLiteral("5")},
+        {QStringLiteral("FamilySets"), QStringLiteral("1")},
+        {QStringLiteral("Families"), QStringLiteral("20")},
     };
     for (const auto& [table, count] : counts)
         EXPECT_EQ(client.MariaDbValue(QStringLiteral("SELECT COUNT(*) FROM ") + table + job), count)
@@ -405,6 +478,14 @@ TEST_F(DatabaseJobEndToEndTest, AJobMadeThroughTheMenuComesBackTheSameOverANewCo
                                                  "i.ImageID=p.ImageID WHERE i.JobID=") +
                                   jobId),
               QStringLiteral("100"));
+    EXPECT_EQ(client.MariaDbValue(QStringLiteral("SELECT COUNT(*) FROM FamilyMembers m JOIN Families f ON "
+                                                 "f.FamilyID=m.FamilyID WHERE f.JobID=") +
+                                  jobId),
+              QStringLiteral("40"));
+    EXPECT_EQ(
+        client.MariaDbValue(QStringLiteral("SELECT o.Code FROM Jobs j JOIN Offers o ON o.OfferID=j.OfferID") +
+                            QStringLiteral(" WHERE j.JobID=") + jobId),
+        written.offer.code);
     const WrittenImage& picture = written.images[57];
     EXPECT_EQ(client.MariaDbValue(QStringLiteral("SELECT SubjectID FROM ImageMatches WHERE ImageID=") +
                                   picture.id.Text()),
