@@ -108,15 +108,22 @@ function(pw_library name)
     add_library(${name} STATIC ${ARG_SOURCES})
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}/generated)
     target_compile_options(${name} PRIVATE ${PW_WARNINGS})
+    if(PW_FUZZ)
+        target_compile_options(${name} PRIVATE -fsanitize=fuzzer-no-link)
+    endif()
     target_link_libraries(${name} PUBLIC ${public} ${outside_DEPENDS} PRIVATE ${private} ${outside_PRIVATE_DEPENDS})
     set_target_properties(${name} PROPERTIES POSITION_INDEPENDENT_CODE ON)
 endfunction()
 
-# pw_tests(<library> [TARGET <name>] SOURCES ... [DEPENDS ...] [LABELS ...] [ENVIRONMENT ...])
+# pw_tests(<library> [TARGET <name>] SOURCES ... [DEPENDS ...] [LABELS ...] [ENVIRONMENT ...]
+#          [PRECOMPILE <headers>])
 # Builds <library>_tests (or <name>, for a second test program with other labels) and registers
-# one CTest test per GoogleTest case, labelled with the folder and LABELS.
+# one CTest test per GoogleTest case, labelled with the folder and LABELS. A program of four or
+# more sources precompiles cmake/TestPrecompiled.h and the PRECOMPILE headers (paths from the
+# repository root: the heavy headers most of its sources include) unless PW_PRECOMPILE is off;
+# for fewer sources the header costs more than it saves.
 function(pw_tests library)
-    cmake_parse_arguments(ARG "" "TARGET" "SOURCES;DEPENDS;LABELS;ENVIRONMENT" ${ARGN})
+    cmake_parse_arguments(ARG "" "TARGET" "SOURCES;DEPENDS;LABELS;ENVIRONMENT;PRECOMPILE" ${ARGN})
     set(target ${library}_tests)
     if(ARG_TARGET)
         set(target ${ARG_TARGET})
@@ -124,6 +131,27 @@ function(pw_tests library)
     add_executable(${target} ${ARG_SOURCES})
     target_compile_options(${target} PRIVATE ${PW_WARNINGS})
     target_link_libraries(${target} PRIVATE ${library} ${ARG_DEPENDS} GTest::gtest GTest::gmock GTest::gtest_main)
+    set(compiled ${ARG_SOURCES})
+    list(FILTER compiled INCLUDE REGEX "\\.cpp$")
+    list(LENGTH compiled compiled_count)
+    if(PW_PRECOMPILE AND compiled_count GREATER_EQUAL 4)
+        set(headers ${PROJECT_SOURCE_DIR}/cmake/TestPrecompiled.h)
+        foreach(header IN LISTS ARG_PRECOMPILE)
+            list(APPEND headers ${PROJECT_SOURCE_DIR}/${header})
+        endforeach()
+        target_precompile_headers(${target} PRIVATE ${headers})
+        # Generated sources (resources compiled into the program) are built as they are.
+        foreach(source IN LISTS ARG_SOURCES)
+            cmake_path(IS_PREFIX PROJECT_BINARY_DIR "${source}" NORMALIZE generated)
+            if(generated)
+                set_source_files_properties(${source} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+            endif()
+        endforeach()
+        # ccache caches a clang header only without its build time stamp.
+        if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+            target_compile_options(${target} PRIVATE "SHELL:-Xclang -fno-pch-timestamp")
+        endif()
+    endif()
     file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/..)
     # gtest_discover_tests splits list-valued properties, so the labels and the environment are
     # set by a script of our own that CTest runs after the discovered tests are declared.

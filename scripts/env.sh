@@ -9,6 +9,8 @@ mkdir -p "$XDG_RUNTIME_DIR" "$XDG_CONFIG_HOME" "$XDG_CACHE_HOME"
 chmod 700 "$XDG_RUNTIME_DIR"
 export QT_QPA_PLATFORM=offscreen
 export CCACHE_DIR="${CCACHE_DIR:-/var/tmp/plenwick-ccache}" CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=1
+# The test programs' precompiled headers are cached only with this sloppiness.
+export CCACHE_SLOPPINESS=pch_defines,time_macros
 mkdir -p "$CCACHE_DIR" 2>/dev/null || export CCACHE_DIR="$run_tmp/ccache"
 
 # configure_tree <build folder> [cmake options...]

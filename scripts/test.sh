@@ -35,7 +35,9 @@ sanitize=(-DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g" "-DCMAKE_C_F
           -DPW_BENCHMARKS=OFF "-DPW_FOLDERS=$parsers")
 fuzzing=false
 if command -v clang++ >/dev/null 2>&1; then
-    sanitize+=(-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DPW_FUZZ=ON)
+    # Without precompiled headers: ccache finds clang's precompiled headers only in the clone
+    # folder that wrote them, and this tree has few test sources to save on.
+    sanitize+=(-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DPW_FUZZ=ON -DPW_PRECOMPILE=OFF)
     fuzzing=true
 fi
 

@@ -29,7 +29,7 @@ TextImageBlock::ParaFormatRecord ParaRecord(std::uint8_t fill)
 TextImageBlock TwoParagraphs()
 {
     TextImageBlock b;
-    b.text = u"ab\rcd";
+    b.text = std::u16string(u"ab\rcd", 5);
     b.runs[0] = CharRecord(0x11);
     b.paragraphs[0] = ParaRecord(0x22);
     b.paragraphs[2] = ParaRecord(0x33);

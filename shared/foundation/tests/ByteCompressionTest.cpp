@@ -58,7 +58,9 @@ TEST(ByteCompressionTest, AnEmptyInputPacksIntoAShortStreamThatUnpacksToNothing)
 
 TEST(ByteCompressionTest, ForeignDamagedAndTruncatedStreamsGiveAnEmptyVector)
 {
-    const std::vector<BYTE> text = Bytes(std::string(5000, 'q') + "end");
+    std::string plain(5000, 'q');
+    plain.append("end");
+    const std::vector<BYTE> text = Bytes(plain);
     const std::vector<BYTE> packed = CompressBytes(text.data(), text.size(), -1);
     std::vector<BYTE> damaged = packed;
     damaged[damaged.size() / 2] ^= 0x55;
