@@ -519,6 +519,169 @@ TEST_F(DatabaseJobEndToEndTest, AJobMadeThroughTheMenuComesBackTheSameOverANewCo
               QStringList{QStringLiteral("1")});
 }
 
+// ---- A job file copied into a database job
+
+/// The detail values of `from` under the keys the fields of the same names have in `to`.
+DetailsValues ValuesUnderKeys(const DetailsValues& values, const DetailsFields& from, const DetailsFields& to)
+{
+    DetailsValues result;
+    for (int i = 0; i < from.GetCount(); ++i)
+    {
+        const DetailsField& field = from.GetAt(i);
+        if (values.HasValue(field.key) && to.HasFieldName(field.name))
+            result.SetValue(to.GetFieldByName(field.name).key, values.GetValue(field.key));
+    }
+    return result;
+}
+
+QString ValueText(const DetailsValues& values, const DetailsFields& fields, const QString& name)
+{
+    if (!fields.HasFieldName(name))
+        return QStringLiteral("<no field %1>").arg(name);
+    const QString key = fields.GetFieldByName(name).key;
+    return values.HasValue(key) ? QString::fromStdU16String(Variant(values.GetValue(key)).ToText())
+                                : QString();
+}
+
+TEST_F(DatabaseJobEndToEndTest, AJobFileCopiedIntoADatabaseJobAnswersAsTheJobFileDoes)
+{
+    QTemporaryDir stores;
+    QTemporaryDir files;
+    CTheDocument source(BackEndJobFile, 3);
+    ASSERT_TRUE(source.NewFile(files.filePath(QStringLiteral("Lakeside.zqb")), 0, PropertyMap(), false));
+    Written written;
+    Fill(source, written);
+
+    CTheDocument target(BackEndJobFile, 0);
+    NewJobThroughTheMenu(target, QStringLiteral("Lakeside copy"), stores.path());
+    ASSERT_EQ(target.GetBackEndType(), BackEndDatabase);
+
+    // The copy, with the document's own operations; `copied` maps the job file's ids.
+    std::map<QString, ObjectID> copied;
+    const auto to = [&](const ObjectID& id) { return id.IsEmpty() ? ObjectID() : copied.at(id.Text()); };
+    const DetailsFields sourceFields = source.GetDetailsSetup().subjectFields;
+    DetailsFields jobFields; // the job's own fields in the database, by name and type
+    for (int i = 0; i < sourceFields.GetCount(); ++i)
+        jobFields.Add(Field(sourceFields.GetAt(i).name.toLatin1().constData(), sourceFields.GetAt(i).type));
+    target.SetSubjectFields(jobFields);
+    const DetailsFields targetFields = target.GetDetailsSetup().subjectFields;
+    ObjectIDList folders = source.GetFolders();
+    while (!folders.isEmpty()) // parents before their children
+    {
+        ObjectIDList later;
+        for (const ObjectID& folder : folders)
+        {
+            const ObjectID parent = source.GetParentFolder(folder);
+            if (!parent.IsEmpty() && !copied.count(parent.Text()))
+                later.append(folder);
+            else
+                copied[folder.Text()] = target.AddFolder(to(parent), source.GetFolderName(folder), {});
+        }
+        ASSERT_LT(later.size(), folders.size());
+        folders = later;
+    }
+    for (const ObjectID& subject : source.GetSubjects())
+        copied[subject.Text()] =
+            target.AddSubject(to(source.GetSubjectHomeFolder(subject)), source.GetSubjectLabel(subject),
+                              ValuesUnderKeys(source.GetSubjectDetails(subject), sourceFields, targetFields));
+    for (const ObjectID& set : source.GetFamilySets())
+        copied[set.Text()] = target.AddFamilySet(source.GetFamilySetName(set));
+    for (const ObjectID& family : source.GetFamilies())
+    {
+        const ObjectID copy =
+            target.AddFamily(to(source.GetFamilyFamilySet(family)), to(source.GetFamilyFolder(family)),
+                             source.GetFamilyName(family), {});
+        copied[family.Text()] = copy;
+        for (const ObjectID& member : source.GetFamilyMembers(family))
+            target.AddFamilyMember(copy, to(member));
+    }
+    for (const ObjectID& image : source.GetImages(IndividualImageType))
+    {
+        const ObjectID copy =
+            target.InsertImage(source.GetBackEnd().get(), IndividualImageType, source.GetImageRecord(image));
+        ASSERT_FALSE(copy.IsEmpty());
+        copied[image.Text()] = copy;
+        const ObjectID row = source.GetImageMatchRow(image);
+        if (source.IsMatchedToSubject(row))
+            target.MatchImageToSubject(target.GetImageMatchRow(copy), to(source.GetMatchedSubject(row)));
+        for (const QString& pose : source.GetImagePoses(image))
+            ASSERT_TRUE(target.SetImagePose(copy, pose));
+    }
+    for (const ObjectID& background : source.GetBackgrounds())
+        copied[background.Text()] = target.AddBackground(source.LoadBackgroundBitmap(background),
+                                                         source.GetBackgroundCode(background), QString());
+    ASSERT_TRUE(target.SetOffer(source.GetOffer(), 0));
+
+    // The same answers, read by read.
+    EXPECT_EQ(target.GetFolders().size(), source.GetFolders().size());
+    for (const ObjectID& folder : source.GetFolders())
+    {
+        EXPECT_EQ(target.GetFolderName(to(folder)), source.GetFolderName(folder));
+        EXPECT_EQ(target.GetParentFolder(to(folder)), to(source.GetParentFolder(folder)));
+    }
+    ASSERT_EQ(target.GetSubjects().size(), source.GetSubjects().size());
+    for (const ObjectID& subject : source.GetSubjects())
+    {
+        const ObjectID copy = to(subject);
+        EXPECT_EQ(target.GetSubjectLabel(copy), source.GetSubjectLabel(subject));
+        EXPECT_EQ(target.GetSubjectHomeFolder(copy), to(source.GetSubjectHomeFolder(subject)));
+        for (const char* name : {"Last name", "Grade"})
+            EXPECT_EQ(ValueText(target.GetSubjectDetails(copy), targetFields, QString::fromLatin1(name)),
+                      ValueText(source.GetSubjectDetails(subject), sourceFields, QString::fromLatin1(name)))
+                << name;
+        ObjectIDList images;
+        for (const ObjectID& image : source.GetSubjectImages(subject))
+            images.append(to(image));
+        EXPECT_EQ(target.GetSubjectImages(copy), images);
+    }
+    ASSERT_EQ(target.GetFamilies().size(), source.GetFamilies().size());
+    for (const ObjectID& family : source.GetFamilies())
+    {
+        const ObjectID copy = to(family);
+        EXPECT_EQ(target.GetFamilyName(copy), source.GetFamilyName(family));
+        EXPECT_EQ(target.GetFamilyFolder(copy), to(source.GetFamilyFolder(family)));
+        EXPECT_EQ(target.GetFamilySetName(target.GetFamilyFamilySet(copy)),
+                  source.GetFamilySetName(source.GetFamilyFamilySet(family)));
+        QStringList mine, theirs;
+        for (const ObjectID& member : target.GetFamilyMembers(copy))
+            mine << target.GetSubjectLabel(member);
+        for (const ObjectID& member : source.GetFamilyMembers(family))
+            theirs << source.GetSubjectLabel(member);
+        mine.sort();
+        theirs.sort();
+        EXPECT_EQ(mine, theirs);
+    }
+    ObjectIDList images;
+    for (const ObjectID& image : source.GetImages(IndividualImageType))
+        images.append(to(image));
+    EXPECT_EQ(target.GetImages(IndividualImageType), images);
+    for (const ObjectID& image : source.GetImages(IndividualImageType))
+    {
+        const ObjectID copy = to(image);
+        // The name without its extension: a database image with a file name counts as linked
+        // and answers its file name with the extension, a picture in a job file its title.
+        EXPECT_EQ(target.GetImageNames(copy, false), source.GetImageNames(image, false));
+        EXPECT_EQ(target.GetImageNumber(copy), source.GetImageNumber(image));
+        EXPECT_EQ(target.GetImagePoses(copy), source.GetImagePoses(image));
+        EXPECT_EQ(target.GetMatchedSubject(target.GetImageMatchRow(copy)),
+                  to(source.GetMatchedSubject(source.GetImageMatchRow(image))));
+        EXPECT_EQ(SizeOf(target.LoadImageBitmap(copy).Get()), SizeOf(source.LoadImageBitmap(image).Get()));
+    }
+    ASSERT_EQ(target.GetBackgrounds().size(), source.GetBackgrounds().size());
+    for (const ObjectID& background : source.GetBackgrounds())
+    {
+        EXPECT_EQ(target.GetBackgroundCode(to(background)), source.GetBackgroundCode(background));
+        EXPECT_EQ(SizeOf(target.LoadBackgroundBitmap(to(background)).Get()),
+                  SizeOf(source.LoadBackgroundBitmap(background).Get()));
+    }
+    const Offer mine = target.GetOffer(), theirs = source.GetOffer();
+    EXPECT_EQ(mine.code, theirs.code);
+    EXPECT_EQ(mine.description, theirs.description);
+    EXPECT_EQ(mine.currency, theirs.currency);
+    ASSERT_TRUE(target.Close());
+    ASSERT_TRUE(source.Close());
+}
+
 // ---- Two programs on one job
 
 /// The second program: run as a process of its own by the test below (the job's path and
