@@ -70,14 +70,14 @@ TEST(ArchiveStreamBuffered, AnswersAndBytesEqualTheUnbufferedArchive)
                                STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE | STGM_TRANSACTED, 0,
                                root.ReleaseAndGetAddressOf()),
               S_OK);
-    for (unsigned seed = 1; seed <= 12; ++seed)
+    for (unsigned run = 1; run <= 12; ++run)
     {
         ComPtr<IStream> plainStream = CreateStream(root.Get(), u"plain");
         ComPtr<IStream> bufferedStream = CreateStream(root.Get(), u"buffered");
         {
             ArchiveStream plain(plainStream.Get());
             ArchiveStream buffered(bufferedStream.Get(), ArchiveStream::Buffering::Whole);
-            std::mt19937 random(seed);
+            std::mt19937 random(run);
             int size = 0;
             for (int step = 0; step < 400; ++step)
             {
@@ -89,7 +89,7 @@ TEST(ArchiveStreamBuffered, AnswersAndBytesEqualTheUnbufferedArchive)
                         b = static_cast<BYTE>(random());
                     const int n = static_cast<int>(bytes.size());
                     ASSERT_EQ(plain.Write(bytes.data(), n), buffered.Write(bytes.data(), n))
-                        << seed << " " << step;
+                        << run << " " << step;
                     size = std::max(size, plain.Seek(0, 1));
                 }
                 else if (what < 7)
@@ -97,8 +97,8 @@ TEST(ArchiveStreamBuffered, AnswersAndBytesEqualTheUnbufferedArchive)
                     const int n = 1 + static_cast<int>(random() % 700);
                     std::vector<BYTE> a(static_cast<size_t>(n)), b(static_cast<size_t>(n));
                     const int ra = plain.Read(a.data(), n);
-                    ASSERT_EQ(ra, buffered.Read(b.data(), n)) << seed << " " << step;
-                    ASSERT_EQ(a, b) << seed << " " << step;
+                    ASSERT_EQ(ra, buffered.Read(b.data(), n)) << run << " " << step;
+                    ASSERT_EQ(a, b) << run << " " << step;
                 }
                 else if (what < 9)
                 {
@@ -109,14 +109,14 @@ TEST(ArchiveStreamBuffered, AnswersAndBytesEqualTheUnbufferedArchive)
                 }
                 else
                 {
-                    ASSERT_EQ(plain.Truncate(), buffered.Truncate()) << seed << " " << step;
+                    ASSERT_EQ(plain.Truncate(), buffered.Truncate()) << run << " " << step;
                     size = plain.Seek(0, 1);
                 }
-                ASSERT_EQ(plain.Remaining(), buffered.Remaining()) << seed << " " << step;
+                ASSERT_EQ(plain.Remaining(), buffered.Remaining()) << run << " " << step;
             }
             buffered.Flush();
         }
-        EXPECT_EQ(AllBytes(plainStream.Get()), AllBytes(bufferedStream.Get())) << seed;
+        EXPECT_EQ(AllBytes(plainStream.Get()), AllBytes(bufferedStream.Get())) << run;
     }
 }
 

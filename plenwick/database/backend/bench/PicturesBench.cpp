@@ -46,7 +46,7 @@ double Median(std::vector<double> values)
     return values[values.size() / 2];
 }
 
-BitmapPtr Picture(int seed)
+BitmapPtr Picture(int shade)
 {
     BitmapPtr bitmap = jvxImage::CreateBitmap();
     jvxImage::PixelBuffer buffer;
@@ -55,9 +55,9 @@ BitmapPtr Picture(int seed)
         for (int32_t x = 0; x < buffer.width; ++x)
         {
             uint8_t* p = buffer.Row(y) + 3 * x;
-            p[0] = static_cast<uint8_t>(x + seed);
+            p[0] = static_cast<uint8_t>(x + shade);
             p[1] = static_cast<uint8_t>(y * 2);
-            p[2] = static_cast<uint8_t>((x ^ y) + seed);
+            p[2] = static_cast<uint8_t>((x ^ y) + shade);
         }
     jvxImage::AsEngineBitmap(bitmap.Get())->Assign(std::move(buffer), -1, false, {});
     return bitmap;

@@ -9,9 +9,9 @@
 
 #include <gtest/gtest.h>
 
-/// A 24-bit bitmap of `width` × `height` whose pixels follow from `seed` (distinct seeds give
+/// A 24-bit bitmap of `width` × `height` whose pixels follow from `shade` (distinct shades give
 /// distinct pixels).
-inline BitmapPtr TestBitmap(int width, int height, int seed)
+inline BitmapPtr TestBitmap(int width, int height, int shade)
 {
     jvxImage::RegisterEngineClasses();
     const int stride = (width * 3 + 3) & ~3;
@@ -34,7 +34,7 @@ inline BitmapPtr TestBitmap(int width, int height, int seed)
     put32(34, stride * height);
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width * 3; ++x)
-            bmp[54 + y * stride + x] = static_cast<char>((seed * 37 + y * 11 + x * 5) & 0xFF);
+            bmp[54 + y * stride + x] = static_cast<char>((shade * 37 + y * 11 + x * 5) & 0xFF);
     BitmapPtr bitmap = jvxImage::CreateBitmap();
     const ComPtr<CBytes_IStream> stream = MakeCom<CBytes_IStream>(&bmp);
     ComPtr<jvxImage::IBitmap3> three;

@@ -36,10 +36,10 @@ class MatchesBothBackEndsTest : public SubjectsDatabaseTest
 TEST_F(MatchesBothBackEndsTest, RandomOperationsGiveTheSameRows)
 {
     StillTimer timer;
-    for (uint32_t seed = 1; seed <= 12; ++seed)
+    for (uint32_t run = 1; run <= 12; ++run)
     {
-        SCOPED_TRACE(seed);
-        std::mt19937 random(seed);
+        SCOPED_TRACE(run);
+        std::mt19937 random(run);
         auto pick = [&](int n) { return int(random() % uint32_t(n)); };
         const int count = 3 + pick(6);
 

@@ -17,16 +17,16 @@
 #include <cstdint>
 #include <vector>
 
-/// A 24-bit bitmap whose byte i is (i × step + seed), with a mask plane when `mask` is given
+/// A 24-bit bitmap whose byte i is (i × step + shade), with a mask plane when `mask` is given
 /// (every mask byte that value).
-inline BitmapPtr MakeBitmap(int32_t width, int32_t height, uint8_t step, uint8_t seed = 0, int mask = -1)
+inline BitmapPtr MakeBitmap(int32_t width, int32_t height, uint8_t step, uint8_t shade = 0, int mask = -1)
 {
     jvxImage::RegisterEngineClasses();
     BitmapPtr bitmap = jvxImage::CreateBitmap();
     jvxImage::PixelBuffer buffer;
     EXPECT_EQ(buffer.Allocate(width, height, jvxImage::PixelFormat::Bgr24), S_OK);
     for (size_t i = 0; i < buffer.pixels.size(); ++i)
-        buffer.pixels[i] = static_cast<uint8_t>(i * step + seed);
+        buffer.pixels[i] = static_cast<uint8_t>(i * step + shade);
     if (mask >= 0)
         buffer.mask.assign(static_cast<size_t>(width) * static_cast<size_t>(height),
                            static_cast<uint8_t>(mask));

@@ -68,9 +68,9 @@ protected:
         if (!s_database)
         {
             s_database = std::make_unique<ScratchDatabase>(testServer, true);
-            auto seed = s_database->Connect();
-            seed->Execute("INSERT INTO Jobs (JobID,Name) VALUES (1,'Smith Elementary'),(2,'Jones Academy')");
-            seed->Execute("INSERT INTO Subjects (SubjectID,JobID,SubjectKey) VALUES (7,2,'KJONES07')");
+            auto setup = s_database->Connect();
+            setup->Execute("INSERT INTO Jobs (JobID,Name) VALUES (1,'Smith Elementary'),(2,'Jones Academy')");
+            setup->Execute("INSERT INTO Subjects (SubjectID,JobID,SubjectKey) VALUES (7,2,'KJONES07')");
         }
         m_previous = GlobalMySqlConnection();
         GlobalMySqlConnection() = std::shared_ptr<sql::MySql>(s_database->Connect());
