@@ -19,48 +19,6 @@ CTheDocumentZQB::DetailsFieldsDialog& FieldsDialog()
 }
 } // namespace
 
-bool SameVariant(const VARIANT& a, const VARIANT& b)
-{
-    if (a.vt != b.vt)
-        return false;
-    switch (a.vt)
-    {
-    case VT_EMPTY:
-    case VT_NULL:
-        return true;
-    case VT_I1:
-    case VT_UI1:
-        return a.bVal == b.bVal;
-    case VT_I2:
-    case VT_UI2:
-    case VT_BOOL:
-        return a.iVal == b.iVal;
-    case VT_I4:
-    case VT_UI4:
-    case VT_INT:
-    case VT_UINT:
-    case VT_ERROR:
-        return a.lVal == b.lVal;
-    case VT_I8:
-    case VT_UI8:
-    case VT_CY:
-        return a.llVal == b.llVal;
-    case VT_R4:
-        return a.fltVal == b.fltVal;
-    case VT_R8:
-    case VT_DATE:
-        return a.dblVal == b.dblVal;
-    case VT_BSTR:
-    {
-        const UINT length = a.bstrVal ? SysStringLen(a.bstrVal) : 0;
-        if (length != (b.bstrVal ? SysStringLen(b.bstrVal) : 0))
-            return false;
-        return length == 0 || std::memcmp(a.bstrVal, b.bstrVal, length * sizeof(OLECHAR)) == 0;
-    }
-    default:
-        return std::memcmp(&a, &b, sizeof(VARIANT)) == 0;
-    }
-}
 
 // ---- Setup
 
@@ -239,7 +197,7 @@ void CTheDocumentZQB::SetFileDetails(const DetailsValues& values)
 
 void CTheDocumentZQB::SetFileDetail(const QString& fieldKey, const VARIANT& value)
 {
-    if (SameVariant(m_fileDetails.GetValue(fieldKey), value))
+    if (SameVariantValue(m_fileDetails.GetValue(fieldKey), value))
         return;
     m_fileDetails.SetValue(fieldKey, value);
     SetDirty();

@@ -2,7 +2,5 @@
 #pragma once
 
 #include "platform/com/Variant.h"
+#include "platform/com/VariantCompare.h"
 
-/// Equal VARIANTs: the same type and the same value (texts compared exactly, by length and
-/// code units). Types without a plain value compare by their bytes.
-bool SameVariant(const VARIANT& a, const VARIANT& b);

@@ -273,7 +273,7 @@ void CTheDocumentZQB::SetFamilyDetails(const ObjectID& family, const DetailsValu
 
 void CTheDocumentZQB::SetFamilyDetail(const ObjectID& family, const QString& fieldKey, const VARIANT& value)
 {
-    if (SameVariant(m_families.GetRecord(family).details.GetValue(fieldKey), value))
+    if (SameVariantValue(m_families.GetRecord(family).details.GetValue(fieldKey), value))
         return;
     m_families.SetDetail(family, fieldKey, value);
     DiscardFamilyLookups();

@@ -151,7 +151,7 @@ void CTheDocumentZQB::SetFolderDetails(const ObjectID& folder, const DetailsValu
 
 void CTheDocumentZQB::SetFolderDetail(const ObjectID& folder, const QString& fieldKey, const VARIANT& value)
 {
-    if (SameVariant(m_folders.GetRecord(folder).details.GetValue(fieldKey), value))
+    if (SameVariantValue(m_folders.GetRecord(folder).details.GetValue(fieldKey), value))
         return;
     m_folders.SetDetail(folder, fieldKey, value);
     SetDirty();

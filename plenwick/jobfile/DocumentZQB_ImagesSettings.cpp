@@ -185,7 +185,7 @@ void CTheDocumentZQB::SetImageDetail(const ObjectID& id, const QString& fieldKey
 {
     ImagesList& list = GetImagesList(FindImageType(id));
     ImageRecord& record = list.GetImage(id);
-    if (SameVariant(record.details.GetValue(fieldKey), value))
+    if (SameVariantValue(record.details.GetValue(fieldKey), value))
         return;
     record.details.SetValue(fieldKey, value);
     list.SetModified(true);

@@ -302,7 +302,7 @@ void CTheDocumentZQB::SetSubjectDetails(const ObjectID& subject, const DetailsVa
 
 void CTheDocumentZQB::SetSubjectDetail(const ObjectID& subject, const QString& fieldKey, const VARIANT& value)
 {
-    if (SameVariant(m_subjects.GetItem(subject).details.GetValue(fieldKey), value))
+    if (SameVariantValue(m_subjects.GetItem(subject).details.GetValue(fieldKey), value))
         return;
     m_subjects.SetDetail(subject, fieldKey, value);
     DiscardSubjectLookups(subject);

@@ -2,6 +2,7 @@
 // choice, and the VARIANT equality the grid uses (same type and payload).
 #pragma once
 
+#include "platform/com/VariantCompare.h"
 #include "shared/controls/GridTypes.h"
 
 namespace grid
@@ -15,8 +16,6 @@ Variant TextToValue(const QString& text, int type);
 QString ValueToText(const VARIANT& value, int type, int parameter);
 /// The text of the first choice whose value equals `value`; "" when none does.
 QString ChoiceText(const VARIANT& value, const ChoiceList& choices);
-/// True when both hold the same type and payload (texts by length and content).
-bool SameValue(const VARIANT& a, const VARIANT& b);
 
 /// A QString of a BSTR and back.
 QString BstrText(const VARIANT& value);

@@ -48,7 +48,7 @@ bool CGridCore::GetItem(ITEM& item, bool convert)
         item.value = cell->value;
         // A subclass may answer another value than the cell holds: the cell follows it.
         const Variant current = GetItemValue(item.row, item.col);
-        if (!SameValue(current, cell->value))
+        if (!SameVariantValue(current, cell->value))
             SetItemValue(item.row, item.col, current);
     }
     if (item.mask & MaskType)

@@ -137,7 +137,7 @@ bool CGridCore::EditFocusCell()
 
 void CGridCore::StoreEditedValue(int row, int col, const VARIANT& value)
 {
-    if (SameValue(value, GetItemValue(row, col)))
+    if (SameVariantValue(value, GetItemValue(row, col)))
         return;
     SetModified(true, row, col);
     SetItemValue(row, col, value);
@@ -159,7 +159,7 @@ void CGridCore::OnEndInPlaceEdit(const ITEM& item)
     bool changed = false;
     if (item.mask & MaskValue)
     {
-        changed = !SameValue(item.value, GetItemValue(row, col));
+        changed = !SameVariantValue(item.value, GetItemValue(row, col));
         StoreEditedValue(row, col, item.value);
     }
     if (item.mask & MaskText)

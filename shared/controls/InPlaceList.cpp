@@ -191,7 +191,7 @@ CInPlaceList* CInPlaceList::Open(CGridCtrl* grid, const CGridCore::EditorRequest
             const grid::CHOICE& choice = request.choices[i];
             const int index = list->AddItem(choice.text);
             list->SetItemValue(index, choice.value);
-            if (initial < 0 && grid::SameValue(choice.value, request.value))
+            if (initial < 0 && SameVariantValue(choice.value, request.value))
                 initial = i;
         }
     else

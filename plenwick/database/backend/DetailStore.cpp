@@ -2,6 +2,8 @@
 // its tags.
 #include "plenwick/database/backend/DetailStore.h"
 
+#include "platform/com/VariantCompare.h"
+
 #include "platform/com/Bstr.h"
 #include "plenwick/database/SqlServer.h"
 #include "plenwick/database/backend/StatementCache.h"
@@ -59,49 +61,6 @@ QByteArray Text(const char* a, const char* b = "", const char* c = "", const cha
     return QByteArray(a) + b + c + d + e;
 }
 } // namespace
-
-bool SameDetailValue(const VARIANT& a, const VARIANT& b)
-{
-    if (a.vt != b.vt)
-        return false;
-    switch (a.vt)
-    {
-    case VT_EMPTY:
-    case VT_NULL:
-        return true;
-    case VT_I1:
-    case VT_UI1:
-        return a.bVal == b.bVal;
-    case VT_I2:
-    case VT_UI2:
-    case VT_BOOL:
-        return a.iVal == b.iVal;
-    case VT_I4:
-    case VT_UI4:
-    case VT_INT:
-    case VT_UINT:
-    case VT_ERROR:
-        return a.lVal == b.lVal;
-    case VT_I8:
-    case VT_UI8:
-    case VT_CY:
-        return a.llVal == b.llVal;
-    case VT_R4:
-        return a.fltVal == b.fltVal;
-    case VT_R8:
-    case VT_DATE:
-        return a.dblVal == b.dblVal;
-    case VT_BSTR:
-    {
-        const UINT length = a.bstrVal ? SysStringLen(a.bstrVal) : 0;
-        if (length != (b.bstrVal ? SysStringLen(b.bstrVal) : 0))
-            return false;
-        return length == 0 || std::memcmp(a.bstrVal, b.bstrVal, length * sizeof(OLECHAR)) == 0;
-    }
-    default:
-        return std::memcmp(&a, &b, sizeof(VARIANT)) == 0;
-    }
-}
 
 void RollBackAfterFailure(sql::Server& server)
 {
@@ -251,7 +210,7 @@ std::vector<QString> DetailStore::WriteAll(StatementCache& statements, const sql
         {
             const DetailsField& field = split.GetExtraField(i);
             const VARIANT& value = split.GetExtraValue(i);
-            if (SameDetailValue(held.GetValue(field.key), value))
+            if (SameVariantValue(held.GetValue(field.key), value))
                 continue;
             WriteValue(statements, id, field, value);
             written.push_back(field.key);

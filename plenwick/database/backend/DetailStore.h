@@ -30,9 +30,6 @@ struct DetailTables
     const char* id;      // "FolderID"
 };
 
-/// Whether two values are the same: the same type and the same value (texts compared exactly).
-bool SameDetailValue(const VARIANT& a, const VARIANT& b);
-
 /// The statements of one kind and the statements built from its column fields, held until the
 /// job's state is reset (rebuilt when the column fields change). Every column name is a field's
 /// name from the kind's list and goes through `sql::Server::QuoteIdentifier`, which refuses a

@@ -1,6 +1,7 @@
 // CTheDocumentSQL: the detail setup of a database job (field definitions from Fields merged over
 // their scopes, tag sets from AsTags), the "Detail Fields" dialog, and the job's own detail values
 // and tags.
+#include "platform/com/VariantCompare.h"
 #include "plenwick/database/backend/DocumentSQL.h"
 
 #include "plenwick/database/SqlServer.h"
@@ -501,7 +502,7 @@ void CTheDocumentSQL::SetFileDetails(const DetailsValues& values)
 void CTheDocumentSQL::SetFileDetail(const QString& fieldKey, const VARIANT& value)
 {
     EnsureJobDetails();
-    if (SameDetailValue(m_details.jobValues.GetValue(fieldKey), value))
+    if (SameVariantValue(m_details.jobValues.GetValue(fieldKey), value))
         return;
     const DetailsFields& fields = GetDetailsSetup().fileFields;
     if (!fields.HasFieldKey(fieldKey))

@@ -2,6 +2,7 @@
 // family records joined with their details and label, the id list, GIDs and keys, names and
 // labels, detail values and tags, the ID index, creating and deleting, with the cache upkeep and
 // the events of each change. Members and folders are in DocumentSQL_FamilyMembers.cpp.
+#include "platform/com/VariantCompare.h"
 #include "plenwick/database/backend/DocumentSQL.h"
 
 #include "plenwick/database/SqlServer.h"
@@ -512,7 +513,7 @@ Variant CTheDocumentSQL::GetFamilyDetail(const ObjectID& family, const QString& 
 void CTheDocumentSQL::SetFamilyDetail(const ObjectID& family, const QString& fieldKey, const VARIANT& value)
 {
     const FamilyRecord& record = LoadFamilyRecord(family);
-    if (SameDetailValue(record.details.GetValue(fieldKey), value))
+    if (SameVariantValue(record.details.GetValue(fieldKey), value))
         return;
     const DetailsFields& fields = GetDetailsSetup().familyFields;
     if (!fields.HasFieldKey(fieldKey))

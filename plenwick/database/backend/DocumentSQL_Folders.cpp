@@ -1,6 +1,7 @@
 // CTheDocumentSQL: the folders of a database job read on demand (the id list, records joined with
 // their details, parents, children and tags), their writes with the cache upkeep and the events,
 // and the folder summaries of matched images.
+#include "platform/com/VariantCompare.h"
 #include "plenwick/database/backend/DocumentSQL.h"
 
 #include "plenwick/database/SqlServer.h"
@@ -454,7 +455,7 @@ void CTheDocumentSQL::SetFolderKey(const ObjectID& folder, const QString& key)
 void CTheDocumentSQL::SetFolderDetail(const ObjectID& folder, const QString& fieldKey, const VARIANT& value)
 {
     const FolderRecord& record = LoadFolderRecord(folder);
-    if (SameDetailValue(record.details.GetValue(fieldKey), value))
+    if (SameVariantValue(record.details.GetValue(fieldKey), value))
         return;
     const DetailsFields& fields = GetDetailsSetup().folderFields;
     if (!fields.HasFieldKey(fieldKey))

@@ -1,6 +1,7 @@
 // CTheDocumentSQL: the detail values of images through the detail store that every kind shares
 // (column fields in ImageDetails, extra fields in ImageExtras rows by field id) and their named
 // extras (ImageExtras rows by name).
+#include "platform/com/VariantCompare.h"
 #include "plenwick/database/backend/DocumentSQL.h"
 
 #include "plenwick/database/SqlServer.h"
@@ -33,7 +34,7 @@ int ValueSlot(int32_t type)
 void CTheDocumentSQL::SetImageDetail(const ObjectID& id, const QString& fieldKey, const VARIANT& value)
 {
     ImageRecord& record = LoadImageRecord(id);
-    if (SameDetailValue(record.details.GetValue(fieldKey), value))
+    if (SameVariantValue(record.details.GetValue(fieldKey), value))
         return;
     const DetailsFields& fields = GetDetailsSetup().imageFields;
     if (!fields.HasFieldKey(fieldKey))
