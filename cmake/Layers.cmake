@@ -44,12 +44,18 @@ pw_folder(platform/engine/qt
     HOLDS "the `QImage` view of the imaging engine's bitmaps and its text layout over Qt"
     DEPENDS platform/engine
     UI)
+pw_folder(platform/testsupport
+    HOLDS "test helpers without Qt, for the tests only: Python scripts run for the independent file readers (python3-olefile), skipped where the reader is missing")
 
 pw_layer(foundation "the application foundation")
 pw_folder(shared/foundation
     HOLDS "archive stream, event bus, exceptions and error reporting, text, number, date and system functions, MD5, directory watcher"
     DEPENDS platform/storage platform/com platform/win
+    TEST_DEPENDS shared/testsupport
     SANITIZED)
+pw_folder(shared/testsupport
+    HOLDS "test helpers of the layers above the foundation, for the tests only: engine bitmaps with known pixels, BMP files and graphics, the event recorder"
+    DEPENDS shared/foundation platform/engine platform/com)
 
 pw_layer(values "records, values and settings on the foundation")
 pw_folder(shared/imaging
@@ -60,6 +66,7 @@ pw_folder(shared/imaging
 pw_folder(shared/design
     HOLDS "graphic values, the graphics cache and index, the template catalogue"
     DEPENDS shared/foundation platform/engine platform/storage platform/com platform/win
+    TEST_DEPENDS shared/testsupport
     SANITIZED)
 pw_folder(plenwick/app/settings
     HOLDS "the program's options and their registry storage"
@@ -75,6 +82,7 @@ pw_folder(plenwick/document
     DEPENDS plenwick/details/values shared/design shared/imaging shared/foundation platform/engine platform/com
         platform/win
     PRIVATE_DEPENDS plenwick/app/settings platform/keyer
+    TEST_DEPENDS shared/testsupport
     SANITIZED)
 
 pw_layer(stores "the parts that the back ends are built from")
@@ -93,6 +101,7 @@ pw_folder(plenwick/jobfile
     DEPENDS plenwick/document plenwick/match/table plenwick/images/cache shared/design platform/storage platform/win
     PRIVATE_DEPENDS platform/com platform/icm platform/engine platform/keyer shared/imaging plenwick/details/values
         plenwick/app/settings shared/foundation
+    TEST_DEPENDS shared/testsupport
     SANITIZED)
 pw_folder(plenwick/database
     HOLDS "the `sql` layer over MariaDB's client library and SQLite, and the job database schema (`schema/JobDatabase.sql`)"
@@ -104,14 +113,14 @@ pw_folder(plenwick/database/backend
     DEPENDS plenwick/document plenwick/images/cache shared/design plenwick/match/table
     PRIVATE_DEPENDS plenwick/database plenwick/app/settings platform/com shared/foundation plenwick/details/values
         shared/imaging platform/engine platform/icm
-    TEST_DEPENDS shared/foundation plenwick/jobfile)
+    TEST_DEPENDS shared/testsupport shared/foundation plenwick/jobfile)
 
 pw_layer(commands "the commands of the job document")
 pw_folder(plenwick/document/commands
     HOLDS "the File menu commands of the job document and their update rules"
     DEPENDS plenwick/document
     PRIVATE_DEPENDS plenwick/database/backend plenwick/app/settings shared/foundation
-    TEST_DEPENDS plenwick/jobfile plenwick/database plenwick/database/backend)
+    TEST_DEPENDS shared/testsupport plenwick/jobfile plenwick/database plenwick/database/backend)
 
 pw_layer(ui "the window layer, the controls and the dialogs")
 pw_folder(shared/window
@@ -127,7 +136,7 @@ pw_folder(shared/controls
     HOLDS "the program's own controls: the owner-drawn cell control, pick and menu lists, the cell-size popup, the slider and up-down edits, the grid with its in-place editors and title tip, the external image editor, the colour picker, the bitmap button, the tree property sheet, the text-image clipboard, the busy indicator, the splitter with saved sizes and the alpha tool bar"
     DEPENDS shared/window shared/foundation platform/engine platform/com platform/win
     PRIVATE_DEPENDS plenwick/document plenwick/app/settings
-    TEST_DEPENDS shared/window/testing plenwick/document platform/engine/qt
+    TEST_DEPENDS shared/testsupport shared/window/testing plenwick/document platform/engine/qt
     UI)
 pw_folder(plenwick/database/dialogs
     HOLDS "the dialogs of the database layer: the connect dialog, the job chooser and the two find dialogs"
@@ -163,5 +172,5 @@ pw_folder(plenwick/app
     DEPENDS plenwick/document/commands shared/foundation shared/window shared/controls
     PRIVATE_DEPENDS platform/win plenwick/app/barcode plenwick/app/dialogs plenwick/document plenwick/jobfile plenwick/app/settings plenwick/database
         plenwick/database/backend plenwick/database/dialogs shared/design shared/imaging platform/icm
-    TEST_DEPENDS shared/window/testing
+    TEST_DEPENDS shared/testsupport shared/window/testing
     UI)

@@ -4,6 +4,7 @@
 #include "plenwick/database/backend/DocumentSQL.h"
 #include "plenwick/document/BarcodeEvents.h"
 #include "shared/foundation/EventSink.h"
+#include "shared/testsupport/EventRecorder.h"
 #include "shared/window/WindowPlacement.h"
 #include "shared/window/WndClass.h"
 
@@ -17,18 +18,6 @@ namespace
 {
 namespace J = JobCommandId;
 namespace C = ModeCommandId;
-
-class SwitchRecorder : public EventSink
-{
-public:
-    int OnEvent(EventSource*, const Event* event) override
-    {
-        if (const auto* param = dynamic_cast<const CmdLineParamEvent*>(event))
-            params.push_back(param->param);
-        return 0;
-    }
-    std::vector<QString> params;
-};
 
 TEST_F(ShellTest, StartsOnTheNamedJobInOrderAndSwitchesModesByTheirKeys)
 {
@@ -309,7 +298,9 @@ TEST_F(ShellTest, AJobThatCannotBeOpenedEndsTheProgram)
 TEST_F(ShellTest, SwitchesOfTheCommandLineArriveBeforeTheWindowIsShown)
 {
     SetJobTypes(1);
-    SwitchRecorder recorder;
+    testsupport::EventRecorder recorder;
+    recorder.describe =
+        testsupport::EventsOf<CmdLineParamEvent>([](const CmdLineParamEvent& event) { return event.param; });
     app = std::make_unique<CVeltraneApp>();
     app->Connect(&recorder);
     struct Shown : EventSink
@@ -328,7 +319,7 @@ TEST_F(ShellTest, SwitchesOfTheCommandLineArriveBeforeTheWindowIsShown)
     ASSERT_TRUE(
         app->InitInstance({QStringLiteral("Plenwick"), QStringLiteral("/x"), QStringLiteral("-debug")}));
     EXPECT_EQ(app->GetDocument()->GetPathName(), QString()); // a new untitled job
-    EXPECT_EQ(recorder.params, (std::vector<QString>{"x", "debug"}));
+    EXPECT_EQ(recorder.names, (QStringList{"x", "debug"}));
     EXPECT_EQ(shown.visible, (std::vector<bool>{false, false})); // the window exists, not yet shown
     EXPECT_TRUE(app->GetDocument()->IsOpen());                   // switches are not job names
     app->Disconnect(&recorder);
@@ -406,23 +397,13 @@ TEST_F(ShellTest, TheWheelGoesToTheWindowUnderTheCursorUnlessTheMouseIsCaptured)
 
 namespace
 {
-class SubjectCodes : public EventSink
-{
-public:
-    int OnEvent(EventSource*, const Event* event) override
-    {
-        if (const auto* code = dynamic_cast<const BCSubjectEvent*>(event))
-            texts << code->text;
-        return 0;
-    }
-    QStringList texts;
-};
-
 TEST_F(ShellTest, AScannedCodeBecomesAnEventAndTypesNothingIntoTheFocusedEdit)
 {
     SetJobTypes(3);
     ASSERT_TRUE(Start({}));
-    SubjectCodes codes;
+    testsupport::EventRecorder codes;
+    codes.describe =
+        testsupport::EventsOf<BCSubjectEvent>([](const BCSubjectEvent& event) { return event.text; });
     app->Connect(&codes);
     QWidget* host = Host();
     auto* edit = new QLineEdit(host);
@@ -431,7 +412,7 @@ TEST_F(ShellTest, AScannedCodeBecomesAnEventAndTypesNothingIntoTheFocusedEdit)
     ProcessEvents();
     TypeText(edit, QStringLiteral("/%s12345"));
     SendKey(edit, Qt::Key_Return);
-    EXPECT_EQ(codes.texts, QStringList{QStringLiteral("12345")});
+    EXPECT_EQ(codes.names, QStringList{QStringLiteral("12345")});
     EXPECT_EQ(edit->text(), QString());
     // A slash that starts no code reaches the edit at once, before the next character.
     TypeText(edit, QStringLiteral("/x"));

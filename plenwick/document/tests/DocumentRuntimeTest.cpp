@@ -5,21 +5,13 @@
 #include "platform/engine/Engine.h"
 #include "shared/foundation/Bytes_IStream.h"
 #include "shared/foundation/Md5.h"
+#include "shared/testsupport/TestBitmaps.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
-BitmapPtr MakeBitmap(int32_t width, int32_t height, uint8_t step = 7)
-{
-    BitmapPtr bitmap = jvxImage::CreateBitmap();
-    jvxImage::PixelBuffer buffer;
-    EXPECT_EQ(buffer.Allocate(width, height, jvxImage::PixelFormat::Bgr24), S_OK);
-    for (size_t i = 0; i < buffer.pixels.size(); ++i)
-        buffer.pixels[i] = static_cast<uint8_t>(i * step);
-    jvxImage::AsEngineBitmap(bitmap.Get())->Assign(std::move(buffer), -1, false, {});
-    return bitmap;
-}
+using testsupport::MakeBitmap;
 
 std::pair<LONG, LONG> SizeOf(const BitmapPtr& bitmap)
 {

@@ -18,7 +18,7 @@ namespace
 {
 BitmapPtr Bitmap(int width, int height, bool grey = false)
 {
-    return TestBitmap(width, height, grey);
+    return grey ? testsupport::MakeGreyBitmap(width, height) : testsupport::MakeBitmap(width, height);
 }
 
 QSize SizeOf(const BitmapPtr& bitmap)

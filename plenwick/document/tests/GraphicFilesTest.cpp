@@ -2,7 +2,7 @@
 // and the cache that a file's last-write time keeps or renews.
 #include "platform/engine/Engine.h"
 #include "plenwick/document/tests/TestDocumentImpl.h"
-#include "shared/design/tests/TestPictures.h"
+#include "shared/testsupport/TestBitmaps.h"
 
 #include <QDir>
 #include <QFile>
@@ -37,7 +37,7 @@ void WriteBmp(const QString& path, int width, uint8_t shade)
 {
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(designtest::BmpFile(width, 2, shade));
+    file.write(testsupport::BmpFile(width, 2, shade));
 }
 
 void SetModified(const QString& path, time_t seconds)

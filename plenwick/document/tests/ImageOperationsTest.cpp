@@ -13,7 +13,7 @@ namespace
 {
 BitmapPtr SmallBitmap()
 {
-    return TestBitmap(4, 3);
+    return testsupport::MakeBitmap(4, 3);
 }
 } // namespace
 
@@ -145,8 +145,8 @@ TEST_F(ImagePurge, UnnecessaryImagesKeepThePrimaryOrTheLastRowOfEachObject)
     EXPECT_EQ(ui.styles.at(0), MB_YESNO | MB_ICONQUESTION | 0x100u);
     EXPECT_EQ(b.log, (std::vector<std::string>{"unmatch r-s1", "unmatch r-s3", "unmatch r-t1", "unmatch r-t2",
                                                "delete s1 s3 t1 t2 u1 norow"}));
-    EXPECT_EQ(Events().names, (std::vector<std::string>{typeid(ImageMultipleBeginEvent).name(),
-                                                        typeid(ImageMultipleEndEvent).name()}));
+    EXPECT_EQ(Events().names, (QStringList{testsupport::EventName<ImageMultipleBeginEvent>(),
+                                           testsupport::EventName<ImageMultipleEndEvent>()}));
 }
 
 TEST_F(ImagePurge, UnmatchedOnlyLeavesMatchedImages)

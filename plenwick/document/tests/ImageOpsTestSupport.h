@@ -9,6 +9,8 @@
 #include "plenwick/document/TheDocument.h"
 #include "shared/foundation/MyException.h"
 #include "shared/foundation/UiServices.h"
+#include "shared/testsupport/EventRecorder.h"
+#include "shared/testsupport/TestBitmaps.h"
 
 #include <gtest/gtest.h>
 
@@ -20,20 +22,6 @@
 #include <map>
 #include <string>
 #include <vector>
-
-/// A bitmap of that size with every byte set from its index, in colour or grey.
-inline BitmapPtr TestBitmap(int width, int height, bool grey = false)
-{
-    BitmapPtr bitmap = jvxImage::CreateBitmap();
-    jvxImage::PixelBuffer buffer;
-    EXPECT_EQ(
-        buffer.Allocate(width, height, grey ? jvxImage::PixelFormat::Grey8 : jvxImage::PixelFormat::Bgr24),
-        S_OK);
-    for (size_t i = 0; i < buffer.pixels.size(); ++i)
-        buffer.pixels[i] = static_cast<uint8_t>(i * 7);
-    jvxImage::AsEngineBitmap(bitmap.Get())->Assign(std::move(buffer), -1, false, {});
-    return bitmap;
-}
 
 /// Individual images in number order, with chroma keys, match rows, poses, links and bitmaps;
 /// subjects with detail values. Every change is written into `log`.
@@ -302,26 +290,17 @@ private:
     UiServices* m_previous = nullptr;
 };
 
-/// Records the dynamic types of the events the document fires.
-class EventLog : public CTheDocumentUser
+/// Records the class names of the events the document fires, and keeps the image selections.
+class EventLog : public testsupport::BasicEventRecorder<CTheDocumentUser>
 {
 public:
-    using CTheDocumentUser::CTheDocumentUser;
-    int OnEvent(EventSource*, const Event* event) override
+    using BasicEventRecorder::BasicEventRecorder;
+    int OnEvent(EventSource* source, const Event* event) override
     {
-        names.push_back(typeid(*event).name());
         if (auto* select = dynamic_cast<const ImageSelectEvent*>(event))
             selects.push_back(*select);
-        return 0;
+        return BasicEventRecorder::OnEvent(source, event);
     }
-    template <class E> int Count() const
-    {
-        int n = 0;
-        for (const std::string& name : names)
-            n += name == typeid(E).name();
-        return n;
-    }
-    std::vector<std::string> names;
     std::vector<ImageSelectEvent> selects;
 };
 

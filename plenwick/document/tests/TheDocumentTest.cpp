@@ -7,6 +7,7 @@
 #include "plenwick/document/DocumentClockInternal.h"
 #include "plenwick/document/DocumentEvents.h"
 #include "shared/foundation/LocaleFunctions.h"
+#include "shared/testsupport/EventRecorder.h"
 
 #include <gtest/gtest.h>
 
@@ -85,24 +86,8 @@ public:
 };
 
 // Records the dynamic types of the events it receives.
-class Recorder : public CTheDocumentUser
-{
-public:
-    using CTheDocumentUser::CTheDocumentUser;
-    int OnEvent(EventSource*, const Event* event) override
-    {
-        names.push_back(typeid(*event).name());
-        return 0;
-    }
-    template <class E> int Count() const
-    {
-        int n = 0;
-        for (const std::string& name : names)
-            n += name == typeid(E).name();
-        return n;
-    }
-    std::vector<std::string> names;
-};
+using Recorder = testsupport::BasicEventRecorder<CTheDocumentUser>;
+using testsupport::EventName;
 
 class Facade : public ::testing::Test
 {
@@ -197,9 +182,8 @@ TEST_F(Facade, CloseIsBracketedByOneFreezeAndUsersHearEveryEvent)
     std::vector<std::string> signalOrder;
     QObject::connect(&document, &TheDocumentSignals::fileClosing, [&] { signalOrder.push_back("closing"); });
     ASSERT_TRUE(document.Close());
-    EXPECT_EQ(recorder->names,
-              (std::vector<std::string>{typeid(FileFreezeEvent).name(), typeid(FileClosingEvent).name(),
-                                        typeid(FileCloseEvent).name(), typeid(FileUnfreezeEvent).name()}));
+    EXPECT_EQ(recorder->names, (QStringList{EventName<FileFreezeEvent>(), EventName<FileClosingEvent>(),
+                                            EventName<FileCloseEvent>(), EventName<FileUnfreezeEvent>()}));
     EXPECT_EQ(signalOrder, std::vector<std::string>{"closing"});
     recorder.reset(); // a destroyed user is disconnected
     EXPECT_EQ(document.SinkCount(), 0u);
@@ -410,13 +394,13 @@ TEST_F(Facade, ChangesFireTheirSpecificEventBeforeTheGeneralOnes)
     CTheDocument document(BackEndJobFile);
     auto recorder = std::make_unique<Recorder>(&document);
     ChangeFiringBackEnd backEnd(&document);
-    const std::vector<std::pair<std::function<void()>, std::vector<std::string>>> cases = {
+    const std::vector<std::pair<std::function<void()>, QStringList>> cases = {
         {[&] { backEnd.FireFamilyChange(RenameFamilyEvent("e1")); },
-         {typeid(RenameFamilyEvent).name(), typeid(FamilyEvent).name()}},
+         {EventName<RenameFamilyEvent>(), EventName<FamilyEvent>()}},
         {[&] { backEnd.FireFolderChange(RenameFolderEvent("f1")); },
-         {typeid(RenameFolderEvent).name(), typeid(FolderEvent).name()}},
+         {EventName<RenameFolderEvent>(), EventName<FolderEvent>()}},
         {[&] { backEnd.FireFamilyFolderChange(FamilyAddFolderEvent("e1", "f1")); },
-         {typeid(FamilyAddFolderEvent).name(), typeid(FamilyEvent).name(), typeid(FolderEvent).name()}},
+         {EventName<FamilyAddFolderEvent>(), EventName<FamilyEvent>(), EventName<FolderEvent>()}},
     };
     for (const auto& [fire, expected] : cases)
     {

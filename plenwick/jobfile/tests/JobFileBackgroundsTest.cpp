@@ -12,21 +12,13 @@
 #include "shared/foundation/Archive.h"
 #include "shared/foundation/EventSink.h"
 #include "shared/foundation/MyException.h"
+#include "shared/testsupport/TestBitmaps.h"
 
 #include <typeinfo>
 
 namespace
 {
-BitmapPtr MakeBitmap(int32_t width, int32_t height, uint8_t step)
-{
-    BitmapPtr bitmap = jvxImage::CreateBitmap();
-    jvxImage::PixelBuffer buffer;
-    EXPECT_EQ(buffer.Allocate(width, height, jvxImage::PixelFormat::Bgr24), S_OK);
-    for (size_t i = 0; i < buffer.pixels.size(); ++i)
-        buffer.pixels[i] = static_cast<uint8_t>(i * step);
-    jvxImage::AsEngineBitmap(bitmap.Get())->Assign(std::move(buffer), -1, false, {});
-    return bitmap;
-}
+using testsupport::MakeBitmap;
 
 std::pair<LONG, LONG> SizeOf(const BitmapPtr& bitmap)
 {

@@ -10,6 +10,7 @@
 #include "plenwick/jobfile/tests/JobFileTestSupport.h"
 #include "shared/foundation/MyException.h"
 #include "shared/imaging/ImageAdjustments.h"
+#include "shared/testsupport/TestBitmaps.h"
 
 #include <QDateTime>
 
@@ -18,16 +19,7 @@
 
 namespace
 {
-BitmapPtr MakeBitmap(int32_t width, int32_t height, uint8_t step = 7)
-{
-    BitmapPtr bitmap = jvxImage::CreateBitmap();
-    jvxImage::PixelBuffer buffer;
-    EXPECT_EQ(buffer.Allocate(width, height, jvxImage::PixelFormat::Bgr24), S_OK);
-    for (size_t i = 0; i < buffer.pixels.size(); ++i)
-        buffer.pixels[i] = static_cast<uint8_t>((i / 3) * step + (i % 3) * 50);
-    jvxImage::AsEngineBitmap(bitmap.Get())->Assign(std::move(buffer), -1, false, {});
-    return bitmap;
-}
+using testsupport::MakeChannelBitmap;
 
 QSize SizeOf(jvxImage::IBitmap* bitmap)
 {
@@ -160,7 +152,7 @@ protected:
     void WritePicture(const QString& path, int width, int height)
     {
         QDir().mkpath(QFileInfo(path).absolutePath());
-        BitmapPtr bitmap = MakeBitmap(width, height);
+        BitmapPtr bitmap = MakeChannelBitmap(width, height);
         ASSERT_EQ(bitmap->SaveFile(reinterpret_cast<const OLECHAR*>(path.utf16()), 90, 24, 0), S_OK);
     }
 
@@ -168,7 +160,7 @@ protected:
     ObjectID StoreImage(BitmapJob& job, const QString& id, int width, int height, bool linked = false,
                         const QString& file = {})
     {
-        BitmapPtr bitmap = MakeBitmap(width, height);
+        BitmapPtr bitmap = MakeChannelBitmap(width, height);
         ObjectID stored(id);
         QString key;
         EXPECT_TRUE(job.StoreImportedImage(IndividualImageType, bitmap, stored, key, linked, {}, true));
@@ -201,7 +193,7 @@ TEST_F(JobFileBitmapsTest, StoredAndLinkedPicturesRoundTripThroughSaveAndReopen)
     WritePicture(Path(QStringLiteral("outside.jpg")), 64, 48);
     BitmapJob job;
     NewJob(job, QStringLiteral("round.zqb"), 300000);
-    BitmapPtr original = MakeBitmap(120, 80);
+    BitmapPtr original = MakeChannelBitmap(120, 80);
     const ObjectID stored = StoreImage(job, QStringLiteral("A1"), 120, 80);
     const ObjectID linked =
         StoreImage(job, QStringLiteral("B|2"), 64, 48, true, QStringLiteral("outside.jpg"));
@@ -233,7 +225,7 @@ TEST_F(JobFileBitmapsTest, PreviewKeepsWithinThePreviewBudget)
 {
     BitmapJob job;
     NewJob(job, QStringLiteral("budget.zqb"), 300000);
-    BitmapPtr picture = MakeBitmap(1000, 1000);
+    BitmapPtr picture = MakeChannelBitmap(1000, 1000);
     const struct
     {
         const char* id;
@@ -262,7 +254,7 @@ TEST_F(JobFileBitmapsTest, AdjustmentsReachTheFullPictureAndThePreviewWithoutSha
     ImageAdjustments turn;
     turn.rotation = 1;
     turn.sharpen.on = true;
-    BitmapPtr picture = MakeBitmap(40, 20);
+    BitmapPtr picture = MakeChannelBitmap(40, 20);
     BitmapPtr preview = job.StoreImageBitmaps(ObjectID("T"), false, turn, picture, IndividualImageType, true);
     job.AddRecord(ObjectID("T"), IndividualImageType, 0);
     EXPECT_EQ(SizeOf(preview.Get()), QSize(20, 40));
@@ -271,7 +263,7 @@ TEST_F(JobFileBitmapsTest, AdjustmentsReachTheFullPictureAndThePreviewWithoutSha
 
     ImageAdjustments turnOnly;
     turnOnly.rotation = 1;
-    BitmapPtr expectedPreview = MakeBitmap(40, 20);
+    BitmapPtr expectedPreview = MakeChannelBitmap(40, 20);
     ASSERT_TRUE(ApplyImageAdjustments(expectedPreview.Get(), turnOnly));
     EXPECT_TRUE(SamePixels(preview.Get(), expectedPreview.Get()));
     EXPECT_FALSE(SamePixels(job.LoadStoredBitmap(ObjectID("T"), true).Get(), expectedPreview.Get()))
@@ -431,7 +423,7 @@ TEST_F(JobFileBitmapsTest, TheImageCacheEvictsByCountAndByCost)
     job.GetImageCache().Clear();
     for (const char* id : {"big1", "big2", "big3"})
     {
-        BitmapPtr picture = MakeBitmap(2400, 1600);
+        BitmapPtr picture = MakeChannelBitmap(2400, 1600);
         job.StoreImageBitmaps(ObjectID(id), true, {}, picture, IndividualImageType, false);
         job.AddRecord(ObjectID(id), IndividualImageType, ImageRecord::FlagLinked);
         ASSERT_TRUE(job.GetImageBitmap(ObjectID(id), 0));
@@ -447,7 +439,7 @@ TEST_F(JobFileBitmapsTest, ReplacedPictureRewritesBothBitmapsAndTheCache)
     NewJob(job, QStringLiteral("replace.zqb"), 3000);
     const ObjectID id = StoreImage(job, QStringLiteral("R"), 20, 20);
     ASSERT_TRUE(job.GetImageBitmap(id, 0));
-    BitmapPtr edited = MakeBitmap(60, 30, 3);
+    BitmapPtr edited = MakeChannelBitmap(60, 30, 3);
     ASSERT_TRUE(job.ReplaceImageBitmap(id, edited));
     EXPECT_TRUE(SamePixels(job.LoadImageBitmap(id).Get(), edited.Get()));
     const QSize preview = SizeOf(job.LoadStoredBitmap(id, false).Get());
@@ -473,7 +465,7 @@ TEST_F(JobFileBitmapsTest, StorageFailuresArePropagatedAndKeepTheBitmaps)
     EXPECT_TRUE(SamePixels(job.LoadStoredBitmap(old, true).Get(), oldFull.Get()));
 
     // A replacement's new bitmaps take over the image's name in one step.
-    BitmapPtr newer = MakeBitmap(12, 6, 5);
+    BitmapPtr newer = MakeChannelBitmap(12, 6, 5);
     job.StoreImageBitmaps(ObjectID("NEW"), false, {}, newer, IndividualImageType, true);
     job.RenameImageStorage(old, ObjectID("NEW"));
     EXPECT_TRUE(SamePixels(job.LoadStoredBitmap(old, true).Get(), newer.Get()));
@@ -546,7 +538,7 @@ TEST_F(JobFileBitmapsTest, ImagesOfTheJobKeepTheirPicturesThroughSaveReopenTurns
     const QString path = Path(QStringLiteral("records.zqb"));
     ObjectID stored;
     ObjectID linked;
-    BitmapPtr picture = MakeBitmap(90, 60);
+    BitmapPtr picture = MakeChannelBitmap(90, 60);
     {
         CTheDocumentZQB job(nullptr);
         PropertyMap properties;
@@ -556,7 +548,7 @@ TEST_F(JobFileBitmapsTest, ImagesOfTheJobKeepTheirPicturesThroughSaveReopenTurns
         item.bitmap = picture;
         item.name = QStringLiteral("stored.jpg");
         stored = job.AddImage(IndividualImageType, -1, item, 0, ImageAdjustments());
-        item.bitmap = MakeBitmap(50, 40);
+        item.bitmap = MakeChannelBitmap(50, 40);
         item.name = QStringLiteral("linked.jpg");
         linked = job.AddImage(IndividualImageType, -1, item, 1, ImageAdjustments());
         ASSERT_FALSE(stored.IsEmpty());
@@ -580,7 +572,7 @@ TEST_F(JobFileBitmapsTest, ImagesOfTheJobKeepTheirPicturesThroughSaveReopenTurns
     job.GetImageCorrections(stored, adjustments);
     EXPECT_EQ(adjustments.rotation, 2);
     EXPECT_TRUE(SamePixels(job.LoadStoredBitmap(stored, true).Get(), picture.Get()));
-    BitmapPtr turned = MakeBitmap(90, 60);
+    BitmapPtr turned = MakeChannelBitmap(90, 60);
     ImageAdjustments half;
     half.rotation = 2;
     ASSERT_TRUE(ApplyImageAdjustments(turned.Get(), half));
@@ -601,7 +593,7 @@ TEST_F(JobFileBitmapsTest, ImagesOfTheJobKeepTheirPicturesThroughSaveReopenTurns
 
     // Replacing the picture gives the image the new bitmaps under its own id.
     ImageImportItem other;
-    other.bitmap = MakeBitmap(30, 30, 9);
+    other.bitmap = MakeChannelBitmap(30, 30, 9);
     other.name = QStringLiteral("other.jpg");
     EXPECT_EQ(job.ReplaceImage(IndividualImageType, 0, other, 0, ImageAdjustments()), stored);
     EXPECT_TRUE(SamePixels(job.LoadImageBitmap(stored).Get(), other.bitmap.Get()));

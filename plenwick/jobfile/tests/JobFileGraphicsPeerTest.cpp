@@ -49,13 +49,13 @@ TEST_F(JobFileGraphicsPeerTest, OlefileReadsEveryGraphicAndMaskStreamAfterCompac
         GraphicsJob job;
         ASSERT_TRUE(job.NewFile(path, 0, {}, false));
         job.images["1"];
-        const BitmapPtr picture = designtest::MakeBitmap(16, 9, 3);
+        const BitmapPtr picture = testsupport::MakeBmpBitmap(16, 9, 3);
         stored = job.AddGraphic(GraphicValue::kBitmap, picture, nullptr, 0x00FF00, nullptr, QString());
-        linked = job.AddGraphic(GraphicValue::kBitmap, designtest::MakeBitmap(12, 3, 70), nullptr, -1,
+        linked = job.AddGraphic(GraphicValue::kBitmap, testsupport::MakeBmpBitmap(12, 3, 70), nullptr, -1,
                                 nullptr, sourceFile);
-        mask = job.AddMask(designtest::MakeBitmap(10, 10, 5), QStringLiteral("oval"));
+        mask = job.AddMask(testsupport::MakeBmpBitmap(10, 10, 5), QStringLiteral("oval"));
         job.MaskLinks().Link("1", mask);
-        job.AddMask(designtest::MakeBitmap(10, 10, 6), QStringLiteral("unused")); // goes at the save
+        job.AddMask(testsupport::MakeBmpBitmap(10, 10, 6), QStringLiteral("unused")); // goes at the save
         ComPtr<CBytes_IStream> expected = MakeCom<CBytes_IStream>();
         WriteGraphicRecord(
             expected.Get(), GraphicValue(picture.Get(), 0x00FF00, GraphicContentKey{}),

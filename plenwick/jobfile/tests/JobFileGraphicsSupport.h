@@ -9,7 +9,7 @@
 #include "plenwick/document/DocumentRuntime.h"
 #include "plenwick/jobfile/DocumentZQB.h"
 #include "plenwick/jobfile/tests/JobFileTestSupport.h"
-#include "shared/design/tests/TestPictures.h"
+#include "shared/testsupport/TestBitmaps.h"
 
 #include <map>
 
@@ -106,7 +106,7 @@ protected:
     {
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(designtest::BmpFile(width, 3, shade));
+        file.write(testsupport::BmpFile(width, 3, shade));
     }
 
     QTemporaryDir dir;

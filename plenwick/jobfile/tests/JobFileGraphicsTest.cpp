@@ -31,7 +31,7 @@ TEST_F(JobFileGraphicsTest, TheSamePictureIsStoredOnceUnderOneKey)
     ASSERT_TRUE(job.NewFile(Path("once.zqb"), 0, {}, false));
     ASSERT_TRUE(job.Save());
 
-    const BitmapPtr picture = designtest::MakeBitmap(40, 30, 7);
+    const BitmapPtr picture = testsupport::MakeBmpBitmap(40, 30, 7);
     const QString key = job.AddGraphic(GraphicValue::kBitmap, picture, nullptr, -1, nullptr, QString());
     // The key text of the job file: standard base64 of the record's MD5, "/" written as "-".
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^[A-Za-z0-9+-]{22}$")).match(key).hasMatch())
@@ -46,15 +46,15 @@ TEST_F(JobFileGraphicsTest, TheSamePictureIsStoredOnceUnderOneKey)
     ASSERT_TRUE(job.Save());
 
     // The same pixels in another bitmap object: the same key, nothing written, not modified.
-    const QString again = job.AddGraphic(GraphicValue::kBitmap, designtest::MakeBitmap(40, 30, 7), nullptr,
-                                         -1, nullptr, QStringLiteral("other.png"));
+    const QString again = job.AddGraphic(GraphicValue::kBitmap, testsupport::MakeBmpBitmap(40, 30, 7),
+                                         nullptr, -1, nullptr, QStringLiteral("other.png"));
     EXPECT_EQ(again, key);
     EXPECT_FALSE(job.IsModified());
     EXPECT_EQ(job.GetGraphicSource(key), QString()); // the first entry stays
 
     // Another picture, and the same picture with a mask colour, are graphics of their own.
-    const QString other = job.AddGraphic(GraphicValue::kBitmap, designtest::MakeBitmap(40, 30, 8), nullptr,
-                                         -1, nullptr, QString());
+    const QString other = job.AddGraphic(GraphicValue::kBitmap, testsupport::MakeBmpBitmap(40, 30, 8),
+                                         nullptr, -1, nullptr, QString());
     const QString masked =
         job.AddGraphic(GraphicValue::kBitmap, picture, nullptr, 0xFFFFFF, nullptr, QString());
     EXPECT_NE(other, key);
@@ -86,7 +86,7 @@ TEST_F(JobFileGraphicsTest, AGraphicWithASourceKeepsOnlyItsReducedCopy)
     ASSERT_TRUE(job.NewFile(Path("source.zqb"), 0, properties, false));
     BitmapPtr picture = jvxImage::CreateBitmap();
     ASSERT_EQ(picture->LoadFile(reinterpret_cast<const OLECHAR*>(source.utf16()), 24), S_OK);
-    const BitmapPtr mask = designtest::MakeBitmap(900, 3, 1);
+    const BitmapPtr mask = testsupport::MakeBmpBitmap(900, 3, 1);
     const QString key = job.AddGraphic(GraphicValue::kBitmap, picture, nullptr, -1, mask, source);
     EXPECT_EQ(job.GetGraphicSource(key), source);
     EXPECT_EQ(job.GetGraphicFilePath(key), source);
@@ -113,7 +113,7 @@ TEST_F(JobFileGraphicsTest, VectorPicturesAreStoredAndReadBack)
 {
     GraphicsJob job;
     ASSERT_TRUE(job.NewFile(Path("vector.zqb"), 0, {}, false));
-    const ComPtr<jvxImage::IGraphic> picture = designtest::MakeGraphic(Path("art.bmp"), 9);
+    const ComPtr<jvxImage::IGraphic> picture = testsupport::MakeGraphic(Path("art.bmp"), 9);
     const QString key = job.AddGraphic(GraphicValue::kVector, nullptr, picture.Get(), -1, nullptr, QString());
     ASSERT_TRUE(job.Save());
     ASSERT_TRUE(job.Close());
@@ -129,8 +129,8 @@ TEST_F(JobFileGraphicsTest, DeletedGraphicsLoseTheirStream)
 {
     GraphicsJob job;
     ASSERT_TRUE(job.NewFile(Path("delete.zqb"), 0, {}, false));
-    const QString key = job.AddGraphic(GraphicValue::kBitmap, designtest::MakeBitmap(5, 5, 1), nullptr, -1,
-                                       nullptr, QString());
+    const QString key = job.AddGraphic(GraphicValue::kBitmap, testsupport::MakeBmpBitmap(5, 5, 1), nullptr,
+                                       -1, nullptr, QString());
     const GraphicValue cached = job.GetGraphic(key, 0);
     ASSERT_TRUE(cached.Bitmap());
     EXPECT_EQ(job.GetGraphic(key, 0).Bitmap().Get(), cached.Bitmap().Get());
@@ -230,7 +230,7 @@ TEST_F(JobFileGraphicsTest, GraphicsThatImageFieldsStopUsingGoAtTheNextSave)
     job.AddGraphicField(QStringLiteral("g1"));
     auto add = [&](uint8_t shade)
     {
-        return job.AddGraphic(GraphicValue::kBitmap, designtest::MakeBitmap(6, 6, shade), nullptr, -1,
+        return job.AddGraphic(GraphicValue::kBitmap, testsupport::MakeBmpBitmap(6, 6, shade), nullptr, -1,
                               nullptr, QString());
     };
     const QString used = add(1);
@@ -287,7 +287,7 @@ TEST_F(JobFileGraphicsTest, DamagedGraphicStreamsAreRefusedOrReadAsNothing)
     ASSERT_TRUE(job.NewFile(Path("damaged.zqb"), 0, {}, false));
     auto add = [&](uint8_t shade)
     {
-        return job.AddGraphic(GraphicValue::kBitmap, designtest::MakeBitmap(6, 6, shade), nullptr, -1,
+        return job.AddGraphic(GraphicValue::kBitmap, testsupport::MakeBmpBitmap(6, 6, shade), nullptr, -1,
                               nullptr, QString());
     };
     const QString unknown = add(1);
@@ -339,7 +339,7 @@ TEST_F(JobFileGraphicsTest, TheJobsOwnImagesDecideWhichGraphicsAndMasksTheSaveKe
     job.AddGraphicField(QStringLiteral("g"));
     auto add = [&](uint8_t shade)
     {
-        return job.AddGraphic(GraphicValue::kBitmap, designtest::MakeBitmap(6, 6, shade), nullptr, -1,
+        return job.AddGraphic(GraphicValue::kBitmap, testsupport::MakeBmpBitmap(6, 6, shade), nullptr, -1,
                               nullptr, QString());
     };
     const QString used = add(1);
@@ -348,7 +348,7 @@ TEST_F(JobFileGraphicsTest, TheJobsOwnImagesDecideWhichGraphicsAndMasksTheSaveKe
                                                  QString(), false, ImageAdjustments());
     ASSERT_FALSE(image.IsEmpty());
     job.SetImageDetail(image, QStringLiteral("g"), Variant(used.toStdU16String()));
-    const ObjectID mask = job.AddMask(designtest::MakeBitmap(6, 6, 3), QStringLiteral("oval"));
+    const ObjectID mask = job.AddMask(testsupport::MakeBmpBitmap(6, 6, 3), QStringLiteral("oval"));
     job.SetImageMask(image, mask);
     ASSERT_TRUE(job.Save());
     EXPECT_EQ(job.GetMasks(), ObjectIDList{mask});
@@ -399,10 +399,11 @@ TEST_F(JobFileGraphicsTest, ClearingStoredPathsReducesGraphicSourcesToFileNames)
 {
     GraphicsJob job;
     ASSERT_TRUE(job.NewFile(Path("paths.zqb"), 0, {}, false));
-    const QString withFolder = job.AddGraphic(GraphicValue::kBitmap, designtest::MakeBitmap(8, 8, 1), nullptr,
-                                              0, nullptr, QStringLiteral("/studio/graphics/crest.bmp"));
-    const QString bare = job.AddGraphic(GraphicValue::kBitmap, designtest::MakeBitmap(8, 8, 2), nullptr, 0,
-                                        nullptr, QStringLiteral("logo.png"));
+    const QString withFolder =
+        job.AddGraphic(GraphicValue::kBitmap, testsupport::MakeBmpBitmap(8, 8, 1), nullptr, 0, nullptr,
+                       QStringLiteral("/studio/graphics/crest.bmp"));
+    const QString bare = job.AddGraphic(GraphicValue::kBitmap, testsupport::MakeBmpBitmap(8, 8, 2), nullptr,
+                                        0, nullptr, QStringLiteral("logo.png"));
     ASSERT_TRUE(job.Save());
 
     job.ClearStoredPaths();

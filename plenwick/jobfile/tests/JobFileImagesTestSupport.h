@@ -9,11 +9,11 @@
 #include "plenwick/document/TheDocumentImplDefaults.h"
 #include "plenwick/jobfile/DocumentZQB.h"
 #include "plenwick/jobfile/tests/JobFileTestSupport.h"
-#include "shared/design/tests/TestPictures.h"
 #include "shared/foundation/EventSink.h"
 #include "shared/foundation/MyException.h"
 #include "shared/imaging/ImageAdjustments.h"
 #include "shared/imaging/ImageDefaults.h"
+#include "shared/testsupport/TestBitmaps.h"
 
 #include <QRegularExpression>
 
@@ -115,7 +115,7 @@ public:
 inline ImageImportItem Picture(const QString& name, uint8_t shade = 0x40)
 {
     ImageImportItem item;
-    item.bitmap = designtest::MakeBitmap(4, 3, shade);
+    item.bitmap = testsupport::MakeBmpBitmap(4, 3, shade);
     item.name = name;
     return item;
 }

@@ -16,17 +16,17 @@ TEST_F(JobFileMasksTest, TheSameBitmapIsOneMaskAndKeepsItsFirstCode)
     GraphicsJob job;
     ASSERT_TRUE(job.NewFile(Path("masks.zqb"), 0, {}, false));
     ASSERT_TRUE(job.Save());
-    const ObjectID id = job.AddMask(designtest::MakeBitmap(20, 10, 4), QStringLiteral("oval"));
+    const ObjectID id = job.AddMask(testsupport::MakeBmpBitmap(20, 10, 4), QStringLiteral("oval"));
     EXPECT_EQ(id.Text().size(), 22);
     EXPECT_TRUE(job.IsModified());
     // The mask id is the content key the graphics give the same bitmap.
     EXPECT_EQ(id.Text(),
-              job.GraphicKey(GraphicValue(designtest::MakeBitmap(20, 10, 4).Get(), GraphicContentKey{})));
+              job.GraphicKey(GraphicValue(testsupport::MakeBmpBitmap(20, 10, 4).Get(), GraphicContentKey{})));
     job.images["1"];
     job.MaskLinks().Link("1", id); // an image uses it, so the save keeps it
     ASSERT_TRUE(job.Save());
 
-    const ObjectID again = job.AddMask(designtest::MakeBitmap(20, 10, 4), QStringLiteral("square"));
+    const ObjectID again = job.AddMask(testsupport::MakeBmpBitmap(20, 10, 4), QStringLiteral("square"));
     EXPECT_EQ(again, id);
     EXPECT_FALSE(job.IsModified());
     EXPECT_EQ(job.GetMaskCode(id), QStringLiteral("oval"));
@@ -41,7 +41,7 @@ TEST_F(JobFileMasksTest, TurnedMasksAreLoadedOnceAndServedFromTheCache)
     PropertyMap properties;
     properties.insert(QStringLiteral("DraftSize"), 600); // the reduced copy is smaller than the mask
     ASSERT_TRUE(job.NewFile(Path("turn.zqb"), 0, properties, false));
-    const ObjectID id = job.AddMask(designtest::MakeBitmap(40, 10, 4), QStringLiteral("wide"));
+    const ObjectID id = job.AddMask(testsupport::MakeBmpBitmap(40, 10, 4), QStringLiteral("wide"));
 
     const BitmapPtr full = job.GetMaskBitmap(id, 0, true);
     EXPECT_EQ(WidthOf(full.Get()), 40);
@@ -67,9 +67,9 @@ TEST_F(JobFileMasksTest, OnlyMasksThatImagesUseSurviveTheSave)
     job.images["1"];
     job.images["2"];
     job.images["3"];
-    const ObjectID unused = job.AddMask(designtest::MakeBitmap(8, 8, 1), QStringLiteral("unused"));
-    const ObjectID shared = job.AddMask(designtest::MakeBitmap(8, 8, 2), QStringLiteral("shared"));
-    const ObjectID single = job.AddMask(designtest::MakeBitmap(8, 8, 3), QStringLiteral("single"));
+    const ObjectID unused = job.AddMask(testsupport::MakeBmpBitmap(8, 8, 1), QStringLiteral("unused"));
+    const ObjectID shared = job.AddMask(testsupport::MakeBmpBitmap(8, 8, 2), QStringLiteral("shared"));
+    const ObjectID single = job.AddMask(testsupport::MakeBmpBitmap(8, 8, 3), QStringLiteral("single"));
     job.MaskLinks().Link("1", shared);
     job.MaskLinks().Link("2", shared);
     job.MaskLinks().Link("3", single);
@@ -111,11 +111,11 @@ TEST_F(JobFileMasksTest, AFailedStoreReturnsNoIdAndLeavesTheJobUnchanged)
     }
     GraphicsJob job;
     ASSERT_TRUE(job.OpenFile(path, CTheDocumentZQB::kOpenReadOnly));
-    EXPECT_THROW(job.AddMask(designtest::MakeBitmap(8, 8, 1), QStringLiteral("m")), CMyException);
+    EXPECT_THROW(job.AddMask(testsupport::MakeBmpBitmap(8, 8, 1), QStringLiteral("m")), CMyException);
     EXPECT_FALSE(job.IsModified());
     EXPECT_TRUE(job.GetMasks().isEmpty());
-    EXPECT_THROW(job.AddGraphic(GraphicValue::kBitmap, designtest::MakeBitmap(8, 8, 1), nullptr, -1, nullptr,
-                                QString()),
+    EXPECT_THROW(job.AddGraphic(GraphicValue::kBitmap, testsupport::MakeBmpBitmap(8, 8, 1), nullptr, -1,
+                                nullptr, QString()),
                  CMyException);
     EXPECT_FALSE(job.IsModified());
     EXPECT_TRUE(job.GetGraphics().isEmpty());
@@ -125,8 +125,8 @@ TEST_F(JobFileMasksTest, DeletedAndDamagedMasksGiveNoBitmap)
 {
     GraphicsJob job;
     ASSERT_TRUE(job.NewFile(Path("damaged.zqb"), 0, {}, false));
-    const ObjectID id = job.AddMask(designtest::MakeBitmap(8, 8, 1), QStringLiteral("m"));
-    const ObjectID other = job.AddMask(designtest::MakeBitmap(8, 8, 2), QStringLiteral("n"));
+    const ObjectID id = job.AddMask(testsupport::MakeBmpBitmap(8, 8, 1), QStringLiteral("m"));
+    const ObjectID other = job.AddMask(testsupport::MakeBmpBitmap(8, 8, 2), QStringLiteral("n"));
     {
         // The stream cut short after its first length.
         ComPtr<IStorage> masks = job.OpenSubStorage(job.GetRootStorage(), kMasks, false);

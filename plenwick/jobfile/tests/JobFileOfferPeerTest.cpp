@@ -9,6 +9,7 @@
 #include "plenwick/jobfile/tests/JobFileTestSupport.h"
 #include "shared/foundation/Archive.h"
 #include "shared/foundation/Bytes_IStream.h"
+#include "shared/testsupport/TestBitmaps.h"
 
 #include <QProcess>
 
@@ -20,16 +21,7 @@
 
 namespace
 {
-BitmapPtr MakeBitmap(int32_t width, int32_t height, uint8_t step)
-{
-    BitmapPtr bitmap = jvxImage::CreateBitmap();
-    jvxImage::PixelBuffer buffer;
-    EXPECT_EQ(buffer.Allocate(width, height, jvxImage::PixelFormat::Bgr24), S_OK);
-    for (size_t i = 0; i < buffer.pixels.size(); ++i)
-        buffer.pixels[i] = static_cast<uint8_t>(i * step);
-    jvxImage::AsEngineBitmap(bitmap.Get())->Assign(std::move(buffer), -1, false, {});
-    return bitmap;
-}
+using testsupport::MakeBitmap;
 
 class Document : public CTheDocumentZQB
 {

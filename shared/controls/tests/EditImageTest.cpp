@@ -7,6 +7,7 @@
 #include "platform/engine/Engine.h"
 #include "plenwick/document/ExternalImageEdit.h"
 #include "shared/foundation/PathFunctions.h"
+#include "shared/testsupport/TestBitmaps.h"
 #include "shared/window/testing/WindowTest.h"
 
 #include <QApplication>
@@ -19,17 +20,7 @@
 
 namespace
 {
-
-CEditImage::BitmapPtr Bitmap(int width, int height)
-{
-    CEditImage::BitmapPtr bitmap = jvxImage::CreateBitmap();
-    jvxImage::PixelBuffer buffer;
-    EXPECT_EQ(buffer.Allocate(width, height, jvxImage::PixelFormat::Bgr24), S_OK);
-    for (size_t i = 0; i < buffer.pixels.size(); ++i)
-        buffer.pixels[i] = static_cast<uint8_t>(i * 7);
-    jvxImage::AsEngineBitmap(bitmap.Get())->Assign(std::move(buffer), -1, false, {});
-    return bitmap;
-}
+using testsupport::MakeBitmap;
 
 LONG WidthOf(const CEditImage::BitmapPtr& bitmap)
 {
@@ -102,14 +93,14 @@ protected:
 
 TEST_F(EditImageTest, TheChangedPictureReloadsTheOtherDoesNotAndTemporaryFilesGo)
 {
-    ASSERT_TRUE(WriteFile(dir.filePath("replacement.tif"), EncodeBitmapAsTiff(Bitmap(9, 4))));
+    ASSERT_TRUE(WriteFile(dir.filePath("replacement.tif"), EncodeBitmapAsTiff(MakeBitmap(9, 4))));
     const QString kept = dir.filePath("own file.tif");
-    ASSERT_TRUE(WriteFile(kept, EncodeBitmapAsTiff(Bitmap(3, 3))));
+    ASSERT_TRUE(WriteFile(kept, EncodeBitmapAsTiff(MakeBitmap(3, 3))));
     QWidget* parent = Host();
     QString temporary;
     {
         CEditImage edit(Editor());
-        edit.AddImage("a", Bitmap(5, 2)); // first in name order: the editor changes it
+        edit.AddImage("a", MakeBitmap(5, 2)); // first in name order: the editor changes it
         edit.AddFile("b", kept);
         temporary = edit.GetPath("a");
         EXPECT_TRUE(QFileInfo::exists(temporary));
@@ -146,11 +137,11 @@ TEST_F(EditImageTest, TheChangedPictureReloadsTheOtherDoesNotAndTemporaryFilesGo
 
 TEST_F(EditImageTest, ADisabledParentStaysDisabled)
 {
-    ASSERT_TRUE(WriteFile(dir.filePath("replacement.tif"), EncodeBitmapAsTiff(Bitmap(9, 4))));
+    ASSERT_TRUE(WriteFile(dir.filePath("replacement.tif"), EncodeBitmapAsTiff(MakeBitmap(9, 4))));
     QWidget* parent = Host();
     parent->setEnabled(false);
     CEditImage edit(Editor());
-    edit.AddImage("a", Bitmap(5, 2));
+    edit.AddImage("a", MakeBitmap(5, 2));
     ContinueWhen([&] { return QFileInfo::exists(dir.filePath("done")); });
     ASSERT_TRUE(edit.DoIt(parent));
     EXPECT_FALSE(parent->isEnabled());
@@ -161,7 +152,7 @@ TEST_F(EditImageTest, AProgramThatCannotStartIsReported)
     const QString missing = dir.filePath("no such editor");
     ui.ExpectMessageBox(IDOK, QStringLiteral("Application: %1\nError: ").arg(missing));
     CEditImage edit(missing);
-    edit.AddImage("a", Bitmap(5, 2));
+    edit.AddImage("a", MakeBitmap(5, 2));
     QWidget* parent = Host();
     EXPECT_FALSE(edit.DoIt(parent));
     EXPECT_TRUE(parent->isEnabled());

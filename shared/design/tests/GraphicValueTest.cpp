@@ -3,10 +3,11 @@
 #include "shared/design/GraphicValue.h"
 
 #include "platform/com/ComError.h"
+#include "platform/engine/Engine.h"
 #include "shared/design/GraphicRecord.h"
-#include "shared/design/tests/TestPictures.h"
 #include "shared/foundation/MD5_IStream.h"
 #include "shared/foundation/Md5.h"
+#include "shared/testsupport/TestBitmaps.h"
 
 #include <QTemporaryDir>
 
@@ -14,7 +15,7 @@
 
 #include <cstring>
 
-using namespace designtest;
+using namespace testsupport;
 using jvxImage::IBitmap;
 
 namespace
@@ -66,8 +67,8 @@ ComPtr<IBitmap> ReduceToOnePixel(IBitmap* full)
 
 TEST_F(GraphicValueTest, ConstructorsHoldKindTransparencyAndAnElementShowingThePicture)
 {
-    ComPtr<IBitmap> bitmap = MakeBitmap(4, 3, 10);
-    ComPtr<IBitmap> mask = MakeBitmap(4, 3, 200);
+    ComPtr<IBitmap> bitmap = MakeBmpBitmap(4, 3, 10);
+    ComPtr<IBitmap> mask = MakeBmpBitmap(4, 3, 200);
     const GraphicContentKey key{1, 2, 3};
     struct Case
     {
@@ -116,7 +117,7 @@ TEST_F(GraphicValueTest, ConstructorsHoldKindTransparencyAndAnElementShowingTheP
 
 TEST_F(GraphicValueTest, CopiesShareTheEngineObjectsAndOutliveTheOriginal)
 {
-    ComPtr<IBitmap> bitmap = MakeBitmap(2, 2, 1);
+    ComPtr<IBitmap> bitmap = MakeBmpBitmap(2, 2, 1);
     GraphicValue copy;
     {
         GraphicValue original(bitmap.Get(), GraphicContentKey{});
@@ -131,8 +132,8 @@ TEST_F(GraphicValueTest, CopiesShareTheEngineObjectsAndOutliveTheOriginal)
 
 TEST_F(GraphicValueTest, BitmapRecordIsLaidOutFieldByField)
 {
-    ComPtr<IBitmap> bitmap = MakeBitmap(3, 2, 40);
-    ComPtr<IBitmap> mask = MakeBitmap(3, 2, 90);
+    ComPtr<IBitmap> bitmap = MakeBmpBitmap(3, 2, 40);
+    ComPtr<IBitmap> mask = MakeBmpBitmap(3, 2, 90);
     ComPtr<IBitmap> reduced;
     const ReducedCopyMaker reduce = [&](IBitmap* full) { return reduced = ReduceToOnePixel(full); };
     const GraphicValue value(bitmap.Get(), GraphicMask{0x112233, mask}, GraphicContentKey{});
@@ -174,7 +175,7 @@ TEST_F(GraphicValueTest, VectorRecordHoldsThePictureWithItsLength)
 
 TEST_F(GraphicValueTest, RecordIsWrittenAtTheStreamPositionAndEndsThere)
 {
-    ComPtr<IBitmap> bitmap = MakeBitmap(2, 2, 3);
+    ComPtr<IBitmap> bitmap = MakeBmpBitmap(2, 2, 3);
     const GraphicValue value(bitmap.Get(), GraphicContentKey{});
     ComPtr<CBytes_IStream> stream = MakeCom<CBytes_IStream>();
     ULONG written = 0;
@@ -188,7 +189,7 @@ TEST_F(GraphicValueTest, RecordIsWrittenAtTheStreamPositionAndEndsThere)
 
 TEST_F(GraphicValueTest, ContentKeyIsTheDigestOfTheRecord)
 {
-    ComPtr<IBitmap> bitmap = MakeBitmap(5, 4, 60);
+    ComPtr<IBitmap> bitmap = MakeBmpBitmap(5, 4, 60);
     GraphicValue value(bitmap.Get(), LONG(0xABCDEF), GraphicContentKey{});
     const GraphicContentKey key = value.GetContentKey();
     EXPECT_FALSE(IsZeroKey(key));
@@ -205,8 +206,8 @@ TEST_F(GraphicValueTest, EqualPicturesGiveEqualKeysAndAnyDifferenceADifferentOne
 {
     QTemporaryDir dir;
     auto bitmapKey = [](GraphicValue v) { return v.GetContentKey(); };
-    const GraphicContentKey base = bitmapKey(GraphicValue(MakeBitmap(4, 4, 20).Get(), LONG(-1), {}));
-    EXPECT_EQ(bitmapKey(GraphicValue(MakeBitmap(4, 4, 20).Get(), LONG(-1), {})), base)
+    const GraphicContentKey base = bitmapKey(GraphicValue(MakeBmpBitmap(4, 4, 20).Get(), LONG(-1), {}));
+    EXPECT_EQ(bitmapKey(GraphicValue(MakeBmpBitmap(4, 4, 20).Get(), LONG(-1), {})), base)
         << "two bitmaps with the same pixels";
 
     struct Case
@@ -214,11 +215,11 @@ TEST_F(GraphicValueTest, EqualPicturesGiveEqualKeysAndAnyDifferenceADifferentOne
         const char* what;
         GraphicValue value;
     } different[] = {
-        {"other pixels", GraphicValue(MakeBitmap(4, 4, 21).Get(), LONG(-1), {})},
-        {"other size", GraphicValue(MakeBitmap(4, 3, 20).Get(), LONG(-1), {})},
-        {"a mask colour", GraphicValue(MakeBitmap(4, 4, 20).Get(), LONG(0x0000FF), {})},
-        {"another mask colour", GraphicValue(MakeBitmap(4, 4, 20).Get(), LONG(0x00FF00), {})},
-        {"a mask bitmap", GraphicValue(MakeBitmap(4, 4, 20).Get(), MakeBitmap(4, 4, 99).Get(), {})},
+        {"other pixels", GraphicValue(MakeBmpBitmap(4, 4, 21).Get(), LONG(-1), {})},
+        {"other size", GraphicValue(MakeBmpBitmap(4, 3, 20).Get(), LONG(-1), {})},
+        {"a mask colour", GraphicValue(MakeBmpBitmap(4, 4, 20).Get(), LONG(0x0000FF), {})},
+        {"another mask colour", GraphicValue(MakeBmpBitmap(4, 4, 20).Get(), LONG(0x00FF00), {})},
+        {"a mask bitmap", GraphicValue(MakeBmpBitmap(4, 4, 20).Get(), MakeBmpBitmap(4, 4, 99).Get(), {})},
         {"a vector picture of the same pixels",
          GraphicValue(MakeGraphic(dir.filePath("v.bmp"), 20).Get(), {})},
     };
@@ -233,16 +234,17 @@ TEST_F(GraphicValueTest, EqualPicturesGiveEqualKeysAndAnyDifferenceADifferentOne
     }
 
     const GraphicContentKey withMask =
-        bitmapKey(GraphicValue(MakeBitmap(4, 4, 20).Get(), MakeBitmap(4, 4, 99).Get(), {}));
+        bitmapKey(GraphicValue(MakeBmpBitmap(4, 4, 20).Get(), MakeBmpBitmap(4, 4, 99).Get(), {}));
     const GraphicContentKey otherMask =
-        bitmapKey(GraphicValue(MakeBitmap(4, 4, 20).Get(), MakeBitmap(4, 4, 98).Get(), {}));
+        bitmapKey(GraphicValue(MakeBmpBitmap(4, 4, 20).Get(), MakeBmpBitmap(4, 4, 98).Get(), {}));
     EXPECT_NE(withMask, otherMask);
-    EXPECT_EQ(bitmapKey(GraphicValue(MakeBitmap(4, 4, 20).Get(), MakeBitmap(4, 4, 99).Get(), {})), withMask);
+    EXPECT_EQ(bitmapKey(GraphicValue(MakeBmpBitmap(4, 4, 20).Get(), MakeBmpBitmap(4, 4, 99).Get(), {})),
+              withMask);
 }
 
 TEST_F(GraphicValueTest, AGivenKeyIsKeptAndAComputedOneIsComputedOnce)
 {
-    ComPtr<IBitmap> bitmap = MakeBitmap(3, 3, 5);
+    ComPtr<IBitmap> bitmap = MakeBmpBitmap(3, 3, 5);
     const GraphicContentKey given{9, 8, 7, 6, 5, 4, 3, 2, 1};
     GraphicValue keyed(bitmap.Get(), given);
     EXPECT_EQ(keyed.GetContentKey(), given);

@@ -2,7 +2,8 @@
 // and the empty value of absent names.
 #include "shared/design/GraphicsCache.h"
 
-#include "shared/design/tests/TestPictures.h"
+#include "platform/engine/Engine.h"
+#include "shared/testsupport/TestBitmaps.h"
 
 #include <gtest/gtest.h>
 
@@ -185,7 +186,7 @@ TEST(GraphicsCache, AbsentNameGivesAnEmptyValueAndACopyOutlivesItsEntry)
     EXPECT_TRUE(absent.reference.isEmpty());
     EXPECT_TRUE(absent.path.isEmpty());
 
-    ComPtr<jvxImage::IBitmap> bitmap = designtest::MakeBitmap(2, 2, 1);
+    ComPtr<jvxImage::IBitmap> bitmap = testsupport::MakeBmpBitmap(2, 2, 1);
     cache.Put(QStringLiteral("a"), NamedGraphicValue(GraphicValue(bitmap.Get(), GraphicContentKey{}),
                                                      QStringLiteral("a.png"), QStringLiteral("/pics/a.png")));
     const NamedGraphicValue copy = cache.Find(QStringLiteral("a"));

@@ -2,6 +2,8 @@
 // again or die while a delivery runs.
 #include "shared/foundation/Events.h"
 
+#include "shared/testsupport/EventRecorder.h"
+
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -19,34 +21,23 @@ struct Tagged : Event
     int number;
 };
 
-// A sink that logs "<name><event number>" and runs an optional action on each delivery.
-class Recorder : public EventSink
+// A recorder that logs "<name><event number>" into the log it shares with the others.
+struct Recorder : testsupport::EventRecorder
 {
-public:
-    Recorder(std::string name, std::vector<std::string>& log) : m_name(std::move(name)), m_log(log) {}
-    int OnEvent(EventSource* source, const Event* event) override
+    Recorder(const char* name, QStringList& log)
     {
-        const auto* tagged = dynamic_cast<const Tagged*>(event);
-        m_log.push_back(m_name + std::to_string(tagged ? tagged->number : 0));
-        if (action)
+        shared = &log;
+        describe = [name](const Event& event)
         {
-            auto run = std::move(action); // act once
-            run(source);
-        }
-        return 0;
+            const auto* tagged = dynamic_cast<const Tagged*>(&event);
+            return QString::fromLatin1(name) + QString::number(tagged ? tagged->number : 0);
+        };
     }
-    void OnDisconnect(EventSource*) override { ++disconnects; }
-    std::function<void(EventSource*)> action;
-    int disconnects = 0;
-
-private:
-    std::string m_name;
-    std::vector<std::string>& m_log;
 };
 
 struct Bus : ::testing::Test
 {
-    std::vector<std::string> log;
+    QStringList log;
     EventSource source;
     Recorder p{"P", log}, q{"Q", log}, r{"R", log}, s{"S", log};
     void SetUp() override
@@ -68,7 +59,7 @@ struct DeliveryCase
 {
     const char* name;
     std::function<void(Bus&)> arrange; // gives Q its action
-    std::vector<std::string> delivered;
+    QStringList delivered;
     std::vector<std::string> afterwards;
 };
 
@@ -140,7 +131,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(EventBus, SinkDestroyedWhileConnectedToTwoSourcesIsRemovedFromBoth)
 {
-    std::vector<std::string> log;
+    QStringList log;
     EventSource a, b;
     auto sink = std::make_unique<Recorder>("X", log);
     a.Connect(sink.get());
@@ -156,7 +147,7 @@ TEST(EventBus, SinkDestroyedWhileConnectedToTwoSourcesIsRemovedFromBoth)
 
 TEST(EventBus, SinkDestroyedDuringDeliveryBeforeItsTurnIsNotCalled)
 {
-    std::vector<std::string> log;
+    QStringList log;
     EventSource source;
     Recorder first("A", log);
     auto second = std::make_unique<Recorder>("B", log);
@@ -165,13 +156,13 @@ TEST(EventBus, SinkDestroyedDuringDeliveryBeforeItsTurnIsNotCalled)
     source.Connect(second.get());
     Tagged event(1);
     source.Notify(&event);
-    EXPECT_EQ(log, std::vector<std::string>{"A1"});
+    EXPECT_EQ(log, QStringList{"A1"});
     EXPECT_EQ(source.SinkCount(), 1u);
 }
 
 TEST(EventBus, DestroyedSourceDisconnectsEachSinkOnce)
 {
-    std::vector<std::string> log;
+    QStringList log;
     Recorder x("X", log), y("Y", log);
     {
         EventSource source;
@@ -186,24 +177,24 @@ TEST(EventBus, DestroyedSourceDisconnectsEachSinkOnce)
 
 TEST(EventBus, DoubleConnectionDeliversTwiceAndDisconnectsOneAtATime)
 {
-    std::vector<std::string> log;
+    QStringList log;
     EventSource source;
     Recorder x("X", log);
     source.Connect(&x);
     source.Connect(&x);
     Tagged event(1);
     source.Notify(&event);
-    EXPECT_EQ(log, (std::vector<std::string>{"X1", "X1"}));
+    EXPECT_EQ(log, (QStringList{"X1", "X1"}));
     EXPECT_TRUE(source.Disconnect(&x));
     log.clear();
     source.Notify(&event);
-    EXPECT_EQ(log, std::vector<std::string>{"X1"});
+    EXPECT_EQ(log, QStringList{"X1"});
     EXPECT_EQ(x.Sources().size(), 1u);
 }
 
 TEST(EventBus, DisconnectOfUnknownOrNullSinkChangesNothing)
 {
-    std::vector<std::string> log;
+    QStringList log;
     EventSource source;
     Recorder x("X", log), y("Y", log);
     source.Connect(&x);
@@ -216,7 +207,7 @@ TEST(EventBus, DisconnectOfUnknownOrNullSinkChangesNothing)
 
 TEST(EventBus, DisconnectAllDuringDeliveryStopsTheRest)
 {
-    std::vector<std::string> log;
+    QStringList log;
     EventSource source;
     Recorder x("X", log), y("Y", log);
     x.action = [](EventSource* s) { s->DisconnectAll(); };
@@ -224,7 +215,7 @@ TEST(EventBus, DisconnectAllDuringDeliveryStopsTheRest)
     source.Connect(&y);
     Tagged event(1);
     source.Notify(&event);
-    EXPECT_EQ(log, std::vector<std::string>{"X1"});
+    EXPECT_EQ(log, QStringList{"X1"});
     EXPECT_EQ(source.SinkCount(), 0u);
     EXPECT_EQ(y.disconnects, 1);
     EXPECT_TRUE(y.Sources().empty());

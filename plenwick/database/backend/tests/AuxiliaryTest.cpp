@@ -10,6 +10,7 @@
 #include "shared/foundation/Bytes_IStream.h"
 #include "shared/foundation/MyException.h"
 #include "shared/foundation/PathFunctions.h"
+#include "shared/testsupport/TestBitmaps.h"
 
 #include <QDir>
 #include <QFile>
@@ -32,22 +33,9 @@ QStringList ShellLines(const QString& path, const QString& sql)
 // A 3 × 2 colour bitmap with distinct pixels.
 BitmapPtr SmallBitmap()
 {
-    jvxImage::RegisterEngineClasses();
-    BitmapPtr bitmap = jvxImage::CreateBitmap();
-    QByteArray bmp;
-    // A 24-bit BMP file of 3 × 2 pixels, rows padded to 12 bytes.
-    const uint8_t header[54] = {'B', 'M', 78, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0, 40, 0, 0,  0,
-                                3,   0,   0,  0, 2, 0, 0, 0, 1, 0, 24, 0, 0, 0, 0,  0, 24, 0,
-                                0,   0,   0,  0, 0, 0, 0, 0, 0, 0, 0,  0, 0, 0, 0,  0, 0,  0};
-    bmp.append(reinterpret_cast<const char*>(header), sizeof header);
-    const uint8_t rows[24] = {10, 20, 30, 40, 50, 60, 70, 80, 90, 0, 0, 0,
-                              1,  2,  3,  4,  5,  6,  7,  8,  9,  0, 0, 0};
-    bmp.append(reinterpret_cast<const char*>(rows), sizeof rows);
-    const ComPtr<CBytes_IStream> stream = MakeCom<CBytes_IStream>(&bmp);
-    ComPtr<jvxImage::IBitmap3> three;
-    EXPECT_TRUE(SUCCEEDED(bitmap.As(three)));
-    EXPECT_TRUE(SUCCEEDED(three->LoadFromStreamEx(stream.Get(), 0)));
-    return bitmap;
+    // The rows as the BMP file stores them, the bottom one first.
+    static const uint8_t rows[2][9] = {{10, 20, 30, 40, 50, 60, 70, 80, 90}, {1, 2, 3, 4, 5, 6, 7, 8, 9}};
+    return testsupport::LoadBitmap(testsupport::BmpFile(3, 2, [](int x, int y) { return rows[y][x]; }));
 }
 
 QByteArray Pixels(jvxImage::IBitmap* bitmap)

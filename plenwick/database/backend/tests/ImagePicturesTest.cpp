@@ -15,6 +15,7 @@
 #include "shared/foundation/MyException.h"
 #include "shared/foundation/PathFunctions.h"
 #include "shared/imaging/ImageAdjustments.h"
+#include "shared/testsupport/TestBitmaps.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -26,29 +27,7 @@
 
 namespace
 {
-// A picture of `width` × `height` in one colour with a gradient, with an alpha mask when asked.
-BitmapPtr MakePicture(int32_t width, int32_t height, bool masked = false, uint8_t green = 90)
-{
-    BitmapPtr bitmap = jvxImage::CreateBitmap();
-    jvxImage::PixelBuffer buffer;
-    EXPECT_EQ(buffer.Allocate(width, height, jvxImage::PixelFormat::Bgr24), S_OK);
-    for (int32_t y = 0; y < height; ++y)
-        for (int32_t x = 0; x < width; ++x)
-        {
-            uint8_t* pixel = buffer.Row(y) + 3 * x;
-            pixel[0] = static_cast<uint8_t>(x * 3);
-            pixel[1] = green;
-            pixel[2] = static_cast<uint8_t>(y * 5);
-        }
-    if (masked)
-    {
-        buffer.mask.resize(static_cast<size_t>(width) * static_cast<size_t>(height));
-        for (size_t i = 0; i < buffer.mask.size(); ++i)
-            buffer.mask[i] = static_cast<uint8_t>(i * 11);
-    }
-    jvxImage::AsEngineBitmap(bitmap.Get())->Assign(std::move(buffer), -1, false, {});
-    return bitmap;
-}
+using testsupport::MakeGradientBitmap;
 
 int WidthOf(jvxImage::IBitmap* bitmap)
 {
@@ -228,8 +207,8 @@ protected:
 
 TEST_F(ImagePicturesTest, StoredPicturesArePngWithAlphaElseJpegAndPreviewsAreAlwaysPng)
 {
-    const ObjectID opaque = Add(MakePicture(300, 200));
-    const ObjectID masked = Add(MakePicture(300, 200, true));
+    const ObjectID opaque = Add(MakeGradientBitmap(300, 200));
+    const ObjectID masked = Add(MakeGradientBitmap(300, 200, true));
     struct Case
     {
         ObjectID id;
@@ -253,7 +232,7 @@ TEST_F(ImagePicturesTest, StoredPicturesArePngWithAlphaElseJpegAndPreviewsAreAlw
 TEST_F(ImagePicturesTest, ADisplayReadTakesTheLargestPreviewNotAboveThePreviewSize)
 {
     // 800 × 600: the thumbnail (64 KiB) is 170 wide, the 100 KiB preview 213, the 400 KiB one 426.
-    const ObjectID id = Add(MakePicture(800, 600));
+    const ObjectID id = Add(MakeGradientBitmap(800, 600));
     TestDocumentSQL withoutStore(Connect(), nullptr);
     withoutStore.SetJob(jobId, QStringLiteral("Pictures"));
     struct Case
@@ -279,7 +258,8 @@ TEST_F(ImagePicturesTest, ADisplayReadTakesTheLargestPreviewNotAboveThePreviewSi
 TEST_F(ImagePicturesTest, CheckImageTellsEachKindOfPicture)
 {
     const QString pictureFile = folder.filePath(QStringLiteral("linked.jpg"));
-    ASSERT_EQ(MakePicture(40, 30)->SaveFile(reinterpret_cast<const OLECHAR*>(pictureFile.utf16()), 90, 24, 0),
+    ASSERT_EQ(MakeGradientBitmap(40, 30)->SaveFile(reinterpret_cast<const OLECHAR*>(pictureFile.utf16()), 90,
+                                                   24, 0),
               S_OK);
     const QString textFile = folder.filePath(QStringLiteral("notes.jpg"));
     {
@@ -287,13 +267,14 @@ TEST_F(ImagePicturesTest, CheckImageTellsEachKindOfPicture)
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write("not a picture");
     }
-    const ObjectID stored = Add(MakePicture(40, 30));
-    const ObjectID withoutOriginal = Add(MakePicture(40, 30));
+    const ObjectID stored = Add(MakeGradientBitmap(40, 30));
+    const ObjectID withoutOriginal = Add(MakeGradientBitmap(40, 30));
     Run("UPDATE ImageBitmaps SET Original=NULL WHERE ImageID=" + Id(withoutOriginal));
     const ObjectID blank = Add(nullptr, -1, 0, QString());
-    const ObjectID linked = Add(MakePicture(40, 30), -1, 1, pictureFile);
-    const ObjectID missing = Add(MakePicture(40, 30), -1, 1, folder.filePath(QStringLiteral("gone.jpg")));
-    const ObjectID unreadable = Add(MakePicture(40, 30), -1, 1, textFile);
+    const ObjectID linked = Add(MakeGradientBitmap(40, 30), -1, 1, pictureFile);
+    const ObjectID missing =
+        Add(MakeGradientBitmap(40, 30), -1, 1, folder.filePath(QStringLiteral("gone.jpg")));
+    const ObjectID unreadable = Add(MakeGradientBitmap(40, 30), -1, 1, textFile);
     struct Case
     {
         ObjectID id;
@@ -311,7 +292,7 @@ TEST_F(ImagePicturesTest, CheckImageTellsEachKindOfPicture)
 
 TEST_F(ImagePicturesTest, DisplayKindsEmptyImagesAndTheProfileKey)
 {
-    const ObjectID id = Add(MakePicture(60, 40, false, 255));
+    const ObjectID id = Add(MakeGradientBitmap(60, 40, false, 255));
     const ObjectID blank = Add(nullptr, -1, 0, QString());
     for (int kind = 0; kind <= 5; ++kind)
     {
@@ -354,9 +335,9 @@ TEST_F(ImagePicturesTest, AddingNumbersTheImageAtItsPosition)
         document->ResetJobCaches();
         ASSERT_TRUE(document->CreateAuxiliaryStore(QStringLiteral("pics"), auxiliaryPath, 0));
         for (int i = 0; i < c.existing; ++i)
-            Add(MakePicture(20, 20));
+            Add(MakeGradientBitmap(20, 20));
         events.names.clear();
-        const ObjectID id = Add(MakePicture(20, 20), c.position);
+        const ObjectID id = Add(MakeGradientBitmap(20, 20), c.position);
         EXPECT_EQ(Count("SELECT Number FROM Images WHERE ImageID=" + Id(id)), c.number) << c.name;
         EXPECT_EQ(document->GetImageNumber(id), c.number) << c.name;
         QList<int> expected;
@@ -377,16 +358,16 @@ TEST_F(ImagePicturesTest, AddingNumbersTheImageAtItsPosition)
 TEST_F(ImagePicturesTest, AFailedAddChangesNothing)
 {
     for (int i = 0; i < 5; ++i)
-        Add(MakePicture(20, 20));
+        Add(MakeGradientBitmap(20, 20));
     const ObjectIDList before = document->GetImages(IndividualImageType);
     const int64_t rows = Count("SELECT COUNT(*) FROM Images");
     events.names.clear();
 
-    EXPECT_THROW(Add(MakePicture(20, 20), 7), std::out_of_range);
+    EXPECT_THROW(Add(MakeGradientBitmap(20, 20), 7), std::out_of_range);
     // A failure in the middle of the inserts: the numbers moved for the new image move back.
     Run("CREATE TRIGGER PicturesRefuse BEFORE INSERT ON ImageBitmaps FOR EACH ROW "
         "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT='refused'");
-    EXPECT_THROW(Add(MakePicture(20, 20), 0), std::exception);
+    EXPECT_THROW(Add(MakeGradientBitmap(20, 20), 0), std::exception);
 
     EXPECT_EQ(Count("SELECT COUNT(*) FROM Images"), rows);
     EXPECT_EQ(Numbers(), (QList<int>{1, 2, 3, 4, 5}));
@@ -400,7 +381,7 @@ TEST_F(ImagePicturesTest, ADuplicateFollowsItsSourceWithItsPreviews)
 {
     ObjectIDList ids;
     for (int i = 0; i < 4; ++i)
-        ids.append(Add(MakePicture(30 + i, 20)));
+        ids.append(Add(MakeGradientBitmap(30 + i, 20)));
     events.names.clear();
     Payloads payloads;
     owner.Connect(&payloads);
@@ -436,7 +417,7 @@ TEST_F(ImagePicturesTest, AReplacedPictureKeepsIdKeyAndNumber)
 {
     ObjectIDList ids;
     for (int i = 0; i < 3; ++i)
-        ids.append(Add(MakePicture(30, 20), -1, 0, QStringLiteral("/old/p%1.jpg").arg(i)));
+        ids.append(Add(MakeGradientBitmap(30, 20), -1, 0, QStringLiteral("/old/p%1.jpg").arg(i)));
     const QString key = document->GetImageKey(ids[0]);
     const QByteArray oldOriginal = Bytes("SELECT Original FROM ImageBitmaps WHERE ImageID=" + Id(ids[0]));
     ASSERT_TRUE(document->GetImageBitmap(ids[0], 0));
@@ -445,7 +426,7 @@ TEST_F(ImagePicturesTest, AReplacedPictureKeepsIdKeyAndNumber)
     owner.Connect(&payloads);
 
     ImageImportItem item;
-    item.bitmap = MakePicture(64, 48, true);
+    item.bitmap = MakeGradientBitmap(64, 48, true);
     item.name = QStringLiteral("/new/replacement.png");
     item.sourcePath = QStringLiteral("/masks/replacement-mask.png");
     EXPECT_EQ(document->ReplaceImage(IndividualImageType, 0, item, 0, ImageAdjustments()), ids[0]);
@@ -486,11 +467,11 @@ TEST_F(ImagePicturesTest, EveryImageOfAJobFileInsertedReadsBackTheSameFromBothBa
     for (int i = 0; i < 3; ++i)
     {
         ImageImportItem item;
-        item.bitmap = MakePicture(120 + 10 * i, 90, true, static_cast<uint8_t>(40 * i));
+        item.bitmap = MakeGradientBitmap(120 + 10 * i, 90, true, static_cast<uint8_t>(40 * i));
         item.name = QStringLiteral("source%1.png").arg(i);
         ASSERT_FALSE(file.AddImage(IndividualImageType, -1, item, 0, ImageAdjustments()).IsEmpty());
     }
-    Add(MakePicture(20, 20)); // the database job has an image of its own at number 1
+    Add(MakeGradientBitmap(20, 20)); // the database job has an image of its own at number 1
 
     const ObjectIDList sources = file.GetImages(IndividualImageType);
     ObjectIDList inserted;
@@ -537,13 +518,14 @@ void WritePictureFile(const QString& path, jvxImage::IBitmap* picture, int age =
 TEST_F(ImagePicturesTest, ARefreshReadsTheLinkedFileAgainAndLeavesStoredImagesAlone)
 {
     const QString path = folder.filePath(QStringLiteral("linked.jpg"));
-    WritePictureFile(path, MakePicture(40, 30).Get());
-    const ObjectID linked = Add(MakePicture(40, 30), -1, 1, path);
-    const ObjectID stored = Add(MakePicture(40, 30), -1, 0, path);
-    const ObjectID missing = Add(MakePicture(40, 30), -1, 1, folder.filePath(QStringLiteral("gone.jpg")));
+    WritePictureFile(path, MakeGradientBitmap(40, 30).Get());
+    const ObjectID linked = Add(MakeGradientBitmap(40, 30), -1, 1, path);
+    const ObjectID stored = Add(MakeGradientBitmap(40, 30), -1, 0, path);
+    const ObjectID missing =
+        Add(MakeGradientBitmap(40, 30), -1, 1, folder.filePath(QStringLiteral("gone.jpg")));
     const QByteArray storedThumbnail =
         Bytes("SELECT Thumbnail FROM ImageBitmaps WHERE ImageID=" + Id(stored));
-    WritePictureFile(path, MakePicture(80, 60).Get()); // edited outside the program
+    WritePictureFile(path, MakeGradientBitmap(80, 60).Get()); // edited outside the program
     events.names.clear();
 
     EXPECT_TRUE(document->RefreshImages(linked));
@@ -559,13 +541,13 @@ TEST_F(ImagePicturesTest, ARefreshReadsTheLinkedFileAgainAndLeavesStoredImagesAl
 TEST_F(ImagePicturesTest, ARenamedRefreshTakesOnlyANewerFileOfTheSameTitle)
 {
     const QString jpeg = folder.filePath(QStringLiteral("photo.jpg"));
-    WritePictureFile(jpeg, MakePicture(40, 30).Get(), 100);
-    const ObjectID id = Add(MakePicture(40, 30), -1, 1, jpeg);
-    WritePictureFile(folder.filePath(QStringLiteral("photo.PNG")), MakePicture(70, 50).Get(), 200);
+    WritePictureFile(jpeg, MakeGradientBitmap(40, 30).Get(), 100);
+    const ObjectID id = Add(MakeGradientBitmap(40, 30), -1, 1, jpeg);
+    WritePictureFile(folder.filePath(QStringLiteral("photo.PNG")), MakeGradientBitmap(70, 50).Get(), 200);
     EXPECT_FALSE(document->RefreshRenamedImages(id)); // older than the stored file
     EXPECT_EQ(document->GetImageFilename(id), jpeg);
 
-    WritePictureFile(folder.filePath(QStringLiteral("photo.PNG")), MakePicture(70, 50).Get(), 10);
+    WritePictureFile(folder.filePath(QStringLiteral("photo.PNG")), MakeGradientBitmap(70, 50).Get(), 10);
     EXPECT_TRUE(document->RefreshRenamedImages(id));
     EXPECT_EQ(FileNameOf(document->GetImageFilename(id)), QStringLiteral("photo.PNG"));
     EXPECT_EQ(connection->Execute("SELECT Name FROM Images WHERE ImageID=" + Id(id))->GetScalar().ToString(),
@@ -579,7 +561,7 @@ TEST_F(ImagePicturesTest, TurningAnImageStoresItsOrientationAndItsTurnedThumbnai
     ImageAdjustments halfTurn;
     halfTurn.rotation = 2;
     ImageImportItem item;
-    item.bitmap = MakePicture(60, 40);
+    item.bitmap = MakeGradientBitmap(60, 40);
     item.name = QStringLiteral("turn.jpg");
     const ObjectID id = document->AddImage(IndividualImageType, -1, item, 0, halfTurn);
     const QStringList previews = Previews(id);
@@ -602,12 +584,12 @@ TEST_F(ImagePicturesTest, TurningAnImageStoresItsOrientationAndItsTurnedThumbnai
 
 TEST_F(ImagePicturesTest, AnEditedBitmapReplacesThePictureAndTheShownThumbnail)
 {
-    const ObjectID id = Add(MakePicture(40, 30));
+    const ObjectID id = Add(MakeGradientBitmap(40, 30));
     const QByteArray original = Bytes("SELECT Original FROM ImageBitmaps WHERE ImageID=" + Id(id));
     ASSERT_EQ(WidthOf(document->GetImageBitmap(id, 0).Get()), 40);
     events.names.clear();
 
-    EXPECT_TRUE(document->ReplaceImageBitmap(id, MakePicture(50, 50)));
+    EXPECT_TRUE(document->ReplaceImageBitmap(id, MakeGradientBitmap(50, 50)));
     EXPECT_EQ(WidthOf(document->GetCachedBitmap(id, 0).Get()), 50); // shown at once
     EXPECT_NE(Bytes("SELECT Original FROM ImageBitmaps WHERE ImageID=" + Id(id)), original);
     EXPECT_EQ(WidthOf(document->LoadImageBitmap(id).Get()), 50);
@@ -615,16 +597,16 @@ TEST_F(ImagePicturesTest, AnEditedBitmapReplacesThePictureAndTheShownThumbnail)
               (QStringList{QStringLiteral("ImageReplacedEvent"), QStringLiteral("MatchChangedEvent")}));
 
     GetOptions().SetImageSizeBudget(-2, 100);
-    EXPECT_TRUE(document->ReplaceImageBitmap(id, MakePicture(64, 64)));
+    EXPECT_TRUE(document->ReplaceImageBitmap(id, MakeGradientBitmap(64, 64)));
     EXPECT_FALSE(document->GetCachedBitmap(id, 0)); // a preview is shown: read again when needed
     EXPECT_FALSE(document->ReplaceImageBitmap(id, nullptr));
 }
 
 TEST_F(ImagePicturesTest, RetouchesAreRecordedPerImageAndDeletesGoInListOrder)
 {
-    const ObjectID first = Add(MakePicture(20, 20));
-    const ObjectID second = Add(MakePicture(20, 20));
-    const ObjectID third = Add(MakePicture(20, 20));
+    const ObjectID first = Add(MakeGradientBitmap(20, 20));
+    const ObjectID second = Add(MakeGradientBitmap(20, 20));
+    const ObjectID third = Add(MakeGradientBitmap(20, 20));
     events.names.clear();
     document->MarkImageRetouched(first);
     document->MarkImageRetouched(first);
@@ -653,14 +635,14 @@ TEST_F(ImagePicturesTest, AnImageOfAnotherJobIsNeverChangedThroughThisOne)
     TestDocumentSQL other(Connect(), nullptr);
     other.SetJob(otherJob, QStringLiteral("Other"));
     ImageImportItem item;
-    item.bitmap = MakePicture(30, 20);
+    item.bitmap = MakeGradientBitmap(30, 20);
     item.name = QStringLiteral("/theirs/photo.jpg");
     const ObjectID theirs = other.AddImage(IndividualImageType, -1, item, 0, ImageAdjustments());
     const QByteArray thumbnail = Bytes("SELECT Thumbnail FROM ImageBitmaps WHERE ImageID=" + Id(theirs));
 
     document->SetImageFile(theirs, QStringLiteral("/ours/changed.jpg"), QStringLiteral("/ours/mask.png"));
     document->SetImageOrientation(theirs, 1);
-    EXPECT_FALSE(document->ReplaceImageBitmap(theirs, MakePicture(50, 50)));
+    EXPECT_FALSE(document->ReplaceImageBitmap(theirs, MakeGradientBitmap(50, 50)));
     EXPECT_EQ(connection->Execute("SELECT Filename FROM Images WHERE ImageID=" + Id(theirs))
                   ->GetScalar()
                   .ToString(),

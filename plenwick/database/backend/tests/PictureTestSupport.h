@@ -7,6 +7,7 @@
 #include "plenwick/document/DocumentTypes.h"
 #include "shared/foundation/Base64.h"
 #include "shared/foundation/Md5.h"
+#include "shared/testsupport/TestBitmaps.h"
 
 #include <QByteArray>
 #include <QString>
@@ -17,35 +18,8 @@
 #include <cstdint>
 #include <vector>
 
-/// A 24-bit bitmap whose byte i is (i × step + shade), with a mask plane when `mask` is given
-/// (every mask byte that value).
-inline BitmapPtr MakeBitmap(int32_t width, int32_t height, uint8_t step, uint8_t shade = 0, int mask = -1)
-{
-    jvxImage::RegisterEngineClasses();
-    BitmapPtr bitmap = jvxImage::CreateBitmap();
-    jvxImage::PixelBuffer buffer;
-    EXPECT_EQ(buffer.Allocate(width, height, jvxImage::PixelFormat::Bgr24), S_OK);
-    for (size_t i = 0; i < buffer.pixels.size(); ++i)
-        buffer.pixels[i] = static_cast<uint8_t>(i * step + shade);
-    if (mask >= 0)
-        buffer.mask.assign(static_cast<size_t>(width) * static_cast<size_t>(height),
-                           static_cast<uint8_t>(mask));
-    jvxImage::AsEngineBitmap(bitmap.Get())->Assign(std::move(buffer), -1, false, {});
-    return bitmap;
-}
-
-/// An 8-bit grey bitmap whose byte i is (i × step).
-inline BitmapPtr MakeGreyBitmap(int32_t width, int32_t height, uint8_t step)
-{
-    jvxImage::RegisterEngineClasses();
-    BitmapPtr bitmap = jvxImage::CreateBitmap();
-    jvxImage::PixelBuffer buffer;
-    EXPECT_EQ(buffer.Allocate(width, height, jvxImage::PixelFormat::Grey8), S_OK);
-    for (size_t i = 0; i < buffer.pixels.size(); ++i)
-        buffer.pixels[i] = static_cast<uint8_t>(i * step);
-    jvxImage::AsEngineBitmap(bitmap.Get())->Assign(std::move(buffer), -1, false, {});
-    return bitmap;
-}
+using testsupport::MakeBitmap;
+using testsupport::MakeGreyBitmap;
 
 inline std::pair<LONG, LONG> SizeOf(jvxImage::IBitmap* bitmap)
 {

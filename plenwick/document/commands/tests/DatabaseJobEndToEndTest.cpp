@@ -14,6 +14,7 @@
 #include "plenwick/document/TheDocument.h"
 #include "plenwick/jobfile/DocumentZQB.h"
 #include "plenwick/jobfile/tests/JobFileTestSupport.h"
+#include "shared/testsupport/TestBitmaps.h"
 
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -29,6 +30,7 @@
 namespace
 {
 namespace Id = JobCommandId;
+using testsupport::MakeBitmap;
 
 /// The back end's windows: the chooser answers with the prepared choice.
 class ChooserUi : public SqlJobUi
@@ -97,19 +99,6 @@ private:
     TestServer m_server;
     QString m_database;
 };
-
-BitmapPtr MakeBitmap(int32_t width, int32_t height, uint8_t step, int mask = -1)
-{
-    BitmapPtr bitmap = jvxImage::CreateBitmap();
-    jvxImage::PixelBuffer buffer;
-    EXPECT_EQ(buffer.Allocate(width, height, jvxImage::PixelFormat::Bgr24), S_OK);
-    for (size_t i = 0; i < buffer.pixels.size(); ++i)
-        buffer.pixels[i] = static_cast<uint8_t>(i * step);
-    if (mask >= 0)
-        buffer.mask.assign(size_t(width) * size_t(height), static_cast<uint8_t>(mask));
-    jvxImage::AsEngineBitmap(bitmap.Get())->Assign(std::move(buffer), -1, false, {});
-    return bitmap;
-}
 
 std::pair<LONG, LONG> SizeOf(jvxImage::IBitmap* bitmap)
 {
@@ -315,7 +304,7 @@ protected:
         written.background = doc.AddBackground(backdrop, written.backgroundCode, QString());
         written.backgroundSize = SizeOf(backdrop.Get());
 
-        const BitmapPtr logo = MakeBitmap(1000, 800, 5, 200);
+        const BitmapPtr logo = MakeBitmap(1000, 800, 5, 0, 200);
         written.graphic = doc.AddGraphic(1, logo, nullptr, -1, nullptr, QString());
         written.graphicSize = SizeOf(logo.Get());
         written.graphicSource = QStringLiteral("/nowhere/crest.png");
