@@ -26,6 +26,7 @@ pw_folder(platform/com
 pw_folder(platform/storage
     HOLDS "compound files (OLE structured storage) with transacted, atomic commit"
     DEPENDS platform/com platform/win
+    TEST_DEPENDS platform/testsupport
     SANITIZED)
 pw_folder(platform/engine
     HOLDS "the imaging engine: decoding, processing, stream forms, text elements"
@@ -101,7 +102,7 @@ pw_folder(plenwick/jobfile
     DEPENDS plenwick/document plenwick/match/table plenwick/images/cache shared/design platform/storage platform/win
     PRIVATE_DEPENDS platform/com platform/icm platform/engine platform/keyer shared/imaging plenwick/details/values
         plenwick/app/settings shared/foundation
-    TEST_DEPENDS shared/testsupport
+    TEST_DEPENDS shared/testsupport platform/testsupport
     SANITIZED)
 pw_folder(plenwick/database
     HOLDS "the `sql` layer over MariaDB's client library and SQLite, and the job database schema (`schema/JobDatabase.sql`)"

@@ -1,9 +1,9 @@
 // Files written by this layer, read by two independent readers (python3-olefile and libgsf's
 // gsf tool), and a file packed by gsf read by this layer.
 #include "platform/storage/tests/StorageTestSupport.h"
+#include "platform/testsupport/PythonScript.h"
 
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <map>
 #include <sstream>
@@ -134,15 +134,14 @@ for entry in ole.listdir(streams=True, storages=True):
 
 TEST(Peer, OlefileListsAndReadsEveryElement)
 {
+    SKIP_WITHOUT_OLEFILE();
     TempFolder dir;
     std::string path = dir.Path("rich.cfb");
     Model model = WriteRichFile(path);
     ASSERT_EQ(ValidateFile(path), S_OK);
-    std::string script = dir.Path("list.py");
-    WriteAll(script, std::vector<uint8_t>(kOlefileScript, kOlefileScript + std::strlen(kOlefileScript)));
-    int status = 0;
-    std::string out = RunCommand("/usr/bin/python3 " + Quote(script) + " " + Quote(path) + " 2>&1", &status);
-    ASSERT_EQ(status, 0) << out;
+    const testsupport::ScriptRun run = testsupport::RunPythonScript(kOlefileScript, {path});
+    ASSERT_EQ(run.exitStatus, 0) << run.failure << run.out << run.err;
+    const std::string& out = run.out;
     Model seen;
     std::istringstream lines(out);
     std::string line;

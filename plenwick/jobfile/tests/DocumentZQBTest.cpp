@@ -526,7 +526,7 @@ TEST_F(DocumentZQBTest, ReadOnlyJobCreatesNoElements)
 TEST_F(DocumentZQBTest, EventsOfNewSaveAndCloseInOrder)
 {
     CTheDocument owner(BackEndNone);
-    EventLog log;
+    testsupport::EventRecorder log;
     owner.Connect(&log);
     {
         CTheDocumentZQB doc(&owner);

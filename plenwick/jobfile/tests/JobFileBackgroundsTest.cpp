@@ -12,6 +12,7 @@
 #include "shared/foundation/Archive.h"
 #include "shared/foundation/EventSink.h"
 #include "shared/foundation/MyException.h"
+#include "shared/testsupport/EventRecorder.h"
 #include "shared/testsupport/TestBitmaps.h"
 
 #include <typeinfo>
@@ -56,17 +57,6 @@ QStringList StreamsOf(IStorage* root, const QString& storageName)
     names.sort();
     return names;
 }
-
-class EventNames : public EventSink
-{
-public:
-    QStringList names;
-    int OnEvent(EventSource*, const Event* event) override
-    {
-        names << QString::fromLatin1(typeid(*event).name());
-        return 0;
-    }
-};
 
 class JobFileBackgroundsTest : public ::testing::Test
 {
@@ -271,7 +261,7 @@ TEST_F(JobFileBackgroundsTest, BackgroundsLinksAspectRatiosAndOfferReopenEqual)
 TEST_F(JobFileBackgroundsTest, AspectRatiosOfGroupImagesAreIgnoredAndTheStreamWinsOverAttributes)
 {
     CTheDocument owner(BackEndNone);
-    EventNames events;
+    testsupport::EventRecorder events;
     owner.Connect(&events);
     auto backEnd = std::make_unique<CTheDocumentZQB>(&owner);
     CTheDocumentZQB* doc = backEnd.get();

@@ -3,8 +3,6 @@
 // the magic "<jvx>\0" and the schema word 0x0100.
 #include "plenwick/jobfile/tests/JobFileImagesTestSupport.h"
 
-#include <QProcess>
-
 using namespace imagestest;
 
 namespace
@@ -25,6 +23,7 @@ class JobFileBitmapsPeerTest : public ImagesTest
 
 TEST_F(JobFileBitmapsPeerTest, OlefileReadsTheFramedBitmapStreams)
 {
+    SKIP_WITHOUT_OLEFILE();
     const QString path = Path("bitmaps-peer.zqb");
     ObjectID stored;
     ObjectID linked;
@@ -36,13 +35,8 @@ TEST_F(JobFileBitmapsPeerTest, OlefileReadsTheFramedBitmapStreams)
         ASSERT_TRUE(job.Save());
         ASSERT_TRUE(job.Close());
     }
-    QProcess python;
-    python.start(QStringLiteral("/usr/bin/python3"),
-                 {QStringLiteral("-c"), QString::fromLatin1(kDumpScript), path});
-    ASSERT_TRUE(python.waitForFinished(30000));
-    ASSERT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
-    QStringList lines =
-        QString::fromLatin1(python.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QStringList lines;
+    ASSERT_NO_FATAL_FAILURE(RunOlefileScript(kDumpScript, path, lines));
     lines.sort();
     const QString header = QStringLiteral(" 3c6a76783e000001");
     const auto element = [](const ObjectID& id, const char* stream)

@@ -4,8 +4,6 @@
 // to the list.
 #include "plenwick/jobfile/tests/JobFileDetailsTestSupport.h"
 
-#include <QProcess>
-
 namespace
 {
 const char* kDumpScript = R"(
@@ -24,6 +22,7 @@ for entry in ole.listdir(streams=True, storages=True):
 
 TEST_F(DetailsJobTest, OlefileReadsTheDetailsStorageOfTheLayout)
 {
+    SKIP_WITHOUT_OLEFILE();
     const ObjectID folder = doc->AddFolder(ObjectID(), QStringLiteral("School"), {});
     const ObjectID ann = doc->AddSubject(folder, QStringLiteral("Ann"), {});
     doc->AddSubjectRelationship(ann, folder);
@@ -39,13 +38,8 @@ TEST_F(DetailsJobTest, OlefileReadsTheDetailsStorageOfTheLayout)
     ASSERT_TRUE(doc->Save());
     ASSERT_TRUE(doc->Close());
 
-    QProcess python;
-    python.start(QStringLiteral("/usr/bin/python3"),
-                 {QStringLiteral("-c"), QString::fromLatin1(kDumpScript), path});
-    ASSERT_TRUE(python.waitForFinished(30000));
-    ASSERT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
-    const QStringList lines =
-        QString::fromLatin1(python.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QStringList lines;
+    ASSERT_NO_FATAL_FAILURE(RunOlefileScript(kDumpScript, path, lines));
 
     std::map<QString, QByteArray> streams;
     QStringList elements;

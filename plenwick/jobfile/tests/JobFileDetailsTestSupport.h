@@ -192,7 +192,7 @@ protected:
     QString path = dir.filePath(QStringLiteral("job.zqb"));
     ScriptedUi ui;
     CTheDocument owner{BackEndNone};
-    EventLog log;
+    testsupport::EventRecorder log;
     std::unique_ptr<DetailsDocument> doc;
     std::set<QString> images; // the images the reopened back end knows
     QString m_oldFilesPath;

@@ -38,6 +38,7 @@ using JobFileGraphicsPeerTest = GraphicsJobTest;
 
 TEST_F(JobFileGraphicsPeerTest, OlefileReadsEveryGraphicAndMaskStreamAfterCompaction)
 {
+    SKIP_WITHOUT_OLEFILE();
     const QString path = Path("peer.zqb");
     const QString sourceFile = Path("crest.bmp");
     WritePicture(sourceFile, 12, 70);

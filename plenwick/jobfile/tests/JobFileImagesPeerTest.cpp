@@ -2,8 +2,6 @@
 // each type's storage holds its "@List" and one storage per image named "-" and the id.
 #include "plenwick/jobfile/tests/JobFileImagesTestSupport.h"
 
-#include <QProcess>
-
 using namespace imagestest;
 
 namespace
@@ -29,6 +27,7 @@ class JobFileImagesPeerTest : public ImagesTest
 
 TEST_F(JobFileImagesPeerTest, OlefileFindsTheListsAndTheBitmapStorages)
 {
+    SKIP_WITHOUT_OLEFILE();
     const QString path = Path("peer.zqb");
     ObjectIDList ids;
     {
@@ -39,13 +38,8 @@ TEST_F(JobFileImagesPeerTest, OlefileFindsTheListsAndTheBitmapStorages)
         ASSERT_TRUE(job.Save());
         ASSERT_TRUE(job.Close());
     }
-    QProcess python;
-    python.start(QStringLiteral("/usr/bin/python3"),
-                 {QStringLiteral("-c"), QString::fromLatin1(kDumpScript), path});
-    ASSERT_TRUE(python.waitForFinished(30000));
-    ASSERT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
-    const QStringList lines =
-        QString::fromLatin1(python.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QStringList lines;
+    ASSERT_NO_FATAL_FAILURE(RunOlefileScript(kDumpScript, path, lines));
 
     const auto list = [&lines](const QString& storage)
     {

@@ -102,7 +102,7 @@ TEST_F(ImageRecordsTest, ReplacingKeepsIdentityDetailsAndMarksAndTakesTheNewPict
                                     c.red = 5;
                                     return c;
                                 }());
-    log.entries.clear();
+    log.names.clear();
 
     const ObjectID result =
         job.ReplaceImage(IndividualImageType, 1, Picture(QStringLiteral("new.jpg")), 0, {});
@@ -165,7 +165,7 @@ TEST_F(ImageRecordsTest, AFailedStorageRenameOnReplacePassesOnAndKeepsTheRecord)
     old.number = 1;
     old.file = QStringLiteral("old.jpg");
     job.InsertImage(nullptr, IndividualImageType, old);
-    log.entries.clear();
+    log.names.clear();
 
     EXPECT_NE(
         CodeOf([&] { job.ReplaceImage(IndividualImageType, 0, Picture(QStringLiteral("new.jpg")), 0, {}); }),
@@ -186,7 +186,7 @@ TEST_F(ImageRecordsTest, PuttingIndexedImagesKeepsGapsAndReplacesAtANumber)
     EXPECT_EQ(job.GetImages(IndividualImageType), ObjectIDList({two, five}));
     EXPECT_EQ(NumbersOf(job, {two, five}), QList<int>({2, 5}));
     job.SetImageInLab(five, false);
-    log.entries.clear();
+    log.names.clear();
 
     const ObjectID again =
         job.PutIndexedImage(IndividualImageType, 5, Picture(QStringLiteral("other.jpg")), 0, {});
@@ -208,7 +208,7 @@ TEST_F(ImageRecordsTest, DuplicatingAStoredImageGivesAStoredCopyRightBehindIt)
     job.SetImageMaskOn(source, true);
     job.SetImageCropScale(source, MakeCropScale(0.1, 0.0, 1.2), {});
     job.SetImageDetail(source, QStringLiteral("7"), Variant(LONG{3}));
-    log.entries.clear();
+    log.names.clear();
 
     const ObjectID copy = job.DuplicateImage(source, false);
     ASSERT_FALSE(copy.IsEmpty());
@@ -269,7 +269,7 @@ TEST_F(ImageRecordsTest, DeletingInASequencedJobClosesTheNumbersAndLowersTheImpo
     const ObjectIDList ids = AddPictures(job, 5);
     job.SetImageMask(ids[2], ObjectID(QStringLiteral("mask")));
     job.SetFolderImage(ObjectID(QStringLiteral("folder")), ids[2]);
-    log.entries.clear();
+    log.names.clear();
     GetImageImportPosition().position = 4;
 
     job.DeleteImage(ids[2]);
@@ -293,7 +293,7 @@ TEST_F(ImageRecordsTest, DeletingInAnIndexedJobKeepsTheGap)
     for (int n = 1; n <= 5; ++n)
         ids << job.PutIndexedImage(IndividualImageType, n, Picture(QStringLiteral("i.jpg")), 0, {});
     GetImageImportPosition().position = 4;
-    log.entries.clear();
+    log.names.clear();
     job.DeleteImage(ids[2]);
     EXPECT_EQ(log.Take(),
               QStringList({Ev("ImageRemovingEvent", ids[2], 3), Ev("ImageRemovedEvent", ids[2], 3)}));
@@ -308,7 +308,7 @@ TEST_F(ImageRecordsTest, DeletingSeveralRenumbersEachTypeOnce)
     const ObjectIDList ids = AddPictures(job, 4);
     const ObjectID g1 = job.AddImage(GroupImageType, -1, Picture(QStringLiteral("g1.jpg")), 0, {});
     const ObjectID g2 = job.AddImage(GroupImageType, -1, Picture(QStringLiteral("g2.jpg")), 0, {});
-    log.entries.clear();
+    log.names.clear();
     job.DeleteImages({ids[0], g1, ids[2]});
     EXPECT_EQ(log.Take(), QStringList({
                               Ev("ImageRemovingEvent", ids[0], 1),
@@ -330,7 +330,7 @@ TEST_F(ImageRecordsTest, RenumberingCountsTheChangedImagesBelowTheLimit)
     ObjectIDList ids;
     for (const int n : {2, 4, 7})
         ids << job.PutIndexedImage(IndividualImageType, n, Picture(QStringLiteral("i.jpg")), 0, {});
-    log.entries.clear();
+    log.names.clear();
     EXPECT_EQ(job.RenumberImages(IndividualImageType, 2), 2);
     EXPECT_EQ(NumbersOf(job, ids), QList<int>({1, 2, 3}));
     EXPECT_EQ(log.Take(), QStringList({Ev("ImageChangedEvent", ids[0], 1), Ev("ImageChangedEvent", ids[1], 2),

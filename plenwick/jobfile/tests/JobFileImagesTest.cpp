@@ -171,7 +171,7 @@ TEST_F(JobFileImagesTest, FlagSettersFireOnlyForAChange)
     NewJob(job, "flags.zqb");
     const ObjectID id = AddPictures(job, 2)[1];
     ASSERT_TRUE(job.Save());
-    log.entries.clear();
+    log.names.clear();
 
     job.SetImageOff(id, false); // unchanged
     EXPECT_FALSE(job.IsModified());
@@ -201,7 +201,7 @@ TEST_F(JobFileImagesTest, RotationStaysWithinTheLimit)
     NewJob(job, "rotation.zqb");
     const ObjectID id = AddPictures(job, 1)[0];
     job.SetImageRotation(id, 600);
-    log.entries.clear();
+    log.names.clear();
     job.SetImageRotation(id, 500);
     EXPECT_EQ(job.GetImageRotation(id), 600);
     EXPECT_TRUE(log.Take().isEmpty());
@@ -218,7 +218,7 @@ TEST_F(JobFileImagesTest, SettingsOfSeveralImages)
     ColorCorrect high;
     high.red = 35;
     job.SetImageColorCorrection(ids[1], high);
-    log.entries.clear();
+    log.names.clear();
 
     ColorCorrect change;
     change.red = 10;
@@ -239,7 +239,7 @@ TEST_F(JobFileImagesTest, SettingsOfSeveralImages)
     ChromaKey key;
     key.enabled = true;
     job.SetImageChromaKey(ids[0], key);
-    log.entries.clear();
+    log.names.clear();
     job.SetImagesChromaKey(ids, key);
     EXPECT_EQ(log.Take(),
               QStringList({QStringLiteral("ImageChromaKeyChangeEvent(%1,-1)").arg(ids[1].Text())}));
@@ -279,7 +279,7 @@ TEST_F(JobFileImagesTest, ViewCropScalesAreKeptRelativeToTheImagesOwn)
     const ObjectID id = AddPictures(job, 1)[0];
     const ObjectID view(QStringLiteral("v1"));
     job.SetImageCropScale(id, MakeCropScale(0.1, 0.2, 2.0), {});
-    log.entries.clear();
+    log.names.clear();
     job.SetImageCropScale(id, MakeCropScale(0.3, 0.2, 3.0), view);
     const CropScale entry = job.GetImageCropScale(id, view);
     EXPECT_DOUBLE_EQ(entry.x, 0.2);
@@ -365,27 +365,27 @@ TEST_F(JobFileImagesTest, APoseMovesBetweenTheImagesOfOneSubject)
     const ObjectID row1 = job.MatchRowOf(1, 2, subject);
     const ObjectID row2 = job.MatchRowOf(2, 2, subject, QStringLiteral("1\thead\tSmile\t"));
     job.MatchRowOf(3, 3, {});
-    log.entries.clear();
+    log.names.clear();
 
     EXPECT_TRUE(job.SetImagePose(ids[0], QStringLiteral("Head")));
     EXPECT_EQ(job.m_matchTable.GetRow(row2).poses, QStringLiteral("1\tSmile\t"));
     EXPECT_EQ(job.m_matchTable.GetRow(row1).poses, QStringLiteral("Head\t"));
-    EXPECT_EQ(log.entries, QStringList({QStringLiteral("MatchChangedEvent(%1)").arg(row2.Text()),
-                                        QStringLiteral("MatchChangedEvent(%1)").arg(row1.Text())}));
+    EXPECT_EQ(log.names, QStringList({QStringLiteral("MatchChangedEvent(%1)").arg(row2.Text()),
+                                      QStringLiteral("MatchChangedEvent(%1)").arg(row1.Text())}));
     EXPECT_EQ(job.GetImagePoses(ids[1]), PoseSet({QStringLiteral("1"), QStringLiteral("Smile")}));
     EXPECT_EQ(job.GetPosesOfSubjects(),
               PoseSet({QStringLiteral("1"), QStringLiteral("Smile"), QStringLiteral("Head")}));
     EXPECT_TRUE(job.GetPosesOfFolders().empty());
-    log.entries.clear();
+    log.names.clear();
 
     EXPECT_TRUE(job.SetImagePose(ids[0], QStringLiteral("HEAD"))); // it has it already
     EXPECT_TRUE(job.SetImagePose(ids[2], QStringLiteral("Head"))); // a miscellaneous text
-    EXPECT_TRUE(log.entries.isEmpty());
+    EXPECT_TRUE(log.names.isEmpty());
     EXPECT_EQ(job.m_matchTable.GetRow(row1).poses, QStringLiteral("Head\t"));
 
     job.DeleteImagePoses(ids[1]);
     EXPECT_TRUE(job.GetImagePoses(ids[1]).empty());
-    EXPECT_EQ(log.entries, QStringList({QStringLiteral("MatchChangedEvent(%1)").arg(row2.Text())}));
+    EXPECT_EQ(log.names, QStringList({QStringLiteral("MatchChangedEvent(%1)").arg(row2.Text())}));
 
     // An image without a row has no poses to take.
     job.m_matchTable.Erase(row2);

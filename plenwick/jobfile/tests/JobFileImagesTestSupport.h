@@ -13,6 +13,7 @@
 #include "shared/foundation/MyException.h"
 #include "shared/imaging/ImageAdjustments.h"
 #include "shared/imaging/ImageDefaults.h"
+#include "shared/testsupport/EventRecorder.h"
 #include "shared/testsupport/TestBitmaps.h"
 
 #include <QRegularExpression>
@@ -29,43 +30,37 @@ inline void PrintTo(const QString& text, std::ostream* out)
 
 namespace imagestest
 {
-/// Records the events the document delivers as texts: the class name, then for image events
-/// "(id,number)", for match events "(key)", for folder links "(first,second)".
-class EventLog : public EventSink
+/// An event as the image tests write it: the class name, then for image events "(id,number)",
+/// for match events "(key)", for folder links "(first,second)".
+inline QString DescribeImageEvent(const Event& event)
+{
+    QString name = testsupport::EventName(event);
+    if (const auto* image = dynamic_cast<const ImageEvent*>(&event))
+        name += QStringLiteral("(%1,%2)").arg(image->id.Text()).arg(image->number);
+    else if (const auto* match = dynamic_cast<const MatchEvent*>(&event))
+        name += QStringLiteral("(%1)").arg(match->key.Text());
+    else if (const auto* folder = dynamic_cast<const ImageFolderEvent*>(&event))
+        name += QStringLiteral("(%1,%2)").arg(folder->image.Text(), folder->folder.Text());
+    else if (const auto* own = dynamic_cast<const ImageForFolderEvent*>(&event))
+        name += QStringLiteral("(%1,%2)").arg(own->folder.Text(), own->image.Text());
+    return name;
+}
+
+/// Records every event the document delivers as DescribeImageEvent writes it.
+class EventLog : public testsupport::EventRecorder
 {
 public:
-    QStringList entries;
-
-    int OnEvent(EventSource*, const Event* event) override
-    {
-        QString name = QString::fromLatin1(typeid(*event).name());
-        name.remove(QRegularExpression(QStringLiteral("^[0-9]+")));
-        if (const auto* image = dynamic_cast<const ImageEvent*>(event))
-            name += QStringLiteral("(%1,%2)").arg(image->id.Text()).arg(image->number);
-        else if (const auto* match = dynamic_cast<const MatchEvent*>(event))
-            name += QStringLiteral("(%1)").arg(match->key.Text());
-        else if (const auto* folder = dynamic_cast<const ImageFolderEvent*>(event))
-            name += QStringLiteral("(%1,%2)").arg(folder->image.Text(), folder->folder.Text());
-        else if (const auto* own = dynamic_cast<const ImageForFolderEvent*>(event))
-            name += QStringLiteral("(%1,%2)").arg(own->folder.Text(), own->image.Text());
-        entries << name;
-        return 0;
-    }
-    /// The entries of image and folder-image events only (the match rows have their own tests).
-    QStringList Images() const
+    EventLog() { describe = DescribeImageEvent; }
+    /// The records of image and folder-image events only (the match rows have their own tests);
+    /// the log starts again empty.
+    QStringList Take()
     {
         QStringList images;
-        for (const QString& entry : entries)
+        for (const QString& entry : testsupport::EventRecorder::Take())
         {
             if (entry.startsWith(QStringLiteral("Image")))
                 images << entry;
         }
-        return images;
-    }
-    QStringList Take()
-    {
-        QStringList images = Images();
-        entries.clear();
         return images;
     }
 };
@@ -196,7 +191,7 @@ protected:
     {
         ASSERT_TRUE(job.NewFile(Path(name), CTheDocumentZQB::kNewSequentialNumbering, {}, false));
         job.indexed = indexed;
-        log.entries.clear();
+        log.names.clear();
     }
 
     /// Adds `count` individual pictures named "p1.jpg" ... at the end; returns their ids.
@@ -208,7 +203,7 @@ protected:
             const QString name = QStringLiteral("p%1.jpg").arg(job.GetImageCount(IndividualImageType) + 1);
             ids << job.AddImage(IndividualImageType, -1, Picture(name), 0, ImageAdjustments());
         }
-        log.entries.clear();
+        log.names.clear();
         return ids;
     }
 

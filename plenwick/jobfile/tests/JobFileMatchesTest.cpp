@@ -276,7 +276,7 @@ TEST_P(MatchCaseTest, RowsAndEvents)
     f.SetRows(c.rows);
     c.action(f.doc);
     EXPECT_EQ(f.Rows(), c.expectedRows);
-    EXPECT_EQ(f.log.events, c.expectedEvents);
+    EXPECT_EQ(f.log.names, c.expectedEvents);
 }
 
 INSTANTIATE_TEST_SUITE_P(Matches, MatchCaseTest, ::testing::ValuesIn(Cases()),
@@ -377,7 +377,7 @@ TEST(JobFileMatches, RefusedCallsChangeNothing)
     EXPECT_EQ(codeOf([&] { f.doc.IsMatchLocked(missing); }), E_INVALIDARG);
     EXPECT_EQ(codeOf([&] { f.doc.MatchImageNumberToSubject(0, ObjectID("b")); }), E_INVALIDARG);
     EXPECT_EQ(f.Rows(), before);
-    EXPECT_TRUE(f.log.events.isEmpty());
+    EXPECT_TRUE(f.log.names.isEmpty());
     EXPECT_FALSE(f.doc.IsModified());
 }
 
@@ -404,8 +404,8 @@ TEST(JobFileMatches, UnmatchAllUnmatchesEveryRowInOrder)
     f.SetRows({"1 S:a P", "0 -", "2 M:x"});
     f.doc.UnmatchAll();
     EXPECT_EQ(f.Rows(), QStringList({"r0 1 -", "r1 0 -", "r2 2 -"}));
-    EXPECT_EQ(f.log.events, QStringList({"UnmatchingWith r0", "Changed r0", "UnmatchingWith r1", "Changed r1",
-                                         "UnmatchingWith r2", "Changed r2"}));
+    EXPECT_EQ(f.log.names, QStringList({"UnmatchingWith r0", "Changed r0", "UnmatchingWith r1", "Changed r1",
+                                        "UnmatchingWith r2", "Changed r2"}));
 }
 
 TEST(JobFileMatches, TableBuiltFromTheImagesHasOneUnmatchedRowPerImageInNumberOrder)

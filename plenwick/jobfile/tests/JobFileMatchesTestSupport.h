@@ -6,6 +6,7 @@
 #include "plenwick/document/TheDocument.h"
 #include "plenwick/jobfile/DocumentZQB.h"
 #include "shared/foundation/EventSink.h"
+#include "shared/testsupport/EventRecorder.h"
 
 #include <QMap>
 #include <QStringList>
@@ -13,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <optional>
 #include <typeinfo>
 
 /// A back end whose individual images are given by the test: number to image id. Group images
@@ -145,59 +147,49 @@ inline QString DescribeMatchRow(const MatchRow& row, KeyNames& names)
     return text;
 }
 
-/// The match events the document delivers, as "Changed r1", "Added new1 before r2",
-/// "ImageAdded 3", "Moving" ...
-class MatchEventLog : public EventSink
+/// A match event as the match tests write it: "Changed r1", "Added new1 before r2",
+/// "ImageAdded 3", "Moving" ...; other events are left out.
+inline std::optional<QString> DescribeMatchEvent(const Event& event, KeyNames& names)
 {
-public:
-    explicit MatchEventLog(KeyNames& names) : m_names(names) {}
-    QStringList events;
-
-    int OnEvent(EventSource*, const Event* event) override
-    {
-        const std::type_info& type = typeid(*event);
-        if (const auto* added = dynamic_cast<const MatchAddedEvent*>(event))
-            events << QStringLiteral("Added %1 before %2")
-                          .arg(m_names.Name(added->key), m_names.Name(added->before));
-        else if (const auto* row = dynamic_cast<const MatchEvent*>(event))
-            events << RowEventName(type) + QLatin1Char(' ') + m_names.Name(row->key);
-        else if (const auto* image = dynamic_cast<const MatchImageAddedEvent*>(event))
-            events << QStringLiteral("ImageAdded %1").arg(image->number);
-        else if (type == typeid(MatchMovingEvent))
-            events << QStringLiteral("Moving");
-        else if (type == typeid(MatchMovedEvent))
-            events << QStringLiteral("Moved");
-        else if (type == typeid(MatchMultipleBeginEvent))
-            events << QStringLiteral("MultipleBegin");
-        else if (type == typeid(MatchMultipleEndEvent))
-            events << QStringLiteral("MultipleEnd");
-        else if (type == typeid(MatchTableLockEvent))
-            events << QStringLiteral("TableLock");
-        return 0;
-    }
-
-private:
-    static QString RowEventName(const std::type_info& type)
+    const std::type_info& type = typeid(event);
+    if (const auto* added = dynamic_cast<const MatchAddedEvent*>(&event))
+        return QStringLiteral("Added %1 before %2").arg(names.Name(added->key), names.Name(added->before));
+    if (const auto* row = dynamic_cast<const MatchEvent*>(&event))
     {
         if (type == typeid(MatchChangedEvent))
-            return QStringLiteral("Changed");
+            return QStringLiteral("Changed ") + names.Name(row->key);
         if (type == typeid(MatchRemovedEvent))
-            return QStringLiteral("Removed");
+            return QStringLiteral("Removed ") + names.Name(row->key);
         if (type == typeid(MatchedWithEvent))
-            return QStringLiteral("MatchedWith");
+            return QStringLiteral("MatchedWith ") + names.Name(row->key);
         if (type == typeid(UnmatchingWithEvent))
-            return QStringLiteral("UnmatchingWith");
-        return QStringLiteral("MatchEvent");
+            return QStringLiteral("UnmatchingWith ") + names.Name(row->key);
+        return QStringLiteral("MatchEvent ") + names.Name(row->key);
     }
-
-    KeyNames& m_names;
-};
+    if (const auto* image = dynamic_cast<const MatchImageAddedEvent*>(&event))
+        return QStringLiteral("ImageAdded %1").arg(image->number);
+    if (type == typeid(MatchMovingEvent))
+        return QStringLiteral("Moving");
+    if (type == typeid(MatchMovedEvent))
+        return QStringLiteral("Moved");
+    if (type == typeid(MatchMultipleBeginEvent))
+        return QStringLiteral("MultipleBegin");
+    if (type == typeid(MatchMultipleEndEvent))
+        return QStringLiteral("MultipleEnd");
+    if (type == typeid(MatchTableLockEvent))
+        return QStringLiteral("TableLock");
+    return std::nullopt;
+}
 
 /// A back end with an owner that reports its events, and a table set up from row texts.
 class MatchesFixture
 {
 public:
-    MatchesFixture() : owner(BackEndNone), log(names), doc(&owner) { owner.Connect(&log); }
+    MatchesFixture() : owner(BackEndNone), doc(&owner)
+    {
+        log.describe = [this](const Event& event) { return DescribeMatchEvent(event, names); };
+        owner.Connect(&log);
+    }
     ~MatchesFixture() { owner.Disconnect(&log); }
     MatchesFixture(const MatchesFixture&) = delete;
     MatchesFixture& operator=(const MatchesFixture&) = delete;
@@ -221,6 +213,6 @@ public:
 
     KeyNames names;
     CTheDocument owner;
-    MatchEventLog log;
+    testsupport::EventRecorder log;
     MatchesDocument doc;
 };

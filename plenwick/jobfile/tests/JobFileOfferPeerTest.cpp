@@ -11,8 +11,6 @@
 #include "shared/foundation/Bytes_IStream.h"
 #include "shared/testsupport/TestBitmaps.h"
 
-#include <QProcess>
-
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -70,6 +68,7 @@ QByteArray WrittenProfile(CTheDocumentZQB& doc, int type)
 
 TEST(JobFileOfferPeerTest, BackgroundsOfferAndColourProfilesSurviveSaveReopenAndCompaction)
 {
+    SKIP_WITHOUT_OLEFILE();
     jvxImage::RegisterEngineClasses();
     QTemporaryDir dir;
     ScriptedUi ui;

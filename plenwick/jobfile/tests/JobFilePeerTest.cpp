@@ -22,6 +22,7 @@ QString Hex(const ArchiveMemory& ar)
 
 TEST(JobFilePeerTest, OlefileReadsTheJobsStreamsByteForByte)
 {
+    SKIP_WITHOUT_OLEFILE();
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("golden.zqb"));
     CTheDocumentZQB doc(nullptr);

@@ -46,12 +46,12 @@ protected:
     QStringList Events()
     {
         QStringList events;
-        for (const QString& entry : log.entries)
+        for (const QString& entry : log.names)
             if (entry.contains(QStringLiteral("Properties")) ||
                 entry.contains(QStringLiteral("PrimaryImage")) ||
                 entry.startsWith(QStringLiteral("ImageChanged")))
                 events << entry.section(QLatin1Char('('), 0, 0);
-        log.entries.clear();
+        log.names.clear();
         return events;
     }
     ScriptedSheet sheet;
@@ -77,7 +77,7 @@ TEST_F(JobFilePropertiesTest, SwitchingToSequentialNumberingRenumbersTheImages)
     for (const int n : {3, 5, 9})
         ids << job.PutIndexedImage(IndividualImageType, n, Picture(QStringLiteral("i.jpg")), 0, {});
     ASSERT_EQ(NumbersOf(job, ids), QList<int>({3, 5, 9}));
-    log.entries.clear();
+    log.names.clear();
 
     sheet.edit = [](JobFileProperties& v) { v.indexed = false; };
     ASSERT_TRUE(job.EditProperties(nullptr));
@@ -146,7 +146,7 @@ TEST_F(JobFilePropertiesTest, OkTakesBackTheValuesAndCancelChangesNothing)
         TestJob job(&owner);
         NewJob(job, "values.zqb");
         job.SetDirty(false);
-        log.entries.clear();
+        log.names.clear();
         sheet.ok = c.ok;
         sheet.edit = c.edit;
         EXPECT_EQ(job.EditProperties(nullptr), c.ok);

@@ -1,15 +1,16 @@
-// Helpers of the job-file tests: scripted user-interface answers, a temporary folder, and raw
-// access to the streams of a compound file.
+// Helpers of the job-file tests: scripted user-interface answers, a temporary folder, raw
+// access to the streams of a compound file, and the independent reader of compound files.
 #pragma once
 
 #include "platform/storage/StorageApi.h"
+#include "platform/testsupport/PythonScript.h"
 #include "shared/foundation/Event.h"
 #include "shared/foundation/EventSink.h"
 #include "shared/foundation/UiServices.h"
+#include "shared/testsupport/EventRecorder.h"
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -72,20 +73,6 @@ private:
     UiServices* m_previous = nullptr;
 };
 
-/// Records the type names of the events the document delivers.
-class EventLog : public EventSink
-{
-public:
-    QStringList names;
-    int OnEvent(EventSource*, const Event* event) override
-    {
-        QString name = QString::fromLatin1(typeid(*event).name());
-        name.remove(QRegularExpression(QStringLiteral("^[0-9]+")));
-        names << name;
-        return 0;
-    }
-};
-
 inline std::u16string Ole(const QString& text)
 {
     return text.toStdU16String();
@@ -143,6 +130,18 @@ inline QByteArray FileBytes(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+/// Runs an olefile script on the compound file at `path` (the script's first argument): the lines
+/// it prints, without the empty ones, in `lines`. A script that does not end with status 0
+/// fails the test; the tests skip with SKIP_WITHOUT_OLEFILE() where the reader is missing.
+inline void RunOlefileScript(const char* script, const QString& path, QStringList& lines)
+{
+    const testsupport::ScriptRun run =
+        testsupport::RunPythonScript(script, {path.toLocal8Bit().toStdString()}, 30);
+    ASSERT_EQ(run.exitStatus, 0) << run.failure << run.err;
+    lines =
+        QString::fromLatin1(QByteArray::fromStdString(run.out)).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
 /// What the independent reader python3-olefile sees in the compound file at `path`: a line
 /// "name hex" for every stream and "name/" for every storage, names joined with "/", in the
 /// reader's order. A reader that does not run fails the test.
@@ -158,10 +157,7 @@ for entry in ole.listdir(streams=True, storages=True):
     else:
         print(name + '/')
 )";
-    QProcess python;
-    python.start(QStringLiteral("/usr/bin/python3"),
-                 {QStringLiteral("-c"), QString::fromLatin1(script), path});
-    EXPECT_TRUE(python.waitForFinished(30000));
-    EXPECT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
-    return QString::fromLatin1(python.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QStringList lines;
+    RunOlefileScript(script, path, lines);
+    return lines;
 }

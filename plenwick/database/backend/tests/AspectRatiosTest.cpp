@@ -86,7 +86,7 @@ protected:
     int32_t season = 0;
     int32_t jobId = 0;
     CTheDocument owner{0};
-    EventNames events;
+    testsupport::EventRecorder events;
     std::unique_ptr<TestDocumentSQL> document;
 };
 

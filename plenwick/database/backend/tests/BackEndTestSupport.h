@@ -8,6 +8,7 @@
 
 #include "shared/foundation/Event.h"
 #include "shared/foundation/EventSink.h"
+#include "shared/testsupport/EventRecorder.h"
 
 #include <QRegularExpression>
 
@@ -150,18 +151,4 @@ public:
         return answer;
     }
     std::deque<int> answers;
-};
-
-/// Records the class names of the events delivered to it, in order.
-class EventNames : public EventSink
-{
-public:
-    int OnEvent(EventSource*, const Event* event) override
-    {
-        QString name = QString::fromLatin1(typeid(*event).name());
-        name.remove(QRegularExpression(QStringLiteral("^[0-9]+")));
-        names << name;
-        return 0;
-    }
-    QStringList names;
 };

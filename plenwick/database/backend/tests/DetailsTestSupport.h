@@ -48,7 +48,7 @@ protected:
     std::shared_ptr<sql::MySql> connection;
     std::shared_ptr<CountingServer> counting;
     std::unique_ptr<CTheDocument> owner;
-    EventNames events;
+    testsupport::EventRecorder events;
     std::unique_ptr<CTheDocumentSQL> document;
     int32_t jobId = 0;
 };

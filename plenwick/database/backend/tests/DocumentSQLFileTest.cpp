@@ -67,7 +67,7 @@ protected:
     std::shared_ptr<sql::MySql> connection;
     std::shared_ptr<CountingServer> counting;
     CTheDocument owner{0};
-    EventNames events;
+    testsupport::EventRecorder events;
     std::unique_ptr<TestDocumentSQL> document;
     ScriptedMessages messages;
 };
@@ -336,7 +336,7 @@ TEST_F(DocumentSQLFileTest, TheFacadeOpensADatabaseJobThroughTheRegisteredBackEn
                                   { return std::make_shared<TestDocumentSQL>(counting, facade); });
     {
         CTheDocument facade(0);
-        EventNames seen;
+        testsupport::EventRecorder seen;
         facade.Connect(&seen);
         EXPECT_TRUE(
             facade.OpenFile(QStringLiteral("SQL:Facade:%1").arg(jobId), CTheDocumentSQL::OpenNoAuxiliary));

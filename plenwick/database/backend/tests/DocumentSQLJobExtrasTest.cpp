@@ -72,7 +72,7 @@ protected:
 
     std::shared_ptr<sql::MySql> connection;
     CTheDocument owner{0};
-    EventNames events;
+    testsupport::EventRecorder events;
     std::unique_ptr<DefaultsDocument> document;
     ScriptedMessages messages;
 };

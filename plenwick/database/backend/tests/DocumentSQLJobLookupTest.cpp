@@ -77,22 +77,17 @@ private:
     SqlJobUi* m_previous = nullptr;
 };
 
-// The selection events with their ids and modes, the other events by name.
-class SelectionLog : public EventNames
+// The selection events with their ids and modes, the other events but freezes by name.
+std::optional<QString> DescribeSelection(const Event& event)
 {
-public:
-    int OnEvent(EventSource* source, const Event* event) override
-    {
-        if (const auto* image = dynamic_cast<const ImageSelectEvent*>(event))
-            names << QStringLiteral("ImageSelectEvent %1 %2").arg(image->id.Text()).arg(image->mode);
-        else if (const auto* subject = dynamic_cast<const ItemSelectEvent*>(event))
-            names << QStringLiteral("ItemSelectEvent %1 %2").arg(subject->id.Text()).arg(subject->mode);
-        else if (!dynamic_cast<const FileFreezeEvent*>(event) &&
-                 !dynamic_cast<const FileUnfreezeEvent*>(event))
-            EventNames::OnEvent(source, event);
-        return 0;
-    }
-};
+    if (const auto* image = dynamic_cast<const ImageSelectEvent*>(&event))
+        return QStringLiteral("ImageSelectEvent %1 %2").arg(image->id.Text()).arg(image->mode);
+    if (const auto* subject = dynamic_cast<const ItemSelectEvent*>(&event))
+        return QStringLiteral("ItemSelectEvent %1 %2").arg(subject->id.Text()).arg(subject->mode);
+    if (dynamic_cast<const FileFreezeEvent*>(&event) || dynamic_cast<const FileUnfreezeEvent*>(&event))
+        return std::nullopt;
+    return testsupport::EventName(event);
+}
 
 class DocumentSQLJobLookupTest : public BackEndDatabaseTest
 {
@@ -104,6 +99,7 @@ protected:
             return;
         connection = Connect();
         connection->Execute("DELETE FROM Paths");
+        log.describe = DescribeSelection;
         owner.Connect(&log);
         document = std::make_unique<LookupDocument>(connection, &owner);
         jobA = InsertTestJob(*connection, QStringLiteral("Job A"));
@@ -137,7 +133,7 @@ protected:
 
     std::shared_ptr<sql::MySql> connection;
     CTheDocument owner{0};
-    SelectionLog log;
+    testsupport::EventRecorder log;
     std::unique_ptr<LookupDocument> document;
     ScriptedJobUi ui;
     RecordedMessages messages;

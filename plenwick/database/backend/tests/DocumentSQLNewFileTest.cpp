@@ -60,7 +60,7 @@ protected:
 
     std::shared_ptr<sql::MySql> connection;
     CTheDocument owner{0};
-    EventNames events;
+    testsupport::EventRecorder events;
     std::unique_ptr<NewJobDocument> document;
     ScriptedMessages messages;
 };

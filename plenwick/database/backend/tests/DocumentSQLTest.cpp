@@ -95,29 +95,18 @@ TEST_F(DocumentSQLTest, OperationsNotWrittenYetSayWhichOne)
     }
 }
 
-class TemplateFolderSink : public EventSink
-{
-public:
-    int OnEvent(EventSource*, const Event* event) override
-    {
-        if (const auto* change = dynamic_cast<const TemplateFolderEvent*>(event))
-            folders << change->folder;
-        return 0;
-    }
-    QStringList folders;
-};
-
 TEST_F(DocumentSQLTest, TemplateFolderChangeIsAnnouncedOnce)
 {
     CTheDocument owner(0);
-    TemplateFolderSink sink;
+    testsupport::EventRecorder sink;
+    sink.describe = testsupport::EventsOf<TemplateFolderEvent>([](const TemplateFolderEvent& change)
+                                                               { return change.folder; });
     owner.Connect(&sink);
     TestDocumentSQL document(counting, &owner);
     document.SetTemplateFolder(QStringLiteral("/srv/templates"));
     document.SetTemplateFolder(QStringLiteral("/srv/templates"));
     document.SetTemplateFolder(QStringLiteral("/srv/Templates"));
-    EXPECT_EQ(sink.folders,
-              QStringList({QStringLiteral("/srv/templates"), QStringLiteral("/srv/Templates")}));
+    EXPECT_EQ(sink.names, QStringList({QStringLiteral("/srv/templates"), QStringLiteral("/srv/Templates")}));
     EXPECT_EQ(*document.GetTemplateFolderPath(), QStringLiteral("/srv/Templates"));
 
     TestDocumentSQL alone(counting, nullptr); // no owner: stored silently

@@ -7,19 +7,6 @@
 
 namespace
 {
-// Records the family and folder of each family-folder event.
-class FamilyFolderSink : public EventSink
-{
-public:
-    int OnEvent(EventSource*, const Event* event) override
-    {
-        if (const auto* link = dynamic_cast<const FamilyFolderEvent*>(event))
-            links << link->family.Text() + QLatin1Char('/') + link->folder.Text();
-        return 0;
-    }
-    QStringList links;
-};
-
 Variant TextValue(const char* text)
 {
     return Variant(QString::fromUtf8(text).toStdU16String());
@@ -34,6 +21,10 @@ protected:
         if (IsSkipped())
             return;
         OpenJob();
+        // The family and folder of each family-folder event.
+        links.describe = testsupport::EventsOf<FamilyFolderEvent>(
+            [](const FamilyFolderEvent& link)
+            { return link.family.Text() + QLatin1Char('/') + link.folder.Text(); });
         owner->Connect(&links);
     }
     void TearDown() override
@@ -44,7 +35,7 @@ protected:
     }
     QByteArray Id(const ObjectID& id) const { return id.Text().toUtf8(); }
 
-    FamilyFolderSink links;
+    testsupport::EventRecorder links;
 };
 
 TEST_F(FamiliesTest, FamilySetsAndMovesBetweenThem)
@@ -323,10 +314,10 @@ TEST_F(FamiliesTest, HomeFolderAndFolderLinks)
     };
     for (const auto& c : cases)
     {
-        links.links.clear();
+        links.names.clear();
         c.change();
         EXPECT_EQ(TakeEvents(), c.events) << c.what;
-        EXPECT_EQ(links.links, c.links) << c.what;
+        EXPECT_EQ(links.names, c.links) << c.what;
     }
     auto reopened = Reopened();
     for (CTheDocumentSQL* backEnd : {document.get(), reopened.get()})

@@ -10,20 +10,6 @@
 
 namespace
 {
-// Records the payload of the move events.
-class MoveSink : public EventSink
-{
-public:
-    int OnEvent(EventSource*, const Event* event) override
-    {
-        if (const auto* move = dynamic_cast<const ObjectMoveEvent*>(event))
-            moves << move->id.Text() + QLatin1Char(':') + move->oldParent.Text() + QLatin1Char('>') +
-                         move->newParent.Text();
-        return 0;
-    }
-    QStringList moves;
-};
-
 class FoldersTest : public DetailsDatabaseTest
 {
 protected:
@@ -36,6 +22,13 @@ protected:
         AddColumn("FolderDetails", QStringLiteral("Teacher's name"));
         teacher = InsertField("NULL,NULL,NULL,NULL", 2, 1, QStringLiteral("Teacher's name"));
         room = InsertField("NULL,NULL,NULL," + Job(), 2, 2, QStringLiteral("Room"), DetailFieldInteger);
+        // The payload of the move events.
+        moves.describe = testsupport::EventsOf<ObjectMoveEvent>(
+            [](const ObjectMoveEvent& move)
+            {
+                return move.id.Text() + QLatin1Char(':') + move.oldParent.Text() + QLatin1Char('>') +
+                       move.newParent.Text();
+            });
         owner->Connect(&moves);
     }
     void TearDown() override
@@ -64,7 +57,7 @@ protected:
         return QString::fromUtf8(client.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     }
 
-    MoveSink moves;
+    testsupport::EventRecorder moves;
     QString teacher;
     QString room;
 };
@@ -157,7 +150,7 @@ TEST_F(FoldersTest, ChangesStoreFirstThenAnnounce)
             EXPECT_EQ(StatementsExecuted(), executed) << c.what;
         }
     }
-    EXPECT_EQ(moves.moves, QStringList{klass.Text() + ":" + school.Text() + ">"});
+    EXPECT_EQ(moves.names, QStringList{klass.Text() + ":" + school.Text() + ">"});
     EXPECT_EQ(document->GetRootFolders(), (ObjectIDList{school, klass}));
     EXPECT_TRUE(document->GetChildFolders(school).isEmpty());
 

@@ -199,7 +199,7 @@ protected:
     std::shared_ptr<sql::MySql> connection;
     int32_t jobId = 0;
     CTheDocument owner{0};
-    EventNames events;
+    testsupport::EventRecorder events;
     std::unique_ptr<TestDocumentSQL> document;
     QTemporaryDir folder;
     QString auxiliaryPath;

@@ -144,7 +144,7 @@ protected:
     std::shared_ptr<sql::MySql> connection;
     std::shared_ptr<RecordingServer> recording;
     std::unique_ptr<CTheDocument> owner;
-    EventNames events;
+    testsupport::EventRecorder events;
     std::unique_ptr<ImagesBackEnd> document;
     std::unique_ptr<StillTimer> timer;
     int32_t jobId = 0;

@@ -27,19 +27,14 @@ private:
 };
 
 // Records the selections fired, as "subject <id>" and "image <id>".
-class Selections : public EventSink
+std::optional<QString> DescribeSelection(const Event& event)
 {
-public:
-    int OnEvent(EventSource*, const Event* event) override
-    {
-        if (const auto* item = dynamic_cast<const ItemSelectEvent*>(event))
-            seen << QStringLiteral("subject ") + item->id.Text();
-        if (const auto* image = dynamic_cast<const ImageSelectEvent*>(event))
-            seen << QStringLiteral("image ") + image->id.Text();
-        return 0;
-    }
-    QStringList seen;
-};
+    if (const auto* item = dynamic_cast<const ItemSelectEvent*>(&event))
+        return QStringLiteral("subject ") + item->id.Text();
+    if (const auto* image = dynamic_cast<const ImageSelectEvent*>(&event))
+        return QStringLiteral("image ") + image->id.Text();
+    return std::nullopt;
+}
 
 class KeyBarcodeTest : public BackEndDatabaseTest
 {
@@ -51,6 +46,7 @@ protected:
             return;
         connection = Connect();
         CTheDocumentSQL::SetProgramEventSource(&program);
+        selections.describe = DescribeSelection;
         owner.Connect(&selections);
         document = std::make_unique<TestDocumentSQL>(connection, &owner);
     }
@@ -79,7 +75,7 @@ protected:
     RecordedMessages messages;
     std::shared_ptr<sql::MySql> connection;
     CTheDocument owner{0};
-    Selections selections;
+    testsupport::EventRecorder selections;
     std::unique_ptr<TestDocumentSQL> document;
 };
 
@@ -112,19 +108,19 @@ TEST_F(KeyBarcodeTest, ASubjectKeyComesBeforeAnImageKeyInAnyJob)
     };
     for (const Case& c : cases)
     {
-        selections.seen.clear();
+        selections.names.clear();
         EXPECT_EQ(Scan(c.key), c.handled) << c.key.toStdString();
         EXPECT_EQ(document->GetJobId(), c.job) << c.key.toStdString();
-        EXPECT_EQ(selections.seen, c.selected) << c.key.toStdString();
+        EXPECT_EQ(selections.names, c.selected) << c.key.toStdString();
     }
     EXPECT_EQ(ui.titles, QStringList({QStringLiteral("Second"), QStringLiteral("First")}));
 
     // Without a connection nothing is looked up.
     ui.connected = false;
-    selections.seen.clear();
+    selections.names.clear();
     EXPECT_FALSE(Scan(QStringLiteral("SHARED")));
     EXPECT_EQ(document->GetJobId(), first);
-    EXPECT_TRUE(selections.seen.isEmpty());
+    EXPECT_TRUE(selections.names.isEmpty());
 }
 
 TEST_F(KeyBarcodeTest, AGoneBackEndNoLongerListens)
@@ -133,7 +129,7 @@ TEST_F(KeyBarcodeTest, AGoneBackEndNoLongerListens)
     Insert("INSERT INTO Subjects (JobID,SubjectKey) VALUES (" + QByteArray::number(job) + ",'GONE1')");
     document.reset();
     EXPECT_FALSE(Scan(QStringLiteral("GONE1")));
-    EXPECT_TRUE(selections.seen.isEmpty());
+    EXPECT_TRUE(selections.names.isEmpty());
 }
 
 } // namespace

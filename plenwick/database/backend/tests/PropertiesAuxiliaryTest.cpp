@@ -95,7 +95,7 @@ protected:
     ScriptedMessages messages;
     std::shared_ptr<sql::MySql> connection;
     CTheDocument owner{0};
-    EventNames events;
+    testsupport::EventRecorder events;
     std::unique_ptr<TestDocumentSQL> document;
     int32_t jobId = 0;
 };

@@ -39,7 +39,7 @@ protected:
     std::shared_ptr<sql::MySql> connection;
     std::shared_ptr<CountingServer> counting;
     std::unique_ptr<CTheDocument> owner;
-    EventNames events;
+    testsupport::EventRecorder events;
     std::unique_ptr<TestDocumentSQL> document;
     int32_t jobId = 0;
 };
