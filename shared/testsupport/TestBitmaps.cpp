@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 
 namespace testsupport
@@ -178,5 +179,66 @@ QByteArray StreamForm(jvxImage::IBitmap* bitmap, LONG extra)
     EXPECT_EQ(bitmap->SetStreamOptions(extra, 0), S_OK);
     EXPECT_EQ(bitmap->SaveToStream(stream.Get(), 0), S_OK);
     return stream->Bytes();
+}
+
+LONG WidthOf(jvxImage::IBitmap* bitmap)
+{
+    LONG width = 0;
+    if (!bitmap || FAILED(bitmap->GetWidth(&width)))
+        return -1;
+    return width;
+}
+
+std::pair<LONG, LONG> SizeOf(jvxImage::IBitmap* bitmap)
+{
+    LONG w = 0, h = 0;
+    if (bitmap)
+    {
+        bitmap->GetWidth(&w);
+        bitmap->GetHeight(&h);
+    }
+    return {w, h};
+}
+
+bool HasMask(jvxImage::IBitmap* bitmap)
+{
+    if (!bitmap)
+        return false;
+    BOOL mask = FALSE;
+    EXPECT_EQ(bitmap->GetHasMask(&mask), S_OK);
+    return mask != FALSE;
+}
+
+namespace
+{
+bool SameRows(jvxImage::IBitmap* a, jvxImage::IBitmap* b, bool withMask)
+{
+    jvxImage::BitmapData da, db;
+    if (!a || !b || FAILED(a->GetData(&da)) || FAILED(b->GetData(&db)))
+        return false;
+    if (da.width != db.width || da.height != db.height || da.depth != db.depth)
+        return false;
+    const size_t row = static_cast<size_t>(da.width) * static_cast<size_t>(da.depth / 8);
+    for (LONG y = 0; y < da.height; ++y)
+    {
+        if (std::memcmp(da.pixels + y * da.stride, db.pixels + y * db.stride, row) != 0)
+            return false;
+    }
+    if (!withMask)
+        return true;
+    if (!da.mask != !db.mask)
+        return false;
+    return !da.mask || std::memcmp(da.mask, db.mask, PixelCount(da.width, da.height)) == 0;
+}
+} // namespace
+
+bool SamePixels(jvxImage::IBitmap* a, jvxImage::IBitmap* b)
+{
+    return SameRows(a, b, false);
+}
+
+bool SamePixelsAndMask(jvxImage::IBitmap* a, jvxImage::IBitmap* b)
+{
+    return SameRows(a, b, true);
 }
 } // namespace testsupport

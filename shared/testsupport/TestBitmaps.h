@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <utility>
 
 namespace testsupport
 {
@@ -50,4 +51,28 @@ ComPtr<jvxImage::IGraphic> MakeGraphic(const QString& path, uint8_t shade);
 
 /// The engine's stream form of `bitmap` with the given extra-data option.
 QByteArray StreamForm(jvxImage::IBitmap* bitmap, LONG extra);
+
+/// The bitmap's width; -1 for none.
+LONG WidthOf(jvxImage::IBitmap* bitmap);
+inline LONG WidthOf(const ComPtr<jvxImage::IBitmap>& bitmap)
+{
+    return WidthOf(bitmap.Get());
+}
+
+/// The bitmap's width and height; {0, 0} for none.
+std::pair<LONG, LONG> SizeOf(jvxImage::IBitmap* bitmap);
+inline std::pair<LONG, LONG> SizeOf(const ComPtr<jvxImage::IBitmap>& bitmap)
+{
+    return SizeOf(bitmap.Get());
+}
+
+/// Whether the bitmap has a mask plane; false for none.
+bool HasMask(jvxImage::IBitmap* bitmap);
+
+/// Equal size, depth and pixels, row by row (the padding of the rows is not compared); false
+/// when either is missing.
+bool SamePixels(jvxImage::IBitmap* a, jvxImage::IBitmap* b);
+
+/// SamePixels, and the same mask plane or none on both.
+bool SamePixelsAndMask(jvxImage::IBitmap* a, jvxImage::IBitmap* b);
 } // namespace testsupport

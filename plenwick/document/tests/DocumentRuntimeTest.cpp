@@ -12,14 +12,7 @@
 namespace
 {
 using testsupport::MakeBitmap;
-
-std::pair<LONG, LONG> SizeOf(const BitmapPtr& bitmap)
-{
-    LONG w = 0, h = 0;
-    bitmap->GetWidth(&w);
-    bitmap->GetHeight(&h);
-    return {w, h};
-}
+using testsupport::SizeOf;
 
 TEST(ParseHeightText, FeetAndInchesOrALeadingNumber)
 {

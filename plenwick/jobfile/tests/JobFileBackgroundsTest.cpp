@@ -20,14 +20,7 @@
 namespace
 {
 using testsupport::MakeBitmap;
-
-std::pair<LONG, LONG> SizeOf(const BitmapPtr& bitmap)
-{
-    LONG w = 0, h = 0;
-    bitmap->GetWidth(&w);
-    bitmap->GetHeight(&h);
-    return {w, h};
-}
+using testsupport::SizeOf;
 
 // A back end that shows its image-background links.
 class Document : public CTheDocumentZQB

@@ -7,15 +7,6 @@ using namespace imagestest;
 
 namespace
 {
-// Prints each bitmap stream below "@Images-Individual" with its first eight bytes.
-const char* kDumpScript = R"(
-import sys, olefile
-ole = olefile.OleFileIO(sys.argv[1])
-for entry in ole.listdir(streams=True, storages=False):
-    if entry[0] == '@Images-Individual' and entry[-1].startswith('@Bitmap-'):
-        print('/'.join(entry), ole.openstream(entry).read()[:8].hex())
-)";
-
 class JobFileBitmapsPeerTest : public ImagesTest
 {
 };
@@ -35,8 +26,17 @@ TEST_F(JobFileBitmapsPeerTest, OlefileReadsTheFramedBitmapStreams)
         ASSERT_TRUE(job.Save());
         ASSERT_TRUE(job.Close());
     }
+    // Each bitmap stream below "@Images-Individual" with its first eight bytes.
+    QStringList listing;
+    ASSERT_NO_FATAL_FAILURE(listing = OlefileListing(path));
     QStringList lines;
-    ASSERT_NO_FATAL_FAILURE(RunOlefileScript(kDumpScript, path, lines));
+    for (const QString& line : listing)
+    {
+        const QString name = line.section(QLatin1Char(' '), 0, 0);
+        if (name.section(QLatin1Char('/'), 0, 0) == QStringLiteral("@Images-Individual") &&
+            name.section(QLatin1Char('/'), -1).startsWith(QStringLiteral("@Bitmap-")))
+            lines << name + QLatin1Char(' ') + line.section(QLatin1Char(' '), 1).left(16);
+    }
     lines.sort();
     const QString header = QStringLiteral(" 3c6a76783e000001");
     const auto element = [](const ObjectID& id, const char* stream)

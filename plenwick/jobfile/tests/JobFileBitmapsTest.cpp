@@ -19,7 +19,9 @@
 
 namespace
 {
+using testsupport::HasMask;
 using testsupport::MakeChannelBitmap;
+using testsupport::SamePixels;
 
 QSize SizeOf(jvxImage::IBitmap* bitmap)
 {
@@ -27,32 +29,6 @@ QSize SizeOf(jvxImage::IBitmap* bitmap)
     EXPECT_EQ(bitmap->GetWidth(&w), S_OK);
     EXPECT_EQ(bitmap->GetHeight(&h), S_OK);
     return QSize(w, h);
-}
-
-// Equal size, depth and pixels, row by row (the padding of the rows is not compared).
-bool SamePixels(jvxImage::IBitmap* a, jvxImage::IBitmap* b)
-{
-    if (!a || !b)
-        return false;
-    jvxImage::BitmapData da, db;
-    if (FAILED(a->GetData(&da)) || FAILED(b->GetData(&db)))
-        return false;
-    if (da.width != db.width || da.height != db.height || da.depth != db.depth)
-        return false;
-    const size_t row = static_cast<size_t>(da.width) * static_cast<size_t>(da.depth / 8);
-    for (LONG y = 0; y < da.height; ++y)
-    {
-        if (std::memcmp(da.pixels + y * da.stride, db.pixels + y * db.stride, row) != 0)
-            return false;
-    }
-    return true;
-}
-
-bool HasMask(jvxImage::IBitmap* bitmap)
-{
-    BOOL mask = FALSE;
-    EXPECT_EQ(bitmap->GetHasMask(&mask), S_OK);
-    return mask != FALSE;
 }
 
 HRESULT ErrorOf(const std::function<void()>& action)

@@ -4,22 +4,6 @@
 // to the list.
 #include "plenwick/jobfile/tests/JobFileDetailsTestSupport.h"
 
-namespace
-{
-const char* kDumpScript = R"(
-import sys, olefile
-ole = olefile.OleFileIO(sys.argv[1])
-for entry in ole.listdir(streams=True, storages=True):
-    if entry[0] != '@Details':
-        continue
-    name = '/'.join(entry)
-    if ole.get_type(entry) == olefile.STGTY_STREAM:
-        print(name, ole.openstream(entry).read().hex())
-    else:
-        print(name + '/')
-)";
-} // namespace
-
 TEST_F(DetailsJobTest, OlefileReadsTheDetailsStorageOfTheLayout)
 {
     SKIP_WITHOUT_OLEFILE();
@@ -38,8 +22,10 @@ TEST_F(DetailsJobTest, OlefileReadsTheDetailsStorageOfTheLayout)
     ASSERT_TRUE(doc->Save());
     ASSERT_TRUE(doc->Close());
 
+    // The elements below the storage, streams with their bytes.
     QStringList lines;
-    ASSERT_NO_FATAL_FAILURE(RunOlefileScript(kDumpScript, path, lines));
+    ASSERT_NO_FATAL_FAILURE(lines = OlefileListing(path));
+    lines = lines.filter(QRegularExpression(QStringLiteral("^@Details[/ ]")));
 
     std::map<QString, QByteArray> streams;
     QStringList elements;

@@ -8,21 +8,6 @@
 
 namespace
 {
-// Element path -> hex of the stream ("" for a storage), as olefile reads the file.
-std::map<QString, QString> ReadWithOlefile(const QString& path)
-{
-    std::map<QString, QString> elements;
-    for (const QString& line : OlefileListing(path))
-    {
-        const int space = line.indexOf(QLatin1Char(' '));
-        if (space < 0)
-            elements[line] = QString();
-        else
-            elements[line.left(space)] = line.mid(space + 1);
-    }
-    return elements;
-}
-
 QString Hex(const QByteArray& bytes)
 {
     return QString::fromLatin1(bytes.toHex());
@@ -74,7 +59,7 @@ TEST_F(JobFileGraphicsPeerTest, OlefileReadsEveryGraphicAndMaskStreamAfterCompac
         ASSERT_TRUE(job.CloseAndCompact());
     }
 
-    const std::map<QString, QString> elements = ReadWithOlefile(path);
+    const std::map<QString, QString> elements = OlefileElements(path);
     std::map<QString, QString> ours;
     for (const auto& [name, bytes] : elements)
         if (name.startsWith(QStringLiteral("@Graphics")) || name.startsWith(QStringLiteral("@Masks")))

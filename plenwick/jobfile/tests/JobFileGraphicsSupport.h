@@ -13,6 +13,8 @@
 
 #include <map>
 
+using testsupport::WidthOf;
+
 /// A job file whose individual images are a map of image id to graphic-field values; the
 /// rest is the real back end.
 class GraphicsJob : public CTheDocumentZQB
@@ -71,15 +73,6 @@ inline QStringList ElementNames(IStorage* parent, const QString& name)
     }
     names.sort();
     return names;
-}
-
-/// The width of a bitmap; -1 for null.
-inline LONG WidthOf(jvxImage::IBitmap* bitmap)
-{
-    LONG width = -1;
-    if (bitmap)
-        bitmap->GetWidth(&width);
-    return width;
 }
 
 /// Test fixture: a temporary folder that holds the job files and the temporary files, the

@@ -6,20 +6,6 @@ using namespace imagestest;
 
 namespace
 {
-// Prints the storages and streams below the two images storages, streams with their bytes.
-const char* kDumpScript = R"(
-import sys, olefile
-ole = olefile.OleFileIO(sys.argv[1])
-for entry in ole.listdir(streams=True, storages=True):
-    if not entry[0].startswith('@Images-'):
-        continue
-    name = '/'.join(entry)
-    if ole.get_type(entry) == olefile.STGTY_STREAM:
-        print(name, ole.openstream(entry).read().hex())
-    else:
-        print(name + '/')
-)";
-
 class JobFileImagesPeerTest : public ImagesTest
 {
 };
@@ -38,8 +24,10 @@ TEST_F(JobFileImagesPeerTest, OlefileFindsTheListsAndTheBitmapStorages)
         ASSERT_TRUE(job.Save());
         ASSERT_TRUE(job.Close());
     }
+    // The elements below the storage, streams with their bytes.
     QStringList lines;
-    ASSERT_NO_FATAL_FAILURE(RunOlefileScript(kDumpScript, path, lines));
+    ASSERT_NO_FATAL_FAILURE(lines = OlefileListing(path));
+    lines = lines.filter(QRegularExpression(QStringLiteral("^@Images-")));
 
     const auto list = [&lines](const QString& storage)
     {

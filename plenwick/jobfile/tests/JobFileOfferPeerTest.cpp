@@ -35,21 +35,6 @@ QString Hex(const std::function<void(Archive&)>& write)
     return QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(ar.Data()), ar.Size()).toHex());
 }
 
-// Every element of the file as the reader lists it: name to hex bytes ("" for storages).
-std::map<QString, QString> ListElements(const QString& path)
-{
-    std::map<QString, QString> elements;
-    for (const QString& line : OlefileListing(path))
-    {
-        const int blank = line.indexOf(QLatin1Char(' '));
-        if (blank < 0)
-            elements[line] = QString();
-        else
-            elements[line.left(blank)] = line.mid(blank + 1);
-    }
-    return elements;
-}
-
 QByteArray ProfileBytes(int size)
 {
     QByteArray bytes(size, '\0');
@@ -125,7 +110,7 @@ TEST(JobFileOfferPeerTest, BackgroundsOfferAndColourProfilesSurviveSaveReopenAnd
     EXPECT_TRUE(QDir(tmp).entryList(QDir::Files).isEmpty());
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("peer.zqb")});
 
-    const std::map<QString, QString> elements = ListElements(path);
+    const std::map<QString, QString> elements = OlefileElements(path);
     const auto at = [&](const QString& name) -> QString
     {
         const auto it = elements.find(name);

@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <map>
 #include <typeinfo>
 #include <vector>
 
@@ -160,4 +161,20 @@ for entry in ole.listdir(streams=True, storages=True):
     QStringList lines;
     RunOlefileScript(script, path, lines);
     return lines;
+}
+
+/// OlefileListing as a map from each element's name to its bytes in hex ("" for a storage, whose
+/// name ends with "/").
+inline std::map<QString, QString> OlefileElements(const QString& path)
+{
+    std::map<QString, QString> elements;
+    for (const QString& line : OlefileListing(path))
+    {
+        const int blank = line.indexOf(QLatin1Char(' '));
+        if (blank < 0)
+            elements[line] = QString();
+        else
+            elements[line.left(blank)] = line.mid(blank + 1);
+    }
+    return elements;
 }

@@ -21,13 +21,7 @@
 namespace
 {
 using testsupport::MakeBitmap;
-
-LONG WidthOf(const CEditImage::BitmapPtr& bitmap)
-{
-    LONG w = 0;
-    bitmap->GetWidth(&w);
-    return w;
-}
+using testsupport::WidthOf;
 
 bool WriteFile(const QString& path, const QByteArray& bytes)
 {

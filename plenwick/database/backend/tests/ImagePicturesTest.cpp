@@ -27,36 +27,10 @@
 
 namespace
 {
+using testsupport::HasMask;
 using testsupport::MakeGradientBitmap;
-
-int WidthOf(jvxImage::IBitmap* bitmap)
-{
-    LONG width = 0;
-    if (!bitmap || FAILED(bitmap->GetWidth(&width)))
-        return -1;
-    return width;
-}
-
-bool HasMask(jvxImage::IBitmap* bitmap)
-{
-    BOOL mask = FALSE;
-    return bitmap && SUCCEEDED(bitmap->GetHasMask(&mask)) && mask;
-}
-
-// Equal size, depth, pixels and mask.
-bool SamePixels(jvxImage::IBitmap* a, jvxImage::IBitmap* b)
-{
-    jvxImage::BitmapData da, db;
-    if (!a || !b || FAILED(a->GetData(&da)) || FAILED(b->GetData(&db)))
-        return false;
-    if (da.width != db.width || da.height != db.height || da.depth != db.depth || !da.mask != !db.mask)
-        return false;
-    const size_t row = static_cast<size_t>(da.width) * static_cast<size_t>(da.depth / 8);
-    for (LONG y = 0; y < da.height; ++y)
-        if (std::memcmp(da.pixels + y * da.stride, db.pixels + y * db.stride, row) != 0)
-            return false;
-    return !da.mask || std::memcmp(da.mask, db.mask, static_cast<size_t>(da.width) * da.height) == 0;
-}
+using testsupport::SamePixelsAndMask;
+using testsupport::WidthOf;
 
 HRESULT CodeOf(const std::function<void()>& action)
 {
@@ -486,9 +460,9 @@ TEST_F(ImagePicturesTest, EveryImageOfAJobFileInsertedReadsBackTheSameFromBothBa
         TestDocumentSQL fresh(Connect(), nullptr); // nothing from the first back end's caches
         fresh.SetJob(jobId, QStringLiteral("Pictures"));
         BitmapPtr fromDatabase = fresh.LoadImageBitmap(inserted[i]);
-        EXPECT_TRUE(SamePixels(fromFile.Get(), fromDatabase.Get()));
-        EXPECT_TRUE(SamePixels(file.GetCorrectedImageBitmap(sources[i]).Get(),
-                               fresh.GetCorrectedImageBitmap(inserted[i]).Get()));
+        EXPECT_TRUE(SamePixelsAndMask(fromFile.Get(), fromDatabase.Get()));
+        EXPECT_TRUE(SamePixelsAndMask(file.GetCorrectedImageBitmap(sources[i]).Get(),
+                                      fresh.GetCorrectedImageBitmap(inserted[i]).Get()));
         EXPECT_EQ(fresh.GetImageFilename(inserted[i]), QStringLiteral("source%1.png").arg(i));
     }
     // Each took the number of its record, before the job's own image; the index stays in order.

@@ -20,17 +20,7 @@
 
 using testsupport::MakeBitmap;
 using testsupport::MakeGreyBitmap;
-
-inline std::pair<LONG, LONG> SizeOf(jvxImage::IBitmap* bitmap)
-{
-    LONG w = 0, h = 0;
-    if (bitmap)
-    {
-        bitmap->GetWidth(&w);
-        bitmap->GetHeight(&h);
-    }
-    return {w, h};
-}
+using testsupport::SizeOf;
 
 /// The rows of a bitmap without their padding, top-down, as the engine holds them.
 inline QByteArray RowBytes(jvxImage::IBitmap* bitmap)

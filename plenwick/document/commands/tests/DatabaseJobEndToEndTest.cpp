@@ -31,6 +31,7 @@ namespace
 {
 namespace Id = JobCommandId;
 using testsupport::MakeBitmap;
+using testsupport::SizeOf;
 
 /// The back end's windows: the chooser answers with the prepared choice.
 class ChooserUi : public SqlJobUi
@@ -99,17 +100,6 @@ private:
     TestServer m_server;
     QString m_database;
 };
-
-std::pair<LONG, LONG> SizeOf(jvxImage::IBitmap* bitmap)
-{
-    LONG w = 0, h = 0;
-    if (bitmap)
-    {
-        bitmap->GetWidth(&w);
-        bitmap->GetHeight(&h);
-    }
-    return {w, h};
-}
 
 struct WrittenSubject
 {
