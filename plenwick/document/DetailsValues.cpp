@@ -6,6 +6,8 @@
 #include "plenwick/document/DocumentErrorsInternal.h"
 #include "plenwick/document/InternalError.h"
 
+#include <utility>
+
 namespace
 {
 const VARIANT& SharedEmptyVariant()
@@ -88,6 +90,7 @@ void DetailsValues::Read(Archive& ar)
 {
     doc_archive::ReadKnownSchema(ar, "DetailsValues", 150);
     RemoveAll();
+    auto& values = m_block->values; // a fresh block of our own
     const int32_t count = doc_archive::ReadInt32(ar);
     for (int32_t i = 0; i < count; ++i)
     {
@@ -95,7 +98,12 @@ void DetailsValues::Read(Archive& ar)
         ObjectID::Read(ar, key);
         Variant value;
         doc_archive::ReadVariant(ar, value);
-        SetValue(key.Text(), value);
+        // A stored record holds its keys in map order, so each one goes at the end; a record
+        // out of order (or naming a key twice) is taken as SetValue takes it.
+        if (values.empty() || ObjectIDLess()(values.rbegin()->first, key.Text()))
+            values.emplace_hint(values.end(), key.Text(), std::move(value));
+        else
+            SetValue(key.Text(), value);
     }
 }
 

@@ -3,9 +3,9 @@
 
 #include "plenwick/document/DocumentArchive.h"
 
-void ItemsList::Add(const SubjectRecord& record)
+void ItemsList::Add(SubjectRecord record)
 {
-    const auto item = AddRecord(record, 150);
+    const auto item = AddRecord(std::move(record), 150);
     if (item->marked)
         m_marked.insert(item->id);
 }
@@ -113,7 +113,7 @@ void ItemsList::Read(Archive& ar)
     {
         SubjectRecord record;
         ReadItem(ar, record);
-        Add(record);
+        Add(std::move(record));
     }
 }
 

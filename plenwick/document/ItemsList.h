@@ -19,7 +19,7 @@ public:
     /// has none), a non-empty key unless an equal key (ignoring case) is indexed already, a
     /// non-empty label and the marked flag. A record whose id is already in the list throws
     /// E_INVALIDARG and nothing changes.
-    void Add(const SubjectRecord& record);
+    void Add(SubjectRecord record);
     /// Removes the record from every index and from the list. When its key was the indexed one,
     /// the next subject in list order with an equal key takes its place, so no other subject
     /// drops out of the key index. Unknown id: E_INVALIDARG.

@@ -12,6 +12,7 @@
 
 #include <list>
 #include <map>
+#include <utility>
 
 /// `T` has `id`, `gid` and `key` members, and `label` when `kLabels` is true. Errors are
 /// CMyException naming `source` with the line the caller gives. A record reference stays valid
@@ -110,11 +111,11 @@ protected:
 
     /// Appends a copy and indexes it; an id already in the list throws E_INVALIDARG `line` and
     /// nothing changes (the id index is unique).
-    typename Records::iterator AddRecord(const T& record, int line)
+    typename Records::iterator AddRecord(T record, int line)
     {
         if (Contains(record.id))
             doc_errors::ThrowInvalidArg(m_source, line);
-        const auto item = m_records.insert(m_records.end(), record);
+        const auto item = m_records.insert(m_records.end(), std::move(record));
         m_byId.emplace(item->id, item);
         if (item->gid.isEmpty() && !item->id.IsEmpty())
             item->gid = GidToText(item->id);

@@ -54,23 +54,22 @@ bool ObjectIDLess::operator()(const QString& a, const QString& b) const
     return a < b;
 }
 
-bool ObjectIDLess::operator()(const ObjectID& a, const ObjectID& b) const
+uint64_t ObjectID::OrderKeyOf(const QString& text)
 {
-    // The same order as for the texts, from the numbers worked out when the ids were made.
-    if (a.m_number >= 0 && b.m_number >= 0)
-        return a.m_number < b.m_number;
-    if (a.m_number >= 0)
-        return true;
-    if (b.m_number >= 0)
-        return false;
-    return a.m_text < b.m_text; // by UTF-16 code units
+    if (const auto value = NumericValue(text))
+        return *value;
+    uint64_t prefix = 0;
+    const int n = text.size();
+    for (int i = 0; i < 3; ++i)
+        prefix = (prefix << 16) | (i < n ? text[i].unicode() : 0u);
+    return kTextKeys + prefix;
 }
 
 void ObjectID::Read(Archive& ar, ObjectID& id)
 {
     doc_archive::ReadKnownSchema(ar, "ObjectID", 52);
     id.m_text = doc_archive::ReadString(ar);
-    id.m_number = NumberOf(id.m_text);
+    id.m_order = OrderKeyOf(id.m_text);
 }
 
 void ObjectID::Write(Archive& ar, const ObjectID& id)

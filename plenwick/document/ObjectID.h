@@ -17,7 +17,7 @@ class ObjectID
 {
 public:
     ObjectID() = default;
-    ObjectID(const QString& text) : m_text(text), m_number(NumberOf(m_text)) {}
+    ObjectID(const QString& text) : m_text(text), m_order(OrderKeyOf(m_text)) {}
     ObjectID(const char16_t* text) : ObjectID(QString::fromUtf16(text)) {}
     ObjectID(const char* text) : ObjectID(QString::fromUtf8(text)) {}
 
@@ -39,21 +39,30 @@ public:
 
 private:
     friend struct ObjectIDLess;
-    static int64_t NumberOf(const QString& text)
-    {
-        const auto value = NumericValue(text);
-        return value ? static_cast<int64_t>(*value) : -1;
-    }
+
+    // The order key, worked out once when the id is made: a numeric id's value (below 2^32),
+    // any other id 2^32 plus its first three UTF-16 units (missing units count as 0). Two ids
+    // with different keys compare as their keys; equal keys of texts that are not numeric
+    // leave the order to the whole texts.
+    static constexpr uint64_t kTextKeys = uint64_t(1) << 32;
+    static uint64_t OrderKeyOf(const QString& text);
 
     QString m_text;
-    int64_t m_number = -1; // the numeric value worked out once, or -1 for an id that is not numeric
+    uint64_t m_order = kTextKeys; // the empty text
 };
 
 /// The order of ids in every ordered container of the job model: numeric ids by value first,
 /// then all others by exact, case-sensitive UTF-16 text.
 struct ObjectIDLess
 {
-    bool operator()(const ObjectID& a, const ObjectID& b) const;
+    bool operator()(const ObjectID& a, const ObjectID& b) const
+    {
+        if (a.m_order != b.m_order)
+            return a.m_order < b.m_order;
+        // Equal numbers are equivalent; texts that share their first units go by the whole text.
+        return a.m_order >= ObjectID::kTextKeys && a.m_text.constData() != b.m_text.constData() &&
+               a.m_text < b.m_text;
+    }
     bool operator()(const QString& a, const QString& b) const;
 };
 

@@ -39,6 +39,42 @@ void ReadPairHeader(Archive& ar, const char* source, int line, int32_t& count)
     count = doc_archive::ReadInt32(ar);
 }
 
+// True when `key` sorts after every key of the map: stored lists come in map order, so most
+// entries read go at the end without a search.
+template <class Map> bool AfterLast(const Map& map, const ObjectID& key)
+{
+    return map.empty() || ObjectIDLess()(map.rbegin()->first, key);
+}
+
+// Inserts at the upper bound of the key's range, as emplace does, with no search when the key
+// is not before the last one.
+template <class Map> void InsertLast(Map& map, const ObjectID& key, const ObjectID& value)
+{
+    if (!map.empty() && ObjectIDLess()(key, map.rbegin()->first))
+        map.emplace(key, value);
+    else
+        map.emplace_hint(map.end(), key, value);
+}
+
+// Every distinct key with at least one entry, in ObjectID order.
+template <class Map> ObjectIDList DistinctKeys(const Map& map)
+{
+    ObjectIDList result;
+    ObjectIDLess less;
+    qsizetype rangeStart = 0; // first entry of the run of keys equivalent in the order
+    for (const auto& entry : map)
+    {
+        if (!result.isEmpty() && result.back() == entry.first)
+            continue;
+        if (result.isEmpty() || less(result.back(), entry.first))
+            rangeStart = result.size();
+        else if (result.indexOf(entry.first, rangeStart) >= 0)
+            continue; // equivalent ids of other text may interleave in the multimap
+        result.append(entry.first);
+    }
+    return result;
+}
+
 template <class Map> void WritePairs(Archive& ar, const Map& map)
 {
     doc_archive::WriteSchema(ar, 0x0100);
@@ -57,8 +93,8 @@ void ObjectLinksManyMany::Link(const ObjectID& source, const ObjectID& target)
 {
     if (IsLinked(source, target))
         return;
-    m_forward.emplace(source, target);
-    m_reverse.emplace(target, source);
+    InsertLast(m_forward, source, target);
+    InsertLast(m_reverse, target, source);
 }
 
 bool ObjectLinksManyMany::IsLinked(const ObjectID& source, const ObjectID& target) const
@@ -98,6 +134,11 @@ ObjectIDList ObjectLinksManyMany::GetSources(const ObjectID& target) const
     return ValuesOf(m_reverse, target);
 }
 
+ObjectIDList ObjectLinksManyMany::GetTargets() const
+{
+    return DistinctKeys(m_reverse);
+}
+
 ObjectIDList ObjectLinksManyMany::GetAllSources() const
 {
     ObjectIDList result;
@@ -123,7 +164,13 @@ void ObjectLinksManyMany::Read(Archive& ar)
         ObjectID::Read(ar, source);
         ObjectID::Read(ar, target);
         // The record holds each pair once; a repeated pair in a damaged file is kept once.
-        Link(source, target);
+        if (AfterLast(m_forward, source))
+        {
+            m_forward.emplace_hint(m_forward.end(), source, target);
+            InsertLast(m_reverse, target, source);
+        }
+        else
+            Link(source, target);
     }
 }
 
@@ -149,7 +196,7 @@ void ObjectLinksOneMany::Link(const ObjectID& many, const ObjectID& one)
         Unlink(equivalent->first);
     }
     m_owners.emplace(many, one);
-    m_members.emplace(one, many);
+    InsertLast(m_members, one, many);
 }
 
 void ObjectLinksOneMany::Unlink(const ObjectID& many)
@@ -195,20 +242,7 @@ ObjectIDList ObjectLinksOneMany::GetLinkedObjects(const ObjectID& one) const
 
 ObjectIDList ObjectLinksOneMany::GetOnes() const
 {
-    ObjectIDList result;
-    ObjectIDLess less;
-    qsizetype rangeStart = 0; // first entry of the run of owners equivalent in the order
-    for (const auto& entry : m_members)
-    {
-        if (!result.isEmpty() && result.back() == entry.first)
-            continue;
-        if (result.isEmpty() || less(result.back(), entry.first))
-            rangeStart = result.size();
-        else if (result.indexOf(entry.first, rangeStart) >= 0)
-            continue; // equivalent ids of other text may interleave in the multimap
-        result.append(entry.first);
-    }
-    return result;
+    return DistinctKeys(m_members);
 }
 
 void ObjectLinksOneMany::Clear()
@@ -228,7 +262,13 @@ void ObjectLinksOneMany::Read(Archive& ar)
         ObjectID::Read(ar, many);
         ObjectID::Read(ar, one);
         // Link keeps both maps consistent when a damaged record names a member twice.
-        Link(many, one);
+        if (AfterLast(m_owners, many))
+        {
+            m_owners.emplace_hint(m_owners.end(), many, one);
+            InsertLast(m_members, one, many);
+        }
+        else
+            Link(many, one);
     }
 }
 

@@ -19,6 +19,8 @@ public:
     /// The targets of a source in link order; empty for an unknown source.
     ObjectIDList GetLinkedObjects(const ObjectID& source) const;
     ObjectIDList GetSources(const ObjectID& target) const;
+    /// Every distinct target with at least one source, in ObjectID order.
+    ObjectIDList GetTargets() const;
     /// The source of every link in ObjectID order, once per link.
     ObjectIDList GetAllSources() const;
     bool IsEmpty() const { return m_forward.empty(); }

@@ -313,13 +313,10 @@ bool CTheDocumentZQB::RepairFolderLinks()
     for (ObjectLinksManyMany* further : {&m_subjectFolderLinks, &m_familyFolderLinks})
     {
         std::vector<ObjectID> missing;
-        for (const ObjectID& source : further->GetAllSources())
+        for (const ObjectID& folder : further->GetTargets())
         {
-            for (const ObjectID& folder : further->GetLinkedObjects(source))
-            {
-                if (!exists(folder))
-                    missing.push_back(folder);
-            }
+            if (!exists(folder))
+                missing.push_back(folder);
         }
         for (const ObjectID& folder : missing)
             further->UnlinkTarget(folder);

@@ -3,11 +3,14 @@
 
 #include "TestArchiveHelpers.h"
 #include "TestErrors.h"
+#include "plenwick/document/CaseInsensitiveLess.h"
 #include "shared/foundation/MyException.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <iterator>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -314,4 +317,26 @@ TEST(ItemsListRecord, BadAndShortInputThrowsAndKeepsWhatWasRead)
     hugeCount[5] = char(0x7F);
     EXPECT_THROW(ReadBytes(hugeCount, [&](Archive& ar) { back.Read(ar); }), Archive::EndOfFile);
     EXPECT_EQ(back.GetCount(), 0);
+}
+
+// The key and label indexes order texts as QString does ignoring case, for plain ASCII texts
+// and for texts with accented letters, German sharp s or surrogates.
+TEST(ItemsList, IndexOrderIsQStringsCaseInsensitiveOrder)
+{
+    const char16_t units[] = {u'a', u'A',   u'z',   u'Z',   u'[',   u'_',
+                              u'0', 0x00E9, 0x00C9, 0x00DF, 0xD801, 0xDC00};
+    std::mt19937 random(5);
+    std::vector<QString> texts;
+    for (int i = 0; i < 300; ++i)
+    {
+        QString text;
+        const int length = static_cast<int>(random() % 5);
+        for (int k = 0; k < length; ++k)
+            text.append(QChar(units[random() % std::size(units)]));
+        texts.push_back(text);
+    }
+    for (const QString& a : texts)
+        for (const QString& b : texts)
+            ASSERT_EQ(CaseInsensitiveLess()(a, b), a.compare(b, Qt::CaseInsensitive) < 0)
+                << a.toStdString() << " / " << b.toStdString();
 }

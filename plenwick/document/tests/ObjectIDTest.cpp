@@ -11,6 +11,7 @@
 
 #include <map>
 #include <random>
+#include <vector>
 
 namespace
 {
@@ -47,7 +48,32 @@ INSTANTIATE_TEST_SUITE_P(
                       OrderCase{"10000000000", "2", false},
                       // leftovers after the digits make an id text
                       OrderCase{"12a", "13", false}, OrderCase{"-1", "4294967294", false},
-                      OrderCase{"4294967294", "-1", true}));
+                      OrderCase{"4294967294", "-1", true},
+                      // texts that share their first units, or are a start of one another
+                      OrderCase{"ABCD", "ABCE", true}, OrderCase{"ABCE", "ABCD", false},
+                      OrderCase{"ABCD", "ABCD", false}, OrderCase{"AB", "ABC", true},
+                      OrderCase{"ABC", "AB", false}, OrderCase{"ABC", "ABCA", true}));
+
+// The ids' order is the order of their texts, whatever units they start with: a zero unit,
+// units above the byte range, texts that are starts of one another.
+TEST(ObjectID, OrderOfIdsIsTheOrderOfTheirTexts)
+{
+    const char16_t units[] = {0, u'0', u'7', u'A', u'a', 0x00FF, 0x0100, 0xD800, 0xFFFF};
+    std::mt19937 random(11);
+    std::vector<QString> texts;
+    for (int i = 0; i < 400; ++i)
+    {
+        QString text;
+        const int length = static_cast<int>(random() % 6);
+        for (int k = 0; k < length; ++k)
+            text.append(QChar(units[random() % std::size(units)]));
+        texts.push_back(text);
+    }
+    for (const QString& a : texts)
+        for (const QString& b : texts)
+            ASSERT_EQ(ObjectIDLess()(ObjectID(a), ObjectID(b)), ObjectIDLess()(a, b))
+                << a.toStdString() << " / " << b.toStdString();
+}
 
 TEST(ObjectID, EquivalentNumericSpellingsShareOneMapSlot)
 {

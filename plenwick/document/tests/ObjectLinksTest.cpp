@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
 namespace
 {
 ObjectIDList Ids(std::initializer_list<const char*> texts)
@@ -178,5 +181,40 @@ TYPED_TEST(LinkRecords, BadSchemaAndShortRecordsAreRefused)
                            [&](Archive& ar) { links.Read(ar); }),
                  Archive::EndOfFile);
     EXPECT_EQ(links.GetCount(), 1u);
+}
+// Records are read fast when they come in map order; a damaged record out of order, with a
+// pair named twice or equivalent ids of other text reads as linking its pairs one by one does.
+TEST(ObjectLinksRecords, PairsOutOfOrderOrRepeatedReadAsLinkingOneByOne)
+{
+    const std::vector<std::pair<const char*, const char*>> pairs = {
+        {"a", "x"},   {"b", "x"}, {"b", "z"}, {"a", "y"}, {"b", "x"}, {"7", "q"},
+        {"007", "r"}, {"c", "x"}, {"c", "y"}, {"7", "s"}, {"d", "x"}};
+    Bytes bytes;
+    bytes.u16(0x0100).u32(static_cast<uint32_t>(pairs.size()));
+    for (const auto& [first, second] : pairs)
+        bytes.id(first).id(second);
+    const char* ids[] = {"a", "b", "c", "d", "7", "007", "x", "y", "z", "q", "r", "s"};
+
+    ObjectLinksManyMany manyRead, manyLinked;
+    ReadBytes(bytes.data, [&](Archive& ar) { manyRead.Read(ar); });
+    ObjectLinksOneMany ownersRead, ownersLinked;
+    ReadBytes(bytes.data, [&](Archive& ar) { ownersRead.Read(ar); });
+    for (const auto& [first, second] : pairs)
+    {
+        manyLinked.Link(first, second);
+        ownersLinked.Link(first, second);
+    }
+    EXPECT_EQ(manyRead.GetAllSources(), manyLinked.GetAllSources());
+    EXPECT_EQ(manyRead.GetTargets(), manyLinked.GetTargets());
+    EXPECT_EQ(manyRead.GetTargets(), Ids({"q", "r", "s", "x", "y", "z"}));
+    EXPECT_EQ(ownersRead.GetOnes(), ownersLinked.GetOnes());
+    EXPECT_EQ(ownersRead.GetCount(), ownersLinked.GetCount());
+    for (const char* id : ids)
+    {
+        EXPECT_EQ(manyRead.GetLinkedObjects(id), manyLinked.GetLinkedObjects(id)) << id;
+        EXPECT_EQ(manyRead.GetSources(id), manyLinked.GetSources(id)) << id;
+        EXPECT_EQ(ownersRead.GetOne(id), ownersLinked.GetOne(id)) << id;
+        EXPECT_EQ(ownersRead.GetLinkedObjects(id), ownersLinked.GetLinkedObjects(id)) << id;
+    }
 }
 } // namespace
