@@ -113,10 +113,12 @@ protected:
     /// nothing changes (the id index is unique).
     typename Records::iterator AddRecord(T record, int line)
     {
-        if (Contains(record.id))
+        // One search of the id index: the slot is taken first and refused if it is held.
+        const auto slot = m_byId.lower_bound(record.id);
+        if (slot != m_byId.end() && !ObjectIDLess()(record.id, slot->first))
             doc_errors::ThrowInvalidArg(m_source, line);
         const auto item = m_records.insert(m_records.end(), std::move(record));
-        m_byId.emplace(item->id, item);
+        m_byId.emplace_hint(slot, item->id, item);
         if (item->gid.isEmpty() && !item->id.IsEmpty())
             item->gid = GidToText(item->id);
         if (!item->gid.isEmpty())

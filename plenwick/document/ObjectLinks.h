@@ -23,6 +23,13 @@ public:
     ObjectIDList GetTargets() const;
     /// The source of every link in ObjectID order, once per link.
     ObjectIDList GetAllSources() const;
+    /// Calls `visit(source, target)` for every link in ObjectID order of the sources; the
+    /// links must not change meanwhile.
+    template <class Visit> void ForEachLink(Visit&& visit) const
+    {
+        for (const auto& [source, target] : m_forward)
+            visit(source, target);
+    }
     bool IsEmpty() const { return m_forward.empty(); }
     size_t GetCount() const { return m_forward.size(); }
     void Clear();
@@ -52,6 +59,13 @@ public:
     ObjectIDList GetLinkedObjects(const ObjectID& one) const;
     /// Every distinct owner with at least one member, in ObjectID order.
     ObjectIDList GetOnes() const;
+    /// Calls `visit(many, one)` for every linked object in ObjectID order; the links must not
+    /// change meanwhile.
+    template <class Visit> void ForEachLink(Visit&& visit) const
+    {
+        for (const auto& [many, one] : m_owners)
+            visit(many, one);
+    }
     bool IsEmpty() const { return m_owners.empty(); }
     size_t GetCount() const { return m_owners.size(); }
     void Clear();

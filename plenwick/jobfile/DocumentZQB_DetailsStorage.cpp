@@ -257,16 +257,17 @@ bool CTheDocumentZQB::RepairFolderLinks()
     const auto exists = [this](const ObjectID& folder) { return FolderExists(folder); };
     // Parent links of ids that are no folders go; folders without a parent, or whose parent
     // is no folder, become root folders.
-    for (const ObjectID& parent : m_folderParentLinks.GetOnes())
-    {
-        for (const ObjectID& folder : m_folderParentLinks.GetLinkedObjects(parent))
+    ObjectIDList strays;
+    m_folderParentLinks.ForEachLink(
+        [&](const ObjectID& folder, const ObjectID&)
         {
             if (!exists(folder))
-            {
-                m_folderParentLinks.Unlink(folder);
-                repaired = true;
-            }
-        }
+                strays.append(folder);
+        });
+    for (const ObjectID& folder : strays)
+    {
+        m_folderParentLinks.Unlink(folder);
+        repaired = true;
     }
     for (const ObjectID& folder : m_folders.GetIds())
     {
@@ -367,19 +368,18 @@ bool CTheDocumentZQB::RepairSubjectLinks()
     bool repaired = false;
     const auto exists = [this](const ObjectID& subject) { return m_subjects.Contains(subject); };
     ObjectIDList missing;
-    for (const ObjectID& subject : m_subjectFolderLinks.GetAllSources())
-    {
-        if (!exists(subject) && (missing.isEmpty() || missing.last() != subject))
-            missing.append(subject);
-    }
-    for (const ObjectID& folder : m_subjectHomeLinks.GetOnes())
-    {
-        for (const ObjectID& subject : m_subjectHomeLinks.GetLinkedObjects(folder))
+    m_subjectFolderLinks.ForEachLink(
+        [&](const ObjectID& subject, const ObjectID&)
+        {
+            if (!exists(subject) && (missing.isEmpty() || missing.last() != subject))
+                missing.append(subject);
+        });
+    m_subjectHomeLinks.ForEachLink(
+        [&](const ObjectID& subject, const ObjectID&)
         {
             if (!exists(subject))
                 missing.append(subject);
-        }
-    }
+        });
     for (const ObjectID& subject : m_subjectRelationships.GetSubjects())
     {
         if (!exists(subject))
@@ -403,49 +403,42 @@ bool CTheDocumentZQB::RepairFamilyLinks(bool familiesRead)
     bool repaired = false;
     if (familiesRead)
     {
-        for (const ObjectID& family : m_families.GetIds())
-        {
-            for (const ObjectID& subject : m_familyMemberLinks.GetSources(family))
+        ObjectIDList strays;
+        m_familyMemberLinks.ForEachLink(
+            [&](const ObjectID& subject, const ObjectID& family)
             {
-                if (!m_subjects.Contains(subject))
-                {
-                    m_familyMemberLinks.UnlinkSource(subject);
-                    repaired = true;
-                }
-            }
+                if (!m_subjects.Contains(subject) && m_families.Contains(family))
+                    strays.append(subject);
+            });
+        for (const ObjectID& subject : strays)
+        {
+            m_familyMemberLinks.UnlinkSource(subject);
+            repaired = true;
         }
     }
     const auto exists = [this](const ObjectID& family) { return m_families.Contains(family); };
     ObjectIDList missing;
-    for (const ObjectID& family : m_familyFolderLinks.GetAllSources())
+    m_familyFolderLinks.ForEachLink(
+        [&](const ObjectID& family, const ObjectID&)
+        {
+            if (!exists(family) && (missing.isEmpty() || missing.last() != family))
+                missing.append(family);
+        });
+    for (const ObjectLinksOneMany* owners : {&m_familyHomeLinks, &m_familySetLinks})
     {
-        if (!exists(family) && (missing.isEmpty() || missing.last() != family))
-            missing.append(family);
+        owners->ForEachLink(
+            [&](const ObjectID& family, const ObjectID&)
+            {
+                if (!exists(family))
+                    missing.append(family);
+            });
     }
-    for (const ObjectID& folder : m_familyHomeLinks.GetOnes())
-    {
-        for (const ObjectID& family : m_familyHomeLinks.GetLinkedObjects(folder))
+    m_familyMemberLinks.ForEachLink(
+        [&](const ObjectID&, const ObjectID& family)
         {
             if (!exists(family))
                 missing.append(family);
-        }
-    }
-    for (const ObjectID& set : m_familySetLinks.GetOnes())
-    {
-        for (const ObjectID& family : m_familySetLinks.GetLinkedObjects(set))
-        {
-            if (!exists(family))
-                missing.append(family);
-        }
-    }
-    for (const ObjectID& subject : m_familyMemberLinks.GetAllSources())
-    {
-        for (const ObjectID& family : m_familyMemberLinks.GetLinkedObjects(subject))
-        {
-            if (!exists(family))
-                missing.append(family);
-        }
-    }
+        });
     for (const ObjectID& family : missing)
     {
         m_familyFolderLinks.UnlinkSource(family);
