@@ -1,7 +1,9 @@
 // The Sys* string functions over one heap block per BSTR: [byte length][text][NUL].
 #include "platform/com/Bstr.h"
 
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 
 namespace
@@ -13,16 +15,16 @@ uint32_t* Header(BSTR text)
     return reinterpret_cast<uint32_t*>(reinterpret_cast<char*>(text) - kPrefix);
 }
 
-// Allocates the block for `bytes` bytes of text: the prefix, the text, and a NUL code unit
+// The size of the block for `bytes` bytes of text: the prefix, the text, and a NUL code unit
 // (plus one more byte so that an odd byte length still ends in a whole NUL code unit).
-BSTR AllocateBlock(const void* data, UINT bytes)
+size_t BlockSize(UINT bytes)
 {
-    if (bytes > kMaxBstrByteLength)
-        return nullptr;
-    size_t total = kPrefix + size_t(bytes) + sizeof(OLECHAR) + 1;
-    auto* block = static_cast<char*>(std::malloc(total));
-    if (!block)
-        return nullptr;
+    return kPrefix + size_t(bytes) + sizeof(OLECHAR) + 1;
+}
+
+// Fills a block of BlockSize(bytes): the prefix, the text (zeroed without `data`), the NUL.
+BSTR FillBlock(char* block, const void* data, UINT bytes)
+{
     uint32_t length = bytes;
     std::memcpy(block, &length, kPrefix);
     char* text = block + kPrefix;
@@ -32,6 +34,24 @@ BSTR AllocateBlock(const void* data, UINT bytes)
         std::memset(text, 0, bytes);
     std::memset(text + bytes, 0, sizeof(OLECHAR) + 1);
     return reinterpret_cast<BSTR>(text);
+}
+
+BSTR AllocateBlock(const void* data, UINT bytes)
+{
+    if (bytes > kMaxBstrByteLength)
+        return nullptr;
+    auto* block = static_cast<char*>(std::malloc(BlockSize(bytes)));
+    if (!block)
+        return nullptr;
+    return FillBlock(block, data, bytes);
+}
+
+// Whether `text` points into the block of the BSTR `old`.
+bool PointsInto(const OLECHAR* text, BSTR old)
+{
+    const auto at = reinterpret_cast<uintptr_t>(text);
+    const auto begin = reinterpret_cast<uintptr_t>(Header(old));
+    return at >= begin && at < begin + BlockSize(SysStringByteLen(old));
 }
 
 size_t TextLength(const OLECHAR* text)
@@ -98,6 +118,19 @@ INT SysReAllocStringLen(BSTR* target, const OLECHAR* text, UINT length)
 {
     if (!target)
         return FALSE;
+    if (*target && !(text && PointsInto(text, *target)))
+    {
+        // The old block is resized, in place where the heap allows; it stays as it was when
+        // that fails.
+        if (length > kMaxBstrByteLength / sizeof(OLECHAR))
+            return FALSE;
+        const auto bytes = UINT(length * sizeof(OLECHAR));
+        auto* block = static_cast<char*>(std::realloc(Header(*target), BlockSize(bytes)));
+        if (!block)
+            return FALSE;
+        *target = FillBlock(block, text, bytes);
+        return TRUE;
+    }
     // The new block is made before the old one is freed, so `text` may point into it.
     BSTR fresh = SysAllocStringLen(text, length);
     if (!fresh)

@@ -3,6 +3,7 @@
 
 #include "shared/foundation/TextFunctions.h"
 
+#include "platform/com/Bstr.h"
 #include "platform/win/ErrorText.h"
 #include "platform/win/HResult.h"
 
@@ -21,6 +22,90 @@ const char* FileNameOf(const char* path)
         if (*p == '\\' || *p == '/')
             name = p + 1;
     return name;
+}
+
+bool IsSevenBit(const char16_t* units, int count)
+{
+    char16_t any = 0;
+    for (int i = 0; i < count; ++i)
+        any |= units[i];
+    return any < 0x80;
+}
+
+bool IsSevenBit(const BYTE* bytes, int count)
+{
+    BYTE any = 0;
+    for (int i = 0; i < count; ++i)
+        any |= bytes[i];
+    return any < 0x80;
+}
+
+// The bytes of the length prefix of `n`.
+int PrefixSize(uint32_t n)
+{
+    return n < 255 ? 1 : n < 0xFFFE ? 3 : 7;
+}
+
+// Writes the length prefix of `n` at `out`; returns its size.
+int EncodeLength(uint32_t n, BYTE* out)
+{
+    if (n < 255)
+    {
+        out[0] = static_cast<BYTE>(n);
+        return 1;
+    }
+    out[0] = 0xFF;
+    if (n < 0xFFFE)
+    {
+        const auto word = static_cast<WORD>(n);
+        std::memcpy(out + 1, &word, 2);
+        return 3;
+    }
+    const WORD escape = 0xFFFF;
+    std::memcpy(out + 1, &escape, 2);
+    std::memcpy(out + 3, &n, 4);
+    return 7;
+}
+
+// Seven-bit code units, one byte each.
+void Narrow(const char16_t* units, int count, BYTE* out)
+{
+    for (int i = 0; i < count; ++i)
+        out[i] = static_cast<BYTE>(units[i]);
+}
+
+// `text` made `length` (positive) code units long for overwriting: in its own storage when no
+// other string shares it and it is large enough, else in a new block, so that a copy held
+// elsewhere keeps its text.
+char16_t* Reserve(QString& text, int length)
+{
+    if (!text.isDetached() || length > text.capacity())
+        text = QString(length, Qt::Uninitialized);
+    else if (text.size() != length)
+        text.resize(length);
+    return reinterpret_cast<char16_t*>(text.data());
+}
+
+// 8-bit text read as Windows-1252; seven-bit text, the same in every code page, is widened in
+// place.
+void DecodeNarrow(const BYTE* bytes, int count, QString& text)
+{
+    if (count == 0)
+    {
+        if (text.isDetached())
+            text.resize(0);
+        else
+            text = QString(0, Qt::Uninitialized);
+        return;
+    }
+    if (!IsSevenBit(bytes, count))
+    {
+        text = FromAnsi(QByteArray::fromRawData(reinterpret_cast<const char*>(bytes), count));
+        return;
+    }
+    char16_t* out = Reserve(text, count);
+    for (int i = 0; i < count; ++i)
+        out[i] = bytes[i];
 }
 } // namespace
 
@@ -80,7 +165,10 @@ Archive::BadSchema::BadSchema(const char* file, int line)
 
 Archive::BadValue::BadValue(const char* file, int line) : BadSchema(file, line) {}
 
-Archive::~Archive() = default;
+Archive::~Archive()
+{
+    SysFreeString(m_keptText);
+}
 
 int Archive::Truncate()
 {
@@ -101,7 +189,7 @@ int Archive::Remaining()
     return end > position ? end - position : 0;
 }
 
-void Archive::ReadExactly(void* destination, int count)
+void Archive::ReadThroughMedium(void* destination, int count)
 {
     if (Read(destination, count) != count)
         throw EndOfFile();
@@ -109,6 +197,8 @@ void Archive::ReadExactly(void* destination, int count)
 
 void Archive::RequireRemaining(uint64_t bytes, const char* file, int line)
 {
+    if (bytes <= static_cast<uint64_t>(WindowBytes()))
+        return; // in the window, so in the medium
     if (bytes > static_cast<uint64_t>(Remaining()))
         throw EndOfFile(file, line);
 }
@@ -122,6 +212,11 @@ WORD Archive::ReadSchema()
 
 void Archive::WriteStringLength(uint32_t n)
 {
+    if (PrefixSize(n) <= WindowRoom())
+    {
+        m_writeNext += EncodeLength(n, m_writeNext);
+        return;
+    }
     if (n < 255)
     {
         WriteValue(static_cast<BYTE>(n));
@@ -164,43 +259,64 @@ void Archive::WriteString(const QString& text)
         return;
     }
     const int length = text.size();
-    const char16_t* units = reinterpret_cast<const char16_t*>(text.utf16());
-    bool sevenBit = true;
-    for (int i = 0; i < length && sevenBit; ++i)
-        sevenBit = units[i] < 0x80;
-    if (sevenBit)
+    const char16_t* units = reinterpret_cast<const char16_t*>(text.constData());
+    const int prefix = PrefixSize(static_cast<uint32_t>(length));
+    if (length <= WindowRoom() - prefix)
+    {
+        // Narrowed straight into the window behind the room for the prefix, which follows once
+        // the text proved seven-bit; other text overwrites it in the UTF-16 form.
+        BYTE* body = m_writeNext + prefix;
+        char16_t any = 0;
+        for (int i = 0; i < length; ++i)
+        {
+            any |= units[i];
+            body[i] = static_cast<BYTE>(units[i]);
+        }
+        if (any < 0x80)
+        {
+            EncodeLength(static_cast<uint32_t>(length), m_writeNext);
+            m_writeNext += prefix + length;
+            return;
+        }
+    }
+    else if (IsSevenBit(units, length))
     {
         WriteStringLength(static_cast<uint32_t>(length));
-        // One byte a character, narrowed through a small buffer so short texts allocate nothing.
-        char bytes[512];
+        // One byte a character, narrowed through a small buffer.
+        BYTE bytes[512];
         for (int at = 0; at < length;)
         {
             const int count = length - at < int(sizeof bytes) ? length - at : int(sizeof bytes);
-            for (int i = 0; i < count; ++i)
-                bytes[i] = static_cast<char>(units[at + i]);
+            Narrow(units + at, count, bytes);
             Write(bytes, count);
             at += count;
         }
         return;
     }
     const BYTE marker[3] = {0xFF, 0xFE, 0xFF};
-    Write(marker, 3);
+    WriteBytes(marker, 3);
     WriteStringLength(static_cast<uint32_t>(length));
     static_assert(sizeof(char16_t) == 2);
-    Write(units, length * 2); // the machine is little-endian, as the format is
+    WriteBytes(units, length * 2); // the machine is little-endian, as the format is
 }
 
-bool Archive::ReadStringBody(int64_t length, QString& wide, QByteArray& narrow)
+int64_t Archive::ReadTextLength(bool& unicode)
 {
-    const bool unicode = length == kUnicodeMarker;
+    int64_t length = ReadStringLength();
+    unicode = length == kUnicodeMarker;
     if (unicode)
     {
         length = ReadStringLength();
         if (length == kUnicodeMarker)
             throw EndOfFile(__FILE__, __LINE__);
     }
+    return length;
+}
+
+void Archive::ReadStringBody(bool unicode, int64_t length, QString& wide, QByteArray& narrow)
+{
     if (length == 0)
-        return unicode;
+        return;
     const uint64_t bytes = static_cast<uint64_t>(length) * (unicode ? 2 : 1);
     if (bytes > kUncheckedLength)
         RequireRemaining(bytes, __FILE__, __LINE__);
@@ -220,29 +336,49 @@ bool Archive::ReadStringBody(int64_t length, QString& wide, QByteArray& narrow)
     }
     if (read != count)
         throw EndOfFile(__FILE__, __LINE__);
-    return unicode;
 }
 
 void Archive::ReadString(QString& text)
 {
-    const int64_t length = ReadStringLength();
-    if (length >= 0 && static_cast<uint64_t>(length) <= kUncheckedLength)
+    if (m_readNext != m_readEnd && *m_readNext < 0xFF && *m_readNext < WindowBytes())
     {
-        // Short 8-bit text, by far the most common, goes through a buffer on the stack.
-        char bytes[kUncheckedLength];
+        // Short 8-bit text, by far the most common, with its 1-byte length in the window.
+        const int count = *m_readNext;
+        DecodeNarrow(m_readNext + 1, count, text);
+        m_readNext += 1 + count;
+        return;
+    }
+    bool unicode = false;
+    const int64_t length = ReadTextLength(unicode);
+    const uint64_t bytes = static_cast<uint64_t>(length) * (unicode ? 2 : 1);
+    if (bytes <= static_cast<uint64_t>(WindowBytes()))
+    {
+        // The whole text is in the window: decoded from there, into the target's own storage.
+        const BYTE* from = m_readNext;
+        m_readNext += bytes;
         const int count = static_cast<int>(length);
-        if (count > 0 && Read(bytes, count) != count)
+        if (!unicode)
+            DecodeNarrow(from, count, text);
+        else if (count == 0)
+            text = QString();
+        else
+            std::memcpy(Reserve(text, count), from, static_cast<size_t>(bytes));
+        return;
+    }
+    if (!unicode && bytes <= kUncheckedLength)
+    {
+        // Short 8-bit text goes through a buffer on the stack.
+        BYTE buffer[kUncheckedLength];
+        const int count = static_cast<int>(length);
+        if (count > 0 && Read(buffer, count) != count)
             throw EndOfFile(__FILE__, __LINE__);
-        bool sevenBit = true;
-        for (int i = 0; i < count && sevenBit; ++i)
-            sevenBit = static_cast<unsigned char>(bytes[i]) < 0x80;
-        // Seven-bit text is the same in every code page.
-        text = sevenBit ? QString::fromLatin1(bytes, count) : FromAnsi(QByteArray(bytes, count));
+        DecodeNarrow(buffer, count, text);
         return;
     }
     QString wide;
     QByteArray narrow;
-    if (ReadStringBody(length, wide, narrow))
+    ReadStringBody(unicode, length, wide, narrow);
+    if (unicode)
         text = std::move(wide);
     else
         text = FromAnsi(narrow);
@@ -252,14 +388,28 @@ void Archive::WriteStringA(const QByteArray& text)
 {
     WriteStringLength(static_cast<uint32_t>(text.size()));
     if (!text.isEmpty())
-        Write(text.constData(), text.size());
+        WriteBytes(text.constData(), text.size());
 }
 
 void Archive::ReadStringA(QByteArray& text)
 {
+    bool unicode = false;
+    const int64_t length = ReadTextLength(unicode);
+    if (!unicode && length > 0 && length <= WindowBytes())
+    {
+        const int count = static_cast<int>(length);
+        if (text.isDetached() && count <= text.capacity())
+            text.resize(count);
+        else
+            text = QByteArray(count, Qt::Uninitialized);
+        std::memcpy(text.data(), m_readNext, static_cast<size_t>(count));
+        m_readNext += count;
+        return;
+    }
     QString wide;
     QByteArray narrow;
-    if (ReadStringBody(ReadStringLength(), wide, narrow))
+    ReadStringBody(unicode, length, wide, narrow);
+    if (unicode)
         text = ToAnsi(wide);
     else
         text = std::move(narrow);

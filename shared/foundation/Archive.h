@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <cstring>
 #include <ios>
 #include <string>
 #include <type_traits>
@@ -20,6 +21,12 @@ struct SAFEARRAY;
 /// All values are little-endian and packed. Every failure throws Archive::Exception or one of
 /// its subclasses; lengths and counts read from the medium are checked against the bytes left
 /// before anything is allocated, so corrupt input gives EndOfFile or BadSchema, never a crash.
+///
+/// A medium may lend the encodings a window onto its memory: the bytes that follow the position
+/// (for reading) or the room there (for writing). The encodings then copy fixed-width values and
+/// strings straight from or into it, and call Read or Write only when it is used up. A medium
+/// that opens a window folds what was taken from it into its position at the start of each of
+/// its own operations, so raw Read, Write, Seek and SetSize see the position the encodings left.
 class Archive
 {
 public:
@@ -70,8 +77,10 @@ public:
     };
 
     Archive() = default;
-    Archive(const Archive&) = default;
-    Archive& operator=(const Archive&) = default;
+    /// A copy has no window (the medium that is copied gives its copy its own) and no text kept
+    /// for reuse.
+    Archive(const Archive&) noexcept {}
+    Archive& operator=(const Archive&) noexcept { return *this; }
     virtual ~Archive();
 
     /// Reads up to `count` bytes; returns how many were read (0 at the end).
@@ -103,14 +112,14 @@ public:
     {
         static_assert(std::is_trivially_copyable_v<T> &&
                       (sizeof(T) == 1 || sizeof(T) == 2 || sizeof(T) == 4 || sizeof(T) == 8));
-        ReadExactly(&value, sizeof(T));
+        ReadExactly(&value, static_cast<int>(sizeof(T)));
     }
     /// Writes a trivially copyable value of 1, 2, 4 or 8 bytes.
     template <class T> void WriteValue(const T& value)
     {
         static_assert(std::is_trivially_copyable_v<T> &&
                       (sizeof(T) == 1 || sizeof(T) == 2 || sizeof(T) == 4 || sizeof(T) == 8));
-        Write(&value, sizeof(T));
+        WriteBytes(&value, static_cast<int>(sizeof(T)));
     }
 
     /// The record's 2-byte schema word (high byte: major version).
@@ -139,7 +148,8 @@ public:
     /// VT_ARRAY and unlisted types throw BadSchema after the type word was written.
     void WriteVariant(const VARIANT& value);
     /// Clears `value`, then reads a VARIANT. An array type with VT_BYREF is read as an array
-    /// held by value. On any failure `value` is left VT_EMPTY.
+    /// held by value. On any failure `value` is left VT_EMPTY. The storage of a text that the
+    /// value held is used again for the text read.
     void ReadVariant(VARIANT& value);
     /// The array's element type, dimensions, bounds and element data (numeric types only). A
     /// dimension of 0 elements throws Exception after the bounds were written.
@@ -155,14 +165,71 @@ protected:
     static constexpr uint64_t kUncheckedLength = 1024;
 
     /// Reads exactly `count` bytes or throws EndOfFile (the bare form).
-    void ReadExactly(void* destination, int count);
+    void ReadExactly(void* destination, int count)
+    {
+        if (count > 0 && count <= m_readEnd - m_readNext)
+        {
+            std::memcpy(destination, m_readNext, static_cast<size_t>(count));
+            m_readNext += count;
+            return;
+        }
+        ReadThroughMedium(destination, count);
+    }
+    /// Writes `count` bytes (a short write is the medium's to report, as with Write).
+    void WriteBytes(const void* source, int count)
+    {
+        if (count > 0 && count <= m_writeEnd - m_writeNext)
+        {
+            std::memcpy(m_writeNext, source, static_cast<size_t>(count));
+            m_writeNext += count;
+            return;
+        }
+        Write(source, count);
+    }
     /// Throws EndOfFile(file, line) when fewer than `bytes` bytes are left in the medium.
     void RequireRemaining(uint64_t bytes, const char* file, int line);
 
+    // The window, for the media. At most one of the two is open; opening one closes the other.
+    void OpenReadWindow(const BYTE* next, const BYTE* end) noexcept
+    {
+        m_readNext = next;
+        m_readEnd = end;
+        m_writeNext = m_writeEnd = nullptr;
+    }
+    void OpenWriteWindow(BYTE* next, BYTE* end) noexcept
+    {
+        m_writeNext = next;
+        m_writeEnd = end;
+        m_readNext = m_readEnd = nullptr;
+    }
+    void CloseWindow() noexcept
+    {
+        m_readNext = m_readEnd = nullptr;
+        m_writeNext = m_writeEnd = nullptr;
+    }
+    /// Where the next byte is read from the read window; null when it is not open.
+    const BYTE* ReadWindowNext() const noexcept { return m_readNext; }
+    /// Where the next byte goes in the write window; null when it is not open.
+    BYTE* WriteWindowNext() const noexcept { return m_writeNext; }
+
 private:
-    /// Reads the rest of a string whose first length prefix gave `length`: UTF-16 into `wide`
-    /// (true) or 8-bit into `narrow` (false).
-    bool ReadStringBody(int64_t length, QString& wide, QByteArray& narrow);
+    void ReadThroughMedium(void* destination, int count);
+    /// The bytes the read window still holds.
+    int WindowBytes() const noexcept { return static_cast<int>(m_readEnd - m_readNext); }
+    /// The room left in the write window.
+    int WindowRoom() const noexcept { return static_cast<int>(m_writeEnd - m_writeNext); }
+
+    /// The length prefixes of a string: its count of UTF-16 code units (`unicode` set) or bytes.
+    int64_t ReadTextLength(bool& unicode);
+    /// Reads the `length` code units or bytes of a string into `wide` or `narrow`.
+    void ReadStringBody(bool unicode, int64_t length, QString& wide, QByteArray& narrow);
+
+    const BYTE* m_readNext = nullptr;
+    const BYTE* m_readEnd = nullptr;
+    BYTE* m_writeNext = nullptr;
+    BYTE* m_writeEnd = nullptr;
+    // A short text of a VARIANT that ReadVariant overwrote, for the next text it reads.
+    OLECHAR* m_keptText = nullptr;
 };
 
 /// The system's text of `hr` in 8 bits ("Unknown error" when it has none, and for the

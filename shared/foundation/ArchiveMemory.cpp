@@ -32,10 +32,11 @@ ArchiveMemory::ArchiveMemory(void* block, int n)
     : m_borrowed(true), m_block(static_cast<BYTE*>(block)), m_capacity(n < 0 ? 0 : n), m_size(m_capacity),
       m_growthStep(-1)
 {
+    OpenWindow(false);
 }
 
 ArchiveMemory::ArchiveMemory(const ArchiveMemory& other)
-    : Archive(other), m_borrowed(other.m_borrowed), m_size(other.m_size), m_position(other.m_position),
+    : Archive(other), m_borrowed(other.m_borrowed), m_size(other.Size()), m_position(other.Position()),
       m_growthStep(other.m_growthStep)
 {
     if (other.m_borrowed || !other.m_block)
@@ -58,6 +59,7 @@ ArchiveMemory& ArchiveMemory::operator=(const ArchiveMemory& other)
     if (this == &other)
         return *this;
     ArchiveMemory copy(other); // allocate first, so a failure leaves this archive unchanged
+    CloseWindow();
     if (!m_borrowed)
         std::free(m_block);
     m_borrowed = copy.m_borrowed;
@@ -76,6 +78,39 @@ ArchiveMemory::~ArchiveMemory()
         std::free(m_block);
 }
 
+int ArchiveMemory::Size() const
+{
+    if (const BYTE* next = WriteWindowNext())
+        return std::max(m_size, static_cast<int>(next - m_block));
+    return m_size;
+}
+
+int ArchiveMemory::Position() const
+{
+    if (const BYTE* next = ReadWindowNext())
+        return static_cast<int>(next - m_block);
+    if (const BYTE* next = WriteWindowNext())
+        return static_cast<int>(next - m_block);
+    return m_position;
+}
+
+void ArchiveMemory::Settle() noexcept
+{
+    m_size = Size();
+    m_position = Position();
+    CloseWindow();
+}
+
+void ArchiveMemory::OpenWindow(bool writing) noexcept
+{
+    if (!m_block || m_position > m_size)
+        CloseWindow(); // a write there first zeroes the gap
+    else if (writing)
+        OpenWriteWindow(m_block + m_position, m_block + m_capacity);
+    else
+        OpenReadWindow(m_block + m_position, m_block + m_size);
+}
+
 void ArchiveMemory::Reallocate(int capacity)
 {
     void* block = std::realloc(m_block, capacity > 0 ? static_cast<size_t>(capacity) : 1);
@@ -87,6 +122,7 @@ void ArchiveMemory::Reallocate(int capacity)
 
 int ArchiveMemory::Read(void* buffer, int count)
 {
+    Settle();
     if (!m_block)
         throw Exception(HRESULT_FROM_WIN32(ERROR_INVALID_USER_BUFFER), __FILE__, __LINE__);
     if (count <= 0 || m_position >= m_size)
@@ -94,11 +130,13 @@ int ArchiveMemory::Read(void* buffer, int count)
     int n = count < m_size - m_position ? count : m_size - m_position;
     std::memcpy(buffer, m_block + m_position, static_cast<size_t>(n));
     m_position += n;
+    OpenWindow(false);
     return n;
 }
 
 int ArchiveMemory::Write(const void* buffer, int count)
 {
+    Settle();
     if (count <= 0)
         return 0;
     const int64_t end = int64_t(m_position) + count;
@@ -117,11 +155,14 @@ int ArchiveMemory::Write(const void* buffer, int count)
     m_position = static_cast<int>(end);
     if (m_position > m_size)
         m_size = m_position;
+    OpenWindow(true);
     return count;
 }
 
 int ArchiveMemory::Seek(int offset, int origin)
 {
+    const bool writing = WriteWindowNext() != nullptr;
+    Settle();
     int64_t target;
     switch (origin)
     {
@@ -141,11 +182,13 @@ int ArchiveMemory::Seek(int offset, int origin)
     if (target < 0 || target > INT_MAX)
         throw Exception(E_INVALIDARG, __FILE__, __LINE__);
     m_position = static_cast<int>(target);
+    OpenWindow(writing);
     return m_position;
 }
 
 int ArchiveMemory::SetSize(int size)
 {
+    Settle();
     if (m_borrowed)
         throw Exception(E_UNEXPECTED, __FILE__, __LINE__);
     if (size < 0)

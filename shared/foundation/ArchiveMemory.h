@@ -4,7 +4,9 @@
 #include "shared/foundation/Archive.h"
 
 /// The owner may read Data() and Size() directly to hand the bytes on. Positions are checked:
-/// a seek before the start or past 2 GiB throws Archive::Exception (E_INVALIDARG).
+/// a seek before the start or past 2 GiB throws Archive::Exception (E_INVALIDARG). The whole
+/// block is the encodings' window: the data after the position for reading, the room up to the
+/// capacity for writing.
 class ArchiveMemory : public Archive
 {
 public:
@@ -33,18 +35,22 @@ public:
 
     const BYTE* Data() const { return m_block; }
     BYTE* Data() { return m_block; }
-    int Size() const { return m_size; }
+    int Size() const;
     int Capacity() const { return m_capacity; }
-    int Position() const { return m_position; }
+    int Position() const;
     bool IsBorrowed() const { return m_borrowed; }
 
 private:
     void Reallocate(int capacity);
+    /// Takes the position and size that the encodings reached in the window; closes it.
+    void Settle() noexcept;
+    /// Opens the read or the write window at the position (none past the end of the data).
+    void OpenWindow(bool writing) noexcept;
 
     bool m_borrowed = false; // the block belongs to the caller
     BYTE* m_block = nullptr; // may be none
     int m_capacity = 0;      // bytes allocated
-    int m_size = 0;          // bytes of valid data
-    int m_position = 0;      // where the next read or write happens
+    int m_size = 0;          // bytes of valid data (with a write window: up to where it started)
+    int m_position = 0;      // where the next read or write happens (without a window)
     int m_growthStep = 4000; // capacity is a multiple of it; -1 for a borrowed block
 };

@@ -47,6 +47,7 @@ ArchiveStream::~ArchiveStream()
 {
     if (!m_buffered)
         return;
+    Settle();
     try
     {
         StopBuffering();
@@ -62,7 +63,12 @@ int ArchiveStream::Read(void* buffer, int count)
     if (count <= 0)
         return 0;
     if (m_buffered)
-        return ReadBuffered(buffer, count);
+    {
+        Settle();
+        const int read = ReadBuffered(buffer, count);
+        OpenWindow();
+        return read;
+    }
     ULONG read = 0;
     HRESULT hr = m_stream->Read(buffer, static_cast<ULONG>(count), &read);
     if (FAILED(hr))
@@ -75,7 +81,12 @@ int ArchiveStream::Write(const void* buffer, int count)
     if (count <= 0)
         return 0;
     if (m_buffered)
-        return WriteBuffered(buffer, count);
+    {
+        Settle();
+        const int written = WriteBuffered(buffer, count);
+        OpenWindow();
+        return written;
+    }
     ULONG written = 0;
     HRESULT hr = m_stream->Write(buffer, static_cast<ULONG>(count), &written);
     if (FAILED(hr))
@@ -86,7 +97,12 @@ int ArchiveStream::Write(const void* buffer, int count)
 int ArchiveStream::Seek(int offset, int origin)
 {
     if (m_buffered)
-        return SeekBuffered(offset, origin);
+    {
+        Settle();
+        const int position = SeekBuffered(offset, origin);
+        OpenWindow();
+        return position;
+    }
     LARGE_INTEGER move;
     move.QuadPart = offset; // sign-extended
     ULARGE_INTEGER position{};
@@ -101,9 +117,10 @@ int ArchiveStream::SetSize(int size)
     m_unchanged = false;
     if (m_buffered)
     {
+        Settle();
         if (HoldsGatheredBytes(size))
         {
-            m_write.clear();
+            m_gathered = 0;
             m_unchanged = true;
             return size;
         }
@@ -125,18 +142,54 @@ int ArchiveStream::SetSize(int size)
 
 void ArchiveStream::Flush()
 {
-    if (m_buffered)
-        FlushWrites();
+    if (!m_buffered)
+        return;
+    Settle();
+    FlushWrites();
 }
 
 IStream* ArchiveStream::Stream()
 {
     if (m_buffered)
+    {
+        Settle();
         StopBuffering();
+    }
     return m_stream.Get();
 }
 
 // ---- Buffered
+
+void ArchiveStream::Settle() noexcept
+{
+    if (const BYTE* read = ReadWindowNext())
+    {
+        m_position = m_readStart + static_cast<uint64_t>(read - m_read.data());
+    }
+    else if (const BYTE* written = WriteWindowNext())
+    {
+        m_gathered = static_cast<size_t>(written - m_write.get());
+        m_position = m_writeStart + m_gathered;
+        m_size = std::max(m_size, m_position);
+    }
+    CloseWindow();
+}
+
+void ArchiveStream::OpenWindow() noexcept
+{
+    if (!m_buffered)
+        return;
+    if (m_gathered > 0)
+    {
+        // Writes that go on where the gathered ones end are gathered in place, up to the limit.
+        if (m_position == m_writeStart + m_gathered && m_gathered < kWriteLimit)
+            OpenWriteWindow(m_write.get() + m_gathered,
+                            m_write.get() + std::min(m_writeCapacity, kWriteLimit));
+        return;
+    }
+    if (m_position >= m_readStart && m_position < m_readStart + m_read.size())
+        OpenReadWindow(m_read.data() + (m_position - m_readStart), m_read.data() + m_read.size());
+}
 
 int ArchiveStream::ReadBuffered(void* buffer, int count)
 {
@@ -191,15 +244,26 @@ int ArchiveStream::ReadBuffered(void* buffer, int count)
 int ArchiveStream::WriteBuffered(const void* buffer, int count)
 {
     m_read.clear(); // what was read ahead may be overwritten
-    if (!m_write.empty() && m_position != m_writeStart + m_write.size())
+    if (m_gathered > 0 && m_position != m_writeStart + m_gathered)
         FlushWrites();
-    if (m_write.empty())
+    if (m_gathered == 0)
         m_writeStart = m_position;
-    const auto* bytes = static_cast<const BYTE*>(buffer);
-    m_write.insert(m_write.end(), bytes, bytes + count);
+    const auto n = static_cast<size_t>(count);
+    if (n > m_writeCapacity - m_gathered)
+    {
+        // Geometric growth; the bytes beyond the gathered ones need no initial value.
+        const size_t capacity = std::max({m_gathered + n, 2 * m_writeCapacity, size_t{4096}});
+        auto grown = std::make_unique_for_overwrite<BYTE[]>(capacity);
+        if (m_gathered > 0)
+            std::memcpy(grown.get(), m_write.get(), m_gathered);
+        m_write = std::move(grown);
+        m_writeCapacity = capacity;
+    }
+    std::memcpy(m_write.get() + m_gathered, buffer, n);
+    m_gathered += n;
     m_position += static_cast<uint64_t>(count);
     m_size = std::max(m_size, m_position);
-    if (m_write.size() >= kWriteLimit)
+    if (m_gathered >= kWriteLimit)
         FlushWrites();
     return count;
 }
@@ -237,10 +301,10 @@ int ArchiveStream::SeekBuffered(int offset, int origin)
 // and is `size` bytes long, the gathered bytes running from its start to `size`.
 bool ArchiveStream::HoldsGatheredBytes(int size)
 {
-    if (m_wroteThrough || size < 0 || m_writeStart != 0 || m_write.size() != static_cast<size_t>(size) ||
+    if (m_wroteThrough || size < 0 || m_writeStart != 0 || m_gathered != static_cast<size_t>(size) ||
         m_initialSize != static_cast<uint64_t>(size))
         return false;
-    std::vector<BYTE> stored(m_write.size());
+    std::vector<BYTE> stored(m_gathered);
     PlaceAt(0);
     ULONG read = 0;
     if (!stored.empty())
@@ -250,31 +314,32 @@ bool ArchiveStream::HoldsGatheredBytes(int size)
             throw Exception(hr, __FILE__, __LINE__);
     }
     m_physical = read;
-    return read == stored.size() && stored == m_write;
+    return read == stored.size() &&
+           (stored.empty() || std::memcmp(stored.data(), m_write.get(), stored.size()) == 0);
 }
 
 void ArchiveStream::FlushWrites()
 {
-    if (m_write.empty())
+    if (m_gathered == 0)
         return;
     m_wroteThrough = true;
     PlaceAt(m_writeStart);
     size_t done = 0;
-    while (done < m_write.size())
+    while (done < m_gathered)
     {
         ULONG written = 0;
         const HRESULT hr =
-            m_stream->Write(m_write.data() + done, static_cast<ULONG>(m_write.size() - done), &written);
+            m_stream->Write(m_write.get() + done, static_cast<ULONG>(m_gathered - done), &written);
         if (FAILED(hr) || written == 0)
         {
             m_physical = SeekStream(m_stream.Get(), 0, STREAM_SEEK_CUR);
-            m_write.clear();
+            m_gathered = 0;
             throw Exception(FAILED(hr) ? hr : STG_E_MEDIUMFULL, __FILE__, __LINE__);
         }
         done += written;
         m_physical += written;
     }
-    m_write.clear();
+    m_gathered = 0;
 }
 
 void ArchiveStream::PlaceAt(uint64_t position)

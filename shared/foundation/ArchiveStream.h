@@ -6,6 +6,7 @@
 #include "platform/storage/Interfaces.h"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 /// Holds one reference to its stream. A failed HRESULT of the stream throws Archive::Exception
@@ -20,7 +21,8 @@
 /// failure of the stream is thrown; the destructor can only log it. A buffered writer that
 /// rewrites the whole stream from its start and truncates it there leaves the stream untouched
 /// when it already holds exactly those bytes (Unchanged() then tells so), so that a save keeps
-/// the storage of every record it did not change.
+/// the storage of every record it did not change. A buffered archive lends the encodings its
+/// read-ahead and its gathered writes as their window.
 class ArchiveStream : public Archive
 {
 public:
@@ -59,6 +61,12 @@ private:
     int ReadBuffered(void* buffer, int count);
     int WriteBuffered(const void* buffer, int count);
     int SeekBuffered(int offset, int origin);
+    /// Takes the position and the gathered bytes that the encodings reached in the window;
+    /// closes it.
+    void Settle() noexcept;
+    /// Opens the window onto what was read ahead from the position, or onto the room after the
+    /// gathered writes when they end at the position.
+    void OpenWindow() noexcept;
 
     ComPtr<IStream> m_stream;
     bool m_buffered = false;
@@ -67,7 +75,9 @@ private:
     uint64_t m_physical = 0;  // the stream's own position (buffered)
     std::vector<BYTE> m_read; // read ahead from m_readStart
     uint64_t m_readStart = 0;
-    std::vector<BYTE> m_write; // to be written at m_writeStart
+    std::unique_ptr<BYTE[]> m_write; // m_gathered bytes to be written at m_writeStart
+    size_t m_gathered = 0;
+    size_t m_writeCapacity = 0;
     uint64_t m_writeStart = 0;
     uint64_t m_initialSize = 0;  // the stream's size before the archive wrote to it
     bool m_wroteThrough = false; // some writes reached the stream

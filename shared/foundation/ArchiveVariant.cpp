@@ -53,6 +53,49 @@ struct ArrayGuard
     SAFEARRAY* Release() { return std::exchange(array, nullptr); }
 };
 
+// Texts of at most this many bytes are kept for the next text read.
+constexpr UINT kMaxKeptTextBytes = 1024;
+
+// A text that a read took from the value it overwrites. What is left of it at the end is kept in
+// the archive's `kept` place (a longer one, or the one that was there, is freed).
+struct SpareText
+{
+    BSTR& kept;
+    BSTR text = nullptr;
+    explicit SpareText(BSTR& place) : kept(place) {}
+    SpareText(const SpareText&) = delete;
+    SpareText& operator=(const SpareText&) = delete;
+    ~SpareText()
+    {
+        if (!text)
+            return;
+        if (SysStringByteLen(text) > kMaxKeptTextBytes)
+            SysFreeString(text);
+        else
+            SysFreeString(std::exchange(kept, text));
+    }
+    // A BSTR of `bytes` bytes whose text is to be overwritten, the caller's: the spare itself
+    // when it has that length, the spare resized when the length is whole code units, else a
+    // new one.
+    BSTR Take(DWORD bytes)
+    {
+        if (!text)
+            text = std::exchange(kept, nullptr);
+        if (text && SysStringByteLen(text) == bytes)
+            return std::exchange(text, nullptr);
+        if (text && bytes % 2 == 0)
+        {
+            if (!SysReAllocStringLen(&text, nullptr, bytes / 2))
+                throw std::bad_alloc(); // the spare is as it was
+            return std::exchange(text, nullptr);
+        }
+        BSTR fresh = SysAllocStringByteLen(nullptr, bytes);
+        if (!fresh)
+            throw std::bad_alloc();
+        return fresh;
+    }
+};
+
 // Steps `indices[1..]` to the next combination (dimension 2 fastest); false after the last.
 bool NextRun(std::vector<LONG>& indices, const std::vector<SAFEARRAYBOUND>& bounds)
 {
@@ -109,7 +152,7 @@ void Archive::WriteVariant(const VARIANT& value)
         const DWORD bytes = SysStringByteLen(value.bstrVal);
         WriteValue(bytes);
         if (bytes > 0)
-            Write(value.bstrVal, static_cast<int>(bytes));
+            WriteBytes(value.bstrVal, static_cast<int>(bytes));
         return;
     }
     case VT_UI1:
@@ -122,88 +165,105 @@ void Archive::WriteVariant(const VARIANT& value)
 
 void Archive::ReadVariant(VARIANT& value)
 {
-    if (value.vt != VT_EMPTY)
+    // A text the value holds is kept aside to take the text read, when there is one; whatever
+    // becomes of it, the value is empty from here on, as if it had been cleared.
+    SpareText spare{m_keptText};
+    if (value.vt == VT_BSTR)
+    {
+        spare.text = value.bstrVal;
+        value.vt = VT_EMPTY;
+    }
+    else if (value.vt != VT_EMPTY)
+    {
         VariantClear(&value);
+    }
     VariantInit(&value);
 
-    VARIANT result;
-    VariantInit(&result);
+    // The value is filled in place and given its type last, so that it stays VT_EMPTY when the
+    // read fails; values are read whole before they are stored.
     VARTYPE vt = VT_EMPTY;
-    ReadExactly(&vt, 2);
-    try
+    ReadValue(vt);
+    if (vt & VT_ARRAY)
     {
-        if (vt & VT_ARRAY)
-        {
-            // An array with VT_BYREF is held by value: a VARIANT that claimed a reference while
-            // owning the array would leak it or let the array be used after it was freed.
-            SAFEARRAY* array = nullptr;
-            ReadSafeArray(&array);
-            ArrayGuard guard{array};
-            VARTYPE elementType = VT_EMPTY;
-            const auto byValue = static_cast<VARTYPE>(vt & ~VT_BYREF);
-            if (FAILED(SafeArrayGetVartype(array, &elementType)) || elementType != (vt & VT_TYPEMASK))
-                throw BadValue(__FILE__, __LINE__); // elements would be read as another type
-            if ((byValue & ~(VT_ARRAY | VT_TYPEMASK)) != 0 || !IsValidVariantType(byValue))
-                throw BadValue(__FILE__, __LINE__); // VT_VECTOR and other bits: nothing could free it
-            result.parray = guard.Release();
-            result.vt = byValue;
-        }
-        else
-        {
-            switch (vt)
-            {
-            case VT_EMPTY:
-            case VT_NULL:
-                break;
-            case VT_I2:
-            case VT_BOOL:
-                ReadExactly(&result.iVal, 2);
-                break;
-            case VT_I4:
-            case VT_R4:
-            case VT_ERROR:
-                ReadExactly(&result.lVal, 4);
-                break;
-            case VT_R8:
-            case VT_DATE:
-                ReadExactly(&result.dblVal, 8);
-                break;
-            case VT_CY:
-                ReadExactly(&result.cyVal.int64, 8);
-                break;
-            case VT_UI1:
-                ReadExactly(&result.bVal, 1);
-                break;
-            case VT_BSTR:
-            {
-                DWORD bytes = 0;
-                ReadExactly(&bytes, 4);
-                result.bstrVal = nullptr;
-                if (bytes > 0)
-                {
-                    if (bytes > kUncheckedLength)
-                        RequireRemaining(bytes, __FILE__, __LINE__);
-                    BStr text = BStr::Attach(SysAllocStringByteLen(nullptr, bytes));
-                    if (!text.Get())
-                        throw std::bad_alloc();
-                    ReadExactly(text.Get(), static_cast<int>(bytes));
-                    result.bstrVal = text.Detach();
-                }
-                break;
-            }
-            default:
-                // VT_DISPATCH, VT_UNKNOWN, VT_BYREF without VT_ARRAY and every other type.
-                throw BadValue(__FILE__, __LINE__);
-            }
-            result.vt = vt;
-        }
+        // An array with VT_BYREF is held by value: a VARIANT that claimed a reference while
+        // owning the array would leak it or let the array be used after it was freed.
+        SAFEARRAY* array = nullptr;
+        ReadSafeArray(&array);
+        ArrayGuard guard{array};
+        VARTYPE elementType = VT_EMPTY;
+        const auto byValue = static_cast<VARTYPE>(vt & ~VT_BYREF);
+        if (FAILED(SafeArrayGetVartype(array, &elementType)) || elementType != (vt & VT_TYPEMASK))
+            throw BadValue(__FILE__, __LINE__); // elements would be read as another type
+        if ((byValue & ~(VT_ARRAY | VT_TYPEMASK)) != 0 || !IsValidVariantType(byValue))
+            throw BadValue(__FILE__, __LINE__); // VT_VECTOR and other bits: nothing could free it
+        value.parray = guard.Release();
+        value.vt = byValue;
+        return;
     }
-    catch (...)
+    switch (vt)
     {
-        VariantClear(&result);
-        throw;
+    case VT_EMPTY:
+    case VT_NULL:
+        break;
+    case VT_I2:
+    case VT_BOOL:
+    {
+        SHORT number = 0;
+        ReadValue(number);
+        value.iVal = number;
+        break;
     }
-    value = result;
+    case VT_I4:
+    case VT_R4:
+    case VT_ERROR:
+    {
+        LONG number = 0;
+        ReadValue(number);
+        value.lVal = number;
+        break;
+    }
+    case VT_R8:
+    case VT_DATE:
+    {
+        double number = 0;
+        ReadValue(number);
+        value.dblVal = number;
+        break;
+    }
+    case VT_CY:
+    {
+        LONGLONG number = 0;
+        ReadValue(number);
+        value.cyVal.int64 = number;
+        break;
+    }
+    case VT_UI1:
+    {
+        BYTE number = 0;
+        ReadValue(number);
+        value.bVal = number;
+        break;
+    }
+    case VT_BSTR:
+    {
+        DWORD bytes = 0;
+        ReadValue(bytes);
+        value.bstrVal = nullptr;
+        if (bytes > 0)
+        {
+            if (bytes > kUncheckedLength)
+                RequireRemaining(bytes, __FILE__, __LINE__);
+            BStr text = BStr::Attach(spare.Take(bytes));
+            ReadExactly(text.Get(), static_cast<int>(bytes));
+            value.bstrVal = text.Detach();
+        }
+        break;
+    }
+    default:
+        // VT_DISPATCH, VT_UNKNOWN, VT_BYREF without VT_ARRAY and every other type.
+        throw BadValue(__FILE__, __LINE__);
+    }
+    value.vt = vt;
 }
 
 void Archive::WriteSafeArray(SAFEARRAY* array)
