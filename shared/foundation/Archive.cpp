@@ -32,14 +32,6 @@ bool IsSevenBit(const char16_t* units, int count)
     return any < 0x80;
 }
 
-bool IsSevenBit(const BYTE* bytes, int count)
-{
-    BYTE any = 0;
-    for (int i = 0; i < count; ++i)
-        any |= bytes[i];
-    return any < 0x80;
-}
-
 // The bytes of the length prefix of `n`.
 int PrefixSize(uint32_t n)
 {
@@ -77,7 +69,7 @@ void Narrow(const char16_t* units, int count, BYTE* out)
 // `text` made `length` (positive) code units long for overwriting: in its own storage when no
 // other string shares it and it is large enough, else in a new block, so that a copy held
 // elsewhere keeps its text.
-char16_t* Reserve(QString& text, int length)
+inline char16_t* Reserve(QString& text, int length)
 {
     if (!text.isDetached() || length > text.capacity())
         text = QString(length, Qt::Uninitialized);
@@ -86,9 +78,9 @@ char16_t* Reserve(QString& text, int length)
     return reinterpret_cast<char16_t*>(text.data());
 }
 
-// 8-bit text read as Windows-1252; seven-bit text, the same in every code page, is widened in
-// place.
-void DecodeNarrow(const BYTE* bytes, int count, QString& text)
+// 8-bit text read as Windows-1252. Seven-bit text, the same in every code page and by far the
+// most common, is widened in place; other text then replaces what was widened.
+inline void DecodeNarrow(const BYTE* bytes, int count, QString& text)
 {
     if (count == 0)
     {
@@ -98,14 +90,15 @@ void DecodeNarrow(const BYTE* bytes, int count, QString& text)
             text = QString(0, Qt::Uninitialized);
         return;
     }
-    if (!IsSevenBit(bytes, count))
-    {
-        text = FromAnsi(QByteArray::fromRawData(reinterpret_cast<const char*>(bytes), count));
-        return;
-    }
     char16_t* out = Reserve(text, count);
+    BYTE any = 0;
     for (int i = 0; i < count; ++i)
+    {
+        any |= bytes[i];
         out[i] = bytes[i];
+    }
+    if (any >= 0x80)
+        text = FromAnsi(QByteArray::fromRawData(reinterpret_cast<const char*>(bytes), count));
 }
 } // namespace
 

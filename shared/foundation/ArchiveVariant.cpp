@@ -53,6 +53,49 @@ struct ArrayGuard
     SAFEARRAY* Release() { return std::exchange(array, nullptr); }
 };
 
+// Whether a VARIANT of type `vt` holds nothing to free, so that clearing it only changes its type.
+bool OwnsNothing(VARTYPE vt)
+{
+    switch (vt)
+    {
+    case VT_EMPTY:
+    case VT_NULL:
+    case VT_I2:
+    case VT_I4:
+    case VT_R4:
+    case VT_R8:
+    case VT_CY:
+    case VT_DATE:
+    case VT_ERROR:
+    case VT_BOOL:
+    case VT_I1:
+    case VT_UI1:
+    case VT_UI2:
+    case VT_UI4:
+    case VT_I8:
+    case VT_UI8:
+    case VT_INT:
+    case VT_UINT:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// A text being read, freed when the read fails.
+struct OwnedText
+{
+    BSTR text;
+    explicit OwnedText(BSTR owned) : text(owned) {}
+    OwnedText(const OwnedText&) = delete;
+    OwnedText& operator=(const OwnedText&) = delete;
+    ~OwnedText()
+    {
+        if (text)
+            SysFreeString(text);
+    }
+};
+
 // Texts of at most this many bytes are kept for the next text read.
 constexpr UINT kMaxKeptTextBytes = 1024;
 
@@ -169,14 +212,9 @@ void Archive::ReadVariant(VARIANT& value)
     // becomes of it, the value is empty from here on, as if it had been cleared.
     SpareText spare{m_keptText};
     if (value.vt == VT_BSTR)
-    {
         spare.text = value.bstrVal;
-        value.vt = VT_EMPTY;
-    }
-    else if (value.vt != VT_EMPTY)
-    {
+    else if (!OwnsNothing(value.vt))
         VariantClear(&value);
-    }
     VariantInit(&value);
 
     // The value is filled in place and given its type last, so that it stays VT_EMPTY when the
@@ -253,9 +291,9 @@ void Archive::ReadVariant(VARIANT& value)
         {
             if (bytes > kUncheckedLength)
                 RequireRemaining(bytes, __FILE__, __LINE__);
-            BStr text = BStr::Attach(spare.Take(bytes));
-            ReadExactly(text.Get(), static_cast<int>(bytes));
-            value.bstrVal = text.Detach();
+            OwnedText text{spare.Take(bytes)};
+            ReadExactly(text.text, static_cast<int>(bytes));
+            value.bstrVal = std::exchange(text.text, nullptr);
         }
         break;
     }

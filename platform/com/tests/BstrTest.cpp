@@ -54,6 +54,29 @@ TEST(Bstr, ReAllocFromItsOwnText)
     SysFreeString(text);
 }
 
+// Resized in place from another text or zeroed: the new length, text and NUL, whatever the
+// length before.
+TEST(Bstr, ReAllocToAnotherLength)
+{
+    const std::u16string longer(300, u'L');
+    struct Case
+    {
+        const char16_t* text;
+        UINT length;
+    } cases[] = {{u"abc", 3}, {longer.c_str(), 300}, {nullptr, 7}, {u"", 0}, {u"xy", 2}, {nullptr, 1000}};
+    BSTR text = SysAllocStringByteLen("odd", 3);
+    for (const Case& c : cases)
+    {
+        ASSERT_TRUE(SysReAllocStringLen(&text, c.text, c.length));
+        ASSERT_EQ(SysStringByteLen(text), c.length * 2);
+        const std::u16string expected =
+            c.text ? std::u16string(c.text, c.length) : std::u16string(c.length, u'\0');
+        EXPECT_EQ(std::u16string(text, c.length), expected);
+        EXPECT_EQ(text[c.length], u'\0');
+    }
+    SysFreeString(text);
+}
+
 TEST(BStr, OwnsCopiesAndDetaches)
 {
     BStr a(u"abc");

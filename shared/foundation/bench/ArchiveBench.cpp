@@ -1,5 +1,7 @@
 // Throughput of the archive on a large record set (100,000 detail values with strings), beside
 // a plain copy of the same bytes, and of MD5 (compare with md5sum on the same amount of data).
+// The archive's benchmarks also time the copy in the same run: x_memcpy is the best copy time
+// over the best archive time (1 would be the speed of memcpy).
 #include "shared/foundation/Archive.h"
 #include "shared/foundation/Md5.h"
 
@@ -8,6 +10,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -106,42 +110,79 @@ const ArchiveMemory& RecordSet()
     return archive;
 }
 
-void BM_ArchiveWrite(benchmark::State& state)
+using Clock = std::chrono::steady_clock;
+
+double Seconds(Clock::duration duration)
 {
-    const int64_t bytes = RecordSet().Size();
+    return std::chrono::duration<double>(duration).count();
+}
+
+// Copies the record set's bytes into a fresh buffer.
+void CopyRecordSet()
+{
+    const ArchiveMemory& set = RecordSet();
+    std::vector<BYTE> copy(static_cast<size_t>(set.Size()));
+    std::memcpy(copy.data(), set.Data(), copy.size());
+    benchmark::DoNotOptimize(copy.data());
+}
+
+// The best time of `runs` copies of the record set.
+double BestCopySeconds(int runs)
+{
+    double best = 1e9;
+    for (int i = 0; i < runs; ++i)
+    {
+        const Clock::time_point start = Clock::now();
+        CopyRecordSet();
+        best = std::min(best, Seconds(Clock::now() - start));
+    }
+    return best;
+}
+
+// Runs `work` once an iteration and sets x_memcpy from its best time.
+template <class Work> void TimeAgainstTheCopy(benchmark::State& state, Work work)
+{
+    double best = 1e9;
     for (auto _ : state)
     {
-        ArchiveMemory archive(4000);
-        WriteRecords(archive);
-        benchmark::DoNotOptimize(archive.Data());
+        const Clock::time_point start = Clock::now();
+        work();
+        best = std::min(best, Seconds(Clock::now() - start));
     }
-    state.SetBytesProcessed(state.iterations() * bytes);
+    state.counters["x_memcpy"] = BestCopySeconds(50) / best;
+    state.SetBytesProcessed(state.iterations() * RecordSet().Size());
+}
+
+void BM_ArchiveWrite(benchmark::State& state)
+{
+    TimeAgainstTheCopy(state,
+                       []
+                       {
+                           ArchiveMemory archive(4000);
+                           WriteRecords(archive);
+                           benchmark::DoNotOptimize(archive.Data());
+                       });
 }
 BENCHMARK(BM_ArchiveWrite)->Unit(benchmark::kMillisecond);
 
 void BM_ArchiveRead(benchmark::State& state)
 {
     const ArchiveMemory& set = RecordSet();
-    for (auto _ : state)
-    {
-        ArchiveMemory archive(const_cast<BYTE*>(set.Data()), set.Size());
-        ReadRecords(archive);
-    }
-    state.SetBytesProcessed(state.iterations() * set.Size());
+    TimeAgainstTheCopy(state,
+                       [&]
+                       {
+                           ArchiveMemory archive(const_cast<BYTE*>(set.Data()), set.Size());
+                           ReadRecords(archive);
+                       });
 }
 BENCHMARK(BM_ArchiveRead)->Unit(benchmark::kMillisecond);
 
 // The baseline: copying the same bytes into a fresh buffer.
 void BM_CopySameBytes(benchmark::State& state)
 {
-    const ArchiveMemory& set = RecordSet();
     for (auto _ : state)
-    {
-        std::vector<BYTE> copy(static_cast<size_t>(set.Size()));
-        std::memcpy(copy.data(), set.Data(), copy.size());
-        benchmark::DoNotOptimize(copy.data());
-    }
-    state.SetBytesProcessed(state.iterations() * set.Size());
+        CopyRecordSet();
+    state.SetBytesProcessed(state.iterations() * RecordSet().Size());
 }
 BENCHMARK(BM_CopySameBytes)->Unit(benchmark::kMillisecond);
 

@@ -1,0 +1,424 @@
+// The encodings' fast path through the medium's memory: fields that straddle the end of what a
+// buffered archive read ahead, encodings mixed with raw reads, writes and seeks on every medium,
+// and strings and texts read into targets that already hold storage.
+#include "shared/foundation/tests/ArchiveTestSupport.h"
+
+#include "shared/foundation/Bytes_IStream.h"
+
+#include "platform/com/Bstr.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <ostream>
+#include <random>
+
+namespace
+{
+// What a buffered archive reads from its stream in one piece.
+constexpr int kReadAhead = 8 << 20;
+
+// One field kind: writes its sample and checks that it reads back.
+struct FieldCase
+{
+    const char* name;
+    void (*write)(Archive&);
+    void (*check)(Archive&);
+};
+
+void PrintTo(const FieldCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+const QString kLongText = QString(300, QChar('k'));
+const QString kWideText = QString::fromUtf16(u"Zo\u00eb M\u00fcller, class 4\u20ac");
+
+const FieldCase kFields[] = {
+    {"Byte", [](Archive& ar) { ar.WriteValue(BYTE{0xA5}); },
+     [](Archive& ar)
+     {
+         BYTE v = 0;
+         ar.ReadValue(v);
+         EXPECT_EQ(v, 0xA5);
+     }},
+    {"Word", [](Archive& ar) { ar.WriteSchema(0x0302); },
+     [](Archive& ar) { EXPECT_EQ(ar.ReadSchema(), 0x0302); }},
+    {"Dword", [](Archive& ar) { ar.WriteValue(DWORD{0xDEADBEEF}); },
+     [](Archive& ar)
+     {
+         DWORD v = 0;
+         ar.ReadDword(&v);
+         EXPECT_EQ(v, 0xDEADBEEFu);
+     }},
+    {"Double", [](Archive& ar) { ar.WriteValue(-1234.5678); },
+     [](Archive& ar)
+     {
+         double v = 0;
+         ar.ReadValue(v);
+         EXPECT_EQ(v, -1234.5678);
+     }},
+    {"ShortString", [](Archive& ar) { ar.WriteString("Subject name"); },
+     [](Archive& ar)
+     {
+         QString v;
+         ar.ReadString(v);
+         EXPECT_EQ(v, "Subject name");
+     }},
+    {"StringWithAThreeBytePrefix", [](Archive& ar) { ar.WriteString(kLongText); },
+     [](Archive& ar)
+     {
+         QString v;
+         ar.ReadString(v);
+         EXPECT_EQ(v, kLongText);
+     }},
+    {"Utf16String", [](Archive& ar) { ar.WriteString(kWideText); },
+     [](Archive& ar)
+     {
+         QString v;
+         ar.ReadString(v);
+         EXPECT_EQ(v, kWideText);
+     }},
+    {"StringA", [](Archive& ar) { ar.WriteStringA("Folder 12"); },
+     [](Archive& ar)
+     {
+         QByteArray v;
+         ar.ReadStringA(v);
+         EXPECT_EQ(v, QByteArray("Folder 12"));
+     }},
+    {"TextVariant",
+     [](Archive& ar)
+     {
+         Var v;
+         v.vt = VT_BSTR;
+         v.bstrVal = SysAllocString(u"Grade 7");
+         ar.WriteVariant(v);
+     },
+     [](Archive& ar)
+     {
+         Var v;
+         ar.ReadVariant(v);
+         ASSERT_EQ(v.vt, VT_BSTR);
+         EXPECT_EQ(std::u16string(v.bstrVal, SysStringLen(v.bstrVal)), u"Grade 7");
+     }},
+    {"DateVariant",
+     [](Archive& ar)
+     {
+         Var v;
+         v.vt = VT_DATE;
+         v.date = 45123.25;
+         ar.WriteVariant(v);
+     },
+     [](Archive& ar)
+     {
+         Var v;
+         ar.ReadVariant(v);
+         ASSERT_EQ(v.vt, VT_DATE);
+         EXPECT_EQ(v.date, 45123.25);
+     }},
+    {"ArrayVariant",
+     [](Archive& ar)
+     {
+         Var v;
+         v.vt = VT_ARRAY | VT_I4;
+         v.parray = MakeVector(VT_I4, 1, {1, 0, 0, 0, 2, 0, 0, 0, 3, 0, 0, 0});
+         ar.WriteVariant(v);
+     },
+     [](Archive& ar)
+     {
+         Var v;
+         ar.ReadVariant(v);
+         ASSERT_EQ(v.vt, VT_ARRAY | VT_I4);
+         LONG element = 0;
+         LONG index = 3;
+         ASSERT_EQ(SafeArrayGetElement(v.parray, &index, &element), S_OK);
+         EXPECT_EQ(element, 3);
+     }},
+};
+
+Bytes Encoded(const FieldCase& field)
+{
+    ArchiveMemory archive;
+    field.write(archive);
+    return Contents(archive);
+}
+
+class ArchiveReadAhead : public ::testing::TestWithParam<FieldCase>
+{
+};
+
+// A field that begins 1 to 7 bytes before the end of the read-ahead is read whole, and the
+// archive goes on right after it.
+TEST_P(ArchiveReadAhead, AFieldAcrossTheEndOfTheReadAheadReadsWhole)
+{
+    const Bytes field = Encoded(GetParam());
+    for (int before = 1; before < 8 && before < static_cast<int>(field.size()); ++before)
+    {
+        QByteArray bytes(kReadAhead - before, '\x11');
+        bytes.append(reinterpret_cast<const char*>(field.data()), static_cast<int>(field.size()));
+        bytes.append("END!", 4);
+        ComPtr<CBytes_IStream> stream = MakeCom<CBytes_IStream>(&bytes);
+        ArchiveStream ar(stream.Get(), ArchiveStream::Buffering::Whole);
+        BYTE first = 0;
+        ar.ReadValue(first); // reads ahead from the start
+        ASSERT_EQ(ar.Seek(kReadAhead - before, 0), kReadAhead - before);
+        GetParam().check(ar);
+        char end[4] = {};
+        ar.ReadDword(end);
+        EXPECT_EQ(std::string(end, 4), "END!") << before;
+        EXPECT_EQ(ar.Remaining(), 0) << before;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Fields, ArchiveReadAhead, ::testing::ValuesIn(kFields),
+                         [](const ::testing::TestParamInfo<FieldCase>& c)
+                         { return std::string(c.param.name); });
+
+// The media under test, each over a stream or block of its own.
+struct Medium
+{
+    const char* name;
+    std::function<std::unique_ptr<Archive>(QByteArray& bytes)> make;
+};
+
+std::vector<Medium> Media()
+{
+    return {
+        {"MemoryGrowingByOneByte", [](QByteArray&) { return std::make_unique<ArchiveMemory>(1); }},
+        {"Memory", [](QByteArray&) { return std::make_unique<ArchiveMemory>(4000); }},
+        {"Stream",
+         [](QByteArray& bytes)
+         {
+             ComPtr<CBytes_IStream> stream = MakeCom<CBytes_IStream>(&bytes);
+             return std::make_unique<ArchiveStream>(stream.Get());
+         }},
+        {"BufferedStream",
+         [](QByteArray& bytes)
+         {
+             ComPtr<CBytes_IStream> stream = MakeCom<CBytes_IStream>(&bytes);
+             return std::make_unique<ArchiveStream>(stream.Get(), ArchiveStream::Buffering::Whole);
+         }},
+    };
+}
+
+// Records as the job file writes them: a count written first as 0 and patched once the fields
+// are written, the fields, raw blocks between them, and the size asked now and then.
+void WriteRecords(Archive& ar, unsigned seed)
+{
+    std::mt19937 random(seed);
+    for (int record = 0; record < 60; ++record)
+    {
+        const int countAt = ar.Seek(0, 1);
+        ar.WriteValue(DWORD{0});
+        const DWORD count = random() % 40;
+        for (DWORD i = 0; i < count; ++i)
+            kFields[random() % std::size(kFields)].write(ar);
+        Bytes raw(random() % 3000, static_cast<uint8_t>(record));
+        if (!raw.empty())
+            ar.Write(raw.data(), static_cast<int>(raw.size()));
+        EXPECT_EQ(ar.Remaining(), 0);
+        ar.Seek(countAt, 0);
+        ar.WriteValue(count);
+        ar.Seek(0, 2);
+    }
+}
+
+void ReadRecords(Archive& ar, unsigned seed)
+{
+    std::mt19937 random(seed);
+    for (int record = 0; record < 60; ++record)
+    {
+        DWORD stored = 0;
+        ar.ReadValue(stored);
+        const DWORD count = random() % 40;
+        ASSERT_EQ(stored, count) << record;
+        for (DWORD i = 0; i < count; ++i)
+            kFields[random() % std::size(kFields)].check(ar);
+        Bytes raw(random() % 3000), back(raw.size());
+        if (!raw.empty())
+        {
+            ASSERT_EQ(ar.Read(back.data(), static_cast<int>(back.size())), static_cast<int>(back.size()));
+        }
+        ASSERT_EQ(back, Bytes(raw.size(), static_cast<uint8_t>(record))) << record;
+    }
+    EXPECT_EQ(ar.Remaining(), 0);
+}
+
+TEST(ArchiveWindow, EncodingsMixedWithRawCallsAndSeeksGiveTheSameBytesOnEveryMedium)
+{
+    Bytes first;
+    for (const Medium& medium : Media())
+    {
+        SCOPED_TRACE(medium.name);
+        QByteArray streamBytes;
+        Bytes written;
+        {
+            std::unique_ptr<Archive> ar = medium.make(streamBytes);
+            WriteRecords(*ar, 7);
+            if (auto* memory = dynamic_cast<ArchiveMemory*>(ar.get()))
+            {
+                // Read back through the archive that wrote it.
+                EXPECT_EQ(memory->Position(), memory->Size());
+                written = Contents(*memory);
+                memory->Seek(0, 0);
+                ReadRecords(*memory, 7);
+            }
+            else
+            {
+                static_cast<ArchiveStream&>(*ar).Flush();
+                written.assign(streamBytes.begin(), streamBytes.end());
+            }
+        }
+        if (medium.name[0] != 'M')
+        {
+            std::unique_ptr<Archive> ar = medium.make(streamBytes);
+            ReadRecords(*ar, 7);
+        }
+        if (first.empty())
+            first = written;
+        EXPECT_EQ(written, first);
+    }
+}
+
+// A memory archive's owner sees every byte the encodings wrote, and a copy made in the middle
+// of writing carries on from the same position.
+TEST(ArchiveWindow, MemoryArchiveShowsTheFieldsAsTheyAreWritten)
+{
+    ArchiveMemory archive;
+    archive.WriteString("abc");
+    EXPECT_EQ(archive.Size(), 4);
+    EXPECT_EQ(archive.Position(), 4);
+    EXPECT_EQ(Contents(archive), (Bytes{3, 'a', 'b', 'c'}));
+    ArchiveMemory copy(archive);
+    copy.WriteValue(WORD{0x0201});
+    EXPECT_EQ(Contents(copy), (Bytes{3, 'a', 'b', 'c', 1, 2}));
+    EXPECT_EQ(Contents(archive), (Bytes{3, 'a', 'b', 'c'}));
+    // Past the end the gap is zeroed before the field.
+    archive.Seek(2, 2);
+    archive.WriteValue(BYTE{9});
+    EXPECT_EQ(Contents(archive), (Bytes{3, 'a', 'b', 'c', 0, 0, 9}));
+    archive.Seek(1, 0);
+    archive.WriteValue(BYTE{'X'});
+    EXPECT_EQ(archive.Truncate(), 2);
+    EXPECT_EQ(Contents(archive), (Bytes{3, 'X'}));
+}
+
+// Strings read one after another into one target, which sometimes shares its text with another
+// string: each read gives exactly the stored text, and the other string keeps its own.
+TEST(ArchiveWindow, StringsReadIntoATargetThatHoldsTextGiveTheStoredTextAlone)
+{
+    const QString texts[] = {
+        "a much longer text than the next one",
+        "ab",
+        "",
+        "a text of medium length",
+        "another one, equal size", // shared, and as long as the text held
+        QString::fromUtf16(u"\u00c5se"),
+        "x",
+        QString::fromUtf16(u"na\u00efve but longer than before"),
+        QString(2000, QChar('q')),
+        "short again",
+    };
+    ArchiveMemory archive;
+    for (const QString& text : texts)
+        archive.WriteString(text);
+    archive.WriteStringA("\xE9t\xE9");
+    archive.WriteStringA("no");
+    archive.Seek(0, 0);
+    QString target = "held before";
+    for (size_t i = 0; i < std::size(texts); ++i)
+    {
+        QString other;
+        if (i % 2 == 0)
+            other = target; // shared
+        const QString before(other.constData(), other.size()); // a copy of its own
+        archive.ReadString(target);
+        EXPECT_EQ(target, texts[i]) << i;
+        EXPECT_EQ(target.size(), texts[i].size()) << i;
+        EXPECT_EQ(other, before) << i;
+    }
+    QByteArray narrow = "a long narrow text held before";
+    const QByteArray shared = narrow;
+    const QByteArray before(shared.constData(), shared.size());
+    archive.ReadStringA(narrow);
+    EXPECT_EQ(narrow, QByteArray("\xE9t\xE9"));
+    EXPECT_EQ(shared, before);
+    archive.ReadStringA(narrow);
+    EXPECT_EQ(narrow, QByteArray("no"));
+}
+
+Bytes VariantBytes(const VARIANT& value)
+{
+    ArchiveMemory archive;
+    archive.WriteVariant(value);
+    return Contents(archive);
+}
+
+// Texts read one after another into VARIANTs that held texts of other lengths (longer, shorter,
+// odd byte lengths, none, past the length that is kept for reuse) come out exactly as stored.
+TEST(ArchiveWindow, TextsReadIntoVariantsThatHeldTextsAreExact)
+{
+    std::vector<std::function<void(VARIANT&)>> makers;
+    const auto text = [](std::u16string value)
+    {
+        return [value](VARIANT& v)
+        {
+            v.vt = VT_BSTR;
+            v.bstrVal = SysAllocStringLen(value.data(), static_cast<UINT>(value.size()));
+        };
+    };
+    makers.push_back(text(u"short"));
+    makers.push_back(text(u"a longer text than the one before"));
+    makers.push_back(text(u"tiny"));
+    makers.push_back(
+        [](VARIANT& v)
+        {
+            v.vt = VT_BSTR;
+            v.bstrVal = SysAllocStringByteLen("odd", 3);
+        });
+    makers.push_back(text(u"even again"));
+    makers.push_back(
+        [](VARIANT& v)
+        {
+            v.vt = VT_I4;
+            v.lVal = 42;
+        });
+    makers.push_back(text(u"after a number"));
+    makers.push_back([](VARIANT& v) { v.vt = VT_BSTR; }); // a null text
+    makers.push_back(text(std::u16string(1500, u'w')));
+    makers.push_back([](VARIANT& v) { v.vt = VT_NULL; });
+    makers.push_back(text(u"x"));
+    makers.push_back(text(std::u16string(1500, u'v')));
+
+    ArchiveMemory archive;
+    std::vector<Bytes> expected;
+    for (const auto& make : makers)
+    {
+        Var value;
+        make(value);
+        archive.WriteVariant(value);
+        expected.push_back(VariantBytes(value));
+    }
+    for (int targets : {1, 2})
+    {
+        archive.Seek(0, 0);
+        Var values[2];
+        for (size_t i = 0; i < makers.size(); ++i)
+        {
+            VARIANT& value = values[i % static_cast<size_t>(targets)];
+            archive.ReadVariant(value);
+            EXPECT_EQ(VariantBytes(value), expected[i]) << targets << " " << i;
+        }
+    }
+
+    // A text cut short: the value that held a text is left empty (and nothing leaks).
+    Bytes cut = {0x08, 0x00, 0x06, 0x00, 0x00, 0x00, 'a', 0};
+    ArchiveMemory shortArchive(cut.data(), static_cast<int>(cut.size()));
+    Var value;
+    value.vt = VT_BSTR;
+    value.bstrVal = SysAllocString(u"held");
+    EXPECT_THROW(shortArchive.ReadVariant(value), Archive::EndOfFile);
+    EXPECT_EQ(value.vt, VT_EMPTY);
+}
+} // namespace
