@@ -92,6 +92,10 @@ QString doc_archive::ReadString(Archive& ar)
     ar.ReadString(text);
     return text;
 }
+void doc_archive::ReadString(Archive& ar, QString& text)
+{
+    ar.ReadString(text);
+}
 void doc_archive::WriteString(Archive& ar, const QString& text)
 {
     ar.WriteString(text);

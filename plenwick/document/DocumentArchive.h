@@ -34,6 +34,8 @@ void ReadBytes(Archive& ar, void* buffer, int32_t size);
 void WriteBytes(Archive& ar, const void* buffer, int32_t size);
 
 QString ReadString(Archive& ar);
+/// Reads into `text`, using its storage where it holds some of its own.
+void ReadString(Archive& ar, QString& text);
 void WriteString(Archive& ar, const QString& text);
 /// `value` must be empty or owned; it receives the value read.
 void ReadVariant(Archive& ar, VARIANT& value);

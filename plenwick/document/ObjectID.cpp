@@ -68,8 +68,43 @@ uint64_t ObjectID::OrderKeyOf(const QString& text)
 void ObjectID::Read(Archive& ar, ObjectID& id)
 {
     doc_archive::ReadKnownSchema(ar, "ObjectID", 52);
-    id.m_text = doc_archive::ReadString(ar);
+    if (ObjectIDPool* pool = ObjectIDPool::Current())
+    {
+        QString& scratch = pool->Scratch();
+        doc_archive::ReadString(ar, scratch);
+        id.m_text = pool->Share(scratch);
+    }
+    else
+        id.m_text = doc_archive::ReadString(ar);
     id.m_order = OrderKeyOf(id.m_text);
+}
+
+namespace
+{
+thread_local ObjectIDPool* t_pool = nullptr;
+} // namespace
+
+ObjectIDPool::ObjectIDPool() : m_outer(t_pool)
+{
+    t_pool = this;
+}
+
+ObjectIDPool::~ObjectIDPool()
+{
+    t_pool = m_outer;
+}
+
+ObjectIDPool* ObjectIDPool::Current()
+{
+    return t_pool;
+}
+
+const QString& ObjectIDPool::Share(const QString& text)
+{
+    auto it = m_texts.constFind(text);
+    if (it == m_texts.constEnd())
+        it = m_texts.insert(text);
+    return *it;
 }
 
 void ObjectID::Write(Archive& ar, const ObjectID& id)

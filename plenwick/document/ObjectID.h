@@ -3,6 +3,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QSet>
 #include <QString>
 
 #include <compare>
@@ -67,6 +68,30 @@ struct ObjectIDLess
 };
 
 using ObjectIDList = QList<ObjectID>;
+
+/// While a pool lives, the ids read on its thread share the text of an equal id read before:
+/// a job's lists and links then hold one copy of each id, and equal ids compare by that copy.
+/// Pools nest; each thread has its own.
+class ObjectIDPool
+{
+public:
+    ObjectIDPool();
+    ~ObjectIDPool();
+    ObjectIDPool(const ObjectIDPool&) = delete;
+    ObjectIDPool& operator=(const ObjectIDPool&) = delete;
+
+    /// The pool of this thread, or null.
+    static ObjectIDPool* Current();
+    /// The pooled copy of `text`, which becomes the pooled copy when there is none.
+    const QString& Share(const QString& text);
+    /// A string to read ids into; it keeps its storage while no pooled copy shares it.
+    QString& Scratch() { return m_scratch; }
+
+private:
+    QSet<QString> m_texts;
+    QString m_scratch;
+    ObjectIDPool* m_outer;
+};
 
 /// A new 8-character object key from "23456789ABCDEFGHJKLMNPQRSTUVWXYZ", with no run of four
 /// or more letters that holds an "A", "E" or "U". A failing random source propagates.

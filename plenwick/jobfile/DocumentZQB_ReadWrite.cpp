@@ -27,6 +27,8 @@ const QString kHeightSettings = QStringLiteral("@HeightSettings");
 
 void CTheDocumentZQB::ReadJobFile()
 {
+    // The job's lists and links name the same ids many times: one copy of each.
+    const ObjectIDPool ids;
     try
     {
         ReadRootStreams();

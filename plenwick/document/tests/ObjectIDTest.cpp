@@ -11,6 +11,7 @@
 
 #include <map>
 #include <random>
+#include <thread>
 #include <vector>
 
 namespace
@@ -89,6 +90,48 @@ TEST(ObjectID, EquivalentNumericSpellingsShareOneMapSlot)
     EXPECT_EQ(map.size(), 1u);
     // Identity is still exact text.
     EXPECT_FALSE(ObjectID("007") == ObjectID("7"));
+}
+
+// Ids read while a pool lives share one copy of each text; the texts and the order are those
+// read without a pool, and a pool ends with its scope, on its own thread only.
+TEST(ObjectID, IdsReadUnderAPoolShareOneCopyOfEachText)
+{
+    const QByteArray bytes = Bytes().id("Sx1").id("F22").id("Sx1").id("F22").id("Sx1").data;
+    const auto readAll = [&]
+    {
+        std::vector<ObjectID> ids(5);
+        ReadBytes(bytes,
+                  [&](Archive& ar)
+                  {
+                      for (ObjectID& id : ids)
+                          ObjectID::Read(ar, id);
+                  });
+        return ids;
+    };
+    std::vector<ObjectID> plain = readAll();
+    EXPECT_NE(plain[0].Text().constData(), plain[2].Text().constData());
+    EXPECT_EQ(ObjectIDPool::Current(), nullptr);
+    {
+        const ObjectIDPool pool;
+        EXPECT_EQ(ObjectIDPool::Current(), &pool);
+        const std::vector<ObjectID> pooled = readAll();
+        for (size_t i = 0; i < pooled.size(); ++i)
+        {
+            EXPECT_EQ(pooled[i], plain[i]);
+            EXPECT_FALSE(ObjectIDLess()(pooled[i], plain[i]) || ObjectIDLess()(plain[i], pooled[i]));
+        }
+        EXPECT_EQ(pooled[0].Text().constData(), pooled[2].Text().constData());
+        EXPECT_EQ(pooled[0].Text().constData(), pooled[4].Text().constData());
+        EXPECT_EQ(pooled[1].Text().constData(), pooled[3].Text().constData());
+        EXPECT_NE(pooled[0].Text().constData(), pooled[1].Text().constData());
+        {
+            const ObjectIDPool inner;
+            EXPECT_EQ(ObjectIDPool::Current(), &inner);
+            std::thread([] { EXPECT_EQ(ObjectIDPool::Current(), nullptr); }).join();
+        }
+        EXPECT_EQ(ObjectIDPool::Current(), &pool);
+    }
+    EXPECT_EQ(ObjectIDPool::Current(), nullptr);
 }
 
 TEST(ObjectID, RecordRoundTripAndSchemaRule)
