@@ -88,20 +88,6 @@ void SysFreeString(BSTR text)
         std::free(Header(text));
 }
 
-UINT SysStringByteLen(BSTR text)
-{
-    if (!text)
-        return 0;
-    uint32_t length;
-    std::memcpy(&length, Header(text), kPrefix);
-    return length;
-}
-
-UINT SysStringLen(BSTR text)
-{
-    return SysStringByteLen(text) / sizeof(OLECHAR);
-}
-
 INT SysReAllocString(BSTR* target, const OLECHAR* text)
 {
     if (!target)

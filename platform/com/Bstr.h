@@ -4,6 +4,7 @@
 
 #include "platform/win/Types.h"
 
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -24,10 +25,20 @@ BSTR SysAllocStringLen(const OLECHAR* text, UINT length);
 BSTR SysAllocStringByteLen(const char* data, UINT bytes);
 /// Frees a BSTR; a null BSTR is ignored.
 void SysFreeString(BSTR text);
-/// The length in code units (byte length / 2, rounded down); 0 for a null BSTR.
-UINT SysStringLen(BSTR text);
 /// The byte length held in the prefix; 0 for a null BSTR.
-UINT SysStringByteLen(BSTR text);
+inline UINT SysStringByteLen(BSTR text)
+{
+    if (!text)
+        return 0;
+    UINT length;
+    std::memcpy(&length, reinterpret_cast<const char*>(text) - sizeof(length), sizeof(length));
+    return length;
+}
+/// The length in code units (byte length / 2, rounded down); 0 for a null BSTR.
+inline UINT SysStringLen(BSTR text)
+{
+    return SysStringByteLen(text) / sizeof(OLECHAR);
+}
 /// Replaces `*target` by a new copy of the NUL-terminated `text`; FALSE (and `*target` kept)
 /// when `target` is null or memory runs out.
 INT SysReAllocString(BSTR* target, const OLECHAR* text);

@@ -335,9 +335,26 @@ void Archive::ReadString(QString& text)
 {
     if (m_readNext != m_readEnd && *m_readNext < 0xFF && *m_readNext < WindowBytes())
     {
-        // Short 8-bit text, by far the most common, with its 1-byte length in the window.
+        // Short 8-bit text, by far the most common, with its 1-byte length in the window; most
+        // often the target holds a text of its own of the same length.
         const int count = *m_readNext;
-        DecodeNarrow(m_readNext + 1, count, text);
+        const BYTE* bytes = m_readNext + 1;
+        if (count > 0 && text.size() == count && text.isDetached())
+        {
+            auto* out = reinterpret_cast<char16_t*>(text.data());
+            BYTE any = 0;
+            for (int i = 0; i < count; ++i)
+            {
+                any |= bytes[i];
+                out[i] = bytes[i];
+            }
+            if (any >= 0x80)
+                text = FromAnsi(QByteArray::fromRawData(reinterpret_cast<const char*>(bytes), count));
+        }
+        else
+        {
+            DecodeNarrow(bytes, count, text);
+        }
         m_readNext += 1 + count;
         return;
     }

@@ -215,7 +215,10 @@ void Archive::ReadVariant(VARIANT& value)
         spare.text = value.bstrVal;
     else if (!OwnsNothing(value.vt))
         VariantClear(&value);
-    VariantInit(&value);
+    // As VariantInit does.
+    value.vt = VT_EMPTY;
+    value.wReserved1 = value.wReserved2 = value.wReserved3 = 0;
+    value.llVal = 0;
 
     // The value is filled in place and given its type last, so that it stays VT_EMPTY when the
     // read fails; values are read whole before they are stored.
