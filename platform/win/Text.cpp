@@ -118,26 +118,27 @@ std::string Utf16ToUtf8(std::u16string_view text)
 
 std::u16string AnsiToUtf16(std::string_view text)
 {
-    std::u16string out;
-    out.reserve(text.size());
-    for (char byte : text)
+    // One unit per byte, written in place.
+    std::u16string out(text.size(), u'\0');
+    for (size_t i = 0; i < text.size(); ++i)
     {
-        auto b = static_cast<unsigned char>(byte);
-        out.push_back(b >= 0x80 && b < 0xA0 ? kHighControls[b - 0x80] : char16_t(b));
+        const auto b = static_cast<unsigned char>(text[i]);
+        out[i] = b >= 0x80 && b < 0xA0 ? kHighControls[b - 0x80] : char16_t(b);
     }
     return out;
 }
 
 std::string Utf16ToAnsi(std::u16string_view text, bool* lossy)
 {
-    std::string out;
-    out.reserve(text.size());
+    // One byte per unit, written in place.
+    std::string out(text.size(), '\0');
     bool lost = false;
-    for (char16_t c : text)
+    for (size_t i = 0; i < text.size(); ++i)
     {
+        const char16_t c = text[i];
         if (c < 0x80 || (c >= 0xA0 && c <= 0xFF))
         {
-            out.push_back(char(c));
+            out[i] = char(c);
             continue;
         }
         int found = -1;
@@ -145,10 +146,10 @@ std::string Utf16ToAnsi(std::u16string_view text, bool* lossy)
             if (kHighControls[k] == c)
                 found = k;
         if (found >= 0)
-            out.push_back(char(0x80 + found));
+            out[i] = char(0x80 + found);
         else
         {
-            out.push_back('?');
+            out[i] = '?';
             lost = true;
         }
     }
