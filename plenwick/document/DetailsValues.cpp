@@ -92,6 +92,8 @@ void DetailsValues::Read(Archive& ar)
     RemoveAll();
     auto& values = m_block->values; // a fresh block of our own
     const int32_t count = doc_archive::ReadInt32(ar);
+    ObjectID last; // the map's last key while only ends were added
+    bool atEnd = true;
     for (int32_t i = 0; i < count; ++i)
     {
         ObjectID key;
@@ -100,10 +102,18 @@ void DetailsValues::Read(Archive& ar)
         doc_archive::ReadVariant(ar, value);
         // A stored record holds its keys in map order, so each one goes at the end; a record
         // out of order (or naming a key twice) is taken as SetValue takes it.
-        if (values.empty() || ObjectIDLess()(values.rbegin()->first, key.Text()))
+        if (values.empty() ||
+            (atEnd ? ObjectIDLess()(last, key) : ObjectIDLess()(values.rbegin()->first, key.Text())))
+        {
             values.emplace_hint(values.end(), key.Text(), std::move(value));
+            last = key;
+            atEnd = true;
+        }
         else
+        {
             SetValue(key.Text(), value);
+            atEnd = false;
+        }
     }
 }
 

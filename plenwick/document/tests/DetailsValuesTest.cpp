@@ -3,6 +3,7 @@
 
 #include "TestArchiveHelpers.h"
 #include "plenwick/document/DetailsValuesInternal.h"
+#include "plenwick/document/DocumentArchive.h"
 #include "plenwick/document/DocumentClockInternal.h"
 #include "plenwick/document/InternalError.h"
 #include "plenwick/document/NameCase.h"
@@ -13,6 +14,9 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+
+#include <utility>
+#include <vector>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -84,6 +88,35 @@ TEST(DetailsValues, RecordHoldsEntriesInKeyOrderAndReadsBack)
                  Archive::BadSchema);
     EXPECT_THROW(ReadBytes(Bytes().u16(0x0100).u32(1).id("k").data, [&](Archive& ar) { back.Read(ar); }),
                  Archive::EndOfFile);
+}
+
+// Records come in key order; a damaged one out of order, naming a key twice (the second time
+// empty) or equivalent keys of other text, reads as setting its entries one by one does.
+TEST(DetailsValues, ARecordOutOfOrderReadsAsSettingItsEntriesInTurn)
+{
+    const std::vector<std::pair<const char*, Variant>> entries = {
+        {"B", Variant(LONG(1))}, {"A", Variant(LONG(2))},   {"C", Variant(LONG(3))},
+        {"B", Variant()},        {"007", Variant(LONG(4))}, {"7", Variant(LONG(5))},
+        {"D", Variant(LONG(6))}, {"D", Variant()},          {"E", Variant(LONG(7))}};
+    const QByteArray bytes = WriteBytes(
+        [&](Archive& ar)
+        {
+            doc_archive::WriteSchema(ar, 0x0100);
+            doc_archive::WriteInt32(ar, static_cast<int32_t>(entries.size()));
+            for (const auto& [key, value] : entries)
+            {
+                ObjectID::Write(ar, ObjectID(key));
+                doc_archive::WriteVariant(ar, value);
+            }
+        });
+    DetailsValues read;
+    ReadBytes(bytes, [&](Archive& ar) { read.Read(ar); });
+    DetailsValues set;
+    for (const auto& [key, value] : entries)
+        set.SetValue(key, value);
+    ASSERT_EQ(read.GetKeys(), set.GetKeys());
+    for (const QString& key : set.GetKeys())
+        EXPECT_EQ(read.GetValue(key).lVal, set.GetValue(key).lVal) << key.toStdString();
 }
 
 class InternalReport : public ::testing::Test
