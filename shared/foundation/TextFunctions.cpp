@@ -88,7 +88,14 @@ QByteArray ToMultiByte(const QString& text, uint32_t codePage)
 
 QByteArray ToAnsi(const QString& text)
 {
-    return ToMultiByte(text, CP_ACP);
+    if (text.isEmpty())
+        return QByteArray();
+    // Plain ASCII, as ids and keys are, is the same in the ANSI code page.
+    const QChar* units = text.constData();
+    for (qsizetype i = 0, n = text.size(); i < n; ++i)
+        if (units[i].unicode() >= 0x80)
+            return ToMultiByte(text, CP_ACP);
+    return text.toLatin1();
 }
 
 QByteArray ToUtf8(const QString& text)

@@ -119,6 +119,8 @@ TEST(Text, CodePageConversions)
 {
     const QString text = QString::fromUtf16(u"caf\u00e9 \u20ac");
     EXPECT_EQ(ToAnsi(text), QByteArray("caf\xE9 \x80"));
+    EXPECT_EQ(ToAnsi(QStringLiteral("Ab0+/-_\t\x7f")), QByteArray("Ab0+/-_\t\x7f"));
+    EXPECT_EQ(ToAnsi(QString()), QByteArray());
     EXPECT_EQ(ToUtf8(text), text.toUtf8());
     EXPECT_EQ(FromAnsi(QByteArray("caf\xE9 \x80")), text);
     EXPECT_EQ(ToMultiByte(QString(), CP_UTF8), QByteArray());
