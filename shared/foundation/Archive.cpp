@@ -59,11 +59,68 @@ int EncodeLength(uint32_t n, BYTE* out)
     return 7;
 }
 
-// Seven-bit code units, one byte each.
-void Narrow(const char16_t* units, int count, BYTE* out)
+// The code units of `count` bytes, one for one, at `out`; whether all of them were seven-bit.
+// Runs of more than 16 go in vectors of 16, the last one overlapping the one before it.
+bool WidenBytes(const BYTE* bytes, int count, char16_t* out)
 {
+    if (count <= 16)
+        return count <= 0 || archive_detail::WidenShortText(bytes, static_cast<unsigned>(count), out);
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    __m128i any = zero;
+    for (int at = 0;;)
+    {
+        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at));
+        any = _mm_or_si128(any, chunk);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + at), _mm_unpacklo_epi8(chunk, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + at + 8), _mm_unpackhi_epi8(chunk, zero));
+        if (at == count - 16)
+            break;
+        at = at + 32 <= count ? at + 16 : count - 16;
+    }
+    return _mm_movemask_epi8(any) == 0;
+#else
+    BYTE any = 0;
     for (int i = 0; i < count; ++i)
+    {
+        any |= bytes[i];
+        out[i] = bytes[i];
+    }
+    return any < 0x80;
+#endif
+}
+
+// The low bytes of `count` code units at `out`; whether all of the units were seven-bit (only
+// then are the bytes the text). Runs of more than 16 go in vectors as in WidenBytes.
+bool NarrowUnits(const char16_t* units, int count, BYTE* out)
+{
+    if (count <= 16)
+        return count <= 0 || archive_detail::NarrowShortText(units, static_cast<unsigned>(count), out);
+#if defined(__SSE2__)
+    // Seven-bit units pack to their own bytes; what other units pack to is not used.
+    const __m128i zero = _mm_setzero_si128();
+    __m128i any = zero;
+    for (int at = 0;;)
+    {
+        const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + at));
+        const __m128i second = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + at + 8));
+        any = _mm_or_si128(any, _mm_or_si128(first, second));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + at), _mm_packus_epi16(first, second));
+        if (at == count - 16)
+            break;
+        at = at + 32 <= count ? at + 16 : count - 16;
+    }
+    const __m128i high = _mm_set1_epi16(static_cast<short>(0xFF80));
+    return _mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(any, high), zero)) == 0xFFFF;
+#else
+    char16_t any = 0;
+    for (int i = 0; i < count; ++i)
+    {
+        any |= units[i];
         out[i] = static_cast<BYTE>(units[i]);
+    }
+    return any < 0x80;
+#endif
 }
 
 // `text` made `length` (positive) code units long for overwriting: in its own storage when no
@@ -90,14 +147,7 @@ inline void DecodeNarrow(const BYTE* bytes, int count, QString& text)
             text = QString(0, Qt::Uninitialized);
         return;
     }
-    char16_t* out = Reserve(text, count);
-    BYTE any = 0;
-    for (int i = 0; i < count; ++i)
-    {
-        any |= bytes[i];
-        out[i] = bytes[i];
-    }
-    if (any >= 0x80)
+    if (!WidenBytes(bytes, count, Reserve(text, count)))
         text = FromAnsi(QByteArray::fromRawData(reinterpret_cast<const char*>(bytes), count));
 }
 } // namespace
@@ -244,7 +294,7 @@ int64_t Archive::ReadStringLength()
     return length;
 }
 
-void Archive::WriteString(const QString& text)
+void Archive::WriteAnyString(const QString& text)
 {
     if (text.isEmpty())
     {
@@ -258,14 +308,7 @@ void Archive::WriteString(const QString& text)
     {
         // Narrowed straight into the window behind the room for the prefix, which follows once
         // the text proved seven-bit; other text overwrites it in the UTF-16 form.
-        BYTE* body = m_writeNext + prefix;
-        char16_t any = 0;
-        for (int i = 0; i < length; ++i)
-        {
-            any |= units[i];
-            body[i] = static_cast<BYTE>(units[i]);
-        }
-        if (any < 0x80)
+        if (NarrowUnits(units, length, m_writeNext + prefix))
         {
             EncodeLength(static_cast<uint32_t>(length), m_writeNext);
             m_writeNext += prefix + length;
@@ -280,7 +323,7 @@ void Archive::WriteString(const QString& text)
         for (int at = 0; at < length;)
         {
             const int count = length - at < int(sizeof bytes) ? length - at : int(sizeof bytes);
-            Narrow(units + at, count, bytes);
+            NarrowUnits(units + at, count, bytes);
             Write(bytes, count);
             at += count;
         }
@@ -331,30 +374,13 @@ void Archive::ReadStringBody(bool unicode, int64_t length, QString& wide, QByteA
         throw EndOfFile(__FILE__, __LINE__);
 }
 
-void Archive::ReadString(QString& text)
+void Archive::ReadAnyString(QString& text)
 {
     if (m_readNext != m_readEnd && *m_readNext < 0xFF && *m_readNext < WindowBytes())
     {
-        // Short 8-bit text, by far the most common, with its 1-byte length in the window; most
-        // often the target holds a text of its own of the same length.
+        // Short 8-bit text with its 1-byte length in the window.
         const int count = *m_readNext;
-        const BYTE* bytes = m_readNext + 1;
-        if (count > 0 && text.size() == count && text.isDetached())
-        {
-            auto* out = reinterpret_cast<char16_t*>(text.data());
-            BYTE any = 0;
-            for (int i = 0; i < count; ++i)
-            {
-                any |= bytes[i];
-                out[i] = bytes[i];
-            }
-            if (any >= 0x80)
-                text = FromAnsi(QByteArray::fromRawData(reinterpret_cast<const char*>(bytes), count));
-        }
-        else
-        {
-            DecodeNarrow(bytes, count, text);
-        }
+        DecodeNarrow(m_readNext + 1, count, text);
         m_readNext += 1 + count;
         return;
     }

@@ -2,6 +2,9 @@
 // fixed-width values, schema words, strings, VARIANTs and SAFEARRAYs, and its exceptions.
 #pragma once
 
+#include "shared/foundation/ArchiveDetail.h"
+
+#include "platform/com/Variant.h"
 #include "platform/win/HResult.h"
 #include "platform/win/Types.h"
 
@@ -13,9 +16,7 @@
 #include <ios>
 #include <string>
 #include <type_traits>
-
-struct VARIANT;
-struct SAFEARRAY;
+#include <utility>
 
 /// Abstract over its medium (ArchiveStream over an IStream, ArchiveMemory over a memory block).
 /// All values are little-endian and packed. Every failure throws Archive::Exception or one of
@@ -135,10 +136,45 @@ public:
     int64_t ReadStringLength();
 
     /// An empty text as 00; 7-bit text in the 8-bit form; anything else in the UTF-16 form.
-    void WriteString(const QString& text);
+    PW_ARCHIVE_INLINE void WriteString(const QString& text)
+    {
+        // Short seven-bit text, by far the most common, with room in the window: narrowed
+        // straight into it behind its 1-byte length, which follows once the text proved
+        // seven-bit (other text is then written over it in the UTF-16 form).
+        BYTE* next = m_writeNext;
+        const auto length = static_cast<unsigned>(text.size());
+        if (length - 1 < kInlineTextLength && length < static_cast<unsigned>(m_writeEnd - next) &&
+            archive_detail::NarrowShortText(reinterpret_cast<const char16_t*>(text.constData()), length,
+                                            next + 1))
+        {
+            next[0] = static_cast<BYTE>(length);
+            m_writeNext = next + 1 + length;
+            return;
+        }
+        WriteAnyString(text);
+    }
     /// The string in either form; 8-bit text is read as Windows-1252. Fewer bytes than the
     /// length announces throw EndOfFile naming this file and line.
-    void ReadString(QString& text);
+    PW_ARCHIVE_INLINE void ReadString(QString& text)
+    {
+        // Short seven-bit text, by far the most common, with its 1-byte length in the window,
+        // read into a target that holds a text of its own of that length (as it does when
+        // records of one kind are read one after another): widened in place. Other text is
+        // read over it from the start.
+        const BYTE* next = m_readNext;
+        if (next != m_readEnd)
+        {
+            const unsigned count = next[0];
+            if (count - 1 < kInlineTextLength && count < static_cast<unsigned>(m_readEnd - next) &&
+                text.size() == static_cast<int>(count) && text.isDetached() &&
+                archive_detail::WidenShortText(next + 1, count, reinterpret_cast<char16_t*>(text.data())))
+            {
+                m_readNext = next + 1 + count;
+                return;
+            }
+        }
+        ReadAnyString(text);
+    }
     /// The 8-bit form of the bytes as they are.
     void WriteStringA(const QByteArray& text);
     /// The string in either form; UTF-16 text is converted to Windows-1252.
@@ -146,11 +182,89 @@ public:
 
     /// The VARIANT's 2-byte type and its value. VT_DISPATCH, VT_UNKNOWN, VT_BYREF without
     /// VT_ARRAY and unlisted types throw BadSchema after the type word was written.
-    void WriteVariant(const VARIANT& value);
+    PW_ARCHIVE_INLINE void WriteVariant(const VARIANT& value)
+    {
+        // The common values with room in the window are written there in one piece: short
+        // texts, the most common value, and numbers of 4 or 8 bytes.
+        BYTE* next = m_writeNext;
+        const VARTYPE vt = value.vt;
+        if (vt == VT_BSTR)
+        {
+            const UINT bytes = SysStringByteLen(value.bstrVal);
+            if (bytes - 1 < kInlineTextBytes && bytes + 6 <= static_cast<UINT>(m_writeEnd - next))
+            {
+                std::memcpy(next, &vt, 2);
+                std::memcpy(next + 2, &bytes, 4);
+                archive_detail::CopyShortBytes(next + 6, value.bstrVal, bytes);
+                m_writeNext = next + 6 + bytes;
+                return;
+            }
+        }
+        else if (const int size = archive_detail::FixedSize(vt); (size == 4 || size == 8) && size + 2 <= m_writeEnd - next)
+        {
+            std::memcpy(next, &vt, 2);
+            if (size == 4)
+                std::memcpy(next + 2, &value.lVal, 4);
+            else
+                std::memcpy(next + 2, &value.llVal, 8);
+            m_writeNext = next + 2 + size;
+            return;
+        }
+        WriteAnyVariant(value);
+    }
     /// Clears `value`, then reads a VARIANT. An array type with VT_BYREF is read as an array
     /// held by value. On any failure `value` is left VT_EMPTY. The storage of a text that the
     /// value held is used again for the text read.
-    void ReadVariant(VARIANT& value);
+    PW_ARCHIVE_INLINE void ReadVariant(VARIANT& value)
+    {
+        // The common values with their bytes in the window, read into a value that owns nothing
+        // but perhaps a text. A short text, the most common value, is written over a text of the
+        // same byte length that the value holds (as it does when records of one kind are read
+        // one after another) or that was kept from an earlier value; a number of 4 or 8 bytes
+        // is copied, and a text the value held is kept for the next text.
+        const BYTE* next = m_readNext;
+        const VARTYPE held = value.vt;
+        if (m_readEnd - next >= 6 && (held == VT_BSTR || archive_detail::OwnsNothing(held)))
+        {
+            VARTYPE vt;
+            std::memcpy(&vt, next, 2);
+            if (vt == VT_BSTR)
+            {
+                DWORD bytes;
+                std::memcpy(&bytes, next + 2, 4);
+                BSTR& place = held == VT_BSTR ? value.bstrVal : m_keptText;
+                if (bytes - 1 < kInlineTextBytes && bytes <= static_cast<DWORD>(m_readEnd - next - 6) &&
+                    SysStringByteLen(place) == bytes)
+                {
+                    BSTR text = std::exchange(place, nullptr);
+                    archive_detail::CopyShortBytes(text, next + 6, bytes);
+                    value.wReserved1 = value.wReserved2 = value.wReserved3 = 0;
+                    value.bstrVal = text;
+                    value.vt = VT_BSTR;
+                    m_readNext = next + 6 + bytes;
+                    return;
+                }
+            }
+            else if (const int size = archive_detail::FixedSize(vt);
+                     (size == 4 || size == 8) && size + 2 <= m_readEnd - next &&
+                     (held != VT_BSTR ||
+                      (!m_keptText && SysStringByteLen(value.bstrVal) <= archive_detail::kMaxKeptTextBytes)))
+            {
+                if (held == VT_BSTR)
+                    m_keptText = value.bstrVal;
+                value.wReserved1 = value.wReserved2 = value.wReserved3 = 0;
+                value.llVal = 0;
+                if (size == 4)
+                    std::memcpy(&value.lVal, next + 2, 4);
+                else
+                    std::memcpy(&value.llVal, next + 2, 8);
+                value.vt = vt;
+                m_readNext = next + 2 + size;
+                return;
+            }
+        }
+        ReadAnyVariant(value);
+    }
     /// The array's element type, dimensions, bounds and element data (numeric types only). A
     /// dimension of 0 elements throws Exception after the bounds were written.
     void WriteSafeArray(SAFEARRAY* array);
@@ -163,6 +277,10 @@ protected:
     /// checked against the bytes left in the medium, so a corrupt length never allocates more
     /// than is there.
     static constexpr uint64_t kUncheckedLength = 1024;
+    /// The longest strings (in characters) and VARIANT texts (in bytes) that the inline
+    /// encodings copy themselves.
+    static constexpr unsigned kInlineTextLength = 16;
+    static constexpr unsigned kInlineTextBytes = 64;
 
     /// Reads exactly `count` bytes or throws EndOfFile (the bare form).
     void ReadExactly(void* destination, int count)
@@ -223,6 +341,12 @@ private:
     int64_t ReadTextLength(bool& unicode);
     /// Reads the `length` code units or bytes of a string into `wide` or `narrow`.
     void ReadStringBody(bool unicode, int64_t length, QString& wide, QByteArray& narrow);
+    /// WriteString, WriteVariant, ReadString and ReadVariant for every case; the public ones
+    /// take the common cases with their bytes in the window themselves.
+    void WriteAnyString(const QString& text);
+    void WriteAnyVariant(const VARIANT& value);
+    void ReadAnyString(QString& text);
+    void ReadAnyVariant(VARIANT& value);
 
     const BYTE* m_readNext = nullptr;
     const BYTE* m_readEnd = nullptr;

@@ -9,8 +9,13 @@
 #include "platform/win/HResult.h"
 
 #include <climits>
+#include <cstring>
 #include <new>
 #include <vector>
+
+using archive_detail::FixedSize;
+using archive_detail::kMaxKeptTextBytes;
+using archive_detail::OwnsNothing;
 
 namespace
 {
@@ -53,33 +58,15 @@ struct ArrayGuard
     SAFEARRAY* Release() { return std::exchange(array, nullptr); }
 };
 
-// Whether a VARIANT of type `vt` holds nothing to free, so that clearing it only changes its type.
-bool OwnsNothing(VARTYPE vt)
+// Copies `count` bytes (none from a null text); those of short texts without a call.
+inline void CopyBytes(void* to, const void* from, size_t count)
 {
-    switch (vt)
-    {
-    case VT_EMPTY:
-    case VT_NULL:
-    case VT_I2:
-    case VT_I4:
-    case VT_R4:
-    case VT_R8:
-    case VT_CY:
-    case VT_DATE:
-    case VT_ERROR:
-    case VT_BOOL:
-    case VT_I1:
-    case VT_UI1:
-    case VT_UI2:
-    case VT_UI4:
-    case VT_I8:
-    case VT_UI8:
-    case VT_INT:
-    case VT_UINT:
-        return true;
-    default:
-        return false;
-    }
+    if (count == 0)
+        return;
+    if (count <= 64)
+        archive_detail::CopyShortBytes(to, from, static_cast<unsigned>(count));
+    else
+        std::memcpy(to, from, count);
 }
 
 // A text being read, freed when the read fails.
@@ -96,8 +83,17 @@ struct OwnedText
     }
 };
 
-// Texts of at most this many bytes are kept for the next text read.
-constexpr UINT kMaxKeptTextBytes = 1024;
+// Keeps the caller's `text` in the archive's `kept` place for the next text read, in place of
+// the one there; a longer one is freed.
+inline void KeepText(BSTR& kept, BSTR text)
+{
+    if (!text)
+        return;
+    if (SysStringByteLen(text) > kMaxKeptTextBytes)
+        SysFreeString(text);
+    else if (BSTR old = std::exchange(kept, text))
+        SysFreeString(old);
+}
 
 // A text that a read took from the value it overwrites. What is left of it at the end is kept in
 // the archive's `kept` place (a longer one, or the one that was there, is freed).
@@ -108,15 +104,7 @@ struct SpareText
     explicit SpareText(BSTR& place) : kept(place) {}
     SpareText(const SpareText&) = delete;
     SpareText& operator=(const SpareText&) = delete;
-    ~SpareText()
-    {
-        if (!text)
-            return;
-        if (SysStringByteLen(text) > kMaxKeptTextBytes)
-            SysFreeString(text);
-        else
-            SysFreeString(std::exchange(kept, text));
-    }
+    ~SpareText() { KeepText(kept, text); }
     // A BSTR of `bytes` bytes whose text is to be overwritten, the caller's: the spare itself
     // when it has that length, the spare resized when the length is whole code units, else a
     // new one.
@@ -156,9 +144,22 @@ bool NextRun(std::vector<LONG>& indices, const std::vector<SAFEARRAYBOUND>& boun
 }
 } // namespace
 
-void Archive::WriteVariant(const VARIANT& value)
+void Archive::WriteAnyVariant(const VARIANT& value)
 {
     const VARTYPE vt = value.vt;
+    if (vt == VT_BSTR)
+    {
+        // A text with the room for it in the window: written there in one piece.
+        const DWORD bytes = SysStringByteLen(value.bstrVal);
+        if (uint64_t(bytes) + 6 <= uint64_t(WindowRoom()))
+        {
+            std::memcpy(m_writeNext, &vt, 2);
+            std::memcpy(m_writeNext + 2, &bytes, 4);
+            CopyBytes(m_writeNext + 6, value.bstrVal, bytes);
+            m_writeNext += 6 + bytes;
+            return;
+        }
+    }
     WriteValue(vt); // written before the type is looked at, as the format has always done
     if (vt & VT_ARRAY)
     {
@@ -170,6 +171,14 @@ void Archive::WriteVariant(const VARIANT& value)
         throw BadSchema(__FILE__, __LINE__);
     switch (vt)
     {
+    case VT_BSTR:
+    {
+        const DWORD bytes = SysStringByteLen(value.bstrVal);
+        WriteValue(bytes);
+        if (bytes > 0)
+            WriteBytes(value.bstrVal, static_cast<int>(bytes));
+        return;
+    }
     case VT_EMPTY:
     case VT_NULL:
         return;
@@ -190,14 +199,6 @@ void Archive::WriteVariant(const VARIANT& value)
         // Low 4 bytes, then high 4 bytes: the little-endian 64-bit integer as it stands.
         WriteValue(value.cyVal.int64);
         return;
-    case VT_BSTR:
-    {
-        const DWORD bytes = SysStringByteLen(value.bstrVal);
-        WriteValue(bytes);
-        if (bytes > 0)
-            WriteBytes(value.bstrVal, static_cast<int>(bytes));
-        return;
-    }
     case VT_UI1:
         WriteValue(value.bVal);
         return;
@@ -206,8 +207,51 @@ void Archive::WriteVariant(const VARIANT& value)
     }
 }
 
-void Archive::ReadVariant(VARIANT& value)
+void Archive::ReadAnyVariant(VARIANT& value)
 {
+    // The common values with their bytes in the window, read into a value that owns nothing but
+    // perhaps a text: the steps of the full read below without its bookkeeping.
+    const auto readInWindow = [this, &value]
+    {
+        const BYTE* next = m_readNext;
+        if (m_readEnd - next < 6 || !(value.vt == VT_BSTR || OwnsNothing(value.vt)))
+            return false;
+        VARTYPE vt;
+        std::memcpy(&vt, next, 2);
+        if (vt == VT_BSTR)
+        {
+            // A text written over one of the same byte length that the value holds, or else the
+            // one kept from an earlier value.
+            DWORD bytes;
+            std::memcpy(&bytes, next + 2, 4);
+            BSTR& place = value.vt == VT_BSTR ? value.bstrVal : m_keptText;
+            if (bytes == 0 || bytes > static_cast<uint64_t>(m_readEnd - next - 6) ||
+                SysStringByteLen(place) != bytes)
+                return false;
+            BSTR text = std::exchange(place, nullptr);
+            CopyBytes(text, next + 6, bytes);
+            value.wReserved1 = value.wReserved2 = value.wReserved3 = 0;
+            value.llVal = 0;
+            value.bstrVal = text;
+            value.vt = VT_BSTR;
+            m_readNext = next + 6 + bytes;
+            return true;
+        }
+        const int size = FixedSize(vt);
+        if (size < 0 || size > m_readEnd - next - 2)
+            return false;
+        if (value.vt == VT_BSTR)
+            KeepText(m_keptText, value.bstrVal);
+        value.wReserved1 = value.wReserved2 = value.wReserved3 = 0;
+        value.llVal = 0;
+        std::memcpy(&value.llVal, next + 2, static_cast<size_t>(size)); // the low bytes, little-endian
+        value.vt = vt;
+        m_readNext = next + 2 + size;
+        return true;
+    };
+    if (readInWindow())
+        return;
+
     // A text the value holds is kept aside to take the text read, when there is one; whatever
     // becomes of it, the value is empty from here on, as if it had been cleared.
     SpareText spare{m_keptText};

@@ -348,6 +348,93 @@ TEST(ArchiveWindow, StringsReadIntoATargetThatHoldsTextGiveTheStoredTextAlone)
     EXPECT_EQ(narrow, QByteArray("no"));
 }
 
+// A memory archive whose window is open: a first byte went through the medium, which opens the
+// window behind it for the fields that follow.
+struct OpenArchive
+{
+    ArchiveMemory archive;
+    OpenArchive() { archive.WriteValue(BYTE{0x5A}); }
+    // The bytes behind the first one.
+    Bytes Fields() const { return Bytes(archive.Data() + 1, archive.Data() + archive.Size()); }
+    // Rewinds and reads the first byte, which leaves the read window open behind it.
+    void Rewind()
+    {
+        archive.Seek(0, 0);
+        BYTE first = 0;
+        archive.ReadValue(first);
+        ASSERT_EQ(first, 0x5A);
+    }
+};
+
+// Short texts of every length up to past the ones copied inline, seven-bit or with one other
+// character at any place: the 8-bit form only for seven-bit text, and each reads back whole into
+// a target that holds a text of its length, into one that holds none and into a shared one.
+TEST(ArchiveWindow, ShortTextsTakeTheirFormWhereverAWideCharacterIs)
+{
+    const char16_t others[] = {0x80, 0xE9, 0xFF, 0x100, 0x20AC, 0x7FFF, 0x8000, 0xFF21};
+    for (int length = 1; length <= 40; ++length)
+    {
+        const QString ascii = QString(length, QChar('a'));
+        std::vector<QString> texts = {ascii};
+        for (int at = 0; at < length; ++at)
+            for (char16_t other : others)
+                texts.push_back(QString(ascii).replace(at, 1, QChar(other)));
+        for (const QString& text : texts)
+        {
+            SCOPED_TRACE(text.toStdString());
+            OpenArchive open;
+            open.archive.WriteString(text);
+            const Bytes bytes = open.Fields();
+            if (text == ascii)
+            {
+                Bytes expected(static_cast<size_t>(length) + 1, 'a');
+                expected[0] = static_cast<uint8_t>(length);
+                ASSERT_EQ(bytes, expected);
+            }
+            else
+            {
+                ASSERT_EQ(bytes.size(), static_cast<size_t>(4 + 2 * length));
+            }
+            QString held = QString(length, QChar('z'));
+            QString none;
+            QString shared = held;
+            for (QString* target : {&held, &none, &shared})
+            {
+                open.Rewind();
+                open.archive.ReadString(*target);
+                EXPECT_EQ(*target, text);
+                EXPECT_EQ(open.archive.Position(), open.archive.Size());
+            }
+            EXPECT_EQ(held, text);
+        }
+    }
+}
+
+// 8-bit text of every short length with a byte of the upper half anywhere reads through the
+// code page, also into a target that holds a text of its length.
+TEST(ArchiveWindow, ShortEightBitTextsReadThroughTheCodePageWhereverTheUpperHalfIs)
+{
+    for (int length = 1; length <= 40; ++length)
+    {
+        for (int at = -1; at < length; ++at)
+        {
+            QByteArray narrow(length, 'b');
+            if (at >= 0)
+                narrow[at] = '\x80'; // the euro sign in Windows-1252
+            OpenArchive open;
+            open.archive.WriteStringA(narrow);
+            open.Rewind();
+            QString text = QString(length, QChar('z'));
+            open.archive.ReadString(text);
+            QString expected = QString(length, QChar('b'));
+            if (at >= 0)
+                expected[at] = QChar(0x20AC);
+            EXPECT_EQ(text, expected) << length << " " << at;
+            EXPECT_EQ(open.archive.Position(), open.archive.Size());
+        }
+    }
+}
+
 Bytes VariantBytes(const VARIANT& value)
 {
     ArchiveMemory archive;
@@ -390,6 +477,32 @@ TEST(ArchiveWindow, TextsReadIntoVariantsThatHeldTextsAreExact)
     makers.push_back([](VARIANT& v) { v.vt = VT_NULL; });
     makers.push_back(text(u"x"));
     makers.push_back(text(std::u16string(1500, u'v')));
+    // Texts of one length one after another, and around numbers: each is written over the
+    // storage of the one before (or of the one a number replaced).
+    makers.push_back(text(u"same length A"));
+    makers.push_back(text(u"same length B"));
+    makers.push_back(
+        [](VARIANT& v)
+        {
+            v.vt = VT_R8;
+            v.dblVal = -2.5;
+        });
+    makers.push_back(text(u"same length C"));
+    makers.push_back(
+        [](VARIANT& v)
+        {
+            v.vt = VT_ERROR;
+            v.scode = 0x12345678;
+        });
+    makers.push_back(
+        [](VARIANT& v)
+        {
+            v.vt = VT_BOOL;
+            v.boolVal = -1;
+        });
+    makers.push_back(text(u"same length D"));
+    makers.push_back(text(std::u16string(40, u's'))); // longer than the texts copied inline
+    makers.push_back(text(std::u16string(40, u't')));
 
     ArchiveMemory archive;
     std::vector<Bytes> expected;
