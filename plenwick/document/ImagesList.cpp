@@ -4,6 +4,7 @@
 #include "platform/win/HResult.h"
 #include "plenwick/document/DocumentErrorsInternal.h"
 #include "shared/foundation/PathFunctions.h"
+#include "shared/foundation/VectorGrowth.h"
 
 #include <algorithm>
 #include <new>
@@ -52,7 +53,7 @@ void ImagesList::Block::Insert(std::unique_ptr<ImageRecord> record, int subList)
 {
     SubList& list = subLists[subList];
     ImageRecord* stored = record.get();
-    list.ordered.reserve(list.ordered.size() + 1); // the insertion below then cannot fail
+    ReserveOneMore(list.ordered); // the insertion below then cannot fail
     list.ordered.insert(LowerBound(list.ordered, stored->number), std::move(record));
     try
     {

@@ -2,6 +2,7 @@
 
 #include "platform/win/HResult.h"
 #include "shared/foundation/MyException.h"
+#include "shared/foundation/VectorGrowth.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -126,8 +127,8 @@ void COwnerCellCtlCore::InsertAt(int p, void* data, const VARIANT& value, CELLID
 {
     // Everything that can fail for lack of memory comes first, so a failure changes nothing.
     Variant copy(value); // throws _com_error when the value cannot be copied
-    m_cells.reserve(m_cells.size() + 1);
-    m_keyIndex.reserve(m_keyIndex.size() + 1);
+    ReserveOneMore(m_cells);
+    ReserveOneMore(m_keyIndex);
     std::map<int, unsigned> selection;
     for (const auto& [index, stamp] : m_selection)
         selection.emplace_hint(selection.end(), index >= p ? index + 1 : index, stamp);
