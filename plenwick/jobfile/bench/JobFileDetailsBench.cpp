@@ -1,6 +1,7 @@
 // Benchmarks of the details of a job file on a generated job of 5,000 subjects in 200 folders
 // and 500 families: opening the job against a plain read of the file, saving it after one
-// change, and the file's size after 100 such saves against its compacted size.
+// change against one write and fsync of the bytes the save wrote, and the file's size after 100
+// such saves against its compacted size.
 #include "plenwick/jobfile/DocumentZQB.h"
 
 #include <QFile>
@@ -11,6 +12,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <memory>
 #include <unistd.h>
@@ -48,6 +52,35 @@ double PlainRead(const QString& path)
         best = std::min(best, std::chrono::duration<double>(Clock::now() - start).count());
     }
     return best;
+}
+
+// The bytes this process has handed to write calls so far ("wchar" of /proc/self/io).
+double WrittenBytes()
+{
+    std::FILE* file = std::fopen("/proc/self/io", "r");
+    if (!file)
+        return 0;
+    char line[128];
+    double bytes = 0;
+    while (std::fgets(line, sizeof line, file))
+        if (std::strncmp(line, "wchar:", 6) == 0)
+            bytes = std::atof(line + 6);
+    std::fclose(file);
+    return bytes;
+}
+
+// Writes `block` to a new file at `path` with one call and an fsync; the time in seconds.
+double WriteAndSync(const QString& path, const std::vector<char>& block)
+{
+    const auto start = Clock::now();
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    size_t done = 0;
+    ssize_t n = 0;
+    while (done < block.size() && (n = ::write(fd, block.data() + done, block.size() - done)) > 0)
+        done += static_cast<size_t>(n);
+    ::fsync(fd);
+    ::close(fd);
+    return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
 DetailsFields SubjectFields()
@@ -132,13 +165,28 @@ void BM_SaveAfterOneChange(benchmark::State& state)
     doc.OpenFile(f.path, 0);
     const ObjectID subject = doc.GetSubjects().first();
     int n = 0;
+    double seconds = 0;
+    double written = 0;
     for (auto _ : state)
     {
         doc.SetSubjectLabel(subject, QStringLiteral("Changed %1").arg(++n));
+        const double before = WrittenBytes();
+        const auto start = Clock::now();
         if (!doc.Save())
             state.SkipWithError("save failed");
+        seconds += std::chrono::duration<double>(Clock::now() - start).count();
+        written += WrittenBytes() - before;
     }
     doc.Close();
+    const double perSave = written / static_cast<double>(state.iterations());
+    // The peer: one write and fsync of as many bytes as a save wrote.
+    const std::vector<char> block(static_cast<size_t>(perSave), 'x');
+    const QString copy = f.dir.filePath(QStringLiteral("plain-write.bin"));
+    double plain = 1e9;
+    for (int i = 0; i < 5; ++i)
+        plain = std::min(plain, WriteAndSync(copy, block));
+    state.counters["written_KB"] = perSave / 1e3;
+    state.counters["x_plain"] = seconds / static_cast<double>(state.iterations()) / plain;
 }
 BENCHMARK(BM_SaveAfterOneChange)->Unit(benchmark::kMillisecond);
 
