@@ -4,6 +4,7 @@
 // each reported beside plain I/O of the file's bytes (counter "x_plain": the time of one
 // operation divided by the time of reading, writing, or reading and writing the whole file).
 #include "plenwick/jobfile/DocumentZQB.h"
+#include "plenwick/jobfile/bench/PlainIo.h"
 
 #include "platform/engine/Bitmap.h"
 #include "platform/engine/Engine.h"
@@ -62,27 +63,6 @@ BitmapPtr MakePortrait(int shade)
     return bitmap;
 }
 
-void ReadWhole(const QString& path, std::vector<char>& block)
-{
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY);
-    size_t done = 0;
-    ssize_t n = 0;
-    while (done < block.size() && (n = ::read(fd, block.data() + done, block.size() - done)) > 0)
-        done += static_cast<size_t>(n);
-    ::close(fd);
-}
-
-void WriteWhole(const QString& path, const std::vector<char>& block)
-{
-    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    size_t done = 0;
-    ssize_t n = 0;
-    while (done < block.size() && (n = ::write(fd, block.data() + done, block.size() - done)) > 0)
-        done += static_cast<size_t>(n);
-    ::fsync(fd);
-    ::close(fd);
-}
-
 // A figure of /proc/self/status in bytes ("VmRSS:", "VmHWM:"), 0 where there is none.
 double StatusBytes(const char* name)
 {
@@ -107,19 +87,6 @@ void ResetPeakMemory()
         std::fputs("5", file);
         std::fclose(file);
     }
-}
-
-// The best of five runs, in seconds.
-double BestOf(const std::function<void()>& action)
-{
-    double best = 1e9;
-    for (int i = 0; i < 5; ++i)
-    {
-        const auto start = Clock::now();
-        action();
-        best = std::min(best, std::chrono::duration<double>(Clock::now() - start).count());
-    }
-    return best;
 }
 
 Fixture& GetFixture()

@@ -3,6 +3,7 @@
 // change against one write and fsync of the bytes the save wrote, and the file's size after 100
 // such saves against its compacted size.
 #include "plenwick/jobfile/DocumentZQB.h"
+#include "plenwick/jobfile/bench/PlainIo.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -15,9 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <memory>
-#include <unistd.h>
 #include <vector>
 
 namespace
@@ -35,25 +34,6 @@ struct Fixture
     double plainRead = 0; // seconds, best of five
 };
 
-// Reads the whole file with plain system calls; the best of five runs in seconds.
-double PlainRead(const QString& path)
-{
-    std::vector<char> block(static_cast<size_t>(QFileInfo(path).size()));
-    double best = 1e9;
-    for (int i = 0; i < 5; ++i)
-    {
-        const auto start = Clock::now();
-        const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY);
-        size_t done = 0;
-        ssize_t n = 0;
-        while (done < block.size() && (n = ::read(fd, block.data() + done, block.size() - done)) > 0)
-            done += static_cast<size_t>(n);
-        ::close(fd);
-        best = std::min(best, std::chrono::duration<double>(Clock::now() - start).count());
-    }
-    return best;
-}
-
 // The bytes this process has handed to write calls so far ("wchar" of /proc/self/io).
 double WrittenBytes()
 {
@@ -67,20 +47,6 @@ double WrittenBytes()
             bytes = std::atof(line + 6);
     std::fclose(file);
     return bytes;
-}
-
-// Writes `block` to a new file at `path` with one call and an fsync; the time in seconds.
-double WriteAndSync(const QString& path, const std::vector<char>& block)
-{
-    const auto start = Clock::now();
-    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    size_t done = 0;
-    ssize_t n = 0;
-    while (done < block.size() && (n = ::write(fd, block.data() + done, block.size() - done)) > 0)
-        done += static_cast<size_t>(n);
-    ::fsync(fd);
-    ::close(fd);
-    return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
 DetailsFields SubjectFields()
@@ -134,7 +100,8 @@ Fixture& GetFixture()
         }
         doc.Save();
         doc.Close();
-        f->plainRead = PlainRead(f->path);
+        std::vector<char> block(static_cast<size_t>(QFileInfo(f->path).size()));
+        f->plainRead = BestOf([&] { ReadWhole(f->path, block); });
         return f;
     }();
     return *fixture;
@@ -182,9 +149,7 @@ void BM_SaveAfterOneChange(benchmark::State& state)
     // The peer: one write and fsync of as many bytes as a save wrote.
     const std::vector<char> block(static_cast<size_t>(perSave), 'x');
     const QString copy = f.dir.filePath(QStringLiteral("plain-write.bin"));
-    double plain = 1e9;
-    for (int i = 0; i < 5; ++i)
-        plain = std::min(plain, WriteAndSync(copy, block));
+    const double plain = BestOf([&] { WriteWhole(copy, block); });
     state.counters["written_KB"] = perSave / 1e3;
     state.counters["x_plain"] = seconds / static_cast<double>(state.iterations()) / plain;
 }

@@ -204,9 +204,9 @@ std::vector<Medium> Media()
 
 // Records as the job file writes them: a count written first as 0 and patched once the fields
 // are written, the fields, raw blocks between them, and the size asked now and then.
-void WriteRecords(Archive& ar, unsigned seed)
+void WriteRecords(Archive& ar, unsigned run)
 {
-    std::mt19937 random(seed);
+    std::mt19937 random(run);
     for (int record = 0; record < 60; ++record)
     {
         const int countAt = ar.Seek(0, 1);
@@ -224,9 +224,9 @@ void WriteRecords(Archive& ar, unsigned seed)
     }
 }
 
-void ReadRecords(Archive& ar, unsigned seed)
+void ReadRecords(Archive& ar, unsigned run)
 {
-    std::mt19937 random(seed);
+    std::mt19937 random(run);
     for (int record = 0; record < 60; ++record)
     {
         DWORD stored = 0;
