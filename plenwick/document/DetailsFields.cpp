@@ -103,7 +103,18 @@ struct DetailsFields::Block
     }
 };
 
-DetailsFields::DetailsFields() : m_block(std::make_shared<Block>()) {}
+namespace
+{
+// The block of every list without fields: a list gets a block of its own when it first takes a
+// field, so an object without fields of its own costs no allocation.
+template <class Block> const std::shared_ptr<Block>& EmptyFieldsBlock()
+{
+    static const auto empty = std::make_shared<Block>();
+    return empty;
+}
+} // namespace
+
+DetailsFields::DetailsFields() : m_block(EmptyFieldsBlock<Block>()) {}
 
 void DetailsFields::Detach()
 {
@@ -205,7 +216,7 @@ void DetailsFields::RemoveByKey(const QString& key)
 
 void DetailsFields::RemoveAll()
 {
-    m_block = std::make_shared<Block>();
+    m_block = EmptyFieldsBlock<Block>();
 }
 
 void DetailsFields::Merge(const DetailsFields& other)

@@ -6,34 +6,64 @@
 #include "plenwick/document/DocumentErrorsInternal.h"
 #include "plenwick/document/InternalError.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace
 {
+using details_values_internal::Map;
+
 const VARIANT& SharedEmptyVariant()
 {
     static const Variant empty;
     return empty;
 }
+
+// The block of every map without values: a map gets a block of its own when it first takes a
+// value, so an object without details costs no allocation.
+const std::shared_ptr<DetailsValues::Block>& EmptyBlock()
+{
+    static const auto empty = std::make_shared<DetailsValues::Block>();
+    return empty;
+}
+
+Map::iterator LowerBound(Map& map, const ObjectID& key)
+{
+    return std::lower_bound(map.begin(), map.end(), key,
+                            [](const Map::value_type& entry, const ObjectID& k)
+                            { return ObjectIDLess()(entry.first, k); });
+}
+
+bool HoldsKey(const Map& map, Map::const_iterator it, const ObjectID& key)
+{
+    return it != map.end() && !ObjectIDLess()(key, it->first);
+}
 } // namespace
 
-DetailsValues::DetailsValues() : m_block(std::make_shared<Block>()) {}
+Map::const_iterator details_values_internal::Find(const Map& map, const ObjectID& key)
+{
+    const auto it = LowerBound(const_cast<Map&>(map), key);
+    return HoldsKey(map, it, key) ? it : map.end();
+}
+
+DetailsValues::DetailsValues() : m_block(EmptyBlock()) {}
 
 void DetailsValues::Detach()
 {
+    // The shared empty block always has another owner, so a change never reaches it.
     if (m_block.use_count() > 1)
         m_block = std::make_shared<Block>(*m_block);
 }
 
 const VARIANT& DetailsValues::GetValue(const QString& key) const
 {
-    auto it = m_block->values.find(key);
+    const auto it = details_values_internal::Find(m_block->values, ObjectID(key));
     return it == m_block->values.end() ? SharedEmptyVariant() : it->second;
 }
 
 bool DetailsValues::HasValue(const QString& key) const
 {
-    return m_block->values.find(key) != m_block->values.end();
+    return details_values_internal::Find(m_block->values, ObjectID(key)) != m_block->values.end();
 }
 
 bool DetailsValues::IsEmpty() const
@@ -47,34 +77,38 @@ int DetailsValues::GetCount() const
 
 void DetailsValues::SetValue(const QString& key, const VARIANT& value)
 {
+    const ObjectID id(key);
     Detach();
-    auto it = m_block->values.find(key);
-    if (it == m_block->values.end())
-        m_block->values.emplace(key, Variant(value));
+    Map& values = m_block->values;
+    const auto it = LowerBound(values, id);
+    if (!HoldsKey(values, it, id))
+        values.emplace(it, id, Variant(value));
     else if (value.vt != VT_EMPTY)
         it->second = value;
     else
-        m_block->values.erase(it);
+        values.erase(it);
 }
 
 void DetailsValues::RemoveValue(const QString& key)
 {
     if (!HasValue(key))
         return;
+    const ObjectID id(key);
     Detach();
-    m_block->values.erase(key);
+    Map& values = m_block->values;
+    values.erase(LowerBound(values, id));
 }
 
 void DetailsValues::RemoveAll()
 {
-    m_block = std::make_shared<Block>();
+    m_block = EmptyBlock();
 }
 
 void DetailsValues::Merge(const DetailsValues& other)
 {
     const auto source = other.m_block; // keeps the entries alive when other is this map
     for (const auto& [key, value] : source->values)
-        SetValue(key, value);
+        SetValue(key.Text(), value);
 }
 
 std::vector<QString> DetailsValues::GetKeys() const
@@ -82,7 +116,7 @@ std::vector<QString> DetailsValues::GetKeys() const
     std::vector<QString> keys;
     keys.reserve(m_block->values.size());
     for (const auto& entry : m_block->values)
-        keys.push_back(entry.first);
+        keys.push_back(entry.first.Text());
     return keys;
 }
 
@@ -90,10 +124,13 @@ void DetailsValues::Read(Archive& ar)
 {
     doc_archive::ReadKnownSchema(ar, "DetailsValues", 150);
     RemoveAll();
-    auto& values = m_block->values; // a fresh block of our own
     const int32_t count = doc_archive::ReadInt32(ar);
-    ObjectID last; // the map's last key while only ends were added
-    bool atEnd = true;
+    if (count <= 0)
+        return;
+    m_block = std::make_shared<Block>();
+    Map& values = m_block->values;
+    // A short record ends the loop long before a huge count fills the reservation.
+    values.reserve(static_cast<size_t>(std::min<int32_t>(count, 64)));
     for (int32_t i = 0; i < count; ++i)
     {
         ObjectID key;
@@ -102,19 +139,21 @@ void DetailsValues::Read(Archive& ar)
         doc_archive::ReadVariant(ar, value);
         // A stored record holds its keys in map order, so each one goes at the end; a record
         // out of order (or naming a key twice) is taken as SetValue takes it.
-        if (values.empty() ||
-            (atEnd ? ObjectIDLess()(last, key) : ObjectIDLess()(values.rbegin()->first, key.Text())))
+        if (values.empty() || ObjectIDLess()(values.back().first, key))
         {
-            values.emplace_hint(values.end(), key.Text(), std::move(value));
-            last = key;
-            atEnd = true;
+            values.emplace_back(std::move(key), std::move(value));
+            continue;
         }
+        const auto it = LowerBound(values, key);
+        if (!HoldsKey(values, it, key))
+            values.emplace(it, std::move(key), std::move(value));
+        else if (value.vt != VT_EMPTY)
+            it->second = std::move(value);
         else
-        {
-            SetValue(key.Text(), value);
-            atEnd = false;
-        }
+            values.erase(it);
     }
+    if (values.empty())
+        RemoveAll();
 }
 
 void DetailsValues::Write(Archive& ar) const
@@ -137,7 +176,7 @@ void details_values_internal::WriteEntries(Archive& ar, uint32_t count, const Ma
             // The record would not read back: fail the save instead of committing it.
             doc_errors::ThrowUnexpected("DetailsValues", __LINE__);
         }
-        ObjectID::Write(ar, ObjectID(key));
+        ObjectID::Write(ar, key);
         doc_archive::WriteVariant(ar, value);
         ++written;
     }

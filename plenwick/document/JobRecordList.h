@@ -80,7 +80,7 @@ public:
     /// Compared ignoring case; empty id when none (or for an empty key).
     ObjectID FindByKey(const QString& key) const
     {
-        const auto it = key.isEmpty() ? m_byKey.end() : m_byKey.find(key);
+        const auto it = key.isEmpty() ? m_byKey.end() : m_byKey.find(FoldedText(key));
         return it == m_byKey.end() ? ObjectID() : it->second->id;
     }
     /// Exact; empty id when none.
@@ -167,7 +167,7 @@ protected:
     ObjectIDList LabelMatches(const QString& label) const
     {
         ObjectIDList ids;
-        const auto [first, last] = m_byLabel.equal_range(label);
+        const auto [first, last] = m_byLabel.equal_range(FoldedText(label));
         for (auto it = first; it != last; ++it)
             ids.append(it->second->id);
         return ids;
@@ -219,7 +219,7 @@ private:
     {
         if (item->key.isEmpty())
             return;
-        const auto entry = m_byKey.find(item->key);
+        const auto entry = m_byKey.find(FoldedText(item->key));
         if (entry == m_byKey.end() || entry->second != item)
             return;
         m_byKey.erase(entry);
@@ -244,7 +244,7 @@ private:
     {
         if (item->label.isEmpty())
             return;
-        const auto [first, last] = m_byLabel.equal_range(item->label);
+        const auto [first, last] = m_byLabel.equal_range(FoldedText(item->label));
         for (auto it = first; it != last; ++it)
         {
             if (it->second == item)
@@ -257,7 +257,7 @@ private:
 
     IdIndex m_byId;
     GidIndex m_byGid;
-    std::map<QString, typename Records::iterator, CaseInsensitiveLess> m_byKey;
-    std::multimap<QString, typename Records::iterator, CaseInsensitiveLess> m_byLabel;
+    std::map<FoldedText, typename Records::iterator, FoldedTextLess> m_byKey;
+    std::multimap<FoldedText, typename Records::iterator, FoldedTextLess> m_byLabel;
     bool m_changed = false;
 };

@@ -162,8 +162,8 @@ protected:
 TEST_F(InternalReport, AWriteWhoseCountDisagreesIsReportedAndFailsTheSave)
 {
     details_values_internal::Map map;
-    map.emplace("a", Variant(LONG(1)));
-    map.emplace("b", Variant(LONG(2)));
+    map.emplace_back("a", Variant(LONG(1)));
+    map.emplace_back("b", Variant(LONG(2)));
     struct Case
     {
         uint32_t count;

@@ -320,23 +320,29 @@ TEST(ItemsListRecord, BadAndShortInputThrowsAndKeepsWhatWasRead)
 }
 
 // The key and label indexes order texts as QString does ignoring case, for plain ASCII texts
-// and for texts with accented letters, German sharp s or surrogates.
+// and for texts with accented letters, German sharp s, surrogates or NUL units, also when the
+// index compares the folded starts of its keys first (texts longer than those starts too).
 TEST(ItemsList, IndexOrderIsQStringsCaseInsensitiveOrder)
 {
-    const char16_t units[] = {u'a', u'A',   u'z',   u'Z',   u'[',   u'_',
-                              u'0', 0x00E9, 0x00C9, 0x00DF, 0xD801, 0xDC00};
+    const char16_t units[] = {u'a', u'A',   u'z',   u'Z',   u'[',   u'_',  u'0',
+                              0,    0x00E9, 0x00C9, 0x00DF, 0xD801, 0xDC00};
     std::mt19937 random(5);
     std::vector<QString> texts;
-    for (int i = 0; i < 300; ++i)
+    for (int i = 0; i < 400; ++i)
     {
         QString text;
-        const int length = static_cast<int>(random() % 5);
+        // Mostly plain starts of up to ten units, so that many texts share their starts.
+        const int length = static_cast<int>(random() % 11);
         for (int k = 0; k < length; ++k)
-            text.append(QChar(units[random() % std::size(units)]));
+            text.append(QChar(units[random() % (k < 5 && i % 4 != 0 ? 3 : std::size(units))]));
         texts.push_back(text);
     }
     for (const QString& a : texts)
         for (const QString& b : texts)
-            ASSERT_EQ(CaseInsensitiveLess()(a, b), a.compare(b, Qt::CaseInsensitive) < 0)
+        {
+            const bool expected = a.compare(b, Qt::CaseInsensitive) < 0;
+            ASSERT_EQ(CaseInsensitiveLess()(a, b), expected) << a.toStdString() << " / " << b.toStdString();
+            ASSERT_EQ(FoldedTextLess()(FoldedText(a), FoldedText(b)), expected)
                 << a.toStdString() << " / " << b.toStdString();
+        }
 }
