@@ -246,13 +246,6 @@ void Archive::RequireRemaining(uint64_t bytes, const char* file, int line)
         throw EndOfFile(file, line);
 }
 
-WORD Archive::ReadSchema()
-{
-    WORD schema = 0;
-    ReadExactly(&schema, 2);
-    return schema;
-}
-
 void Archive::WriteStringLength(uint32_t n)
 {
     if (PrefixSize(n) <= WindowRoom())

@@ -124,7 +124,12 @@ public:
     }
 
     /// The record's 2-byte schema word (high byte: major version).
-    WORD ReadSchema();
+    WORD ReadSchema()
+    {
+        WORD schema = 0;
+        ReadExactly(&schema, 2);
+        return schema;
+    }
     /// Writes a schema word (writers pass the major shifted into the high byte).
     void WriteSchema(WORD schema) { WriteValue(schema); }
 
