@@ -10,9 +10,22 @@
 #include <QByteArray>
 #include <QString>
 
+#include <algorithm>
+#include <cstring>
 #include <list>
 #include <map>
 #include <utility>
+
+/// QByteArray's byte order, compared inline (GIDs are short texts compared many times at load).
+struct GidLess
+{
+    bool operator()(const QByteArray& a, const QByteArray& b) const
+    {
+        const int c =
+            std::memcmp(a.constData(), b.constData(), static_cast<size_t>(std::min(a.size(), b.size())));
+        return c != 0 ? c < 0 : a.size() < b.size();
+    }
+};
 
 /// `T` has `id`, `gid` and `key` members, and `label` when `kLabels` is true. Errors are
 /// CMyException naming `source` with the line the caller gives. A record reference stays valid
@@ -22,7 +35,7 @@ template <typename T, bool kLabels, int kHandleLine, int kOrderLine> class JobRe
 protected:
     using Records = std::list<T>;
     using IdIndex = std::map<ObjectID, typename Records::iterator, ObjectIDLess>;
-    using GidIndex = std::map<QByteArray, typename Records::iterator>;
+    using GidIndex = std::map<QByteArray, typename Records::iterator, GidLess>;
 
 public:
     /// A walking position: order 0 the list order, 1 the id order, 2 the GID order.
