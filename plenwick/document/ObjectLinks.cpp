@@ -3,24 +3,227 @@
 
 #include "plenwick/document/DocumentArchive.h"
 
+#include <algorithm>
+#include <iterator>
+#include <map>
+#include <utility>
+
 namespace
 {
-template <class Map> auto FindPair(Map& map, const ObjectID& key, const ObjectID& value)
+using Entry = ObjectLinkEntries::Entry;
+using Block = std::vector<Entry>;
+
+// Blocks split above kMaxBlock entries and join a neighbour below kMinBlock.
+constexpr size_t kMaxBlock = 256;
+constexpr size_t kMinBlock = kMaxBlock / 4;
+
+// Exact text identity, without a text comparison for ids that share their text.
+bool SameId(const ObjectID& a, const ObjectID& b)
 {
-    auto [it, end] = map.equal_range(key);
-    for (; it != end; ++it)
-        if (it->first == key && it->second == value)
-            return it;
-    return map.end();
+    const QString& x = a.Text();
+    const QString& y = b.Text();
+    return x.size() == y.size() && (x.constData() == y.constData() || x == y);
 }
 
-template <class Map> ObjectIDList ValuesOf(const Map& map, const ObjectID& key)
+bool EquivalentIds(const ObjectID& a, const ObjectID& b)
+{
+    const ObjectIDLess less;
+    return !less(a, b) && !less(b, a);
+}
+
+// The order of entries: their keys, then the numbers of equivalent keys.
+struct EntryLess
+{
+    bool operator()(const Entry& a, const Entry& b) const
+    {
+        const ObjectIDLess less;
+        if (less(a.key, b.key))
+            return true;
+        return !less(b.key, a.key) && a.number < b.number;
+    }
+};
+
+// Sorts entries given in number order; true when they were in order already (files written
+// here list their pairs in the order of the first ids).
+bool SortEntries(std::vector<Entry>& entries)
+{
+    if (std::is_sorted(entries.begin(), entries.end(), EntryLess()))
+        return true;
+    std::sort(entries.begin(), entries.end(), EntryLess());
+    return false;
+}
+
+// Puts entries given in number order into the order of keys and numbers. Few distinct keys (the
+// usual case: many objects linked to a few folders or families) are counted into place in one
+// pass; many are sorted.
+void OrderByKey(std::vector<Entry>& entries)
+{
+    if (std::is_sorted(entries.begin(), entries.end(), EntryLess()))
+        return;
+    const size_t mostKeys = entries.size() / 8 + 16;
+    std::map<ObjectID, size_t, ObjectIDLess> starts; // the entries of each key, then where they start
+    std::vector<size_t*> startOf;
+    startOf.reserve(entries.size());
+    for (const Entry& entry : entries)
+    {
+        auto it = starts.try_emplace(entry.key, 0).first;
+        ++it->second;
+        startOf.push_back(&it->second);
+        if (starts.size() > mostKeys)
+        {
+            std::sort(entries.begin(), entries.end(), EntryLess());
+            return;
+        }
+    }
+    size_t start = 0;
+    for (auto& [key, count] : starts)
+        start += std::exchange(count, start);
+    std::vector<Entry> ordered(entries.size());
+    for (size_t i = 0; i < entries.size(); ++i)
+        ordered[(*startOf[i])++] = std::move(entries[i]);
+    entries = std::move(ordered);
+}
+
+// The same links keyed by their values, in the order of the values and numbers.
+std::vector<Entry> Reversed(const std::vector<Entry>& entries, bool inNumberOrder)
+{
+    std::vector<Entry> reversed;
+    reversed.reserve(entries.size());
+    for (const Entry& entry : entries)
+        reversed.push_back({entry.value, entry.key, entry.number});
+    if (inNumberOrder)
+        OrderByKey(reversed);
+    else
+        std::sort(reversed.begin(), reversed.end(), EntryLess());
+    return reversed;
+}
+
+void ReadPairHeader(Archive& ar, const char* source, int line, int32_t& count)
+{
+    doc_archive::ReadKnownSchema(ar, source, line);
+    count = doc_archive::ReadInt32(ar);
+}
+
+// Reads a record's pairs, numbered in record order. On a short record `pairs` keeps the pairs read
+// whole and the exception goes on.
+void ReadPairs(Archive& ar, const char* source, int line, std::vector<Entry>& pairs)
+{
+    int32_t count = 0;
+    ReadPairHeader(ar, source, line, count);
+    pairs.reserve(static_cast<size_t>(std::clamp<int32_t>(count, 0, 1 << 14)));
+    for (int32_t i = 0; i < count; ++i)
+    {
+        ObjectID first, second;
+        ObjectID::Read(ar, first);
+        ObjectID::Read(ar, second);
+        pairs.push_back({std::move(first), std::move(second), static_cast<uint64_t>(i)});
+    }
+}
+
+constexpr uint64_t kDropped = ~uint64_t(0);
+
+// Marks every pair of entries[begin, end) (keys all equivalent) that repeats an earlier pair of
+// the same texts; true when there was one.
+bool MarkRepeatedPairs(std::vector<Entry>& entries, size_t begin, size_t end)
+{
+    bool marked = false;
+    if (end - begin <= 16)
+    {
+        for (size_t j = begin + 1; j < end; ++j)
+            for (size_t i = begin; i < j; ++i)
+                if (entries[i].number != kDropped && EquivalentIds(entries[i].value, entries[j].value) &&
+                    SameId(entries[i].value, entries[j].value) && SameId(entries[i].key, entries[j].key))
+                {
+                    entries[j].number = kDropped;
+                    marked = true;
+                    break;
+                }
+        return marked;
+    }
+    // A long run: order it by the texts of value and key, then by number, so that repeats follow
+    // the first of their pair.
+    std::vector<size_t> order(end - begin);
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = begin + i;
+    std::sort(order.begin(), order.end(),
+              [&](size_t a, size_t b)
+              {
+                  const Entry& x = entries[a];
+                  const Entry& y = entries[b];
+                  const ObjectIDLess less;
+                  if (less(x.value, y.value))
+                      return true;
+                  if (less(y.value, x.value))
+                      return false;
+                  if (!SameId(x.value, y.value))
+                      return x.value.Text() < y.value.Text();
+                  if (!SameId(x.key, y.key))
+                      return x.key.Text() < y.key.Text();
+                  return x.number < y.number;
+              });
+    for (size_t i = 1; i < order.size(); ++i)
+    {
+        Entry& first = entries[order[i - 1]];
+        Entry& next = entries[order[i]];
+        if (SameId(first.value, next.value) && SameId(first.key, next.key))
+        {
+            next.number = kDropped;
+            marked = true;
+        }
+    }
+    return marked;
+}
+
+// Drops the pairs that repeat an earlier pair of the same texts, as linking them one by one
+// does; `entries` is sorted.
+void DropRepeatedPairs(std::vector<Entry>& entries)
+{
+    const ObjectIDLess less;
+    bool marked = false;
+    for (size_t begin = 0; begin < entries.size();)
+    {
+        size_t end = begin + 1;
+        while (end < entries.size() && !less(entries[begin].key, entries[end].key))
+            ++end;
+        if (end - begin > 1)
+            marked |= MarkRepeatedPairs(entries, begin, end);
+        begin = end;
+    }
+    if (marked)
+        std::erase_if(entries, [](const Entry& entry) { return entry.number == kDropped; });
+}
+
+// Keeps one entry of equivalent keys, as linking the pairs one by one does: the last pair, with
+// the number of the first of the pairs that repeat it up to the end (linking a pair again keeps
+// its place); `entries` is sorted.
+void KeepLastOfEquivalentKeys(std::vector<Entry>& entries)
+{
+    const ObjectIDLess less;
+    auto first = std::adjacent_find(entries.begin(), entries.end(),
+                                    [&](const Entry& a, const Entry& b) { return !less(a.key, b.key); });
+    if (first == entries.end())
+        return;
+    size_t out = static_cast<size_t>(first - entries.begin());
+    for (size_t i = out; i < entries.size();)
+    {
+        Entry held = std::move(entries[i]);
+        size_t next = i + 1;
+        for (; next < entries.size() && !less(held.key, entries[next].key); ++next)
+            if (!SameId(entries[next].key, held.key) || !SameId(entries[next].value, held.value))
+                held = std::move(entries[next]);
+        entries[out++] = std::move(held);
+        i = next;
+    }
+    entries.resize(out);
+}
+
+// The values of the entries whose key is `key` (exact text), in order.
+ObjectIDList ValuesOf(const ObjectLinkEntries& entries, const ObjectID& key)
 {
     ObjectIDList result;
-    auto [it, end] = map.equal_range(key);
-    for (; it != end; ++it)
-        if (it->first == key)
-            result.append(it->second);
+    for (auto range = entries.Equivalent(key); !range.AtEnd(); range.Next())
+        if (SameId(range->key, key))
+            result.append(range->value);
     return result;
 }
 
@@ -33,46 +236,36 @@ template <class Map> auto FindExact(Map& map, const ObjectID& key)
     return it;
 }
 
-void ReadPairHeader(Archive& ar, const char* source, int line, int32_t& count)
-{
-    doc_archive::ReadKnownSchema(ar, source, line);
-    count = doc_archive::ReadInt32(ar);
-}
-
-// True when `key` sorts after every key of the map: stored lists come in map order, so most
-// entries read go at the end without a search.
-template <class Map> bool AfterLast(const Map& map, const ObjectID& key)
-{
-    return map.empty() || ObjectIDLess()(map.rbegin()->first, key);
-}
-
-// Inserts at the upper bound of the key's range, as emplace does, with no search when the key
-// is not before the last one.
-template <class Map> void InsertLast(Map& map, const ObjectID& key, const ObjectID& value)
-{
-    if (!map.empty() && ObjectIDLess()(key, map.rbegin()->first))
-        map.emplace(key, value);
-    else
-        map.emplace_hint(map.end(), key, value);
-}
-
 // Every distinct key with at least one entry, in ObjectID order.
-template <class Map> ObjectIDList DistinctKeys(const Map& map)
+ObjectIDList DistinctKeys(const ObjectLinkEntries& entries)
 {
     ObjectIDList result;
     ObjectIDLess less;
     qsizetype rangeStart = 0; // first entry of the run of keys equivalent in the order
-    for (const auto& entry : map)
-    {
-        if (!result.isEmpty() && result.back() == entry.first)
-            continue;
-        if (result.isEmpty() || less(result.back(), entry.first))
-            rangeStart = result.size();
-        else if (result.indexOf(entry.first, rangeStart) >= 0)
-            continue; // equivalent ids of other text may interleave in the multimap
-        result.append(entry.first);
-    }
+    entries.ForEach(
+        [&](const Entry& entry)
+        {
+            if (!result.isEmpty() && SameId(result.back(), entry.key))
+                return;
+            if (result.isEmpty() || less(result.back(), entry.key))
+                rangeStart = result.size();
+            else if (result.indexOf(entry.key, rangeStart) >= 0)
+                return; // equivalent ids of other text may interleave
+            result.append(entry.key);
+        });
     return result;
+}
+
+void WriteEntries(Archive& ar, const ObjectLinkEntries& entries)
+{
+    doc_archive::WriteSchema(ar, 0x0100);
+    doc_archive::WriteInt32(ar, static_cast<int32_t>(entries.GetCount()));
+    entries.ForEach(
+        [&](const Entry& entry)
+        {
+            ObjectID::Write(ar, entry.key);
+            ObjectID::Write(ar, entry.value);
+        });
 }
 
 template <class Map> void WritePairs(Archive& ar, const Map& map)
@@ -87,41 +280,194 @@ template <class Map> void WritePairs(Archive& ar, const Map& map)
 }
 } // namespace
 
+// ---- entries of one side
+
+bool ObjectLinkEntries::Range::AtEnd() const
+{
+    return m_block >= m_blocks->size() || ObjectIDLess()(*m_key, (*m_blocks)[m_block][m_index].key);
+}
+
+void ObjectLinkEntries::Range::Next()
+{
+    if (++m_index == (*m_blocks)[m_block].size())
+    {
+        ++m_block;
+        m_index = 0;
+    }
+}
+
+void ObjectLinkEntries::Clear()
+{
+    m_blocks.clear();
+    m_count = 0;
+}
+
+void ObjectLinkEntries::Assign(std::vector<Entry>&& sorted)
+{
+    Clear();
+    m_count = sorted.size();
+    if (sorted.size() <= kMaxBlock)
+    {
+        if (!sorted.empty())
+            m_blocks.push_back(std::move(sorted));
+        return;
+    }
+    m_blocks.reserve((sorted.size() + kMaxBlock - 1) / kMaxBlock);
+    for (size_t begin = 0; begin < sorted.size(); begin += kMaxBlock)
+    {
+        const auto from = sorted.begin() + static_cast<std::ptrdiff_t>(begin);
+        const auto to =
+            sorted.begin() + static_cast<std::ptrdiff_t>(std::min(begin + kMaxBlock, sorted.size()));
+        m_blocks.emplace_back(std::make_move_iterator(from), std::make_move_iterator(to));
+    }
+    sorted.clear();
+}
+
+void ObjectLinkEntries::Append(Entry entry)
+{
+    ++m_count;
+    if (m_blocks.empty())
+    {
+        m_blocks.emplace_back().push_back(std::move(entry));
+        return;
+    }
+    const ObjectIDLess less;
+    // The first block that ends with a later key, else the last block.
+    auto block = std::partition_point(m_blocks.begin(), m_blocks.end() - 1,
+                                      [&](const Block& b) { return !less(entry.key, b.back().key); });
+    auto at = std::partition_point(block->begin(), block->end(),
+                                   [&](const Entry& e) { return !less(entry.key, e.key); });
+    block->insert(at, std::move(entry));
+    if (block->size() > kMaxBlock)
+    {
+        const auto middle = block->begin() + static_cast<std::ptrdiff_t>(block->size() / 2);
+        Block upper(std::make_move_iterator(middle), std::make_move_iterator(block->end()));
+        block->erase(middle, block->end());
+        block->shrink_to_fit();
+        m_blocks.insert(block + 1, std::move(upper));
+    }
+}
+
+ObjectLinkEntries::Range ObjectLinkEntries::Equivalent(const ObjectID& key) const
+{
+    const ObjectIDLess less;
+    const auto block = std::partition_point(m_blocks.begin(), m_blocks.end(),
+                                            [&](const Block& b) { return less(b.back().key, key); });
+    if (block == m_blocks.end())
+        return Range(m_blocks, key, m_blocks.size(), 0);
+    const auto at =
+        std::partition_point(block->begin(), block->end(), [&](const Entry& e) { return less(e.key, key); });
+    return Range(m_blocks, key, static_cast<size_t>(block - m_blocks.begin()),
+                 static_cast<size_t>(at - block->begin()));
+}
+
+void ObjectLinkEntries::Erase(const ObjectID& key, uint64_t number)
+{
+    const auto before = [&](const Entry& e)
+    {
+        const ObjectIDLess less;
+        return less(e.key, key) || (!less(key, e.key) && e.number < number);
+    };
+    auto block = std::partition_point(m_blocks.begin(), m_blocks.end(),
+                                      [&](const Block& b) { return before(b.back()); });
+    if (block == m_blocks.end())
+        return;
+    auto at = std::partition_point(block->begin(), block->end(), before);
+    if (at->number != number || !EquivalentIds(at->key, key))
+        return;
+    block->erase(at);
+    --m_count;
+    if (block->empty())
+    {
+        m_blocks.erase(block);
+        return;
+    }
+    if (block->size() >= kMinBlock)
+        return;
+    // Join a small block to a neighbour that leaves room.
+    if (block + 1 != m_blocks.end() && block->size() + (block + 1)->size() <= kMaxBlock)
+    {
+        block->insert(block->end(), std::make_move_iterator((block + 1)->begin()),
+                      std::make_move_iterator((block + 1)->end()));
+        m_blocks.erase(block + 1);
+    }
+    else if (block != m_blocks.begin() && (block - 1)->size() + block->size() <= kMaxBlock)
+    {
+        (block - 1)->insert((block - 1)->end(), std::make_move_iterator(block->begin()),
+                            std::make_move_iterator(block->end()));
+        m_blocks.erase(block);
+    }
+}
+
 // ---- many to many
+
+int64_t ObjectLinksManyMany::FindLink(const ObjectID& source, const ObjectID& target) const
+{
+    // The link is on both sides: walk the two ranges together, so that the shorter one decides.
+    auto forward = m_forward.Equivalent(source);
+    auto reverse = m_reverse.Equivalent(target);
+    for (;;)
+    {
+        if (forward.AtEnd())
+            return -1;
+        if (SameId(forward->value, target) && SameId(forward->key, source))
+            return static_cast<int64_t>(forward->number);
+        forward.Next();
+        if (reverse.AtEnd())
+            return -1;
+        if (SameId(reverse->value, source) && SameId(reverse->key, target))
+            return static_cast<int64_t>(reverse->number);
+        reverse.Next();
+    }
+}
 
 void ObjectLinksManyMany::Link(const ObjectID& source, const ObjectID& target)
 {
     if (IsLinked(source, target))
         return;
-    InsertLast(m_forward, source, target);
-    InsertLast(m_reverse, target, source);
+    const uint64_t number = m_nextNumber++;
+    m_forward.Append({source, target, number});
+    m_reverse.Append({target, source, number});
 }
 
 bool ObjectLinksManyMany::IsLinked(const ObjectID& source, const ObjectID& target) const
 {
-    return FindPair(m_forward, source, target) != m_forward.end();
+    return FindLink(source, target) >= 0;
 }
 
 void ObjectLinksManyMany::Unlink(const ObjectID& source, const ObjectID& target)
 {
-    if (auto it = FindPair(m_forward, source, target); it != m_forward.end())
-        m_forward.erase(it);
-    if (auto it = FindPair(m_reverse, target, source); it != m_reverse.end())
-        m_reverse.erase(it);
+    const int64_t number = FindLink(source, target);
+    if (number < 0)
+        return;
+    m_forward.Erase(source, static_cast<uint64_t>(number));
+    m_reverse.Erase(target, static_cast<uint64_t>(number));
 }
 
 void ObjectLinksManyMany::UnlinkSource(const ObjectID& source)
 {
-    const ObjectIDList targets = GetLinkedObjects(source);
-    for (const ObjectID& target : targets)
-        Unlink(source, target);
+    std::vector<std::pair<ObjectID, uint64_t>> targets;
+    for (auto range = m_forward.Equivalent(source); !range.AtEnd(); range.Next())
+        if (SameId(range->key, source))
+            targets.emplace_back(range->value, range->number);
+    for (const auto& [target, number] : targets)
+    {
+        m_forward.Erase(source, number);
+        m_reverse.Erase(target, number);
+    }
 }
 
 void ObjectLinksManyMany::UnlinkTarget(const ObjectID& target)
 {
-    const ObjectIDList sources = GetSources(target);
-    for (const ObjectID& source : sources)
-        Unlink(source, target);
+    std::vector<std::pair<ObjectID, uint64_t>> sources;
+    for (auto range = m_reverse.Equivalent(target); !range.AtEnd(); range.Next())
+        if (SameId(range->key, target))
+            sources.emplace_back(range->value, range->number);
+    for (const auto& [source, number] : sources)
+    {
+        m_reverse.Erase(target, number);
+        m_forward.Erase(source, number);
+    }
 }
 
 ObjectIDList ObjectLinksManyMany::GetLinkedObjects(const ObjectID& source) const
@@ -142,97 +488,105 @@ ObjectIDList ObjectLinksManyMany::GetTargets() const
 ObjectIDList ObjectLinksManyMany::GetAllSources() const
 {
     ObjectIDList result;
-    for (const auto& entry : m_forward)
-        result.append(entry.first);
+    result.reserve(static_cast<qsizetype>(m_forward.GetCount()));
+    m_forward.ForEach([&](const Entry& entry) { result.append(entry.key); });
     return result;
 }
 
 void ObjectLinksManyMany::Clear()
 {
-    m_forward.clear();
-    m_reverse.clear();
+    m_forward.Clear();
+    m_reverse.Clear();
+    m_nextNumber = 0;
+}
+
+void ObjectLinksManyMany::Assign(std::vector<Entry>&& pairs)
+{
+    m_nextNumber = pairs.empty() ? 0 : pairs.back().number + 1;
+    const bool inNumberOrder = SortEntries(pairs);
+    // The record holds each pair once; a repeated pair in a damaged file is kept once.
+    DropRepeatedPairs(pairs);
+    m_reverse.Assign(Reversed(pairs, inNumberOrder));
+    m_forward.Assign(std::move(pairs));
 }
 
 void ObjectLinksManyMany::Read(Archive& ar)
 {
     Clear();
-    int32_t count = 0;
-    ReadPairHeader(ar, "ObjectLinksManyMany", 160, count);
-    for (int32_t i = 0; i < count; ++i)
+    std::vector<Entry> pairs;
+    try
     {
-        ObjectID source, target;
-        ObjectID::Read(ar, source);
-        ObjectID::Read(ar, target);
-        // The record holds each pair once; a repeated pair in a damaged file is kept once.
-        if (AfterLast(m_forward, source))
-        {
-            m_forward.emplace_hint(m_forward.end(), source, target);
-            InsertLast(m_reverse, target, source);
-        }
-        else
-            Link(source, target);
+        ReadPairs(ar, "ObjectLinksManyMany", 160, pairs);
     }
+    catch (...)
+    {
+        Assign(std::move(pairs));
+        throw;
+    }
+    Assign(std::move(pairs));
 }
 
 void ObjectLinksManyMany::Write(Archive& ar) const
 {
-    WritePairs(ar, m_forward);
+    WriteEntries(ar, m_forward);
 }
 
 // ---- one to many
 
+const ObjectLinkEntries::Entry* ObjectLinksOneMany::FindOwner(const ObjectID& many) const
+{
+    const auto range = m_owners.Equivalent(many);
+    return !range.AtEnd() && SameId(range->key, many) ? &*range : nullptr;
+}
+
 void ObjectLinksOneMany::Link(const ObjectID& many, const ObjectID& one)
 {
-    auto it = FindExact(m_owners, many);
-    if (it != m_owners.end())
+    if (const auto range = m_owners.Equivalent(many); !range.AtEnd())
     {
-        if (it->second == one)
+        if (SameId(range->key, many) && SameId(range->value, one))
             return;
-        Unlink(many);
+        // This id, or one of other text but equal in the order, holds the slot: one per slot.
+        const ObjectID held = range->key;
+        Unlink(held);
     }
-    else if (auto equivalent = m_owners.find(many); equivalent != m_owners.end())
-    {
-        // An id of other text but equal in the order holds the slot; the map keeps one.
-        Unlink(equivalent->first);
-    }
-    m_owners.emplace(many, one);
-    InsertLast(m_members, one, many);
+    const uint64_t number = m_nextNumber++;
+    m_owners.Append({many, one, number});
+    m_members.Append({one, many, number});
 }
 
 void ObjectLinksOneMany::Unlink(const ObjectID& many)
 {
-    auto it = FindExact(m_owners, many);
-    if (it == m_owners.end())
+    const Entry* owner = FindOwner(many);
+    if (!owner)
         return;
-    if (auto member = FindPair(m_members, it->second, many); member != m_members.end())
-        m_members.erase(member);
-    m_owners.erase(it);
+    const ObjectID one = owner->value;
+    const uint64_t number = owner->number;
+    m_members.Erase(one, number);
+    m_owners.Erase(many, number);
 }
 
 void ObjectLinksOneMany::UnlinkOne(const ObjectID& one)
 {
-    for (;;)
+    std::vector<std::pair<ObjectID, uint64_t>> members;
+    for (auto range = m_members.Equivalent(one); !range.AtEnd(); range.Next())
+        if (SameId(range->key, one))
+            members.emplace_back(range->value, range->number);
+    for (const auto& [many, number] : members)
     {
-        const ObjectIDList members = ValuesOf(m_members, one);
-        if (members.isEmpty())
-            return;
-        const ObjectID many = members.front();
-        if (auto owner = FindExact(m_owners, many); owner != m_owners.end())
-            m_owners.erase(owner);
-        if (auto member = FindPair(m_members, one, many); member != m_members.end())
-            m_members.erase(member);
+        m_members.Erase(one, number);
+        m_owners.Erase(many, number);
     }
 }
 
 ObjectID ObjectLinksOneMany::GetOne(const ObjectID& many) const
 {
-    auto it = FindExact(m_owners, many);
-    return it == m_owners.end() ? ObjectID() : it->second;
+    const Entry* owner = FindOwner(many);
+    return owner ? owner->value : ObjectID();
 }
 
 bool ObjectLinksOneMany::IsLinked(const ObjectID& many) const
 {
-    return FindExact(m_owners, many) != m_owners.end();
+    return FindOwner(many) != nullptr;
 }
 
 ObjectIDList ObjectLinksOneMany::GetLinkedObjects(const ObjectID& one) const
@@ -247,34 +601,40 @@ ObjectIDList ObjectLinksOneMany::GetOnes() const
 
 void ObjectLinksOneMany::Clear()
 {
-    m_owners.clear();
-    m_members.clear();
+    m_owners.Clear();
+    m_members.Clear();
+    m_nextNumber = 0;
+}
+
+void ObjectLinksOneMany::Assign(std::vector<Entry>&& pairs)
+{
+    m_nextNumber = pairs.empty() ? 0 : pairs.back().number + 1;
+    const bool inNumberOrder = SortEntries(pairs);
+    // A damaged record may name a member twice.
+    KeepLastOfEquivalentKeys(pairs);
+    m_members.Assign(Reversed(pairs, inNumberOrder));
+    m_owners.Assign(std::move(pairs));
 }
 
 void ObjectLinksOneMany::Read(Archive& ar)
 {
     Clear();
-    int32_t count = 0;
-    ReadPairHeader(ar, "ObjectLinksOneMany", 167, count);
-    for (int32_t i = 0; i < count; ++i)
+    std::vector<Entry> pairs;
+    try
     {
-        ObjectID many, one;
-        ObjectID::Read(ar, many);
-        ObjectID::Read(ar, one);
-        // Link keeps both maps consistent when a damaged record names a member twice.
-        if (AfterLast(m_owners, many))
-        {
-            m_owners.emplace_hint(m_owners.end(), many, one);
-            InsertLast(m_members, one, many);
-        }
-        else
-            Link(many, one);
+        ReadPairs(ar, "ObjectLinksOneMany", 167, pairs);
     }
+    catch (...)
+    {
+        Assign(std::move(pairs));
+        throw;
+    }
+    Assign(std::move(pairs));
 }
 
 void ObjectLinksOneMany::Write(Archive& ar) const
 {
-    WritePairs(ar, m_owners);
+    WriteEntries(ar, m_owners);
 }
 
 // ---- one to one

@@ -3,9 +3,69 @@
 
 #include "plenwick/document/ObjectID.h"
 
+#include <cstdint>
 #include <map>
+#include <vector>
 
 class Archive;
+
+/// One side of a link container: (key, value) entries in ObjectID order of their keys, and
+/// entries of equivalent keys in the order of their link numbers. The entries sit in sorted
+/// blocks of bounded size: a table is built in bulk, and an insertion or erasure finds its place
+/// by binary search and moves the entries of one block at most.
+class ObjectLinkEntries
+{
+public:
+    struct Entry
+    {
+        ObjectID key;
+        ObjectID value;
+        uint64_t number = 0; // the link's number, higher for later links
+    };
+
+    /// The entries of keys equivalent to one key, in order; valid while the entries and the key
+    /// it was made with are unchanged.
+    class Range
+    {
+    public:
+        bool AtEnd() const;
+        const Entry& operator*() const { return (*m_blocks)[m_block][m_index]; }
+        const Entry* operator->() const { return &**this; }
+        void Next();
+
+    private:
+        friend class ObjectLinkEntries;
+        Range(const std::vector<std::vector<Entry>>& blocks, const ObjectID& key, size_t block, size_t index)
+            : m_blocks(&blocks), m_key(&key), m_block(block), m_index(index)
+        {
+        }
+        const std::vector<std::vector<Entry>>* m_blocks;
+        const ObjectID* m_key;
+        size_t m_block;
+        size_t m_index;
+    };
+
+    size_t GetCount() const { return m_count; }
+    bool IsEmpty() const { return m_count == 0; }
+    void Clear();
+    /// Replaces the entries by `sorted`, given in the order of keys and numbers.
+    void Assign(std::vector<Entry>&& sorted);
+    /// Adds an entry whose number is higher than every number held: after equivalent keys.
+    void Append(Entry entry);
+    Range Equivalent(const ObjectID& key) const;
+    /// Removes the entry of a key equivalent to `key` with `number`, if there is one.
+    void Erase(const ObjectID& key, uint64_t number);
+    template <class Visit> void ForEach(Visit&& visit) const
+    {
+        for (const std::vector<Entry>& block : m_blocks)
+            for (const Entry& entry : block)
+                visit(entry);
+    }
+
+private:
+    std::vector<std::vector<Entry>> m_blocks; // none empty
+    size_t m_count = 0;
+};
 
 /// Any number of links between sources and targets; a pair is stored at most once.
 class ObjectLinksManyMany
@@ -27,11 +87,10 @@ public:
     /// links must not change meanwhile.
     template <class Visit> void ForEachLink(Visit&& visit) const
     {
-        for (const auto& [source, target] : m_forward)
-            visit(source, target);
+        m_forward.ForEach([&](const ObjectLinkEntries::Entry& link) { visit(link.key, link.value); });
     }
-    bool IsEmpty() const { return m_forward.empty(); }
-    size_t GetCount() const { return m_forward.size(); }
+    bool IsEmpty() const { return m_forward.IsEmpty(); }
+    size_t GetCount() const { return m_forward.GetCount(); }
     void Clear();
 
     /// Empties the container, then reads the pairs; a bad schema throws Archive::BadSchema,
@@ -40,9 +99,13 @@ public:
     void Write(Archive& ar) const;
 
 private:
-    using Map = std::multimap<ObjectID, ObjectID, ObjectIDLess>;
-    Map m_forward;
-    Map m_reverse;
+    // The number of the link of `source` and `target` (exact texts), or -1.
+    int64_t FindLink(const ObjectID& source, const ObjectID& target) const;
+    void Assign(std::vector<ObjectLinkEntries::Entry>&& pairs);
+
+    ObjectLinkEntries m_forward; // source -> target
+    ObjectLinkEntries m_reverse; // target -> source, with the same numbers
+    uint64_t m_nextNumber = 0;
 };
 
 /// Each "many" object has at most one "one" object (its owner).
@@ -63,19 +126,23 @@ public:
     /// change meanwhile.
     template <class Visit> void ForEachLink(Visit&& visit) const
     {
-        for (const auto& [many, one] : m_owners)
-            visit(many, one);
+        m_owners.ForEach([&](const ObjectLinkEntries::Entry& link) { visit(link.key, link.value); });
     }
-    bool IsEmpty() const { return m_owners.empty(); }
-    size_t GetCount() const { return m_owners.size(); }
+    bool IsEmpty() const { return m_owners.IsEmpty(); }
+    size_t GetCount() const { return m_owners.GetCount(); }
     void Clear();
 
     void Read(Archive& ar);
     void Write(Archive& ar) const;
 
 private:
-    std::map<ObjectID, ObjectID, ObjectIDLess> m_owners;
-    std::multimap<ObjectID, ObjectID, ObjectIDLess> m_members;
+    // The entry of `many` (exact text), or null.
+    const ObjectLinkEntries::Entry* FindOwner(const ObjectID& many) const;
+    void Assign(std::vector<ObjectLinkEntries::Entry>&& pairs);
+
+    ObjectLinkEntries m_owners;  // many -> one, at most one entry of equivalent ids
+    ObjectLinkEntries m_members; // one -> many, with the same numbers
+    uint64_t m_nextNumber = 0;
 };
 
 /// Each first object has at most one second and each second at most one first; callers

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+#include <random>
 #include <utility>
 #include <vector>
 
@@ -215,6 +218,334 @@ TEST(ObjectLinksRecords, PairsOutOfOrderOrRepeatedReadAsLinkingOneByOne)
         EXPECT_EQ(manyRead.GetSources(id), manyLinked.GetSources(id)) << id;
         EXPECT_EQ(ownersRead.GetOne(id), ownersLinked.GetOne(id)) << id;
         EXPECT_EQ(ownersRead.GetLinkedObjects(id), ownersLinked.GetLinkedObjects(id)) << id;
+    }
+}
+
+// ---- large tables against plain models: the links in link order in one vector
+
+using Pairs = std::vector<std::pair<ObjectID, ObjectID>>;
+
+bool EquivalentIds(const ObjectID& a, const ObjectID& b)
+{
+    return !ObjectIDLess()(a, b) && !ObjectIDLess()(b, a);
+}
+
+// The visiting order of links: ObjectID order of the first ids, link order among equivalent ones.
+Pairs InIdOrder(Pairs links)
+{
+    std::stable_sort(links.begin(), links.end(),
+                     [](const auto& a, const auto& b) { return ObjectIDLess()(a.first, b.first); });
+    return links;
+}
+
+ObjectIDList Seconds(const Pairs& links, const ObjectID& first)
+{
+    ObjectIDList result;
+    for (const auto& [a, b] : links)
+        if (a == first)
+            result.append(b);
+    return result;
+}
+
+ObjectIDList Firsts(const Pairs& links, const ObjectID& second)
+{
+    ObjectIDList result;
+    for (const auto& [a, b] : links)
+        if (b == second)
+            result.append(a);
+    return result;
+}
+
+template <class Links> Pairs Visited(const Links& links)
+{
+    Pairs visited;
+    links.ForEachLink([&](const ObjectID& a, const ObjectID& b) { visited.emplace_back(a, b); });
+    return visited;
+}
+
+template <class Links> Links ReadBack(const Links& links)
+{
+    const QByteArray bytes = WriteBytes([&](Archive& ar) { links.Write(ar); });
+    Links back;
+    ReadBytes(bytes, [&](Archive& ar) { back.Read(ar); });
+    EXPECT_EQ(WriteBytes([&](Archive& ar) { back.Write(ar); }), bytes);
+    return back;
+}
+
+// Sources and targets enough for blocks to split and join: 400 texts that share their first
+// units, numeric ids with equivalent texts, and a few targets that gather hundreds of sources.
+struct LinkIds
+{
+    LinkIds()
+    {
+        for (int i = 0; i < 400; ++i)
+            firsts.append(ObjectID(QStringLiteral("s%1").arg(i, 3, 10, QLatin1Char('0'))));
+        for (const char* id : {"7", "07", "8", "0008"})
+            firsts.append(ObjectID(id));
+        for (const char* id : {"t0", "t1", "t2", "t3", "9", "09"})
+            seconds.append(ObjectID(id));
+    }
+    ObjectIDList firsts;
+    ObjectIDList seconds;
+};
+
+void ExpectManyManyAsModel(const ObjectLinksManyMany& links, const Pairs& model, const LinkIds& ids)
+{
+    ASSERT_EQ(links.GetCount(), model.size());
+    EXPECT_EQ(Visited(links), InIdOrder(model));
+    for (const ObjectID& source : ids.firsts)
+        EXPECT_EQ(links.GetLinkedObjects(source), Seconds(model, source)) << source.Text().toStdString();
+    for (const ObjectID& target : ids.seconds)
+        EXPECT_EQ(links.GetSources(target), Firsts(model, target)) << target.Text().toStdString();
+}
+
+TEST(ObjectLinksManyMany, EditsOfLargeTablesKeepLinkOrderAndIdOrder)
+{
+    const LinkIds ids;
+    std::mt19937 random(11);
+    const auto pick = [&](const ObjectIDList& list)
+    { return list[static_cast<qsizetype>(random() % list.size())]; };
+    ObjectLinksManyMany links;
+    Pairs model;
+    // Mostly links first, then mostly unlinks, so that blocks both split and join.
+    size_t most = 0;
+    for (const int linkPercent : {85, 50})
+        for (int step = 1; step <= 3000; ++step)
+        {
+            most = std::max(most, model.size());
+            const unsigned roll = random() % 100;
+            if (roll < static_cast<unsigned>(linkPercent))
+            {
+                const ObjectID source = pick(ids.firsts), target = pick(ids.seconds);
+                links.Link(source, target);
+                if (std::none_of(model.begin(), model.end(),
+                                 [&](const auto& l) { return l.first == source && l.second == target; }))
+                    model.emplace_back(source, target);
+            }
+            else if (roll < 98 && !model.empty())
+            {
+                const auto link = model[random() % model.size()];
+                links.Unlink(link.first, link.second);
+                std::erase(model, link);
+            }
+            else if (roll < 99 || step % 3 != 0)
+            {
+                const ObjectID source = pick(ids.firsts);
+                links.UnlinkSource(source);
+                std::erase_if(model, [&](const auto& l) { return l.first == source; });
+            }
+            else
+            {
+                const ObjectID target = pick(ids.seconds);
+                links.UnlinkTarget(target);
+                std::erase_if(model, [&](const auto& l) { return l.second == target; });
+            }
+            if (step % 500 == 0)
+                ExpectManyManyAsModel(links, model, ids);
+            if (step == 3000 && linkPercent == 85) // a file keeps the links in ObjectID order only
+                ExpectManyManyAsModel(ReadBack(links), InIdOrder(model), ids);
+        }
+    EXPECT_GT(most, 500u);
+}
+
+void ExpectOneManyAsModel(const ObjectLinksOneMany& links, const Pairs& model, const LinkIds& ids)
+{
+    ASSERT_EQ(links.GetCount(), model.size());
+    EXPECT_EQ(Visited(links), InIdOrder(model));
+    for (const ObjectID& many : ids.firsts)
+    {
+        const ObjectIDList one = Seconds(model, many);
+        EXPECT_EQ(links.GetOne(many), one.isEmpty() ? ObjectID() : one.front()) << many.Text().toStdString();
+    }
+    for (const ObjectID& one : ids.seconds)
+        EXPECT_EQ(links.GetLinkedObjects(one), Firsts(model, one)) << one.Text().toStdString();
+}
+
+TEST(ObjectLinksOneMany, EditsOfLargeTablesKeepLinkOrderAndIdOrder)
+{
+    const LinkIds ids;
+    std::mt19937 random(12);
+    const auto pick = [&](const ObjectIDList& list)
+    { return list[static_cast<qsizetype>(random() % list.size())]; };
+    ObjectLinksOneMany links;
+    Pairs model;
+    size_t most = 0;
+    for (const int linkPercent : {85, 50})
+        for (int step = 1; step <= 3000; ++step)
+        {
+            most = std::max(most, model.size());
+            const unsigned roll = random() % 100;
+            if (roll < static_cast<unsigned>(linkPercent))
+            {
+                const ObjectID many = pick(ids.firsts), one = pick(ids.seconds);
+                links.Link(many, one);
+                // One owner per many among equivalent ids; the same link again keeps its place.
+                auto held = std::find_if(model.begin(), model.end(),
+                                         [&](const auto& l) { return EquivalentIds(l.first, many); });
+                if (held != model.end() && held->first == many && held->second == one)
+                    continue;
+                if (held != model.end())
+                    model.erase(held);
+                model.emplace_back(many, one);
+            }
+            else if (roll < 99 || step % 3 != 0)
+            {
+                const ObjectID many =
+                    model.empty() || roll % 4 == 0 ? pick(ids.firsts) : model[random() % model.size()].first;
+                links.Unlink(many);
+                std::erase_if(model, [&](const auto& l) { return l.first == many; });
+            }
+            else
+            {
+                const ObjectID one = pick(ids.seconds);
+                links.UnlinkOne(one);
+                std::erase_if(model, [&](const auto& l) { return l.second == one; });
+            }
+            if (step % 500 == 0)
+                ExpectOneManyAsModel(links, model, ids);
+            if (step == 3000 && linkPercent == 85) // a file keeps the links in ObjectID order only
+                ExpectOneManyAsModel(ReadBack(links), InIdOrder(model), ids);
+        }
+    EXPECT_GT(most, 280u); // more than one block
+}
+
+// Long runs of one source or one target, out of order, with repeated pairs and equivalent ids:
+// reading gives what linking the pairs one by one gives, and writes the same bytes.
+TEST(ObjectLinksRecords, LongRunsOutOfOrderOrRepeatedReadAsLinkingOneByOne)
+{
+    const LinkIds ids;
+    std::mt19937 random(13);
+    Pairs pairs;
+    for (int i = 0; i < 600; ++i)
+        pairs.emplace_back(ids.firsts[i % ids.firsts.size()], ids.seconds[(i / 7) % ids.seconds.size()]);
+    for (int i = 0; i < 60; ++i) // one source with many targets, some twice
+        pairs.emplace_back(ObjectID("07"), ObjectID(QStringLiteral("x%1").arg(i % 45)));
+    for (int i = 0; i < 40; ++i)
+        pairs.emplace_back(ObjectID(i % 2 ? "7" : "07"), ObjectID(i % 3 ? "9" : "09"));
+    std::shuffle(pairs.begin(), pairs.end(), random);
+    // A member named again with the same owner keeps its place among the owner's members.
+    pairs.insert(pairs.end(), {{"r1", "hub"}, {"r2", "hub"}, {"r1", "hub"}});
+    Bytes bytes;
+    bytes.u16(0x0100).u32(static_cast<uint32_t>(pairs.size()));
+    for (const auto& [first, second] : pairs)
+        bytes.id(first.Text().toLatin1().constData()).id(second.Text().toLatin1().constData());
+
+    ObjectLinksManyMany manyRead, manyLinked;
+    ObjectLinksOneMany ownersRead, ownersLinked;
+    ReadBytes(bytes.data, [&](Archive& ar) { manyRead.Read(ar); });
+    ReadBytes(bytes.data, [&](Archive& ar) { ownersRead.Read(ar); });
+    for (const auto& [first, second] : pairs)
+    {
+        manyLinked.Link(first, second);
+        ownersLinked.Link(first, second);
+    }
+    EXPECT_EQ(Visited(manyRead), Visited(manyLinked));
+    EXPECT_EQ(Visited(ownersRead), Visited(ownersLinked));
+    EXPECT_EQ(manyRead.GetTargets(), manyLinked.GetTargets());
+    EXPECT_EQ(ownersRead.GetOnes(), ownersLinked.GetOnes());
+    ObjectIDList all = ids.firsts + ids.seconds;
+    all.append({ObjectID("x3"), ObjectID("hub")});
+    for (const ObjectID& id : all)
+    {
+        EXPECT_EQ(manyRead.GetLinkedObjects(id), manyLinked.GetLinkedObjects(id)) << id.Text().toStdString();
+        EXPECT_EQ(manyRead.GetSources(id), manyLinked.GetSources(id)) << id.Text().toStdString();
+        EXPECT_EQ(ownersRead.GetLinkedObjects(id), ownersLinked.GetLinkedObjects(id))
+            << id.Text().toStdString();
+    }
+    const auto written = [](const auto& links) { return WriteBytes([&](Archive& ar) { links.Write(ar); }); };
+    EXPECT_EQ(written(manyRead), written(manyLinked));
+    EXPECT_EQ(written(ownersRead), written(ownersLinked));
+}
+
+// Tables made by edits: what they write reads back to the same bytes, in the order of the first
+// ids and then of the links.
+TEST(ObjectLinksRecords, WritingWhatWasReadGivesTheSameBytes)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(ObjectLinksManyMany&)> edit;
+        Pairs written; // empty: not spelled out
+    };
+    const auto hub = [](ObjectLinksManyMany& links)
+    {
+        for (int i = 599; i >= 0; --i)
+            links.Link(QStringLiteral("s%1").arg(i), "hub");
+    };
+    const std::vector<Case> cases = {
+        {"empty", [](ObjectLinksManyMany&) {}, {}},
+        {"a pair linked twice",
+         [](ObjectLinksManyMany& l)
+         {
+             l.Link("s", "a");
+             l.Link("s", "b");
+             l.Link("s", "a");
+         },
+         {{"s", "a"}, {"s", "b"}}},
+        {"unlinked and linked again goes last",
+         [](ObjectLinksManyMany& l)
+         {
+             l.Link("s", "a");
+             l.Link("s", "b");
+             l.Link("s", "c");
+             l.Unlink("s", "a");
+             l.Link("s", "a");
+         },
+         {{"s", "b"}, {"s", "c"}, {"s", "a"}}},
+        {"equivalent ids of other text in link order",
+         [](ObjectLinksManyMany& l)
+         {
+             l.Link("7", "a");
+             l.Link("10", "z");
+             l.Link("007", "b");
+             l.Link("7", "c");
+         },
+         {{"7", "a"}, {"007", "b"}, {"7", "c"}, {"10", "z"}}},
+        {"hundreds of sources of one target", hub, {}},
+        {"one source of hundreds of targets, every third unlinked",
+         [](ObjectLinksManyMany& l)
+         {
+             for (int i = 0; i < 600; ++i)
+                 l.Link("s", QStringLiteral("t%1").arg(i));
+             for (int i = 0; i < 600; i += 3)
+                 l.Unlink("s", QStringLiteral("t%1").arg(i));
+         },
+         {}},
+        {"sources of one target unlinked and linked again",
+         [&](ObjectLinksManyMany& l)
+         {
+             hub(l);
+             for (int i = 0; i < 600; i += 2)
+                 l.Unlink(QStringLiteral("s%1").arg(i), "hub");
+             for (int i = 0; i < 600; i += 4)
+                 l.Link(QStringLiteral("s%1").arg(i), "hub");
+         },
+         {}},
+    };
+    for (const Case& c : cases)
+    {
+        ObjectLinksManyMany links;
+        c.edit(links);
+        const QByteArray bytes = WriteBytes([&](Archive& ar) { links.Write(ar); });
+        if (!c.written.empty())
+        {
+            Bytes expected;
+            expected.u16(0x0100).u32(static_cast<uint32_t>(c.written.size()));
+            for (const auto& [first, second] : c.written)
+                expected.id(first.Text().toLatin1().constData()).id(second.Text().toLatin1().constData());
+            EXPECT_EQ(bytes, expected.data) << c.name;
+        }
+        ObjectLinksManyMany back;
+        ReadBytes(bytes, [&](Archive& ar) { back.Read(ar); });
+        EXPECT_EQ(WriteBytes([&](Archive& ar) { back.Write(ar); }), bytes) << c.name;
+
+        // The same pairs as owners: each first id once, the last link of equivalent ids kept.
+        ObjectLinksOneMany owners;
+        links.ForEachLink([&](const ObjectID& first, const ObjectID& second) { owners.Link(first, second); });
+        const QByteArray ownerBytes = WriteBytes([&](Archive& ar) { owners.Write(ar); });
+        ObjectLinksOneMany ownersBack;
+        ReadBytes(ownerBytes, [&](Archive& ar) { ownersBack.Read(ar); });
+        EXPECT_EQ(WriteBytes([&](Archive& ar) { ownersBack.Write(ar); }), ownerBytes) << c.name;
     }
 }
 } // namespace
