@@ -4,8 +4,15 @@
 #include "platform/win/Random.h"
 #include "plenwick/document/DocumentArchive.h"
 #include "plenwick/document/DocumentRandomInternal.h"
+#include "shared/foundation/Archive.h"
 
 #include <QCryptographicHash>
+
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 std::optional<uint32_t> ObjectID::NumericValue(const QString& text)
 {
@@ -65,28 +72,162 @@ uint64_t ObjectID::OrderKeyOf(const QString& text)
     return kTextKeys + prefix;
 }
 
-void ObjectID::Read(Archive& ar, ObjectID& id)
-{
-    doc_archive::ReadKnownSchema(ar, "ObjectID", 52);
-    if (ObjectIDPool* pool = ObjectIDPool::Current())
-    {
-        QString& scratch = pool->Scratch();
-        doc_archive::ReadString(ar, scratch);
-        id.m_text = pool->Share(scratch);
-    }
-    else
-        id.m_text = doc_archive::ReadString(ar);
-    id.m_order = OrderKeyOf(id.m_text);
-}
-
 namespace
 {
 thread_local ObjectIDPool* t_pool = nullptr;
+
+// Encoded texts longer than this are read without the table: ids are short, and the table keeps
+// a copy of the bytes of each.
+constexpr uint64_t kMaxKeyBytes = 1024;
+constexpr size_t kFirstSlots = 256;
+
+uint16_t WordAt(const BYTE* p)
+{
+    uint16_t v;
+    std::memcpy(&v, p, 2);
+    return v;
+}
+
+uint32_t DwordAt(const BYTE* p)
+{
+    uint32_t v;
+    std::memcpy(&v, p, 4);
+    return v;
+}
+
+uint64_t QwordAt(const BYTE* p)
+{
+    uint64_t v;
+    std::memcpy(&v, p, 8);
+    return v;
+}
+
+// The bytes of a string field with a prefix longer than one byte that starts `at` bytes into the
+// read window, as far as the window shows them; 0 when it does not, or for a UTF-16 marker
+// where the length belongs (a damaged field, left for the encodings to report).
+uint64_t LongFieldBytes(const Archive& ar, int at)
+{
+    const BYTE* p = ar.PeekBytes(at + 3);
+    if (!p)
+        return 0;
+    p += at;
+    const uint16_t second = WordAt(p + 1);
+    if (second < 0xFFFE)
+        return 3 + uint64_t(second);
+    if (second == 0xFFFF)
+    {
+        p = ar.PeekBytes(at + 7);
+        return p ? 7 + uint64_t(DwordAt(p + at + 3)) : 0;
+    }
+    // FF FE FF: UTF-16 text, its length in a prefix of its own.
+    p = ar.PeekBytes(at + 4);
+    if (!p)
+        return 0;
+    p += at;
+    if (p[3] != 0xFF)
+        return 4 + 2 * uint64_t(p[3]);
+    p = ar.PeekBytes(at + 6);
+    if (!p)
+        return 0;
+    p += at;
+    const uint16_t units = WordAt(p + 4);
+    if (units < 0xFFFE)
+        return 6 + 2 * uint64_t(units);
+    if (units == 0xFFFE)
+        return 0;
+    p = ar.PeekBytes(at + 10);
+    return p ? 10 + 2 * uint64_t(DwordAt(p + at + 6)) : 0;
+}
+
+// The bytes of the string field (length prefix and text) that starts `at` bytes into the read
+// window, when the window holds all of them and they are few enough for a key; 0 otherwise.
+inline uint32_t FieldBytes(const Archive& ar, int at)
+{
+    const BYTE* p = ar.PeekBytes(at + 1);
+    if (!p)
+        return 0;
+    const uint64_t bytes = p[at] != 0xFF ? 1 + uint64_t(p[at]) : LongFieldBytes(ar, at);
+    return bytes <= kMaxKeyBytes && ar.PeekBytes(at + static_cast<int>(bytes)) ? static_cast<uint32_t>(bytes) : 0;
+}
+
+// The two halves of the 128-bit product of `a` and `b`, folded.
+inline uint64_t Mix(uint64_t a, uint64_t b)
+{
+    __extension__ using Product = unsigned __int128;
+    const Product product = static_cast<Product>(a) * b;
+    return static_cast<uint64_t>(product) ^ static_cast<uint64_t>(product >> 64);
+}
+
+// A hash of the `count` (at least 1) bytes of an encoded text: its pieces of 16 bytes mixed in
+// one after another, the last one overlapping the one before, or the few bytes of a short text.
+inline uint64_t HashKey(const uint8_t* bytes, uint32_t count)
+{
+    constexpr uint64_t kSeed = 0xA0761D6478BD642Full;
+    constexpr uint64_t kOther = 0xE7037ED1A0B428DBull;
+    uint64_t seed = kSeed ^ count;
+    uint64_t a, b;
+    if (count > 16)
+    {
+        for (uint32_t at = 0; at + 16 < count; at += 16)
+            seed = Mix(QwordAt(bytes + at) ^ kOther, QwordAt(bytes + at + 8) ^ seed);
+        a = QwordAt(bytes + count - 16);
+        b = QwordAt(bytes + count - 8);
+    }
+    else if (count >= 8)
+    {
+        a = QwordAt(bytes);
+        b = QwordAt(bytes + count - 8);
+    }
+    else if (count >= 4)
+    {
+        a = DwordAt(bytes);
+        b = DwordAt(bytes + count - 4);
+    }
+    else
+    {
+        a = uint64_t(bytes[0]) << 16 | uint64_t(bytes[count / 2]) << 8 | bytes[count - 1];
+        b = 0;
+    }
+    return Mix(a ^ kOther, b ^ seed);
+}
+
+// Whether the `count` (at least 1) bytes at `a` and `b` are the same, compared in pieces of 16
+// bytes (the last one overlapping the one before) or in two overlapping words.
+inline bool SameBytes(const uint8_t* a, const uint8_t* b, uint32_t count)
+{
+#if defined(__SSE2__)
+    if (count >= 16)
+    {
+        const auto differ = [&](uint32_t at)
+        {
+            return _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a + at)),
+                                 _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + at)));
+        };
+        __m128i any = differ(count - 16);
+        for (uint32_t at = 0; at + 16 < count; at += 16)
+            any = _mm_or_si128(any, differ(at));
+        return _mm_movemask_epi8(_mm_cmpeq_epi8(any, _mm_setzero_si128())) == 0xFFFF;
+    }
+#else
+    if (count >= 16)
+        return std::memcmp(a, b, count) == 0;
+#endif
+    if (count >= 8)
+        return ((QwordAt(a) ^ QwordAt(b)) | (QwordAt(a + count - 8) ^ QwordAt(b + count - 8))) == 0;
+    if (count >= 4)
+        return ((DwordAt(a) ^ DwordAt(b)) | (DwordAt(a + count - 4) ^ DwordAt(b + count - 4))) == 0;
+    return a[0] == b[0] && a[count / 2] == b[count / 2] && a[count - 1] == b[count - 1];
+}
 } // namespace
 
-ObjectIDPool::ObjectIDPool() : m_outer(t_pool)
+ObjectIDPool::ObjectIDPool() : m_outer(t_pool), m_slots(kFirstSlots)
 {
     t_pool = this;
+}
+
+ObjectIDPool::ObjectIDPool(KeyHash hash) : ObjectIDPool()
+{
+    m_hash = hash;
 }
 
 ObjectIDPool::~ObjectIDPool()
@@ -105,6 +246,95 @@ const QString& ObjectIDPool::Share(const QString& text)
     if (it == m_texts.constEnd())
         it = m_texts.insert(text);
     return *it;
+}
+
+// Inline in ObjectID::Read, its one caller: most ids read are found here.
+[[gnu::always_inline]] inline void ObjectIDPool::Read(Archive& ar, ObjectID& id)
+{
+    // A record of major 1 that the window holds whole: its id is found by the bytes of its text.
+    const BYTE* record = ar.PeekBytes(3);
+    const uint32_t count = record && record[1] == 1 ? FieldBytes(ar, 2) : 0;
+    if (count == 0)
+    {
+        ReadOutsideWindow(ar, id);
+        return;
+    }
+    const BYTE* key = record + 2;
+    const uint64_t hash = m_hash ? m_hash(key, count) : HashKey(key, count);
+    const size_t mask = m_slots.size() - 1;
+    for (size_t slot = hash & mask;; slot = (slot + 1) & mask)
+    {
+        const Entry& entry = m_slots[slot];
+        if (entry.keyLength == 0)
+            break;
+        if (entry.hash == hash && entry.keyLength == count && SameBytes(m_keys.data() + entry.keyAt, key, count))
+        {
+            // A copy swapped in: QString's copy, move and release are inline, its copy
+            // assignment is not.
+            id.m_text = QString(entry.id.m_text);
+            id.m_order = entry.id.m_order;
+            ar.SkipPeeked(2 + static_cast<int>(count));
+            return;
+        }
+    }
+    ReadNew(ar, id, key, count, hash);
+}
+
+void ObjectIDPool::ReadNew(Archive& ar, ObjectID& id, const uint8_t* key, uint32_t count, uint64_t hash)
+{
+    // Decoded from the window, which keeps the bytes meanwhile.
+    ar.SkipPeeked(2);
+    ar.ReadString(m_scratch);
+    const QString& text = Share(m_scratch);
+    if ((m_used + 1) * 2 > m_slots.size())
+        Grow();
+    const size_t mask = m_slots.size() - 1;
+    size_t slot = hash & mask;
+    while (m_slots[slot].keyLength != 0)
+        slot = (slot + 1) & mask;
+    Entry& entry = m_slots[slot];
+    entry.hash = hash;
+    entry.keyAt = static_cast<uint32_t>(m_keys.size());
+    entry.keyLength = count;
+    entry.id = ObjectID(text, ObjectID::OrderKeyOf(text), ObjectID::KnownOrder{});
+    m_keys.insert(m_keys.end(), key, key + count);
+    ++m_used;
+    id = entry.id;
+}
+
+void ObjectIDPool::ReadOutsideWindow(Archive& ar, ObjectID& id)
+{
+    doc_archive::ReadKnownSchema(ar, "ObjectID", 52);
+    ar.ReadString(m_scratch);
+    id.m_text = Share(m_scratch);
+    id.m_order = ObjectID::OrderKeyOf(id.m_text);
+}
+
+void ObjectIDPool::Grow()
+{
+    std::vector<Entry> old(m_slots.size() * 2);
+    old.swap(m_slots);
+    const size_t mask = m_slots.size() - 1;
+    for (Entry& entry : old)
+        if (entry.keyLength != 0)
+        {
+            size_t slot = entry.hash & mask;
+            while (m_slots[slot].keyLength != 0)
+                slot = (slot + 1) & mask;
+            m_slots[slot] = std::move(entry);
+        }
+}
+
+void ObjectID::Read(Archive& ar, ObjectID& id)
+{
+    if (ObjectIDPool* pool = t_pool)
+    {
+        pool->Read(ar, id);
+        return;
+    }
+    doc_archive::ReadKnownSchema(ar, "ObjectID", 52);
+    id.m_text = doc_archive::ReadString(ar);
+    id.m_order = OrderKeyOf(id.m_text);
 }
 
 void ObjectID::Write(Archive& ar, const ObjectID& id)

@@ -9,6 +9,7 @@
 #include <compare>
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 class Archive;
 
@@ -40,6 +41,13 @@ public:
 
 private:
     friend struct ObjectIDLess;
+    friend class ObjectIDPool;
+
+    // An id of a text whose order key is known already.
+    struct KnownOrder
+    {
+    };
+    ObjectID(const QString& text, uint64_t order, KnownOrder) : m_text(text), m_order(order) {}
 
     // The order key, worked out once when the id is made: a numeric id's value (below 2^32),
     // any other id 2^32 plus its first three UTF-16 units (missing units count as 0). Two ids
@@ -72,10 +80,20 @@ using ObjectIDList = QList<ObjectID>;
 /// While a pool lives, the ids read on its thread share the text of an equal id read before:
 /// a job's lists and links then hold one copy of each id, and equal ids compare by that copy.
 /// Pools nest; each thread has its own.
+///
+/// An id record that the archive's read window holds whole is looked up by the bytes of its
+/// text as they stand there, so that an id read again costs neither a decoding nor a hash of
+/// its text nor its order key. Equal texts in different encodings are separate entries that
+/// share one text.
 class ObjectIDPool
 {
 public:
+    /// The hash of an encoded text (its length prefix and its bytes).
+    using KeyHash = uint64_t (*)(const uint8_t* bytes, uint32_t count);
+
     ObjectIDPool();
+    /// A pool that hashes encoded texts with `hash` (its own when null); tests make hashes collide.
+    explicit ObjectIDPool(KeyHash hash);
     ~ObjectIDPool();
     ObjectIDPool(const ObjectIDPool&) = delete;
     ObjectIDPool& operator=(const ObjectIDPool&) = delete;
@@ -84,13 +102,35 @@ public:
     static ObjectIDPool* Current();
     /// The pooled copy of `text`, which becomes the pooled copy when there is none.
     const QString& Share(const QString& text);
-    /// A string to read ids into; it keeps its storage while no pooled copy shares it.
-    QString& Scratch() { return m_scratch; }
 
 private:
+    friend class ObjectID;
+
+    // An encoded text seen before and its id; a key length of 0 marks a free slot.
+    struct Entry
+    {
+        uint64_t hash = 0;
+        uint32_t keyAt = 0;
+        uint32_t keyLength = 0;
+        ObjectID id;
+    };
+
+    /// ObjectID::Read while the pool lives.
+    void Read(Archive& ar, ObjectID& id);
+    /// Read of a record whose text, the `count` bytes at `key` in the window, the table does
+    /// not hold yet; `hash` is their hash.
+    void ReadNew(Archive& ar, ObjectID& id, const uint8_t* key, uint32_t count, uint64_t hash);
+    /// Read of a record that the window does not hold whole, or whose schema is not of major 1.
+    void ReadOutsideWindow(Archive& ar, ObjectID& id);
+    void Grow();
+
     QSet<QString> m_texts;
-    QString m_scratch;
+    QString m_scratch; // read into; it keeps its storage while no pooled copy shares it
     ObjectIDPool* m_outer;
+    KeyHash m_hash = nullptr; // null: the pool's own
+    std::vector<Entry> m_slots; // open addressing, a power of two of them, at most half used
+    size_t m_used = 0;
+    std::vector<uint8_t> m_keys; // the bytes of the entries' encoded texts, one after another
 };
 
 /// A new 8-character object key from "23456789ABCDEFGHJKLMNPQRSTUVWXYZ", with no run of four

@@ -123,6 +123,16 @@ public:
         WriteBytes(&value, static_cast<int>(sizeof(T)));
     }
 
+    /// The next `count` bytes to be read, where the read window holds all of them; null when it
+    /// does not (or none is open). Nothing is taken: a reader that recognizes a field by its
+    /// bytes takes them with SkipPeeked, and reads it with the encodings otherwise.
+    const BYTE* PeekBytes(int count) const noexcept
+    {
+        return count <= m_readEnd - m_readNext ? m_readNext : nullptr;
+    }
+    /// Moves past `count` bytes that PeekBytes has just shown.
+    void SkipPeeked(int count) noexcept { m_readNext += count; }
+
     /// The record's 2-byte schema word (high byte: major version).
     WORD ReadSchema()
     {

@@ -3,15 +3,20 @@
 
 #include "TestArchiveHelpers.h"
 #include "platform/win/Random.h"
+#include "plenwick/document/DocumentArchive.h"
 #include "plenwick/document/DocumentRandomInternal.h"
 
 #include <gtest/gtest.h>
 
 #include <QCryptographicHash>
 
+#include <algorithm>
+#include <cstring>
 #include <map>
 #include <random>
+#include <string>
 #include <thread>
+#include <typeinfo>
 #include <vector>
 
 namespace
@@ -150,6 +155,244 @@ TEST(ObjectID, RecordRoundTripAndSchemaRule)
                  Archive::BadSchema);
     EXPECT_THROW(ReadBytes(Bytes().u16(0x0100).u8(5).data, [&](Archive& ar) { ObjectID::Read(ar, back); }),
                  Archive::EndOfFile);
+}
+
+// A read-only medium over bytes that lends the encodings windows of at most `piece` bytes from
+// its position (none for 0), as a buffered stream does at the end of what it read ahead: fields
+// straddle the end of a window wherever the pieces fall.
+class ShortWindows : public Archive
+{
+public:
+    ShortWindows(const QByteArray& bytes, int piece) : m_bytes(bytes), m_piece(piece) { Open(); }
+
+    int Read(void* buffer, int count) override
+    {
+        Settle();
+        const int n = std::max(0, std::min(count, Size() - m_position));
+        std::memcpy(buffer, m_bytes.constData() + m_position, static_cast<size_t>(n));
+        m_position += n;
+        Open();
+        return n;
+    }
+    int Write(const void*, int) override { throw Archive::Exception(E_NOTIMPL, __FILE__, __LINE__); }
+    int Seek(int offset, int origin) override
+    {
+        Settle();
+        m_position = (origin == 0 ? 0 : origin == 1 ? m_position : Size()) + offset;
+        Open();
+        return m_position;
+    }
+    int SetSize(int) override { throw Archive::Exception(E_NOTIMPL, __FILE__, __LINE__); }
+
+private:
+    int Size() const { return static_cast<int>(m_bytes.size()); }
+    const BYTE* Data() const { return reinterpret_cast<const BYTE*>(m_bytes.constData()); }
+    void Settle()
+    {
+        if (const BYTE* next = ReadWindowNext())
+            m_position = static_cast<int>(next - Data());
+        CloseWindow();
+    }
+    void Open()
+    {
+        if (m_piece > 0 && m_position < Size())
+            OpenReadWindow(Data() + m_position, Data() + std::min(Size(), m_position + m_piece));
+    }
+
+    QByteArray m_bytes;
+    int m_piece;
+    int m_position = 0;
+};
+
+// The string field of a text: 8-bit (its ANSI bytes) or UTF-16, behind a length prefix of 1, 3
+// or 7 bytes (the longer ones also for short texts, which the format allows).
+Bytes& LengthPrefix(Bytes& b, uint32_t n, int size)
+{
+    if (size == 1)
+        return b.u8(static_cast<uint8_t>(n));
+    if (size == 3)
+        return b.u8(0xFF).u16(static_cast<uint16_t>(n));
+    return b.u8(0xFF).u16(0xFFFF).u32(n);
+}
+
+QByteArray NarrowField(const QString& text, int prefix)
+{
+    const QByteArray ansi = doc_archive::ToAnsi(text);
+    Bytes b;
+    LengthPrefix(b, static_cast<uint32_t>(ansi.size()), prefix).data.append(ansi);
+    return b.data;
+}
+
+QByteArray WideField(const QString& text, int prefix)
+{
+    Bytes b;
+    LengthPrefix(b.u8(0xFF).u16(0xFFFE), static_cast<uint32_t>(text.size()), prefix);
+    for (QChar c : text)
+        b.u16(c.unicode());
+    return b.data;
+}
+
+const QString kIdTexts[] = {
+    QString(), QStringLiteral("0"), QStringLiteral("7"), QStringLiteral("+7"), QStringLiteral(" 7"),
+    QStringLiteral("\t-12"), QStringLiteral("- 5"), QStringLiteral("4294967295"), QStringLiteral("4294967296"),
+    QStringLiteral("00000000001"), QStringLiteral("12a"), QStringLiteral("Sx1"), QStringLiteral("F22"),
+    QStringLiteral("ABCD"), QStringLiteral("ABCE"), QString::fromUtf16(u"Z\u00fc9"),
+    QString::fromUtf16(u"\u20acuro"), QString::fromUtf16(u"\u65e5\u672c"), QString(300, QChar(u'k')),
+    QString(700, QChar(u'\u00e9')), QString(2000, QChar(u'w'))};
+
+// Id records of every text of the table in every encoding, one with a schema of another minor,
+// and `numbered` more ids "N0", "N1", ...
+QByteArray IdRecords(int numbered, int& count)
+{
+    Bytes b;
+    count = 0;
+    for (const QString& text : kIdTexts)
+        for (const QByteArray& field : {NarrowField(text, text.size() < 255 ? 1 : 3), NarrowField(text, 3),
+                                        NarrowField(text, 7), WideField(text, text.size() < 255 ? 1 : 3),
+                                        WideField(text, 3), WideField(text, 7)})
+        {
+            b.u16(0x0100).data.append(field);
+            ++count;
+        }
+    b.u16(0x0135).str("Sx1");
+    ++count;
+    for (int i = 0; i < numbered; ++i)
+    {
+        b.id(("N" + std::to_string(i)).c_str());
+        ++count;
+    }
+    return b.data;
+}
+
+std::vector<ObjectID> ReadIds(Archive& ar, int count)
+{
+    std::vector<ObjectID> ids(static_cast<size_t>(count));
+    for (ObjectID& id : ids)
+        ObjectID::Read(ar, id);
+    return ids;
+}
+
+uint64_t OneHashForAll(const uint8_t*, uint32_t)
+{
+    return 7;
+}
+
+struct PoolCase
+{
+    const char* name;
+    int piece;                  // the medium's windows; -1: a memory archive
+    ObjectIDPool::KeyHash hash; // null: the pool's own
+    int numbered;
+};
+
+void PrintTo(const PoolCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class ObjectIDPoolRead : public ::testing::TestWithParam<PoolCase>
+{
+};
+
+// Ids read under a pool, again and again in every encoding, have the texts and the order of
+// ids read without one, and equal texts share one copy, whatever the windows and the hashes.
+TEST_P(ObjectIDPoolRead, ReadsWhatAPlainReadReads)
+{
+    const PoolCase& c = GetParam();
+    int perRound = 0;
+    const QByteArray round = IdRecords(c.numbered, perRound);
+    const QByteArray bytes = round + round + round;
+    const int count = perRound * 3;
+
+    std::vector<ObjectID> plain;
+    ReadBytes(bytes, [&](Archive& ar) { plain = ReadIds(ar, count); });
+    // The UTF-16 forms read their text as it is.
+    EXPECT_EQ(plain[3].Text(), QString());
+    EXPECT_EQ(plain[6 * 15 + 3].Text(), kIdTexts[15]);
+    EXPECT_EQ(plain[6 * 19 + 3].Text(), kIdTexts[19]);
+
+    std::vector<ObjectID> pooled;
+    {
+        ObjectIDPool pool(c.hash);
+        if (c.piece < 0)
+            ReadBytes(bytes, [&](Archive& ar) { pooled = ReadIds(ar, count); });
+        else
+        {
+            ShortWindows ar(bytes, c.piece);
+            pooled = ReadIds(ar, count);
+        }
+    }
+    ASSERT_EQ(pooled.size(), plain.size());
+    std::map<QString, const QChar*> copies;
+    const std::vector<ObjectID> sample(plain.begin(), plain.begin() + 6 * std::size(kIdTexts));
+    for (size_t i = 0; i < plain.size(); ++i)
+    {
+        ASSERT_EQ(pooled[i].Text(), plain[i].Text()) << "id " << i;
+        for (const ObjectID& other : sample)
+        {
+            ASSERT_EQ(ObjectIDLess()(pooled[i], other), ObjectIDLess()(plain[i], other)) << "id " << i;
+            ASSERT_EQ(ObjectIDLess()(other, pooled[i]), ObjectIDLess()(other, plain[i])) << "id " << i;
+        }
+        const QChar* copy = copies.emplace(pooled[i].Text(), pooled[i].Text().constData()).first->second;
+        ASSERT_EQ(pooled[i].Text().constData(), copy) << "id " << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Media, ObjectIDPoolRead,
+    ::testing::Values(PoolCase{"Memory", -1, nullptr, 0}, PoolCase{"MemoryManyIds", -1, nullptr, 3000},
+                      PoolCase{"NoWindow", 0, nullptr, 0}, PoolCase{"OneByteWindows", 1, nullptr, 0},
+                      PoolCase{"TwoByteWindows", 2, nullptr, 0}, PoolCase{"FiveByteWindows", 5, nullptr, 0},
+                      PoolCase{"ThirteenByteWindows", 13, nullptr, 0},
+                      PoolCase{"WindowsOf97", 97, nullptr, 0}, PoolCase{"WindowsOf1000", 1000, nullptr, 0},
+                      PoolCase{"OneHashMemory", -1, OneHashForAll, 400},
+                      PoolCase{"OneHashWindowsOf7", 7, OneHashForAll, 400}),
+    [](const ::testing::TestParamInfo<PoolCase>& tested) { return std::string(tested.param.name); });
+
+// A record that cannot be read fails under a pool as it does without one, also when the same
+// text was read before: the same exception with the same message.
+TEST(ObjectIDPool, BadRecordsFailAsWithoutAPool)
+{
+    const Bytes kBad[] = {
+        Bytes().u16(0x0200).str("x"),                       // a newer major
+        Bytes().u16(0x0000).str("x"),                       // major 0
+        Bytes().u8(0x00),                                   // half a schema
+        Bytes().u16(0x0100),                                // no text
+        Bytes().u16(0x0100).u8(5).u8('x'),                  // a short text
+        Bytes().u16(0x0100).u8(0xFF).u16(0x0010).u8('x'),   // a short text behind a long prefix
+        Bytes().u16(0x0100).u8(0xFF).u16(0xFFFE).u8(0xFF).u16(0xFFFE), // the UTF-16 marker twice
+        Bytes().u16(0x0100).u8(0xFF).u16(0xFFFE).u8(3).u16('x'),       // a short UTF-16 text
+    };
+    const auto failure = [](const QByteArray& bytes, int piece)
+    {
+        std::string what;
+        try
+        {
+            if (piece < 0)
+                ReadBytes(bytes, [&](Archive& ar) { ReadIds(ar, 2); });
+            else
+            {
+                ShortWindows ar(bytes, piece);
+                ReadIds(ar, 2);
+            }
+        }
+        catch (const Archive::Exception& e)
+        {
+            what = std::string(typeid(e).name()) + ": " + e.what();
+        }
+        return what;
+    };
+    for (const Bytes& bad : kBad)
+    {
+        const QByteArray bytes = Bytes().id("x").data + bad.data;
+        const std::string expected = failure(bytes, -1);
+        ASSERT_FALSE(expected.empty());
+        for (const int piece : {-1, 0, 1, 3, 6, 64})
+        {
+            const ObjectIDPool pool;
+            EXPECT_EQ(failure(bytes, piece), expected) << bytes.toHex().toStdString() << " in windows of " << piece;
+        }
+    }
 }
 
 class ScriptedRandom
