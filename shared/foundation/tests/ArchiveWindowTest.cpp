@@ -13,6 +13,7 @@
 #include <memory>
 #include <ostream>
 #include <random>
+#include <string>
 
 namespace
 {
@@ -279,6 +280,52 @@ TEST(ArchiveWindow, EncodingsMixedWithRawCallsAndSeeksGiveTheSameBytesOnEveryMed
             first = written;
         EXPECT_EQ(written, first);
     }
+}
+
+// Peeking shows the bytes the read window holds from the position and takes none; skipping
+// takes them, and the medium's own position follows. A medium without a window shows none.
+TEST(ArchiveWindow, PeekShowsTheWindowsBytesAndSkipTakesThem)
+{
+    const Bytes data{1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+    for (const Medium& medium : Media())
+    {
+        SCOPED_TRACE(medium.name);
+        QByteArray streamBytes(reinterpret_cast<const char*>(data.data()), static_cast<int>(data.size()));
+        std::unique_ptr<Archive> ar = medium.make(streamBytes);
+        if (medium.name[0] == 'M')
+        {
+            ar->Write(data.data(), static_cast<int>(data.size()));
+            ar->Seek(0, 0);
+        }
+        if (std::string(medium.name) == "Stream")
+        {
+            EXPECT_EQ(ar->PeekBytes(1), nullptr);
+            continue;
+        }
+        BYTE first = 0;
+        ar->ReadValue(first);
+        const BYTE* shown = ar->PeekBytes(9);
+        ASSERT_NE(shown, nullptr);
+        EXPECT_EQ(Bytes(shown, shown + 9), Bytes(data.begin() + 1, data.end()));
+        EXPECT_EQ(ar->PeekBytes(10), nullptr);
+        EXPECT_EQ(ar->PeekBytes(2), shown);
+        ar->SkipPeeked(3);
+        EXPECT_EQ(ar->Seek(0, 1), 4);
+        BYTE next = 0;
+        ar->ReadValue(next);
+        EXPECT_EQ(next, 5);
+        EXPECT_EQ(ar->Remaining(), 5);
+    }
+
+    // A buffered stream shows no bytes past what it read ahead.
+    QByteArray bytes(kReadAhead + 4, '\x11');
+    ComPtr<CBytes_IStream> stream = MakeCom<CBytes_IStream>(&bytes);
+    ArchiveStream ar(stream.Get(), ArchiveStream::Buffering::Whole);
+    BYTE first = 0;
+    ar.ReadValue(first);
+    ar.Seek(kReadAhead - 2, 0);
+    EXPECT_NE(ar.PeekBytes(2), nullptr);
+    EXPECT_EQ(ar.PeekBytes(3), nullptr);
 }
 
 // A memory archive's owner sees every byte the encodings wrote, and a copy made in the middle
