@@ -80,6 +80,9 @@ thread_local ObjectIDPool* t_pool = nullptr;
 // a copy of the bytes of each.
 constexpr uint64_t kMaxKeyBytes = 1024;
 constexpr size_t kFirstSlots = 256;
+// The longest texts whose written form (3 bytes of UTF-16 marker, a length prefix of at most 7,
+// two bytes a character) always fits a key.
+constexpr int kMaxTableText = static_cast<int>((kMaxKeyBytes - 10) / 2);
 
 uint16_t WordAt(const BYTE* p)
 {
@@ -218,6 +221,24 @@ inline bool SameBytes(const uint8_t* a, const uint8_t* b, uint32_t count)
         return ((DwordAt(a) ^ DwordAt(b)) | (DwordAt(a + count - 4) ^ DwordAt(b + count - 4))) == 0;
     return a[0] == b[0] && a[count / 2] == b[count / 2] && a[count - 1] == b[count - 1];
 }
+
+// Whether the `count` bytes at `bytes` are all seven-bit.
+inline bool SevenBitBytes(const uint8_t* bytes, uint32_t count)
+{
+    uint8_t any = 0;
+    for (uint32_t i = 0; i < count; ++i)
+        any |= bytes[i];
+    return any < 0x80;
+}
+
+// The bytes the archive writes `text` (at most kMaxTableText characters) as, at `out` (room for
+// kMaxKeyBytes); their count.
+uint32_t WrittenForm(const QString& text, uint8_t* out)
+{
+    ArchiveMemory ar(out, static_cast<int>(kMaxKeyBytes));
+    ar.WriteString(text);
+    return static_cast<uint32_t>(ar.Position());
+}
 } // namespace
 
 ObjectIDPool::ObjectIDPool() : m_outer(t_pool), m_slots(kFirstSlots)
@@ -240,12 +261,42 @@ ObjectIDPool* ObjectIDPool::Current()
     return t_pool;
 }
 
-const QString& ObjectIDPool::Share(const QString& text)
+QString ObjectIDPool::Share(const QString& text)
 {
-    auto it = m_texts.constFind(text);
-    if (it == m_texts.constEnd())
-        it = m_texts.insert(text);
-    return *it;
+    // A text's pooled copy is the one of the entry under the form the archive writes it in, or
+    // for a text too long for that a member of the set.
+    if (text.size() > kMaxTableText)
+    {
+        auto it = m_texts.constFind(text);
+        if (it == m_texts.constEnd())
+            it = m_texts.insert(text);
+        return *it;
+    }
+    uint8_t form[kMaxKeyBytes];
+    const uint32_t count = WrittenForm(text, form);
+    const uint64_t hash = HashOf(form, count);
+    if (const ObjectID* known = Find(form, count, hash))
+        return known->m_text;
+    return Add(form, count, hash, text).m_text;
+}
+
+uint64_t ObjectIDPool::HashOf(const uint8_t* key, uint32_t count) const
+{
+    return m_hash ? m_hash(key, count) : HashKey(key, count);
+}
+
+[[gnu::always_inline]] inline const ObjectID* ObjectIDPool::Find(const uint8_t* key, uint32_t count,
+                                                                  uint64_t hash) const
+{
+    const size_t mask = m_slots.size() - 1;
+    for (size_t slot = hash & mask;; slot = (slot + 1) & mask)
+    {
+        const Entry& entry = m_slots[slot];
+        if (entry.keyLength == 0)
+            return nullptr;
+        if (entry.hash == hash && entry.keyLength == count && SameBytes(m_keys.data() + entry.keyAt, key, count))
+            return &entry.id;
+    }
 }
 
 // Inline in ObjectID::Read, its one caller: most ids read are found here.
@@ -261,21 +312,14 @@ const QString& ObjectIDPool::Share(const QString& text)
     }
     const BYTE* key = record + 2;
     const uint64_t hash = m_hash ? m_hash(key, count) : HashKey(key, count);
-    const size_t mask = m_slots.size() - 1;
-    for (size_t slot = hash & mask;; slot = (slot + 1) & mask)
+    if (const ObjectID* known = Find(key, count, hash))
     {
-        const Entry& entry = m_slots[slot];
-        if (entry.keyLength == 0)
-            break;
-        if (entry.hash == hash && entry.keyLength == count && SameBytes(m_keys.data() + entry.keyAt, key, count))
-        {
-            // A copy swapped in: QString's copy, move and release are inline, its copy
-            // assignment is not.
-            id.m_text = QString(entry.id.m_text);
-            id.m_order = entry.id.m_order;
-            ar.SkipPeeked(2 + static_cast<int>(count));
-            return;
-        }
+        // A copy swapped in: QString's copy, move and release are inline, its copy assignment
+        // is not.
+        id.m_text = QString(known->m_text);
+        id.m_order = known->m_order;
+        ar.SkipPeeked(2 + static_cast<int>(count));
+        return;
     }
     ReadNew(ar, id, key, count, hash);
 }
@@ -285,7 +329,31 @@ void ObjectIDPool::ReadNew(Archive& ar, ObjectID& id, const uint8_t* key, uint32
     // Decoded from the window, which keeps the bytes meanwhile.
     ar.SkipPeeked(2);
     ar.ReadString(m_scratch);
-    const QString& text = Share(m_scratch);
+    // Seven-bit text behind a 1-byte length is in the form the archive writes it in, which would
+    // have been found had the text been read before.
+    if (key[0] != 0xFF && SevenBitBytes(key + 1, count - 1))
+    {
+        id = Add(key, count, hash, m_scratch);
+        return;
+    }
+    const QString text = Share(m_scratch);
+    // Its own form, when Share has just made the entry for it.
+    if (const ObjectID* known = Find(key, count, hash))
+        id = *known;
+    else
+        id = Add(key, count, hash, text);
+}
+
+void ObjectIDPool::ReadOutsideWindow(Archive& ar, ObjectID& id)
+{
+    doc_archive::ReadKnownSchema(ar, "ObjectID", 52);
+    ar.ReadString(m_scratch);
+    id.m_text = Share(m_scratch);
+    id.m_order = ObjectID::OrderKeyOf(id.m_text);
+}
+
+const ObjectID& ObjectIDPool::Add(const uint8_t* key, uint32_t count, uint64_t hash, const QString& text)
+{
     if ((m_used + 1) * 2 > m_slots.size())
         Grow();
     const size_t mask = m_slots.size() - 1;
@@ -299,15 +367,7 @@ void ObjectIDPool::ReadNew(Archive& ar, ObjectID& id, const uint8_t* key, uint32
     entry.id = ObjectID(text, ObjectID::OrderKeyOf(text), ObjectID::KnownOrder{});
     m_keys.insert(m_keys.end(), key, key + count);
     ++m_used;
-    id = entry.id;
-}
-
-void ObjectIDPool::ReadOutsideWindow(Archive& ar, ObjectID& id)
-{
-    doc_archive::ReadKnownSchema(ar, "ObjectID", 52);
-    ar.ReadString(m_scratch);
-    id.m_text = Share(m_scratch);
-    id.m_order = ObjectID::OrderKeyOf(id.m_text);
+    return entry.id;
 }
 
 void ObjectIDPool::Grow()

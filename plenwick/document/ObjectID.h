@@ -84,7 +84,8 @@ using ObjectIDList = QList<ObjectID>;
 /// An id record that the archive's read window holds whole is looked up by the bytes of its
 /// text as they stand there, so that an id read again costs neither a decoding nor a hash of
 /// its text nor its order key. Equal texts in different encodings are separate entries that
-/// share one text.
+/// share the text of the entry under the form the archive writes that text in (texts too long
+/// for the table are shared through a set).
 class ObjectIDPool
 {
 public:
@@ -101,7 +102,7 @@ public:
     /// The pool of this thread, or null.
     static ObjectIDPool* Current();
     /// The pooled copy of `text`, which becomes the pooled copy when there is none.
-    const QString& Share(const QString& text);
+    QString Share(const QString& text);
 
 private:
     friend class ObjectID;
@@ -122,9 +123,15 @@ private:
     void ReadNew(Archive& ar, ObjectID& id, const uint8_t* key, uint32_t count, uint64_t hash);
     /// Read of a record that the window does not hold whole, or whose schema is not of major 1.
     void ReadOutsideWindow(Archive& ar, ObjectID& id);
+    /// The hash of the `count` bytes at `key`.
+    uint64_t HashOf(const uint8_t* key, uint32_t count) const;
+    /// The id of the entry of the `count` bytes at `key`, whose hash is `hash`, or null.
+    const ObjectID* Find(const uint8_t* key, uint32_t count, uint64_t hash) const;
+    /// The new entry of those bytes with the text `text`. It lasts until the table grows.
+    const ObjectID& Add(const uint8_t* key, uint32_t count, uint64_t hash, const QString& text);
     void Grow();
 
-    QSet<QString> m_texts;
+    QSet<QString> m_texts; // the texts too long for the table
     QString m_scratch; // read into; it keeps its storage while no pooled copy shares it
     ObjectIDPool* m_outer;
     KeyHash m_hash = nullptr; // null: the pool's own
