@@ -150,7 +150,8 @@ inline uint32_t FieldBytes(const Archive& ar, int at)
     if (!p)
         return 0;
     const uint64_t bytes = p[at] != 0xFF ? 1 + uint64_t(p[at]) : LongFieldBytes(ar, at);
-    return bytes <= kMaxKeyBytes && ar.PeekBytes(at + static_cast<int>(bytes)) ? static_cast<uint32_t>(bytes) : 0;
+    return bytes <= kMaxKeyBytes && ar.PeekBytes(at + static_cast<int>(bytes)) ? static_cast<uint32_t>(bytes)
+                                                                               : 0;
 }
 
 // The two halves of the 128-bit product of `a` and `b`, folded.
@@ -165,14 +166,14 @@ inline uint64_t Mix(uint64_t a, uint64_t b)
 // one after another, the last one overlapping the one before, or the few bytes of a short text.
 inline uint64_t HashKey(const uint8_t* bytes, uint32_t count)
 {
-    constexpr uint64_t kSeed = 0xA0761D6478BD642Full;
-    constexpr uint64_t kOther = 0xE7037ED1A0B428DBull;
-    uint64_t seed = kSeed ^ count;
+    constexpr uint64_t kStart = 0xA0761D6478BD642Full;
+    constexpr uint64_t kSpread = 0xE7037ED1A0B428DBull;
+    uint64_t state = kStart ^ count;
     uint64_t a, b;
     if (count > 16)
     {
         for (uint32_t at = 0; at + 16 < count; at += 16)
-            seed = Mix(QwordAt(bytes + at) ^ kOther, QwordAt(bytes + at + 8) ^ seed);
+            state = Mix(QwordAt(bytes + at) ^ kSpread, QwordAt(bytes + at + 8) ^ state);
         a = QwordAt(bytes + count - 16);
         b = QwordAt(bytes + count - 8);
     }
@@ -191,7 +192,7 @@ inline uint64_t HashKey(const uint8_t* bytes, uint32_t count)
         a = uint64_t(bytes[0]) << 16 | uint64_t(bytes[count / 2]) << 8 | bytes[count - 1];
         b = 0;
     }
-    return Mix(a ^ kOther, b ^ seed);
+    return Mix(a ^ kSpread, b ^ state);
 }
 
 // Whether the `count` (at least 1) bytes at `a` and `b` are the same, compared in pieces of 16
@@ -286,7 +287,7 @@ uint64_t ObjectIDPool::HashOf(const uint8_t* key, uint32_t count) const
 }
 
 [[gnu::always_inline]] inline const ObjectID* ObjectIDPool::Find(const uint8_t* key, uint32_t count,
-                                                                  uint64_t hash) const
+                                                                 uint64_t hash) const
 {
     const size_t mask = m_slots.size() - 1;
     for (size_t slot = hash & mask;; slot = (slot + 1) & mask)
@@ -294,7 +295,8 @@ uint64_t ObjectIDPool::HashOf(const uint8_t* key, uint32_t count) const
         const Entry& entry = m_slots[slot];
         if (entry.keyLength == 0)
             return nullptr;
-        if (entry.hash == hash && entry.keyLength == count && SameBytes(m_keys.data() + entry.keyAt, key, count))
+        if (entry.hash == hash && entry.keyLength == count &&
+            SameBytes(m_keys.data() + entry.keyAt, key, count))
             return &entry.id;
     }
 }

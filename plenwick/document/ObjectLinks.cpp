@@ -104,20 +104,30 @@ void ReadPairHeader(Archive& ar, const char* source, int line, int32_t& count)
     count = doc_archive::ReadInt32(ar);
 }
 
-// Reads a record's pairs, numbered in record order. On a short record `pairs` keeps the pairs read
-// whole and the exception goes on.
-void ReadPairs(Archive& ar, const char* source, int line, std::vector<Entry>& pairs)
+// Reads a record's pairs, numbered in record order, and hands them to `assign`; on a short
+// record the pairs read whole are handed over and the exception goes on.
+template <class Assign> void ReadPairs(Archive& ar, const char* source, int line, Assign&& assign)
 {
-    int32_t count = 0;
-    ReadPairHeader(ar, source, line, count);
-    pairs.reserve(static_cast<size_t>(std::clamp<int32_t>(count, 0, 1 << 14)));
-    for (int32_t i = 0; i < count; ++i)
+    std::vector<Entry> pairs;
+    try
     {
-        ObjectID first, second;
-        ObjectID::Read(ar, first);
-        ObjectID::Read(ar, second);
-        pairs.push_back({std::move(first), std::move(second), static_cast<uint64_t>(i)});
+        int32_t count = 0;
+        ReadPairHeader(ar, source, line, count);
+        pairs.reserve(static_cast<size_t>(std::clamp<int32_t>(count, 0, 1 << 14)));
+        for (int32_t i = 0; i < count; ++i)
+        {
+            ObjectID first, second;
+            ObjectID::Read(ar, first);
+            ObjectID::Read(ar, second);
+            pairs.push_back({std::move(first), std::move(second), static_cast<uint64_t>(i)});
+        }
     }
+    catch (...)
+    {
+        assign(std::move(pairs));
+        throw;
+    }
+    assign(std::move(pairs));
 }
 
 constexpr uint64_t kDropped = ~uint64_t(0);
@@ -513,17 +523,8 @@ void ObjectLinksManyMany::Assign(std::vector<Entry>&& pairs)
 void ObjectLinksManyMany::Read(Archive& ar)
 {
     Clear();
-    std::vector<Entry> pairs;
-    try
-    {
-        ReadPairs(ar, "ObjectLinksManyMany", 160, pairs);
-    }
-    catch (...)
-    {
-        Assign(std::move(pairs));
-        throw;
-    }
-    Assign(std::move(pairs));
+    ReadPairs(ar, "ObjectLinksManyMany", 160,
+              [this](std::vector<Entry>&& pairs) { Assign(std::move(pairs)); });
 }
 
 void ObjectLinksManyMany::Write(Archive& ar) const
@@ -619,17 +620,8 @@ void ObjectLinksOneMany::Assign(std::vector<Entry>&& pairs)
 void ObjectLinksOneMany::Read(Archive& ar)
 {
     Clear();
-    std::vector<Entry> pairs;
-    try
-    {
-        ReadPairs(ar, "ObjectLinksOneMany", 167, pairs);
-    }
-    catch (...)
-    {
-        Assign(std::move(pairs));
-        throw;
-    }
-    Assign(std::move(pairs));
+    ReadPairs(ar, "ObjectLinksOneMany", 167,
+              [this](std::vector<Entry>&& pairs) { Assign(std::move(pairs)); });
 }
 
 void ObjectLinksOneMany::Write(Archive& ar) const
