@@ -13,7 +13,7 @@ void FamiliesList::Remove(const ObjectID& id)
 
 const FamilyRecord& FamiliesList::GetRecord(const ObjectID& id) const
 {
-    return *Find(id, 299);
+    return WithGid(*Find(id, 299));
 }
 
 void FamiliesList::SetKey(const ObjectID& id, const QString& key)
@@ -52,8 +52,5 @@ void FamiliesList::SetDetail(const ObjectID& id, const QString& fieldKey, const 
 
 QByteArray FamiliesList::GetGID(const ObjectID& id)
 {
-    const auto item = Find(id, 299);
-    if (item->gid.isEmpty() && !item->id.IsEmpty())
-        item->gid = GidToText(item->id);
-    return item->gid;
+    return WithGid(*Find(id, 299)).gid;
 }

@@ -13,7 +13,7 @@ void FoldersList::Remove(const ObjectID& id)
 
 const FolderRecord& FoldersList::GetRecord(const ObjectID& id) const
 {
-    return *Find(id, 151);
+    return WithGid(*Find(id, 151));
 }
 
 void FoldersList::SetKey(const ObjectID& id, const QString& key)
@@ -53,8 +53,5 @@ void FoldersList::SetExcludeOnline(const ObjectID& id, int32_t mask)
 
 QByteArray FoldersList::GetGID(const ObjectID& id)
 {
-    const auto item = Find(id, 151);
-    if (item->gid.isEmpty() && !item->id.IsEmpty())
-        item->gid = GidToText(item->id);
-    return item->gid;
+    return WithGid(*Find(id, 151)).gid;
 }

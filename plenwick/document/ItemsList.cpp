@@ -10,6 +10,12 @@ void ItemsList::Add(SubjectRecord record)
         m_marked.insert(item->id);
 }
 
+void ItemsList::AddRecords(std::vector<SubjectRecord>&& records)
+{
+    for (SubjectRecord& record : records)
+        Add(std::move(record));
+}
+
 void ItemsList::Remove(const ObjectID& id)
 {
     const auto item = Find(id, 417);
@@ -19,7 +25,7 @@ void ItemsList::Remove(const ObjectID& id)
 
 const SubjectRecord& ItemsList::GetItem(const ObjectID& id) const
 {
-    return *Find(id, 150);
+    return WithGid(*Find(id, 150));
 }
 
 void ItemsList::SetKey(const ObjectID& id, const QString& key)

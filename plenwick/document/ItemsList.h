@@ -6,6 +6,7 @@
 #include "plenwick/document/JobRecordList.h"
 
 #include <set>
+#include <vector>
 
 class Archive;
 
@@ -20,6 +21,10 @@ public:
     /// non-empty label and the marked flag. A record whose id is already in the list throws
     /// E_INVALIDARG and nothing changes.
     void Add(SubjectRecord record);
+    /// Adds the records in their order as Add one after another does: at a record whose id is
+    /// in the list (or comes earlier in `records`) throws E_INVALIDARG, and the records before
+    /// it stay added.
+    void AddRecords(std::vector<SubjectRecord>&& records);
     /// Removes the record from every index and from the list. When its key was the indexed one,
     /// the next subject in list order with an equal key takes its place, so no other subject
     /// drops out of the key index. Unknown id: E_INVALIDARG.

@@ -1,6 +1,8 @@
 // JobRecordList: the shared core of the job file's object lists (subjects, families, folders):
 // records in the order they were added, with id, GID, key and, where the list has one, label
-// indexes.
+// indexes. The id index follows every change; the GID, key and label indexes take in the records
+// added since they were last used when they are next needed, in bulk, and a record's GID made
+// from its id is worked out when it is first asked for.
 #pragma once
 
 #include "plenwick/document/CaseInsensitiveLess.h"
@@ -15,6 +17,7 @@
 #include <list>
 #include <map>
 #include <utility>
+#include <vector>
 
 /// QByteArray's byte order, compared inline (GIDs are short texts compared many times at load).
 struct GidLess
@@ -29,13 +32,15 @@ struct GidLess
 
 /// `T` has `id`, `gid` and `key` members, and `label` when `kLabels` is true. Errors are
 /// CMyException naming `source` with the line the caller gives. A record reference stays valid
-/// until that record is removed.
+/// until that record is removed. The indexes brought up to date by const lookups make even
+/// const use single-threaded.
 template <typename T, bool kLabels, int kHandleLine, int kOrderLine> class JobRecordList
 {
 protected:
     using Records = std::list<T>;
-    using IdIndex = std::map<ObjectID, typename Records::iterator, ObjectIDLess>;
-    using GidIndex = std::map<QByteArray, typename Records::iterator, GidLess>;
+    using Item = typename Records::iterator;
+    using IdIndex = std::map<ObjectID, Item, ObjectIDLess>;
+    using GidIndex = std::map<QByteArray, Item, GidLess>;
 
 public:
     /// A walking position: order 0 the list order, 1 the id order, 2 the GID order.
@@ -53,9 +58,9 @@ public:
             switch (m_order)
             {
             case 0:
-                return *m_item;
+                return WithGid(*m_item);
             case 1:
-                return *m_id->second;
+                return WithGid(*m_id->second);
             case 2:
                 return *m_gid->second;
             default:
@@ -93,12 +98,14 @@ public:
     /// Compared ignoring case; empty id when none (or for an empty key).
     ObjectID FindByKey(const QString& key) const
     {
+        CatchUpKeys();
         const auto it = key.isEmpty() ? m_byKey.end() : m_byKey.find(FoldedText(key));
         return it == m_byKey.end() ? ObjectID() : it->second->id;
     }
     /// Exact; empty id when none.
     ObjectID FindByGID(const QByteArray& gid) const
     {
+        CatchUpGids();
         const auto it = m_byGid.find(gid);
         return it == m_byGid.end() ? ObjectID() : it->second->id;
     }
@@ -110,11 +117,13 @@ public:
         m_byGid.clear();
         m_byId.clear();
         m_records.clear();
+        m_gidsFrom = m_keysFrom = m_labelsFrom = End();
         m_changed = true;
     }
 
 protected:
-    typename Records::iterator Find(const ObjectID& id, int line) const
+    /// The record of `id`; an unknown id throws E_INVALIDARG `line`.
+    Item Find(const ObjectID& id, int line) const
     {
         const auto it = m_byId.find(id);
         if (it == m_byId.end())
@@ -122,41 +131,61 @@ protected:
         return it->second;
     }
 
-    /// Appends a copy and indexes it; an id already in the list throws E_INVALIDARG `line` and
-    /// nothing changes (the id index is unique).
-    typename Records::iterator AddRecord(T record, int line)
+    /// Appends a copy and indexes its id; an id already in the list throws E_INVALIDARG `line`
+    /// and nothing changes (the id index is unique). The other indexes take the record in when
+    /// they are next used.
+    Item AddRecord(T record, int line)
     {
-        // One search of the id index: the slot is taken first and refused if it is held.
-        const auto slot = m_byId.lower_bound(record.id);
-        if (slot != m_byId.end() && !ObjectIDLess()(record.id, slot->first))
-            doc_errors::ThrowInvalidArg(m_source, line);
+        // Ids mostly come in ascending order: one comparison with the last then places the
+        // entry, and any other id takes one search for its slot, refused if it is held.
+        auto slot = m_byId.end();
+        if (!m_byId.empty() && !ObjectIDLess()(std::prev(slot)->first, record.id))
+        {
+            slot = m_byId.lower_bound(record.id);
+            if (slot != m_byId.end() && !ObjectIDLess()(record.id, slot->first))
+                doc_errors::ThrowInvalidArg(m_source, line);
+        }
         const auto item = m_records.insert(m_records.end(), std::move(record));
         m_byId.emplace_hint(slot, item->id, item);
-        if (item->gid.isEmpty() && !item->id.IsEmpty())
-            item->gid = GidToText(item->id);
-        if (!item->gid.isEmpty())
-            m_byGid.emplace(item->gid, item);
-        IndexKey(item);
+        if (m_gidsFrom == End())
+            m_gidsFrom = item;
+        if (m_keysFrom == End())
+            m_keysFrom = item;
         if constexpr (kLabels)
-            IndexLabel(item);
+        {
+            if (m_labelsFrom == End())
+                m_labelsFrom = item;
+        }
         m_changed = true;
         return item;
     }
 
-    void RemoveRecord(typename Records::iterator item)
+    /// The record with its GID: one that has none is given the GID made from its id.
+    static const T& WithGid(const T& record)
     {
+        if (record.gid.isEmpty() && !record.id.IsEmpty())
+            const_cast<T&>(record).gid = GidToText(record.id); // records are never const objects
+        return record;
+    }
+
+    void RemoveRecord(Item item)
+    {
+        CatchUpGids();
+        CatchUpKeys();
+        CatchUpLabels();
         UnindexKey(item);
         if constexpr (kLabels)
             UnindexLabel(item);
         if (const auto gid = m_byGid.find(item->gid); gid != m_byGid.end() && gid->second == item)
             m_byGid.erase(gid);
         m_byId.erase(item->id);
-        m_records.erase(item);
+        m_records.erase(item); // every index is up to date: no catching up starts at `item`
         m_changed = true;
     }
 
-    void StoreKey(typename Records::iterator item, const QString& key)
+    void StoreKey(Item item, const QString& key)
     {
+        CatchUpKeys();
         m_changed = true;
         if (!item->key.isEmpty() && item->key.compare(key, Qt::CaseInsensitive) == 0)
         {
@@ -169,8 +198,9 @@ protected:
         m_changed = true;
     }
 
-    void StoreLabel(typename Records::iterator item, const QString& label)
+    void StoreLabel(Item item, const QString& label)
     {
+        CatchUpLabels();
         UnindexLabel(item);
         item->label = label;
         IndexLabel(item);
@@ -179,6 +209,7 @@ protected:
 
     ObjectIDList LabelMatches(const QString& label) const
     {
+        CatchUpLabels();
         ObjectIDList ids;
         const auto [first, last] = m_byLabel.equal_range(FoldedText(label));
         for (auto it = first; it != last; ++it)
@@ -190,6 +221,8 @@ protected:
     {
         if (order < 0 || order > lastOrder)
             doc_errors::ThrowInvalidArg(m_source, line);
+        if (order == 2)
+            CatchUpGids();
         Position position;
         position.m_source = m_source;
         position.m_order = order;
@@ -212,7 +245,10 @@ protected:
         else if (next.m_order == 1)
             next.m_valid = ++next.m_id != m_byId.end();
         else
+        {
+            CatchUpGids(); // a record added since keeps its place in the walk
             next.m_valid = ++next.m_gid != m_byGid.end();
+        }
         return next;
     }
 
@@ -220,7 +256,68 @@ protected:
     Records m_records;
 
 private:
-    void IndexKey(typename Records::iterator item)
+    // The end of the list as a position the catching up can start from.
+    Item End() const { return const_cast<Records&>(m_records).end(); }
+
+    // Brings an index up to date: the records from `from` to the end of the list are indexed
+    // as AddRecord indexed each in turn before. An empty index is built in bulk from the
+    // records sorted by their index key (stable, so list order among equal keys).
+    template <typename Index, typename KeyOf>
+    void CatchUp(Index& index, Item& from, bool unique, KeyOf keyOf) const
+    {
+        if (from == End())
+            return;
+        if (!index.empty())
+        {
+            for (auto item = from; item != m_records.end(); ++item)
+                if (const auto* key = keyOf(*item))
+                    index.emplace(*key, item);
+        }
+        else
+        {
+            using Key = typename Index::key_type;
+            std::vector<std::pair<Key, Item>> entries;
+            for (auto item = from; item != m_records.end(); ++item)
+                if (const auto* key = keyOf(*item))
+                    entries.emplace_back(*key, item);
+            const auto less = index.key_comp();
+            std::stable_sort(entries.begin(), entries.end(),
+                             [&](const auto& a, const auto& b) { return less(a.first, b.first); });
+            for (size_t i = 0; i < entries.size(); ++i)
+            {
+                // A unique index keeps the first of equal keys, as emplace does.
+                if (unique && i > 0 && !less(entries[i - 1].first, entries[i].first))
+                    continue;
+                index.emplace_hint(index.end(), std::move(entries[i].first), entries[i].second);
+            }
+        }
+        from = End();
+    }
+
+    void CatchUpGids() const
+    {
+        CatchUp(m_byGid, m_gidsFrom, true,
+                [](const T& record) -> const QByteArray*
+                {
+                    const QByteArray& gid = WithGid(record).gid;
+                    return gid.isEmpty() ? nullptr : &gid;
+                });
+    }
+
+    void CatchUpKeys() const
+    {
+        CatchUp(m_byKey, m_keysFrom, true,
+                [](const T& record) { return record.key.isEmpty() ? nullptr : &record.key; });
+    }
+
+    void CatchUpLabels() const
+    {
+        if constexpr (kLabels)
+            CatchUp(m_byLabel, m_labelsFrom, false,
+                    [](const T& record) { return record.label.isEmpty() ? nullptr : &record.label; });
+    }
+
+    void IndexKey(Item item)
     {
         if (!item->key.isEmpty())
             m_byKey.emplace(item->key, item); // keeps the entry of an equal key indexed before
@@ -228,7 +325,7 @@ private:
 
     // Drops this record's own key entry only; the next record in list order with an equal key
     // then takes the place, so no other record leaves the key index.
-    void UnindexKey(typename Records::iterator item)
+    void UnindexKey(Item item)
     {
         if (item->key.isEmpty())
             return;
@@ -247,13 +344,13 @@ private:
         }
     }
 
-    void IndexLabel(typename Records::iterator item)
+    void IndexLabel(Item item)
     {
         if (!item->label.isEmpty())
             m_byLabel.emplace(item->label, item);
     }
 
-    void UnindexLabel(typename Records::iterator item)
+    void UnindexLabel(Item item)
     {
         if (item->label.isEmpty())
             return;
@@ -269,8 +366,13 @@ private:
     }
 
     IdIndex m_byId;
-    GidIndex m_byGid;
-    std::map<FoldedText, typename Records::iterator, FoldedTextLess> m_byKey;
-    std::multimap<FoldedText, typename Records::iterator, FoldedTextLess> m_byLabel;
+    // The GID, key and label indexes hold the records before their `...From` record (the end
+    // of the list when they hold every record).
+    mutable GidIndex m_byGid;
+    mutable std::map<FoldedText, Item, FoldedTextLess> m_byKey;
+    mutable std::multimap<FoldedText, Item, FoldedTextLess> m_byLabel;
+    mutable Item m_gidsFrom = End();
+    mutable Item m_keysFrom = End();
+    mutable Item m_labelsFrom = End();
     bool m_changed = false;
 };
