@@ -125,7 +125,7 @@ int ArchiveStream::SetSize(int size)
             return size;
         }
         FlushWrites();
-        m_read.clear();
+        m_readSize = 0;
     }
     ULARGE_INTEGER newSize;
     newSize.QuadPart = static_cast<ULONGLONG>(static_cast<uint32_t>(size));
@@ -164,7 +164,7 @@ void ArchiveStream::Settle() noexcept
 {
     if (const BYTE* read = ReadWindowNext())
     {
-        m_position = m_readStart + static_cast<uint64_t>(read - m_read.data());
+        m_position = m_readStart + static_cast<uint64_t>(read - m_read.get());
     }
     else if (const BYTE* written = WriteWindowNext())
     {
@@ -187,8 +187,8 @@ void ArchiveStream::OpenWindow() noexcept
                             m_write.get() + std::min(m_writeCapacity, kWriteLimit));
         return;
     }
-    if (m_position >= m_readStart && m_position < m_readStart + m_read.size())
-        OpenReadWindow(m_read.data() + (m_position - m_readStart), m_read.data() + m_read.size());
+    if (m_position >= m_readStart && m_position < m_readStart + m_readSize)
+        OpenReadWindow(m_read.get() + (m_position - m_readStart), m_read.get() + m_readSize);
 }
 
 int ArchiveStream::ReadBuffered(void* buffer, int count)
@@ -198,12 +198,12 @@ int ArchiveStream::ReadBuffered(void* buffer, int count)
     int done = 0;
     while (count > 0)
     {
-        if (m_position >= m_readStart && m_position < m_readStart + m_read.size())
+        if (m_position >= m_readStart && m_position < m_readStart + m_readSize)
         {
             const size_t offset = static_cast<size_t>(m_position - m_readStart);
             const int n =
-                static_cast<int>(std::min<size_t>(static_cast<size_t>(count), m_read.size() - offset));
-            std::memcpy(out + done, m_read.data() + offset, static_cast<size_t>(n));
+                static_cast<int>(std::min<size_t>(static_cast<size_t>(count), m_readSize - offset));
+            std::memcpy(out + done, m_read.get() + offset, static_cast<size_t>(n));
             m_position += static_cast<uint64_t>(n);
             done += n;
             count -= n;
@@ -225,14 +225,17 @@ int ArchiveStream::ReadBuffered(void* buffer, int count)
             done += static_cast<int>(read);
             break;
         }
-        m_read.resize(static_cast<size_t>(std::min(left, kReadAhead)));
-        const HRESULT hr = m_stream->Read(m_read.data(), static_cast<ULONG>(m_read.size()), &read);
-        if (FAILED(hr))
+        const auto wanted = static_cast<size_t>(std::min(left, kReadAhead));
+        m_readSize = 0; // the stream may have changed the buffer when its read fails
+        if (wanted > m_readCapacity)
         {
-            m_read.clear();
-            throw Exception(hr, __FILE__, __LINE__);
+            m_read = std::make_unique_for_overwrite<BYTE[]>(wanted);
+            m_readCapacity = wanted;
         }
-        m_read.resize(read);
+        const HRESULT hr = m_stream->Read(m_read.get(), static_cast<ULONG>(wanted), &read);
+        if (FAILED(hr))
+            throw Exception(hr, __FILE__, __LINE__);
+        m_readSize = read;
         m_readStart = m_position;
         m_physical += read;
         if (read == 0)
@@ -243,7 +246,7 @@ int ArchiveStream::ReadBuffered(void* buffer, int count)
 
 int ArchiveStream::WriteBuffered(const void* buffer, int count)
 {
-    m_read.clear(); // what was read ahead may be overwritten
+    m_readSize = 0; // what was read ahead may be overwritten
     if (m_gathered > 0 && m_position != m_writeStart + m_gathered)
         FlushWrites();
     if (m_gathered == 0)
@@ -351,7 +354,7 @@ void ArchiveStream::PlaceAt(uint64_t position)
 void ArchiveStream::StopBuffering()
 {
     FlushWrites();
-    m_read.clear();
+    m_readSize = 0;
     PlaceAt(m_position);
     m_buffered = false;
 }

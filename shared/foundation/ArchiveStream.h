@@ -73,7 +73,11 @@ private:
     uint64_t m_position = 0;  // the archive's position (buffered)
     uint64_t m_size = 0;      // the stream's size as the archive will leave it (buffered)
     uint64_t m_physical = 0;  // the stream's own position (buffered)
-    std::vector<BYTE> m_read; // read ahead from m_readStart
+    // m_readSize bytes read ahead from m_readStart, in a buffer that is kept while the archive
+    // lives and is not cleared before the stream fills it.
+    std::unique_ptr<BYTE[]> m_read;
+    size_t m_readSize = 0;
+    size_t m_readCapacity = 0;
     uint64_t m_readStart = 0;
     std::unique_ptr<BYTE[]> m_write; // m_gathered bytes to be written at m_writeStart
     size_t m_gathered = 0;

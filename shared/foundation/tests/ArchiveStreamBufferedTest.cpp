@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <random>
 #include <vector>
 
@@ -22,6 +23,11 @@ public:
     HRESULT Read(void* pv, ULONG cb, ULONG* pcbRead) override
     {
         ++reads;
+        if (failReads)
+        {
+            std::memset(pv, 0xEE, cb); // a failing stream may leave anything in the buffer
+            return STG_E_READFAULT;
+        }
         return CBytes_IStream::Read(pv, cb, pcbRead);
     }
     HRESULT Write(const void* pv, ULONG cb, ULONG* pcbWritten) override
@@ -33,6 +39,7 @@ public:
     }
     int reads = 0;
     int writes = 0;
+    bool failReads = false;
     bool failWrites = false;
 };
 
@@ -208,5 +215,32 @@ TEST(ArchiveStreamBuffered, TheStreamIsHandedOverWhereTheArchiveIs)
     // From here on the archive reads through the stream's own position.
     EXPECT_EQ(ar.Read(&next, 1), 1);
     EXPECT_EQ(next, 'e');
+}
+// A read of the stream that fails leaves nothing read ahead: once the stream reads again, the
+// archive gives the stream's bytes, not what the failed read left in its buffer.
+TEST(ArchiveStreamBuffered, AFailedReadLeavesNothingReadAhead)
+{
+    QByteArray bytes("abcdefgh");
+    ComPtr<CountingStream> stream = MakeCom<CountingStream>(&bytes);
+    ArchiveStream ar(stream.Get(), ArchiveStream::Buffering::Whole);
+    ar.Seek(4, 0);
+    char tail[4] = {};
+    ASSERT_EQ(ar.Read(tail, 1), 1); // reads ahead from 4
+    ar.Seek(0, 0);
+    stream->failReads = true;
+    char head = 0;
+    try
+    {
+        ar.Read(&head, 1);
+        FAIL() << "a failed read was not reported";
+    }
+    catch (const Archive::Exception& e)
+    {
+        EXPECT_EQ(e.Error(), STG_E_READFAULT);
+    }
+    stream->failReads = false;
+    ar.Seek(4, 0);
+    ASSERT_EQ(ar.Read(tail, 4), 4);
+    EXPECT_EQ(std::string(tail, 4), "efgh");
 }
 } // namespace
