@@ -221,15 +221,35 @@ void Archive::ReadAnyVariant(VARIANT& value)
         if (vt == VT_BSTR)
         {
             // A text written over one of the same byte length that the value holds, or else the
-            // one kept from an earlier value.
+            // one kept from an earlier value; into a value that holds no text, a new one made
+            // from the bytes in the window.
             DWORD bytes;
             std::memcpy(&bytes, next + 2, 4);
-            BSTR& place = value.vt == VT_BSTR ? value.bstrVal : m_keptText;
-            if (bytes == 0 || bytes > static_cast<uint64_t>(m_readEnd - next - 6) ||
-                SysStringByteLen(place) != bytes)
+            if (bytes > static_cast<uint64_t>(m_readEnd - next - 6))
                 return false;
-            BSTR text = std::exchange(place, nullptr);
-            CopyBytes(text, next + 6, bytes);
+            BSTR& place = value.vt == VT_BSTR ? value.bstrVal : m_keptText;
+            BSTR text = nullptr;
+            if (bytes == 0)
+            {
+                // An empty text is a null BSTR; one the value held is kept for a later text.
+                if (value.vt == VT_BSTR)
+                    KeepText(m_keptText, std::exchange(value.bstrVal, nullptr));
+            }
+            else if (SysStringByteLen(place) == bytes)
+            {
+                text = std::exchange(place, nullptr);
+                CopyBytes(text, next + 6, bytes);
+            }
+            else if (value.vt == VT_BSTR)
+            {
+                return false; // the read below makes the value's own text the new length
+            }
+            else
+            {
+                text = SysAllocStringByteLen(reinterpret_cast<const char*>(next + 6), bytes);
+                if (!text)
+                    return false; // the read below reports it
+            }
             value.wReserved1 = value.wReserved2 = value.wReserved3 = 0;
             value.llVal = 0;
             value.bstrVal = text;

@@ -581,4 +581,98 @@ TEST(ArchiveWindow, TextsReadIntoVariantsThatHeldTextsAreExact)
     EXPECT_THROW(shortArchive.ReadVariant(value), Archive::EndOfFile);
     EXPECT_EQ(value.vt, VT_EMPTY);
 }
+// What a read of `record` into a target made by `target` gives on `ar`: the value read and the
+// byte after the record, or the exception's text with the value the read left.
+std::string ReadOutcome(Archive& ar, const std::function<void(VARIANT&)>& target)
+{
+    Var value;
+    target(value);
+    std::string outcome;
+    try
+    {
+        ar.ReadVariant(value);
+        BYTE after = 0;
+        outcome = ar.Read(&after, 1) == 1 ? "then " + std::to_string(after) : "at the end";
+    }
+    catch (const Archive::Exception& e)
+    {
+        outcome = e.what();
+    }
+    outcome += " type " + std::to_string(value.vt);
+    if (value.vt != VT_EMPTY)
+        for (const uint8_t b : VariantBytes(value))
+            outcome += " " + std::to_string(b);
+    return outcome;
+}
+
+// Every VARIANT read through the window (a memory block, whose window ends where the record
+// does or one byte after it) gives what the medium without a window gives: the same value, the
+// same position, the same error for a damaged record, whatever the target held.
+TEST(ArchiveWindow, VariantsReadThroughTheWindowEqualTheReadWithoutOne)
+{
+    const Bytes text64 = Concat({0x08, 0x00, 64, 0, 0, 0}, Bytes(64, 'a'));
+    const Bytes text65 = Concat({0x08, 0x00, 65, 0, 0, 0}, Bytes(65, 'b'));
+    const Bytes text1500 = Concat({0x08, 0x00, 0xDC, 0x05, 0, 0}, Bytes(1500, 'c'));
+    const Bytes records[] = {
+        {0x00, 0x00},                                        // VT_EMPTY
+        {0x01, 0x00},                                        // VT_NULL
+        {0x02, 0x00, 0x34, 0x92},                            // VT_I2
+        {0x0B, 0x00, 0xFF, 0xFF},                            // VT_BOOL
+        {0x03, 0x00, 0x78, 0x56, 0x34, 0x12},                // VT_I4
+        {0x04, 0x00, 0x00, 0x00, 0xC0, 0x3F},                // VT_R4
+        {0x0A, 0x00, 0x04, 0x00, 0x07, 0x80},                // VT_ERROR
+        {0x05, 0x00, 0, 0, 0, 0, 0, 0, 0xF0, 0xBF},          // VT_R8
+        {0x07, 0x00, 0, 0, 0, 0, 0x20, 0xE8, 0xE5, 0x40},    // VT_DATE
+        {0x06, 0x00, 1, 2, 3, 4, 5, 6, 7, 0x80},             // VT_CY
+        {0x11, 0x00, 0xAB},                                  // VT_UI1
+        {0x08, 0x00, 0, 0, 0, 0},                            // an empty text
+        {0x08, 0x00, 4, 0, 0, 0, 'a', 0, 'b', 0},            // as long as the target "he"
+        {0x08, 0x00, 8, 0, 0, 0, 'h', 0, 'e', 0, 'l', 0, 'd', 0}, // as long as "held"
+        {0x08, 0x00, 3, 0, 0, 0, 'o', 'd', 'd'},             // an odd byte length
+        text64,
+        text65,
+        text1500,
+        // Damaged: a text longer than the record, by one byte and by far; numbers cut short; a
+        // type word cut short; a type that is not stored.
+        {0x08, 0x00, 5, 0, 0, 0, 'a', 'b', 'c', 'd'},
+        {0x08, 0x00, 0xFF, 0xFF, 0xFF, 0xFF, 'a', 'b'},
+        {0x05, 0x00, 1, 2, 3, 4, 5},
+        {0x03, 0x00, 1, 2, 3},
+        {0x08},
+        {0x09, 0x00, 0, 0, 0, 0},
+    };
+    const std::function<void(VARIANT&)> targets[] = {
+        [](VARIANT&) {},
+        [](VARIANT& v)
+        {
+            v.vt = VT_BSTR;
+            v.bstrVal = SysAllocString(u"held");
+        },
+        [](VARIANT& v)
+        {
+            v.vt = VT_BSTR;
+            v.bstrVal = SysAllocString(u"he");
+        },
+        [](VARIANT& v)
+        {
+            v.vt = VT_I4;
+            v.lVal = -1;
+        },
+    };
+    for (size_t r = 0; r < std::size(records); ++r)
+        for (const bool trailing : {false, true})
+            for (size_t t = 0; t < std::size(targets); ++t)
+            {
+                SCOPED_TRACE("record " + std::to_string(r) + (trailing ? " and a byte" : "") + ", target " +
+                             std::to_string(t));
+                Bytes bytes = records[r];
+                if (trailing)
+                    bytes.push_back(0x5A);
+                ArchiveMemory windowed(bytes.data(), static_cast<int>(bytes.size()));
+                QByteArray streamBytes(reinterpret_cast<const char*>(bytes.data()), static_cast<int>(bytes.size()));
+                ComPtr<CBytes_IStream> stream = MakeCom<CBytes_IStream>(&streamBytes);
+                ArchiveStream unwindowed(stream.Get());
+                EXPECT_EQ(ReadOutcome(windowed, targets[t]), ReadOutcome(unwindowed, targets[t]));
+            }
+}
 } // namespace
