@@ -133,17 +133,25 @@ void DetailsValues::Read(Archive& ar)
     values.reserve(static_cast<size_t>(std::min<int32_t>(count, 64)));
     for (int32_t i = 0; i < count; ++i)
     {
-        ObjectID key;
-        ObjectID::Read(ar, key);
-        Variant value;
-        doc_archive::ReadVariant(ar, value);
-        // A stored record holds its keys in map order, so each one goes at the end; a record
-        // out of order (or naming a key twice) is taken as SetValue takes it.
-        if (values.empty() || ObjectIDLess()(values.back().first, key))
+        // Read in place at the end: a stored record holds its keys in map order, so each entry
+        // stays there. One that fails to read is taken away again.
+        auto& entry = values.emplace_back();
+        try
         {
-            values.emplace_back(std::move(key), std::move(value));
-            continue;
+            ObjectID::Read(ar, entry.first);
+            doc_archive::ReadVariant(ar, entry.second);
         }
+        catch (...)
+        {
+            values.pop_back();
+            throw;
+        }
+        if (values.size() == 1 || ObjectIDLess()(values[values.size() - 2].first, entry.first))
+            continue;
+        // A record out of order (or naming a key twice) is taken as SetValue takes it.
+        ObjectID key = std::move(entry.first);
+        Variant value = std::move(entry.second);
+        values.pop_back();
         const auto it = LowerBound(values, key);
         if (!HoldsKey(values, it, key))
             values.emplace(it, std::move(key), std::move(value));

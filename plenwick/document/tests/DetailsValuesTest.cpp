@@ -119,6 +119,24 @@ TEST(DetailsValues, ARecordOutOfOrderReadsAsSettingItsEntriesInTurn)
         EXPECT_EQ(read.GetValue(key).lVal, set.GetValue(key).lVal) << key.toStdString();
 }
 
+// A record cut short in its third entry, in the key or in the value: what was read before
+// stays, and nothing of the entry that was cut.
+TEST(DetailsValues, ARecordCutShortKeepsTheEntriesBeforeTheCut)
+{
+    const Bytes head = Bytes().u16(0x0100).u32(3).id("1").u16(VT_I4).u32(11).id("2").u16(VT_I4).u32(22);
+    const QByteArray cuts[] = {
+        Bytes(head).u16(0x0100).data,                                    // in the key
+        Bytes(head).id("3").u16(VT_BSTR).u32(8).u16('a').data,           // in the text
+    };
+    for (const QByteArray& bytes : cuts)
+    {
+        DetailsValues read;
+        EXPECT_THROW(ReadBytes(bytes, [&](Archive& ar) { read.Read(ar); }), Archive::EndOfFile);
+        ASSERT_EQ(read.GetKeys(), (std::vector<QString>{"1", "2"}));
+        EXPECT_EQ(read.GetValue("2").lVal, 22);
+    }
+}
+
 class InternalReport : public ::testing::Test
 {
 protected:
