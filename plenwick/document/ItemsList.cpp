@@ -3,6 +3,8 @@
 
 #include "plenwick/document/DocumentArchive.h"
 
+#include <cstring>
+
 void ItemsList::Add(SubjectRecord record)
 {
     const auto item = AddRecord(std::move(record), 150);
@@ -92,6 +94,162 @@ void ItemsList::ReadItem(Archive& ar, SubjectRecord& record)
     }
     if (version == 3)
         doc_archive::ReadString(ar); // a text of that version that nothing uses
+}
+
+namespace
+{
+// A walk over the bytes of a record as the archive's encodings lay them out; every step checks
+// the bytes it takes are there.
+class RecordSkim
+{
+public:
+    RecordSkim(const uint8_t* bytes, size_t size, size_t at) : m_bytes(bytes), m_size(size), m_at(at) {}
+
+    size_t At() const { return m_at; }
+
+    bool Take(uint64_t count)
+    {
+        if (count > m_size - m_at)
+            return false;
+        m_at += static_cast<size_t>(count);
+        return true;
+    }
+    bool Word(uint16_t& value) { return Fixed(&value, 2); }
+    bool Dword(uint32_t& value) { return Fixed(&value, 4); }
+    /// A schema word of a major from 1 to `highest`; its major in `major`.
+    bool Schema(int highest, int& major)
+    {
+        uint16_t schema = 0;
+        if (!Word(schema))
+            return false;
+        major = schema >> 8;
+        return major >= 1 && major <= highest;
+    }
+    bool Schema()
+    {
+        int major = 0;
+        return Schema(1, major);
+    }
+    /// A length prefix: 1, 3 or 7 bytes, or the UTF-16 marker FF FE FF (`unicode`).
+    bool Length(uint64_t& length, bool& unicode)
+    {
+        uint8_t first = 0;
+        if (!Fixed(&first, 1))
+            return false;
+        unicode = false;
+        length = first;
+        if (first != 0xFF)
+            return true;
+        uint16_t second = 0;
+        if (!Word(second))
+            return false;
+        length = second;
+        if (second == 0xFFFE)
+            unicode = true;
+        else if (second == 0xFFFF)
+        {
+            uint32_t longer = 0;
+            if (!Dword(longer))
+                return false;
+            length = longer;
+        }
+        return true;
+    }
+    bool String()
+    {
+        uint64_t length = 0;
+        bool unicode = false;
+        if (!Length(length, unicode))
+            return false;
+        if (!unicode)
+            return Take(length);
+        bool again = false;
+        return Length(length, again) && !again && Take(2 * length);
+    }
+    bool Id() { return Schema() && String(); }
+    /// A VARIANT of a type whose stored form is its type word and a fixed width, or a text.
+    bool Variant()
+    {
+        uint16_t vt = 0;
+        if (!Word(vt))
+            return false;
+        switch (vt)
+        {
+        case VT_EMPTY:
+        case VT_NULL:
+            return true;
+        case VT_UI1:
+            return Take(1);
+        case VT_I2:
+        case VT_BOOL:
+            return Take(2);
+        case VT_I4:
+        case VT_R4:
+        case VT_ERROR:
+            return Take(4);
+        case VT_R8:
+        case VT_DATE:
+        case VT_CY:
+            return Take(8);
+        case VT_BSTR:
+        {
+            uint32_t bytes = 0;
+            return Dword(bytes) && Take(bytes);
+        }
+        default:
+            return false;
+        }
+    }
+    /// A DetailsValues record.
+    bool Values()
+    {
+        uint32_t count = 0;
+        if (!Schema() || !Dword(count))
+            return false;
+        for (int32_t i = 0; i < static_cast<int32_t>(count); ++i)
+        {
+            if (!Id() || !Variant())
+                return false;
+        }
+        return true;
+    }
+    /// A Details record without fields.
+    bool ExtraDetails()
+    {
+        uint32_t fields = 0;
+        return Schema() && Schema() && Dword(fields) && static_cast<int32_t>(fields) <= 0 && Values();
+    }
+
+private:
+    bool Fixed(void* value, size_t count)
+    {
+        if (count > m_size - m_at)
+            return false;
+        std::memcpy(value, m_bytes + m_at, count);
+        m_at += count;
+        return true;
+    }
+
+    const uint8_t* m_bytes;
+    size_t m_size;
+    size_t m_at;
+};
+} // namespace
+
+bool ItemsList::SkimItem(const uint8_t* bytes, size_t size, size_t& at)
+{
+    if (at > size)
+        return false;
+    RecordSkim skim(bytes, size, at);
+    int version = 0;
+    if (!skim.Schema(3, version) || !skim.Id() || !skim.String() || !skim.Values() || !skim.ExtraDetails())
+        return false;
+    if (version >= 2 && (!skim.String() || !skim.Take(4)))
+        return false;
+    if (version == 3 && !skim.String())
+        return false;
+    at = skim.At();
+    return true;
 }
 
 void ItemsList::WriteItem(Archive& ar, const SubjectRecord& record)
