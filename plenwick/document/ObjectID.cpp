@@ -223,15 +223,6 @@ inline bool SameBytes(const uint8_t* a, const uint8_t* b, uint32_t count)
     return a[0] == b[0] && a[count / 2] == b[count / 2] && a[count - 1] == b[count - 1];
 }
 
-// Whether the `count` bytes at `bytes` are all seven-bit.
-inline bool SevenBitBytes(const uint8_t* bytes, uint32_t count)
-{
-    uint8_t any = 0;
-    for (uint32_t i = 0; i < count; ++i)
-        any |= bytes[i];
-    return any < 0x80;
-}
-
 // The bytes the archive writes `text` (at most kMaxTableText characters) as, at `out` (room for
 // kMaxKeyBytes); their count.
 uint32_t WrittenForm(const QString& text, uint8_t* out)
@@ -328,16 +319,23 @@ uint64_t ObjectIDPool::HashOf(const uint8_t* key, uint32_t count) const
 
 void ObjectIDPool::ReadNew(Archive& ar, ObjectID& id, const uint8_t* key, uint32_t count, uint64_t hash)
 {
+    // Seven-bit text behind a 1-byte length is in the form the archive writes it in, which would
+    // have been found had the text been read before: widened from the window into the entry's
+    // own text.
+    if (key[0] != 0xFF)
+    {
+        const int length = static_cast<int>(count) - 1;
+        QString text(length, Qt::Uninitialized);
+        if (length == 0 || archive_detail::WidenBytes(key + 1, length, reinterpret_cast<char16_t*>(text.data())))
+        {
+            ar.SkipPeeked(2 + static_cast<int>(count));
+            id = Add(key, count, hash, text);
+            return;
+        }
+    }
     // Decoded from the window, which keeps the bytes meanwhile.
     ar.SkipPeeked(2);
     ar.ReadString(m_scratch);
-    // Seven-bit text behind a 1-byte length is in the form the archive writes it in, which would
-    // have been found had the text been read before.
-    if (key[0] != 0xFF && SevenBitBytes(key + 1, count - 1))
-    {
-        id = Add(key, count, hash, m_scratch);
-        return;
-    }
     const QString text = Share(m_scratch);
     // Its own form, when Share has just made the entry for it.
     if (const ObjectID* known = Find(key, count, hash))

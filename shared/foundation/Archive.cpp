@@ -59,39 +59,9 @@ int EncodeLength(uint32_t n, BYTE* out)
     return 7;
 }
 
-// The code units of `count` bytes, one for one, at `out`; whether all of them were seven-bit.
-// Runs of more than 16 go in vectors of 16, the last one overlapping the one before it.
-bool WidenBytes(const BYTE* bytes, int count, char16_t* out)
-{
-    if (count <= 16)
-        return count <= 0 || archive_detail::WidenShortText(bytes, static_cast<unsigned>(count), out);
-#if defined(__SSE2__)
-    const __m128i zero = _mm_setzero_si128();
-    __m128i any = zero;
-    for (int at = 0;;)
-    {
-        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at));
-        any = _mm_or_si128(any, chunk);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + at), _mm_unpacklo_epi8(chunk, zero));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + at + 8), _mm_unpackhi_epi8(chunk, zero));
-        if (at == count - 16)
-            break;
-        at = at + 32 <= count ? at + 16 : count - 16;
-    }
-    return _mm_movemask_epi8(any) == 0;
-#else
-    BYTE any = 0;
-    for (int i = 0; i < count; ++i)
-    {
-        any |= bytes[i];
-        out[i] = bytes[i];
-    }
-    return any < 0x80;
-#endif
-}
-
 // The low bytes of `count` code units at `out`; whether all of the units were seven-bit (only
-// then are the bytes the text). Runs of more than 16 go in vectors as in WidenBytes.
+// then are the bytes the text). Runs of more than 16 go in vectors as archive_detail::WidenBytes
+// widens them.
 bool NarrowUnits(const char16_t* units, int count, BYTE* out)
 {
     if (count <= 16)
@@ -147,10 +117,40 @@ inline void DecodeNarrow(const BYTE* bytes, int count, QString& text)
             text = QString(0, Qt::Uninitialized);
         return;
     }
-    if (!WidenBytes(bytes, count, Reserve(text, count)))
+    if (!archive_detail::WidenBytes(bytes, count, Reserve(text, count)))
         text = FromAnsi(QByteArray::fromRawData(reinterpret_cast<const char*>(bytes), count));
 }
 } // namespace
+
+// Runs of more than 16 go in vectors of 16, the last one overlapping the one before it.
+bool archive_detail::WidenBytes(const uint8_t* bytes, int count, char16_t* out)
+{
+    if (count <= 16)
+        return count <= 0 || WidenShortText(bytes, static_cast<unsigned>(count), out);
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    __m128i any = zero;
+    for (int at = 0;;)
+    {
+        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at));
+        any = _mm_or_si128(any, chunk);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + at), _mm_unpacklo_epi8(chunk, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + at + 8), _mm_unpackhi_epi8(chunk, zero));
+        if (at == count - 16)
+            break;
+        at = at + 32 <= count ? at + 16 : count - 16;
+    }
+    return _mm_movemask_epi8(any) == 0;
+#else
+    BYTE any = 0;
+    for (int i = 0; i < count; ++i)
+    {
+        any |= bytes[i];
+        out[i] = bytes[i];
+    }
+    return any < 0x80;
+#endif
+}
 
 std::string SystemErrorTextA(HRESULT hr)
 {

@@ -124,6 +124,10 @@ PW_ARCHIVE_INLINE bool WidenShortText(const uint8_t* bytes, unsigned count, char
 #endif
 }
 
+/// The code units of the `count` bytes at `bytes`, one for one, at `out`; whether all of them
+/// were seven-bit (only then are the units the text, in every code page).
+bool WidenBytes(const uint8_t* bytes, int count, char16_t* out);
+
 /// The low bytes of the `count` (1 to 16) code units at `units`, at `out`; whether all of the
 /// units were seven-bit (only then are the bytes the text).
 PW_ARCHIVE_INLINE bool NarrowShortText(const char16_t* units, unsigned count, uint8_t* out)

@@ -238,7 +238,10 @@ const QString kIdTexts[] = {
     QStringLiteral("00000000001"), QStringLiteral("12a"), QStringLiteral("Sx1"), QStringLiteral("F22"),
     QStringLiteral("ABCD"), QStringLiteral("ABCE"), QString::fromUtf16(u"Z\u00fc9"),
     QString::fromUtf16(u"\u20acuro"), QString::fromUtf16(u"\u65e5\u672c"), QString(300, QChar(u'k')),
-    QString(700, QChar(u'\u00e9')), QString(2000, QChar(u'w'))};
+    QString(700, QChar(u'\u00e9')), QString(2000, QChar(u'w')),
+    // Behind a 1-byte length and longer than the short copies: seven-bit, and with a character
+    // of the code page's upper half at the end.
+    QStringLiteral("an-id-of-forty-characters-from-elsewhere"), QString::fromUtf16(u"a twenty-six character id\u20ac")};
 
 // Id records of every text of the table in every encoding, one with a schema of another minor,
 // and `numbered` more ids "N0", "N1", ...
