@@ -3,8 +3,10 @@
 #include "plenwick/document/DocumentTypes.h"
 
 #include "plenwick/document/DocumentArchive.h"
+#include "shared/foundation/Archive.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace
 {
@@ -64,6 +66,16 @@ bool PoseOrderLess::operator()(const QString& a, const QString& b) const
 
 void ReadDetails(Archive& ar, Details& details)
 {
+    // Most records hold no fields and no values: the bytes WriteDetails writes for them, when
+    // the archive's window shows them, are taken at once.
+    static constexpr BYTE kNone[] = {0x00, 0x01, 0x00, 0x01, 0, 0, 0, 0, 0x00, 0x01, 0, 0, 0, 0};
+    if (const BYTE* bytes = ar.PeekBytes(static_cast<int>(sizeof kNone)); bytes && std::memcmp(bytes, kNone, sizeof kNone) == 0)
+    {
+        ar.SkipPeeked(static_cast<int>(sizeof kNone));
+        details.fields.RemoveAll();
+        details.values.RemoveAll();
+        return;
+    }
     doc_archive::ReadKnownSchema(ar, "Details", 55);
     details.fields.Read(ar);
     details.values.Read(ar);

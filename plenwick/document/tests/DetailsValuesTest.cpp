@@ -5,6 +5,7 @@
 #include "plenwick/document/DetailsValuesInternal.h"
 #include "plenwick/document/DocumentArchive.h"
 #include "plenwick/document/DocumentClockInternal.h"
+#include "plenwick/document/DocumentTypes.h"
 #include "plenwick/document/InternalError.h"
 #include "plenwick/document/NameCase.h"
 #include "shared/foundation/MyException.h"
@@ -134,6 +135,54 @@ TEST(DetailsValues, ARecordCutShortKeepsTheEntriesBeforeTheCut)
         EXPECT_THROW(ReadBytes(bytes, [&](Archive& ar) { read.Read(ar); }), Archive::EndOfFile);
         ASSERT_EQ(read.GetKeys(), (std::vector<QString>{"1", "2"}));
         EXPECT_EQ(read.GetValue("2").lVal, 22);
+    }
+}
+
+// A Details record read over details that hold a field and a value: without fields and values,
+// in the form it is written in or with schemas of another minor, it empties them and the read
+// goes on after it; cut short it fails; with a value it holds that value alone.
+TEST(DetailsValues, ADetailsRecordReplacesWhatTheDetailsHeld)
+{
+    const Bytes none = Bytes().u16(0x0100).u16(0x0100).u32(0).u16(0x0100).u32(0);
+    ASSERT_EQ(none.data, WriteBytes([](Archive& ar) { WriteDetails(ar, Details()); }));
+    struct Case
+    {
+        const char* name;
+        QByteArray bytes;
+        int fields;
+        std::vector<QString> keys;
+    };
+    const Case cases[] = {
+        {"None", none.data, 0, {}},
+        {"NoneWithOtherMinors", Bytes().u16(0x0107).u16(0x0101).u32(0).u16(0x01FF).u32(0).data, 0, {}},
+        {"OneValue", Bytes().u16(0x0100).u16(0x0100).u32(0).u16(0x0100).u32(1).id("k").u16(VT_I4).u32(5).data, 0,
+         {"k"}},
+        {"CutShort", none.data.left(13), -1, {}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Details details;
+        DetailsField field;
+        field.name = "Grade";
+        details.fields.Add(field);
+        details.values.SetValue("old", Variant(LONG(1)));
+        const QByteArray bytes = c.fields < 0 ? c.bytes : c.bytes + "\x5A";
+        if (c.fields < 0)
+        {
+            EXPECT_THROW(ReadBytes(bytes, [&](Archive& ar) { ReadDetails(ar, details); }), Archive::EndOfFile);
+            continue;
+        }
+        BYTE after = 0;
+        ReadBytes(bytes,
+                  [&](Archive& ar)
+                  {
+                      ReadDetails(ar, details);
+                      ar.ReadValue(after);
+                  });
+        EXPECT_EQ(after, 0x5A);
+        EXPECT_EQ(details.fields.GetCount(), c.fields);
+        EXPECT_EQ(details.values.GetKeys(), c.keys);
     }
 }
 
