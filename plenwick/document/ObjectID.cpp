@@ -170,10 +170,17 @@ inline uint64_t HashKey(const uint8_t* bytes, uint32_t count)
     constexpr uint64_t kSpread = 0xE7037ED1A0B428DBull;
     uint64_t state = kStart ^ count;
     uint64_t a, b;
-    if (count > 16)
+    if (count > 32)
     {
         for (uint32_t at = 0; at + 16 < count; at += 16)
             state = Mix(QwordAt(bytes + at) ^ kSpread, QwordAt(bytes + at + 8) ^ state);
+        a = QwordAt(bytes + count - 16);
+        b = QwordAt(bytes + count - 8);
+    }
+    else if (count > 16)
+    {
+        // The loop above run once, as it is for most ids.
+        state = Mix(QwordAt(bytes) ^ kSpread, QwordAt(bytes + 8) ^ state);
         a = QwordAt(bytes + count - 16);
         b = QwordAt(bytes + count - 8);
     }
@@ -207,8 +214,8 @@ inline bool SameBytes(const uint8_t* a, const uint8_t* b, uint32_t count)
             return _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a + at)),
                                  _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + at)));
         };
-        __m128i any = differ(count - 16);
-        for (uint32_t at = 0; at + 16 < count; at += 16)
+        __m128i any = _mm_or_si128(differ(0), differ(count - 16));
+        for (uint32_t at = 16; at + 16 < count; at += 16)
             any = _mm_or_si128(any, differ(at));
         return _mm_movemask_epi8(_mm_cmpeq_epi8(any, _mm_setzero_si128())) == 0xFFFF;
     }
