@@ -235,8 +235,9 @@ public:
         // The common values with their bytes in the window, read into a value that owns nothing
         // but perhaps a text. A short text, the most common value, is written over a text of the
         // same byte length that the value holds (as it does when records of one kind are read
-        // one after another) or that was kept from an earlier value; a number of 4 or 8 bytes
-        // is copied, and a text the value held is kept for the next text.
+        // one after another) or that was kept from an earlier value, or else made new in a value
+        // that holds no text; a number of 4 or 8 bytes is copied, and a text the value held is
+        // kept for the next text.
         const BYTE* next = m_readNext;
         const VARTYPE held = value.vt;
         if (m_readEnd - next >= 6 && (held == VT_BSTR || archive_detail::OwnsNothing(held)))
@@ -248,16 +249,27 @@ public:
                 DWORD bytes;
                 std::memcpy(&bytes, next + 2, 4);
                 BSTR& place = held == VT_BSTR ? value.bstrVal : m_keptText;
-                if (bytes - 1 < kInlineTextBytes && bytes <= static_cast<DWORD>(m_readEnd - next - 6) &&
-                    SysStringByteLen(place) == bytes)
+                if (bytes - 1 < kInlineTextBytes && bytes <= static_cast<DWORD>(m_readEnd - next - 6))
                 {
-                    BSTR text = std::exchange(place, nullptr);
-                    archive_detail::CopyShortBytes(text, next + 6, bytes);
-                    value.wReserved1 = value.wReserved2 = value.wReserved3 = 0;
-                    value.bstrVal = text;
-                    value.vt = VT_BSTR;
-                    m_readNext = next + 6 + bytes;
-                    return;
+                    BSTR text = nullptr;
+                    if (SysStringByteLen(place) == bytes)
+                    {
+                        text = std::exchange(place, nullptr);
+                        archive_detail::CopyShortBytes(text, next + 6, bytes);
+                    }
+                    else if (held != VT_BSTR)
+                    {
+                        // Into a value that holds no text: a new one made from the bytes.
+                        text = SysAllocStringByteLen(reinterpret_cast<const char*>(next + 6), bytes);
+                    }
+                    if (text)
+                    {
+                        value.wReserved1 = value.wReserved2 = value.wReserved3 = 0;
+                        value.bstrVal = text;
+                        value.vt = VT_BSTR;
+                        m_readNext = next + 6 + bytes;
+                        return;
+                    }
                 }
             }
             else if (const int size = archive_detail::FixedSize(vt);
