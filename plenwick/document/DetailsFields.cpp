@@ -216,7 +216,8 @@ void DetailsFields::RemoveByKey(const QString& key)
 
 void DetailsFields::RemoveAll()
 {
-    m_block = EmptyFieldsBlock<Block>();
+    if (m_block != EmptyFieldsBlock<Block>())
+        m_block = EmptyFieldsBlock<Block>();
 }
 
 void DetailsFields::Merge(const DetailsFields& other)

@@ -101,7 +101,8 @@ void DetailsValues::RemoveValue(const QString& key)
 
 void DetailsValues::RemoveAll()
 {
-    m_block = EmptyBlock();
+    if (m_block != EmptyBlock())
+        m_block = EmptyBlock();
 }
 
 void DetailsValues::Merge(const DetailsValues& other)
