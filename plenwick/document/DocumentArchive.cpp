@@ -88,6 +88,22 @@ void doc_archive::WriteBytes(Archive& ar, const void* buffer, int32_t size)
 
 QString doc_archive::ReadString(Archive& ar)
 {
+    // Seven-bit text behind a 1-byte length, as most are, with its bytes in the window: widened
+    // from there into the new text. Anything else is read by the archive.
+    if (const BYTE* field = ar.PeekBytes(1); field && field[0] != 0xFF)
+    {
+        const int count = field[0];
+        if (ar.PeekBytes(1 + count))
+        {
+            QString text(count, Qt::Uninitialized);
+            if (count == 0 ||
+                archive_detail::WidenBytes(field + 1, count, reinterpret_cast<char16_t*>(text.data())))
+            {
+                ar.SkipPeeked(1 + count);
+                return text;
+            }
+        }
+    }
     QString text;
     ar.ReadString(text);
     return text;
