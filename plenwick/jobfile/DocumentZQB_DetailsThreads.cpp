@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <deque>
 #include <stdexcept>
 #include <vector>
 
@@ -120,14 +121,15 @@ void DecodeRun(const std::vector<uint8_t>& bytes, SubjectRun& run)
         throw RunsDoNotMeet();
 }
 
-// The subjects list cut into runs of about `runs` equal counts of records, from the header's
-// end at `first`. Where the skim cannot tell a record's end, the run it is in takes every
-// record left.
-std::vector<SubjectRun> CutIntoRuns(const std::vector<uint8_t>& bytes, size_t first, int32_t count, int runs)
+// Cuts the subjects list into runs of about `runs` equal counts of records, from the header's
+// end at `first`, and hands each run to `take` as soon as its end is known. Where the skim
+// cannot tell a record's end, the run it is in takes every record left.
+template <class Take>
+void CutIntoRuns(const std::vector<uint8_t>& bytes, size_t first, int32_t count, int runs,
+                 std::deque<SubjectRun>& cut, Take take)
 {
     const auto perRun =
         static_cast<int32_t>(std::max<int64_t>(kMinRunRecords, (int64_t(count) + runs - 1) / runs));
-    std::vector<SubjectRun> cut;
     SubjectRun run;
     run.start = first;
     size_t at = first;
@@ -136,7 +138,8 @@ std::vector<SubjectRun> CutIntoRuns(const std::vector<uint8_t>& bytes, size_t fi
         if (run.count == perRun)
         {
             run.end = at;
-            cut.push_back(run);
+            cut.push_back(std::move(run));
+            take(cut.back());
             run = SubjectRun();
             run.start = at;
         }
@@ -148,8 +151,8 @@ std::vector<SubjectRun> CutIntoRuns(const std::vector<uint8_t>& bytes, size_t fi
         ++run.count;
     }
     run.last = true;
-    cut.push_back(run);
-    return cut;
+    cut.push_back(std::move(run));
+    take(cut.back());
 }
 
 // Keeps a staged record when its stream was read.
@@ -186,7 +189,7 @@ bool CTheDocumentZQB::LoadDetailsOnThreads(IStorage* details, bool& repaired)
     Staged<ObjectLinksOneMany> familySetLinks;
     Staged<ObjectLinksManyMany> familyMembers;
     Staged<FamilyMemberAttributes> memberAttributes;
-    std::vector<SubjectRun> runs;
+    std::deque<SubjectRun> runs; // a run keeps its place while the later ones are added
 
     // The bytes of the streams, in the order the plain load reads them; whatever goes wrong
     // here, the plain load meets it again and reports it.
@@ -245,6 +248,24 @@ bool CTheDocumentZQB::LoadDetailsOnThreads(IStorage* details, bool& repaired)
         }
         if (subjectCount < std::max(1, settings.minSubjects))
             return false;
+        // The workers start on the tables read so far while this thread reads the families;
+        // then it finds where the runs of subjects start, handing each out as it goes.
+        jobfile_threads::TaskPool pool(workers);
+        pool.Add([&] { Decode(subjectFolders); });
+        pool.Add([&] { Decode(familyFolders); });
+        pool.Add([&] { Decode(relationships); });
+        pool.Add(
+            [&]
+            {
+                DecodeList(folders, &FoldersList::ReadFolder);
+                Decode(folderParents);
+                Decode(imagesFolder);
+                Decode(folderImage);
+                Decode(subjectsHome);
+                Decode(familiesHome);
+                Decode(groups);
+                Decode(composites);
+            });
         familiesStored = SubStorageExists(details, kFamilies);
         if (familiesStored)
         {
@@ -255,37 +276,18 @@ bool CTheDocumentZQB::LoadDetailsOnThreads(IStorage* details, bool& repaired)
             read(storage.Get(), kFamilyMembers, familyMembers.stream);
             read(storage.Get(), kMemberAttributes, memberAttributes.stream);
         }
-
-        // The tables go to the workers while this thread finds where the runs of subjects
-        // start; then it decodes alongside them.
-        jobfile_threads::TaskPool pool(workers);
-        pool.Add([&] { Decode(subjectFolders); });
-        pool.Add([&] { Decode(familyFolders); });
         pool.Add([&] { Decode(familyMembers); });
-        pool.Add([&] { Decode(relationships); });
         pool.Add(
             [&]
             {
-                Decode(folderParents);
-                Decode(imagesFolder);
-                Decode(folderImage);
-                Decode(subjectsHome);
-                Decode(familiesHome);
-                Decode(groups);
-                Decode(composites);
-                Decode(familySetLinks);
-            });
-        pool.Add(
-            [&]
-            {
-                DecodeList(folders, &FoldersList::ReadFolder);
                 Decode(familySets);
                 DecodeList(families, &FamiliesList::ReadFamily);
+                Decode(familySetLinks);
                 Decode(memberAttributes);
             });
-        runs = CutIntoRuns(subjects.bytes, 8, subjectCount, kRunsPerThread * (workers + 1));
-        for (SubjectRun& run : runs)
-            pool.Add([&bytes = subjects.bytes, target = &run] { DecodeRun(bytes, *target); });
+        CutIntoRuns(subjects.bytes, 8, subjectCount, kRunsPerThread * (workers + 1), runs,
+                    [&pool, &bytes = subjects.bytes](SubjectRun& run)
+                    { pool.Add([&bytes, target = &run] { DecodeRun(bytes, *target); }); });
         pool.Finish();
         if (pool.Failed())
             return false;
