@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <list>
 #include <map>
 #include <utility>
@@ -78,9 +79,48 @@ public:
         typename GidIndex::const_iterator m_gid;
     };
 
+    /// Answers Contains for ids asked mostly in ascending ObjectID order (the order the link
+    /// tables visit their links in): each is found by stepping on from the one asked before,
+    /// any other by a search. Valid while the list is unchanged.
+    class IdWalk
+    {
+    public:
+        bool Contains(const ObjectID& id)
+        {
+            const ObjectIDLess less;
+            if (m_before != m_index->end() && !less(m_before->first, id))
+                Seek(id); // not after the id asked before
+            for (int steps = 0; m_at != m_index->end() && less(m_at->first, id); ++steps)
+            {
+                if (steps == 8)
+                {
+                    Seek(id);
+                    break;
+                }
+                m_before = m_at++;
+            }
+            return m_at != m_index->end() && !less(id, m_at->first);
+        }
+
+    private:
+        friend class JobRecordList;
+        explicit IdWalk(const IdIndex& index) : m_index(&index), m_at(index.begin()), m_before(index.end()) {}
+        void Seek(const ObjectID& id)
+        {
+            m_at = m_index->lower_bound(id);
+            m_before = m_at == m_index->begin() ? m_index->end() : std::prev(m_at);
+        }
+        const IdIndex* m_index;
+        // The first id not less than the one asked before, and the id before it (the end when
+        // there is none).
+        typename IdIndex::const_iterator m_at;
+        typename IdIndex::const_iterator m_before;
+    };
+
     explicit JobRecordList(const char* source) : m_source(source) {}
 
     bool Contains(const ObjectID& id) const { return m_byId.count(id) != 0; }
+    IdWalk WalkIds() const { return IdWalk(m_byId); }
     int GetCount() const { return static_cast<int>(m_records.size()); }
     /// The ids in list order.
     ObjectIDList GetIds() const

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <iterator>
-#include <map>
 #include <utility>
 
 namespace
@@ -53,49 +52,99 @@ bool SortEntries(std::vector<Entry>& entries)
     return false;
 }
 
-// Puts entries given in number order into the order of keys and numbers. Few distinct keys (the
-// usual case: many objects linked to a few folders or families) are counted into place in one
-// pass; many are sorted.
-void OrderByKey(std::vector<Entry>& entries)
+// The indexes of `entries` in the order of their values, then of their numbers.
+std::vector<uint32_t> SortedByValue(const std::vector<Entry>& entries)
 {
-    if (std::is_sorted(entries.begin(), entries.end(), EntryLess()))
-        return;
-    const size_t mostKeys = entries.size() / 8 + 16;
-    std::map<ObjectID, size_t, ObjectIDLess> starts; // the entries of each key, then where they start
-    std::vector<size_t*> startOf;
-    startOf.reserve(entries.size());
-    for (const Entry& entry : entries)
-    {
-        auto it = starts.try_emplace(entry.key, 0).first;
-        ++it->second;
-        startOf.push_back(&it->second);
-        if (starts.size() > mostKeys)
-        {
-            std::sort(entries.begin(), entries.end(), EntryLess());
-            return;
-        }
-    }
-    size_t start = 0;
-    for (auto& [key, count] : starts)
-        start += std::exchange(count, start);
-    std::vector<Entry> ordered(entries.size());
-    for (size_t i = 0; i < entries.size(); ++i)
-        ordered[(*startOf[i])++] = std::move(entries[i]);
-    entries = std::move(ordered);
+    std::vector<uint32_t> order(entries.size());
+    for (uint32_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::sort(order.begin(), order.end(),
+              [&](uint32_t a, uint32_t b)
+              {
+                  const ObjectIDLess less;
+                  const Entry& x = entries[a];
+                  const Entry& y = entries[b];
+                  if (less(x.value, y.value))
+                      return true;
+                  return !less(y.value, x.value) && x.number < y.number;
+              });
+    return order;
 }
 
-// The same links keyed by their values, in the order of the values and numbers.
-std::vector<Entry> Reversed(const std::vector<Entry>& entries, bool inNumberOrder)
+// The indexes of `entries`, whose numbers ascend in their order, in the order of their values
+// and then numbers, counted into place; empty when the values have more than `mostValues`
+// storages. Ids read while a pool lives share the storage of equal texts, so the values are told
+// apart by the address of their text: equal texts elsewhere only take one more slot.
+std::vector<uint32_t> CountedByValue(const std::vector<Entry>& entries, size_t mostValues)
 {
-    std::vector<Entry> reversed;
-    reversed.reserve(entries.size());
-    for (const Entry& entry : entries)
-        reversed.push_back({entry.value, entry.key, entry.number});
-    if (inNumberOrder)
-        OrderByKey(reversed);
-    else
-        std::sort(reversed.begin(), reversed.end(), EntryLess());
-    return reversed;
+    const auto n = static_cast<uint32_t>(entries.size());
+    int bits = 6;
+    while ((size_t(1) << bits) < 2 * mostValues)
+        ++bits;
+    const size_t mask = (size_t(1) << bits) - 1;
+    std::vector<uint32_t> table(mask + 1, 0); // a slot's number + 1; 0 where free
+    std::vector<uint32_t> slotOf(n);
+    std::vector<uint32_t> firstOf; // per slot: the entry whose value stands for it
+    std::vector<uint32_t> countOf; // per slot: its entries
+    for (uint32_t i = 0; i < n; ++i)
+    {
+        const QString& text = entries[i].value.Text();
+        const auto address =
+            reinterpret_cast<uintptr_t>(text.constData()) ^ static_cast<uintptr_t>(text.size());
+        size_t at = static_cast<size_t>((uint64_t(address) * 0x9E3779B97F4A7C15ull) >> (64 - bits));
+        for (;; at = (at + 1) & mask)
+        {
+            if (table[at] == 0)
+            {
+                if (firstOf.size() == mostValues)
+                    return {};
+                firstOf.push_back(i);
+                countOf.push_back(0);
+                table[at] = static_cast<uint32_t>(firstOf.size());
+                break;
+            }
+            const QString& held = entries[firstOf[table[at] - 1]].value.Text();
+            if (held.constData() == text.constData() && held.size() == text.size())
+                break;
+        }
+        slotOf[i] = table[at] - 1;
+        ++countOf[slotOf[i]];
+    }
+
+    // The slots in the order of their values: equivalent values make one run, where the entries
+    // of all its slots go in number order.
+    const ObjectIDLess less;
+    const auto valueOf = [&](uint32_t slot) -> const ObjectID& { return entries[firstOf[slot]].value; };
+    std::vector<uint32_t> slots(firstOf.size());
+    for (uint32_t s = 0; s < slots.size(); ++s)
+        slots[s] = s;
+    std::sort(slots.begin(), slots.end(),
+              [&](uint32_t a, uint32_t b) { return less(valueOf(a), valueOf(b)); });
+    std::vector<uint32_t> runOf(slots.size());
+    std::vector<uint32_t> nextOfRun; // where the run's next entry goes
+    uint32_t start = 0;
+    for (size_t k = 0; k < slots.size(); ++k)
+    {
+        if (k == 0 || less(valueOf(slots[k - 1]), valueOf(slots[k])))
+            nextOfRun.push_back(start);
+        runOf[slots[k]] = static_cast<uint32_t>(nextOfRun.size() - 1);
+        start += countOf[slots[k]];
+    }
+    std::vector<uint32_t> order(n);
+    for (uint32_t i = 0; i < n; ++i)
+        order[nextOfRun[runOf[slotOf[i]]]++] = i;
+    return order;
+}
+
+// The order of the links of `entries` keyed by their values (see SortedByValue); `inNumberOrder`
+// says the numbers ascend in the order of `entries`. Few distinct values (the usual case: many
+// objects linked to a few folders or families) are counted into place; many are sorted.
+std::vector<uint32_t> ReverseOrder(const std::vector<Entry>& entries, bool inNumberOrder)
+{
+    if (inNumberOrder && !entries.empty())
+        if (std::vector<uint32_t> order = CountedByValue(entries, entries.size() / 8 + 16); !order.empty())
+            return order;
+    return SortedByValue(entries);
 }
 
 void ReadPairHeader(Archive& ar, const char* source, int line, int32_t& count)
@@ -109,6 +158,7 @@ void ReadPairHeader(Archive& ar, const char* source, int line, int32_t& count)
 template <class Assign> void ReadPairs(Archive& ar, const char* source, int line, Assign&& assign)
 {
     std::vector<Entry> pairs;
+    size_t whole = 0; // the pairs read whole
     try
     {
         int32_t count = 0;
@@ -116,14 +166,16 @@ template <class Assign> void ReadPairs(Archive& ar, const char* source, int line
         pairs.reserve(static_cast<size_t>(std::clamp<int32_t>(count, 0, 1 << 14)));
         for (int32_t i = 0; i < count; ++i)
         {
-            ObjectID first, second;
-            ObjectID::Read(ar, first);
-            ObjectID::Read(ar, second);
-            pairs.push_back({std::move(first), std::move(second), static_cast<uint64_t>(i)});
+            Entry& pair = pairs.emplace_back();
+            pair.number = static_cast<uint64_t>(i);
+            ObjectID::Read(ar, pair.key);
+            ObjectID::Read(ar, pair.value);
+            whole = pairs.size();
         }
     }
     catch (...)
     {
+        pairs.resize(whole);
         assign(std::move(pairs));
         throw;
     }
@@ -251,17 +303,19 @@ ObjectIDList DistinctKeys(const ObjectLinkEntries& entries)
 {
     ObjectIDList result;
     ObjectIDLess less;
-    qsizetype rangeStart = 0; // first entry of the run of keys equivalent in the order
+    const ObjectID* last = nullptr; // the key appended last
+    qsizetype rangeStart = 0;       // first entry of the run of keys equivalent in the order
     entries.ForEach(
         [&](const Entry& entry)
         {
-            if (!result.isEmpty() && SameId(result.back(), entry.key))
+            if (last && SameId(*last, entry.key))
                 return;
-            if (result.isEmpty() || less(result.back(), entry.key))
+            if (!last || less(*last, entry.key))
                 rangeStart = result.size();
             else if (result.indexOf(entry.key, rangeStart) >= 0)
                 return; // equivalent ids of other text may interleave
             result.append(entry.key);
+            last = &entry.key;
         });
     return result;
 }
@@ -331,6 +385,24 @@ void ObjectLinkEntries::Assign(std::vector<Entry>&& sorted)
         m_blocks.emplace_back(std::make_move_iterator(from), std::make_move_iterator(to));
     }
     sorted.clear();
+}
+
+void ObjectLinkEntries::AssignSwapped(const std::vector<Entry>& links, const std::vector<uint32_t>& order)
+{
+    Clear();
+    m_count = order.size();
+    m_blocks.reserve((order.size() + kMaxBlock - 1) / kMaxBlock);
+    for (size_t begin = 0; begin < order.size(); begin += kMaxBlock)
+    {
+        const size_t end = std::min(begin + kMaxBlock, order.size());
+        Block& block = m_blocks.emplace_back();
+        block.reserve(end - begin);
+        for (size_t i = begin; i < end; ++i)
+        {
+            const Entry& link = links[order[i]];
+            block.push_back({link.value, link.key, link.number});
+        }
+    }
 }
 
 void ObjectLinkEntries::Append(Entry entry)
@@ -516,7 +588,7 @@ void ObjectLinksManyMany::Assign(std::vector<Entry>&& pairs)
     const bool inNumberOrder = SortEntries(pairs);
     // The record holds each pair once; a repeated pair in a damaged file is kept once.
     DropRepeatedPairs(pairs);
-    m_reverse.Assign(Reversed(pairs, inNumberOrder));
+    m_reverse.AssignSwapped(pairs, ReverseOrder(pairs, inNumberOrder));
     m_forward.Assign(std::move(pairs));
 }
 
@@ -613,7 +685,7 @@ void ObjectLinksOneMany::Assign(std::vector<Entry>&& pairs)
     const bool inNumberOrder = SortEntries(pairs);
     // A damaged record may name a member twice.
     KeepLastOfEquivalentKeys(pairs);
-    m_members.Assign(Reversed(pairs, inNumberOrder));
+    m_members.AssignSwapped(pairs, ReverseOrder(pairs, inNumberOrder));
     m_owners.Assign(std::move(pairs));
 }
 

@@ -50,6 +50,9 @@ public:
     void Clear();
     /// Replaces the entries by `sorted`, given in the order of keys and numbers.
     void Assign(std::vector<Entry>&& sorted);
+    /// Replaces the entries by the links[order[0]], links[order[1]], ... with key and value
+    /// swapped; `order` puts them in the order of their values and numbers.
+    void AssignSwapped(const std::vector<Entry>& links, const std::vector<uint32_t>& order);
     /// Adds an entry whose number is higher than every number held: after equivalent keys.
     void Append(Entry entry);
     Range Equivalent(const ObjectID& key) const;
@@ -88,6 +91,12 @@ public:
     template <class Visit> void ForEachLink(Visit&& visit) const
     {
         m_forward.ForEach([&](const ObjectLinkEntries::Entry& link) { visit(link.key, link.value); });
+    }
+    /// Calls `visit(source, target)` for every link in ObjectID order of the targets, then in
+    /// link order; the links must not change meanwhile.
+    template <class Visit> void ForEachLinkByTarget(Visit&& visit) const
+    {
+        m_reverse.ForEach([&](const ObjectLinkEntries::Entry& link) { visit(link.value, link.key); });
     }
     bool IsEmpty() const { return m_forward.IsEmpty(); }
     size_t GetCount() const { return m_forward.GetCount(); }

@@ -361,23 +361,26 @@ bool CTheDocumentZQB::BreakFolderCycles()
 bool CTheDocumentZQB::RepairSubjectLinks()
 {
     bool repaired = false;
-    const auto exists = [this](const ObjectID& subject) { return m_subjects.Contains(subject); };
+    // The tables visit their links in id order: the subjects are looked up in one walk each.
     ObjectIDList missing;
+    auto subjects = m_subjects.WalkIds();
     m_subjectFolderLinks.ForEachLink(
         [&](const ObjectID& subject, const ObjectID&)
         {
-            if (!exists(subject) && (missing.isEmpty() || missing.last() != subject))
+            if (!subjects.Contains(subject) && (missing.isEmpty() || missing.last() != subject))
                 missing.append(subject);
         });
+    subjects = m_subjects.WalkIds();
     m_subjectHomeLinks.ForEachLink(
         [&](const ObjectID& subject, const ObjectID&)
         {
-            if (!exists(subject))
+            if (!subjects.Contains(subject))
                 missing.append(subject);
         });
+    subjects = m_subjects.WalkIds();
     for (const ObjectID& subject : m_subjectRelationships.GetSubjects())
     {
-        if (!exists(subject))
+        if (!subjects.Contains(subject))
             missing.append(subject);
     }
     for (const ObjectID& subject : missing)
@@ -396,13 +399,15 @@ bool CTheDocumentZQB::RepairSubjectLinks()
 bool CTheDocumentZQB::RepairFamilyLinks(bool familiesRead)
 {
     bool repaired = false;
+    // The tables visit their links in id order: the ids are looked up in one walk each.
     if (familiesRead)
     {
         ObjectIDList strays;
+        auto subjects = m_subjects.WalkIds();
         m_familyMemberLinks.ForEachLink(
             [&](const ObjectID& subject, const ObjectID& family)
             {
-                if (!m_subjects.Contains(subject) && m_families.Contains(family))
+                if (!subjects.Contains(subject) && m_families.Contains(family))
                     strays.append(subject);
             });
         for (const ObjectID& subject : strays)
@@ -411,27 +416,29 @@ bool CTheDocumentZQB::RepairFamilyLinks(bool familiesRead)
             repaired = true;
         }
     }
-    const auto exists = [this](const ObjectID& family) { return m_families.Contains(family); };
     ObjectIDList missing;
+    auto families = m_families.WalkIds();
     m_familyFolderLinks.ForEachLink(
         [&](const ObjectID& family, const ObjectID&)
         {
-            if (!exists(family) && (missing.isEmpty() || missing.last() != family))
+            if (!families.Contains(family) && (missing.isEmpty() || missing.last() != family))
                 missing.append(family);
         });
     for (const ObjectLinksOneMany* owners : {&m_familyHomeLinks, &m_familySetLinks})
     {
+        families = m_families.WalkIds();
         owners->ForEachLink(
             [&](const ObjectID& family, const ObjectID&)
             {
-                if (!exists(family))
+                if (!families.Contains(family))
                     missing.append(family);
             });
     }
-    m_familyMemberLinks.ForEachLink(
+    families = m_families.WalkIds();
+    m_familyMemberLinks.ForEachLinkByTarget(
         [&](const ObjectID&, const ObjectID& family)
         {
-            if (!exists(family))
+            if (!families.Contains(family) && (missing.isEmpty() || missing.last() != family))
                 missing.append(family);
         });
     for (const ObjectID& family : missing)

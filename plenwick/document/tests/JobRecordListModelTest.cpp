@@ -499,3 +499,55 @@ TYPED_TEST(JobRecordListModelTest, RandomChangesAnswerAsTheModel)
             return;
     }
 }
+
+// A walk over the ids answers as Contains for every order of asking: ids in ascending order
+// with repeats and gaps, far jumps ahead, steps back, equivalent ids of other text, and ids
+// before the first and after the last.
+TEST(JobRecordListIdWalk, AnswersAsContainsInEveryOrderOfAsking)
+{
+    FoldersList folders;
+    std::vector<ObjectID> asked;
+    for (int i = 0; i < 60; ++i)
+    {
+        const ObjectID held(QStringLiteral("f%1").arg(i * 2, 3, 10, QLatin1Char('0')));
+        FolderRecord record;
+        record.id = held;
+        folders.Add(record);
+        asked.push_back(held);
+        asked.emplace_back(QStringLiteral("f%1").arg(i * 2 + 1, 3, 10, QLatin1Char('0'))); // not held
+    }
+    for (const char* id : {"7", "12"})
+    {
+        FolderRecord record;
+        record.id = ObjectID(id);
+        folders.Add(record);
+    }
+    std::sort(asked.begin(), asked.end(), ObjectIDLess());
+    const std::vector<ObjectID> numbers = {"007", "7", "8", "012", "1"};
+    struct Case
+    {
+        const char* name;
+        std::vector<ObjectID> order;
+    };
+    std::vector<Case> cases = {{"ascending", asked}, {"equivalent numbers", numbers}};
+    std::vector<ObjectID> repeats, jumps, mixed;
+    for (size_t i = 0; i < asked.size(); ++i)
+    {
+        repeats.insert(repeats.end(), i % 4 + 1, asked[i]);
+        if (i % 25 == 0)
+            jumps.push_back(asked[i]);
+        mixed.push_back(asked[(i * 37) % asked.size()]);
+    }
+    cases.push_back({"repeats", repeats});
+    cases.push_back({"jumps far ahead", jumps});
+    cases.push_back({"back and forth", mixed});
+    cases.push_back({"descending", {asked.rbegin(), asked.rend()}});
+    cases.push_back({"before the first and after the last", {"", "0", "f000", "zzz", "f119", "f118", ""}});
+    for (const Case& c : cases)
+    {
+        auto walk = folders.WalkIds();
+        for (size_t i = 0; i < c.order.size(); ++i)
+            ASSERT_EQ(walk.Contains(c.order[i]), folders.Contains(c.order[i]))
+                << c.name << " at " << i << ": " << c.order[i].Text().toStdString();
+    }
+}

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 #include <random>
 #include <utility>
 #include <vector>
@@ -546,6 +547,92 @@ TEST(ObjectLinksRecords, WritingWhatWasReadGivesTheSameBytes)
         ObjectLinksOneMany ownersBack;
         ReadBytes(ownerBytes, [&](Archive& ar) { ownersBack.Read(ar); });
         EXPECT_EQ(WriteBytes([&](Archive& ar) { ownersBack.Write(ar); }), ownerBytes) << c.name;
+    }
+}
+
+// Records in the order of their first ids, as files written here are, whose second ids gather
+// many firsts, include equivalent ids of other text, or are mostly distinct: with or without a
+// pool sharing the texts, the reverse side is as linking the pairs one by one makes it, and
+// so it stays through unlinking.
+TEST(ObjectLinksRecords, RecordsInOrderBuildTheReverseSideAsLinkingOneByOne)
+{
+    struct Case
+    {
+        const char* name;
+        bool pool;
+        int firsts;
+        std::function<QString(int)> second; // of the i-th pair
+    };
+    const auto gathered = [](int i)
+    {
+        const char* hubs[] = {"t0", "9", "t1", "09", "hub", "9", "0009"};
+        return QString::fromLatin1(hubs[(i * 7 + i / 3) % 7]);
+    };
+    const std::vector<Case> cases = {
+        {"few seconds, texts shared", true, 400, gathered},
+        {"few seconds, every text its own copy", false, 400, gathered},
+        {"a short record, every text its own copy", false, 12, gathered},
+        {"mostly distinct seconds", true, 400,
+         [&](int i) { return i % 5 == 0 ? gathered(i) : QStringLiteral("x%1").arg(i * 37 % 1000); }},
+    };
+    for (const Case& c : cases)
+    {
+        Pairs pairs;
+        for (int i = 0; i < c.firsts; ++i)
+        {
+            const ObjectID first(QStringLiteral("s%1").arg(i, 3, 10, QLatin1Char('0')));
+            pairs.emplace_back(first, ObjectID(c.second(2 * i)));
+            if (i % 3 == 0)
+                pairs.emplace_back(first, ObjectID(c.second(2 * i + 1)));
+        }
+        Bytes bytes;
+        bytes.u16(0x0100).u32(static_cast<uint32_t>(pairs.size()));
+        for (const auto& [first, second] : pairs)
+            bytes.id(first.Text().toLatin1().constData()).id(second.Text().toLatin1().constData());
+
+        ObjectLinksManyMany manyRead, manyLinked;
+        ObjectLinksOneMany ownersRead, ownersLinked;
+        {
+            std::optional<ObjectIDPool> pool;
+            if (c.pool)
+                pool.emplace();
+            ReadBytes(bytes.data, [&](Archive& ar) { manyRead.Read(ar); });
+            ReadBytes(bytes.data, [&](Archive& ar) { ownersRead.Read(ar); });
+        }
+        for (const auto& [first, second] : pairs)
+        {
+            manyLinked.Link(first, second);
+            ownersLinked.Link(first, second);
+        }
+        const auto byTarget = [](const ObjectLinksManyMany& links)
+        {
+            Pairs visited;
+            links.ForEachLinkByTarget([&](const ObjectID& a, const ObjectID& b)
+                                      { visited.emplace_back(a, b); });
+            return visited;
+        };
+        for (int round = 0; round < 2; ++round)
+        {
+            EXPECT_EQ(byTarget(manyRead), byTarget(manyLinked)) << c.name;
+            EXPECT_EQ(manyRead.GetTargets(), manyLinked.GetTargets()) << c.name;
+            EXPECT_EQ(ownersRead.GetOnes(), ownersLinked.GetOnes()) << c.name;
+            for (const ObjectID& target : manyLinked.GetTargets())
+            {
+                EXPECT_EQ(manyRead.GetSources(target), manyLinked.GetSources(target)) << c.name;
+                EXPECT_EQ(ownersRead.GetLinkedObjects(target), ownersLinked.GetLinkedObjects(target))
+                    << c.name;
+            }
+            // Unlinking finds each link on both sides by its place in the order.
+            for (size_t i = round; i < pairs.size(); i += 3)
+            {
+                manyRead.Unlink(pairs[i].first, pairs[i].second);
+                manyLinked.Unlink(pairs[i].first, pairs[i].second);
+                ownersRead.Unlink(pairs[i].first);
+                ownersLinked.Unlink(pairs[i].first);
+            }
+            EXPECT_EQ(manyRead.GetCount(), manyLinked.GetCount()) << c.name;
+            EXPECT_EQ(ownersRead.GetCount(), ownersLinked.GetCount()) << c.name;
+        }
     }
 }
 } // namespace

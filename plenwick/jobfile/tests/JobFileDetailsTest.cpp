@@ -381,6 +381,67 @@ TEST_F(DetailsJobTest, DanglingLinksAreDroppedOnLoadAndTheRepairIsSaved)
     EXPECT_EQ(doc->GetFamilyMembers(smiths), ObjectIDList{ann});
 }
 
+// Links of families that the families list does not hold go from every family table, and so
+// do member links of subjects that are gone; the gone ids sort before, between and after the
+// held ones.
+TEST_F(DetailsJobTest, LinksOfGoneFamiliesAreDroppedFromEveryTable)
+{
+    const ObjectID folder = doc->AddFolder(ObjectID(), QStringLiteral("School"), {});
+    const ObjectID ann = doc->AddSubject(folder, QStringLiteral("Ann"), {});
+    const ObjectID bob = doc->AddSubject(folder, QStringLiteral("Bob"), {});
+    const ObjectID smiths = doc->AddFamily(ObjectID(), folder, QStringLiteral("Smiths"), {});
+    const ObjectID jones = doc->AddFamily(ObjectID(), folder, QStringLiteral("Jones"), {});
+    ASSERT_TRUE(doc->Save());
+    ASSERT_TRUE(doc->Close());
+
+    const ObjectIDList gone = {ObjectID("++GONE"), ObjectID(smiths.Text() + "-GONE"), ObjectID("zzzGONE")};
+    const QStringList folders = {QStringLiteral("@Details"), QStringLiteral("@Folders")};
+    ObjectLinksManyMany members;
+    members.Link(ann, smiths);
+    members.Link(bob, jones);
+    members.Link(ObjectID("++SUBJECT-GONE"), smiths);
+    ObjectLinksManyMany further;
+    further.Link(smiths, folder);
+    further.Link(jones, folder);
+    ObjectLinksOneMany homes;
+    homes.Link(smiths, folder);
+    homes.Link(jones, folder);
+    for (const ObjectID& family : gone)
+    {
+        members.Link(ann, family);
+        members.Link(bob, family);
+        further.Link(family, folder);
+        homes.Link(family, folder);
+    }
+    RewriteStreamAt(
+        path, {QStringLiteral("@Details"), QStringLiteral("@Families"), QStringLiteral("@Links#Subjects")},
+        StreamBytes([&](Archive& ar) { members.Write(ar); }));
+    RewriteStreamAt(path, folders + QStringList{QStringLiteral("@Links#Families")},
+                    StreamBytes([&](Archive& ar) { further.Write(ar); }));
+    RewriteStreamAt(path, folders + QStringList{QStringLiteral("@Links#FamiliesHome")},
+                    StreamBytes([&](Archive& ar) { homes.Write(ar); }));
+
+    Reopen();
+    EXPECT_TRUE(doc->IsModified());
+    EXPECT_EQ(doc->GetFamilyMembers(smiths), ObjectIDList{ann});
+    EXPECT_EQ(doc->GetFamilyMembers(jones), ObjectIDList{bob});
+    for (const ObjectID& family : gone)
+    {
+        EXPECT_TRUE(doc->GetFamilyMembers(family).isEmpty()) << family.Text().toStdString();
+        EXPECT_TRUE(doc->GetFamilyFolders(family).isEmpty()) << family.Text().toStdString();
+    }
+    EXPECT_EQ(doc->GetFamilyFolders(smiths), ObjectIDList{folder});
+    EXPECT_EQ(doc->GetFamilyFolders(jones), ObjectIDList{folder});
+    // The home links in the order the file lists them, that of the family ids.
+    const ObjectIDList held =
+        ObjectIDLess()(smiths, jones) ? ObjectIDList{smiths, jones} : ObjectIDList{jones, smiths};
+    EXPECT_EQ(doc->GetFolderFamilies(folder), held);
+
+    SaveAndReopen();
+    EXPECT_FALSE(doc->IsModified());
+    EXPECT_EQ(doc->GetFolderFamilies(folder), held);
+}
+
 TEST_F(DetailsJobTest, FolderMissingFromTheParentLinksIsARootFolder)
 {
     const ObjectID school = doc->AddFolder(ObjectID(), QStringLiteral("School"), {});
