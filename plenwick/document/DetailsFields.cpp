@@ -106,12 +106,10 @@ struct DetailsFields::Block
 namespace
 {
 // The block of every list without fields: a list gets a block of its own when it first takes a
-// field, so an object without fields of its own costs no allocation. One block per thread:
-// every list made or dropped writes its reference count, which threads decoding records side
-// by side would otherwise fight over.
+// field, so an object without fields of its own costs no allocation.
 template <class Block> const std::shared_ptr<Block>& EmptyFieldsBlock()
 {
-    static thread_local const auto empty = std::make_shared<Block>();
+    static const auto empty = std::make_shared<Block>();
     return empty;
 }
 } // namespace

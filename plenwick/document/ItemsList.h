@@ -5,8 +5,6 @@
 #include "plenwick/document/DocumentTypes.h"
 #include "plenwick/document/JobRecordList.h"
 
-#include <cstddef>
-#include <cstdint>
 #include <set>
 #include <vector>
 
@@ -58,11 +56,6 @@ public:
     /// Reads one subject record into `record`: an unknown schema throws Archive::BadSchema, a
     /// short record Archive::EndOfFile.
     static void ReadItem(Archive& ar, SubjectRecord& record);
-    /// Moves `at` past the subject record that starts there among the `size` bytes at `bytes`,
-    /// walking its layout as ReadItem reads it without building anything. False, with `at`
-    /// unchanged, when the record is short, of a schema ReadItem refuses, or holds a part only
-    /// the full readers can measure (a value other than a text or a plain number, extra fields).
-    static bool SkimItem(const uint8_t* bytes, size_t size, size_t& at);
     static void WriteItem(Archive& ar, const SubjectRecord& record);
     /// Reads the list record: an unknown schema throws Archive::BadSchema and leaves the list as
     /// it was; otherwise the list is emptied and each record read is added, so a failure keeps

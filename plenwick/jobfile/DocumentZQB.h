@@ -405,19 +405,6 @@ protected:
     /// Writes version 0x0100 and the record into `name`; nothing when the stream does not exist
     /// and the object is empty.
     template <class T> void WriteNamedRecord(IStorage* storage, const QString& name, const T& object);
-    /// The "@Details" storage read and decoded in the order of its streams, the repairs after
-    /// the tables they mend; `repaired` is set when a repair dropped a link.
-    void LoadDetailsInOrder(IStorage* details, bool& repaired);
-    /// The same load with the streams decoded on worker threads from their bytes, read first:
-    /// the result is that of LoadDetailsInOrder. False, with nothing changed, when the job is
-    /// too small for it, no worker is to be had, or any stream fails to decode on a worker.
-    bool LoadDetailsOnThreads(IStorage* details, bool& repaired);
-    /// The setup stored in "@Attributes", over the setup the job has.
-    DetailsSetup ReadDetailsAttributes(IStorage* details) const;
-    /// The job's values, extra details and tags of "@File".
-    void ReadFileDetails(IStorage* details, DetailsValues& values, Details& extraDetails,
-                         QString& tags) const;
-    void LinkFamiliesWithoutSet();
     /// The load-time repairs of the link tables; true when any link was dropped.
     bool RepairFolderLinks();
     bool BreakFolderCycles();

@@ -1,10 +1,8 @@
 // CTheDocumentZQB: the "@Details" storage of the job file: its load and save order, the
 // generic named-record reader and writer, and the repairs of the link tables on load.
 #include "plenwick/jobfile/DocumentZQB.h"
-#include "plenwick/jobfile/DocumentZQB_DetailsNames.h"
 
 #include "plenwick/document/DocumentArchive.h"
-#include "plenwick/jobfile/JobFileDecodeThreads.h"
 #include "plenwick/jobfile/JobFileLogInternal.h"
 #include "shared/foundation/Archive.h"
 #include "shared/foundation/ArchiveMemory.h"
@@ -13,8 +11,6 @@
 
 #include <set>
 #include <vector>
-
-using namespace details_names;
 
 namespace
 {
@@ -27,6 +23,35 @@ void WriteWholeStream(IStream* stream, const ArchiveMemory& bytes)
     ar.Write(bytes.Data(), bytes.Size());
     ar.Truncate();
 }
+
+const QString kDetails = QStringLiteral("@Details");
+const QString kAttributes = QStringLiteral("@Attributes");
+const QString kFile = QStringLiteral("@File");
+const QString kFolders = QStringLiteral("@Folders");
+const QString kSubjects = QStringLiteral("@Subjects");
+const QString kFamilies = QStringLiteral("@Families");
+const QString kMatch = QStringLiteral("@Match");
+const QString kList = QStringLiteral("@List");
+const QString kListCopy = QStringLiteral("@List_copy");
+const QString kList2 = QStringLiteral("@List_2");
+const QString kSets = QStringLiteral("@Sets");
+const QString kTable = QStringLiteral("@Table");
+const QString kFolderParents = QStringLiteral("@Links");
+const QString kImagesFolder = QStringLiteral("@Links#ImagesFolder");
+const QString kFolderImage = QStringLiteral("@Links#FolderImage");
+const QString kSubjectFolders = QStringLiteral("@Links#Subjects");
+const QString kSubjectsHome = QStringLiteral("@Links#SubjectsHome");
+const QString kRelationships = QStringLiteral("@Links#SubjectsRelationships");
+const QString kFamilyFolders = QStringLiteral("@Links#Families");
+const QString kFamiliesHome = QStringLiteral("@Links#FamiliesHome");
+const QString kGroups = QStringLiteral("@Links#Groups");
+const QString kComposites = QStringLiteral("@Links#Composites");
+const QString kFamilySets = QStringLiteral("@Links#Folders");
+const QString kFamilyMembers = QStringLiteral("@Links#Subjects");
+const QString kMemberAttributes = QStringLiteral("@Subjects#Atts");
+
+// The source that refusals of the details storage name.
+constexpr const char* kDetailsSourceName = "DocumentDetailsZQB";
 
 bool IsEmptyRecord(const ObjectLinksManyMany& links)
 {
@@ -92,71 +117,40 @@ void CTheDocumentZQB::LoadDetailsStorage(IStorage* root)
         return;
     }
     ComPtr<IStorage> details = OpenSubStorage(root, kDetails, false);
+    {
+        ArchiveStream ar(OpenSubStream(details.Get(), kAttributes, false).Get(),
+                         ArchiveStream::Buffering::Whole);
+        const int version = doc_archive::ReadKnownSchema(ar, kDetailsSourceName, __LINE__, 3) >> 8;
+        DetailsSetup setup = m_detailsSetup;
+        setup.fileFields.Read(ar);
+        setup.folderFields.Read(ar);
+        setup.subjectFields.Read(ar);
+        setup.imageFields.Read(ar);
+        setup.folderTags.Read(ar);
+        setup.subjectTags.Read(ar);
+        if (version >= 2)
+            setup.imageTags.Read(ar);
+        if (version >= 3)
+        {
+            setup.familyFields.Read(ar);
+            setup.familyTags.Read(ar);
+        }
+        AdoptDetailsSetup(setup);
+    }
+
     bool repaired = false;
-    if (!LoadDetailsOnThreads(details.Get(), repaired))
+    if (SubStorageExists(details.Get(), kFolders))
     {
-        repaired = false;
-        LoadDetailsInOrder(details.Get(), repaired);
-    }
-    DiscardAllSubjectLookups();
-    DiscardFamilyLookups();
-
-    bool matchRead = false;
-    if (SubStorageExists(details.Get(), kMatch))
-    {
-        ComPtr<IStorage> match = OpenSubStorage(details.Get(), kMatch, false);
-        ReadVersionedStream(match.Get(), kTable, kDetailsSourceName, __LINE__,
-                            [&](Archive& ar)
-                            {
-                                m_matchTable.Read(ar);
-                                matchRead = true;
-                            });
-    }
-    if (!matchRead)
-        repaired |= RebuildMatchTableOnLoad();
-    m_repairedOnLoad = repaired;
-}
-
-DetailsSetup CTheDocumentZQB::ReadDetailsAttributes(IStorage* details) const
-{
-    ArchiveStream ar(OpenSubStream(details, kAttributes, false).Get(), ArchiveStream::Buffering::Whole);
-    const int version = doc_archive::ReadKnownSchema(ar, kDetailsSourceName, __LINE__, 3) >> 8;
-    DetailsSetup setup = m_detailsSetup;
-    setup.fileFields.Read(ar);
-    setup.folderFields.Read(ar);
-    setup.subjectFields.Read(ar);
-    setup.imageFields.Read(ar);
-    setup.folderTags.Read(ar);
-    setup.subjectTags.Read(ar);
-    if (version >= 2)
-        setup.imageTags.Read(ar);
-    if (version >= 3)
-    {
-        setup.familyFields.Read(ar);
-        setup.familyTags.Read(ar);
-    }
-    return setup;
-}
-
-void CTheDocumentZQB::ReadFileDetails(IStorage* details, DetailsValues& values, Details& extraDetails,
-                                      QString& tags) const
-{
-    ArchiveStream ar(OpenSubStream(details, kFile, false).Get(), ArchiveStream::Buffering::Whole);
-    const int version = doc_archive::ReadKnownSchema(ar, kDetailsSourceName, __LINE__, 2) >> 8;
-    values.Read(ar);
-    ReadDetails(ar, extraDetails);
-    tags = version >= 2 ? doc_archive::ReadString(ar) : QString();
-}
-
-void CTheDocumentZQB::LoadDetailsInOrder(IStorage* details, bool& repaired)
-{
-    AdoptDetailsSetup(ReadDetailsAttributes(details));
-
-    if (SubStorageExists(details, kFolders))
-    {
-        if (SubStreamExists(details, kFile))
-            ReadFileDetails(details, m_fileDetails, m_fileExtraDetails, m_fileTags);
-        ComPtr<IStorage> folders = OpenSubStorage(details, kFolders, false);
+        if (SubStreamExists(details.Get(), kFile))
+        {
+            ArchiveStream ar(OpenSubStream(details.Get(), kFile, false).Get(),
+                             ArchiveStream::Buffering::Whole);
+            const int version = doc_archive::ReadKnownSchema(ar, kDetailsSourceName, __LINE__, 2) >> 8;
+            m_fileDetails.Read(ar);
+            ReadDetails(ar, m_fileExtraDetails);
+            m_fileTags = version >= 2 ? doc_archive::ReadString(ar) : QString();
+        }
+        ComPtr<IStorage> folders = OpenSubStorage(details.Get(), kFolders, false);
         ReadVersionedStream(folders.Get(), kList, kDetailsSourceName, __LINE__,
                             [&](Archive& ar) { m_folders.Read(ar); });
         if (m_folders.GetCount() > 0)
@@ -176,9 +170,9 @@ void CTheDocumentZQB::LoadDetailsInOrder(IStorage* details, bool& repaired)
         repaired |= RepairFolderLinks();
     }
 
-    if (SubStorageExists(details, kSubjects))
+    if (SubStorageExists(details.Get(), kSubjects))
     {
-        ComPtr<IStorage> subjects = OpenSubStorage(details, kSubjects, false);
+        ComPtr<IStorage> subjects = OpenSubStorage(details.Get(), kSubjects, false);
         if (SubStreamExists(subjects.Get(), kList))
         {
             ReadVersionedStream(subjects.Get(), kList, kDetailsSourceName, __LINE__,
@@ -194,9 +188,9 @@ void CTheDocumentZQB::LoadDetailsInOrder(IStorage* details, bool& repaired)
     repaired |= RepairSubjectLinks();
 
     bool familiesRead = false;
-    if (SubStorageExists(details, kFamilies))
+    if (SubStorageExists(details.Get(), kFamilies))
     {
-        ComPtr<IStorage> families = OpenSubStorage(details, kFamilies, false);
+        ComPtr<IStorage> families = OpenSubStorage(details.Get(), kFamilies, false);
         ReadVersionedStream(families.Get(), kSets, kDetailsSourceName, __LINE__,
                             [&](Archive& ar) { m_familySets.Read(ar); });
         ReadVersionedStream(families.Get(), kList, kDetailsSourceName, __LINE__,
@@ -205,23 +199,34 @@ void CTheDocumentZQB::LoadDetailsInOrder(IStorage* details, bool& repaired)
         {
             ReadNamedRecord(families.Get(), kFamilySets, m_familySetLinks);
             ReadNamedRecord(families.Get(), kFamilyMembers, m_familyMemberLinks);
-            LinkFamiliesWithoutSet();
+            for (const ObjectID& family : m_families.GetIds())
+            {
+                if (!m_familySetLinks.IsLinked(family))
+                    m_familySetLinks.Link(family, ObjectID());
+            }
             ReadVersionedStream(families.Get(), kMemberAttributes, kDetailsSourceName, __LINE__,
                                 [&](Archive& ar) { m_familyMembers.Read(ar); });
         }
         familiesRead = true;
     }
     repaired |= RepairFamilyLinks(familiesRead);
-}
+    DiscardAllSubjectLookups();
+    DiscardFamilyLookups();
 
-// Families without a set are held linked to the empty id.
-void CTheDocumentZQB::LinkFamiliesWithoutSet()
-{
-    for (const ObjectID& family : m_families.GetIds())
+    bool matchRead = false;
+    if (SubStorageExists(details.Get(), kMatch))
     {
-        if (!m_familySetLinks.IsLinked(family))
-            m_familySetLinks.Link(family, ObjectID());
+        ComPtr<IStorage> match = OpenSubStorage(details.Get(), kMatch, false);
+        ReadVersionedStream(match.Get(), kTable, kDetailsSourceName, __LINE__,
+                            [&](Archive& ar)
+                            {
+                                m_matchTable.Read(ar);
+                                matchRead = true;
+                            });
     }
+    if (!matchRead)
+        repaired |= RebuildMatchTableOnLoad();
+    m_repairedOnLoad = repaired;
 }
 
 // Builds the match table afresh from the individual images; a table with rows is a repair to

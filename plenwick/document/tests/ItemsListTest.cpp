@@ -3,7 +3,6 @@
 
 #include "TestArchiveHelpers.h"
 #include "TestErrors.h"
-#include "platform/com/SafeArray.h"
 #include "plenwick/document/CaseInsensitiveLess.h"
 #include "shared/foundation/MyException.h"
 
@@ -318,123 +317,6 @@ TEST(ItemsListRecord, BadAndShortInputThrowsAndKeepsWhatWasRead)
     hugeCount[5] = char(0x7F);
     EXPECT_THROW(ReadBytes(hugeCount, [&](Archive& ar) { back.Read(ar); }), Archive::EndOfFile);
     EXPECT_EQ(back.GetCount(), 0);
-}
-
-// The skim steps over exactly the bytes ReadItem reads, for every version and every form of
-// text and value it can measure; it declines the rest, and never steps past a short record or
-// over a schema ReadItem refuses.
-TEST(ItemsListRecord, SkimEndsWhereTheReaderEnds)
-{
-    const auto with =
-        [](const char* what, SubjectRecord record, const std::function<void(SubjectRecord&)>& change)
-    {
-        change(record);
-        return std::make_pair(what, record);
-    };
-    const auto value = [](const char* key, const VARIANT& v) {
-        return [key, held = Variant(v)](SubjectRecord& r)
-        { r.details.SetValue(QString::fromUtf8(key), held); };
-    };
-    CY cy{};
-    cy.int64 = 123456;
-    Variant empty;
-    Variant null;
-    null.vt = VT_NULL;
-    Variant error(LONG(7), VT_ERROR);
-    Variant array;
-    array.vt = VT_ARRAY | VT_I4;
-    array.parray = SafeArrayCreateVector(VT_I4, 0, 3);
-    const std::vector<std::pair<const char*, SubjectRecord>> measured = {
-        with("version 1", Subject("s1"), [](SubjectRecord&) {}),
-        with("version 2, marked", Subject("s1", "K7", "Ann", true), [](SubjectRecord& r) { r.flag = 1; }),
-        with("UTF-16 label", Subject("s1"),
-             [](SubjectRecord& r) { r.label = QStringLiteral("Zo\u00eb \u4e2d"); }),
-        with("3-byte length", Subject("s1"), [](SubjectRecord& r) { r.label = QString(300, u'a'); }),
-        with("7-byte length", Subject("s1"), [](SubjectRecord& r) { r.key = QString(70000, u'k'); }),
-        with("long UTF-16 id", Subject("s1"),
-             [](SubjectRecord& r) { r.id = ObjectID(QString(400, u'\u00e9')); }),
-        with("text value", Subject("s1"), value("f", Variant(u"blue"))),
-        with("empty text value", Subject("s1"), value("f", Variant(u""))),
-        with("I4", Subject("s1"), value("f", Variant(LONG(-5)))),
-        with("R8", Subject("s1"), value("f", Variant(2.5))),
-        with("DATE", Subject("s1"), value("f", Variant::FromDate(45000.5))),
-        with("BOOL", Subject("s1"), value("f", Variant(true))),
-        with("UI1", Subject("s1"), value("f", Variant(BYTE(9)))),
-        with("I2", Subject("s1"), value("f", Variant(SHORT(-3)))),
-        with("R4", Subject("s1"), value("f", Variant(1.5f))),
-        with("CY", Subject("s1"), value("f", Variant(cy))),
-        with("ERROR", Subject("s1"), value("f", error)),
-        with("NULL", Subject("s1"), value("f", null)),
-        with("several values", Subject("s1", "K"),
-             [](SubjectRecord& r)
-             {
-                 r.details.SetValue("a", Variant(u"x"));
-                 r.details.SetValue("b", Variant(LONG(1)));
-                 r.details.SetValue("c", Variant(u"y"));
-             }),
-        with("extra values", Subject("s1"),
-             [](SubjectRecord& r) { r.extraDetails.values.SetValue("x", Variant(u"z")); }),
-    };
-    for (const auto& [what, record] : measured)
-    {
-        SCOPED_TRACE(what);
-        QByteArray bytes = WrittenItem(record);
-        if (std::string(what) == "version 2, marked")
-        {
-            bytes[1] = 3; // version 3 and its trailing text
-            bytes.append(Bytes().str("dropped").data);
-        }
-        int readEnd = -1;
-        ReadBytes(bytes + WrittenItem(Subject("next")),
-                  [&](Archive& ar)
-                  {
-                      SubjectRecord back;
-                      ItemsList::ReadItem(ar, back);
-                      readEnd = static_cast<ArchiveMemory&>(ar).Position();
-                  });
-        ASSERT_EQ(readEnd, bytes.size());
-        const QByteArray two = bytes + WrittenItem(Subject("next"));
-        const auto* data = reinterpret_cast<const uint8_t*>(two.constData());
-        size_t at = 0;
-        ASSERT_TRUE(ItemsList::SkimItem(data, static_cast<size_t>(two.size()), at));
-        EXPECT_EQ(at, static_cast<size_t>(bytes.size()));
-        ASSERT_TRUE(ItemsList::SkimItem(data, static_cast<size_t>(two.size()), at));
-        EXPECT_EQ(at, static_cast<size_t>(two.size()));
-        if (bytes.size() > 1000)
-            continue;
-        for (int cut = 0; cut < bytes.size(); ++cut)
-        {
-            size_t from = 0;
-            EXPECT_FALSE(ItemsList::SkimItem(data, static_cast<size_t>(cut), from)) << cut;
-            EXPECT_EQ(from, 0u);
-        }
-    }
-
-    DetailsField field;
-    field.name = QStringLiteral("Extra");
-    const std::vector<std::pair<const char*, SubjectRecord>> declined = {
-        with("array", Subject("s1"), value("f", array)),
-        with("extra fields", Subject("s1"), [&](SubjectRecord& r) { r.extraDetails.fields.Add(field); }),
-    };
-    for (const auto& [what, record] : declined)
-    {
-        SCOPED_TRACE(what);
-        const QByteArray bytes = WrittenItem(record);
-        size_t at = 0;
-        EXPECT_FALSE(ItemsList::SkimItem(reinterpret_cast<const uint8_t*>(bytes.constData()),
-                                         static_cast<size_t>(bytes.size()), at));
-        EXPECT_EQ(at, 0u);
-    }
-    for (const uint16_t schema : {0x0000, 0x0400, 0xFF01})
-    {
-        QByteArray bytes = WrittenItem(Subject("s"));
-        bytes[0] = char(schema & 0xFF);
-        bytes[1] = char(schema >> 8);
-        size_t at = 0;
-        EXPECT_FALSE(ItemsList::SkimItem(reinterpret_cast<const uint8_t*>(bytes.constData()),
-                                         static_cast<size_t>(bytes.size()), at))
-            << schema;
-    }
 }
 
 // The key and label indexes order texts as QString does ignoring case, for plain ASCII texts

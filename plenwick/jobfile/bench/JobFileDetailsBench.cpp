@@ -1,9 +1,8 @@
 // Benchmarks of the details of a job file on a generated job of 5,000 subjects in 200 folders
-// and 500 families: opening the job, with worker threads and without, against a plain read of
-// the file, saving it after one change against one write and fsync of the bytes the save wrote,
-// and the file's size after 100 such saves against its compacted size.
+// and 500 families: opening the job against a plain read of the file, saving it after one
+// change against one write and fsync of the bytes the save wrote, and the file's size after 100
+// such saves against its compacted size.
 #include "plenwick/jobfile/DocumentZQB.h"
-#include "plenwick/jobfile/JobFileDecodeThreads.h"
 #include "plenwick/jobfile/bench/PlainIo.h"
 
 #include <QFile>
@@ -108,7 +107,7 @@ Fixture& GetFixture()
     return *fixture;
 }
 
-void OpenJobs(benchmark::State& state)
+void BM_OpenJob(benchmark::State& state)
 {
     Fixture& f = GetFixture();
     double seconds = 0;
@@ -124,23 +123,7 @@ void OpenJobs(benchmark::State& state)
     }
     state.counters["x_plain"] = seconds / static_cast<double>(state.iterations()) / f.plainRead;
 }
-
-// With the workers the processors allowed to the process give.
-void BM_OpenJob(benchmark::State& state)
-{
-    OpenJobs(state);
-}
 BENCHMARK(BM_OpenJob)->Unit(benchmark::kMillisecond);
-
-// With the details decoded on the opening thread alone.
-void BM_OpenJobOnOneThread(benchmark::State& state)
-{
-    const jobfile_threads::DecodeSettings settings = jobfile_threads::GetDecodeSettings();
-    jobfile_threads::SetDecodeSettings({0, settings.minSubjects});
-    OpenJobs(state);
-    jobfile_threads::SetDecodeSettings(settings);
-}
-BENCHMARK(BM_OpenJobOnOneThread)->Unit(benchmark::kMillisecond);
 
 void BM_SaveAfterOneChange(benchmark::State& state)
 {
