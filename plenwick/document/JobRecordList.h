@@ -88,18 +88,28 @@ public:
         bool Contains(const ObjectID& id)
         {
             const ObjectIDLess less;
-            if (m_before != m_index->end() && !less(m_before->first, id))
-                Seek(id); // not after the id asked before
-            for (int steps = 0; m_at != m_index->end() && less(m_at->first, id); ++steps)
+            const auto end = m_index->end();
+            if (m_at == end || !less(m_at->first, id))
             {
-                if (steps == 8)
-                {
+                // Not after the id ahead: its place unless the id is not after the one before.
+                if (m_before != end && !less(m_before->first, id))
                     Seek(id);
-                    break;
-                }
-                m_before = m_at++;
             }
-            return m_at != m_index->end() && !less(id, m_at->first);
+            else
+            {
+                for (int steps = 0;; ++steps)
+                {
+                    if (steps == 8)
+                    {
+                        Seek(id);
+                        break;
+                    }
+                    m_before = m_at++;
+                    if (m_at == end || !less(m_at->first, id))
+                        break;
+                }
+            }
+            return m_at != end && !less(id, m_at->first);
         }
 
     private:

@@ -302,21 +302,7 @@ template <class Map> auto FindExact(Map& map, const ObjectID& key)
 ObjectIDList DistinctKeys(const ObjectLinkEntries& entries)
 {
     ObjectIDList result;
-    ObjectIDLess less;
-    const ObjectID* last = nullptr; // the key appended last
-    qsizetype rangeStart = 0;       // first entry of the run of keys equivalent in the order
-    entries.ForEach(
-        [&](const Entry& entry)
-        {
-            if (last && SameId(*last, entry.key))
-                return;
-            if (!last || less(*last, entry.key))
-                rangeStart = result.size();
-            else if (result.indexOf(entry.key, rangeStart) >= 0)
-                return; // equivalent ids of other text may interleave
-            result.append(entry.key);
-            last = &entry.key;
-        });
+    entries.ForEachKey([&](const ObjectID& key) { result.append(key); });
     return result;
 }
 

@@ -3,6 +3,7 @@
 
 #include "plenwick/document/ObjectID.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <vector>
@@ -64,6 +65,31 @@ public:
             for (const Entry& entry : block)
                 visit(entry);
     }
+    /// Calls `visit(key)` once for every distinct key text, in ObjectID order (equivalent keys
+    /// of other text in the order they first come).
+    template <class Visit> void ForEachKey(Visit&& visit) const
+    {
+        const ObjectIDLess less;
+        std::vector<const ObjectID*> run; // the keys visited of the run of equivalent keys
+        ForEach(
+            [&](const Entry& entry)
+            {
+                if (!run.empty())
+                {
+                    const QString& last = run.back()->Text();
+                    const QString& text = entry.key.Text();
+                    if (last.constData() == text.constData() && last.size() == text.size())
+                        return;
+                    if (less(*run.back(), entry.key))
+                        run.clear();
+                    else if (std::any_of(run.begin(), run.end(),
+                                         [&](const ObjectID* key) { return *key == entry.key; }))
+                        return; // equivalent ids of other text may interleave
+                }
+                run.push_back(&entry.key);
+                visit(entry.key);
+            });
+    }
 
 private:
     std::vector<std::vector<Entry>> m_blocks; // none empty
@@ -84,6 +110,8 @@ public:
     ObjectIDList GetSources(const ObjectID& target) const;
     /// Every distinct target with at least one source, in ObjectID order.
     ObjectIDList GetTargets() const;
+    /// Calls `visit(target)` for each of GetTargets; the links must not change meanwhile.
+    template <class Visit> void ForEachTarget(Visit&& visit) const { m_reverse.ForEachKey(visit); }
     /// The source of every link in ObjectID order, once per link.
     ObjectIDList GetAllSources() const;
     /// Calls `visit(source, target)` for every link in ObjectID order of the sources; the
@@ -131,6 +159,8 @@ public:
     ObjectIDList GetLinkedObjects(const ObjectID& one) const;
     /// Every distinct owner with at least one member, in ObjectID order.
     ObjectIDList GetOnes() const;
+    /// Calls `visit(one)` for each of GetOnes; the links must not change meanwhile.
+    template <class Visit> void ForEachOne(Visit&& visit) const { m_members.ForEachKey(visit); }
     /// Calls `visit(many, one)` for every linked object in ObjectID order; the links must not
     /// change meanwhile.
     template <class Visit> void ForEachLink(Visit&& visit) const

@@ -301,24 +301,29 @@ bool CTheDocumentZQB::RepairFolderLinks()
     }
     for (ObjectLinksOneMany* homes : {&m_subjectHomeLinks, &m_familyHomeLinks})
     {
-        for (const ObjectID& folder : homes->GetOnes())
-        {
-            if (!exists(folder))
+        std::vector<ObjectID> missing;
+        homes->ForEachOne(
+            [&](const ObjectID& folder)
             {
-                homes->UnlinkOne(folder);
-                repaired |= !folder.IsEmpty();
-            }
+                if (!exists(folder))
+                    missing.push_back(folder);
+            });
+        for (const ObjectID& folder : missing)
+        {
+            homes->UnlinkOne(folder);
+            repaired |= !folder.IsEmpty();
         }
     }
     // Further folders and relationships: the folder is the target.
     for (ObjectLinksManyMany* further : {&m_subjectFolderLinks, &m_familyFolderLinks})
     {
         std::vector<ObjectID> missing;
-        for (const ObjectID& folder : further->GetTargets())
-        {
-            if (!exists(folder))
-                missing.push_back(folder);
-        }
+        further->ForEachTarget(
+            [&](const ObjectID& folder)
+            {
+                if (!exists(folder))
+                    missing.push_back(folder);
+            });
         for (const ObjectID& folder : missing)
             further->UnlinkTarget(folder);
         repaired |= !missing.empty();
