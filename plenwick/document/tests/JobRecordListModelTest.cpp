@@ -248,7 +248,7 @@ public:
     using Traits = ListTraits<List>;
     using Record = typename Traits::Record;
 
-    explicit Driver(unsigned seed) : m_random(seed), m_gids(GivenGids()) {}
+    explicit Driver(unsigned run) : m_random(run), m_gids(GivenGids()) {}
 
     void Step()
     {
@@ -484,10 +484,10 @@ TYPED_TEST_SUITE(JobRecordListModelTest, RecordLists);
 
 TYPED_TEST(JobRecordListModelTest, RandomChangesAnswerAsTheModel)
 {
-    for (unsigned seed = 1; seed <= 300; ++seed)
+    for (unsigned run = 1; run <= 300; ++run)
     {
-        SCOPED_TRACE(seed);
-        Driver<TypeParam> driver(seed);
+        SCOPED_TRACE(run);
+        Driver<TypeParam> driver(run);
         for (int step = 0; step < 60; ++step)
         {
             driver.Step();
