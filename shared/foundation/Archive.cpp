@@ -122,12 +122,13 @@ inline void DecodeNarrow(const BYTE* bytes, int count, QString& text)
 }
 } // namespace
 
-// Runs of more than 16 go in vectors of 16, the last one overlapping the one before it.
+// Runs of more than 16 go in vectors of 16, the last one overlapping the one before it. Without
+// vectors every run goes one byte at a time here, short ones included.
 bool archive_detail::WidenBytes(const uint8_t* bytes, int count, char16_t* out)
 {
+#if defined(__SSE2__)
     if (count <= 16)
         return count <= 0 || WidenShortText(bytes, static_cast<unsigned>(count), out);
-#if defined(__SSE2__)
     const __m128i zero = _mm_setzero_si128();
     __m128i any = zero;
     for (int at = 0;;)

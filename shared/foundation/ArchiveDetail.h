@@ -82,6 +82,10 @@ constexpr int FixedSize(VARTYPE vt)
 /// Texts of at most this many bytes that a read overwrote are kept for the next text read.
 constexpr UINT kMaxKeptTextBytes = 1024;
 
+/// The code units of the `count` bytes at `bytes`, one for one, at `out`; whether all of them
+/// were seven-bit (only then are the units the text, in every code page).
+bool WidenBytes(const uint8_t* bytes, int count, char16_t* out);
+
 /// The `count` (1 to 16) bytes at `bytes` as code units, one for one, at `out`; whether all of
 /// them were seven-bit.
 PW_ARCHIVE_INLINE bool WidenShortText(const uint8_t* bytes, unsigned count, char16_t* out)
@@ -114,19 +118,9 @@ PW_ARCHIVE_INLINE bool WidenShortText(const uint8_t* bytes, unsigned count, char
     out[count - 1] = last;
     return (first | middle | last) < 0x80;
 #else
-    uint8_t any = 0;
-    for (unsigned i = 0; i < count; ++i)
-    {
-        any |= bytes[i];
-        out[i] = bytes[i];
-    }
-    return any < 0x80;
+    return WidenBytes(bytes, static_cast<int>(count), out);
 #endif
 }
-
-/// The code units of the `count` bytes at `bytes`, one for one, at `out`; whether all of them
-/// were seven-bit (only then are the units the text, in every code page).
-bool WidenBytes(const uint8_t* bytes, int count, char16_t* out);
 
 /// The low bytes of the `count` (1 to 16) code units at `units`, at `out`; whether all of the
 /// units were seven-bit (only then are the bytes the text).
