@@ -226,6 +226,16 @@ TEST(ObjectLinksRecords, PairsOutOfOrderOrRepeatedReadAsLinkingOneByOne)
 
 using Pairs = std::vector<std::pair<ObjectID, ObjectID>>;
 
+// The record of a table of `pairs` in this order: the schema, the count, then each pair's ids.
+QByteArray LinkRecord(const Pairs& pairs)
+{
+    Bytes bytes;
+    bytes.u16(0x0100).u32(static_cast<uint32_t>(pairs.size()));
+    for (const auto& [first, second] : pairs)
+        bytes.id(first.Text().toLatin1().constData()).id(second.Text().toLatin1().constData());
+    return bytes.data;
+}
+
 bool EquivalentIds(const ObjectID& a, const ObjectID& b)
 {
     return !ObjectIDLess()(a, b) && !ObjectIDLess()(b, a);
@@ -426,15 +436,12 @@ TEST(ObjectLinksRecords, LongRunsOutOfOrderOrRepeatedReadAsLinkingOneByOne)
     std::shuffle(pairs.begin(), pairs.end(), random);
     // A member named again with the same owner keeps its place among the owner's members.
     pairs.insert(pairs.end(), {{"r1", "hub"}, {"r2", "hub"}, {"r1", "hub"}});
-    Bytes bytes;
-    bytes.u16(0x0100).u32(static_cast<uint32_t>(pairs.size()));
-    for (const auto& [first, second] : pairs)
-        bytes.id(first.Text().toLatin1().constData()).id(second.Text().toLatin1().constData());
+    const QByteArray bytes = LinkRecord(pairs);
 
     ObjectLinksManyMany manyRead, manyLinked;
     ObjectLinksOneMany ownersRead, ownersLinked;
-    ReadBytes(bytes.data, [&](Archive& ar) { manyRead.Read(ar); });
-    ReadBytes(bytes.data, [&](Archive& ar) { ownersRead.Read(ar); });
+    ReadBytes(bytes, [&](Archive& ar) { manyRead.Read(ar); });
+    ReadBytes(bytes, [&](Archive& ar) { ownersRead.Read(ar); });
     for (const auto& [first, second] : pairs)
     {
         manyLinked.Link(first, second);
@@ -530,11 +537,7 @@ TEST(ObjectLinksRecords, WritingWhatWasReadGivesTheSameBytes)
         const QByteArray bytes = WriteBytes([&](Archive& ar) { links.Write(ar); });
         if (!c.written.empty())
         {
-            Bytes expected;
-            expected.u16(0x0100).u32(static_cast<uint32_t>(c.written.size()));
-            for (const auto& [first, second] : c.written)
-                expected.id(first.Text().toLatin1().constData()).id(second.Text().toLatin1().constData());
-            EXPECT_EQ(bytes, expected.data) << c.name;
+            EXPECT_EQ(bytes, LinkRecord(c.written)) << c.name;
         }
         ObjectLinksManyMany back;
         ReadBytes(bytes, [&](Archive& ar) { back.Read(ar); });
@@ -585,10 +588,7 @@ TEST(ObjectLinksRecords, RecordsInOrderBuildTheReverseSideAsLinkingOneByOne)
             if (i % 3 == 0)
                 pairs.emplace_back(first, ObjectID(c.second(2 * i + 1)));
         }
-        Bytes bytes;
-        bytes.u16(0x0100).u32(static_cast<uint32_t>(pairs.size()));
-        for (const auto& [first, second] : pairs)
-            bytes.id(first.Text().toLatin1().constData()).id(second.Text().toLatin1().constData());
+        const QByteArray bytes = LinkRecord(pairs);
 
         ObjectLinksManyMany manyRead, manyLinked;
         ObjectLinksOneMany ownersRead, ownersLinked;
@@ -596,8 +596,8 @@ TEST(ObjectLinksRecords, RecordsInOrderBuildTheReverseSideAsLinkingOneByOne)
             std::optional<ObjectIDPool> pool;
             if (c.pool)
                 pool.emplace();
-            ReadBytes(bytes.data, [&](Archive& ar) { manyRead.Read(ar); });
-            ReadBytes(bytes.data, [&](Archive& ar) { ownersRead.Read(ar); });
+            ReadBytes(bytes, [&](Archive& ar) { manyRead.Read(ar); });
+            ReadBytes(bytes, [&](Archive& ar) { ownersRead.Read(ar); });
         }
         for (const auto& [first, second] : pairs)
         {
