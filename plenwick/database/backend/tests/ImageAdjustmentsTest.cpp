@@ -113,8 +113,9 @@ TEST_F(ImageAdjustmentsTest, RotationStaysBelowNinetyDegrees)
         EXPECT_EQ(TakeEvents().size(), c.events);
         document->FlushDeferredWrites();
         EXPECT_EQ(document->GetImageRotation(id), c.stored);
-        EXPECT_EQ(Scalar("SELECT Rotate FROM Images WHERE ImageID=" + id.Text().toLatin1()).toInt(),
-                  c.stored);
+        // As text: an image without a row reads as empty, not as a rotation of 0.
+        EXPECT_EQ(Scalar("SELECT Rotate FROM Images WHERE ImageID=" + id.Text().toLatin1()),
+                  QString::number(c.stored));
     }
     // The list form applies the limit image by image.
     const ObjectID low = NewImage(IndividualImageType, number++, "Rotate", "100");
