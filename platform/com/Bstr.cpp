@@ -1,5 +1,7 @@
-// The Sys* string functions over one heap block per BSTR: [byte length][text][NUL].
+// The Sys* string functions over one heap block per BSTR: [byte length][text][NUL], and the
+// same layout placed in memory of the caller's.
 #include "platform/com/Bstr.h"
+#include "platform/com/BstrInPlace.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -124,6 +126,13 @@ INT SysReAllocStringLen(BSTR* target, const OLECHAR* text, UINT length)
     SysFreeString(*target);
     *target = fresh;
     return TRUE;
+}
+
+BSTR PlaceBstr(void* room, const void* data, UINT bytes)
+{
+    // The room holds the block of an allocated text.
+    static_assert(sizeof(uint32_t) == kPrefix);
+    return FillBlock(static_cast<char*>(room), data, bytes);
 }
 
 BStr::BStr(std::u16string_view text)

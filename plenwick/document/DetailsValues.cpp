@@ -1,12 +1,16 @@
 // Detail values: copy-on-write map, its archive record and the consistency check on write.
 #include "plenwick/document/DetailsValues.h"
 
+#include "platform/com/BstrInPlace.h"
 #include "plenwick/document/DetailsValuesInternal.h"
 #include "plenwick/document/DocumentArchive.h"
 #include "plenwick/document/DocumentErrorsInternal.h"
 #include "plenwick/document/InternalError.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <functional>
+#include <new>
 #include <utility>
 
 namespace
@@ -38,7 +42,82 @@ bool HoldsKey(const Map& map, Map::const_iterator it, const ObjectID& key)
 {
     return it != map.end() && !ObjectIDLess()(key, it->first);
 }
+
+// Hands out one allocation for a shared block and its room: that of the shared_ptr's control
+// block with the Block in it, then `room->bytes` more, whose start it notes in `room->at`, so
+// that the Block, made in the allocation after it was made, finds its room there. The
+// allocation is freed whole.
+template <class T> struct BlockRoomAllocator
+{
+    using value_type = T;
+
+    explicit BlockRoomAllocator(DetailsValues::Block::Room* room) noexcept : room(room) {}
+    template <class U> BlockRoomAllocator(const BlockRoomAllocator<U>& other) noexcept : room(other.room) {}
+
+    T* allocate(size_t count)
+    {
+        constexpr size_t align = alignof(std::max_align_t);
+        static_assert(alignof(T) <= align);
+        const size_t head = (count * sizeof(T) + align - 1) / align * align;
+        auto* memory = static_cast<std::byte*>(::operator new(head + room->bytes));
+        room->at = memory + head;
+        return reinterpret_cast<T*>(memory);
+    }
+    void deallocate(T* memory, size_t) noexcept { ::operator delete(memory); }
+
+    friend bool operator==(const BlockRoomAllocator&, const BlockRoomAllocator&) noexcept { return true; }
+    friend bool operator!=(const BlockRoomAllocator&, const BlockRoomAllocator&) noexcept { return false; }
+
+    // Used by allocate alone, while the block is made.
+    DetailsValues::Block::Room* room;
+};
+
+// A block with room for `entries` entries and `textRoom` bytes of texts, in one allocation.
+std::shared_ptr<DetailsValues::Block> MakeBlock(size_t entries, size_t textRoom)
+{
+    DetailsValues::Block::Room room;
+    room.bytes = entries * sizeof(details_values_internal::Entry) + textRoom;
+    return std::allocate_shared<DetailsValues::Block>(BlockRoomAllocator<DetailsValues::Block>(&room),
+                                                      std::as_const(room), entries);
+}
 } // namespace
+
+DetailsValues::Block::Block(const Room& room, size_t entries)
+    : values(details_values_internal::EntryAllocator<details_values_internal::Entry>(
+          room.at, entries * sizeof(details_values_internal::Entry))),
+      m_textBegin(room.at + entries * sizeof(details_values_internal::Entry)), m_textNext(m_textBegin),
+      m_textEnd(room.at + room.bytes)
+{
+    values.reserve(entries);
+}
+
+BSTR DetailsValues::Block::PlaceText(const BYTE* bytes, UINT count)
+{
+    const size_t room = PlacedBstrRoom(count);
+    if (room <= static_cast<size_t>(m_textEnd - m_textNext))
+    {
+        BSTR text = PlaceBstr(m_textNext, bytes, count);
+        m_textNext += room;
+        return text;
+    }
+    BSTR text = SysAllocStringByteLen(reinterpret_cast<const char*>(bytes), count);
+    if (!text)
+        throw std::bad_alloc();
+    return text;
+}
+
+DetailsValues::Block::~Block()
+{
+    for (auto& entry : values)
+        Forget(entry.second);
+}
+
+void DetailsValues::Block::Forget(VARIANT& value) const
+{
+    const std::less<const void*> before;
+    if (value.vt == VT_BSTR && !before(value.bstrVal, m_textBegin) && before(value.bstrVal, m_textEnd))
+        VariantInit(&value);
+}
 
 Map::const_iterator details_values_internal::Find(const Map& map, const ObjectID& key)
 {
@@ -84,9 +163,16 @@ void DetailsValues::SetValue(const QString& key, const VARIANT& value)
     if (!HoldsKey(values, it, id))
         values.emplace(it, id, Variant(value));
     else if (value.vt != VT_EMPTY)
-        it->second = value;
+    {
+        Variant copy(value); // `value` may be this entry's
+        m_block->Forget(it->second);
+        it->second = std::move(copy);
+    }
     else
+    {
+        m_block->Forget(it->second);
         values.erase(it);
+    }
 }
 
 void DetailsValues::RemoveValue(const QString& key)
@@ -96,7 +182,9 @@ void DetailsValues::RemoveValue(const QString& key)
     const ObjectID id(key);
     Detach();
     Map& values = m_block->values;
-    values.erase(LowerBound(values, id));
+    const auto it = LowerBound(values, id);
+    m_block->Forget(it->second);
+    values.erase(it);
 }
 
 void DetailsValues::RemoveAll()
@@ -128,10 +216,23 @@ void DetailsValues::Read(Archive& ar)
     const int32_t count = doc_archive::ReadInt32(ar);
     if (count <= 0)
         return;
-    m_block = std::make_shared<Block>();
-    Map& values = m_block->values;
-    // A short record ends the loop long before a huge count fills the reservation.
-    values.reserve(static_cast<size_t>(std::min<int32_t>(count, 64)));
+    // A record that the archive's window holds whole is sized first, so that its block is made
+    // once with room for its entries and its texts. Any other grows as it is read, its texts
+    // each on the heap; a short record ends the loop long before a huge count fills the
+    // reservation.
+    size_t texts = 0, textBytes = 0;
+    const bool sized = doc_archive::PeekKeyedValues(ar, count, texts, textBytes);
+    if (sized)
+    {
+        m_block = MakeBlock(static_cast<size_t>(count), PlacedBstrsRoom(texts, textBytes));
+    }
+    else
+    {
+        m_block = std::make_shared<Block>();
+        m_block->values.reserve(static_cast<size_t>(std::min<int32_t>(count, 64)));
+    }
+    Block& block = *m_block;
+    Map& values = block.values;
     for (int32_t i = 0; i < count; ++i)
     {
         // Read in place at the end: a stored record holds its keys in map order, so each entry
@@ -140,26 +241,47 @@ void DetailsValues::Read(Archive& ar)
         try
         {
             ObjectID::Read(ar, entry.first);
-            doc_archive::ReadVariant(ar, entry.second);
+            UINT bytes = 0;
+            const BYTE* text = sized ? doc_archive::TakeWindowText(ar, bytes) : nullptr;
+            if (text)
+            {
+                entry.second.bstrVal = block.PlaceText(text, bytes);
+                entry.second.vt = VT_BSTR;
+            }
+            else
+            {
+                doc_archive::ReadVariant(ar, entry.second);
+            }
         }
         catch (...)
         {
+            block.Forget(entry.second);
             values.pop_back();
             throw;
         }
         if (values.size() == 1 || ObjectIDLess()(values[values.size() - 2].first, entry.first))
             continue;
-        // A record out of order (or naming a key twice) is taken as SetValue takes it.
+        // A record out of order (or naming a key twice) is taken as SetValue takes it. The
+        // moves stay within the reservation and throw nothing, so a text of the block is
+        // never in `value` when it goes.
         ObjectID key = std::move(entry.first);
         Variant value = std::move(entry.second);
         values.pop_back();
         const auto it = LowerBound(values, key);
         if (!HoldsKey(values, it, key))
+        {
             values.emplace(it, std::move(key), std::move(value));
+        }
         else if (value.vt != VT_EMPTY)
+        {
+            block.Forget(it->second);
             it->second = std::move(value);
+        }
         else
+        {
+            block.Forget(it->second);
             values.erase(it);
+        }
     }
     if (values.empty())
         RemoveAll();

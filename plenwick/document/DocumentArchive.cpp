@@ -5,6 +5,15 @@
 #include "shared/foundation/ArchiveSchema.h"
 #include "shared/foundation/TextFunctions.h"
 
+#include <cstdint>
+#include <cstring>
+
+namespace
+{
+// A VARIANT text: the type word, the 4-byte byte length, then the bytes.
+constexpr int kTextHead = 6;
+} // namespace
+
 uint16_t doc_archive::ReadSchema(Archive& ar)
 {
     return ar.ReadSchema();
@@ -121,6 +130,68 @@ void doc_archive::ReadVariant(Archive& ar, VARIANT& value)
 {
     ar.ReadVariant(value);
 }
+
+bool doc_archive::PeekKeyedValues(Archive& ar, int32_t count, size_t& texts, size_t& textBytes)
+{
+    texts = textBytes = 0;
+    const BYTE* const start = ar.PeekBytes(0);
+    // Whether the window holds `more` bytes after the first `at`.
+    const auto holds = [&ar](int64_t at, int64_t more)
+    { return at + more <= INT32_MAX && ar.PeekBytes(int(at + more)); };
+    int64_t at = 0;
+    for (int32_t i = 0; i < count; ++i)
+    {
+        // The id's schema word, then its text's length byte (0xFF starts the longer forms) and
+        // its bytes; then the value's type word.
+        if (!holds(at, 3) || start[at + 2] == 0xFF)
+            return false;
+        at += 3 + start[at + 2];
+        if (!holds(at, 2))
+            return false;
+        VARTYPE vt = VT_EMPTY;
+        std::memcpy(&vt, start + at, sizeof(vt));
+        if (vt == VT_BSTR)
+        {
+            if (!holds(at, kTextHead))
+                return false;
+            DWORD length = 0;
+            std::memcpy(&length, start + at + sizeof(vt), sizeof(length));
+            if (length > kMaxBstrByteLength)
+                return false;
+            at += kTextHead + int64_t(length);
+            if (length > 0)
+            {
+                ++texts;
+                textBytes += length;
+            }
+        }
+        else
+        {
+            const int size = archive_detail::FixedSize(vt);
+            if (size < 0)
+                return false;
+            at += 2 + size;
+        }
+    }
+    return holds(at, 0);
+}
+
+const BYTE* doc_archive::TakeWindowText(Archive& ar, UINT& bytes)
+{
+    const BYTE* head = ar.PeekBytes(kTextHead);
+    if (!head)
+        return nullptr;
+    VARTYPE vt = VT_EMPTY;
+    std::memcpy(&vt, head, sizeof(vt));
+    DWORD length = 0;
+    std::memcpy(&length, head + sizeof(vt), sizeof(length));
+    if (vt != VT_BSTR || length == 0 || length > kMaxBstrByteLength || !ar.PeekBytes(kTextHead + int(length)))
+        return nullptr;
+    ar.SkipPeeked(kTextHead + int(length));
+    bytes = length;
+    return head + kTextHead;
+}
+
 void doc_archive::WriteVariant(Archive& ar, const VARIANT& value)
 {
     ar.WriteVariant(value);

@@ -39,6 +39,16 @@ void ReadString(Archive& ar, QString& text);
 void WriteString(Archive& ar, const QString& text);
 /// `value` must be empty or owned; it receives the value read.
 void ReadVariant(Archive& ar, VARIANT& value);
+/// Looks ahead over the `count` entries that follow, each an id record and a VARIANT, taking
+/// nothing: true when the archive's read window holds them all, each id's text in the short
+/// 8-bit form (a 1-byte length) and each value of a fixed-size type or a text; `texts` and
+/// `textBytes` then count their texts of at least one byte and the bytes of those.
+bool PeekKeyedValues(Archive& ar, int32_t count, size_t& texts, size_t& textBytes);
+/// When the next VARIANT is a text of at least one byte (and at most kMaxBstrByteLength) that
+/// the archive's read window holds whole: moves past it and returns its bytes, `bytes` of them,
+/// which stay valid until the archive is read again. Null otherwise, with nothing taken, for
+/// ReadVariant to read the value.
+const BYTE* TakeWindowText(Archive& ar, UINT& bytes);
 void WriteVariant(Archive& ar, const VARIANT& value);
 
 /// The program's 8-bit text of a string (the Western Windows code page).

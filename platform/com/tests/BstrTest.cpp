@@ -1,6 +1,11 @@
 #include "platform/com/Bstr.h"
+#include "platform/com/BstrInPlace.h"
 
 #include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
 
 TEST(Bstr, LengthsAndPrefix)
 {
@@ -34,6 +39,42 @@ TEST(Bstr, LengthsAndPrefix)
         }
         SysFreeString(c.text);
     }
+}
+
+// Texts placed one after another in one buffer read as allocated texts do, each within its room.
+TEST(Bstr, PlacedTextsReadAsAllocatedOnesWithinTheirRoom)
+{
+    const std::string texts[] = {"a", "", "abc", "abcd", "abcde", std::string(65, 'x'), "z"};
+    size_t total = 0;
+    for (const std::string& text : texts)
+    {
+        const size_t room = PlacedBstrRoom(UINT(text.size()));
+        EXPECT_EQ(room % 4, 0u);
+        total += room;
+    }
+    constexpr size_t kGuard = 8;
+    std::vector<uint32_t> buffer((total + kGuard) / 4 + 1, 0x7F7F7F7Fu);
+    auto* next = reinterpret_cast<char*>(buffer.data());
+    std::vector<BSTR> placed;
+    for (const std::string& text : texts)
+    {
+        placed.push_back(PlaceBstr(next, text.data(), UINT(text.size())));
+        next += PlacedBstrRoom(UINT(text.size()));
+    }
+    for (size_t i = 0; i < placed.size(); ++i)
+    {
+        const std::string& text = texts[i];
+        SCOPED_TRACE(text);
+        ASSERT_EQ(SysStringByteLen(placed[i]), text.size());
+        EXPECT_EQ(std::memcmp(placed[i], text.data(), text.size()), 0);
+        EXPECT_EQ(reinterpret_cast<const char*>(placed[i])[text.size()], 0);
+        EXPECT_EQ(reinterpret_cast<const char*>(placed[i])[text.size() + 1], 0);
+        const BStr copy = BStr::Copy(placed[i]);
+        EXPECT_EQ(copy.ByteLength(), text.size());
+        EXPECT_EQ(std::memcmp(copy.Get(), text.data(), text.size()), 0);
+    }
+    for (size_t at = 0; at < kGuard; ++at)
+        EXPECT_EQ(next[at], 0x7F) << at;
 }
 
 TEST(Bstr, NullTextAndTooLongLengthsAreRefused)

@@ -16,6 +16,11 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <algorithm>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -136,6 +141,325 @@ TEST(DetailsValues, ARecordCutShortKeepsTheEntriesBeforeTheCut)
         ASSERT_EQ(read.GetKeys(), (std::vector<QString>{"1", "2"}));
         EXPECT_EQ(read.GetValue("2").lVal, 22);
     }
+}
+
+// A read-only medium over bytes that lends the encodings no window, as an unbuffered stream:
+// every value is read through Read.
+class WithoutWindow : public Archive
+{
+public:
+    explicit WithoutWindow(const QByteArray& bytes) : m_bytes(bytes) {}
+
+    int Read(void* buffer, int count) override
+    {
+        const int n = std::max(0, std::min(count, Size() - m_position));
+        std::memcpy(buffer, m_bytes.constData() + m_position, static_cast<size_t>(n));
+        m_position += n;
+        return n;
+    }
+    int Write(const void*, int) override { throw Archive::Exception(E_NOTIMPL, __FILE__, __LINE__); }
+    int Seek(int offset, int origin) override
+    {
+        m_position = (origin == 0 ? 0 : origin == 1 ? m_position : Size()) + offset;
+        return m_position;
+    }
+    int SetSize(int) override { throw Archive::Exception(E_NOTIMPL, __FILE__, __LINE__); }
+
+private:
+    int Size() const { return static_cast<int>(m_bytes.size()); }
+
+    QByteArray m_bytes;
+    int m_position = 0;
+};
+
+void ReadWithoutWindow(QByteArray bytes, const std::function<void(Archive&)>& read)
+{
+    WithoutWindow ar(bytes);
+    read(ar);
+}
+
+// The two ways a record's texts are read: from the window of a memory archive, or through a
+// medium without one.
+struct Reader
+{
+    const char* name;
+    void (*read)(QByteArray, const std::function<void(Archive&)>&);
+};
+const Reader kReaders[] = {{"Window", ReadBytes}, {"WithoutWindow", ReadWithoutWindow}};
+
+using Entries = std::vector<std::pair<const char*, Variant>>;
+
+// A values record of these entries in this order.
+QByteArray RecordOf(const Entries& entries)
+{
+    return WriteBytes(
+        [&](Archive& ar)
+        {
+            doc_archive::WriteSchema(ar, 0x0100);
+            doc_archive::WriteInt32(ar, static_cast<int32_t>(entries.size()));
+            for (const auto& [key, value] : entries)
+            {
+                ObjectID::Write(ar, ObjectID(key));
+                doc_archive::WriteVariant(ar, value);
+            }
+        });
+}
+
+DetailsValues SetInTurn(const Entries& entries)
+{
+    DetailsValues values;
+    for (const auto& [key, value] : entries)
+        values.SetValue(key, value);
+    return values;
+}
+
+// A text of `bytes` bytes, which may be an odd count.
+Variant ByteText(const char* bytes, UINT count)
+{
+    Variant value;
+    value.bstrVal = SysAllocStringByteLen(bytes, count);
+    value.vt = VT_BSTR;
+    return value;
+}
+
+// Each entry as "key=type:value", a text by its bytes in hex (a null text as an empty one).
+std::vector<std::string> Contents(const DetailsValues& values)
+{
+    std::vector<std::string> contents;
+    for (const QString& key : values.GetKeys())
+    {
+        const VARIANT& value = values.GetValue(key);
+        std::string shown = key.toStdString() + "=" + std::to_string(value.vt) + ":";
+        if (value.vt == VT_BSTR)
+        {
+            if (value.bstrVal)
+                shown += QByteArray(reinterpret_cast<const char*>(value.bstrVal),
+                                    int(SysStringByteLen(value.bstrVal)))
+                             .toHex()
+                             .toStdString();
+        }
+        else if (value.vt != VT_EMPTY)
+        {
+            shown += QString::fromStdU16String(Variant(value).ToText()).toStdString();
+        }
+        contents.push_back(shown);
+    }
+    return contents;
+}
+
+QByteArray RecordOf(const DetailsValues& values)
+{
+    return WriteBytes([&](Archive& ar) { values.Write(ar); });
+}
+
+// Texts of every kind of length, among other values.
+const Entries& MixedEntries()
+{
+    static const Entries entries = {
+        {"1", Text(u"first")},
+        {"2", ByteText("abc", 3)},
+        {"3", Variant(LONG(3))},
+        {"4", Text(u"")},
+        {"5", Variant(std::u16string(70, u'x'))},
+        {"6", Text(u"sixth")},
+        {"7", Variant(2.5)},
+    };
+    return entries;
+}
+
+// Texts read from a record are those written, byte for byte, and write the same record again.
+TEST(DetailsValues, TextsReadFromARecordAreThoseWritten)
+{
+    const DetailsValues set = SetInTurn(MixedEntries());
+    const QByteArray record = RecordOf(set);
+    for (const Reader& reader : kReaders)
+    {
+        SCOPED_TRACE(reader.name);
+        DetailsValues read;
+        reader.read(record, [&](Archive& ar) { read.Read(ar); });
+        EXPECT_EQ(Contents(read), Contents(set));
+        EXPECT_EQ(RecordOf(read), record);
+        for (const char* key : {"1", "2", "5"})
+        {
+            // Every text ends in a NUL code unit after its bytes.
+            const VARIANT& value = read.GetValue(key);
+            const auto* bytes = reinterpret_cast<const char*>(value.bstrVal);
+            EXPECT_EQ(bytes[SysStringByteLen(value.bstrVal)], 0) << key;
+            EXPECT_EQ(bytes[SysStringByteLen(value.bstrVal) + 1], 0) << key;
+        }
+    }
+}
+
+// Values read from a record and then changed hold what values set in turn and changed alike
+// hold, and write the same record.
+TEST(DetailsValues, ValuesReadFromARecordChangeAsValuesThatWereSet)
+{
+    struct Change
+    {
+        const char* name;
+        std::function<void(DetailsValues&)> apply;
+    };
+    const Change changes[] = {
+        {"ReplaceAText", [](DetailsValues& v) { v.SetValue("1", Text(u"replaced")); }},
+        {"ReplaceATextByANumber", [](DetailsValues& v) { v.SetValue("2", Variant(LONG(9))); }},
+        {"ReplaceANumberByAText", [](DetailsValues& v) { v.SetValue("3", Text(u"three")); }},
+        {"SetATextToItself", [](DetailsValues& v) { v.SetValue("6", v.GetValue("6")); }},
+        {"SetATextToAnother", [](DetailsValues& v) { v.SetValue("1", v.GetValue("5")); }},
+        {"AnEmptyValueRemovesAText", [](DetailsValues& v) { v.SetValue("1", Variant()); }},
+        {"RemoveEach",
+         [](DetailsValues& v)
+         {
+             for (const char* key : {"2", "1", "7", "5", "3", "6", "4"})
+                 v.RemoveValue(key);
+         }},
+        {"RemoveThenAdd",
+         [](DetailsValues& v)
+         {
+             v.RemoveValue("1");
+             for (int i = 0; i < 20; ++i)
+                 v.SetValue(QString::number(i * 7), Variant(std::u16string(size_t(i), u'a')));
+             v.RemoveValue("5");
+         }},
+        {"MergeOther",
+         [](DetailsValues& v)
+         {
+             DetailsValues other;
+             other.SetValue("2", Text(u"merged"));
+             other.SetValue("9", Variant(LONG(99)));
+             v.Merge(other);
+         }},
+        {"MergeIntoOther",
+         [](DetailsValues& v)
+         {
+             DetailsValues other;
+             other.SetValue("0", Text(u"zero"));
+             other.SetValue("6", Variant(LONG(66)));
+             other.Merge(v);
+             v = other;
+             v.SetValue("1", Text(u"after"));
+         }},
+        {"MergeItself", [](DetailsValues& v) { v.Merge(v); }},
+        {"RemoveAllThenSet",
+         [](DetailsValues& v)
+         {
+             v.RemoveAll();
+             v.SetValue("1", Text(u"again"));
+         }},
+    };
+    const QByteArray record = RecordOf(MixedEntries());
+    for (const Reader& reader : kReaders)
+        for (const Change& change : changes)
+        {
+            SCOPED_TRACE(std::string(reader.name) + " " + change.name);
+            DetailsValues read;
+            reader.read(record, [&](Archive& ar) { read.Read(ar); });
+            DetailsValues set = SetInTurn(MixedEntries());
+            change.apply(read);
+            change.apply(set);
+            EXPECT_EQ(Contents(read), Contents(set));
+            EXPECT_EQ(RecordOf(read), RecordOf(set));
+        }
+}
+
+// Copies of values read from a record share them until one changes; then each holds its own
+// values, and a value of the record stays valid while a copy still holds the record's values.
+TEST(DetailsValues, CopiesOfValuesReadFromARecordChangeApart)
+{
+    const Entries entries = {{"1", Text(u"one")}, {"2", Text(u"two")}, {"3", Variant(LONG(3))}};
+    auto read = std::make_unique<DetailsValues>();
+    ReadBytes(RecordOf(entries), [&](Archive& ar) { read->Read(ar); });
+    DetailsValues changed = *read;
+    const DetailsValues kept = *read;
+    ASSERT_TRUE(changed.SharesBlockWith(*read));
+    const VARIANT& two = kept.GetValue("2");
+
+    changed.SetValue("2", Text(u"changed"));
+    changed.RemoveValue("1");
+    read->SetValue("1", Text(u"uno"));
+    read->RemoveValue("2");
+    const std::vector<std::string> readContents = Contents(*read);
+    read.reset();
+
+    DetailsValues expected = SetInTurn(entries);
+    EXPECT_EQ(Contents(kept), Contents(expected));
+    EXPECT_EQ(&kept.GetValue("2"), &two);
+    EXPECT_EQ(Variant(two).ToText(), u"two");
+    expected.SetValue("2", Text(u"changed"));
+    expected.RemoveValue("1");
+    EXPECT_EQ(Contents(changed), Contents(expected));
+    expected = SetInTurn(entries);
+    expected.SetValue("1", Text(u"uno"));
+    expected.RemoveValue("2");
+    EXPECT_EQ(readContents, Contents(expected));
+}
+
+// A record out of order or naming a key twice, with texts replacing texts of other lengths,
+// numbers and empty values, reads as setting its entries one by one does.
+TEST(DetailsValues, ARecordOutOfOrderWithTextsReadsAsSettingItsEntriesInTurn)
+{
+    const Entries entries = {
+        {"B", Text(u"one")}, {"A", Text(u"two")},     {"B", Text(u"three")},   {"C", Text(u"four")},
+        {"C", Variant()},    {"7", Text(u"x")},       {"007", Text(u"seven")}, {"D", Variant(LONG(1))},
+        {"D", Text(u"dee")}, {"E", Text(u"e")},       {"E", Variant(LONG(2))}, {"0", Variant()},
+        {"A", Variant()},    {"F", ByteText("f", 1)}, {"A", Text(u"back")},
+    };
+    const QByteArray record = RecordOf(entries);
+    const DetailsValues set = SetInTurn(entries);
+    for (const Reader& reader : kReaders)
+    {
+        SCOPED_TRACE(reader.name);
+        DetailsValues read;
+        reader.read(record, [&](Archive& ar) { read.Read(ar); });
+        EXPECT_EQ(Contents(read), Contents(set));
+        EXPECT_EQ(RecordOf(read), RecordOf(set));
+    }
+}
+
+// A damaged record after two texts, cut short or holding a value the archive does not store:
+// its failure is thrown, the two texts stay, nothing of the damaged entry does, and the next
+// record reads whole.
+TEST(DetailsValues, ADamagedRecordAfterTextsKeepsTheTextsBeforeIt)
+{
+    const Bytes head = Bytes()
+                           .u16(0x0100)
+                           .u32(3)
+                           .id("1")
+                           .u16(VT_BSTR)
+                           .u32(4)
+                           .u16('a')
+                           .u16('b')
+                           .id("2")
+                           .u16(VT_BSTR)
+                           .u32(2)
+                           .u16('c');
+    struct Case
+    {
+        const char* name;
+        QByteArray bytes;
+        bool cut;
+    };
+    const Case cases[] = {
+        {"InTheKey", Bytes(head).u16(0x0100).data, true},
+        {"InTheType", Bytes(head).id("3").u8(VT_BSTR).data, true},
+        {"InTheLength", Bytes(head).id("3").u16(VT_BSTR).u16(8).data, true},
+        {"InTheText", Bytes(head).id("3").u16(VT_BSTR).u32(8).u16('d').data, true},
+        {"InALongText", Bytes(head).id("3").u16(VT_BSTR).u32(2000).u16('d').data, true},
+        {"AnUnstoredType", Bytes(head).id("3").u16(VT_DISPATCH).u32(0).u32(0).data, false},
+    };
+    const Entries next = {{"8", Text(u"eight")}, {"9", Variant(LONG(9))}};
+    for (const Reader& reader : kReaders)
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(std::string(reader.name) + " " + c.name);
+            DetailsValues read;
+            if (c.cut)
+                EXPECT_THROW(reader.read(c.bytes, [&](Archive& ar) { read.Read(ar); }), Archive::EndOfFile);
+            else
+                EXPECT_THROW(reader.read(c.bytes, [&](Archive& ar) { read.Read(ar); }), Archive::BadSchema);
+            EXPECT_EQ(Contents(read), Contents(SetInTurn({{"1", Text(u"ab")}, {"2", Text(u"c")}})));
+            reader.read(RecordOf(next), [&](Archive& ar) { read.Read(ar); });
+            EXPECT_EQ(Contents(read), Contents(SetInTurn(next)));
+        }
 }
 
 // A Details record read over details that hold a field and a value: without fields and values,
