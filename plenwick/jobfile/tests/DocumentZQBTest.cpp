@@ -603,9 +603,11 @@ TEST_F(DocumentZQBTest, KillAtAnyMomentOfTheSaveLeavesOneWholeJob)
     MakeJob(path, QStringLiteral("OLDKEY23"));
     QString lastKey = QStringLiteral("OLDKEY23");
     int completedSaves = 0;
-    // The last delay lets the child finish several saves, so the loop sees saves that committed.
+    // The last round waits for the child's first finished save before its delay, so the loop
+    // sees a save that committed however slow the machine is.
     for (int delayUs : {0, 500, 2000, 5000, 10000, 20000, 300000})
     {
+        const bool afterSave = delayUs == 300000;
         int ready[2];
         ASSERT_EQ(pipe(ready), 0);
         const pid_t child = fork();
@@ -621,18 +623,21 @@ TEST_F(DocumentZQBTest, KillAtAnyMomentOfTheSaveLeavesOneWholeJob)
             for (int i = 0; i < 1000; ++i) // keep saving until killed
             {
                 doc.RenewFileKey();
-                doc.Save();
+                if (doc.Save())
+                    (void)!write(ready[1], "s", 1);
             }
             _exit(0);
         }
+        close(ready[1]); // a child that ends early then ends the reads below
         char ignored;
         ASSERT_EQ(read(ready[0], &ignored, 1), 1);
+        if (afterSave)
+            ASSERT_EQ(read(ready[0], &ignored, 1), 1);
         usleep(static_cast<useconds_t>(delayUs));
         kill(child, SIGKILL);
         int status = 0;
         ASSERT_EQ(waitpid(child, &status, 0), child);
         close(ready[0]);
-        close(ready[1]);
 
         ComPtr<ILockBytes> bytes;
         ASSERT_EQ(CreateILockBytesOnFile(Ole(path).c_str(), STGM_READ | STGM_SHARE_DENY_NONE,
