@@ -242,6 +242,7 @@ uint32_t WrittenForm(const QString& text, uint8_t* out)
 
 ObjectIDPool::ObjectIDPool() : m_outer(t_pool), m_slots(kFirstSlots)
 {
+    m_ids.reserve(kFirstSlots / 2);
     t_pool = this;
 }
 
@@ -290,12 +291,12 @@ uint64_t ObjectIDPool::HashOf(const uint8_t* key, uint32_t count) const
     const size_t mask = m_slots.size() - 1;
     for (size_t slot = hash & mask;; slot = (slot + 1) & mask)
     {
-        const Entry& entry = m_slots[slot];
+        const Slot& entry = m_slots[slot];
         if (entry.keyLength == 0)
             return nullptr;
         if (entry.hash == hash && entry.keyLength == count &&
             SameBytes(m_keys.data() + entry.keyAt, key, count))
-            return &entry.id;
+            return &m_ids[entry.id];
     }
 }
 
@@ -361,34 +362,31 @@ void ObjectIDPool::ReadOutsideWindow(Archive& ar, ObjectID& id)
 
 const ObjectID& ObjectIDPool::Add(const uint8_t* key, uint32_t count, uint64_t hash, const QString& text)
 {
-    if ((m_used + 1) * 2 > m_slots.size())
+    if ((m_ids.size() + 1) * 2 > m_slots.size())
         Grow();
     const size_t mask = m_slots.size() - 1;
     size_t slot = hash & mask;
     while (m_slots[slot].keyLength != 0)
         slot = (slot + 1) & mask;
-    Entry& entry = m_slots[slot];
-    entry.hash = hash;
-    entry.keyAt = static_cast<uint32_t>(m_keys.size());
-    entry.keyLength = count;
-    entry.id = ObjectID(text, ObjectID::OrderKeyOf(text), ObjectID::KnownOrder{});
+    const auto keyAt = static_cast<uint32_t>(m_keys.size());
     m_keys.insert(m_keys.end(), key, key + count);
-    ++m_used;
-    return entry.id;
+    m_ids.push_back(ObjectID(text, ObjectID::OrderKeyOf(text), ObjectID::KnownOrder{}));
+    m_slots[slot] = Slot{hash, keyAt, count, static_cast<uint32_t>(m_ids.size() - 1)};
+    return m_ids.back();
 }
 
 void ObjectIDPool::Grow()
 {
-    std::vector<Entry> old(m_slots.size() * 2);
+    std::vector<Slot> old(m_slots.size() * 2);
     old.swap(m_slots);
     const size_t mask = m_slots.size() - 1;
-    for (Entry& entry : old)
+    for (const Slot& entry : old)
         if (entry.keyLength != 0)
         {
             size_t slot = entry.hash & mask;
             while (m_slots[slot].keyLength != 0)
                 slot = (slot + 1) & mask;
-            m_slots[slot] = std::move(entry);
+            m_slots[slot] = entry;
         }
 }
 

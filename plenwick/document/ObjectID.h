@@ -107,13 +107,15 @@ public:
 private:
     friend class ObjectID;
 
-    // An encoded text seen before and its id; a key length of 0 marks a free slot.
-    struct Entry
+    // A slot of the table: an encoded text seen before and the index of its id; a key length of
+    // 0 marks a free slot. Plain numbers, so that a new table is zeroed memory and growing it
+    // moves no ids.
+    struct Slot
     {
-        uint64_t hash = 0;
-        uint32_t keyAt = 0;
-        uint32_t keyLength = 0;
-        ObjectID id;
+        uint64_t hash;
+        uint32_t keyAt;
+        uint32_t keyLength;
+        uint32_t id;
     };
 
     /// ObjectID::Read while the pool lives.
@@ -127,7 +129,7 @@ private:
     uint64_t HashOf(const uint8_t* key, uint32_t count) const;
     /// The id of the entry of the `count` bytes at `key`, whose hash is `hash`, or null.
     const ObjectID* Find(const uint8_t* key, uint32_t count, uint64_t hash) const;
-    /// The new entry of those bytes with the text `text`. It lasts until the table grows.
+    /// The new entry of those bytes with the text `text`. It lasts until the next entry.
     const ObjectID& Add(const uint8_t* key, uint32_t count, uint64_t hash, const QString& text);
     void Grow();
 
@@ -135,8 +137,8 @@ private:
     QString m_scratch; // read into; it keeps its storage while no pooled copy shares it
     ObjectIDPool* m_outer;
     KeyHash m_hash = nullptr; // null: the pool's own
-    std::vector<Entry> m_slots; // open addressing, a power of two of them, at most half used
-    size_t m_used = 0;
+    std::vector<Slot> m_slots; // open addressing, a power of two of them, at most half used
+    std::vector<ObjectID> m_ids; // the entries' ids in the order they were added
     std::vector<uint8_t> m_keys; // the bytes of the entries' encoded texts, one after another
 };
 
