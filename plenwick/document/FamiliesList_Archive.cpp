@@ -30,7 +30,8 @@ void FamiliesList::WriteFamily(Archive& ar, const FamilyRecord& record)
 
 void FamiliesList::Read(Archive& ar)
 {
-    record_archive::ReadList<FamilyRecord>(ar, *this, "FamiliesList", 648, &ReadFamily);
+    record_archive::ReadList(ar, *this, "FamiliesList", 648,
+                             [&] { AddFilled([&](FamilyRecord& record) { ReadFamily(ar, record); }, 299); });
 }
 
 void FamiliesList::Write(Archive& ar) const

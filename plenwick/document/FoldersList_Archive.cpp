@@ -17,7 +17,8 @@ void FoldersList::WriteFolder(Archive& ar, const FolderRecord& record)
 
 void FoldersList::Read(Archive& ar)
 {
-    record_archive::ReadList<FolderRecord>(ar, *this, "FoldersList", 352, &ReadFolder);
+    record_archive::ReadList(ar, *this, "FoldersList", 352,
+                             [&] { AddFilled([&](FolderRecord& record) { ReadFolder(ar, record); }, 151); });
 }
 
 void FoldersList::Write(Archive& ar) const

@@ -2,6 +2,7 @@
 #include "plenwick/document/ItemsList.h"
 
 #include "plenwick/document/DocumentArchive.h"
+#include "plenwick/document/JobRecordListArchive.h"
 
 void ItemsList::Add(SubjectRecord record)
 {
@@ -71,6 +72,7 @@ ObjectIDList ItemsList::GetMarked() const
 void ItemsList::Clear()
 {
     m_marked.clear();
+    m_markedNodes.Release();
     JobRecordList::Clear();
 }
 
@@ -112,15 +114,15 @@ void ItemsList::WriteItem(Archive& ar, const SubjectRecord& record)
 
 void ItemsList::Read(Archive& ar)
 {
-    doc_archive::ReadKnownSchema(ar, "ItemsList", 528);
-    Clear();
-    const int32_t count = doc_archive::ReadInt32(ar);
-    for (int32_t i = 0; i < count; ++i)
-    {
-        SubjectRecord record;
-        ReadItem(ar, record);
-        Add(std::move(record));
-    }
+    record_archive::ReadList(ar, *this, "ItemsList", 528,
+                             [&]
+                             {
+                                 // Read in its place in the list, as Add adds it.
+                                 const auto item =
+                                     AddFilled([&](SubjectRecord& record) { ReadItem(ar, record); }, 150);
+                                 if (item->marked)
+                                     m_marked.insert(item->id);
+                             });
 }
 
 void ItemsList::Write(Archive& ar) const

@@ -64,5 +64,8 @@ public:
     void Write(Archive& ar) const;
 
 private:
-    std::set<ObjectID, ObjectIDLess> m_marked;
+    using MarkedSet = std::set<ObjectID, ObjectIDLess, NodeAllocator<ObjectID>>;
+
+    NodePool m_markedNodes;
+    MarkedSet m_marked{MarkedSet::allocator_type(m_markedNodes)};
 };

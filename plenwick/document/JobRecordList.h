@@ -2,11 +2,13 @@
 // records in the order they were added, with id, GID, key and, where the list has one, label
 // indexes. The id index follows every change; the GID, key and label indexes take in the records
 // added since they were last used when they are next needed, in bulk, and a record's GID made
-// from its id is worked out when it is first asked for.
+// from its id is worked out when it is first asked for. The nodes of the records and of the
+// indexes come from pools that the list owns.
 #pragma once
 
 #include "plenwick/document/CaseInsensitiveLess.h"
 #include "plenwick/document/DocumentErrorsInternal.h"
+#include "plenwick/document/NodePool.h"
 #include "plenwick/document/ObjectID.h"
 
 #include <QByteArray>
@@ -34,14 +36,20 @@ struct GidLess
 /// `T` has `id`, `gid` and `key` members, and `label` when `kLabels` is true. Errors are
 /// CMyException naming `source` with the line the caller gives. A record reference stays valid
 /// until that record is removed. The indexes brought up to date by const lookups make even
-/// const use single-threaded.
+/// const use single-threaded. A list is neither copied nor moved: its indexes point into its
+/// own records.
 template <typename T, bool kLabels, int kHandleLine, int kOrderLine> class JobRecordList
 {
 protected:
-    using Records = std::list<T>;
+    using Records = std::list<T, NodeAllocator<T>>;
     using Item = typename Records::iterator;
-    using IdIndex = std::map<ObjectID, Item, ObjectIDLess>;
-    using GidIndex = std::map<QByteArray, Item, GidLess>;
+    template <class Key, class Less>
+    using PooledMap = std::map<Key, Item, Less, NodeAllocator<std::pair<const Key, Item>>>;
+    using IdIndex = PooledMap<ObjectID, ObjectIDLess>;
+    using GidIndex = PooledMap<QByteArray, GidLess>;
+    using KeyIndex = PooledMap<FoldedText, FoldedTextLess>;
+    using LabelIndex =
+        std::multimap<FoldedText, Item, FoldedTextLess, NodeAllocator<std::pair<const FoldedText, Item>>>;
 
 public:
     /// A walking position: order 0 the list order, 1 the id order, 2 the GID order.
@@ -128,6 +136,8 @@ public:
     };
 
     explicit JobRecordList(const char* source) : m_source(source) {}
+    JobRecordList(const JobRecordList&) = delete;
+    JobRecordList& operator=(const JobRecordList&) = delete;
 
     bool Contains(const ObjectID& id) const { return m_byId.count(id) != 0; }
     IdWalk WalkIds() const { return IdWalk(m_byId); }
@@ -167,6 +177,11 @@ public:
         m_byGid.clear();
         m_byId.clear();
         m_records.clear();
+        m_labelNodes.Release();
+        m_keyNodes.Release();
+        m_gidNodes.Release();
+        m_idNodes.Release();
+        m_recordNodes.Release();
         m_gidsFrom = m_keysFrom = m_labelsFrom = End();
         m_changed = true;
     }
@@ -186,28 +201,24 @@ protected:
     /// they are next used.
     Item AddRecord(T record, int line)
     {
-        // Ids mostly come in ascending order: one comparison with the last then places the
-        // entry, and any other id takes one search for its slot, refused if it is held.
-        auto slot = m_byId.end();
-        if (!m_byId.empty() && !ObjectIDLess()(std::prev(slot)->first, record.id))
+        return IndexAdded(m_records.insert(m_records.end(), std::move(record)), line);
+    }
+
+    /// As AddRecord for the record that `fill` fills in, in its place at the end of the list:
+    /// when `fill` throws, the record is taken away again and nothing changes.
+    template <class Fill> Item AddFilled(Fill fill, int line)
+    {
+        const auto item = m_records.emplace(m_records.end());
+        try
         {
-            slot = m_byId.lower_bound(record.id);
-            if (slot != m_byId.end() && !ObjectIDLess()(record.id, slot->first))
-                doc_errors::ThrowInvalidArg(m_source, line);
+            fill(*item);
         }
-        const auto item = m_records.insert(m_records.end(), std::move(record));
-        m_byId.emplace_hint(slot, item->id, item);
-        if (m_gidsFrom == End())
-            m_gidsFrom = item;
-        if (m_keysFrom == End())
-            m_keysFrom = item;
-        if constexpr (kLabels)
+        catch (...)
         {
-            if (m_labelsFrom == End())
-                m_labelsFrom = item;
+            m_records.erase(item);
+            throw;
         }
-        m_changed = true;
-        return item;
+        return IndexAdded(item, line);
     }
 
     /// The record with its GID: one that has none is given the GID made from its id.
@@ -303,11 +314,51 @@ protected:
     }
 
     const char* m_source;
-    Records m_records;
+    NodePool m_recordNodes;
+    Records m_records{typename Records::allocator_type(m_recordNodes)};
 
 private:
     // The end of the list as a position the catching up can start from.
     Item End() const { return const_cast<Records&>(m_records).end(); }
+
+    // Indexes the id of the record just appended, which is taken away again when its id is held
+    // already (E_INVALIDARG `line`) or the index cannot take it.
+    Item IndexAdded(Item item, int line)
+    {
+        // Ids mostly come in ascending order: one comparison with the last then places the
+        // entry, and any other id takes one search for its slot, refused if it is held.
+        const ObjectID& id = item->id;
+        auto slot = m_byId.end();
+        if (!m_byId.empty() && !ObjectIDLess()(std::prev(slot)->first, id))
+        {
+            slot = m_byId.lower_bound(id);
+            if (slot != m_byId.end() && !ObjectIDLess()(id, slot->first))
+            {
+                m_records.erase(item);
+                doc_errors::ThrowInvalidArg(m_source, line);
+            }
+        }
+        try
+        {
+            m_byId.emplace_hint(slot, id, item);
+        }
+        catch (...)
+        {
+            m_records.erase(item);
+            throw;
+        }
+        if (m_gidsFrom == End())
+            m_gidsFrom = item;
+        if (m_keysFrom == End())
+            m_keysFrom = item;
+        if constexpr (kLabels)
+        {
+            if (m_labelsFrom == End())
+                m_labelsFrom = item;
+        }
+        m_changed = true;
+        return item;
+    }
 
     // Brings an index up to date: the records from `from` to the end of the list are indexed
     // as AddRecord indexed each in turn before. An empty index is built in bulk from the
@@ -415,12 +466,16 @@ private:
         }
     }
 
-    IdIndex m_byId;
+    NodePool m_idNodes;
+    IdIndex m_byId{typename IdIndex::allocator_type(m_idNodes)};
     // The GID, key and label indexes hold the records before their `...From` record (the end
     // of the list when they hold every record).
-    mutable GidIndex m_byGid;
-    mutable std::map<FoldedText, Item, FoldedTextLess> m_byKey;
-    mutable std::multimap<FoldedText, Item, FoldedTextLess> m_byLabel;
+    mutable NodePool m_gidNodes;
+    mutable GidIndex m_byGid{typename GidIndex::allocator_type(m_gidNodes)};
+    mutable NodePool m_keyNodes;
+    mutable KeyIndex m_byKey{typename KeyIndex::allocator_type(m_keyNodes)};
+    mutable NodePool m_labelNodes;
+    mutable LabelIndex m_byLabel{typename LabelIndex::allocator_type(m_labelNodes)};
     mutable Item m_gidsFrom = End();
     mutable Item m_keysFrom = End();
     mutable Item m_labelsFrom = End();

@@ -54,20 +54,16 @@ template <class Record> void WriteHead(Archive& ar, const Record& record, uint16
 }
 
 /// Reads the list record into `list`: an unknown schema throws Archive::BadSchema (naming
-/// `source` and `line`) and leaves the list as it was; otherwise the list is emptied and each
-/// record `readRecord` reads is added, so a failure keeps the records read before it.
-template <class Record, class List, class ReadRecord>
-void ReadList(Archive& ar, List& list, const char* source, int line, ReadRecord readRecord)
+/// `source` and `line`) and leaves the list as it was; otherwise the list is emptied and
+/// `addRead()` reads and adds each record, so a failure keeps the records read before it.
+template <class List, class AddRead>
+void ReadList(Archive& ar, List& list, const char* source, int line, AddRead addRead)
 {
     doc_archive::ReadKnownSchema(ar, source, line);
     list.Clear();
     const int32_t count = doc_archive::ReadInt32(ar);
     for (int32_t i = 0; i < count; ++i)
-    {
-        Record record;
-        readRecord(ar, record);
-        list.Add(record);
-    }
+        addRead();
 }
 
 /// Writes the list record: schema 0x0100, the count and each record as `writeRecord` writes it.

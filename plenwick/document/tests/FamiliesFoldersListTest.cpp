@@ -2,6 +2,7 @@
 #include "plenwick/document/FamiliesList.h"
 #include "plenwick/document/FoldersList.h"
 
+#include "TestArchiveHelpers.h"
 #include "TestErrors.h"
 #include "shared/foundation/MyException.h"
 
@@ -136,4 +137,28 @@ TEST(FamiliesList, LabelsAreFoundIgnoringCaseAndFollowChanges)
     EXPECT_TRUE(list.FindByLabel("jones").isEmpty());
     EXPECT_TRUE(list.FindByLabel("").isEmpty());
     EXPECT_EQ(Walk(list, 2).size(), 3u); // the GID order holds every family
+}
+
+// A list record that names an id twice throws E_INVALIDARG at the second: the records before it
+// stay as they were read, the repeated one is in no index, and the list goes on working.
+TYPED_TEST(KeyedListTest, ARepeatedIdInAListRecordKeepsTheRecordsBeforeIt)
+{
+    using Record = typename TestFixture::Record;
+    TypeParam source;
+    source.Add(Make<Record>("a", "ka"));
+    source.Add(Make<Record>("b", "kb"));
+    TypeParam again;
+    again.Add(Make<Record>("a", "other"));
+    QByteArray bytes = WriteBytes([&](Archive& ar) { source.Write(ar); });
+    bytes += WriteBytes([&](Archive& ar) { again.Write(ar); }).mid(6); // its record after the head
+    bytes[2] = 3;                                                        // the count
+
+    TypeParam list;
+    EXPECT_EQ(ErrorOf([&] { ReadBytes(bytes, [&](Archive& ar) { list.Read(ar); }); }), E_INVALIDARG);
+    EXPECT_EQ(Walk(list, 0), (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(list.GetRecord("a").key, QStringLiteral("ka"));
+    EXPECT_TRUE(list.FindByKey("other").IsEmpty());
+    list.Add(Make<Record>("c", "kc"));
+    EXPECT_EQ(list.FindByKey("KC"), ObjectID("c"));
+    EXPECT_EQ(Walk(list, 1), (std::vector<std::string>{"a", "b", "c"}));
 }

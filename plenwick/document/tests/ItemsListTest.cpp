@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <iterator>
 #include <random>
@@ -345,4 +346,170 @@ TEST(ItemsList, IndexOrderIsQStringsCaseInsensitiveOrder)
             ASSERT_EQ(FoldedTextLess()(FoldedText(a), FoldedText(b)), expected)
                 << a.toStdString() << " / " << b.toStdString();
         }
+}
+
+namespace
+{
+std::string Numbered(const char* prefix, int i)
+{
+    return prefix + std::to_string(i);
+}
+
+// Every index of `list` holds exactly the subjects numbered in `present` (ids "<n>", keys
+// "k<n>", labels "l<n % 7>", every third marked), and none of those in `absent`.
+void ExpectIndexesHold(const ItemsList& list, const std::vector<int>& present, const std::vector<int>& absent)
+{
+    ASSERT_EQ(list.GetCount(), static_cast<int>(present.size()));
+    std::vector<std::string> marked;
+    std::vector<int> sorted = present;
+    std::sort(sorted.begin(), sorted.end());
+    for (const int n : sorted)
+    {
+        const std::string id = std::to_string(n);
+        ASSERT_TRUE(list.Contains(id.c_str())) << id;
+        ASSERT_EQ(list.GetItem(id.c_str()).key.toStdString(), Numbered("k", n));
+        ASSERT_EQ(list.FindByKey(QString::fromStdString(Numbered("K", n))).Text().toStdString(), id);
+        ASSERT_EQ(list.FindByGID(GidToText(ObjectID(id.c_str()))).Text().toStdString(), id);
+        if (n % 3 == 0)
+            marked.push_back(id);
+    }
+    for (const int n : absent)
+    {
+        const std::string id = std::to_string(n);
+        ASSERT_FALSE(list.Contains(id.c_str())) << id;
+        ASSERT_TRUE(list.FindByKey(QString::fromStdString(Numbered("k", n))).IsEmpty()) << id;
+    }
+    EXPECT_EQ(Texts(list.GetMarked()), marked);
+    int labelled = 0;
+    for (int label = 0; label < 7; ++label)
+        labelled += list.FindByLabel(QString::fromStdString(Numbered("L", label))).size();
+    EXPECT_EQ(labelled, list.GetCount());
+}
+
+void AddNumbered(ItemsList& list, int n)
+{
+    list.Add(Subject(std::to_string(n).c_str(), Numbered("k", n).c_str(), Numbered("l", n % 7).c_str(), n % 3 == 0));
+}
+} // namespace
+
+// Records and index entries removed and added again and again, over many blocks of records:
+// a record's reference stays valid until it is removed, and every index follows.
+TEST(ItemsList, RecordsStayInPlaceWhileOthersComeAndGo)
+{
+    ItemsList list;
+    AddNumbered(list, 0);
+    const SubjectRecord& first = list.GetItem("0");
+    std::vector<int> present = {0};
+    std::vector<int> absent;
+    for (int n = 1; n <= 2000; ++n)
+    {
+        AddNumbered(list, n);
+        present.push_back(n);
+    }
+    ExpectIndexesHold(list, present, absent); // builds the lazy indexes
+    std::vector<int> kept = {0};
+    for (int n = 1; n <= 2000; ++n)
+        (n % 2 == 0 ? absent : kept).push_back(n);
+    for (const int n : absent)
+        list.Remove(std::to_string(n).c_str());
+    for (int n = 2001; n <= 3000; ++n)
+    {
+        AddNumbered(list, n);
+        kept.push_back(n);
+    }
+    EXPECT_EQ(&list.GetItem("0"), &first);
+    EXPECT_EQ(first.key, QStringLiteral("k0"));
+    ExpectIndexesHold(list, kept, absent);
+
+    std::vector<std::string> walked;
+    for (auto p = list.Begin(0); p.IsValid(); p = list.Next(p))
+        walked.push_back(p.Record().id.Text().toStdString());
+    std::vector<std::string> expected;
+    for (const int n : kept)
+        expected.push_back(std::to_string(n));
+    EXPECT_EQ(walked, expected);
+}
+
+TEST(ItemsList, ClearedListIsRefilledWithFreshIndexes)
+{
+    ItemsList list;
+    std::vector<int> before;
+    for (int n = 0; n < 500; ++n)
+    {
+        AddNumbered(list, n);
+        before.push_back(n);
+    }
+    ExpectIndexesHold(list, before, {});
+    list.Clear();
+    ExpectIndexesHold(list, {}, before);
+    std::vector<int> after;
+    for (int n = 300; n < 900; ++n)
+    {
+        AddNumbered(list, n);
+        after.push_back(n);
+    }
+    ExpectIndexesHold(list, after, {0, 150, 299});
+}
+
+// A list record that holds a subject whose id came before, or a damaged subject, throws as a
+// single Add or ReadItem would; the subjects before it stay, as they were, and the list goes on
+// working.
+TEST(ItemsListRecord, ARepeatedOrDamagedSubjectKeepsTheSubjectsBeforeIt)
+{
+    ItemsList source;
+    source.Add(Subject("a", "ka", "la", true));
+    source.Add(Subject("b", "kb"));
+    const QByteArray head = WriteBytes([&](Archive& ar) { source.Write(ar); });
+    QByteArray badSchema = WrittenItem(Subject("c", "kc"));
+    badSchema[1] = 4;
+    struct Case
+    {
+        const char* name;
+        QByteArray tail;
+        const char* error;
+    };
+    const std::vector<Case> cases = {
+        {"repeated id", WrittenItem(Subject("a", "other", "other", true)), "invalid argument"},
+        {"bad schema", badSchema, "bad schema"},
+        {"cut short", WrittenItem(Subject("c", "kc")).chopped(3), "end of file"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        QByteArray bytes = head + c.tail;
+        bytes[2] = 3; // the count
+        ItemsList list;
+        std::string error;
+        try
+        {
+            ReadBytes(bytes, [&](Archive& ar) { list.Read(ar); });
+        }
+        catch (const CMyException& e)
+        {
+            error = e.Error() == E_INVALIDARG ? "invalid argument" : "another code";
+        }
+        catch (const Archive::EndOfFile&)
+        {
+            error = "end of file";
+        }
+        catch (const Archive::BadSchema&)
+        {
+            error = "bad schema";
+        }
+        EXPECT_EQ(error, c.error);
+        EXPECT_EQ(list.GetCount(), 2);
+        EXPECT_EQ(list.GetItem("a").key, QStringLiteral("ka"));
+        EXPECT_TRUE(list.FindByKey("other").IsEmpty());
+        EXPECT_TRUE(list.FindByLabel("other").isEmpty());
+        EXPECT_FALSE(list.Contains("c"));
+        EXPECT_EQ(Texts(list.GetMarked()), std::vector<std::string>{"a"});
+
+        list.Add(Subject("c", "kc", "la"));
+        EXPECT_EQ(list.FindByKey("KC"), ObjectID("c"));
+        EXPECT_EQ(Texts(list.FindByLabel("la")), (std::vector<std::string>{"a", "c"}));
+        std::vector<std::string> walked;
+        for (auto p = list.Begin(0); p.IsValid(); p = list.Next(p))
+            walked.push_back(p.Record().id.Text().toStdString());
+        EXPECT_EQ(walked, (std::vector<std::string>{"a", "b", "c"}));
+    }
 }
