@@ -632,7 +632,9 @@ TEST_F(DocumentZQBTest, KillAtAnyMomentOfTheSaveLeavesOneWholeJob)
         char ignored;
         ASSERT_EQ(read(ready[0], &ignored, 1), 1);
         if (afterSave)
+        {
             ASSERT_EQ(read(ready[0], &ignored, 1), 1);
+        }
         usleep(static_cast<useconds_t>(delayUs));
         kill(child, SIGKILL);
         int status = 0;
