@@ -34,6 +34,32 @@ Variant Text(const char16_t* s)
     return Variant(s);
 }
 
+using Entries = std::vector<std::pair<const char*, Variant>>;
+
+// A values record of these entries in this order.
+QByteArray RecordOf(const Entries& entries)
+{
+    return WriteBytes(
+        [&](Archive& ar)
+        {
+            doc_archive::WriteSchema(ar, 0x0100);
+            doc_archive::WriteInt32(ar, static_cast<int32_t>(entries.size()));
+            for (const auto& [key, value] : entries)
+            {
+                ObjectID::Write(ar, ObjectID(key));
+                doc_archive::WriteVariant(ar, value);
+            }
+        });
+}
+
+DetailsValues SetInTurn(const Entries& entries)
+{
+    DetailsValues values;
+    for (const auto& [key, value] : entries)
+        values.SetValue(key, value);
+    return values;
+}
+
 TEST(DetailsValues, EmptyValueIsStoredOnceAndRemovedTheSecondTime)
 {
     DetailsValues values;
@@ -100,26 +126,13 @@ TEST(DetailsValues, RecordHoldsEntriesInKeyOrderAndReadsBack)
 // empty) or equivalent keys of other text, reads as setting its entries one by one does.
 TEST(DetailsValues, ARecordOutOfOrderReadsAsSettingItsEntriesInTurn)
 {
-    const std::vector<std::pair<const char*, Variant>> entries = {
+    const Entries entries = {
         {"B", Variant(LONG(1))}, {"A", Variant(LONG(2))},   {"C", Variant(LONG(3))},
         {"B", Variant()},        {"007", Variant(LONG(4))}, {"7", Variant(LONG(5))},
         {"D", Variant(LONG(6))}, {"D", Variant()},          {"E", Variant(LONG(7))}};
-    const QByteArray bytes = WriteBytes(
-        [&](Archive& ar)
-        {
-            doc_archive::WriteSchema(ar, 0x0100);
-            doc_archive::WriteInt32(ar, static_cast<int32_t>(entries.size()));
-            for (const auto& [key, value] : entries)
-            {
-                ObjectID::Write(ar, ObjectID(key));
-                doc_archive::WriteVariant(ar, value);
-            }
-        });
     DetailsValues read;
-    ReadBytes(bytes, [&](Archive& ar) { read.Read(ar); });
-    DetailsValues set;
-    for (const auto& [key, value] : entries)
-        set.SetValue(key, value);
+    ReadBytes(RecordOf(entries), [&](Archive& ar) { read.Read(ar); });
+    const DetailsValues set = SetInTurn(entries);
     ASSERT_EQ(read.GetKeys(), set.GetKeys());
     for (const QString& key : set.GetKeys())
         EXPECT_EQ(read.GetValue(key).lVal, set.GetValue(key).lVal) << key.toStdString();
@@ -186,32 +199,6 @@ struct Reader
     void (*read)(QByteArray, const std::function<void(Archive&)>&);
 };
 const Reader kReaders[] = {{"Window", ReadBytes}, {"WithoutWindow", ReadWithoutWindow}};
-
-using Entries = std::vector<std::pair<const char*, Variant>>;
-
-// A values record of these entries in this order.
-QByteArray RecordOf(const Entries& entries)
-{
-    return WriteBytes(
-        [&](Archive& ar)
-        {
-            doc_archive::WriteSchema(ar, 0x0100);
-            doc_archive::WriteInt32(ar, static_cast<int32_t>(entries.size()));
-            for (const auto& [key, value] : entries)
-            {
-                ObjectID::Write(ar, ObjectID(key));
-                doc_archive::WriteVariant(ar, value);
-            }
-        });
-}
-
-DetailsValues SetInTurn(const Entries& entries)
-{
-    DetailsValues values;
-    for (const auto& [key, value] : entries)
-        values.SetValue(key, value);
-    return values;
-}
 
 // A text of `bytes` bytes, which may be an odd count.
 Variant ByteText(const char* bytes, UINT count)
