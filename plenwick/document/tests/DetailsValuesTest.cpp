@@ -200,6 +200,14 @@ struct Reader
 };
 const Reader kReaders[] = {{"Window", ReadBytes}, {"WithoutWindow", ReadWithoutWindow}};
 
+// The values of `record`, read the way `reader` reads.
+DetailsValues ReadValues(const Reader& reader, const QByteArray& record)
+{
+    DetailsValues values;
+    reader.read(record, [&](Archive& ar) { values.Read(ar); });
+    return values;
+}
+
 // A text of `bytes` bytes, which may be an odd count.
 Variant ByteText(const char* bytes, UINT count)
 {
@@ -262,8 +270,7 @@ TEST(DetailsValues, TextsReadFromARecordAreThoseWritten)
     for (const Reader& reader : kReaders)
     {
         SCOPED_TRACE(reader.name);
-        DetailsValues read;
-        reader.read(record, [&](Archive& ar) { read.Read(ar); });
+        const DetailsValues read = ReadValues(reader, record);
         EXPECT_EQ(Contents(read), Contents(set));
         EXPECT_EQ(RecordOf(read), record);
         for (const char* key : {"1", "2", "5"})
@@ -338,8 +345,7 @@ TEST(DetailsValues, ValuesReadFromARecordChangeAsValuesThatWereSet)
         for (const Change& change : changes)
         {
             SCOPED_TRACE(std::string(reader.name) + " " + change.name);
-            DetailsValues read;
-            reader.read(record, [&](Archive& ar) { read.Read(ar); });
+            DetailsValues read = ReadValues(reader, record);
             DetailsValues set = SetInTurn(MixedEntries());
             change.apply(read);
             change.apply(set);
@@ -395,8 +401,7 @@ TEST(DetailsValues, ARecordOutOfOrderWithTextsReadsAsSettingItsEntriesInTurn)
     for (const Reader& reader : kReaders)
     {
         SCOPED_TRACE(reader.name);
-        DetailsValues read;
-        reader.read(record, [&](Archive& ar) { read.Read(ar); });
+        const DetailsValues read = ReadValues(reader, record);
         EXPECT_EQ(Contents(read), Contents(set));
         EXPECT_EQ(RecordOf(read), RecordOf(set));
     }
