@@ -98,6 +98,11 @@ private:
     /// Reads or writes whole sectors at `locations` (one sector of `bytes` each), in runs of
     /// adjacent sectors; `only` picks the sectors to write (all when empty).
     void ReadSectors(const std::vector<uint32_t>& locations, uint8_t* bytes);
+    /// Reads the committed FAT from the sectors m_fatLocs names.
+    void ReadFat(std::vector<uint32_t>& fat);
+    /// Makes m_fat and m_dirBytes hold the committed FAT and directory, which the load does not
+    /// keep; the commit compares with them.
+    void HoldCommittedTables();
     void WriteSectors(const std::vector<uint32_t>& locations, const uint8_t* bytes,
                       const std::vector<uint8_t>& only);
 
@@ -135,8 +140,10 @@ private:
     size_t m_miniFreeScan = 0;
     uint64_t m_nextSerial = 1;
 
-    // Committed state, as the medium holds it.
+    // Committed state, as the medium holds it; m_fat and m_dirBytes only while
+    // m_holdsCommittedTables.
     Header m_header;
+    bool m_holdsCommittedTables = false;
     std::vector<uint32_t> m_fat;
     std::vector<uint32_t> m_fatLocs;
     std::vector<uint32_t> m_difatLocs;

@@ -95,6 +95,7 @@ void CompoundFile::FlushHeader()
 
 uint64_t CompoundFile::CommitInner()
 {
+    HoldCommittedTables();
     const uint32_t ss = SectorSize();
     const uint32_t perSector = ss / 4;
     const uint32_t perDifat = perSector - 1;
@@ -342,6 +343,7 @@ uint64_t CompoundFile::CommitInner()
     m_freeScan = 0;
     m_committedSectors = used;
     m_fat = std::move(fat);
+    m_holdsCommittedTables = true;
     m_fatLocs = std::move(fatLocs);
     m_difatLocs = std::move(difLocs);
     m_difatBytes = std::move(difBytes);

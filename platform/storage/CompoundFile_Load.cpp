@@ -120,6 +120,9 @@ void CompoundFile::WriteSectors(const std::vector<uint32_t>& locations, const ui
 
 void CompoundFile::Load(std::string* problems)
 {
+    m_fat = {};
+    m_dirBytes = {};
+    m_holdsCommittedTables = false;
     uint64_t fileSize = 0;
     HRESULT hr = LockBytesSize(m_bytes.Get(), fileSize);
     if (FAILED(hr))
@@ -175,25 +178,24 @@ void CompoundFile::Load(std::string* problems)
             PW_CORRUPT("FAT sector listed twice");
         claimed[loc] = 1;
     }
-    // The FAT is read straight into its table; only a big-endian machine converts it.
-    m_fat.resize(size_t(numFat) * perSector);
-    ReadSectors(m_fatLocs, reinterpret_cast<uint8_t*>(m_fat.data()));
-    if constexpr (std::endian::native != std::endian::little)
-        for (uint32_t& entry : m_fat)
-            entry = GetLE32(reinterpret_cast<const uint8_t*>(&entry));
+    // The FAT and the directory are read for the walk alone: the commit, their one other user,
+    // reads them again when it comes (HoldCommittedTables).
+    std::vector<uint32_t> fat;
+    ReadFat(fat);
 
     // Directory.
     m_dirChain.clear();
-    Walk(m_fat, m_header.firstDirSector, claimed, fileSectors, m_dirChain, "directory");
+    Walk(fat, m_header.firstDirSector, claimed, fileSectors, m_dirChain, "directory");
     if (m_dirChain.empty())
         PW_CORRUPT("no directory");
-    m_dirBytes.assign(m_dirChain.size() * size_t(ss), 0);
-    ReadSectors(m_dirChain, m_dirBytes.data());
-    const size_t entryCount = m_dirBytes.size() / kDirEntrySize;
+    std::vector<uint8_t> dirBytes(m_dirChain.size() * size_t(ss));
+    ReadSectors(m_dirChain, dirBytes.data());
+    const size_t entryCount = dirBytes.size() / kDirEntrySize;
     std::vector<DirRecord> records;
     records.reserve(entryCount);
     for (size_t i = 0; i < entryCount; ++i)
-        records.push_back(DirRecord::Parse(m_dirBytes.data() + i * kDirEntrySize, v3));
+        records.push_back(DirRecord::Parse(dirBytes.data() + i * kDirEntrySize, v3));
+    dirBytes = {};
     if (records[0].type != kTypeRoot)
         PW_CORRUPT("first directory entry is not the root");
     if (problems && !v3 && m_header.numDirSectors != m_dirChain.size())
@@ -202,7 +204,7 @@ void CompoundFile::Load(std::string* problems)
     // Mini FAT and mini stream.
     m_miniFatChain.clear();
     if (m_header.numMiniFatSectors > 0 || m_header.firstMiniFatSector != kEndOfChain)
-        Walk(m_fat, m_header.firstMiniFatSector, claimed, fileSectors, m_miniFatChain, "mini FAT");
+        Walk(fat, m_header.firstMiniFatSector, claimed, fileSectors, m_miniFatChain, "mini FAT");
     if (problems && m_miniFatChain.size() != m_header.numMiniFatSectors)
         Note(problems, "mini FAT sector count in the header differs from the chain");
     m_miniFatBytes.assign(m_miniFatChain.size() * size_t(ss), 0);
@@ -214,10 +216,12 @@ void CompoundFile::Load(std::string* problems)
     std::vector<Element> entries(entryCount);
     auto takeBig = [&](Element& e, uint32_t start, uint64_t size, const char* what)
     {
+        // Room for the sectors the size needs, but never for more than the file holds.
+        const uint64_t need = (size + ss - 1) / ss;
         std::vector<uint32_t> chain;
+        chain.reserve(size_t(std::min<uint64_t>(need, fileSectors)));
         if (size > 0)
-            Walk(m_fat, start, claimed, fileSectors, chain, what);
-        uint64_t need = (size + ss - 1) / ss;
+            Walk(fat, start, claimed, fileSectors, chain, what);
         if (chain.size() < need)
             PW_CORRUPT(std::string(what) + ": size larger than its chain");
         if (problems && chain.size() > need)
@@ -227,7 +231,7 @@ void CompoundFile::Load(std::string* problems)
     };
     Element& root = entries[0];
     root.type = kTypeRoot;
-    root.name = records[0].name;
+    root.name = std::move(records[0].name);
     root.clsid = records[0].clsid;
     root.stateBits = records[0].stateBits;
     root.ctime = records[0].ctime;
@@ -272,13 +276,11 @@ void CompoundFile::Load(std::string* problems)
             }
             uint32_t id = stack.back();
             stack.pop_back();
-            const DirRecord& r = records[id];
+            DirRecord& r = records[id];
             if (problems && previous && CompareElementNames(*previous, r.name) >= 0)
                 Note(problems, "siblings out of name order");
-            previous = &r.name;
             Element& e = entries[id];
             e.type = r.type;
-            e.name = r.name;
             e.clsid = r.clsid;
             e.stateBits = r.stateBits;
             e.ctime = r.ctime;
@@ -286,6 +288,8 @@ void CompoundFile::Load(std::string* problems)
             e.parent = parent;
             if (!entries[parent].children.emplace(r.name, id).second)
                 PW_CORRUPT("two elements of one name in a storage");
+            e.name = std::move(r.name);
+            previous = &e.name;
             if (r.type == kTypeStorage)
                 storages.push_back(id);
             else
@@ -295,10 +299,11 @@ void CompoundFile::Load(std::string* problems)
                 e.size = r.size;
                 if (e.size < kMiniStreamCutoff)
                 {
+                    const uint64_t need = (e.size + kMiniSectorSize - 1) / kMiniSectorSize;
                     std::vector<uint32_t> chain;
+                    chain.reserve(size_t(std::min<uint64_t>(need, miniSectors)));
                     if (e.size > 0)
                         Walk(miniFat, r.startSector, miniClaimed, miniSectors, chain, "mini stream chain");
-                    uint64_t need = (e.size + kMiniSectorSize - 1) / kMiniSectorSize;
                     if (chain.size() < need)
                         PW_CORRUPT("stream size larger than its mini chain");
                     if (problems && chain.size() > need)
@@ -321,14 +326,14 @@ void CompoundFile::Load(std::string* problems)
             if (!reached[i] && records[i].type != kTypeUnused)
                 Note(problems, "directory entry " + std::to_string(i) + " is not in the tree");
         for (uint32_t loc : m_fatLocs)
-            if (loc < m_fat.size() && m_fat[loc] != kFatSect)
+            if (loc < fat.size() && fat[loc] != kFatSect)
                 Note(problems, "FAT sector " + std::to_string(loc) + " is not marked as FAT");
         for (uint32_t loc : m_difatLocs)
-            if (loc < m_fat.size() && m_fat[loc] != kDifSect)
+            if (loc < fat.size() && fat[loc] != kDifSect)
                 Note(problems, "DIFAT sector " + std::to_string(loc) + " is not marked as DIFAT");
-        for (size_t s = 0; s < m_fat.size(); ++s)
+        for (size_t s = 0; s < fat.size(); ++s)
         {
-            if (m_fat[s] == kFreeSect || (s < fileSectors && claimed[s]))
+            if (fat[s] == kFreeSect || (s < fileSectors && claimed[s]))
                 continue;
             if (s >= fileSectors)
                 Note(problems, "FAT entry " + std::to_string(s) + " allocated past the end of the file");
@@ -340,15 +345,17 @@ void CompoundFile::Load(std::string* problems)
                 Note(problems, "mini sector " + std::to_string(m) + " allocated but unreferenced");
     }
 
-    // Working state: every claimed sector is in use and committed.
-    m_state.assign(fileSectors, 0);
+    // Working state: every claimed sector is committed; the directory, the tables and the
+    // chains of the elements in the tree are in use as well (below), while the sectors of
+    // unreached entries and of chain tails are free. The claims become the per-sector state.
     uint64_t highest = 0;
     for (size_t s = 0; s < fileSectors; ++s)
         if (claimed[s])
         {
-            m_state[s] = kWorking | kCommitted;
+            claimed[s] = kCommitted;
             highest = s + 1;
         }
+    m_state = std::move(claimed);
     m_committedSectors = highest;
     m_freeScan = 0;
     m_miniUsed.assign(miniSectors, 0);
@@ -363,26 +370,44 @@ void CompoundFile::Load(std::string* problems)
         if (i > 0 && e.type == kTypeUnused)
             m_freeEntries.push_back(uint32_t(i));
     }
-    // Sectors of unreached entries and chain tails are free in the working state.
-    std::vector<uint8_t> live(fileSectors, 0);
-    for (uint32_t s : m_dirChain)
-        live[s] = 1;
-    for (uint32_t s : m_miniFatChain)
-        live[s] = 1;
-    for (uint32_t s : m_fatLocs)
-        live[s] = 1;
-    for (uint32_t s : m_difatLocs)
-        live[s] = 1;
+    auto use = [this](const std::vector<uint32_t>& sectors)
+    {
+        for (uint32_t s : sectors)
+            m_state[s] |= kWorking;
+    };
+    for (const auto* tables : {&m_dirChain, &m_miniFatChain, &m_fatLocs, &m_difatLocs})
+        use(*tables);
     for (const Element& e : entries)
         if (e.type == kTypeRoot || (e.type == kTypeStream && !e.InMini()))
-            for (uint32_t s : e.chain)
-                live[s] = 1;
-    for (size_t s = 0; s < fileSectors; ++s)
-        if (!live[s])
-            m_state[s] &= uint8_t(~kWorking);
+            use(e.chain);
     std::reverse(m_freeEntries.begin(), m_freeEntries.end());
     m_entries = std::move(entries);
     m_miniFreeScan = 0;
+}
+
+void CompoundFile::ReadFat(std::vector<uint32_t>& fat)
+{
+    // Read straight into the table; only a big-endian machine converts it.
+    fat.resize(m_fatLocs.size() * (SectorSize() / 4));
+    ReadSectors(m_fatLocs, reinterpret_cast<uint8_t*>(fat.data()));
+    if constexpr (std::endian::native != std::endian::little)
+        for (uint32_t& entry : fat)
+            entry = GetLE32(reinterpret_cast<const uint8_t*>(&entry));
+}
+
+void CompoundFile::HoldCommittedTables()
+{
+    if (m_holdsCommittedTables)
+        return;
+    // The committed sectors are never written while they are committed, so they still hold
+    // what the load read.
+    std::vector<uint32_t> fat;
+    ReadFat(fat);
+    std::vector<uint8_t> dirBytes(m_dirChain.size() * size_t(SectorSize()));
+    ReadSectors(m_dirChain, dirBytes.data());
+    m_fat = std::move(fat);
+    m_dirBytes = std::move(dirBytes);
+    m_holdsCommittedTables = true;
 }
 
 void CompoundFile::Check(ILockBytes* bytes, std::string& problems)
