@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -97,7 +98,7 @@ private:
     void WriteBytes(uint64_t offset, const void* data, size_t n);
     /// Reads or writes whole sectors at `locations` (one sector of `bytes` each), in runs of
     /// adjacent sectors; `only` picks the sectors to write (all when empty).
-    void ReadSectors(const std::vector<uint32_t>& locations, uint8_t* bytes);
+    void ReadSectors(std::span<const uint32_t> locations, uint8_t* bytes);
     /// Reads the committed FAT from the sectors m_fatLocs names.
     void ReadFat(std::vector<uint32_t>& fat);
     /// Makes m_fat and m_dirBytes hold the committed FAT and directory, which the load does not

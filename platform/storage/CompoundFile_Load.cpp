@@ -9,11 +9,26 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <span>
 
 namespace pw::storage
 {
 namespace
 {
+// The directory is parsed through a buffer of this many bytes, not read whole.
+constexpr size_t kDirWindowBytes = 64 * 1024;
+
+// What the walk of the directory tree needs of an entry.
+struct EntryLinks
+{
+    uint32_t left;
+    uint32_t right;
+    uint32_t child;
+    uint32_t start;
+    uint64_t size;
+    uint8_t type;
+};
+
 // Follows a chain through `table`, claiming each link in `claimed` so that a loop or a sector
 // shared by two chains is found. `limit` is the number of existing units.
 void Walk(const std::vector<uint32_t>& table, uint32_t start, std::vector<uint8_t>& claimed, size_t limit,
@@ -85,7 +100,7 @@ void CompoundFile::WriteBytes(uint64_t offset, const void* data, size_t n)
     }
 }
 
-void CompoundFile::ReadSectors(const std::vector<uint32_t>& locations, uint8_t* bytes)
+void CompoundFile::ReadSectors(std::span<const uint32_t> locations, uint8_t* bytes)
 {
     const uint32_t ss = SectorSize();
     for (size_t k = 0; k < locations.size();)
@@ -188,15 +203,37 @@ void CompoundFile::Load(std::string* problems)
     Walk(fat, m_header.firstDirSector, claimed, fileSectors, m_dirChain, "directory");
     if (m_dirChain.empty())
         PW_CORRUPT("no directory");
-    std::vector<uint8_t> dirBytes(m_dirChain.size() * size_t(ss));
-    ReadSectors(m_dirChain, dirBytes.data());
-    const size_t entryCount = dirBytes.size() / kDirEntrySize;
-    std::vector<DirRecord> records;
-    records.reserve(entryCount);
-    for (size_t i = 0; i < entryCount; ++i)
-        records.push_back(DirRecord::Parse(dirBytes.data() + i * kDirEntrySize, v3));
-    dirBytes = {};
-    if (records[0].type != kTypeRoot)
+    // Every entry is checked and parsed in order, a window of sectors at a time: the name, class,
+    // state bits and times go to the entry's element (kept only if the tree reaches it), the
+    // type, links, start and size to `links` for the walk below.
+    const size_t entriesPerSector = ss / kDirEntrySize;
+    const size_t entryCount = m_dirChain.size() * entriesPerSector;
+    std::vector<Element> entries(entryCount);
+    std::vector<EntryLinks> links(entryCount);
+    {
+        const size_t window = std::min<size_t>(m_dirChain.size(), std::max<size_t>(1, kDirWindowBytes / ss));
+        std::vector<uint8_t> bytes(window * ss);
+        for (size_t first = 0; first < m_dirChain.size(); first += window)
+        {
+            const size_t count = std::min(window, m_dirChain.size() - first);
+            ReadSectors(std::span(m_dirChain).subspan(first, count), bytes.data());
+            for (size_t k = 0; k < count * entriesPerSector; ++k)
+            {
+                DirRecord r = DirRecord::Parse(bytes.data() + k * kDirEntrySize, v3);
+                const size_t i = first * entriesPerSector + k;
+                links[i] = EntryLinks{r.left, r.right, r.child, r.startSector, r.size, r.type};
+                if (r.type == kTypeUnused)
+                    continue;
+                Element& e = entries[i];
+                e.name = std::move(r.name);
+                e.clsid = r.clsid;
+                e.stateBits = r.stateBits;
+                e.ctime = r.ctime;
+                e.mtime = r.mtime;
+            }
+        }
+    }
+    if (links[0].type != kTypeRoot)
         PW_CORRUPT("first directory entry is not the root");
     if (problems && !v3 && m_header.numDirSectors != m_dirChain.size())
         Note(problems, "directory sector count in the header differs from the chain");
@@ -213,7 +250,6 @@ void CompoundFile::Load(std::string* problems)
     for (size_t i = 0; i < miniFat.size(); ++i)
         miniFat[i] = GetLE32(m_miniFatBytes.data() + 4 * i);
 
-    std::vector<Element> entries(entryCount);
     auto takeBig = [&](Element& e, uint32_t start, uint64_t size, const char* what)
     {
         // Room for the sectors the size needs, but never for more than the file holds.
@@ -231,13 +267,8 @@ void CompoundFile::Load(std::string* problems)
     };
     Element& root = entries[0];
     root.type = kTypeRoot;
-    root.name = std::move(records[0].name);
-    root.clsid = records[0].clsid;
-    root.stateBits = records[0].stateBits;
-    root.ctime = records[0].ctime;
-    root.mtime = records[0].mtime;
-    root.size = records[0].size;
-    takeBig(root, records[0].startSector, root.size, "mini stream");
+    root.size = links[0].size;
+    takeBig(root, links[0].start, root.size, "mini stream");
     const size_t miniSectors = size_t((root.size + kMiniSectorSize - 1) / kMiniSectorSize);
     std::vector<uint8_t> miniClaimed(miniSectors, 0);
 
@@ -251,7 +282,7 @@ void CompoundFile::Load(std::string* problems)
         storages.pop_back();
         // In-order walk of the sibling tree under `parent`, so the name order can be checked.
         std::vector<uint32_t> stack;
-        uint32_t node = records[parent].child;
+        uint32_t node = links[parent].child;
         const std::u16string* previous = nullptr;
         auto visit = [&](uint32_t id)
         {
@@ -259,7 +290,7 @@ void CompoundFile::Load(std::string* problems)
                 PW_CORRUPT("sibling link out of range");
             if (reached[id])
                 PW_CORRUPT("directory tree has a cycle or a shared entry");
-            if (records[id].type != kTypeStorage && records[id].type != kTypeStream)
+            if (links[id].type != kTypeStorage && links[id].type != kTypeStream)
                 PW_CORRUPT("tree links to an unused or root entry");
             reached[id] = 1;
         };
@@ -270,26 +301,21 @@ void CompoundFile::Load(std::string* problems)
             while (node != kNoStream)
             {
                 stack.push_back(node);
-                node = records[node].left;
+                node = links[node].left;
                 if (node != kNoStream)
                     visit(node);
             }
             uint32_t id = stack.back();
             stack.pop_back();
-            DirRecord& r = records[id];
-            if (problems && previous && CompareElementNames(*previous, r.name) >= 0)
-                Note(problems, "siblings out of name order");
+            const EntryLinks& r = links[id];
             Element& e = entries[id];
-            e.type = r.type;
-            e.clsid = r.clsid;
-            e.stateBits = r.stateBits;
-            e.ctime = r.ctime;
-            e.mtime = r.mtime;
-            e.parent = parent;
-            if (!entries[parent].children.emplace(r.name, id).second)
-                PW_CORRUPT("two elements of one name in a storage");
-            e.name = std::move(r.name);
+            if (problems && previous && CompareElementNames(*previous, e.name) >= 0)
+                Note(problems, "siblings out of name order");
             previous = &e.name;
+            e.type = r.type;
+            e.parent = parent;
+            if (!entries[parent].children.emplace(e.name, id).second)
+                PW_CORRUPT("two elements of one name in a storage");
             if (r.type == kTypeStorage)
                 storages.push_back(id);
             else
@@ -303,7 +329,7 @@ void CompoundFile::Load(std::string* problems)
                     std::vector<uint32_t> chain;
                     chain.reserve(size_t(std::min<uint64_t>(need, miniSectors)));
                     if (e.size > 0)
-                        Walk(miniFat, r.startSector, miniClaimed, miniSectors, chain, "mini stream chain");
+                        Walk(miniFat, r.start, miniClaimed, miniSectors, chain, "mini stream chain");
                     if (chain.size() < need)
                         PW_CORRUPT("stream size larger than its mini chain");
                     if (problems && chain.size() > need)
@@ -312,18 +338,22 @@ void CompoundFile::Load(std::string* problems)
                     e.chain = std::move(chain);
                 }
                 else
-                    takeBig(e, r.startSector, e.size, "stream");
+                    takeBig(e, r.start, e.size, "stream");
             }
             node = r.right;
             if (node != kNoStream)
                 visit(node);
         }
     }
+    // Entries the tree does not reach are free slots: what the parse gave them is dropped.
+    for (size_t i = 1; i < entryCount; ++i)
+        if (!reached[i] && links[i].type != kTypeUnused)
+            entries[i] = Element{};
 
     if (problems)
     {
         for (size_t i = 1; i < entryCount; ++i)
-            if (!reached[i] && records[i].type != kTypeUnused)
+            if (!reached[i] && links[i].type != kTypeUnused)
                 Note(problems, "directory entry " + std::to_string(i) + " is not in the tree");
         for (uint32_t loc : m_fatLocs)
             if (loc < fat.size() && fat[loc] != kFatSect)
