@@ -130,6 +130,9 @@ function(pw_tests library)
     endif()
     add_executable(${target} ${ARG_SOURCES})
     target_compile_options(${target} PRIVATE ${PW_WARNINGS})
+    # The test programs' own code is optimised lightly and carries line tables only: it builds in
+    # half the time of -O2 -g, and the libraries it tests keep the tree's flags.
+    target_compile_options(${target} PRIVATE "$<$<CONFIG:RelWithDebInfo>:-Og>" "$<$<CONFIG:RelWithDebInfo>:-g1>")
     target_link_libraries(${target} PRIVATE ${library} ${ARG_DEPENDS} GTest::gtest GTest::gmock GTest::gtest_main)
     set(compiled ${ARG_SOURCES})
     list(FILTER compiled INCLUDE REGEX "\\.cpp$")
