@@ -6,7 +6,6 @@
 #include "platform/storage/FormatInternal.h"
 #include "platform/storage/Interfaces.h"
 
-#include <map>
 #include <memory>
 #include <mutex>
 #include <span>
@@ -28,7 +27,8 @@ struct Element
     /// Sectors holding the data, in order: mini sectors for a stream below the cut-off.
     std::vector<uint32_t> chain;
     uint32_t parent = kNoStream;
-    std::map<std::u16string, uint32_t, ElementNameLess> children;
+    /// The ids of the elements in a storage, in the format's order of their names (which differ).
+    std::vector<uint32_t> children;
     /// Changes whenever the slot is destroyed, reused or reverted, so stale handles notice.
     uint64_t serial = 0;
 
@@ -106,6 +106,13 @@ private:
     void HoldCommittedTables();
     void WriteSectors(const std::vector<uint32_t>& locations, const uint8_t* bytes,
                       const std::vector<uint8_t>& only);
+
+    /// The position in the children of `parent` where `name` is or would go.
+    size_t ChildPosition(uint32_t parent, const std::u16string& name) const;
+    /// Puts `id`, whose name no other child of its parent has, among its parent's children.
+    void InsertChild(uint32_t id);
+    /// Takes `id` from its parent's children.
+    void RemoveChild(uint32_t id);
 
     uint32_t AllocSector(uint32_t hint);
     void FreeSector(uint32_t sector);

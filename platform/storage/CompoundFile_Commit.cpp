@@ -169,11 +169,7 @@ uint64_t CompoundFile::CommitInner()
         const Element& e = m_entries[i];
         if (e.type != kTypeStorage && e.type != kTypeRoot)
             continue;
-        std::vector<uint32_t> ids;
-        ids.reserve(e.children.size());
-        for (const auto& child : e.children)
-            ids.push_back(child.second);
-        records[i].child = SiblingTree(ids, records);
+        records[i].child = SiblingTree(e.children, records);
     }
     records[0].color = kBlack;
     size_t dirSectors = (records.size() + entriesPerSector - 1) / entriesPerSector;

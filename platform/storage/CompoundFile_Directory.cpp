@@ -5,6 +5,8 @@
 #include "platform/storage/LockBytesInternal.h"
 #include "platform/storage/StorageErrorInternal.h"
 
+#include <algorithm>
+
 namespace pw::storage
 {
 std::shared_ptr<CompoundFile> CompoundFile::Open(ComPtr<ILockBytes> bytes, bool writable, bool transacted)
@@ -44,11 +46,35 @@ bool CompoundFile::Alive(uint32_t id, uint64_t serial) const
            m_entries[id].type != kTypeUnused;
 }
 
+size_t CompoundFile::ChildPosition(uint32_t parent, const std::u16string& name) const
+{
+    const std::vector<uint32_t>& children = m_entries[parent].children;
+    return size_t(std::lower_bound(children.begin(), children.end(), name,
+                                   [this](uint32_t child, const std::u16string& key)
+                                   { return CompareElementNames(m_entries[child].name, key) < 0; }) -
+                  children.begin());
+}
+
 uint32_t CompoundFile::Find(uint32_t parent, const std::u16string& name) const
 {
-    const auto& children = m_entries[parent].children;
-    auto it = children.find(name);
-    return it == children.end() ? kNoStream : it->second;
+    const std::vector<uint32_t>& children = m_entries[parent].children;
+    const size_t at = ChildPosition(parent, name);
+    return at < children.size() && CompareElementNames(m_entries[children[at]].name, name) == 0 ? children[at]
+                                                                                                : kNoStream;
+}
+
+void CompoundFile::InsertChild(uint32_t id)
+{
+    const Element& e = m_entries[id];
+    std::vector<uint32_t>& children = m_entries[e.parent].children;
+    children.insert(children.begin() + std::ptrdiff_t(ChildPosition(e.parent, e.name)), id);
+}
+
+void CompoundFile::RemoveChild(uint32_t id)
+{
+    const Element& e = m_entries[id];
+    std::vector<uint32_t>& children = m_entries[e.parent].children;
+    children.erase(children.begin() + std::ptrdiff_t(ChildPosition(e.parent, e.name)));
 }
 
 uint32_t CompoundFile::Add(uint32_t parent, const std::u16string& name, uint8_t type)
@@ -76,7 +102,7 @@ uint32_t CompoundFile::Add(uint32_t parent, const std::u16string& name, uint8_t 
     e.serial = m_nextSerial++;
     if (type == kTypeStorage)
         e.ctime = e.mtime = CurrentFileTime();
-    m_entries[parent].children.emplace(name, id);
+    InsertChild(id);
     return id;
 }
 
@@ -87,10 +113,9 @@ void CompoundFile::Destroy(uint32_t id)
     // Collect the subtree first, then free it, so no recursion depth depends on the file.
     std::vector<uint32_t> order{id};
     for (size_t i = 0; i < order.size(); ++i)
-        for (const auto& child : m_entries[order[i]].children)
-            order.push_back(child.second);
-    Element& top = m_entries[id];
-    m_entries[top.parent].children.erase(top.name);
+        for (uint32_t child : m_entries[order[i]].children)
+            order.push_back(child);
+    RemoveChild(id);
     for (uint32_t victim : order)
     {
         Element& e = m_entries[victim];
@@ -109,11 +134,9 @@ void CompoundFile::Rename(uint32_t id, const std::u16string& newName)
 {
     if (!m_writable)
         ThrowStorage(STG_E_ACCESSDENIED, __LINE__, "read-only file");
-    Element& e = m_entries[id];
-    auto& siblings = m_entries[e.parent].children;
-    siblings.erase(e.name);
-    e.name = newName;
-    siblings.emplace(newName, id);
+    RemoveChild(id);
+    m_entries[id].name = newName;
+    InsertChild(id);
 }
 
 bool CompoundFile::IsWithin(uint32_t id, uint32_t ancestor) const

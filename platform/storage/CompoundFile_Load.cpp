@@ -284,6 +284,7 @@ void CompoundFile::Load(std::string* problems)
         std::vector<uint32_t> stack;
         uint32_t node = links[parent].child;
         const std::u16string* previous = nullptr;
+        bool unordered = false;
         auto visit = [&](uint32_t id)
         {
             if (id >= entryCount)
@@ -314,8 +315,16 @@ void CompoundFile::Load(std::string* problems)
             previous = &e.name;
             e.type = r.type;
             e.parent = parent;
-            if (!entries[parent].children.emplace(e.name, id).second)
-                PW_CORRUPT("two elements of one name in a storage");
+            // A tree in name order gives the children in order; any other is sorted below.
+            std::vector<uint32_t>& siblings = entries[parent].children;
+            if (!siblings.empty())
+            {
+                const int order = CompareElementNames(entries[siblings.back()].name, e.name);
+                if (order == 0)
+                    PW_CORRUPT("two elements of one name in a storage");
+                unordered = unordered || order > 0;
+            }
+            siblings.push_back(id);
             if (r.type == kTypeStorage)
                 storages.push_back(id);
             else
@@ -343,6 +352,18 @@ void CompoundFile::Load(std::string* problems)
             node = r.right;
             if (node != kNoStream)
                 visit(node);
+        }
+        if (unordered)
+        {
+            std::vector<uint32_t>& siblings = entries[parent].children;
+            std::sort(siblings.begin(), siblings.end(),
+                      [&](uint32_t a, uint32_t b)
+                      { return CompareElementNames(entries[a].name, entries[b].name) < 0; });
+            if (std::adjacent_find(siblings.begin(), siblings.end(),
+                                   [&](uint32_t a, uint32_t b) {
+                                       return CompareElementNames(entries[a].name, entries[b].name) == 0;
+                                   }) != siblings.end())
+                PW_CORRUPT("two elements of one name in a storage");
         }
     }
     // Entries the tree does not reach are free slots: what the parse gave them is dropped.

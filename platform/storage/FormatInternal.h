@@ -91,14 +91,6 @@ bool IsValidElementName(const std::u16string& name);
 /// The format's order of sibling names: shorter first, then unit by unit after upper-casing.
 int CompareElementNames(const std::u16string& a, const std::u16string& b);
 
-struct ElementNameLess
-{
-    bool operator()(const std::u16string& a, const std::u16string& b) const
-    {
-        return CompareElementNames(a, b) < 0;
-    }
-};
-
 /// The null-terminated text at `p` (null gives an empty text), read at most `limit` units far.
 std::u16string NameFromPointer(const OLECHAR* p, size_t limit = 64);
 

@@ -201,8 +201,8 @@ HRESULT Storage::EnumElements(DWORD, void*, DWORD, IEnumSTATSTG** ppenum)
                            return hr;
                        // A snapshot: callers destroy elements while they enumerate.
                        auto elements = std::make_shared<std::vector<ElementInfo>>();
-                       for (const auto& child : m_file->At(m_id).children)
-                           elements->push_back(InfoOf(m_file->At(child.second)));
+                       for (uint32_t child : m_file->At(m_id).children)
+                           elements->push_back(InfoOf(m_file->At(child)));
                        ComPtr<IEnumSTATSTG> e(new ElementEnumerator(std::move(elements)));
                        *ppenum = e.Detach();
                        return S_OK;

@@ -80,7 +80,10 @@ HRESULT Storage::CopyContents(uint32_t source, IStorage* dest, DWORD ciidExclude
     DWORD bits = e.stateBits;
     FILETIME ctime = e.ctime, mtime = e.mtime;
     uint8_t type = e.type;
-    std::vector<std::pair<std::u16string, uint32_t>> children(e.children.begin(), e.children.end());
+    std::vector<std::pair<std::u16string, uint32_t>> children;
+    children.reserve(e.children.size());
+    for (uint32_t child : e.children)
+        children.emplace_back(m_file->At(child).name, child);
     for (const auto& [name, id] : children)
     {
         uint8_t childType = m_file->At(id).type;

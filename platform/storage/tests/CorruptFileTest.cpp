@@ -134,6 +134,20 @@ const Damage kDamages[] = {
          f[l.Entry(kSub)] = 'b';
      },
      STG_E_DOCFILECORRUPT},
+    // The same with the tree out of name order, so the two are not neighbours in it: Big, Small,
+    // then Sub renamed "big".
+    {"two-names-equal-in-a-tree-out-of-order",
+     [](auto& f, auto& l)
+     {
+         Set32(f, l.Entry(kRoot) + 0x4C, kSmall);
+         Set32(f, l.Entry(kSmall) + 0x44, kBig);
+         Set32(f, l.Entry(kSmall) + 0x48, kSub);
+         Set32(f, l.Entry(kSub) + 0x44, 0xFFFFFFFF);
+         Set32(f, l.Entry(kSub) + 0x48, 0xFFFFFFFF);
+         std::copy_n(l.Entry(kBig) + f.begin(), 8, l.Entry(kSub) + f.begin());
+         f[l.Entry(kSub)] = 'b';
+     },
+     STG_E_DOCFILECORRUPT},
     {"mini-stream-empty", [](auto& f, auto& l) { Set32(f, l.Entry(kRoot) + 0x78, 0); }, STG_E_DOCFILECORRUPT},
     {"mini-stream-larger-than-chain", [](auto& f, auto& l) { Set32(f, l.Entry(kRoot) + 0x78, 0x01000000); },
      STG_E_DOCFILECORRUPT},
@@ -275,6 +289,11 @@ TEST(CorruptFile, TheCheckFindsWhatReadersTolerate)
     Set32(g, gl.Entry(kSub) + 0x48, kBig);
     EXPECT_EQ(Validate(g, &problems), STG_E_DOCFILECORRUPT);
     EXPECT_NE(problems.find("name order"), std::string::npos) << problems;
+    ComPtr<IStorage> unordered;
+    ASSERT_EQ(OpenBytes(g, unordered), S_OK);
+    EXPECT_EQ(ReadStream(unordered.Get(), u"Big"), Pattern(6000, 1));
+    EXPECT_EQ(ReadStream(unordered.Get(), u"Small"), Pattern(100, 2));
+    EXPECT_EQ(ElementNames(unordered.Get()), (std::vector<std::u16string>{u"Big", u"Sub", u"Small"}));
 }
 
 TEST(CorruptFile, EveryTruncationIsRefusedOrReadsSafely)
