@@ -30,8 +30,14 @@ void FamiliesList::WriteFamily(Archive& ar, const FamilyRecord& record)
 
 void FamiliesList::Read(Archive& ar)
 {
-    record_archive::ReadList(ar, *this, "FamiliesList", 648,
-                             [&] { AddFilled([&](FamilyRecord& record) { ReadFamily(ar, record); }, 299); });
+    ReadRecords(
+        [&]
+        {
+            record_archive::ReadList(ar, *this, "FamiliesList", 648,
+                                     [&]
+                                     { AppendRead([&](FamilyRecord& record) { ReadFamily(ar, record); }); });
+        },
+        299, [](Item) {});
 }
 
 void FamiliesList::Write(Archive& ar) const

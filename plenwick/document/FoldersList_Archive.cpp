@@ -17,8 +17,14 @@ void FoldersList::WriteFolder(Archive& ar, const FolderRecord& record)
 
 void FoldersList::Read(Archive& ar)
 {
-    record_archive::ReadList(ar, *this, "FoldersList", 352,
-                             [&] { AddFilled([&](FolderRecord& record) { ReadFolder(ar, record); }, 151); });
+    ReadRecords(
+        [&]
+        {
+            record_archive::ReadList(ar, *this, "FoldersList", 352,
+                                     [&]
+                                     { AppendRead([&](FolderRecord& record) { ReadFolder(ar, record); }); });
+        },
+        151, [](Item) {});
 }
 
 void FoldersList::Write(Archive& ar) const

@@ -114,15 +114,21 @@ void ItemsList::WriteItem(Archive& ar, const SubjectRecord& record)
 
 void ItemsList::Read(Archive& ar)
 {
-    record_archive::ReadList(ar, *this, "ItemsList", 528,
-                             [&]
-                             {
-                                 // Read in its place in the list, as Add adds it.
-                                 const auto item =
-                                     AddFilled([&](SubjectRecord& record) { ReadItem(ar, record); }, 150);
-                                 if (item->marked)
-                                     m_marked.insert(item->id);
-                             });
+    // Each record is read in its place in the list; the records read are indexed as Add
+    // indexes each.
+    ReadRecords(
+        [&]
+        {
+            record_archive::ReadList(ar, *this, "ItemsList", 528,
+                                     [&]
+                                     { AppendRead([&](SubjectRecord& record) { ReadItem(ar, record); }); });
+        },
+        150,
+        [&](Item item)
+        {
+            if (item->marked)
+                m_marked.insert(item->id);
+        });
 }
 
 void ItemsList::Write(Archive& ar) const

@@ -1,8 +1,9 @@
 // JobRecordList: the shared core of the job file's object lists (subjects, families, folders):
 // records in the order they were added, with id, GID, key and, where the list has one, label
-// indexes. The id index follows every change; the GID, key and label indexes take in the records
-// added since they were last used when they are next needed, in bulk, and a record's GID made
-// from its id is worked out when it is first asked for. The nodes of the records and of the
+// indexes. The id index follows every change (the records of a list record read go in at its
+// end, sorted, in one go); the GID, key and label indexes take in the records added since they
+// were last used when they are next needed, in bulk, and a record's GID made from its id is
+// worked out when it is first asked for. The nodes of the records and of the
 // indexes come from pools that the list owns.
 #pragma once
 
@@ -182,7 +183,7 @@ public:
         m_gidNodes.Release();
         m_idNodes.Release();
         m_recordNodes.Release();
-        m_gidsFrom = m_keysFrom = m_labelsFrom = End();
+        m_gidsFrom = m_keysFrom = m_labelsFrom = m_appended = End();
         m_changed = true;
     }
 
@@ -204,9 +205,30 @@ protected:
         return IndexAdded(m_records.insert(m_records.end(), std::move(record)), line);
     }
 
-    /// As AddRecord for the record that `fill` fills in, in its place at the end of the list:
-    /// when `fill` throws, the record is taken away again and nothing changes.
-    template <class Fill> Item AddFilled(Fill fill, int line)
+    /// Reads the records of a list: `readAll()` appends each record with AppendRead, and the
+    /// ids of the records appended are indexed then, in bulk, also when `readAll` throws. The
+    /// outcome is the one of AddRecord for each record in turn: at the first record whose id
+    /// the list holds already, that record and the records after it are taken away and
+    /// E_INVALIDARG `line` is thrown (in place of what `readAll` threw). `kept(item)` is called
+    /// for each appended record that stays, in list order.
+    template <class ReadAll, class Kept> void ReadRecords(ReadAll readAll, int line, Kept kept)
+    {
+        try
+        {
+            readAll();
+        }
+        catch (...)
+        {
+            IndexAppended(line, kept);
+            throw;
+        }
+        IndexAppended(line, kept);
+    }
+
+    /// Within ReadRecords, on a list emptied by Clear: appends the record that `fill` fills in,
+    /// in its place at the end of the list, unindexed; when `fill` throws, the record is taken
+    /// away again.
+    template <class Fill> void AppendRead(Fill fill)
     {
         const auto item = m_records.emplace(m_records.end());
         try
@@ -218,7 +240,8 @@ protected:
             m_records.erase(item);
             throw;
         }
-        return IndexAdded(item, line);
+        if (m_appended == End())
+            m_appended = item;
     }
 
     /// The record with its GID: one that has none is given the GID made from its id.
@@ -360,6 +383,84 @@ private:
         return item;
     }
 
+    // The ids of the records from m_appended on go into the id index, which is empty, as
+    // IndexAdded takes them in one after another (see ReadRecords).
+    template <class Kept> void IndexAppended(int line, Kept& kept)
+    {
+        const Item first = m_appended;
+        m_appended = End();
+        if (first == End())
+            return;
+        Item end;
+        try
+        {
+            end = IndexInBulk(first);
+        }
+        catch (...)
+        {
+            // The index cannot take them: none of the records stays.
+            m_byId.clear();
+            m_records.erase(first, End());
+            throw;
+        }
+        const bool repeated = end != End();
+        m_records.erase(end, End()); // the first record is never a repeat
+        if (m_gidsFrom == End())
+            m_gidsFrom = first;
+        if (m_keysFrom == End())
+            m_keysFrom = first;
+        if constexpr (kLabels)
+        {
+            if (m_labelsFrom == End())
+                m_labelsFrom = first;
+        }
+        m_changed = true;
+        for (Item item = first; item != End(); ++item)
+            kept(item);
+        if (repeated)
+            doc_errors::ThrowInvalidArg(m_source, line);
+    }
+
+    // Puts the ids of the records from `first` to the end into the empty id index, up to the
+    // first record whose id repeats one before it, which it returns (the end when none does):
+    // sorted in an array, then appended to the index in their order.
+    Item IndexInBulk(Item first)
+    {
+        struct Appended
+        {
+            uint64_t order; // the id's order key: different keys order as the ids do
+            uint64_t position;
+        };
+        std::vector<Item> items; // in list order
+        std::vector<Appended> sorted;
+        for (Item item = first; item != End(); ++item)
+        {
+            sorted.push_back({ObjectIDLess::OrderKey(item->id), items.size()});
+            items.push_back(item);
+        }
+        const ObjectIDLess less;
+        const auto idOf = [&](const Appended& entry) -> const ObjectID& { return items[entry.position]->id; };
+        std::sort(sorted.begin(), sorted.end(),
+                  [&](const Appended& a, const Appended& b)
+                  {
+                      if (a.order != b.order)
+                          return a.order < b.order;
+                      if (less(idOf(a), idOf(b)))
+                          return true;
+                      return !less(idOf(b), idOf(a)) && a.position < b.position;
+                  });
+        // Equivalent ids follow each other, the first of them in list order first.
+        size_t repeated = items.size(); // the position of the first record whose id repeats
+        for (size_t i = 1; i < sorted.size(); ++i)
+            if (sorted[i].position < repeated && sorted[i - 1].order == sorted[i].order &&
+                !less(idOf(sorted[i - 1]), idOf(sorted[i])))
+                repeated = sorted[i].position;
+        for (const Appended& entry : sorted)
+            if (entry.position < repeated)
+                m_byId.emplace_hint(m_byId.end(), idOf(entry), items[entry.position]);
+        return repeated < items.size() ? items[repeated] : End();
+    }
+
     // Brings an index up to date: the records from `from` to the end of the list are indexed
     // as AddRecord indexed each in turn before. An empty index is built in bulk from the
     // records sorted by their index key (stable, so list order among equal keys).
@@ -479,5 +580,6 @@ private:
     mutable Item m_gidsFrom = End();
     mutable Item m_keysFrom = End();
     mutable Item m_labelsFrom = End();
+    Item m_appended = End(); // the first record appended by AppendRead and not indexed yet
     bool m_changed = false;
 };

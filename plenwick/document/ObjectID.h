@@ -73,6 +73,9 @@ struct ObjectIDLess
                a.m_text < b.m_text;
     }
     bool operator()(const QString& a, const QString& b) const;
+    /// The id's order key: ids with different keys order as their keys do; ids with equal keys
+    /// are left to the comparison.
+    static uint64_t OrderKey(const ObjectID& id) { return id.m_order; }
 };
 
 using ObjectIDList = QList<ObjectID>;

@@ -513,3 +513,94 @@ TEST(ItemsListRecord, ARepeatedOrDamagedSubjectKeepsTheSubjectsBeforeIt)
         EXPECT_EQ(walked, (std::vector<std::string>{"a", "b", "c"}));
     }
 }
+
+namespace
+{
+// A list record of subjects with the ids `ids`, every third one marked; `cutShort` leaves the
+// last record without its last bytes.
+QByteArray ListRecord(const std::vector<std::string>& ids, bool cutShort)
+{
+    QByteArray bytes = WriteBytes(
+        [&](Archive& ar)
+        {
+            ar.WriteSchema(0x0100);
+            ar.WriteValue(static_cast<int32_t>(ids.size()));
+        });
+    for (size_t i = 0; i < ids.size(); ++i)
+        bytes += WrittenItem(Subject(ids[i].c_str(), ("k" + ids[i]).c_str(), "", i % 3 == 0));
+    return cutShort ? bytes.chopped(3) : bytes;
+}
+} // namespace
+
+// A list record is read whole, then indexed: the outcome is still the one of adding its
+// subjects one by one. Ids in no order, numeric and not, are found and walked in id order; at
+// the first id that an earlier one repeats (an equal text, or another text of the same number)
+// the list stops, also when a later record is damaged, and the subjects after it leave no mark.
+TEST(ItemsListRecord, AListRecordIsIndexedAsItsSubjectsAddedOneByOne)
+{
+    std::vector<std::string> ids;
+    for (int n = 0; n < 300; ++n)
+        ids.push_back(n % 2 ? std::to_string((n * 7919) % 1000) : "id" + std::to_string((n * 104729) % 997));
+    std::shuffle(ids.begin(), ids.end(), std::mt19937(11));
+    struct Case
+    {
+        const char* name;
+        int repeatAt;        // where a repeat goes in, or -1
+        const char* repeats; // the text it repeats with
+        bool cutShort;
+        const char* error;
+    };
+    // The first numeric id, written with leading zeros: another text of the same number.
+    const std::string number =
+        *std::find_if(ids.begin(), ids.end(), [](const std::string& id) { return id[0] != 'i'; });
+    const std::string padded = "00" + number;
+    for (const Case& c :
+         std::vector<Case>{{"no repeat", -1, "", false, ""},
+                           {"cut short", -1, "", true, "end of file"},
+                           {"same text", 200, ids[150].c_str(), false, "invalid argument"},
+                           {"same number", 250, padded.c_str(), true, "invalid argument"},
+                           {"repeat of the last", 300, ids[299].c_str(), false, "invalid argument"}})
+    {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> record = ids;
+        if (c.repeatAt >= 0)
+            record.insert(record.begin() + c.repeatAt, c.repeats);
+        ItemsList list;
+        list.Add(Subject("before"));
+        std::string error;
+        try
+        {
+            ReadBytes(ListRecord(record, c.cutShort), [&](Archive& ar) { list.Read(ar); });
+        }
+        catch (const CMyException& e)
+        {
+            error = e.Error() == E_INVALIDARG ? "invalid argument" : "another code";
+        }
+        catch (const Archive::EndOfFile&)
+        {
+            error = "end of file";
+        }
+        EXPECT_EQ(error, c.error);
+
+        // The model: Add of each subject in turn, up to the first that throws.
+        ItemsList model;
+        const size_t whole = c.cutShort ? record.size() - 1 : record.size();
+        for (size_t i = 0; i < whole; ++i)
+        {
+            if (model.Contains(record[i].c_str()))
+                break;
+            model.Add(Subject(record[i].c_str(), ("k" + record[i]).c_str(), "", i % 3 == 0));
+        }
+        ASSERT_EQ(list.GetCount(), model.GetCount());
+        EXPECT_FALSE(list.Contains("before"));
+        std::vector<std::string> walked, expected;
+        for (auto p = list.Begin(1); p.IsValid(); p = list.Next(p))
+            walked.push_back(p.Record().id.Text().toStdString());
+        for (auto p = model.Begin(1); p.IsValid(); p = model.Next(p))
+            expected.push_back(p.Record().id.Text().toStdString());
+        EXPECT_EQ(walked, expected);
+        EXPECT_EQ(Texts(list.GetMarked()), Texts(model.GetMarked()));
+        for (const std::string& id : expected)
+            EXPECT_EQ(list.FindByKey(QString::fromStdString("K" + id)).Text().toStdString(), id);
+    }
+}
