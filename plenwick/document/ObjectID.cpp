@@ -8,6 +8,7 @@
 
 #include <QCryptographicHash>
 
+#include <algorithm>
 #include <cstring>
 
 #if defined(__SSE2__)
@@ -80,6 +81,9 @@ thread_local ObjectIDPool* t_pool = nullptr;
 // a copy of the bytes of each.
 constexpr uint64_t kMaxKeyBytes = 1024;
 constexpr size_t kFirstSlots = 256;
+// The bias an entry's text holds in its reference count while the pool lives: far more copies
+// than any job holds may go before the count would come down to the pool's own reference.
+constexpr int kLendBias = 1 << 24;
 // The longest texts whose written form (3 bytes of UTF-16 marker, a length prefix of at most 7,
 // two bytes a character) always fits a key.
 constexpr int kMaxTableText = static_cast<int>((kMaxKeyBytes - 10) / 2);
@@ -240,9 +244,9 @@ uint32_t WrittenForm(const QString& text, uint8_t* out)
 }
 } // namespace
 
-ObjectIDPool::ObjectIDPool() : m_outer(t_pool), m_slots(kFirstSlots)
+ObjectIDPool::ObjectIDPool() : m_outer(t_pool), m_mostLent(kLendBias - 1), m_slots(kFirstSlots)
 {
-    m_ids.reserve(kFirstSlots / 2);
+    m_entries.reserve(kFirstSlots / 2);
     t_pool = this;
 }
 
@@ -251,8 +255,18 @@ ObjectIDPool::ObjectIDPool(KeyHash hash) : ObjectIDPool()
     m_hash = hash;
 }
 
+ObjectIDPool::ObjectIDPool(KeyHash hash, uint32_t mostLent) : ObjectIDPool(hash)
+{
+    m_mostLent = std::clamp<uint32_t>(mostLent, 1, kLendBias - 1);
+}
+
 ObjectIDPool::~ObjectIDPool()
 {
+    // Each text's count becomes its references: the bias goes, the copies lent come in.
+    for (Entry& entry : m_entries)
+        if (entry.lent != kUncounted)
+            entry.id.m_text.data_ptr()->ref.atomic.fetchAndAddRelaxed(static_cast<int>(entry.lent) -
+                                                                      kLendBias);
     t_pool = m_outer;
 }
 
@@ -275,8 +289,8 @@ QString ObjectIDPool::Share(const QString& text)
     uint8_t form[kMaxKeyBytes];
     const uint32_t count = WrittenForm(text, form);
     const uint64_t hash = HashOf(form, count);
-    if (const ObjectID* known = Find(form, count, hash))
-        return known->m_text;
+    if (const Entry* known = Find(form, count, hash))
+        return known->id.m_text;
     return Add(form, count, hash, text).m_text;
 }
 
@@ -285,8 +299,8 @@ uint64_t ObjectIDPool::HashOf(const uint8_t* key, uint32_t count) const
     return m_hash ? m_hash(key, count) : HashKey(key, count);
 }
 
-[[gnu::always_inline]] inline const ObjectID* ObjectIDPool::Find(const uint8_t* key, uint32_t count,
-                                                                 uint64_t hash) const
+[[gnu::always_inline]] inline ObjectIDPool::Entry* ObjectIDPool::Find(const uint8_t* key, uint32_t count,
+                                                                      uint64_t hash)
 {
     const size_t mask = m_slots.size() - 1;
     for (size_t slot = hash & mask;; slot = (slot + 1) & mask)
@@ -296,8 +310,32 @@ uint64_t ObjectIDPool::HashOf(const uint8_t* key, uint32_t count) const
             return nullptr;
         if (entry.hash == hash && entry.keyLength == count &&
             SameBytes(m_keys.data() + entry.keyAt, key, count))
-            return &m_ids[entry.id];
+            return &m_entries[entry.id];
     }
+}
+
+// Inline in Read, its one caller.
+[[gnu::always_inline]] inline void ObjectIDPool::Lend(Entry& entry, ObjectID& id) const
+{
+    if (entry.lent == kUncounted)
+    {
+        // A copy swapped in: QString's copy, move and release are inline, its copy assignment
+        // is not.
+        id.m_text = QString(entry.id.m_text);
+    }
+    else
+    {
+        QStringData* text = entry.id.m_text.data_ptr();
+        if (entry.lent == m_mostLent)
+        {
+            // Many copies lent: they become references, and the bias stands for the next ones.
+            text->ref.atomic.fetchAndAddRelaxed(static_cast<int>(entry.lent));
+            entry.lent = 0;
+        }
+        ++entry.lent;
+        id.m_text = QString(QStringDataPtr{text}); // takes the reference lent
+    }
+    id.m_order = entry.id.m_order;
 }
 
 // Inline in ObjectID::Read, its one caller: most ids read are found here.
@@ -313,12 +351,9 @@ uint64_t ObjectIDPool::HashOf(const uint8_t* key, uint32_t count) const
     }
     const BYTE* key = record + 2;
     const uint64_t hash = m_hash ? m_hash(key, count) : HashKey(key, count);
-    if (const ObjectID* known = Find(key, count, hash))
+    if (Entry* known = Find(key, count, hash))
     {
-        // A copy swapped in: QString's copy, move and release are inline, its copy assignment
-        // is not.
-        id.m_text = QString(known->m_text);
-        id.m_order = known->m_order;
+        Lend(*known, id);
         ar.SkipPeeked(2 + static_cast<int>(count));
         return;
     }
@@ -334,7 +369,8 @@ void ObjectIDPool::ReadNew(Archive& ar, ObjectID& id, const uint8_t* key, uint32
     {
         const int length = static_cast<int>(count) - 1;
         QString text(length, Qt::Uninitialized);
-        if (length == 0 || archive_detail::WidenBytes(key + 1, length, reinterpret_cast<char16_t*>(text.data())))
+        if (length == 0 ||
+            archive_detail::WidenBytes(key + 1, length, reinterpret_cast<char16_t*>(text.data())))
         {
             ar.SkipPeeked(2 + static_cast<int>(count));
             id = Add(key, count, hash, text);
@@ -346,8 +382,8 @@ void ObjectIDPool::ReadNew(Archive& ar, ObjectID& id, const uint8_t* key, uint32
     ar.ReadString(m_scratch);
     const QString text = Share(m_scratch);
     // Its own form, when Share has just made the entry for it.
-    if (const ObjectID* known = Find(key, count, hash))
-        id = *known;
+    if (const Entry* known = Find(key, count, hash))
+        id = known->id;
     else
         id = Add(key, count, hash, text);
 }
@@ -362,7 +398,7 @@ void ObjectIDPool::ReadOutsideWindow(Archive& ar, ObjectID& id)
 
 const ObjectID& ObjectIDPool::Add(const uint8_t* key, uint32_t count, uint64_t hash, const QString& text)
 {
-    if ((m_ids.size() + 1) * 2 > m_slots.size())
+    if ((m_entries.size() + 1) * 2 > m_slots.size())
         Grow();
     const size_t mask = m_slots.size() - 1;
     size_t slot = hash & mask;
@@ -370,9 +406,17 @@ const ObjectID& ObjectIDPool::Add(const uint8_t* key, uint32_t count, uint64_t h
         slot = (slot + 1) & mask;
     const auto keyAt = static_cast<uint32_t>(m_keys.size());
     m_keys.insert(m_keys.end(), key, key + count);
-    m_ids.push_back(ObjectID(text, ObjectID::OrderKeyOf(text), ObjectID::KnownOrder{}));
-    m_slots[slot] = Slot{hash, keyAt, count, static_cast<uint32_t>(m_ids.size() - 1)};
-    return m_ids.back();
+    Entry& entry = m_entries.emplace_back(
+        Entry{ObjectID(text, ObjectID::OrderKeyOf(text), ObjectID::KnownOrder{}), kUncounted});
+    // A static text (the empty one) takes no bias: its count does not change.
+    QtPrivate::RefCount& references = entry.id.m_text.data_ptr()->ref;
+    if (!references.isStatic() && references.isSharable())
+    {
+        references.atomic.fetchAndAddRelaxed(kLendBias);
+        entry.lent = 0;
+    }
+    m_slots[slot] = Slot{hash, keyAt, count, static_cast<uint32_t>(m_entries.size() - 1)};
+    return entry.id;
 }
 
 void ObjectIDPool::Grow()

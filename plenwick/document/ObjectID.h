@@ -89,6 +89,10 @@ using ObjectIDList = QList<ObjectID>;
 /// its text nor its order key. Equal texts in different encodings are separate entries that
 /// share the text of the entry under the form the archive writes that text in (texts too long
 /// for the table are shared through a set).
+///
+/// The copies of an entry's text handed out by a read are counted by the pool rather than by
+/// the text's atomic reference count, which holds a bias meanwhile; the pool settles the count
+/// when it ends, so the texts live on as any other (they are neither leaked nor freed early).
 class ObjectIDPool
 {
 public:
@@ -98,6 +102,9 @@ public:
     ObjectIDPool();
     /// A pool that hashes encoded texts with `hash` (its own when null); tests make hashes collide.
     explicit ObjectIDPool(KeyHash hash);
+    /// A pool that also turns the copies it lent of a text into references after `mostLent` of
+    /// them (at least 1, below 2^24), as it does after far more on its own; tests use few.
+    ObjectIDPool(KeyHash hash, uint32_t mostLent);
     ~ObjectIDPool();
     ObjectIDPool(const ObjectIDPool&) = delete;
     ObjectIDPool& operator=(const ObjectIDPool&) = delete;
@@ -130,19 +137,31 @@ private:
     void ReadOutsideWindow(Archive& ar, ObjectID& id);
     /// The hash of the `count` bytes at `key`.
     uint64_t HashOf(const uint8_t* key, uint32_t count) const;
-    /// The id of the entry of the `count` bytes at `key`, whose hash is `hash`, or null.
-    const ObjectID* Find(const uint8_t* key, uint32_t count, uint64_t hash) const;
+    // An entry's id and the copies of its text handed out without a reference (kUncounted
+    // for a text whose count takes no bias: a static text).
+    struct Entry
+    {
+        ObjectID id;
+        uint32_t lent;
+    };
+    static constexpr uint32_t kUncounted = ~uint32_t(0);
+
+    /// The entry of the `count` bytes at `key`, whose hash is `hash`, or null.
+    Entry* Find(const uint8_t* key, uint32_t count, uint64_t hash);
     /// The new entry of those bytes with the text `text`. It lasts until the next entry.
     const ObjectID& Add(const uint8_t* key, uint32_t count, uint64_t hash, const QString& text);
     void Grow();
+    /// Sets `id` to a copy of the entry's id, counted in the entry.
+    void Lend(Entry& entry, ObjectID& id) const;
 
     QSet<QString> m_texts; // the texts too long for the table
-    QString m_scratch; // read into; it keeps its storage while no pooled copy shares it
+    QString m_scratch;     // read into; it keeps its storage while no pooled copy shares it
     ObjectIDPool* m_outer;
-    KeyHash m_hash = nullptr; // null: the pool's own
-    std::vector<Slot> m_slots; // open addressing, a power of two of them, at most half used
-    std::vector<ObjectID> m_ids; // the entries' ids in the order they were added
-    std::vector<uint8_t> m_keys; // the bytes of the entries' encoded texts, one after another
+    KeyHash m_hash = nullptr;     // null: the pool's own
+    uint32_t m_mostLent;          // the copies of a text lent before they become references
+    std::vector<Slot> m_slots;    // open addressing, a power of two of them, at most half used
+    std::vector<Entry> m_entries; // in the order they were added
+    std::vector<uint8_t> m_keys;  // the bytes of the entries' encoded texts, one after another
 };
 
 /// A new 8-character object key from "23456789ABCDEFGHJKLMNPQRSTUVWXYZ", with no run of four

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <optional>
 #include <random>
 #include <string>
 #include <thread>
@@ -291,6 +292,45 @@ struct PoolCase
 void PrintTo(const PoolCase& c, std::ostream* os)
 {
     *os << c.name;
+}
+
+// A pool lends the copies of a text that its reads hand out without counting each: once the
+// pool ends, the copies left are exactly the text's references, whether the pool turned its
+// loans into references on the way or only at its end; a copy changed meanwhile is its own.
+TEST(ObjectIDPool, CopiesReadAreTheTextsReferencesOnceThePoolEnds)
+{
+    Bytes bytes;
+    for (int i = 0; i < 10; ++i)
+        bytes.id("Sx1").id("");
+    for (const uint32_t mostLent : {0u, 3u})
+    {
+        SCOPED_TRACE(mostLent);
+        std::vector<ObjectID> ids(20);
+        {
+            std::optional<ObjectIDPool> pool;
+            if (mostLent == 0)
+                pool.emplace();
+            else
+                pool.emplace(nullptr, mostLent);
+            ReadBytes(bytes.data,
+                      [&](Archive& ar)
+                      {
+                          for (ObjectID& id : ids)
+                              ObjectID::Read(ar, id);
+                      });
+            for (size_t i = 2; i < 18; ++i)
+                ids[i] = ObjectID();
+            QString changed = ids[18].Text();
+            changed[0] = u'T';
+            EXPECT_EQ(ids[18].Text(), QStringLiteral("Sx1"));
+            EXPECT_EQ(ids[0].Text().constData(), ids[18].Text().constData());
+        }
+        EXPECT_EQ(ids[0].Text(), QStringLiteral("Sx1"));
+        EXPECT_TRUE(ids[1].IsEmpty());
+        EXPECT_FALSE(ids[0].Text().isDetached()); // ids[0] and ids[18]
+        ids[18] = ObjectID();
+        EXPECT_TRUE(ids[0].Text().isDetached()); // its one reference
+    }
 }
 
 class ObjectIDPoolRead : public ::testing::TestWithParam<PoolCase>
