@@ -370,17 +370,24 @@ private:
             m_records.erase(item);
             throw;
         }
+        NoteAdded(item);
+        return item;
+    }
+
+    // Records from `first` on were added: the lazy indexes take them in from there when they
+    // next catch up, unless they already start earlier.
+    void NoteAdded(Item first)
+    {
         if (m_gidsFrom == End())
-            m_gidsFrom = item;
+            m_gidsFrom = first;
         if (m_keysFrom == End())
-            m_keysFrom = item;
+            m_keysFrom = first;
         if constexpr (kLabels)
         {
             if (m_labelsFrom == End())
-                m_labelsFrom = item;
+                m_labelsFrom = first;
         }
         m_changed = true;
-        return item;
     }
 
     // The ids of the records from m_appended on go into the id index, which is empty, as
@@ -405,16 +412,7 @@ private:
         }
         const bool repeated = end != End();
         m_records.erase(end, End()); // the first record is never a repeat
-        if (m_gidsFrom == End())
-            m_gidsFrom = first;
-        if (m_keysFrom == End())
-            m_keysFrom = first;
-        if constexpr (kLabels)
-        {
-            if (m_labelsFrom == End())
-                m_labelsFrom = first;
-        }
-        m_changed = true;
+        NoteAdded(first);
         for (Item item = first; item != End(); ++item)
             kept(item);
         if (repeated)
