@@ -16,6 +16,8 @@
 #include <QString>
 
 #include <algorithm>
+#include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <iterator>
 #include <list>
@@ -419,18 +421,53 @@ private:
             doc_errors::ThrowInvalidArg(m_source, line);
     }
 
+    // A record of IndexInBulk: its id's order key (different keys order as the ids do) and its
+    // place in list order.
+    struct Appended
+    {
+        uint64_t order;
+        uint64_t position;
+    };
+
+    // Sorts by order key, stably: a least significant digit first radix sort over the bytes in
+    // which the keys differ (the keys of texts differ in few of them), free of the mispredicted
+    // branches of a comparison sort.
+    static void SortByOrderKey(std::vector<Appended>& entries)
+    {
+        const size_t count = entries.size();
+        if (count < 2)
+            return;
+        uint64_t differ = 0;
+        for (const Appended& entry : entries)
+            differ |= entry.order ^ entries[0].order;
+        std::vector<Appended> scratch;
+        for (int shift = 0; shift < 64; shift += 8)
+        {
+            if (((differ >> shift) & 0xFF) == 0)
+                continue;
+            if (scratch.empty())
+                scratch.resize(count);
+            size_t starts[256] = {};
+            for (const Appended& entry : entries)
+                ++starts[(entry.order >> shift) & 0xFF];
+            size_t at = 0;
+            for (size_t& start : starts)
+                at += std::exchange(start, at);
+            for (const Appended& entry : entries)
+                scratch[starts[(entry.order >> shift) & 0xFF]++] = entry;
+            entries.swap(scratch);
+        }
+    }
+
     // Puts the ids of the records from `first` to the end into the empty id index, up to the
     // first record whose id repeats one before it, which it returns (the end when none does):
     // sorted in an array, then appended to the index in their order.
     Item IndexInBulk(Item first)
     {
-        struct Appended
-        {
-            uint64_t order; // the id's order key: different keys order as the ids do
-            uint64_t position;
-        };
         std::vector<Item> items; // in list order
         std::vector<Appended> sorted;
+        items.reserve(m_records.size());
+        sorted.reserve(m_records.size());
         for (Item item = first; item != End(); ++item)
         {
             sorted.push_back({ObjectIDLess::OrderKey(item->id), items.size()});
@@ -438,15 +475,25 @@ private:
         }
         const ObjectIDLess less;
         const auto idOf = [&](const Appended& entry) -> const ObjectID& { return items[entry.position]->id; };
-        std::sort(sorted.begin(), sorted.end(),
-                  [&](const Appended& a, const Appended& b)
-                  {
-                      if (a.order != b.order)
-                          return a.order < b.order;
-                      if (less(idOf(a), idOf(b)))
-                          return true;
-                      return !less(idOf(b), idOf(a)) && a.position < b.position;
-                  });
+        // By order key first, keeping list order among equal keys; then each run of equal keys
+        // (rare among texts, which differ in their first units) goes by the ids themselves.
+        SortByOrderKey(sorted);
+        for (size_t i = 0; i < sorted.size();)
+        {
+            size_t end = i + 1;
+            while (end < sorted.size() && sorted[end].order == sorted[i].order)
+                ++end;
+            if (end - i > 1)
+                std::sort(sorted.begin() + static_cast<std::ptrdiff_t>(i),
+                          sorted.begin() + static_cast<std::ptrdiff_t>(end),
+                          [&](const Appended& a, const Appended& b)
+                          {
+                              if (less(idOf(a), idOf(b)))
+                                  return true;
+                              return !less(idOf(b), idOf(a)) && a.position < b.position;
+                          });
+            i = end;
+        }
         // Equivalent ids follow each other, the first of them in list order first.
         size_t repeated = items.size(); // the position of the first record whose id repeats
         for (size_t i = 1; i < sorted.size(); ++i)
