@@ -5,12 +5,12 @@
 
 #include <algorithm>
 #include <iterator>
+#include <numeric>
 #include <utility>
 
 namespace
 {
-using Entry = ObjectLinkEntries::Entry;
-using Block = std::vector<Entry>;
+using Entry = ObjectLink;
 
 // Blocks split above kMaxBlock entries and join a neighbour below kMinBlock.
 constexpr size_t kMaxBlock = 256;
@@ -30,19 +30,19 @@ bool EquivalentIds(const ObjectID& a, const ObjectID& b)
     return !less(a, b) && !less(b, a);
 }
 
-// The order of entries: their keys, then the numbers of equivalent keys.
+// The order of links: their first ids, then the numbers of equivalent first ids.
 struct EntryLess
 {
     bool operator()(const Entry& a, const Entry& b) const
     {
         const ObjectIDLess less;
-        if (less(a.key, b.key))
+        if (less(a.first, b.first))
             return true;
-        return !less(b.key, a.key) && a.number < b.number;
+        return !less(b.first, a.first) && a.number < b.number;
     }
 };
 
-// Sorts entries given in number order; true when they were in order already (files written
+// Sorts links given in number order; true when they were in order already (files written
 // here list their pairs in the order of the first ids).
 bool SortEntries(std::vector<Entry>& entries)
 {
@@ -52,7 +52,7 @@ bool SortEntries(std::vector<Entry>& entries)
     return false;
 }
 
-// The indexes of `entries` in the order of their values, then of their numbers.
+// The indexes of `entries` in the order of their second ids, then of their numbers.
 std::vector<uint32_t> SortedByValue(const std::vector<Entry>& entries)
 {
     std::vector<uint32_t> order(entries.size());
@@ -64,15 +64,15 @@ std::vector<uint32_t> SortedByValue(const std::vector<Entry>& entries)
                   const ObjectIDLess less;
                   const Entry& x = entries[a];
                   const Entry& y = entries[b];
-                  if (less(x.value, y.value))
+                  if (less(x.second, y.second))
                       return true;
-                  return !less(y.value, x.value) && x.number < y.number;
+                  return !less(y.second, x.second) && x.number < y.number;
               });
     return order;
 }
 
-// The indexes of `entries`, whose numbers ascend in their order, in the order of their values
-// and then numbers, counted into place; empty when the values have more than `mostValues`
+// The indexes of `entries`, whose numbers ascend in their order, in the order of their second
+// ids and then numbers, counted into place; empty when those ids have more than `mostValues`
 // storages. Ids read while a pool lives share the storage of equal texts, so the values are told
 // apart by the address of their text: equal texts elsewhere only take one more slot.
 std::vector<uint32_t> CountedByValue(const std::vector<Entry>& entries, size_t mostValues)
@@ -88,7 +88,7 @@ std::vector<uint32_t> CountedByValue(const std::vector<Entry>& entries, size_t m
     std::vector<uint32_t> countOf; // per slot: its entries
     for (uint32_t i = 0; i < n; ++i)
     {
-        const QString& text = entries[i].value.Text();
+        const QString& text = entries[i].second.Text();
         const auto address =
             reinterpret_cast<uintptr_t>(text.constData()) ^ static_cast<uintptr_t>(text.size());
         size_t at = static_cast<size_t>((uint64_t(address) * 0x9E3779B97F4A7C15ull) >> (64 - bits));
@@ -103,7 +103,7 @@ std::vector<uint32_t> CountedByValue(const std::vector<Entry>& entries, size_t m
                 table[at] = static_cast<uint32_t>(firstOf.size());
                 break;
             }
-            const QString& held = entries[firstOf[table[at] - 1]].value.Text();
+            const QString& held = entries[firstOf[table[at] - 1]].second.Text();
             if (held.constData() == text.constData() && held.size() == text.size())
                 break;
         }
@@ -114,7 +114,7 @@ std::vector<uint32_t> CountedByValue(const std::vector<Entry>& entries, size_t m
     // The slots in the order of their values: equivalent values make one run, where the entries
     // of all its slots go in number order.
     const ObjectIDLess less;
-    const auto valueOf = [&](uint32_t slot) -> const ObjectID& { return entries[firstOf[slot]].value; };
+    const auto valueOf = [&](uint32_t slot) -> const ObjectID& { return entries[firstOf[slot]].second; };
     std::vector<uint32_t> slots(firstOf.size());
     for (uint32_t s = 0; s < slots.size(); ++s)
         slots[s] = s;
@@ -136,7 +136,7 @@ std::vector<uint32_t> CountedByValue(const std::vector<Entry>& entries, size_t m
     return order;
 }
 
-// The order of the links of `entries` keyed by their values (see SortedByValue); `inNumberOrder`
+// The order of the links of `entries` keyed by their second ids (see SortedByValue); `inNumberOrder`
 // says the numbers ascend in the order of `entries`. Few distinct values (the usual case: many
 // objects linked to a few folders or families) are counted into place; many are sorted.
 std::vector<uint32_t> ReverseOrder(const std::vector<Entry>& entries, bool inNumberOrder)
@@ -168,8 +168,8 @@ template <class Assign> void ReadPairs(Archive& ar, const char* source, int line
         {
             Entry& pair = pairs.emplace_back();
             pair.number = static_cast<uint64_t>(i);
-            ObjectID::Read(ar, pair.key);
-            ObjectID::Read(ar, pair.value);
+            ObjectID::Read(ar, pair.first);
+            ObjectID::Read(ar, pair.second);
             whole = pairs.size();
         }
     }
@@ -193,8 +193,8 @@ bool MarkRepeatedPairs(std::vector<Entry>& entries, size_t begin, size_t end)
     {
         for (size_t j = begin + 1; j < end; ++j)
             for (size_t i = begin; i < j; ++i)
-                if (entries[i].number != kDropped && EquivalentIds(entries[i].value, entries[j].value) &&
-                    SameId(entries[i].value, entries[j].value) && SameId(entries[i].key, entries[j].key))
+                if (entries[i].number != kDropped && EquivalentIds(entries[i].second, entries[j].second) &&
+                    SameId(entries[i].second, entries[j].second) && SameId(entries[i].first, entries[j].first))
                 {
                     entries[j].number = kDropped;
                     marked = true;
@@ -202,7 +202,7 @@ bool MarkRepeatedPairs(std::vector<Entry>& entries, size_t begin, size_t end)
                 }
         return marked;
     }
-    // A long run: order it by the texts of value and key, then by number, so that repeats follow
+    // A long run: order it by the texts of second and first ids, then by number, so that repeats follow
     // the first of their pair.
     std::vector<size_t> order(end - begin);
     for (size_t i = 0; i < order.size(); ++i)
@@ -213,21 +213,21 @@ bool MarkRepeatedPairs(std::vector<Entry>& entries, size_t begin, size_t end)
                   const Entry& x = entries[a];
                   const Entry& y = entries[b];
                   const ObjectIDLess less;
-                  if (less(x.value, y.value))
+                  if (less(x.second, y.second))
                       return true;
-                  if (less(y.value, x.value))
+                  if (less(y.second, x.second))
                       return false;
-                  if (!SameId(x.value, y.value))
-                      return x.value.Text() < y.value.Text();
-                  if (!SameId(x.key, y.key))
-                      return x.key.Text() < y.key.Text();
+                  if (!SameId(x.second, y.second))
+                      return x.second.Text() < y.second.Text();
+                  if (!SameId(x.first, y.first))
+                      return x.first.Text() < y.first.Text();
                   return x.number < y.number;
               });
     for (size_t i = 1; i < order.size(); ++i)
     {
         Entry& first = entries[order[i - 1]];
         Entry& next = entries[order[i]];
-        if (SameId(first.value, next.value) && SameId(first.key, next.key))
+        if (SameId(first.second, next.second) && SameId(first.first, next.first))
         {
             next.number = kDropped;
             marked = true;
@@ -245,7 +245,7 @@ void DropRepeatedPairs(std::vector<Entry>& entries)
     for (size_t begin = 0; begin < entries.size();)
     {
         size_t end = begin + 1;
-        while (end < entries.size() && !less(entries[begin].key, entries[end].key))
+        while (end < entries.size() && !less(entries[begin].first, entries[end].first))
             ++end;
         if (end - begin > 1)
             marked |= MarkRepeatedPairs(entries, begin, end);
@@ -255,14 +255,14 @@ void DropRepeatedPairs(std::vector<Entry>& entries)
         std::erase_if(entries, [](const Entry& entry) { return entry.number == kDropped; });
 }
 
-// Keeps one entry of equivalent keys, as linking the pairs one by one does: the last pair, with
+// Keeps one link of equivalent first ids, as linking the pairs one by one does: the last pair, with
 // the number of the first of the pairs that repeat it up to the end (linking a pair again keeps
 // its place); `entries` is sorted.
 void KeepLastOfEquivalentKeys(std::vector<Entry>& entries)
 {
     const ObjectIDLess less;
     auto first = std::adjacent_find(entries.begin(), entries.end(),
-                                    [&](const Entry& a, const Entry& b) { return !less(a.key, b.key); });
+                                    [&](const Entry& a, const Entry& b) { return !less(a.first, b.first); });
     if (first == entries.end())
         return;
     size_t out = static_cast<size_t>(first - entries.begin());
@@ -270,8 +270,8 @@ void KeepLastOfEquivalentKeys(std::vector<Entry>& entries)
     {
         Entry held = std::move(entries[i]);
         size_t next = i + 1;
-        for (; next < entries.size() && !less(held.key, entries[next].key); ++next)
-            if (!SameId(entries[next].key, held.key) || !SameId(entries[next].value, held.value))
+        for (; next < entries.size() && !less(held.first, entries[next].first); ++next)
+            if (!SameId(entries[next].first, held.first) || !SameId(entries[next].second, held.second))
                 held = std::move(entries[next]);
         entries[out++] = std::move(held);
         i = next;
@@ -279,14 +279,26 @@ void KeepLastOfEquivalentKeys(std::vector<Entry>& entries)
     entries.resize(out);
 }
 
-// The values of the entries whose key is `key` (exact text), in order.
-ObjectIDList ValuesOf(const ObjectLinkEntries& entries, const ObjectID& key)
+// The other ids of the links of a side whose key is `key` (exact text), in order.
+template <ObjectID ObjectLink::*Key>
+ObjectIDList ValuesOf(const ObjectLinkSide<Key>& side, const ObjectLinkStore& links, const ObjectID& key)
 {
     ObjectIDList result;
-    for (auto range = entries.Equivalent(key); !range.AtEnd(); range.Next())
-        if (SameId(range->key, key))
-            result.append(range->value);
+    for (auto range = side.Equivalent(links, key); !range.AtEnd(); range.Next())
+        if (SameId((*range).*Key, key))
+            result.append(Key == &ObjectLink::first ? range->second : range->first);
     return result;
+}
+
+// The places of the links of a side whose key is `key` (exact text), in order.
+template <ObjectID ObjectLink::*Key>
+std::vector<uint32_t> PlacesOf(const ObjectLinkSide<Key>& side, const ObjectLinkStore& links, const ObjectID& key)
+{
+    std::vector<uint32_t> places;
+    for (auto range = side.Equivalent(links, key); !range.AtEnd(); range.Next())
+        if (SameId((*range).*Key, key))
+            places.push_back(range.Place());
+    return places;
 }
 
 // Exact-text lookup in a map with unique keys (equivalent ids of other text do not match).
@@ -298,24 +310,24 @@ template <class Map> auto FindExact(Map& map, const ObjectID& key)
     return it;
 }
 
-// Every distinct key with at least one entry, in ObjectID order.
-ObjectIDList DistinctKeys(const ObjectLinkEntries& entries)
+// Every distinct key of a side, in ObjectID order.
+template <class Side> ObjectIDList DistinctKeys(const Side& side, const ObjectLinkStore& links)
 {
     ObjectIDList result;
-    entries.ForEachKey([&](const ObjectID& key) { result.append(key); });
+    side.ForEachKey(links, [&](const ObjectID& key) { result.append(key); });
     return result;
 }
 
-void WriteEntries(Archive& ar, const ObjectLinkEntries& entries)
+void WriteLinks(Archive& ar, const ObjectLinksByFirst& side, const ObjectLinkStore& links)
 {
     doc_archive::WriteSchema(ar, 0x0100);
-    doc_archive::WriteInt32(ar, static_cast<int32_t>(entries.GetCount()));
-    entries.ForEach(
-        [&](const Entry& entry)
-        {
-            ObjectID::Write(ar, entry.key);
-            ObjectID::Write(ar, entry.value);
-        });
+    doc_archive::WriteInt32(ar, static_cast<int32_t>(side.GetCount()));
+    side.ForEach(links,
+                 [&](const ObjectLink& link)
+                 {
+                     ObjectID::Write(ar, link.first);
+                     ObjectID::Write(ar, link.second);
+                 });
 }
 
 template <class Map> void WritePairs(Archive& ar, const Map& map)
@@ -330,29 +342,53 @@ template <class Map> void WritePairs(Archive& ar, const Map& map)
 }
 } // namespace
 
-// ---- entries of one side
+// ---- the links of a container
 
-bool ObjectLinkEntries::Range::AtEnd() const
+uint32_t ObjectLinkStore::Add(ObjectLink link)
 {
-    return m_block >= m_blocks->size() || ObjectIDLess()(*m_key, (*m_blocks)[m_block][m_index].key);
-}
-
-void ObjectLinkEntries::Range::Next()
-{
-    if (++m_index == (*m_blocks)[m_block].size())
+    if (m_free.empty())
     {
-        ++m_block;
-        m_index = 0;
+        m_links.push_back(std::move(link));
+        return static_cast<uint32_t>(m_links.size() - 1);
     }
+    const uint32_t at = m_free.back();
+    m_free.pop_back();
+    m_links[at] = std::move(link);
+    return at;
 }
 
-void ObjectLinkEntries::Clear()
+void ObjectLinkStore::Remove(uint32_t at)
+{
+    if (m_free.size() + 1 == m_links.size())
+    {
+        Clear();
+        return;
+    }
+    m_links[at] = ObjectLink();
+    m_free.push_back(at);
+}
+
+void ObjectLinkStore::Clear()
+{
+    m_links.clear();
+    m_free.clear();
+}
+
+void ObjectLinkStore::Assign(std::vector<ObjectLink>&& links)
+{
+    m_links = std::move(links);
+    m_free.clear();
+}
+
+// ---- one side
+
+template <ObjectID ObjectLink::*Key> void ObjectLinkSide<Key>::Clear()
 {
     m_blocks.clear();
     m_count = 0;
 }
 
-void ObjectLinkEntries::Assign(std::vector<Entry>&& sorted)
+template <ObjectID ObjectLink::*Key> void ObjectLinkSide<Key>::Assign(std::vector<uint32_t>&& sorted)
 {
     Clear();
     m_count = sorted.size();
@@ -368,82 +404,82 @@ void ObjectLinkEntries::Assign(std::vector<Entry>&& sorted)
         const auto from = sorted.begin() + static_cast<std::ptrdiff_t>(begin);
         const auto to =
             sorted.begin() + static_cast<std::ptrdiff_t>(std::min(begin + kMaxBlock, sorted.size()));
-        m_blocks.emplace_back(std::make_move_iterator(from), std::make_move_iterator(to));
+        m_blocks.emplace_back(from, to);
     }
-    sorted.clear();
 }
 
-void ObjectLinkEntries::AssignSwapped(const std::vector<Entry>& links, const std::vector<uint32_t>& order)
+template <ObjectID ObjectLink::*Key> void ObjectLinkSide<Key>::AssignInOrder(uint32_t count)
 {
     Clear();
-    m_count = order.size();
-    m_blocks.reserve((order.size() + kMaxBlock - 1) / kMaxBlock);
-    for (size_t begin = 0; begin < order.size(); begin += kMaxBlock)
+    m_count = count;
+    m_blocks.reserve((count + kMaxBlock - 1) / kMaxBlock);
+    for (size_t begin = 0; begin < count; begin += kMaxBlock)
     {
-        const size_t end = std::min(begin + kMaxBlock, order.size());
-        Block& block = m_blocks.emplace_back();
-        block.reserve(end - begin);
-        for (size_t i = begin; i < end; ++i)
-        {
-            const Entry& link = links[order[i]];
-            block.push_back({link.value, link.key, link.number});
-        }
+        Block& block = m_blocks.emplace_back(std::min<size_t>(kMaxBlock, count - begin));
+        std::iota(block.begin(), block.end(), static_cast<uint32_t>(begin));
     }
 }
 
-void ObjectLinkEntries::Append(Entry entry)
+template <ObjectID ObjectLink::*Key>
+void ObjectLinkSide<Key>::Append(const ObjectLinkStore& links, uint32_t at)
 {
     ++m_count;
     if (m_blocks.empty())
     {
-        m_blocks.emplace_back().push_back(std::move(entry));
+        m_blocks.push_back(Block{at});
         return;
     }
     const ObjectIDLess less;
+    const ObjectID& key = KeyOf(links[at]);
+    const auto after = [&](uint32_t place) { return !less(key, KeyOf(links[place])); };
     // The first block that ends with a later key, else the last block.
     auto block = std::partition_point(m_blocks.begin(), m_blocks.end() - 1,
-                                      [&](const Block& b) { return !less(entry.key, b.back().key); });
-    auto at = std::partition_point(block->begin(), block->end(),
-                                   [&](const Entry& e) { return !less(entry.key, e.key); });
-    block->insert(at, std::move(entry));
+                                      [&](const Block& b) { return after(b.back()); });
+    block->insert(std::partition_point(block->begin(), block->end(), after), at);
     if (block->size() > kMaxBlock)
     {
         const auto middle = block->begin() + static_cast<std::ptrdiff_t>(block->size() / 2);
-        Block upper(std::make_move_iterator(middle), std::make_move_iterator(block->end()));
+        Block upper(middle, block->end());
         block->erase(middle, block->end());
         block->shrink_to_fit();
         m_blocks.insert(block + 1, std::move(upper));
     }
 }
 
-ObjectLinkEntries::Range ObjectLinkEntries::Equivalent(const ObjectID& key) const
+template <ObjectID ObjectLink::*Key>
+typename ObjectLinkSide<Key>::Range ObjectLinkSide<Key>::Equivalent(const ObjectLinkStore& links,
+                                                                   const ObjectID& key) const
 {
     const ObjectIDLess less;
+    const auto before = [&](uint32_t place) { return less(KeyOf(links[place]), key); };
     const auto block = std::partition_point(m_blocks.begin(), m_blocks.end(),
-                                            [&](const Block& b) { return less(b.back().key, key); });
+                                            [&](const Block& b) { return before(b.back()); });
     if (block == m_blocks.end())
-        return Range(m_blocks, key, m_blocks.size(), 0);
-    const auto at =
-        std::partition_point(block->begin(), block->end(), [&](const Entry& e) { return less(e.key, key); });
-    return Range(m_blocks, key, static_cast<size_t>(block - m_blocks.begin()),
+        return Range(m_blocks, links, key, m_blocks.size(), 0);
+    const auto at = std::partition_point(block->begin(), block->end(), before);
+    return Range(m_blocks, links, key, static_cast<size_t>(block - m_blocks.begin()),
                  static_cast<size_t>(at - block->begin()));
 }
 
-void ObjectLinkEntries::Erase(const ObjectID& key, uint64_t number)
+template <ObjectID ObjectLink::*Key>
+void ObjectLinkSide<Key>::Erase(const ObjectLinkStore& links, uint32_t at)
 {
-    const auto before = [&](const Entry& e)
+    const ObjectID& key = KeyOf(links[at]);
+    const uint64_t number = links[at].number;
+    const auto before = [&](uint32_t place)
     {
         const ObjectIDLess less;
-        return less(e.key, key) || (!less(key, e.key) && e.number < number);
+        const ObjectLink& link = links[place];
+        return less(KeyOf(link), key) || (!less(key, KeyOf(link)) && link.number < number);
     };
     auto block = std::partition_point(m_blocks.begin(), m_blocks.end(),
                                       [&](const Block& b) { return before(b.back()); });
     if (block == m_blocks.end())
         return;
-    auto at = std::partition_point(block->begin(), block->end(), before);
-    if (at->number != number || !EquivalentIds(at->key, key))
+    auto place = std::partition_point(block->begin(), block->end(), before);
+    if (*place != at)
         return;
-    block->erase(at);
+    block->erase(place);
     --m_count;
     if (block->empty())
     {
@@ -455,47 +491,55 @@ void ObjectLinkEntries::Erase(const ObjectID& key, uint64_t number)
     // Join a small block to a neighbour that leaves room.
     if (block + 1 != m_blocks.end() && block->size() + (block + 1)->size() <= kMaxBlock)
     {
-        block->insert(block->end(), std::make_move_iterator((block + 1)->begin()),
-                      std::make_move_iterator((block + 1)->end()));
+        block->insert(block->end(), (block + 1)->begin(), (block + 1)->end());
         m_blocks.erase(block + 1);
     }
     else if (block != m_blocks.begin() && (block - 1)->size() + block->size() <= kMaxBlock)
     {
-        (block - 1)->insert((block - 1)->end(), std::make_move_iterator(block->begin()),
-                            std::make_move_iterator(block->end()));
+        (block - 1)->insert((block - 1)->end(), block->begin(), block->end());
         m_blocks.erase(block);
     }
 }
+
+template class ObjectLinkSide<&ObjectLink::first>;
+template class ObjectLinkSide<&ObjectLink::second>;
 
 // ---- many to many
 
 int64_t ObjectLinksManyMany::FindLink(const ObjectID& source, const ObjectID& target) const
 {
     // The link is on both sides: walk the two ranges together, so that the shorter one decides.
-    auto forward = m_forward.Equivalent(source);
-    auto reverse = m_reverse.Equivalent(target);
+    auto forward = m_forward.Equivalent(m_links, source);
+    auto reverse = m_reverse.Equivalent(m_links, target);
     for (;;)
     {
         if (forward.AtEnd())
             return -1;
-        if (SameId(forward->value, target) && SameId(forward->key, source))
-            return static_cast<int64_t>(forward->number);
+        if (SameId(forward->second, target) && SameId(forward->first, source))
+            return forward.Place();
         forward.Next();
         if (reverse.AtEnd())
             return -1;
-        if (SameId(reverse->value, source) && SameId(reverse->key, target))
-            return static_cast<int64_t>(reverse->number);
+        if (SameId(reverse->first, source) && SameId(reverse->second, target))
+            return reverse.Place();
         reverse.Next();
     }
+}
+
+void ObjectLinksManyMany::Remove(uint32_t at)
+{
+    m_forward.Erase(m_links, at);
+    m_reverse.Erase(m_links, at);
+    m_links.Remove(at);
 }
 
 void ObjectLinksManyMany::Link(const ObjectID& source, const ObjectID& target)
 {
     if (IsLinked(source, target))
         return;
-    const uint64_t number = m_nextNumber++;
-    m_forward.Append({source, target, number});
-    m_reverse.Append({target, source, number});
+    const uint32_t at = m_links.Add({source, target, m_nextNumber++});
+    m_forward.Append(m_links, at);
+    m_reverse.Append(m_links, at);
 }
 
 bool ObjectLinksManyMany::IsLinked(const ObjectID& source, const ObjectID& target) const
@@ -505,59 +549,42 @@ bool ObjectLinksManyMany::IsLinked(const ObjectID& source, const ObjectID& targe
 
 void ObjectLinksManyMany::Unlink(const ObjectID& source, const ObjectID& target)
 {
-    const int64_t number = FindLink(source, target);
-    if (number < 0)
-        return;
-    m_forward.Erase(source, static_cast<uint64_t>(number));
-    m_reverse.Erase(target, static_cast<uint64_t>(number));
+    if (const int64_t at = FindLink(source, target); at >= 0)
+        Remove(static_cast<uint32_t>(at));
 }
 
 void ObjectLinksManyMany::UnlinkSource(const ObjectID& source)
 {
-    std::vector<std::pair<ObjectID, uint64_t>> targets;
-    for (auto range = m_forward.Equivalent(source); !range.AtEnd(); range.Next())
-        if (SameId(range->key, source))
-            targets.emplace_back(range->value, range->number);
-    for (const auto& [target, number] : targets)
-    {
-        m_forward.Erase(source, number);
-        m_reverse.Erase(target, number);
-    }
+    for (const uint32_t at : PlacesOf(m_forward, m_links, source))
+        Remove(at);
 }
 
 void ObjectLinksManyMany::UnlinkTarget(const ObjectID& target)
 {
-    std::vector<std::pair<ObjectID, uint64_t>> sources;
-    for (auto range = m_reverse.Equivalent(target); !range.AtEnd(); range.Next())
-        if (SameId(range->key, target))
-            sources.emplace_back(range->value, range->number);
-    for (const auto& [source, number] : sources)
-    {
-        m_reverse.Erase(target, number);
-        m_forward.Erase(source, number);
-    }
+    for (const uint32_t at : PlacesOf(m_reverse, m_links, target))
+        Remove(at);
 }
 
 ObjectIDList ObjectLinksManyMany::GetLinkedObjects(const ObjectID& source) const
 {
-    return ValuesOf(m_forward, source);
+    return ValuesOf(m_forward, m_links, source);
 }
 
 ObjectIDList ObjectLinksManyMany::GetSources(const ObjectID& target) const
 {
-    return ValuesOf(m_reverse, target);
+    return ValuesOf(m_reverse, m_links, target);
 }
 
 ObjectIDList ObjectLinksManyMany::GetTargets() const
 {
-    return DistinctKeys(m_reverse);
+    return DistinctKeys(m_reverse, m_links);
 }
 
 ObjectIDList ObjectLinksManyMany::GetAllSources() const
 {
     ObjectIDList result;
     result.reserve(static_cast<qsizetype>(m_forward.GetCount()));
-    m_forward.ForEach([&](const Entry& entry) { result.append(entry.key); });
+    m_forward.ForEach(m_links, [&](const ObjectLink& link) { result.append(link.first); });
     return result;
 }
 
@@ -565,126 +592,126 @@ void ObjectLinksManyMany::Clear()
 {
     m_forward.Clear();
     m_reverse.Clear();
+    m_links.Clear();
     m_nextNumber = 0;
 }
 
-void ObjectLinksManyMany::Assign(std::vector<Entry>&& pairs)
+void ObjectLinksManyMany::Assign(std::vector<ObjectLink>&& pairs)
 {
     m_nextNumber = pairs.empty() ? 0 : pairs.back().number + 1;
     const bool inNumberOrder = SortEntries(pairs);
     // The record holds each pair once; a repeated pair in a damaged file is kept once.
     DropRepeatedPairs(pairs);
-    m_reverse.AssignSwapped(pairs, ReverseOrder(pairs, inNumberOrder));
-    m_forward.Assign(std::move(pairs));
+    m_reverse.Assign(ReverseOrder(pairs, inNumberOrder));
+    m_forward.AssignInOrder(static_cast<uint32_t>(pairs.size()));
+    m_links.Assign(std::move(pairs));
 }
 
 void ObjectLinksManyMany::Read(Archive& ar)
 {
     Clear();
     ReadPairs(ar, "ObjectLinksManyMany", 160,
-              [this](std::vector<Entry>&& pairs) { Assign(std::move(pairs)); });
+              [this](std::vector<ObjectLink>&& pairs) { Assign(std::move(pairs)); });
 }
 
 void ObjectLinksManyMany::Write(Archive& ar) const
 {
-    WriteEntries(ar, m_forward);
+    WriteLinks(ar, m_forward, m_links);
 }
 
 // ---- one to many
 
-const ObjectLinkEntries::Entry* ObjectLinksOneMany::FindOwner(const ObjectID& many) const
+int64_t ObjectLinksOneMany::FindOwner(const ObjectID& many) const
 {
-    const auto range = m_owners.Equivalent(many);
-    return !range.AtEnd() && SameId(range->key, many) ? &*range : nullptr;
+    const auto range = m_owners.Equivalent(m_links, many);
+    if (range.AtEnd() || !SameId(range->first, many))
+        return -1;
+    return range.Place();
+}
+
+void ObjectLinksOneMany::Remove(uint32_t at)
+{
+    m_members.Erase(m_links, at);
+    m_owners.Erase(m_links, at);
+    m_links.Remove(at);
 }
 
 void ObjectLinksOneMany::Link(const ObjectID& many, const ObjectID& one)
 {
-    if (const auto range = m_owners.Equivalent(many); !range.AtEnd())
+    if (const auto range = m_owners.Equivalent(m_links, many); !range.AtEnd())
     {
-        if (SameId(range->key, many) && SameId(range->value, one))
+        if (SameId(range->first, many) && SameId(range->second, one))
             return;
         // This id, or one of other text but equal in the order, holds the slot: one per slot.
-        const ObjectID held = range->key;
-        Unlink(held);
+        Remove(range.Place());
     }
-    const uint64_t number = m_nextNumber++;
-    m_owners.Append({many, one, number});
-    m_members.Append({one, many, number});
+    const uint32_t at = m_links.Add({many, one, m_nextNumber++});
+    m_owners.Append(m_links, at);
+    m_members.Append(m_links, at);
 }
 
 void ObjectLinksOneMany::Unlink(const ObjectID& many)
 {
-    const Entry* owner = FindOwner(many);
-    if (!owner)
-        return;
-    const ObjectID one = owner->value;
-    const uint64_t number = owner->number;
-    m_members.Erase(one, number);
-    m_owners.Erase(many, number);
+    if (const int64_t at = FindOwner(many); at >= 0)
+        Remove(static_cast<uint32_t>(at));
 }
 
 void ObjectLinksOneMany::UnlinkOne(const ObjectID& one)
 {
-    std::vector<std::pair<ObjectID, uint64_t>> members;
-    for (auto range = m_members.Equivalent(one); !range.AtEnd(); range.Next())
-        if (SameId(range->key, one))
-            members.emplace_back(range->value, range->number);
-    for (const auto& [many, number] : members)
-    {
-        m_members.Erase(one, number);
-        m_owners.Erase(many, number);
-    }
+    for (const uint32_t at : PlacesOf(m_members, m_links, one))
+        Remove(at);
 }
 
 ObjectID ObjectLinksOneMany::GetOne(const ObjectID& many) const
 {
-    const Entry* owner = FindOwner(many);
-    return owner ? owner->value : ObjectID();
+    const int64_t at = FindOwner(many);
+    return at >= 0 ? m_links[static_cast<uint32_t>(at)].second : ObjectID();
 }
 
 bool ObjectLinksOneMany::IsLinked(const ObjectID& many) const
 {
-    return FindOwner(many) != nullptr;
+    return FindOwner(many) >= 0;
 }
 
 ObjectIDList ObjectLinksOneMany::GetLinkedObjects(const ObjectID& one) const
 {
-    return ValuesOf(m_members, one);
+    return ValuesOf(m_members, m_links, one);
 }
 
 ObjectIDList ObjectLinksOneMany::GetOnes() const
 {
-    return DistinctKeys(m_members);
+    return DistinctKeys(m_members, m_links);
 }
 
 void ObjectLinksOneMany::Clear()
 {
     m_owners.Clear();
     m_members.Clear();
+    m_links.Clear();
     m_nextNumber = 0;
 }
 
-void ObjectLinksOneMany::Assign(std::vector<Entry>&& pairs)
+void ObjectLinksOneMany::Assign(std::vector<ObjectLink>&& pairs)
 {
     m_nextNumber = pairs.empty() ? 0 : pairs.back().number + 1;
     const bool inNumberOrder = SortEntries(pairs);
     // A damaged record may name a member twice.
     KeepLastOfEquivalentKeys(pairs);
-    m_members.AssignSwapped(pairs, ReverseOrder(pairs, inNumberOrder));
-    m_owners.Assign(std::move(pairs));
+    m_members.Assign(ReverseOrder(pairs, inNumberOrder));
+    m_owners.AssignInOrder(static_cast<uint32_t>(pairs.size()));
+    m_links.Assign(std::move(pairs));
 }
 
 void ObjectLinksOneMany::Read(Archive& ar)
 {
     Clear();
     ReadPairs(ar, "ObjectLinksOneMany", 167,
-              [this](std::vector<Entry>&& pairs) { Assign(std::move(pairs)); });
+              [this](std::vector<ObjectLink>&& pairs) { Assign(std::move(pairs)); });
 }
 
 void ObjectLinksOneMany::Write(Archive& ar) const
 {
-    WriteEntries(ar, m_owners);
+    WriteLinks(ar, m_owners, m_links);
 }
 
 // ---- one to one

@@ -10,37 +10,72 @@
 
 class Archive;
 
-/// One side of a link container: (key, value) entries in ObjectID order of their keys, and
-/// entries of equivalent keys in the order of their link numbers. The entries sit in sorted
-/// blocks of bounded size: a table is built in bulk, and an insertion or erasure finds its place
-/// by binary search and moves the entries of one block at most.
-class ObjectLinkEntries
+/// A link of a container: its two ids and its number, higher for later links.
+struct ObjectLink
+{
+    ObjectID first;  // the source, or the object that has an owner
+    ObjectID second; // the target, or the owner
+    uint64_t number = 0;
+};
+
+/// The links of a container, each held once at a place that stays while the link lives; the
+/// two sides of the container order these places.
+class ObjectLinkStore
 {
 public:
-    struct Entry
-    {
-        ObjectID key;
-        ObjectID value;
-        uint64_t number = 0; // the link's number, higher for later links
-    };
+    const ObjectLink& operator[](uint32_t at) const { return m_links[at]; }
+    /// Holds `link`; returns its place.
+    uint32_t Add(ObjectLink link);
+    /// Drops the link at `at`; a later link may take its place.
+    void Remove(uint32_t at);
+    void Clear();
+    /// Replaces the links by `links`, at the places 0, 1, ...
+    void Assign(std::vector<ObjectLink>&& links);
 
-    /// The entries of keys equivalent to one key, in order; valid while the entries and the key
-    /// it was made with are unchanged.
+private:
+    std::vector<ObjectLink> m_links;
+    std::vector<uint32_t> m_free; // the places of removed links
+};
+
+/// One side of a link container: the places of its links in ObjectID order of their `Key`
+/// ids, and links of equivalent ids in the order of their numbers. The places sit in sorted
+/// blocks of bounded size: a side is built in bulk, and an insertion or erasure finds its
+/// place by binary search and moves the places of one block at most. Every call names the
+/// store that holds the links.
+template <ObjectID ObjectLink::*Key> class ObjectLinkSide
+{
+public:
+    using Block = std::vector<uint32_t>;
+
+    static const ObjectID& KeyOf(const ObjectLink& link) { return link.*Key; }
+
+    /// The links of ids equivalent to one key, in order; valid while the links and the key it
+    /// was made with are unchanged.
     class Range
     {
     public:
-        bool AtEnd() const;
-        const Entry& operator*() const { return (*m_blocks)[m_block][m_index]; }
-        const Entry* operator->() const { return &**this; }
-        void Next();
+        bool AtEnd() const { return m_block >= m_blocks->size() || ObjectIDLess()(*m_key, KeyOf(**this)); }
+        uint32_t Place() const { return (*m_blocks)[m_block][m_index]; }
+        const ObjectLink& operator*() const { return (*m_links)[Place()]; }
+        const ObjectLink* operator->() const { return &**this; }
+        void Next()
+        {
+            if (++m_index == (*m_blocks)[m_block].size())
+            {
+                ++m_block;
+                m_index = 0;
+            }
+        }
 
     private:
-        friend class ObjectLinkEntries;
-        Range(const std::vector<std::vector<Entry>>& blocks, const ObjectID& key, size_t block, size_t index)
-            : m_blocks(&blocks), m_key(&key), m_block(block), m_index(index)
+        friend class ObjectLinkSide;
+        Range(const std::vector<Block>& blocks, const ObjectLinkStore& links, const ObjectID& key,
+              size_t block, size_t index)
+            : m_blocks(&blocks), m_links(&links), m_key(&key), m_block(block), m_index(index)
         {
         }
-        const std::vector<std::vector<Entry>>* m_blocks;
+        const std::vector<Block>* m_blocks;
+        const ObjectLinkStore* m_links;
         const ObjectID* m_key;
         size_t m_block;
         size_t m_index;
@@ -49,52 +84,58 @@ public:
     size_t GetCount() const { return m_count; }
     bool IsEmpty() const { return m_count == 0; }
     void Clear();
-    /// Replaces the entries by `sorted`, given in the order of keys and numbers.
-    void Assign(std::vector<Entry>&& sorted);
-    /// Replaces the entries by the links[order[0]], links[order[1]], ... with key and value
-    /// swapped; `order` puts them in the order of their values and numbers.
-    void AssignSwapped(const std::vector<Entry>& links, const std::vector<uint32_t>& order);
-    /// Adds an entry whose number is higher than every number held: after equivalent keys.
-    void Append(Entry entry);
-    Range Equivalent(const ObjectID& key) const;
-    /// Removes the entry of a key equivalent to `key` with `number`, if there is one.
-    void Erase(const ObjectID& key, uint64_t number);
-    template <class Visit> void ForEach(Visit&& visit) const
+    /// Replaces the places by `sorted`, given in the order of the links' keys and numbers.
+    void Assign(std::vector<uint32_t>&& sorted);
+    /// Replaces the places by 0, 1, ..., count - 1, whose links are in this side's order.
+    void AssignInOrder(uint32_t count);
+    /// Adds the link at `at`, whose number is higher than every number held: after equivalent
+    /// keys.
+    void Append(const ObjectLinkStore& links, uint32_t at);
+    Range Equivalent(const ObjectLinkStore& links, const ObjectID& key) const;
+    /// Removes the link at `at`, if this side holds it.
+    void Erase(const ObjectLinkStore& links, uint32_t at);
+    template <class Visit> void ForEach(const ObjectLinkStore& links, Visit&& visit) const
     {
-        for (const std::vector<Entry>& block : m_blocks)
-            for (const Entry& entry : block)
-                visit(entry);
+        for (const Block& block : m_blocks)
+            for (const uint32_t at : block)
+                visit(links[at]);
     }
     /// Calls `visit(key)` once for every distinct key text, in ObjectID order (equivalent keys
     /// of other text in the order they first come).
-    template <class Visit> void ForEachKey(Visit&& visit) const
+    template <class Visit> void ForEachKey(const ObjectLinkStore& links, Visit&& visit) const
     {
         const ObjectIDLess less;
         std::vector<const ObjectID*> run; // the keys visited of the run of equivalent keys
-        ForEach(
-            [&](const Entry& entry)
-            {
-                if (!run.empty())
+        ForEach(links,
+                [&](const ObjectLink& link)
                 {
-                    const QString& last = run.back()->Text();
-                    const QString& text = entry.key.Text();
-                    if (last.constData() == text.constData() && last.size() == text.size())
-                        return;
-                    if (less(*run.back(), entry.key))
-                        run.clear();
-                    else if (std::any_of(run.begin(), run.end(),
-                                         [&](const ObjectID* key) { return *key == entry.key; }))
-                        return; // equivalent ids of other text may interleave
-                }
-                run.push_back(&entry.key);
-                visit(entry.key);
-            });
+                    const ObjectID& key = KeyOf(link);
+                    if (!run.empty())
+                    {
+                        const QString& last = run.back()->Text();
+                        const QString& text = key.Text();
+                        if (last.constData() == text.constData() && last.size() == text.size())
+                            return;
+                        if (less(*run.back(), key))
+                            run.clear();
+                        else if (std::any_of(run.begin(), run.end(),
+                                             [&](const ObjectID* held) { return *held == key; }))
+                            return; // equivalent ids of other text may interleave
+                    }
+                    run.push_back(&key);
+                    visit(key);
+                });
     }
 
 private:
-    std::vector<std::vector<Entry>> m_blocks; // none empty
+    std::vector<Block> m_blocks; // none empty
     size_t m_count = 0;
 };
+
+extern template class ObjectLinkSide<&ObjectLink::first>;
+extern template class ObjectLinkSide<&ObjectLink::second>;
+using ObjectLinksByFirst = ObjectLinkSide<&ObjectLink::first>;
+using ObjectLinksBySecond = ObjectLinkSide<&ObjectLink::second>;
 
 /// Any number of links between sources and targets; a pair is stored at most once.
 class ObjectLinksManyMany
@@ -111,20 +152,20 @@ public:
     /// Every distinct target with at least one source, in ObjectID order.
     ObjectIDList GetTargets() const;
     /// Calls `visit(target)` for each of GetTargets; the links must not change meanwhile.
-    template <class Visit> void ForEachTarget(Visit&& visit) const { m_reverse.ForEachKey(visit); }
+    template <class Visit> void ForEachTarget(Visit&& visit) const { m_reverse.ForEachKey(m_links, visit); }
     /// The source of every link in ObjectID order, once per link.
     ObjectIDList GetAllSources() const;
     /// Calls `visit(source, target)` for every link in ObjectID order of the sources; the
     /// links must not change meanwhile.
     template <class Visit> void ForEachLink(Visit&& visit) const
     {
-        m_forward.ForEach([&](const ObjectLinkEntries::Entry& link) { visit(link.key, link.value); });
+        m_forward.ForEach(m_links, [&](const ObjectLink& link) { visit(link.first, link.second); });
     }
     /// Calls `visit(source, target)` for every link in ObjectID order of the targets, then in
     /// link order; the links must not change meanwhile.
     template <class Visit> void ForEachLinkByTarget(Visit&& visit) const
     {
-        m_reverse.ForEach([&](const ObjectLinkEntries::Entry& link) { visit(link.value, link.key); });
+        m_reverse.ForEach(m_links, [&](const ObjectLink& link) { visit(link.first, link.second); });
     }
     bool IsEmpty() const { return m_forward.IsEmpty(); }
     size_t GetCount() const { return m_forward.GetCount(); }
@@ -136,12 +177,14 @@ public:
     void Write(Archive& ar) const;
 
 private:
-    // The number of the link of `source` and `target` (exact texts), or -1.
+    // The place of the link of `source` and `target` (exact texts), or -1.
     int64_t FindLink(const ObjectID& source, const ObjectID& target) const;
-    void Assign(std::vector<ObjectLinkEntries::Entry>&& pairs);
+    void Remove(uint32_t at);
+    void Assign(std::vector<ObjectLink>&& pairs);
 
-    ObjectLinkEntries m_forward; // source -> target
-    ObjectLinkEntries m_reverse; // target -> source, with the same numbers
+    ObjectLinkStore m_links;       // first: the source, second: the target
+    ObjectLinksByFirst m_forward;  // by source
+    ObjectLinksBySecond m_reverse; // by target
     uint64_t m_nextNumber = 0;
 };
 
@@ -160,12 +203,12 @@ public:
     /// Every distinct owner with at least one member, in ObjectID order.
     ObjectIDList GetOnes() const;
     /// Calls `visit(one)` for each of GetOnes; the links must not change meanwhile.
-    template <class Visit> void ForEachOne(Visit&& visit) const { m_members.ForEachKey(visit); }
+    template <class Visit> void ForEachOne(Visit&& visit) const { m_members.ForEachKey(m_links, visit); }
     /// Calls `visit(many, one)` for every linked object in ObjectID order; the links must not
     /// change meanwhile.
     template <class Visit> void ForEachLink(Visit&& visit) const
     {
-        m_owners.ForEach([&](const ObjectLinkEntries::Entry& link) { visit(link.key, link.value); });
+        m_owners.ForEach(m_links, [&](const ObjectLink& link) { visit(link.first, link.second); });
     }
     bool IsEmpty() const { return m_owners.IsEmpty(); }
     size_t GetCount() const { return m_owners.GetCount(); }
@@ -175,12 +218,14 @@ public:
     void Write(Archive& ar) const;
 
 private:
-    // The entry of `many` (exact text), or null.
-    const ObjectLinkEntries::Entry* FindOwner(const ObjectID& many) const;
-    void Assign(std::vector<ObjectLinkEntries::Entry>&& pairs);
+    // The place of the link of `many` (exact text), or -1.
+    int64_t FindOwner(const ObjectID& many) const;
+    void Remove(uint32_t at);
+    void Assign(std::vector<ObjectLink>&& pairs);
 
-    ObjectLinkEntries m_owners;  // many -> one, at most one entry of equivalent ids
-    ObjectLinkEntries m_members; // one -> many, with the same numbers
+    ObjectLinkStore m_links;       // first: the member, second: its owner
+    ObjectLinksByFirst m_owners;   // by member, at most one link of equivalent ids
+    ObjectLinksBySecond m_members; // by owner
     uint64_t m_nextNumber = 0;
 };
 
