@@ -71,10 +71,17 @@ std::vector<uint32_t> SortedByValue(const std::vector<Entry>& entries)
     return order;
 }
 
+// The storage of an id's text: ids that share it have the same text. Telling it needs no read
+// of the text's header, which the links' texts spread over memory.
+const void* StorageOf(const ObjectID& id)
+{
+    return const_cast<QString&>(id.Text()).data_ptr();
+}
+
 // The indexes of `entries`, whose numbers ascend in their order, in the order of their second
 // ids and then numbers, counted into place; empty when those ids have more than `mostValues`
 // storages. Ids read while a pool lives share the storage of equal texts, so the values are told
-// apart by the address of their text: equal texts elsewhere only take one more slot.
+// apart by their storage: equal texts elsewhere only take one more slot.
 std::vector<uint32_t> CountedByValue(const std::vector<Entry>& entries, size_t mostValues)
 {
     const auto n = static_cast<uint32_t>(entries.size());
@@ -82,57 +89,61 @@ std::vector<uint32_t> CountedByValue(const std::vector<Entry>& entries, size_t m
     while ((size_t(1) << bits) < 2 * mostValues)
         ++bits;
     const size_t mask = (size_t(1) << bits) - 1;
+    struct Slot
+    {
+        const void* storage;
+        uint32_t first; // the entry whose value stands for the slot
+        uint32_t count; // the slot's entries
+    };
     std::vector<uint32_t> table(mask + 1, 0); // a slot's number + 1; 0 where free
     std::vector<uint32_t> slotOf(n);
-    std::vector<uint32_t> firstOf; // per slot: the entry whose value stands for it
-    std::vector<uint32_t> countOf; // per slot: its entries
+    std::vector<Slot> slots;
+    slots.reserve(std::min<size_t>(mostValues, 64));
     for (uint32_t i = 0; i < n; ++i)
     {
-        const QString& text = entries[i].second.Text();
-        const auto address =
-            reinterpret_cast<uintptr_t>(text.constData()) ^ static_cast<uintptr_t>(text.size());
-        size_t at = static_cast<size_t>((uint64_t(address) * 0x9E3779B97F4A7C15ull) >> (64 - bits));
+        const void* storage = StorageOf(entries[i].second);
+        size_t at = static_cast<size_t>((uint64_t(reinterpret_cast<uintptr_t>(storage)) * 0x9E3779B97F4A7C15ull) >>
+                                        (64 - bits));
         for (;; at = (at + 1) & mask)
         {
             if (table[at] == 0)
             {
-                if (firstOf.size() == mostValues)
+                if (slots.size() == mostValues)
                     return {};
-                firstOf.push_back(i);
-                countOf.push_back(0);
-                table[at] = static_cast<uint32_t>(firstOf.size());
+                slots.push_back({storage, i, 0});
+                table[at] = static_cast<uint32_t>(slots.size());
                 break;
             }
-            const QString& held = entries[firstOf[table[at] - 1]].second.Text();
-            if (held.constData() == text.constData() && held.size() == text.size())
+            if (slots[table[at] - 1].storage == storage)
                 break;
         }
         slotOf[i] = table[at] - 1;
-        ++countOf[slotOf[i]];
+        ++slots[slotOf[i]].count;
     }
 
     // The slots in the order of their values: equivalent values make one run, where the entries
     // of all its slots go in number order.
     const ObjectIDLess less;
-    const auto valueOf = [&](uint32_t slot) -> const ObjectID& { return entries[firstOf[slot]].second; };
-    std::vector<uint32_t> slots(firstOf.size());
-    for (uint32_t s = 0; s < slots.size(); ++s)
-        slots[s] = s;
-    std::sort(slots.begin(), slots.end(),
-              [&](uint32_t a, uint32_t b) { return less(valueOf(a), valueOf(b)); });
-    std::vector<uint32_t> runOf(slots.size());
-    std::vector<uint32_t> nextOfRun; // where the run's next entry goes
+    const auto valueOf = [&](uint32_t slot) -> const ObjectID& { return entries[slots[slot].first].second; };
+    std::vector<uint32_t> sorted(slots.size());
+    for (uint32_t s = 0; s < sorted.size(); ++s)
+        sorted[s] = s;
+    std::sort(sorted.begin(), sorted.end(), [&](uint32_t a, uint32_t b) { return less(valueOf(a), valueOf(b)); });
+    // Per slot, where the next entry of its run goes; the slots of a run share one place.
+    std::vector<uint32_t> nextOfRun(sorted.size());
+    std::vector<uint32_t*> nextOf(sorted.size());
     uint32_t start = 0;
-    for (size_t k = 0; k < slots.size(); ++k)
+    size_t runs = 0;
+    for (size_t k = 0; k < sorted.size(); ++k)
     {
-        if (k == 0 || less(valueOf(slots[k - 1]), valueOf(slots[k])))
-            nextOfRun.push_back(start);
-        runOf[slots[k]] = static_cast<uint32_t>(nextOfRun.size() - 1);
-        start += countOf[slots[k]];
+        if (k == 0 || less(valueOf(sorted[k - 1]), valueOf(sorted[k])))
+            nextOfRun[runs++] = start;
+        nextOf[sorted[k]] = &nextOfRun[runs - 1];
+        start += slots[sorted[k]].count;
     }
     std::vector<uint32_t> order(n);
     for (uint32_t i = 0; i < n; ++i)
-        order[nextOfRun[runOf[slotOf[i]]]++] = i;
+        order[(*nextOf[slotOf[i]])++] = i;
     return order;
 }
 
