@@ -90,6 +90,17 @@ template <class Keep> bool DropMany(ObjectLinksOneMany& links, const ObjectIDLis
     }
     return dropped;
 }
+
+// True when `id` has the text of `*last`, the id visited before it (null for none); `id` then
+// becomes the one visited before. The links of an id follow one another in a table's visit, so
+// that the first of them decides for all.
+bool RepeatsText(const ObjectID*& last, const ObjectID& id)
+{
+    const bool repeats = last && last->Text().constData() == id.Text().constData() &&
+                         last->Text().size() == id.Text().size();
+    last = &id;
+    return repeats;
+}
 } // namespace
 
 template <class T> void CTheDocumentZQB::ReadNamedRecord(IStorage* storage, const QString& name, T& object)
@@ -374,10 +385,11 @@ bool CTheDocumentZQB::RepairSubjectLinks()
     // The tables visit their links in id order: the subjects are looked up in one walk each.
     ObjectIDList missing;
     auto subjects = m_subjects.WalkIds();
+    const ObjectID* last = nullptr;
     m_subjectFolderLinks.ForEachLink(
         [&](const ObjectID& subject, const ObjectID&)
         {
-            if (!subjects.Contains(subject) && (missing.isEmpty() || missing.last() != subject))
+            if (!RepeatsText(last, subject) && !subjects.Contains(subject))
                 missing.append(subject);
         });
     subjects = m_subjects.WalkIds();
@@ -428,10 +440,11 @@ bool CTheDocumentZQB::RepairFamilyLinks(bool familiesRead)
     }
     ObjectIDList missing;
     auto families = m_families.WalkIds();
+    const ObjectID* last = nullptr;
     m_familyFolderLinks.ForEachLink(
         [&](const ObjectID& family, const ObjectID&)
         {
-            if (!families.Contains(family) && (missing.isEmpty() || missing.last() != family))
+            if (!RepeatsText(last, family) && !families.Contains(family))
                 missing.append(family);
         });
     for (const ObjectLinksOneMany* owners : {&m_familyHomeLinks, &m_familySetLinks})
@@ -445,10 +458,11 @@ bool CTheDocumentZQB::RepairFamilyLinks(bool familiesRead)
             });
     }
     families = m_families.WalkIds();
+    last = nullptr;
     m_familyMemberLinks.ForEachLinkByTarget(
         [&](const ObjectID&, const ObjectID& family)
         {
-            if (!families.Contains(family) && (missing.isEmpty() || missing.last() != family))
+            if (!RepeatsText(last, family) && !families.Contains(family))
                 missing.append(family);
         });
     for (const ObjectID& family : missing)
