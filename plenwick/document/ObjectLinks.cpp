@@ -512,6 +512,42 @@ void ObjectLinkSide<Key>::Erase(const ObjectLinkStore& links, uint32_t at)
     }
 }
 
+template <ObjectID ObjectLink::*Key>
+typename ObjectLinkSide<Key>::Position ObjectLinkSide<Key>::NextText(const ObjectLinkStore& links,
+                                                                    Position at) const
+{
+    const ObjectIDLess less;
+    const ObjectID& key = KeyOf(links[m_blocks[at.block][at.index]]);
+    const auto equivalent = [&](uint32_t place) { return !less(key, KeyOf(links[place])); };
+    Position next = at;
+    if (++next.index == m_blocks[next.block].size())
+    {
+        ++next.block;
+        next.index = 0;
+    }
+    // Only numeric ids of other text are equivalent: the keys equivalent to any other id have
+    // its text, and a run of them is passed over at once.
+    if (next.block == m_blocks.size() || !equivalent(m_blocks[next.block][next.index]) ||
+        ObjectID::NumericValue(key.Text()))
+        return next;
+    while (next.block < m_blocks.size() && equivalent(m_blocks[next.block].back()))
+    {
+        ++next.block;
+        next.index = 0;
+    }
+    if (next.block == m_blocks.size())
+        return next;
+    // The block ends with a later key: gallop to it, then search.
+    const Block& block = m_blocks[next.block];
+    size_t bound = 1;
+    while (next.index + bound < block.size() && equivalent(block[next.index + bound]))
+        bound *= 2;
+    const auto from = block.begin() + static_cast<std::ptrdiff_t>(next.index + bound / 2);
+    const auto to = block.begin() + static_cast<std::ptrdiff_t>(std::min(next.index + bound + 1, block.size()));
+    next.index = static_cast<size_t>(std::partition_point(from, to, equivalent) - block.begin());
+    return next;
+}
+
 template class ObjectLinkSide<&ObjectLink::first>;
 template class ObjectLinkSide<&ObjectLink::second>;
 

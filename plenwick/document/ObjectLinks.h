@@ -106,28 +106,36 @@ public:
     {
         const ObjectIDLess less;
         std::vector<const ObjectID*> run; // the keys visited of the run of equivalent keys
-        ForEach(links,
-                [&](const ObjectLink& link)
-                {
-                    const ObjectID& key = KeyOf(link);
-                    if (!run.empty())
-                    {
-                        const QString& last = run.back()->Text();
-                        const QString& text = key.Text();
-                        if (last.constData() == text.constData() && last.size() == text.size())
-                            return;
-                        if (less(*run.back(), key))
-                            run.clear();
-                        else if (std::any_of(run.begin(), run.end(),
-                                             [&](const ObjectID* held) { return *held == key; }))
-                            return; // equivalent ids of other text may interleave
-                    }
-                    run.push_back(&key);
-                    visit(key);
-                });
+        for (Position at; at.block < m_blocks.size(); at = NextText(links, at))
+        {
+            const ObjectID& key = KeyOf(links[m_blocks[at.block][at.index]]);
+            if (!run.empty())
+            {
+                const QString& last = run.back()->Text();
+                const QString& text = key.Text();
+                if (last.constData() == text.constData() && last.size() == text.size())
+                    continue;
+                if (less(*run.back(), key))
+                    run.clear();
+                else if (std::any_of(run.begin(), run.end(),
+                                     [&](const ObjectID* held) { return *held == key; }))
+                    continue; // equivalent ids of other text may interleave
+            }
+            run.push_back(&key);
+            visit(key);
+        }
     }
 
 private:
+    struct Position
+    {
+        size_t block = 0;
+        size_t index = 0;
+    };
+    // The first link after `at` whose key may have another text than the key at `at`: the next
+    // one, or the first after the keys equivalent to it when they all have its text.
+    Position NextText(const ObjectLinkStore& links, Position at) const;
+
     std::vector<Block> m_blocks; // none empty
     size_t m_count = 0;
 };

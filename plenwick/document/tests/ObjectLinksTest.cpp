@@ -267,6 +267,18 @@ ObjectIDList Firsts(const Pairs& links, const ObjectID& second)
     return result;
 }
 
+// The distinct second ids in ObjectID order, equivalent ones of other text in the order of their
+// first links.
+ObjectIDList DistinctSeconds(const Pairs& links)
+{
+    ObjectIDList seconds;
+    for (const auto& link : links)
+        if (!seconds.contains(link.second))
+            seconds.append(link.second);
+    std::stable_sort(seconds.begin(), seconds.end(), ObjectIDLess());
+    return seconds;
+}
+
 template <class Links> Pairs Visited(const Links& links)
 {
     Pairs visited;
@@ -308,6 +320,7 @@ void ExpectManyManyAsModel(const ObjectLinksManyMany& links, const Pairs& model,
         EXPECT_EQ(links.GetLinkedObjects(source), Seconds(model, source)) << source.Text().toStdString();
     for (const ObjectID& target : ids.seconds)
         EXPECT_EQ(links.GetSources(target), Firsts(model, target)) << target.Text().toStdString();
+    EXPECT_EQ(links.GetTargets(), DistinctSeconds(model));
 }
 
 TEST(ObjectLinksManyMany, EditsOfLargeTablesKeepLinkOrderAndIdOrder)
@@ -370,6 +383,7 @@ void ExpectOneManyAsModel(const ObjectLinksOneMany& links, const Pairs& model, c
     }
     for (const ObjectID& one : ids.seconds)
         EXPECT_EQ(links.GetLinkedObjects(one), Firsts(model, one)) << one.Text().toStdString();
+    EXPECT_EQ(links.GetOnes(), DistinctSeconds(model));
 }
 
 TEST(ObjectLinksOneMany, EditsOfLargeTablesKeepLinkOrderAndIdOrder)
