@@ -91,13 +91,18 @@ template <class Keep> bool DropMany(ObjectLinksOneMany& links, const ObjectIDLis
     return dropped;
 }
 
-// True when `id` has the text of `*last`, the id visited before it (null for none); `id` then
+// True when the two ids share their text's storage, and so their text.
+bool SharesText(const ObjectID& a, const ObjectID& b)
+{
+    return a.Text().constData() == b.Text().constData() && a.Text().size() == b.Text().size();
+}
+
+// True when `id` shares the text of `*last`, the id visited before it (null for none); `id` then
 // becomes the one visited before. The links of an id follow one another in a table's visit, so
 // that the first of them decides for all.
 bool RepeatsText(const ObjectID*& last, const ObjectID& id)
 {
-    const bool repeats = last && last->Text().constData() == id.Text().constData() &&
-                         last->Text().size() == id.Text().size();
+    const bool repeats = last && SharesText(*last, id);
     last = &id;
     return repeats;
 }
@@ -382,20 +387,32 @@ bool CTheDocumentZQB::BreakFolderCycles()
 bool CTheDocumentZQB::RepairSubjectLinks()
 {
     bool repaired = false;
-    // The tables visit their links in id order: the subjects are looked up in one walk each.
+    // The tables visit their links in id order: the subjects are looked up in one walk each,
+    // and a subject with a home link only for that link.
     ObjectIDList missing;
     auto subjects = m_subjects.WalkIds();
+    std::vector<const ObjectID*> homed;
+    homed.reserve(m_subjectHomeLinks.GetCount());
+    m_subjectHomeLinks.ForEachLink(
+        [&](const ObjectID& subject, const ObjectID&)
+        {
+            homed.push_back(&subject);
+            if (!subjects.Contains(subject))
+                missing.append(subject);
+        });
+    subjects = m_subjects.WalkIds();
+    const ObjectIDLess less;
+    auto home = homed.begin();
     const ObjectID* last = nullptr;
     m_subjectFolderLinks.ForEachLink(
         [&](const ObjectID& subject, const ObjectID&)
         {
-            if (!RepeatsText(last, subject) && !subjects.Contains(subject))
-                missing.append(subject);
-        });
-    subjects = m_subjects.WalkIds();
-    m_subjectHomeLinks.ForEachLink(
-        [&](const ObjectID& subject, const ObjectID&)
-        {
+            if (RepeatsText(last, subject))
+                return;
+            while (home != homed.end() && less(**home, subject))
+                ++home;
+            if (home != homed.end() && SharesText(**home, subject))
+                return;
             if (!subjects.Contains(subject))
                 missing.append(subject);
         });
