@@ -91,10 +91,11 @@ template <class Keep> bool DropMany(ObjectLinksOneMany& links, const ObjectIDLis
     return dropped;
 }
 
-// True when the two ids share their text's storage, and so their text.
+// True when the two ids share their text's storage, and so their text: ids read while a pool
+// lives share the storage of equal texts. Telling it reads neither text.
 bool SharesText(const ObjectID& a, const ObjectID& b)
 {
-    return a.Text().constData() == b.Text().constData() && a.Text().size() == b.Text().size();
+    return const_cast<QString&>(a.Text()).data_ptr() == const_cast<QString&>(b.Text()).data_ptr();
 }
 
 // True when `id` shares the text of `*last`, the id visited before it (null for none); `id` then
@@ -106,6 +107,34 @@ bool RepeatsText(const ObjectID*& last, const ObjectID& id)
     last = &id;
     return repeats;
 }
+
+// The objects of the links of `links`, in ObjectID order.
+std::vector<const ObjectID*> LinkedObjects(const ObjectLinksOneMany& links)
+{
+    std::vector<const ObjectID*> objects;
+    objects.reserve(links.GetCount());
+    links.ForEachLink([&](const ObjectID& many, const ObjectID&) { objects.push_back(&many); });
+    return objects;
+}
+
+// Tells of ids asked in ObjectID order whether one of `ids`, in ObjectID order too, shares its
+// text: one walk along both.
+class SharedTextWalk
+{
+public:
+    explicit SharedTextWalk(const std::vector<const ObjectID*>& ids) : m_at(ids.begin()), m_end(ids.end()) {}
+    bool Holds(const ObjectID& id)
+    {
+        const ObjectIDLess less;
+        while (m_at != m_end && less(**m_at, id))
+            ++m_at;
+        return m_at != m_end && SharesText(**m_at, id);
+    }
+
+private:
+    std::vector<const ObjectID*>::const_iterator m_at;
+    std::vector<const ObjectID*>::const_iterator m_end;
+};
 } // namespace
 
 template <class T> void CTheDocumentZQB::ReadNamedRecord(IStorage* storage, const QString& name, T& object)
@@ -401,19 +430,12 @@ bool CTheDocumentZQB::RepairSubjectLinks()
                 missing.append(subject);
         });
     subjects = m_subjects.WalkIds();
-    const ObjectIDLess less;
-    auto home = homed.begin();
+    SharedTextWalk homes(homed);
     const ObjectID* last = nullptr;
     m_subjectFolderLinks.ForEachLink(
         [&](const ObjectID& subject, const ObjectID&)
         {
-            if (RepeatsText(last, subject))
-                return;
-            while (home != homed.end() && less(**home, subject))
-                ++home;
-            if (home != homed.end() && SharesText(**home, subject))
-                return;
-            if (!subjects.Contains(subject))
+            if (!RepeatsText(last, subject) && !homes.Holds(subject) && !subjects.Contains(subject))
                 missing.append(subject);
         });
     subjects = m_subjects.WalkIds();
@@ -441,12 +463,16 @@ bool CTheDocumentZQB::RepairFamilyLinks(bool familiesRead)
     // The tables visit their links in id order: the ids are looked up in one walk each.
     if (familiesRead)
     {
+        // The subjects repair has left home links only to subjects the list holds: those are
+        // not looked up again.
         ObjectIDList strays;
+        const std::vector<const ObjectID*> homed = LinkedObjects(m_subjectHomeLinks);
+        SharedTextWalk homes(homed);
         auto subjects = m_subjects.WalkIds();
         m_familyMemberLinks.ForEachLink(
             [&](const ObjectID& subject, const ObjectID& family)
             {
-                if (!subjects.Contains(subject) && m_families.Contains(family))
+                if (!homes.Holds(subject) && !subjects.Contains(subject) && m_families.Contains(family))
                     strays.append(subject);
             });
         for (const ObjectID& subject : strays)
