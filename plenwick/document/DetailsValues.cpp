@@ -23,14 +23,6 @@ const VARIANT& SharedEmptyVariant()
     return empty;
 }
 
-// The block of every map without values: a map gets a block of its own when it first takes a
-// value, so an object without details costs no allocation.
-const std::shared_ptr<DetailsValues::Block>& EmptyBlock()
-{
-    static const auto empty = std::make_shared<DetailsValues::Block>();
-    return empty;
-}
-
 Map::iterator LowerBound(Map& map, const ObjectID& key)
 {
     return std::lower_bound(map.begin(), map.end(), key,
@@ -125,33 +117,34 @@ Map::const_iterator details_values_internal::Find(const Map& map, const ObjectID
     return HoldsKey(map, it, key) ? it : map.end();
 }
 
-DetailsValues::DetailsValues() : m_block(EmptyBlock()) {}
-
 void DetailsValues::Detach()
 {
-    // The shared empty block always has another owner, so a change never reaches it.
-    if (m_block.use_count() > 1)
+    if (!m_block)
+        m_block = std::make_shared<Block>();
+    else if (m_block.use_count() > 1)
         m_block = std::make_shared<Block>(*m_block);
 }
 
 const VARIANT& DetailsValues::GetValue(const QString& key) const
 {
+    if (!m_block)
+        return SharedEmptyVariant();
     const auto it = details_values_internal::Find(m_block->values, ObjectID(key));
     return it == m_block->values.end() ? SharedEmptyVariant() : it->second;
 }
 
 bool DetailsValues::HasValue(const QString& key) const
 {
-    return details_values_internal::Find(m_block->values, ObjectID(key)) != m_block->values.end();
+    return m_block && details_values_internal::Find(m_block->values, ObjectID(key)) != m_block->values.end();
 }
 
 bool DetailsValues::IsEmpty() const
 {
-    return m_block->values.empty();
+    return !m_block || m_block->values.empty();
 }
 int DetailsValues::GetCount() const
 {
-    return static_cast<int>(m_block->values.size());
+    return m_block ? static_cast<int>(m_block->values.size()) : 0;
 }
 
 void DetailsValues::SetValue(const QString& key, const VARIANT& value)
@@ -189,13 +182,14 @@ void DetailsValues::RemoveValue(const QString& key)
 
 void DetailsValues::RemoveAll()
 {
-    if (m_block != EmptyBlock())
-        m_block = EmptyBlock();
+    m_block.reset();
 }
 
 void DetailsValues::Merge(const DetailsValues& other)
 {
     const auto source = other.m_block; // keeps the entries alive when other is this map
+    if (!source)
+        return;
     for (const auto& [key, value] : source->values)
         SetValue(key.Text(), value);
 }
@@ -203,6 +197,8 @@ void DetailsValues::Merge(const DetailsValues& other)
 std::vector<QString> DetailsValues::GetKeys() const
 {
     std::vector<QString> keys;
+    if (!m_block)
+        return keys;
     keys.reserve(m_block->values.size());
     for (const auto& entry : m_block->values)
         keys.push_back(entry.first.Text());
@@ -289,7 +285,9 @@ void DetailsValues::Read(Archive& ar)
 
 void DetailsValues::Write(Archive& ar) const
 {
-    details_values_internal::WriteEntries(ar, static_cast<uint32_t>(m_block->values.size()), m_block->values);
+    static const Map none;
+    const Map& values = m_block ? m_block->values : none;
+    details_values_internal::WriteEntries(ar, static_cast<uint32_t>(values.size()), values);
 }
 
 void details_values_internal::WriteEntries(Archive& ar, uint32_t count, const Map& map)

@@ -15,7 +15,9 @@ class Archive;
 class DetailsValues
 {
 public:
-    DetailsValues();
+    /// An empty map, which holds no block: a map gets a block of its own when it first takes a
+    /// value, so an object without values costs neither an allocation nor a reference count.
+    DetailsValues() noexcept = default;
 
     /// The stored value, or one program-wide empty VARIANT when the key has no entry.
     const VARIANT& GetValue(const QString& key) const;
@@ -46,5 +48,7 @@ public:
     struct Block;
 
 private:
+    // Null for a map without values and without a block of its own: a new one, one emptied by
+    // RemoveAll and one read from a record without entries.
     std::shared_ptr<Block> m_block;
 };

@@ -354,6 +354,76 @@ TEST(DetailsValues, ValuesReadFromARecordChangeAsValuesThatWereSet)
         }
 }
 
+// A map without values, however it came to be one, answers, writes, merges and takes values as
+// a new map does, and its copies change apart.
+TEST(DetailsValues, EveryMapWithoutValuesActsAsANewOne)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<DetailsValues()> make;
+    };
+    const QByteArray none = RecordOf(Entries{});
+    const Case cases[] = {
+        {"new", [] { return DetailsValues(); }},
+        {"all removed",
+         []
+         {
+             DetailsValues values = SetInTurn(MixedEntries());
+             values.RemoveAll();
+             return values;
+         }},
+        {"each removed",
+         []
+         {
+             DetailsValues values = SetInTurn(Entries{{"1", Text(u"one")}});
+             values.RemoveValue("1");
+             return values;
+         }},
+        {"read over values",
+         [&]
+         {
+             DetailsValues values = SetInTurn(MixedEntries());
+             ReadBytes(none, [&](Archive& ar) { values.Read(ar); });
+             return values;
+         }},
+        {"copied from an empty one",
+         []
+         {
+             const DetailsValues empty;
+             return DetailsValues(empty);
+         }},
+    };
+    const DetailsValues full = SetInTurn(MixedEntries());
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        DetailsValues empty = c.make();
+        EXPECT_TRUE(empty.IsEmpty());
+        EXPECT_EQ(empty.GetCount(), 0);
+        EXPECT_FALSE(empty.HasValue("1"));
+        EXPECT_EQ(empty.GetValue("1").vt, VT_EMPTY);
+        EXPECT_TRUE(empty.GetKeys().empty());
+        EXPECT_EQ(RecordOf(empty), none);
+
+        DetailsValues merged = full;
+        merged.Merge(empty);
+        EXPECT_EQ(Contents(merged), Contents(full));
+        empty.Merge(empty);
+        EXPECT_TRUE(empty.IsEmpty());
+        DetailsValues copy = empty;
+        copy.Merge(full);
+        EXPECT_EQ(Contents(copy), Contents(full));
+        EXPECT_TRUE(empty.IsEmpty());
+        empty.Detach();
+        EXPECT_TRUE(empty.IsEmpty());
+        empty.SetValue("k", Variant(LONG(1)));
+        EXPECT_EQ(Contents(empty), Contents(SetInTurn(Entries{{"k", Variant(LONG(1))}})));
+        EXPECT_TRUE(copy.HasValue("1"));
+        EXPECT_FALSE(copy.HasValue("k"));
+    }
+}
+
 // Copies of values read from a record share them until one changes; then each holds its own
 // values, and a value of the record stays valid while a copy still holds the record's values.
 TEST(DetailsValues, CopiesOfValuesReadFromARecordChangeApart)
