@@ -15,14 +15,17 @@
 #include <emmintrin.h>
 #endif
 
-std::optional<uint32_t> ObjectID::NumericValue(const QString& text)
+namespace
 {
-    const int n = text.size();
+// NumericValue of the `n` code units at `text`.
+template <typename Unit>
+std::optional<uint32_t> NumericValueOfUnits(const Unit* text, int n)
+{
     if (n == 0 || n > 10)
         return std::nullopt;
     int i = 0;
     // Leading white space as the C conversion skips it.
-    while (i < n && (text[i] == u' ' || (text[i].unicode() >= 9 && text[i].unicode() <= 13)))
+    while (i < n && (text[i] == u' ' || (text[i] >= 9 && text[i] <= 13)))
         ++i;
     bool negative = false;
     if (i < n && (text[i] == u'+' || text[i] == u'-'))
@@ -35,7 +38,7 @@ std::optional<uint32_t> ObjectID::NumericValue(const QString& text)
     uint64_t value = 0;
     for (; i < n; ++i)
     {
-        const char16_t c = text[i].unicode();
+        const char16_t c = text[i];
         if (c < u'0' || c > u'9')
             return std::nullopt; // something left over after the digits
         value = value * 10 + (c - u'0');
@@ -46,6 +49,17 @@ std::optional<uint32_t> ObjectID::NumericValue(const QString& text)
     if (negative)
         v = static_cast<uint32_t>(0u - v);
     return v;
+}
+
+const char16_t* UnitsOf(const QString& text)
+{
+    return reinterpret_cast<const char16_t*>(text.constData());
+}
+} // namespace
+
+std::optional<uint32_t> ObjectID::NumericValue(const QString& text)
+{
+    return NumericValueOfUnits(UnitsOf(text), text.size());
 }
 
 bool ObjectIDLess::operator()(const QString& a, const QString& b) const
@@ -62,15 +76,20 @@ bool ObjectIDLess::operator()(const QString& a, const QString& b) const
     return a < b;
 }
 
-uint64_t ObjectID::OrderKeyOf(const QString& text)
+template <typename Unit>
+uint64_t ObjectID::OrderKeyOfUnits(const Unit* units, int count)
 {
-    if (const auto value = NumericValue(text))
+    if (const auto value = NumericValueOfUnits(units, count))
         return *value;
     uint64_t prefix = 0;
-    const int n = text.size();
     for (int i = 0; i < 3; ++i)
-        prefix = (prefix << 16) | (i < n ? text[i].unicode() : 0u);
+        prefix = (prefix << 16) | (i < count ? uint64_t(units[i]) : 0u);
     return kTextKeys + prefix;
+}
+
+uint64_t ObjectID::OrderKeyOf(const QString& text)
+{
+    return OrderKeyOfUnits(UnitsOf(text), text.size());
 }
 
 namespace
@@ -80,7 +99,10 @@ thread_local ObjectIDPool* t_pool = nullptr;
 // Encoded texts longer than this are read without the table: ids are short, and the table keeps
 // a copy of the bytes of each.
 constexpr uint64_t kMaxKeyBytes = 1024;
-constexpr size_t kFirstSlots = 256;
+// The first table: the ids of a small job, and its entries' room: those of a large one, taken
+// from memory as they come.
+constexpr size_t kFirstSlots = 4096;
+constexpr size_t kFirstEntries = 8192;
 // The bias an entry's text holds in its reference count while the pool lives: far more copies
 // than any job holds may go before the count would come down to the pool's own reference.
 constexpr int kLendBias = 1 << 24;
@@ -246,7 +268,7 @@ uint32_t WrittenForm(const QString& text, uint8_t* out)
 
 ObjectIDPool::ObjectIDPool() : m_outer(t_pool), m_mostLent(kLendBias - 1), m_slots(kFirstSlots)
 {
-    m_entries.reserve(kFirstSlots / 2);
+    m_entries.reserve(kFirstEntries);
     t_pool = this;
 }
 
@@ -262,11 +284,17 @@ ObjectIDPool::ObjectIDPool(KeyHash hash, uint32_t mostLent) : ObjectIDPool(hash)
 
 ObjectIDPool::~ObjectIDPool()
 {
-    // Each text's count becomes its references: the bias goes, the copies lent come in.
+    // Each text's count becomes its references: the bias goes, the copies lent come in, and
+    // the entry's own reference goes in the same step.
     for (Entry& entry : m_entries)
         if (entry.lent != kUncounted)
-            entry.id.m_text.data_ptr()->ref.atomic.fetchAndAddRelaxed(static_cast<int>(entry.lent) -
-                                                                      kLendBias);
+        {
+            QStringData*& text = entry.id.m_text.data_ptr();
+            const int change = static_cast<int>(entry.lent) - kLendBias - 1;
+            if (text->ref.atomic.fetchAndAddOrdered(change) + change == 0)
+                QStringData::deallocate(text);
+            text = QStringData::sharedNull();
+        }
     t_pool = m_outer;
 }
 
@@ -291,7 +319,7 @@ QString ObjectIDPool::Share(const QString& text)
     const uint64_t hash = HashOf(form, count);
     if (const Entry* known = Find(form, count, hash))
         return known->id.m_text;
-    return Add(form, count, hash, text).m_text;
+    return Add(form, count, hash, ObjectID(text, ObjectID::OrderKeyOf(text), ObjectID::KnownOrder{})).id.m_text;
 }
 
 uint64_t ObjectIDPool::HashOf(const uint8_t* key, uint32_t count) const
@@ -303,15 +331,26 @@ uint64_t ObjectIDPool::HashOf(const uint8_t* key, uint32_t count) const
                                                                       uint64_t hash)
 {
     const size_t mask = m_slots.size() - 1;
-    for (size_t slot = hash & mask;; slot = (slot + 1) & mask)
+    const auto low = static_cast<uint32_t>(hash);
+    for (size_t slot = low & mask;; slot = (slot + 1) & mask)
     {
-        const Slot& entry = m_slots[slot];
-        if (entry.keyLength == 0)
+        const Slot seen = m_slots[slot];
+        if (seen.entry == 0)
             return nullptr;
-        if (entry.hash == hash && entry.keyLength == count &&
-            SameBytes(m_keys.data() + entry.keyAt, key, count))
-            return &m_entries[entry.id];
+        if (seen.hash == low)
+        {
+            Entry& entry = m_entries[seen.entry - 1];
+            if (entry.keyLength == count && SameBytes(KeyOf(entry), key, count))
+                return &entry;
+        }
     }
+}
+
+inline const uint8_t* ObjectIDPool::KeyOf(const Entry& entry) const
+{
+    if (entry.keyLength <= kEntryKeyBytes)
+        return entry.key;
+    return m_keys.data() + DwordAt(entry.key);
 }
 
 // Inline in Read, its one caller.
@@ -373,7 +412,8 @@ void ObjectIDPool::ReadNew(Archive& ar, ObjectID& id, const uint8_t* key, uint32
             archive_detail::WidenBytes(key + 1, length, reinterpret_cast<char16_t*>(text.data())))
         {
             ar.SkipPeeked(2 + static_cast<int>(count));
-            id = Add(key, count, hash, text);
+            const uint64_t order = ObjectID::OrderKeyOfUnits(key + 1, length);
+            Lend(Add(key, count, hash, ObjectID(std::move(text), order, ObjectID::KnownOrder{}), true), id);
             return;
         }
     }
@@ -385,7 +425,7 @@ void ObjectIDPool::ReadNew(Archive& ar, ObjectID& id, const uint8_t* key, uint32
     if (const Entry* known = Find(key, count, hash))
         id = known->id;
     else
-        id = Add(key, count, hash, text);
+        id = Add(key, count, hash, ObjectID(text, ObjectID::OrderKeyOf(text), ObjectID::KnownOrder{})).id;
 }
 
 void ObjectIDPool::ReadOutsideWindow(Archive& ar, ObjectID& id)
@@ -396,27 +436,42 @@ void ObjectIDPool::ReadOutsideWindow(Archive& ar, ObjectID& id)
     id.m_order = ObjectID::OrderKeyOf(id.m_text);
 }
 
-const ObjectID& ObjectIDPool::Add(const uint8_t* key, uint32_t count, uint64_t hash, const QString& text)
+ObjectIDPool::Entry& ObjectIDPool::Add(const uint8_t* key, uint32_t count, uint64_t hash, ObjectID id, bool made)
 {
     if ((m_entries.size() + 1) * 2 > m_slots.size())
         Grow();
     const size_t mask = m_slots.size() - 1;
-    size_t slot = hash & mask;
-    while (m_slots[slot].keyLength != 0)
+    const auto low = static_cast<uint32_t>(hash);
+    size_t slot = low & mask;
+    while (m_slots[slot].entry != 0)
         slot = (slot + 1) & mask;
-    const auto keyAt = static_cast<uint32_t>(m_keys.size());
-    m_keys.insert(m_keys.end(), key, key + count);
-    Entry& entry = m_entries.emplace_back(
-        Entry{ObjectID(text, ObjectID::OrderKeyOf(text), ObjectID::KnownOrder{}), kUncounted});
-    // A static text (the empty one) takes no bias: its count does not change.
+    Entry& entry = m_entries.emplace_back();
+    entry.id = std::move(id);
+    entry.lent = kUncounted;
+    entry.keyLength = static_cast<uint16_t>(count); // at most kMaxKeyBytes
+    if (count <= kEntryKeyBytes)
+        std::memcpy(entry.key, key, count);
+    else
+    {
+        const auto keyAt = static_cast<uint32_t>(m_keys.size());
+        m_keys.insert(m_keys.end(), key, key + count);
+        std::memcpy(entry.key, &keyAt, 4);
+    }
+    // A static text (the empty one) takes no bias: its count does not change. No other copy of
+    // a text just made can change its count meanwhile.
     QtPrivate::RefCount& references = entry.id.m_text.data_ptr()->ref;
-    if (!references.isStatic() && references.isSharable())
+    if (made && !references.isStatic())
+    {
+        references.atomic.storeRelaxed(1 + kLendBias);
+        entry.lent = 0;
+    }
+    else if (!references.isStatic() && references.isSharable())
     {
         references.atomic.fetchAndAddRelaxed(kLendBias);
         entry.lent = 0;
     }
-    m_slots[slot] = Slot{hash, keyAt, count, static_cast<uint32_t>(m_entries.size() - 1)};
-    return entry.id;
+    m_slots[slot] = Slot{low, static_cast<uint32_t>(m_entries.size())};
+    return entry;
 }
 
 void ObjectIDPool::Grow()
@@ -424,13 +479,13 @@ void ObjectIDPool::Grow()
     std::vector<Slot> old(m_slots.size() * 2);
     old.swap(m_slots);
     const size_t mask = m_slots.size() - 1;
-    for (const Slot& entry : old)
-        if (entry.keyLength != 0)
+    for (const Slot& seen : old)
+        if (seen.entry != 0)
         {
-            size_t slot = entry.hash & mask;
-            while (m_slots[slot].keyLength != 0)
+            size_t slot = seen.hash & mask;
+            while (m_slots[slot].entry != 0)
                 slot = (slot + 1) & mask;
-            m_slots[slot] = entry;
+            m_slots[slot] = seen;
         }
 }
 

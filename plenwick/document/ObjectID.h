@@ -48,6 +48,7 @@ private:
     {
     };
     ObjectID(const QString& text, uint64_t order, KnownOrder) : m_text(text), m_order(order) {}
+    ObjectID(QString&& text, uint64_t order, KnownOrder) : m_text(std::move(text)), m_order(order) {}
 
     // The order key, worked out once when the id is made: a numeric id's value (below 2^32),
     // any other id 2^32 plus its first three UTF-16 units (missing units count as 0). Two ids
@@ -55,6 +56,10 @@ private:
     // leave the order to the whole texts.
     static constexpr uint64_t kTextKeys = uint64_t(1) << 32;
     static uint64_t OrderKeyOf(const QString& text);
+    /// OrderKeyOf the text of the `count` code units at `units` (bytes stand for the units of
+    /// their values).
+    template <typename Unit>
+    static uint64_t OrderKeyOfUnits(const Unit* units, int count);
 
     QString m_text;
     uint64_t m_order = kTextKeys; // the empty text
@@ -117,15 +122,13 @@ public:
 private:
     friend class ObjectID;
 
-    // A slot of the table: an encoded text seen before and the index of its id; a key length of
-    // 0 marks a free slot. Plain numbers, so that a new table is zeroed memory and growing it
-    // moves no ids.
+    // A slot of the table: the low half of an entry's hash, and 1 + the entry's index (0 marks a
+    // free slot). Plain numbers, so that a new table is zeroed memory, and the table grows from
+    // its slots alone (its sizes stay below 2^32).
     struct Slot
     {
-        uint64_t hash;
-        uint32_t keyAt;
-        uint32_t keyLength;
-        uint32_t id;
+        uint32_t hash;
+        uint32_t entry;
     };
 
     /// ObjectID::Read while the pool lives.
@@ -137,22 +140,32 @@ private:
     void ReadOutsideWindow(Archive& ar, ObjectID& id);
     /// The hash of the `count` bytes at `key`.
     uint64_t HashOf(const uint8_t* key, uint32_t count) const;
-    // An entry's id and the copies of its text handed out without a reference (kUncounted
-    // for a text whose count takes no bias: a static text).
-    struct Entry
+
+    // The encoded texts this long or shorter are kept in their entries, the others in m_keys.
+    static constexpr uint32_t kEntryKeyBytes = 26;
+    // An entry's id, the copies of its text handed out without a reference (kUncounted for a
+    // text whose count takes no bias: a static text) and its encoded text: all that a read
+    // which finds it looks at, side by side in few bytes.
+    struct alignas(16) Entry
     {
         ObjectID id;
         uint32_t lent;
+        uint16_t keyLength;
+        uint8_t key[kEntryKeyBytes]; // a longer key: where it starts in m_keys (4 bytes)
     };
+    static_assert(sizeof(Entry) == 48);
     static constexpr uint32_t kUncounted = ~uint32_t(0);
 
     /// The entry of the `count` bytes at `key`, whose hash is `hash`, or null.
     Entry* Find(const uint8_t* key, uint32_t count, uint64_t hash);
-    /// The new entry of those bytes with the text `text`. It lasts until the next entry.
-    const ObjectID& Add(const uint8_t* key, uint32_t count, uint64_t hash, const QString& text);
+    /// The new entry of those bytes for `id`, whose text takes the bias (unless static); `made`:
+    /// the text was just made, and `id` holds its one reference. The entry lasts until the next.
+    Entry& Add(const uint8_t* key, uint32_t count, uint64_t hash, ObjectID id, bool made = false);
     void Grow();
     /// Sets `id` to a copy of the entry's id, counted in the entry.
     void Lend(Entry& entry, ObjectID& id) const;
+    /// The entry's encoded text.
+    const uint8_t* KeyOf(const Entry& entry) const;
 
     QSet<QString> m_texts; // the texts too long for the table
     QString m_scratch;     // read into; it keeps its storage while no pooled copy shares it
@@ -161,7 +174,7 @@ private:
     uint32_t m_mostLent;          // the copies of a text lent before they become references
     std::vector<Slot> m_slots;    // open addressing, a power of two of them, at most half used
     std::vector<Entry> m_entries; // in the order they were added
-    std::vector<uint8_t> m_keys;  // the bytes of the entries' encoded texts, one after another
+    std::vector<uint8_t> m_keys;  // the bytes of the long encoded texts, one after another
 };
 
 /// A new 8-character object key from "23456789ABCDEFGHJKLMNPQRSTUVWXYZ", with no run of four
