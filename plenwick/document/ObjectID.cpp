@@ -99,10 +99,11 @@ thread_local ObjectIDPool* t_pool = nullptr;
 // Encoded texts longer than this are read without the table: ids are short, and the table keeps
 // a copy of the bytes of each.
 constexpr uint64_t kMaxKeyBytes = 1024;
-// The first table: the ids of a small job, and its entries' room: those of a large one, taken
-// from memory as they come.
-constexpr size_t kFirstSlots = 4096;
-constexpr size_t kFirstEntries = 8192;
+// The first table holds the ids of a job of some thousand records without growing (a table
+// grown is written anew in memory just taken, which costs more than zeroing it once); the
+// entries' room is memory taken as the entries come.
+constexpr size_t kFirstSlots = 16384;
+constexpr size_t kFirstEntries = kFirstSlots / 2;
 // The bias an entry's text holds in its reference count while the pool lives: far more copies
 // than any job holds may go before the count would come down to the pool's own reference.
 constexpr int kLendBias = 1 << 24;
