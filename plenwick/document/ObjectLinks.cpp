@@ -52,22 +52,35 @@ bool SortEntries(std::vector<Entry>& entries)
     return false;
 }
 
+// An index with the order key of its id: a sort compares the keys side by side and reads the
+// ids themselves only for equal keys.
+struct Keyed
+{
+    uint64_t order;
+    uint32_t index;
+};
+
 // The indexes of `entries` in the order of their second ids, then of their numbers.
 std::vector<uint32_t> SortedByValue(const std::vector<Entry>& entries)
 {
-    std::vector<uint32_t> order(entries.size());
-    for (uint32_t i = 0; i < order.size(); ++i)
-        order[i] = i;
-    std::sort(order.begin(), order.end(),
-              [&](uint32_t a, uint32_t b)
+    std::vector<Keyed> keyed(entries.size());
+    for (uint32_t i = 0; i < keyed.size(); ++i)
+        keyed[i] = {ObjectIDLess::OrderKey(entries[i].second), i};
+    std::sort(keyed.begin(), keyed.end(),
+              [&](const Keyed& a, const Keyed& b)
               {
+                  if (a.order != b.order)
+                      return a.order < b.order;
                   const ObjectIDLess less;
-                  const Entry& x = entries[a];
-                  const Entry& y = entries[b];
+                  const Entry& x = entries[a.index];
+                  const Entry& y = entries[b.index];
                   if (less(x.second, y.second))
                       return true;
                   return !less(y.second, x.second) && x.number < y.number;
               });
+    std::vector<uint32_t> order(entries.size());
+    for (size_t i = 0; i < keyed.size(); ++i)
+        order[i] = keyed[i].index;
     return order;
 }
 
@@ -125,10 +138,12 @@ std::vector<uint32_t> CountedByValue(const std::vector<Entry>& entries, size_t m
     // of all its slots go in number order.
     const ObjectIDLess less;
     const auto valueOf = [&](uint32_t slot) -> const ObjectID& { return entries[slots[slot].first].second; };
-    std::vector<uint32_t> sorted(slots.size());
-    for (uint32_t s = 0; s < sorted.size(); ++s)
-        sorted[s] = s;
-    std::sort(sorted.begin(), sorted.end(), [&](uint32_t a, uint32_t b) { return less(valueOf(a), valueOf(b)); });
+    std::vector<Keyed> sorted(slots.size());
+    for (uint32_t k = 0; k < sorted.size(); ++k)
+        sorted[k] = {ObjectIDLess::OrderKey(valueOf(k)), k};
+    const auto before = [&](const Keyed& a, const Keyed& b)
+    { return a.order != b.order ? a.order < b.order : less(valueOf(a.index), valueOf(b.index)); };
+    std::sort(sorted.begin(), sorted.end(), before);
     // Per slot, where the next entry of its run goes; the slots of a run share one place.
     std::vector<uint32_t> nextOfRun(sorted.size());
     std::vector<uint32_t*> nextOf(sorted.size());
@@ -136,10 +151,10 @@ std::vector<uint32_t> CountedByValue(const std::vector<Entry>& entries, size_t m
     size_t runs = 0;
     for (size_t k = 0; k < sorted.size(); ++k)
     {
-        if (k == 0 || less(valueOf(sorted[k - 1]), valueOf(sorted[k])))
+        if (k == 0 || before(sorted[k - 1], sorted[k]))
             nextOfRun[runs++] = start;
-        nextOf[sorted[k]] = &nextOfRun[runs - 1];
-        start += slots[sorted[k]].count;
+        nextOf[sorted[k].index] = &nextOfRun[runs - 1];
+        start += slots[sorted[k].index].count;
     }
     std::vector<uint32_t> order(n);
     for (uint32_t i = 0; i < n; ++i)
