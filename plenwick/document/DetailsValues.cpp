@@ -180,11 +180,6 @@ void DetailsValues::RemoveValue(const QString& key)
     values.erase(it);
 }
 
-void DetailsValues::RemoveAll()
-{
-    m_block.reset();
-}
-
 void DetailsValues::Merge(const DetailsValues& other)
 {
     const auto source = other.m_block; // keeps the entries alive when other is this map

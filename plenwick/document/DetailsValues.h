@@ -28,7 +28,7 @@ public:
     /// replaced. An entry and an empty value: the entry is removed.
     void SetValue(const QString& key, const VARIANT& value);
     void RemoveValue(const QString& key);
-    void RemoveAll();
+    void RemoveAll() noexcept { m_block.reset(); }
     void Merge(const DetailsValues& other);
     /// The keys in map order.
     std::vector<QString> GetKeys() const;

@@ -102,11 +102,20 @@ QString doc_archive::ReadString(Archive& ar)
     if (const BYTE* field = ar.PeekBytes(1); field && field[0] != 0xFF)
     {
         const int count = field[0];
+        if (count == 0)
+        {
+            // The empty text the archive reads, which is not the null one; a copy of it takes
+            // no count.
+            static const QString empty(0, Qt::Uninitialized);
+            ar.SkipPeeked(1);
+            return empty;
+        }
         if (ar.PeekBytes(1 + count))
         {
             QString text(count, Qt::Uninitialized);
-            if (count == 0 ||
-                archive_detail::WidenBytes(field + 1, count, reinterpret_cast<char16_t*>(text.data())))
+            auto* units = reinterpret_cast<char16_t*>(text.data());
+            if (count <= 16 ? archive_detail::WidenShortText(field + 1, static_cast<unsigned>(count), units)
+                            : archive_detail::WidenBytes(field + 1, count, units))
             {
                 ar.SkipPeeked(1 + count);
                 return text;
@@ -138,21 +147,26 @@ bool doc_archive::PeekKeyedValues(Archive& ar, int32_t count, size_t& texts, siz
     // Whether the window holds `more` bytes after the first `at`.
     const auto holds = [&ar](int64_t at, int64_t more)
     { return at + more <= INT32_MAX && ar.PeekBytes(int(at + more)); };
+    // The most bytes that an entry's id record in the short form and its value's head take:
+    // where the window holds as many more, the entry's bytes up to its value's own need no
+    // checks of their own.
+    constexpr int64_t kMostHeads = 3 + 0xFE + kTextHead;
     int64_t at = 0;
     for (int32_t i = 0; i < count; ++i)
     {
+        const bool roomy = holds(at, kMostHeads);
         // The id's schema word, then its text's length byte (0xFF starts the longer forms) and
         // its bytes; then the value's type word.
-        if (!holds(at, 3) || start[at + 2] == 0xFF)
+        if ((!roomy && !holds(at, 3)) || start[at + 2] == 0xFF)
             return false;
         at += 3 + start[at + 2];
-        if (!holds(at, 2))
+        if (!roomy && !holds(at, 2))
             return false;
         VARTYPE vt = VT_EMPTY;
         std::memcpy(&vt, start + at, sizeof(vt));
         if (vt == VT_BSTR)
         {
-            if (!holds(at, kTextHead))
+            if (!roomy && !holds(at, kTextHead))
                 return false;
             DWORD length = 0;
             std::memcpy(&length, start + at + sizeof(vt), sizeof(length));

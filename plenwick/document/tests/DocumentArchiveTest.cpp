@@ -72,6 +72,10 @@ TEST(DocumentArchive, ALookAheadOverKeyedValuesCountsTheirTexts)
 {
     const Bytes two = Bytes().id("a").u16(VT_BSTR).u32(3).u16('x').u8('y').id("bc").u16(VT_I4).u32(7);
     const QByteArray longKey = Bytes().u16(0x0100).u8(0xFF).u16(1).data + "k";
+    // Forty entries of 22-character keys and 5-byte texts: a window far longer than one entry.
+    QByteArray forty;
+    for (int i = 0; i < 40; ++i)
+        forty += Bytes().id(QByteArray(22, char('A' + i % 26)).constData()).u16(VT_BSTR).u32(5).data + "texts";
     struct Case
     {
         const char* name;
@@ -85,6 +89,9 @@ TEST(DocumentArchive, ALookAheadOverKeyedValuesCountsTheirTexts)
         {"FewerThanThere", 1, two.data, true, 1, 3},
         {"MoreThanThere", 3, two.data, false, 0, 0},
         {"CutInTheLastValue", 2, two.data.left(two.data.size() - 1), false, 0, 0},
+        {"ManyEntries", 40, forty, true, 40, 200},
+        {"ManyEntriesCutInTheLastValue", 40, forty.left(forty.size() - 1), false, 0, 0},
+        {"ManyEntriesCutInAKey", 40, forty.left(forty.size() - 20), false, 0, 0},
         {"EmptyTextsAndEmptyValues", 2, Bytes().id("a").u16(VT_BSTR).u32(0).id("b").u16(VT_EMPTY).data, true,
          0, 0},
         {"TwoTexts", 2, Bytes().id("a").u16(VT_BSTR).u32(2).u16('x').id("b").u16(VT_BSTR).u32(4).u32(0).data,
