@@ -25,6 +25,9 @@ public:
 
     const QString& Text() const { return m_text; }
     bool IsEmpty() const { return m_text.isEmpty(); }
+    /// The storage of the id's text: ids that share it have the same text (ids read while a
+    /// pool lives share the storage of equal texts). Telling it reads nothing of the text.
+    const void* TextStorage() const { return const_cast<QString&>(m_text).data_ptr(); }
     operator const QString&() const { return m_text; }
 
     /// Exact text identity, not the container order.

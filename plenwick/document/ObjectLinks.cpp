@@ -84,13 +84,6 @@ std::vector<uint32_t> SortedByValue(const std::vector<Entry>& entries)
     return order;
 }
 
-// The storage of an id's text: ids that share it have the same text. Telling it needs no read
-// of the text's header, which the links' texts spread over memory.
-const void* StorageOf(const ObjectID& id)
-{
-    return const_cast<QString&>(id.Text()).data_ptr();
-}
-
 // The indexes of `entries`, whose numbers ascend in their order, in the order of their second
 // ids and then numbers, counted into place; empty when those ids have more than `mostValues`
 // storages. Ids read while a pool lives share the storage of equal texts, so the values are told
@@ -114,7 +107,7 @@ std::vector<uint32_t> CountedByValue(const std::vector<Entry>& entries, size_t m
     slots.reserve(std::min<size_t>(mostValues, 64));
     for (uint32_t i = 0; i < n; ++i)
     {
-        const void* storage = StorageOf(entries[i].second);
+        const void* storage = entries[i].second.TextStorage();
         size_t at = static_cast<size_t>((uint64_t(reinterpret_cast<uintptr_t>(storage)) * 0x9E3779B97F4A7C15ull) >>
                                         (64 - bits));
         for (;; at = (at + 1) & mask)

@@ -91,19 +91,12 @@ template <class Keep> bool DropMany(ObjectLinksOneMany& links, const ObjectIDLis
     return dropped;
 }
 
-// True when the two ids share their text's storage, and so their text: ids read while a pool
-// lives share the storage of equal texts. Telling it reads neither text.
-bool SharesText(const ObjectID& a, const ObjectID& b)
-{
-    return const_cast<QString&>(a.Text()).data_ptr() == const_cast<QString&>(b.Text()).data_ptr();
-}
-
 // True when `id` shares the text of `*last`, the id visited before it (null for none); `id` then
 // becomes the one visited before. The links of an id follow one another in a table's visit, so
 // that the first of them decides for all.
 bool RepeatsText(const ObjectID*& last, const ObjectID& id)
 {
-    const bool repeats = last && SharesText(*last, id);
+    const bool repeats = last && last->TextStorage() == id.TextStorage();
     last = &id;
     return repeats;
 }
@@ -128,7 +121,7 @@ public:
         const ObjectIDLess less;
         while (m_at != m_end && less(**m_at, id))
             ++m_at;
-        return m_at != m_end && SharesText(**m_at, id);
+        return m_at != m_end && (*m_at)->TextStorage() == id.TextStorage();
     }
 
 private:
