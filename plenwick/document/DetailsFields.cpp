@@ -103,21 +103,23 @@ struct DetailsFields::Block
     }
 };
 
-namespace
-{
-// The block of every list without fields: a list gets a block of its own when it first takes a
-// field, so an object without fields of its own costs no allocation.
-template <class Block> const std::shared_ptr<Block>& EmptyFieldsBlock()
-{
-    static const auto empty = std::make_shared<Block>();
-    return empty;
-}
-} // namespace
+// A list without fields holds no block: it gets one of its own when it first takes a field, so
+// an object without fields of its own costs no allocation and no shared count.
+DetailsFields::DetailsFields() = default;
 
-DetailsFields::DetailsFields() : m_block(EmptyFieldsBlock<Block>()) {}
+const DetailsFields::Block& DetailsFields::Fields() const
+{
+    static const Block none;
+    return m_block ? *m_block : none;
+}
 
 void DetailsFields::Detach()
 {
+    if (!m_block)
+    {
+        m_block = std::make_shared<Block>();
+        return;
+    }
     if (m_block.use_count() <= 1)
         return;
     auto copy = std::make_shared<Block>();
@@ -132,46 +134,46 @@ void DetailsFields::Detach()
 
 int DetailsFields::GetCount() const
 {
-    return static_cast<int>(m_block->fields.size());
+    return static_cast<int>(Fields().fields.size());
 }
 
 const DetailsField& DetailsFields::GetAt(int index) const
 {
     if (index < 0 || index >= GetCount())
         ThrowSubscript();
-    return *m_block->fields[static_cast<size_t>(index)];
+    return *Fields().fields[static_cast<size_t>(index)];
 }
 
 bool DetailsFields::HasFieldKey(const QString& key) const
 {
-    return m_block->byKey.contains(key);
+    return Fields().byKey.contains(key);
 }
 bool DetailsFields::HasFieldName(const QString& name) const
 {
-    return m_block->byName.contains(name.toUpper());
+    return Fields().byName.contains(name.toUpper());
 }
 bool DetailsFields::HasSpecialField(int32_t code) const
 {
-    return code != 0 && m_block->byCode.contains(code);
+    return code != 0 && Fields().byCode.contains(code);
 }
 
 const DetailsField& DetailsFields::GetFieldByKey(const QString& key) const
 {
-    if (DetailsField* f = m_block->byKey.value(key))
+    if (DetailsField* f = Fields().byKey.value(key))
         return *f;
     doc_errors::ThrowInvalidArg("DetailsFields", __LINE__);
 }
 
 const DetailsField& DetailsFields::GetFieldByName(const QString& name) const
 {
-    if (DetailsField* f = m_block->byName.value(name.toUpper()))
+    if (DetailsField* f = Fields().byName.value(name.toUpper()))
         return *f;
     doc_errors::ThrowInvalidArg("DetailsFields", __LINE__);
 }
 
 const DetailsField& DetailsFields::GetSpecialField(int32_t code) const
 {
-    if (DetailsField* f = code != 0 ? m_block->byCode.value(code) : nullptr)
+    if (DetailsField* f = code != 0 ? Fields().byCode.value(code) : nullptr)
         return *f;
     doc_errors::ThrowInvalidArg("DetailsFields", __LINE__);
 }
@@ -199,7 +201,7 @@ void DetailsFields::RemoveAt(int index)
 void DetailsFields::RemoveField(const DetailsField* field)
 {
     for (int i = 0; i < GetCount(); ++i)
-        if (m_block->fields[static_cast<size_t>(i)].get() == field)
+        if (Fields().fields[static_cast<size_t>(i)].get() == field)
         {
             RemoveAt(i); // detaching copies the block, so the index is used, not the pointer
             return;
@@ -208,7 +210,7 @@ void DetailsFields::RemoveField(const DetailsField* field)
 
 void DetailsFields::RemoveByKey(const QString& key)
 {
-    const DetailsField* f = m_block->byKey.value(key);
+    const DetailsField* f = Fields().byKey.value(key);
     if (!f)
         doc_errors::ThrowInvalidArg("DetailsFields", __LINE__);
     RemoveField(f);
@@ -216,14 +218,15 @@ void DetailsFields::RemoveByKey(const QString& key)
 
 void DetailsFields::RemoveAll()
 {
-    if (m_block != EmptyFieldsBlock<Block>())
-        m_block = EmptyFieldsBlock<Block>();
+    m_block.reset();
 }
 
 void DetailsFields::Merge(const DetailsFields& other)
 {
     // Hold the other block, since it may be this one.
     const auto source = other.m_block;
+    if (!source)
+        return;
     for (const auto& f : source->fields)
     {
         if (HasFieldKey(f->key))
@@ -261,6 +264,6 @@ void DetailsFields::Write(Archive& ar) const
 {
     doc_archive::WriteSchema(ar, 0x0100);
     doc_archive::WriteInt32(ar, GetCount());
-    for (const auto& f : m_block->fields)
+    for (const auto& f : Fields().fields)
         DetailsField::Write(ar, *f);
 }

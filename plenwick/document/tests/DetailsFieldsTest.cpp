@@ -11,6 +11,7 @@
 
 #include <QTemporaryDir>
 
+#include <functional>
 #include <set>
 
 namespace
@@ -71,6 +72,75 @@ TEST(DetailsFields, MergeReplacesByKeyThenByNameAndAppends)
     EXPECT_EQ(mine.GetAt(1).key, QStringLiteral("new"));
     mine.Merge(mine); // merging a list into itself changes nothing
     EXPECT_EQ(mine.GetCount(), 2);
+}
+
+TEST(DetailsFields, EveryListWithoutFieldsActsAsANewOne)
+{
+    const auto full = []
+    {
+        DetailsFields fields;
+        fields.Add(Field("k1", "One", 2));
+        fields.Add(Field("k2", "Two"));
+        return fields;
+    };
+    const QByteArray none = WriteBytes([](Archive& ar) { DetailsFields().Write(ar); });
+    struct Case
+    {
+        const char* name;
+        std::function<DetailsFields()> make;
+    };
+    const Case cases[] = {
+        {"new", [] { return DetailsFields(); }},
+        {"all removed",
+         [&]
+         {
+             DetailsFields fields = full();
+             fields.RemoveAll();
+             return fields;
+         }},
+        {"read over fields",
+         [&]
+         {
+             DetailsFields fields = full();
+             ReadBytes(none, [&](Archive& ar) { fields.Read(ar); });
+             return fields;
+         }},
+        {"copied from an empty one",
+         []
+         {
+             const DetailsFields empty;
+             return DetailsFields(empty);
+         }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        DetailsFields empty = c.make();
+        EXPECT_EQ(empty.GetCount(), 0);
+        EXPECT_FALSE(empty.HasFieldKey("k1"));
+        EXPECT_FALSE(empty.HasFieldName("one"));
+        EXPECT_FALSE(empty.HasSpecialField(2));
+        EXPECT_EQ(ErrorOf([&] { empty.GetFieldByKey("k1"); }), E_INVALIDARG);
+        EXPECT_THROW(empty.GetAt(0), std::out_of_range);
+        EXPECT_EQ(empty, DetailsFields());
+        EXPECT_EQ(WriteBytes([&](Archive& ar) { empty.Write(ar); }), none);
+
+        DetailsFields merged = full();
+        merged.Merge(empty);
+        EXPECT_EQ(merged, full());
+        const DetailsFields before = empty;
+        DetailsFields filled = empty;
+        filled.Merge(full());
+        EXPECT_EQ(filled, full());
+        filled = empty;
+        filled.Add(Field("k3", "Three"));
+        EXPECT_EQ(empty.GetCount(), 0);
+        EXPECT_EQ(before.GetCount(), 0);
+        empty.Detach();
+        EXPECT_EQ(empty, DetailsFields());
+        empty.Add(Field("k4", "Four"));
+        EXPECT_EQ(empty.GetFieldByName("FOUR").key, QStringLiteral("k4"));
+    }
 }
 
 TEST(DetailsFields, RecordRoundTripGivesScopeTwoAndKeepsReservedTexts)

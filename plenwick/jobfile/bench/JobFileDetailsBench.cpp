@@ -121,6 +121,7 @@ void BM_OpenJob(benchmark::State& state)
         seconds += std::chrono::duration<double>(Clock::now() - start).count();
         doc.Close();
     }
+    state.counters["open_ms"] = seconds / static_cast<double>(state.iterations()) * 1e3;
     state.counters["x_plain"] = seconds / static_cast<double>(state.iterations()) / f.plainRead;
 }
 BENCHMARK(BM_OpenJob)->Unit(benchmark::kMillisecond);
