@@ -104,11 +104,10 @@ QString doc_archive::ReadString(Archive& ar)
         const int count = field[0];
         if (count == 0)
         {
-            // The empty text the archive reads, which is not the null one; a copy of it takes
-            // no count.
-            static const QString empty(0, Qt::Uninitialized);
+            // The empty text the archive reads, which is not the null one. A literal's text is
+            // static data, so its copies take no count (a text made empty has one).
             ar.SkipPeeked(1);
-            return empty;
+            return QStringLiteral("");
         }
         if (ar.PeekBytes(1 + count))
         {
