@@ -57,5 +57,4 @@ private:
     /// The block, or an empty one for a list that holds none.
     const Block& Fields() const;
     std::shared_ptr<Block> m_block; // none until the list first takes a field, and after RemoveAll
-
 };
