@@ -125,26 +125,32 @@ void DetailsValues::Detach()
         m_block = std::make_shared<Block>(*m_block);
 }
 
+const DetailsValues::Block& DetailsValues::Entries() const
+{
+    static const Block none;
+    return m_block ? *m_block : none;
+}
+
 const VARIANT& DetailsValues::GetValue(const QString& key) const
 {
-    if (!m_block)
-        return SharedEmptyVariant();
-    const auto it = details_values_internal::Find(m_block->values, ObjectID(key));
-    return it == m_block->values.end() ? SharedEmptyVariant() : it->second;
+    const Map& values = Entries().values;
+    const auto it = details_values_internal::Find(values, ObjectID(key));
+    return it == values.end() ? SharedEmptyVariant() : it->second;
 }
 
 bool DetailsValues::HasValue(const QString& key) const
 {
-    return m_block && details_values_internal::Find(m_block->values, ObjectID(key)) != m_block->values.end();
+    const Map& values = Entries().values;
+    return details_values_internal::Find(values, ObjectID(key)) != values.end();
 }
 
 bool DetailsValues::IsEmpty() const
 {
-    return !m_block || m_block->values.empty();
+    return Entries().values.empty();
 }
 int DetailsValues::GetCount() const
 {
-    return m_block ? static_cast<int>(m_block->values.size()) : 0;
+    return static_cast<int>(Entries().values.size());
 }
 
 void DetailsValues::SetValue(const QString& key, const VARIANT& value)
@@ -192,10 +198,8 @@ void DetailsValues::Merge(const DetailsValues& other)
 std::vector<QString> DetailsValues::GetKeys() const
 {
     std::vector<QString> keys;
-    if (!m_block)
-        return keys;
-    keys.reserve(m_block->values.size());
-    for (const auto& entry : m_block->values)
+    keys.reserve(Entries().values.size());
+    for (const auto& entry : Entries().values)
         keys.push_back(entry.first.Text());
     return keys;
 }
@@ -280,8 +284,7 @@ void DetailsValues::Read(Archive& ar)
 
 void DetailsValues::Write(Archive& ar) const
 {
-    static const Map none;
-    const Map& values = m_block ? m_block->values : none;
+    const Map& values = Entries().values;
     details_values_internal::WriteEntries(ar, static_cast<uint32_t>(values.size()), values);
 }
 

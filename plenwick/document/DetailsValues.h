@@ -48,6 +48,8 @@ public:
     struct Block;
 
 private:
+    /// The block, or an empty one for a map without a block.
+    const Block& Entries() const;
     // Null for a map without values and without a block of its own: a new one, one emptied by
     // RemoveAll and one read from a record without entries.
     std::shared_ptr<Block> m_block;
