@@ -103,10 +103,6 @@ struct DetailsFields::Block
     }
 };
 
-// A list without fields holds no block: it gets one of its own when it first takes a field, so
-// an object without fields of its own costs no allocation and no shared count.
-DetailsFields::DetailsFields() = default;
-
 const DetailsFields::Block& DetailsFields::Fields() const
 {
     static const Block none;
@@ -214,11 +210,6 @@ void DetailsFields::RemoveByKey(const QString& key)
     if (!f)
         doc_errors::ThrowInvalidArg("DetailsFields", __LINE__);
     RemoveField(f);
-}
-
-void DetailsFields::RemoveAll()
-{
-    m_block.reset();
 }
 
 void DetailsFields::Merge(const DetailsFields& other)

@@ -12,7 +12,9 @@ class Archive;
 class DetailsFields
 {
 public:
-    DetailsFields();
+    /// An empty list, which holds no block: a list gets a block of its own when it first takes
+    /// a field, so an object without fields costs neither an allocation nor a reference count.
+    DetailsFields() noexcept = default;
 
     int GetCount() const;
     /// An index outside 0 .. count-1 throws std::out_of_range.
@@ -35,7 +37,7 @@ public:
     void RemoveField(const DetailsField* field);
     /// A missing key throws CMyException E_INVALIDARG.
     void RemoveByKey(const QString& key);
-    void RemoveAll();
+    void RemoveAll() noexcept { m_block.reset(); }
     /// Replaces fields of the same key, then of the same name, by copies of the other's.
     void Merge(const DetailsFields& other);
 
