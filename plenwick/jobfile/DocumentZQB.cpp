@@ -2,6 +2,7 @@
 // functions, and the hooks of the kinds of job data that are not kept yet.
 #include "plenwick/jobfile/DocumentZQB.h"
 
+#include "platform/win/Files.h"
 #include "plenwick/app/settings/Options.h"
 #include "plenwick/details/values/UniqueKey.h"
 #include "plenwick/document/DocumentEvents.h"
@@ -40,8 +41,14 @@ CTheDocumentZQB::CTheDocumentZQB(CTheDocument* owner) : CTheDocumentImpl(owner)
     SetUpImageCache();
 }
 
-// The facade closes a job before it drops its back end; members go as they are.
-CTheDocumentZQB::~CTheDocumentZQB() = default;
+// A back end dropped with an untitled job still open (the program's exit drops the document
+// without closing it) deletes the job's temporary file, as closing the job would; the other
+// members go as they are.
+CTheDocumentZQB::~CTheDocumentZQB()
+{
+    if (!m_tempPath.isEmpty())
+        DeleteFileW(Ole(m_tempPath));
+}
 
 QString CTheDocumentZQB::GetOrMakeFileKey()
 {

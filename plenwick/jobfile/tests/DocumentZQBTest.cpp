@@ -659,6 +659,27 @@ TEST_F(DocumentZQBTest, KillAtAnyMomentOfTheSaveLeavesOneWholeJob)
     EXPECT_GT(completedSaves, 0);
 }
 
+TEST_F(DocumentZQBTest, UntitledJobDroppedWithoutACloseLeavesNoTemporaryFile)
+{
+    {
+        CTheDocumentZQB doc(nullptr);
+        ASSERT_TRUE(doc.NewFile(QString(), 0, {}, false));
+        ASSERT_EQ(TemporaryJobFiles(dir.path()).size(), 1);
+    }
+    EXPECT_TRUE(TemporaryJobFiles(dir.path()).isEmpty());
+
+    // A job saved under a name is no longer the back end's to delete.
+    const QString named = Path("kept.zqb");
+    {
+        CTheDocumentZQB doc(nullptr);
+        ASSERT_TRUE(doc.NewFile(QString(), 0, {}, false));
+        ui.files = {named};
+        ASSERT_TRUE(doc.SaveAs());
+    }
+    EXPECT_TRUE(QFileInfo::exists(named));
+    EXPECT_TRUE(TemporaryJobFiles(dir.path()).isEmpty());
+}
+
 TEST_F(DocumentZQBTest, FailedSaveAsKeepsTheJobOnItsFile)
 {
     const QString unreachable = Path("no-such-folder/job.zqb");
