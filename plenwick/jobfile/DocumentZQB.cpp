@@ -2,7 +2,6 @@
 // functions, and the hooks of the kinds of job data that are not kept yet.
 #include "plenwick/jobfile/DocumentZQB.h"
 
-#include "platform/win/Files.h"
 #include "plenwick/app/settings/Options.h"
 #include "plenwick/details/values/UniqueKey.h"
 #include "plenwick/document/DocumentEvents.h"
@@ -46,8 +45,7 @@ CTheDocumentZQB::CTheDocumentZQB(CTheDocument* owner) : CTheDocumentImpl(owner)
 // members go as they are.
 CTheDocumentZQB::~CTheDocumentZQB()
 {
-    if (!m_tempPath.isEmpty())
-        DeleteFileW(Ole(m_tempPath));
+    DeleteTemporaryFile();
 }
 
 QString CTheDocumentZQB::GetOrMakeFileKey()

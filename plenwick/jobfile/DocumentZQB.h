@@ -269,6 +269,9 @@ protected:
     void ReadJobFile();
     void WriteJobFile();
     void ClearJobData();
+    /// Deletes the temporary file of an untitled job, the back end's own (made by NewFile), and
+    /// forgets it; nothing when the job has a name.
+    void DeleteTemporaryFile();
 
     // Hooks of the kinds of job data, called in their places of the sequences above.
     virtual void ReadAspectRatiosStream(IStorage* root);

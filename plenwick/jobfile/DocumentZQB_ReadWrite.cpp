@@ -179,15 +179,18 @@ void CTheDocumentZQB::ClearJobData()
     m_attributes.primaryIsFirst = false;
     m_open = false;
     m_path.clear();
-    if (!m_tempPath.isEmpty())
-    {
-        // The temporary file is the back end's own, made by NewFile; nothing else is deleted here.
-        DeleteFileW(m_tempPath.toStdU16String());
-        m_tempPath.clear();
-    }
+    DeleteTemporaryFile();
     m_imageViews.clear();
     m_heightSettings = HeightSettings();
     m_products.clear();
     m_offer = Offer();
     SetDirty(false);
+}
+
+void CTheDocumentZQB::DeleteTemporaryFile()
+{
+    if (m_tempPath.isEmpty())
+        return;
+    DeleteFileW(m_tempPath.toStdU16String());
+    m_tempPath.clear();
 }
