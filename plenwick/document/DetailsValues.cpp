@@ -197,9 +197,10 @@ void DetailsValues::Merge(const DetailsValues& other)
 
 std::vector<QString> DetailsValues::GetKeys() const
 {
+    const Map& values = Entries().values;
     std::vector<QString> keys;
-    keys.reserve(Entries().values.size());
-    for (const auto& entry : Entries().values)
+    keys.reserve(values.size());
+    for (const auto& entry : values)
         keys.push_back(entry.first.Text());
     return keys;
 }
