@@ -1,6 +1,7 @@
 #include "plenwick/app/MainFrame.h"
 
 #include "plenwick/app/AppEvents.h"
+#include "plenwick/app/ModeFrames.h"
 #include "plenwick/app/VeltraneApp.h"
 #include "plenwick/app/dialogs/OptionsDlg.h"
 #include "plenwick/app/dialogs/SplashWnd.h"
@@ -240,7 +241,7 @@ bool CMainFrame_School::Create(int lastMode, const QByteArray& placement)
     const RECT rect{0, 0, client->width(), client->height()};
     for (int mode = Mode::Details; mode <= Mode::TemplateDesigner; ++mode)
     {
-        auto* frame = new CModeFrame(mode, ModeMenuIds[mode - 1]);
+        CModeFrame* frame = MakeModeFrame(m_document, mode, ModeMenuIds[mode - 1]);
         if (!frame->Create(client, rect, UINT(mode)))
         {
             delete frame;

@@ -3,7 +3,7 @@
 // the program-wide commands and asks the save question when the program exits.
 #pragma once
 
-#include "plenwick/app/ModeFrame.h"
+#include "shared/window/ModeFrame.h"
 #include "plenwick/app/ModeMenus.h"
 #include "plenwick/document/commands/JobCommands.h"
 #include "shared/foundation/EventSink.h"

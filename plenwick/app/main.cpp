@@ -1,5 +1,6 @@
 // Plenwick: the main program.
 #include "plenwick/app/MainFrame.h"
+#include "plenwick/app/ModeFrames.h"
 #include "plenwick/app/VeltraneApp.h"
 #include "plenwick/app/dialogs/PropertiesDlg.h"
 #include "plenwick/database/dialogs/SqlDialogsUi.h"
@@ -38,6 +39,7 @@ int main(int argc, char** argv)
     InstallFilePropertiesDialog();
     ProgramSqlJobUi sqlUi;
     SetSqlJobUi(&sqlUi);
+    InstallModeFrames();
     CVeltraneApp app;
     if (!app.InitInstance(QCoreApplication::arguments()))
     {

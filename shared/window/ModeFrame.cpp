@@ -1,4 +1,4 @@
-#include "plenwick/app/ModeFrame.h"
+#include "shared/window/ModeFrame.h"
 
 #include <QLabel>
 

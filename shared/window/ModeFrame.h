@@ -1,6 +1,6 @@
-// The frame of one mode of the main window. Until a mode is built its frame is an empty
-// CChildFrame with the mode's menu and accelerator resource id; the main frame shows one frame
-// at a time and routes commands to it.
+// The frame of one mode of the main window: a CChildFrame with the mode's number and its menu and
+// accelerator resource id. The main frame shows one frame at a time and routes commands to it. A
+// mode's own frame derives from it; a mode without one gets this frame, which names the mode.
 #pragma once
 
 #include "shared/window/ChildFrame.h"

@@ -1,0 +1,37 @@
+#include "plenwick/app/ModeFrames.h"
+
+#include <array>
+#include <utility>
+
+namespace
+{
+std::array<ModeFrameFactory, 5>& Factories()
+{
+    static std::array<ModeFrameFactory, 5> factories;
+    return factories;
+}
+} // namespace
+
+void RegisterModeFrame(int mode, ModeFrameFactory factory)
+{
+    if (mode >= 1 && mode <= 5)
+        Factories()[static_cast<std::size_t>(mode - 1)] = std::move(factory);
+}
+
+CModeFrame* MakeModeFrame(CTheDocument& document, int mode, UINT menuId)
+{
+    if (mode >= 1 && mode <= 5)
+    {
+        if (const ModeFrameFactory& factory = Factories()[static_cast<std::size_t>(mode - 1)])
+        {
+            if (CModeFrame* frame = factory(document, mode, menuId))
+                return frame;
+        }
+    }
+    return new CModeFrame(mode, menuId);
+}
+
+void InstallModeFrames()
+{
+    // One line per mode whose frame is built, in mode order.
+}
