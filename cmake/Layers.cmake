@@ -69,9 +69,16 @@ pw_folder(shared/design
     DEPENDS shared/foundation platform/engine platform/storage platform/com platform/win
     TEST_DEPENDS shared/testsupport
     SANITIZED)
-pw_folder(plenwick/app/settings
-    HOLDS "the program's options and their registry storage"
+pw_folder(shared/settings
+    HOLDS "the registry profile that the programs' settings go through, and the image-editing program the user chose"
     PRIVATE_DEPENDS platform/win)
+pw_folder(shared/imageeditor
+    HOLDS "the external image editor launcher: pictures written to private temporary files, the editor run on them, the pictures that changed"
+    DEPENDS platform/engine platform/com
+    PRIVATE_DEPENDS shared/settings shared/foundation)
+pw_folder(plenwick/settings
+    HOLDS "the program's options over the registry profile"
+    PRIVATE_DEPENDS shared/settings platform/win)
 pw_folder(plenwick/details/values
     HOLDS "detail value helpers"
     DEPENDS platform/com platform/win
@@ -82,7 +89,7 @@ pw_folder(plenwick/document
     HOLDS "the job document: facade, back-end interface, ids and links, detail fields and values, events, info sources and text expansion, sort texts, image and details operations, masks, offers"
     DEPENDS plenwick/details/values shared/design shared/imaging shared/foundation platform/engine platform/com
         platform/win
-    PRIVATE_DEPENDS plenwick/app/settings platform/keyer
+    PRIVATE_DEPENDS plenwick/settings shared/imageeditor platform/keyer
     TEST_DEPENDS shared/testsupport
     SANITIZED)
 
@@ -101,18 +108,18 @@ pw_folder(plenwick/jobfile
     HOLDS "the job-file back end: root records, details, subjects, families, folders, images and their bitmaps, matches, graphics, masks, backgrounds, colour profiles, offer"
     DEPENDS plenwick/document plenwick/match/table plenwick/images/cache shared/design platform/storage platform/win
     PRIVATE_DEPENDS platform/com platform/icm platform/engine platform/keyer shared/imaging plenwick/details/values
-        plenwick/app/settings shared/foundation
+        plenwick/settings shared/foundation
     TEST_DEPENDS shared/testsupport platform/testsupport
     SANITIZED)
 pw_folder(plenwick/database
     HOLDS "the `sql` layer over MariaDB's client library and SQLite, and the job database schema (`schema/JobDatabase.sql`)"
     DEPENDS platform/com platform/win
-    PRIVATE_DEPENDS plenwick/app/settings shared/foundation
+    PRIVATE_DEPENDS plenwick/settings shared/foundation
     TEST_DEPENDS plenwick/document)
 pw_folder(plenwick/database/backend
     HOLDS "the database back end of the job document: the object, its statement cache, scope filters, code lookups and path templates, subjects, masks and matches"
     DEPENDS plenwick/document plenwick/images/cache shared/design plenwick/match/table
-    PRIVATE_DEPENDS plenwick/database plenwick/app/settings platform/com shared/foundation plenwick/details/values
+    PRIVATE_DEPENDS plenwick/database plenwick/settings platform/com shared/foundation plenwick/details/values
         shared/imaging platform/engine platform/icm
     TEST_DEPENDS shared/testsupport shared/foundation plenwick/jobfile)
 
@@ -120,7 +127,7 @@ pw_layer(commands "the commands of the job document")
 pw_folder(plenwick/document/commands
     HOLDS "the File menu commands of the job document and their update rules"
     DEPENDS plenwick/document
-    PRIVATE_DEPENDS plenwick/database/backend plenwick/app/settings shared/foundation
+    PRIVATE_DEPENDS plenwick/database/backend plenwick/settings shared/foundation
     TEST_DEPENDS shared/testsupport plenwick/jobfile plenwick/database plenwick/database/backend)
 
 pw_layer(ui "the window layer, the controls and the dialogs")
@@ -136,25 +143,25 @@ pw_folder(shared/window/testing
 pw_folder(shared/controls
     HOLDS "the program's own controls: the owner-drawn cell control, pick and menu lists, the cell-size popup, the slider and up-down edits, the grid with its in-place editors and title tip, the external image editor, the colour picker, the bitmap button, the tree property sheet, the text-image clipboard, the busy indicator, the splitter with saved sizes and the alpha tool bar"
     DEPENDS shared/window shared/foundation platform/engine platform/com platform/win
-    PRIVATE_DEPENDS plenwick/document plenwick/app/settings
-    TEST_DEPENDS shared/testsupport shared/window/testing plenwick/document platform/engine/qt
+    PRIVATE_DEPENDS shared/imageeditor shared/settings
+    TEST_DEPENDS shared/testsupport shared/window/testing platform/engine/qt
     UI)
 pw_folder(plenwick/database/dialogs
     HOLDS "the dialogs of the database layer: the connect dialog, the job chooser and the two find dialogs"
     DEPENDS plenwick/database/backend plenwick/database shared/window
-    PRIVATE_DEPENDS shared/controls plenwick/app/settings shared/foundation platform/com
+    PRIVATE_DEPENDS shared/controls plenwick/settings shared/foundation platform/com
         platform/win
     TEST_DEPENDS shared/window/testing
     UI)
 pw_folder(plenwick/document/dialogs
     HOLDS "the aspect ratios dialog of the job document"
     DEPENDS plenwick/document
-    PRIVATE_DEPENDS plenwick/app/settings
+    PRIVATE_DEPENDS plenwick/settings
     UI)
 
 pw_folder(plenwick/app/dialogs
     HOLDS "the windows of the application shell: the splash and about window, the options dialog and the file properties dialog"
-    DEPENDS shared/window plenwick/app/settings shared/foundation
+    DEPENDS shared/window plenwick/settings shared/foundation
     PRIVATE_DEPENDS plenwick/jobfile plenwick/document platform/win
     TEST_DEPENDS shared/window/testing
     UI)
@@ -171,7 +178,7 @@ pw_layer(programs "the programs")
 pw_folder(plenwick/app
     HOLDS "the main program `Plenwick`: application object, module settings lists, recent-files list, main frame with the mode frames, menus and accelerators per mode"
     DEPENDS plenwick/document/commands shared/foundation shared/window shared/controls
-    PRIVATE_DEPENDS platform/win plenwick/app/barcode plenwick/app/dialogs plenwick/document plenwick/jobfile plenwick/app/settings plenwick/database
+    PRIVATE_DEPENDS platform/win plenwick/app/barcode plenwick/app/dialogs plenwick/document plenwick/jobfile plenwick/settings plenwick/database
         plenwick/database/backend plenwick/database/dialogs shared/design shared/imaging platform/icm
     TEST_DEPENDS shared/testsupport shared/window/testing
     UI)

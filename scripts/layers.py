@@ -23,6 +23,20 @@ QT_UI_MODULES = ("QtGui", "QtWidgets", "QtPrintSupport", "QtSvg", "QtOpenGL")
 QT_UI_FALLBACK = {"QImage", "QPixmap", "QPainter", "QColor", "QFont", "QIcon", "QGuiApplication",
                   "QWidget", "QApplication", "QDialog", "QMainWindow", "QLabel", "QPushButton"}
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]', re.M)
+# The suite's top folders from the bottom: platform/ stands below shared/, which stands below the
+# programs' folders (plenwick/, designer/, folidex/, pixomer/). Nothing includes a folder of a
+# higher tier, so the other programs can link shared/ without the main program.
+TIERS = {"platform": 0, "shared": 1}
+PROGRAMS_TIER = 2
+
+
+def tier(path):
+    return TIERS.get(path.split("/")[0], PROGRAMS_TIER)
+
+
+def tier_name(path):
+    first = path.split("/")[0]
+    return f"{first}/" if first in TIERS else "the programs' folders"
 
 
 def read(path):
@@ -80,10 +94,18 @@ class Declaration:
         for dep in entry["DEPENDS"] + entry["PRIVATE_DEPENDS"]:
             if dep not in self.folders:
                 self.errors.append(f"cmake/Layers.cmake: {folder} depends on {dep}, which is not declared above it")
+        for dep in entry["DEPENDS"] + entry["PRIVATE_DEPENDS"] + entry["TEST_DEPENDS"]:
+            if tier(dep) > tier(folder):
+                self.errors.append(f"cmake/Layers.cmake: {folder} depends on {dep}, but {tier_name(folder)} "
+                                   f"stands below {dep.split('/')[0]}/")
         self.folders[folder] = entry
         self.order.append(folder)
         if self.layers:
             self.layers[-1][2].append(folder)
+
+    @property
+    def top_folders(self):
+        return {folder.split("/")[0] for folder in self.order}
 
     def owner(self, path):
         """The declared folder that holds a path relative to the root (the longest match)."""
@@ -136,6 +158,31 @@ def source_files(root):
                 yield os.path.relpath(os.path.join(folder, name), root)
 
 
+def resolve_include(decl, path, bracket, included):
+    """The project file an include names, relative to the root, or None for a system header.
+
+    A quoted name is looked up beside the including file first, as the compiler does, then from
+    the root; a name in angle brackets is the project's when its first folder is one of the
+    project's top folders. A relative name that finds no file is returned as written from the
+    including folder, so the check reports it."""
+    here = os.path.dirname(path)
+    if bracket == '"':
+        beside = os.path.normpath(os.path.join(here, included))
+        if os.path.isfile(os.path.join(decl.root, beside)):
+            return beside
+        if included.startswith(("./", "../")):
+            return beside
+        if "/" not in included:
+            return None
+    elif "/" not in included:
+        return None
+    included = os.path.normpath(included)
+    first = included.split("/")[0]
+    if first in decl.top_folders or os.path.isfile(os.path.join(decl.root, included)):
+        return included
+    return None
+
+
 def check_includes(decl):
     errors = []
     ui_headers = qt_ui_headers()
@@ -159,8 +206,17 @@ def check_includes(decl):
                 if owner is None or not decl.folders[owner]["UI"]:
                     errors.append(f"{where}: {included} is Qt Gui or Widgets, which only libraries declared UI use")
                 continue
-            if "/" not in included or match.group(1) == "<":
+            resolved = resolve_include(decl, path, match.group(1), included)
+            if resolved is None:
                 continue
+            if resolved.startswith("../"):
+                errors.append(f"{where}: {included} points outside the source tree")
+                continue
+            if tier(resolved) > tier(path):
+                errors.append(f"{where}: {included} is in {resolved.split('/')[0]}/, but {tier_name(path)} "
+                              f"stands below it and may not include it")
+                continue
+            included = resolved
             target = decl.owner(included)
             if target is None:
                 if os.path.exists(os.path.join(decl.root, included)):

@@ -5,7 +5,7 @@
 #include "plenwick/app/VeltraneApp.h"
 #include "plenwick/app/dialogs/OptionsDlg.h"
 #include "plenwick/app/dialogs/SplashWnd.h"
-#include "plenwick/app/settings/Options.h"
+#include "plenwick/settings/Options.h"
 #include "plenwick/document/TheDocument.h"
 #include "shared/design/Designs.h"
 #include "shared/foundation/UiServices.h"

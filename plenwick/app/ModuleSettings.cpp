@@ -2,8 +2,8 @@
 
 #include "platform/win/RegistryStore.h"
 #include "plenwick/app/PendingModuleSettings.h"
-#include "plenwick/app/settings/Options.h"
-#include "plenwick/app/settings/PathLists.h"
+#include "plenwick/settings/Options.h"
+#include "plenwick/settings/PathLists.h"
 #include "plenwick/document/AspectRatios.h"
 #include "shared/imaging/SharpenValues.h"
 #include "shared/window/WindowPlacement.h"

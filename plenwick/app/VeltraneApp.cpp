@@ -7,7 +7,7 @@
 #include "plenwick/app/barcode/BarcodeKeyFilter.h"
 #include "plenwick/app/dialogs/OptionsDlg.h"
 #include "plenwick/app/dialogs/SplashWnd.h"
-#include "plenwick/app/settings/Options.h"
+#include "plenwick/settings/Options.h"
 #include "plenwick/database/MySql.h"
 #include "plenwick/database/backend/DocumentSQL.h"
 #include "plenwick/document/TheDocument.h"

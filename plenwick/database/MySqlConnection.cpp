@@ -2,7 +2,7 @@
 // connection, the connect loop with the schema check, and the host text parser.
 #include "plenwick/database/MySql.h"
 
-#include "plenwick/app/settings/Options.h"
+#include "plenwick/settings/Options.h"
 #include "shared/foundation/TextFunctions.h"
 #include "shared/foundation/UiServices.h"
 

@@ -1,7 +1,7 @@
 // CTheDocument: editing images in the external image editor.
 #include "plenwick/document/TheDocument.h"
 
-#include "plenwick/document/ExternalImageEdit.h"
+#include "shared/imageeditor/ExternalImageEdit.h"
 #include "shared/foundation/UiServices.h"
 
 bool CTheDocument::HasExternalEditor() const

@@ -2,7 +2,7 @@
 // functions, and the hooks of the kinds of job data that are not kept yet.
 #include "plenwick/jobfile/DocumentZQB.h"
 
-#include "plenwick/app/settings/Options.h"
+#include "plenwick/settings/Options.h"
 #include "plenwick/details/values/UniqueKey.h"
 #include "plenwick/document/DocumentEvents.h"
 #include "plenwick/jobfile/JobFilePropertiesUi.h"

@@ -7,7 +7,7 @@
 #include "platform/storage/StorageApi.h"
 #include "platform/win/Files.h"
 #include "platform/win/LastError.h"
-#include "plenwick/app/settings/Options.h"
+#include "plenwick/settings/Options.h"
 #include "plenwick/document/DocumentEvents.h"
 #include "plenwick/jobfile/JobFileStrings.h"
 #include "shared/foundation/Archive.h"

@@ -2,7 +2,7 @@
 // they are only ever looked up: nothing here writes, moves or deletes a file.
 #include "plenwick/jobfile/DocumentZQB.h"
 
-#include "plenwick/app/settings/Options.h"
+#include "plenwick/settings/Options.h"
 #include "plenwick/document/DocumentPaths.h"
 #include "plenwick/document/LinkedFileSearch.h"
 #include "shared/foundation/PathFunctions.h"

@@ -20,6 +20,10 @@ pw_layer(middle "the middle")
 pw_folder(lib/mid HOLDS "middle things" DEPENDS lib/base)
 pw_layer(top "the top")
 pw_folder(lib/top HOLDS "top things" PRIVATE_DEPENDS lib/mid UI)
+pw_layer(tiers "the suite's top folders")
+pw_folder(platform/base HOLDS "platform things")
+pw_folder(shared/common HOLDS "shared things" PRIVATE_DEPENDS platform/base)
+pw_folder(plenwick/main HOLDS "program things" PRIVATE_DEPENDS shared/common)
 """
 
 FILES = {
@@ -34,6 +38,13 @@ FILES = {
     "lib/top/Top.h": "#pragma once\nclass QWidget;\n",
     "lib/top/Top.cpp": '#include "lib/top/Top.h"\n#include "lib/mid/Mid.h"\n#include <QWidget>\n',
     "folidex/Viewer.cpp": "#include <wx/frame.h>\n",
+    "platform/base/Plat.h": "#pragma once\n",
+    "shared/common/Common.h": "#pragma once\n",
+    "shared/common/Common.cpp": '#include "shared/common/Common.h"\n#include "platform/base/Plat.h"\n',
+    "shared/common/CommonInternal.h": "#pragma once\n",
+    "shared/common/tests/CommonTest.cpp": '#include "shared/common/Common.h"\n#include "../CommonInternal.h"\n',
+    "plenwick/main/Main.h": "#pragma once\n",
+    "plenwick/main/Main.cpp": '#include "Main.h"\n#include "shared/common/Common.h"\n',
     "README.md": "# tree\n\n<!-- layers: made by scripts/layers.py readme from cmake/Layers.cmake -->\n"
                  "<!-- end of layers -->\n",
 }
@@ -62,6 +73,31 @@ FAULTS = [
      DECLARATION.replace('pw_folder(lib/mid HOLDS "middle things" DEPENDS lib/base)',
                          'pw_folder(lib/mid HOLDS "middle things" DEPENDS lib/base lib/top)'),
      "not declared above it"),
+    ("project header in angle brackets", "lib/base/Base.cpp", "#include <lib/mid/Mid.h>\n",
+     "lib/mid is not a declared dependency"),
+    ("relative include of another library", "lib/base/Base.cpp", '#include "../mid/Mid.h"\n',
+     "lib/mid is not a declared dependency"),
+    ("relative include of another library's internal header", "lib/mid/Mid.cpp",
+     '#include "../base/BaseInternal.h"\n', "lib/base/BaseInternal.h is internal to lib/base"),
+    ("relative include out of the tree", "lib/base/Base.cpp", '#include "../../../outside.h"\n',
+     "points outside the source tree"),
+    ("shared including the main program", "shared/common/Common.cpp", '#include "plenwick/main/Main.h"\n',
+     "stands below it"),
+    ("shared's tests including the main program", "shared/common/tests/CommonTest.cpp",
+     '#include "plenwick/main/Main.h"\n', "stands below it"),
+    ("shared including the main program in angle brackets", "shared/common/Common.h",
+     "#include <plenwick/main/Main.h>\n", "stands below it"),
+    ("shared including the main program by a relative path", "shared/common/Common.cpp",
+     '#include "../../plenwick/main/Main.h"\n', "stands below it"),
+    ("platform including shared", "platform/base/Plat.h", '#include "shared/common/Common.h"\n',
+     "stands below it"),
+    ("platform including the main program", "platform/base/Plat.h", '#include "plenwick/main/Main.h"\n',
+     "stands below it"),
+    ("shared declaring a dependency on the main program", "cmake/Layers.cmake",
+     DECLARATION.replace('pw_folder(shared/common HOLDS "shared things" PRIVATE_DEPENDS platform/base)',
+                         'pw_folder(shared/common HOLDS "shared things" PRIVATE_DEPENDS platform/base '
+                         'TEST_DEPENDS plenwick/main)'),
+     "shared/ stands below plenwick/"),
     ("layer table out of date", "README.md", "x", None),
 ]
 

@@ -2,12 +2,12 @@
 
 #include "platform/com/ComError.h"
 #include "platform/engine/Engine.h"
-#include "plenwick/app/settings/Options.h"
-#include "plenwick/document/ExternalImageEdit.h"
+#include "shared/imageeditor/ExternalImageEdit.h"
 #include "shared/foundation/MyException.h"
 #include "shared/foundation/PathFunctions.h"
 #include "shared/foundation/SystemFunctions.h"
 #include "shared/foundation/UiServices.h"
+#include "shared/settings/ImageEditorSetting.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>
@@ -88,7 +88,7 @@ void CEditImage::CWaitDlg::reject()
     editing = false;
 }
 
-CEditImage::CEditImage() : CEditImage(GetOptions().imageEditor) {}
+CEditImage::CEditImage() : CEditImage(ImageEditorProgram()) {}
 
 CEditImage::CEditImage(const QString& program) : m_program(program) {}
 
@@ -101,7 +101,7 @@ CEditImage::~CEditImage()
 
 bool CEditImage::HasEditor()
 {
-    return !GetOptions().imageEditor.isEmpty();
+    return !ImageEditorProgram().isEmpty();
 }
 
 void CEditImage::AddFile(const QString& name, const QString& path)

@@ -25,7 +25,7 @@ class CEditImage
 public:
     using BitmapPtr = ComPtr<jvxImage::IBitmap>;
 
-    /// An edit run with the image editor the options name.
+    /// An edit run with the image editor the user chose (ImageEditorProgram).
     CEditImage();
     /// An edit run with `program` as the image editor.
     explicit CEditImage(const QString& program);
@@ -33,7 +33,7 @@ public:
     CEditImage(const CEditImage&) = delete;
     CEditImage& operator=(const CEditImage&) = delete;
 
-    /// True when the options name an image-editing program.
+    /// True when the user chose an image-editing program (ImageEditorProgram).
     static bool HasEditor();
 
     void AddFile(const QString& name, const QString& path);

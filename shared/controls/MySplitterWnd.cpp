@@ -4,8 +4,8 @@
 #include "shared/window/Wnd.h"
 
 #include "platform/win/RegistryStore.h"
-#include "plenwick/app/settings/RegistryProfile.h"
-#include "plenwick/app/settings/SettingsProfile.h"
+#include "shared/settings/RegistryProfile.h"
+#include "shared/settings/SettingsProfile.h"
 
 #include <algorithm>
 

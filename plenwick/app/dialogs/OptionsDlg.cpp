@@ -1,6 +1,6 @@
 #include "plenwick/app/dialogs/OptionsDlg.h"
 
-#include "plenwick/app/settings/PathLists.h"
+#include "plenwick/settings/PathLists.h"
 #include "shared/foundation/UiServices.h"
 
 namespace

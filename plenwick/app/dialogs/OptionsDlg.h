@@ -10,7 +10,7 @@
 #pragma once
 
 #include "plenwick/app/dialogs/OptionsPages.h"
-#include "plenwick/app/settings/Options.h"
+#include "plenwick/settings/Options.h"
 #include "shared/foundation/Event.h"
 #include "shared/window/PropertySheet.h"
 

@@ -1,6 +1,6 @@
 #include "plenwick/app/dialogs/PropertiesDlg.h"
 
-#include "plenwick/app/settings/Options.h"
+#include "plenwick/settings/Options.h"
 #include "plenwick/jobfile/JobFilePropertiesUi.h"
 #include "shared/window/DataExchange.h"
 

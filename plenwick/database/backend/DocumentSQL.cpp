@@ -2,7 +2,7 @@
 // operations that only read or write its own members.
 #include "plenwick/database/backend/DocumentSQL.h"
 
-#include "plenwick/app/settings/Options.h"
+#include "plenwick/settings/Options.h"
 #include "plenwick/database/DatabaseJobPath.h"
 #include "plenwick/database/SqlServer.h"
 #include "plenwick/database/backend/DocumentSQLInternal.h"

@@ -5,7 +5,7 @@
 #include "platform/com/ComError.h"
 #include "platform/com/Variant.h"
 #include "platform/engine/Engine.h"
-#include "plenwick/app/settings/Options.h"
+#include "plenwick/settings/Options.h"
 #include "plenwick/database/DatabaseJobPath.h"
 #include "plenwick/database/SqlServer.h"
 #include "plenwick/details/values/DetailValues.h"

@@ -5,7 +5,7 @@
 
 #include "platform/com/ComError.h"
 #include "platform/engine/Engine.h"
-#include "plenwick/app/settings/Options.h"
+#include "plenwick/settings/Options.h"
 #include "plenwick/database/SqlServer.h"
 #include "plenwick/document/CorrectedBitmap.h"
 #include "shared/foundation/MyException.h"

@@ -3,7 +3,7 @@
 // global id, key and file name, and the image keys. Operations not written yet throw E_NOTIMPL.
 #include "plenwick/database/backend/DocumentSQL.h"
 
-#include "plenwick/app/settings/Options.h"
+#include "plenwick/settings/Options.h"
 #include "plenwick/database/SqlServer.h"
 #include "plenwick/database/backend/DocumentSQLInternal.h"
 #include "plenwick/document/ImageRecordRules.h"

@@ -2,7 +2,7 @@
 // images and subjects across all jobs of the database.
 #include "plenwick/database/backend/DocumentSQL.h"
 
-#include "plenwick/app/settings/Options.h"
+#include "plenwick/settings/Options.h"
 #include "plenwick/database/DatabaseJobPath.h"
 #include "plenwick/database/MySql.h"
 #include "plenwick/database/SqlServer.h"

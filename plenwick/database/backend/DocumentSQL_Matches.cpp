@@ -2,7 +2,7 @@
 // per-object image lists, the single-row and batched writes, and the match operations.
 #include "plenwick/database/backend/DocumentSQL.h"
 
-#include "plenwick/app/settings/Options.h"
+#include "plenwick/settings/Options.h"
 #include "plenwick/database/SqlServer.h"
 #include "plenwick/document/DocumentEvents.h"
 #include "shared/foundation/MyException.h"

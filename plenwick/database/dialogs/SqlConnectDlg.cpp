@@ -1,6 +1,6 @@
 #include "plenwick/database/dialogs/SqlConnectDlg.h"
 
-#include "plenwick/app/settings/Options.h"
+#include "plenwick/settings/Options.h"
 #include "plenwick/database/MySql.h"
 
 #include <QCheckBox>

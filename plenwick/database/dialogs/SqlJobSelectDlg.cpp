@@ -1,6 +1,6 @@
 #include "plenwick/database/dialogs/SqlJobSelectDlg.h"
 
-#include "plenwick/app/settings/Options.h"
+#include "plenwick/settings/Options.h"
 #include "plenwick/database/SqlServer.h"
 #include "plenwick/database/backend/ScopeFilter.h"
 #include "plenwick/database/dialogs/PickListKeys.h"

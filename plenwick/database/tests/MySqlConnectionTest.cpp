@@ -2,7 +2,7 @@
 // against the Settings rows, and the main-thread rule.
 #include "DatabaseTestSupport.h"
 
-#include "plenwick/app/settings/Options.h"
+#include "plenwick/settings/Options.h"
 
 #include <thread>
 

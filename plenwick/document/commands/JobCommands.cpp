@@ -1,7 +1,7 @@
 // The File menu commands of the job document and the update rules of the job-related commands.
 #include "plenwick/document/commands/JobCommands.h"
 
-#include "plenwick/app/settings/Options.h"
+#include "plenwick/settings/Options.h"
 #include "plenwick/database/backend/DocumentSQL.h"
 #include "plenwick/document/JobFileDialog.h"
 #include "plenwick/document/JobFileStrings.h"

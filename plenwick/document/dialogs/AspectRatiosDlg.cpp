@@ -1,7 +1,7 @@
 // The aspect-ratio dialog: a grid of ratios, trim and head-guide settings, enable rules.
 #include "plenwick/document/dialogs/AspectRatiosDlg.h"
 
-#include "plenwick/app/settings/Options.h"
+#include "plenwick/settings/Options.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

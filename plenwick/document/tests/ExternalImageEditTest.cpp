@@ -1,11 +1,11 @@
 // Editing images in the external image editor: the files it gets, how it is started and what
 // comes back.
-#include "plenwick/document/ExternalImageEdit.h"
+#include "shared/imageeditor/ExternalImageEdit.h"
 
 #include "ImageOpsTestSupport.h"
 #include "platform/com/ComError.h"
 #include "platform/engine/Engine.h"
-#include "plenwick/app/settings/Options.h"
+#include "plenwick/settings/Options.h"
 
 #include <gtest/gtest.h>
 

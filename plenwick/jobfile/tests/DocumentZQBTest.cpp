@@ -2,7 +2,7 @@
 // close, compact, copy, delete, their messages, and saves cut short.
 #include "plenwick/jobfile/DocumentZQB.h"
 
-#include "plenwick/app/settings/Options.h"
+#include "plenwick/settings/Options.h"
 #include "plenwick/document/DocumentEvents.h"
 #include "plenwick/document/TheDocument.h"
 #include "plenwick/jobfile/JobFileStrings.h"

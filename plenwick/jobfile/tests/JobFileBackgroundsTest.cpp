@@ -4,7 +4,7 @@
 
 #include "platform/engine/Bitmap.h"
 #include "platform/engine/Engine.h"
-#include "plenwick/app/settings/Options.h"
+#include "plenwick/settings/Options.h"
 #include "plenwick/document/DocumentEvents.h"
 #include "plenwick/document/TheDocument.h"
 #include "plenwick/jobfile/JobFileStrings.h"

@@ -4,7 +4,7 @@
 #include "plenwick/jobfile/DocumentZQB.h"
 
 #include "platform/icm/ColorProfiles.h"
-#include "plenwick/app/settings/Options.h"
+#include "plenwick/settings/Options.h"
 #include "plenwick/jobfile/JobFileStrings.h"
 #include "plenwick/jobfile/tests/JobFileTestSupport.h"
 #include "shared/foundation/Bytes_IStream.h"

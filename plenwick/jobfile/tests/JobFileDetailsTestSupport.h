@@ -3,7 +3,7 @@
 // streams inside storages.
 #pragma once
 
-#include "plenwick/app/settings/Options.h"
+#include "plenwick/settings/Options.h"
 #include "plenwick/document/TheDocument.h"
 #include "plenwick/jobfile/DocumentZQB.h"
 #include "plenwick/jobfile/tests/JobFileTestSupport.h"

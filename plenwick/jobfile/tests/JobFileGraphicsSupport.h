@@ -5,7 +5,7 @@
 #include "platform/com/ComError.h"
 #include "platform/engine/Engine.h"
 #include "platform/storage/StorageApi.h"
-#include "plenwick/app/settings/Options.h"
+#include "plenwick/settings/Options.h"
 #include "plenwick/document/DocumentRuntime.h"
 #include "plenwick/jobfile/DocumentZQB.h"
 #include "plenwick/jobfile/tests/JobFileTestSupport.h"

@@ -2,7 +2,7 @@
 // import, and a look into the bitmap storages of the file.
 #pragma once
 
-#include "plenwick/app/settings/Options.h"
+#include "plenwick/settings/Options.h"
 #include "plenwick/document/DocumentEvents.h"
 #include "plenwick/document/ImageImportPosition.h"
 #include "plenwick/document/TheDocument.h"

@@ -5,7 +5,7 @@
 
 #include "platform/engine/Bitmap.h"
 #include "platform/engine/Engine.h"
-#include "plenwick/app/settings/Options.h"
+#include "plenwick/settings/Options.h"
 #include "plenwick/jobfile/tests/JobFileTestSupport.h"
 #include "shared/foundation/Archive.h"
 #include "shared/foundation/Bytes_IStream.h"

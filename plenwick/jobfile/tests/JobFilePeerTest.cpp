@@ -2,7 +2,7 @@
 // exactly the job's streams, each record byte for byte.
 #include "plenwick/jobfile/DocumentZQB.h"
 
-#include "plenwick/app/settings/Options.h"
+#include "plenwick/settings/Options.h"
 #include "plenwick/jobfile/tests/JobFileTestSupport.h"
 #include "shared/foundation/Archive.h"
 

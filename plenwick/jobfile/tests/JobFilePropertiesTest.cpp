@@ -4,7 +4,7 @@
 #include "plenwick/jobfile/JobFilePropertiesUi.h"
 #include "plenwick/jobfile/tests/JobFileImagesTestSupport.h"
 
-#include "plenwick/app/settings/Options.h"
+#include "plenwick/settings/Options.h"
 
 using namespace imagestest;
 

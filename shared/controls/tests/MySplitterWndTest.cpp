@@ -2,7 +2,7 @@
 // sizes, and the notification its parent gets after each new layout.
 #include "shared/controls/MySplitterWnd.h"
 
-#include "plenwick/app/settings/SettingsProfile.h"
+#include "shared/settings/SettingsProfile.h"
 #include "shared/window/testing/WindowTest.h"
 
 #include <QSplitterHandle>

@@ -3,7 +3,7 @@
 // job file's properties command.
 #include "plenwick/app/dialogs/PropertiesDlg.h"
 
-#include "plenwick/app/settings/Options.h"
+#include "plenwick/settings/Options.h"
 #include "plenwick/document/TheDocument.h"
 #include "plenwick/jobfile/DocumentZQB.h"
 #include "plenwick/jobfile/JobFilePropertiesUi.h"

@@ -10,7 +10,7 @@
 
 #include "platform/engine/Bitmap.h"
 #include "platform/engine/Engine.h"
-#include "plenwick/app/settings/Options.h"
+#include "plenwick/settings/Options.h"
 #include "plenwick/database/backend/StoredPictures.h"
 #include "plenwick/document/DocumentRuntime.h"
 #include "plenwick/document/ImageImportPosition.h"

@@ -2,7 +2,7 @@
 // file and on a database job: after every step both facades give the same answers.
 #include "DetailsTestSupport.h"
 
-#include "plenwick/app/settings/Options.h"
+#include "plenwick/settings/Options.h"
 #include "plenwick/jobfile/DocumentZQB.h"
 
 #include <QTemporaryDir>

@@ -3,7 +3,7 @@
 #include "BackEndTestSupport.h"
 #include "PictureTestSupport.h"
 
-#include "plenwick/app/settings/Options.h"
+#include "plenwick/settings/Options.h"
 #include "plenwick/database/backend/ContentKeys.h"
 #include "plenwick/database/backend/SqlJobUi.h"
 #include "plenwick/document/DocumentEvents.h"

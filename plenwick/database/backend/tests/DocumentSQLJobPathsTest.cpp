@@ -1,7 +1,7 @@
 // The job's folder lists read from Paths rows on the real server, with real folders.
 #include "BackEndTestSupport.h"
 
-#include "plenwick/app/settings/Options.h"
+#include "plenwick/settings/Options.h"
 
 #include <QDir>
 #include <QTemporaryDir>

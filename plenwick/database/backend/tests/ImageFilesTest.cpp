@@ -2,7 +2,7 @@
 // real image folders of the job (Paths rows on the test server).
 #include "BackEndTestSupport.h"
 
-#include "plenwick/app/settings/Options.h"
+#include "plenwick/settings/Options.h"
 
 #include <QDir>
 #include <QFile>

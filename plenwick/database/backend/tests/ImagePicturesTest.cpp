@@ -5,7 +5,7 @@
 
 #include "platform/engine/Bitmap.h"
 #include "platform/engine/Engine.h"
-#include "plenwick/app/settings/Options.h"
+#include "plenwick/settings/Options.h"
 #include "plenwick/database/Sqlite.h"
 #include "plenwick/document/DocumentEvents.h"
 #include "plenwick/document/ImageImportPosition.h"

@@ -6,7 +6,7 @@
 #include "plenwick/database/backend/ImageRecordCache.h"
 #include "plenwick/document/DocumentEvents.h"
 
-#include "plenwick/app/settings/Options.h"
+#include "plenwick/settings/Options.h"
 
 #include <QDir>
 #include <QFile>

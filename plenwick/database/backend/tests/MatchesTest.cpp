@@ -4,7 +4,7 @@
 #include "MatchesTestSupport.h"
 #include "SubjectsTestSupport.h"
 
-#include "plenwick/app/settings/Options.h"
+#include "plenwick/settings/Options.h"
 #include "plenwick/document/DocumentEvents.h"
 #include "shared/foundation/MyException.h"
 

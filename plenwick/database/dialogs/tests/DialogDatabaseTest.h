@@ -6,7 +6,7 @@
 #include "plenwick/database/tests/DatabaseTestSupport.h"
 #include "shared/window/testing/WindowTest.h"
 
-#include "plenwick/app/settings/Options.h"
+#include "plenwick/settings/Options.h"
 
 #include <QDialog>
 #include <QStringList>

@@ -1,7 +1,7 @@
 // The connect dialog under the offscreen platform: the OK rule and what OK and Cancel store.
 #include "plenwick/database/dialogs/SqlConnectDlg.h"
 
-#include "plenwick/app/settings/Options.h"
+#include "plenwick/settings/Options.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // back end that stands in for a server.
 #include "plenwick/document/commands/JobCommands.h"
 
-#include "plenwick/app/settings/Options.h"
+#include "plenwick/settings/Options.h"
 #include "plenwick/document/TheDocument.h"
 #include "plenwick/document/TheDocumentImplDefaults.h"
 #include "plenwick/jobfile/DocumentZQB.h"

@@ -1,7 +1,7 @@
 // The aspect-ratio dialog under the offscreen platform: enable rules and the stored values.
 #include "plenwick/document/dialogs/AspectRatiosDlg.h"
 
-#include "plenwick/app/settings/Options.h"
+#include "plenwick/settings/Options.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The text form of the details column list.
-#include "plenwick/app/settings/DetailsColumn.h"
+#include "plenwick/settings/DetailsColumn.h"
 
 #include <QStringList>
 

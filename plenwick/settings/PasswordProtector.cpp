@@ -1,5 +1,5 @@
 // PasswordProtector: AES-256-GCM sealing with a per-user key file.
-#include "plenwick/app/settings/PasswordProtector.h"
+#include "plenwick/settings/PasswordProtector.h"
 
 #include <QDir>
 #include <QFileInfo>

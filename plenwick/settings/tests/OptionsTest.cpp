@@ -1,7 +1,7 @@
-#include "plenwick/app/settings/Options.h"
+#include "plenwick/settings/Options.h"
 
-#include "plenwick/app/settings/PasswordProtector.h"
-#include "plenwick/app/settings/tests/MemoryProfileInternal.h"
+#include "plenwick/settings/PasswordProtector.h"
+#include "plenwick/settings/tests/MemoryProfileInternal.h"
 
 #include <QTemporaryDir>
 

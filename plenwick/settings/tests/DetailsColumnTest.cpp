@@ -1,4 +1,4 @@
-#include "plenwick/app/settings/DetailsColumn.h"
+#include "plenwick/settings/DetailsColumn.h"
 
 #include <gtest/gtest.h>
 

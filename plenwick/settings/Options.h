@@ -3,8 +3,8 @@
 // lists of the "Paths" section.
 #pragma once
 
-#include "plenwick/app/settings/DetailsColumn.h"
-#include "plenwick/app/settings/PathLists.h"
+#include "plenwick/settings/DetailsColumn.h"
+#include "plenwick/settings/PathLists.h"
 
 #include <QString>
 

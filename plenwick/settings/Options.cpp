@@ -1,10 +1,11 @@
 // Options: defaults, the "Settings" section's load and save, and the image-size budgets.
-#include "plenwick/app/settings/Options.h"
+#include "plenwick/settings/Options.h"
 
 #include "platform/win/RegistryStore.h"
-#include "plenwick/app/settings/PasswordProtector.h"
-#include "plenwick/app/settings/RegistryProfile.h"
-#include "plenwick/app/settings/SettingsProfile.h"
+#include "plenwick/settings/PasswordProtector.h"
+#include "shared/settings/ImageEditorSetting.h"
+#include "shared/settings/RegistryProfile.h"
+#include "shared/settings/SettingsProfile.h"
 
 const QString Options::Section = QStringLiteral("Settings");
 
@@ -215,3 +216,14 @@ Options& GetOptions()
     static Options options;
     return options;
 }
+
+namespace
+{
+// The shared controls and the external-editor launcher read the image editor from the options
+// of any program that links them.
+[[maybe_unused]] const bool imageEditorSourceSet = []
+{
+    SetImageEditorSource([] { return GetOptions().imageEditor; });
+    return true;
+}();
+} // namespace

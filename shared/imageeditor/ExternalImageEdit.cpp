@@ -1,14 +1,14 @@
 // One run of the external image editor: temporary pictures, the editor process and the
 // pictures that changed.
-#include "plenwick/document/ExternalImageEdit.h"
+#include "shared/imageeditor/ExternalImageEdit.h"
 
 #include "platform/com/ComError.h"
 #include "platform/engine/Engine.h"
-#include "plenwick/app/settings/Options.h"
 #include "shared/foundation/MyException.h"
 #include "shared/foundation/PathFunctions.h"
 #include "shared/foundation/SystemFunctions.h"
 #include "shared/foundation/UiServices.h"
+#include "shared/settings/ImageEditorSetting.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -145,7 +145,7 @@ QByteArray EncodeBitmapAsTiff(const BitmapPtr& bitmap)
     return out;
 }
 
-CExternalImageEdit::CExternalImageEdit() : CExternalImageEdit(GetOptions().imageEditor) {}
+CExternalImageEdit::CExternalImageEdit() : CExternalImageEdit(ImageEditorProgram()) {}
 
 CExternalImageEdit::CExternalImageEdit(const QString& program) : m_program(program) {}
 
@@ -162,7 +162,7 @@ CExternalImageEdit::~CExternalImageEdit()
 
 bool CExternalImageEdit::HasEditor()
 {
-    return !GetOptions().imageEditor.isEmpty();
+    return !ImageEditorProgram().isEmpty();
 }
 
 void CExternalImageEdit::AddFile(const QString& name, const QString& path)

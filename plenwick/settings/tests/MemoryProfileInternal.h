@@ -1,7 +1,7 @@
 // MemoryProfile: a typed in-memory profile for the tests, recording every value it holds.
 #pragma once
 
-#include "plenwick/app/settings/SettingsProfile.h"
+#include "shared/settings/SettingsProfile.h"
 
 #include <QVariant>
 

@@ -1,8 +1,8 @@
-#include "plenwick/app/settings/RegistryProfile.h"
+#include "shared/settings/RegistryProfile.h"
 
 #include "platform/win/RegistryStore.h"
-#include "plenwick/app/settings/Options.h"
-#include "plenwick/app/settings/PasswordProtector.h"
+#include "plenwick/settings/Options.h"
+#include "plenwick/settings/PasswordProtector.h"
 
 #include <QFileInfo>
 #include <QTemporaryDir>

@@ -1,7 +1,7 @@
 // RegistryProfile: the settings profile over the application's registry store.
 #pragma once
 
-#include "plenwick/app/settings/SettingsProfile.h"
+#include "shared/settings/SettingsProfile.h"
 
 class RegistryStore;
 

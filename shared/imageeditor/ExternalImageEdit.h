@@ -1,7 +1,8 @@
 // CExternalImageEdit: one run of the external image editor over a set of named picture files.
 #pragma once
 
-#include "plenwick/document/DocumentTypes.h"
+#include "platform/com/Unknown.h"
+#include "platform/engine/IBitmap.h"
 
 #include <QDateTime>
 #include <QString>
@@ -11,17 +12,19 @@
 
 class QTemporaryDir;
 
+using BitmapPtr = ComPtr<jvxImage::IBitmap>;
+
 /// The caller adds pictures under names of its own, either existing files (edited in place,
 /// never deleted) or bitmaps that the edit set writes to temporary TIFF files of its own, runs
 /// the editor once on all of them and then asks name by name for the changed pictures.
-/// The editor is the program the options name; it is started with the files as separate
+/// The editor is the program the user chose (ImageEditorProgram); it is started with the files as separate
 /// arguments, never through a shell. Temporary files live in a private folder (mode 0700) made
 /// for the edit set, are created exclusively with mode 0600 under names that do not depend on
 /// the caller's names, and are deleted with the folder when the edit set ends.
 class CExternalImageEdit
 {
 public:
-    /// An edit set for the program the options name (Options::imageEditor).
+    /// An edit set for the program the user chose (ImageEditorProgram).
     CExternalImageEdit();
     /// An edit set for `program` (a path the user configured).
     explicit CExternalImageEdit(const QString& program);
@@ -29,7 +32,7 @@ public:
     CExternalImageEdit(const CExternalImageEdit&) = delete;
     CExternalImageEdit& operator=(const CExternalImageEdit&) = delete;
 
-    /// True when the options name an image-editing program.
+    /// True when the user chose an image-editing program.
     static bool HasEditor();
 
     /// Adds (or replaces) the entry under `name` for an existing file; the file is not owned.

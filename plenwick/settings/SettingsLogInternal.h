@@ -5,6 +5,6 @@
 
 inline const QLoggingCategory& SettingsLog()
 {
-    static const QLoggingCategory category("plenwick.app.settings", QtInfoMsg);
+    static const QLoggingCategory category("plenwick.settings", QtInfoMsg);
     return category;
 }

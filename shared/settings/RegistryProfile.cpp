@@ -1,5 +1,5 @@
 // RegistryProfile: QString sections and entries over the registry store's UTF-16 keys.
-#include "plenwick/app/settings/RegistryProfile.h"
+#include "shared/settings/RegistryProfile.h"
 
 #include "platform/win/HResult.h"
 #include "platform/win/RegistryStore.h"

@@ -1,9 +1,9 @@
 // PathLists: the "Paths" section's folder lists and last-used folders.
-#include "plenwick/app/settings/PathLists.h"
+#include "plenwick/settings/PathLists.h"
 
 #include "platform/win/RegistryStore.h"
-#include "plenwick/app/settings/RegistryProfile.h"
-#include "plenwick/app/settings/SettingsProfile.h"
+#include "shared/settings/RegistryProfile.h"
+#include "shared/settings/SettingsProfile.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
-#include "plenwick/app/settings/PathLists.h"
+#include "plenwick/settings/PathLists.h"
 
-#include "plenwick/app/settings/tests/MemoryProfileInternal.h"
+#include "plenwick/settings/tests/MemoryProfileInternal.h"
 
 #include <gtest/gtest.h>
 
