@@ -36,7 +36,7 @@ pw_folder(platform/engine
 pw_folder(platform/keyer
     HOLDS "the chroma keyer"
     DEPENDS platform/engine
-    PRIVATE_DEPENDS platform/com
+    PRIVATE_DEPENDS platform/com platform/win
     SANITIZED)
 pw_folder(platform/icm
     HOLDS "colour-management settings and the colour-profile folders"

@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """The layers of cmake/Layers.cmake, for the scripts.
 
-  layers.py check [--root DIR]        fails on an include that the declaration does not allow and
-                                      on a README layer table that is not current
+  layers.py check [--root DIR]        fails on an include that the declaration does not allow, on
+                                      a library without its logging category and on a README
+                                      layer table that is not current
   layers.py readme [--root DIR]       rewrites the README's layer table from the declaration
   layers.py folders [--sanitized]     the declared folders, bottom first, separated by ';'
 """
@@ -252,6 +253,43 @@ def check_includes(decl):
     return errors
 
 
+CATEGORY = re.compile(r'(?:PW_LOGGING_CATEGORY|PW_DEBUG_AREA)\(\s*\w+\s*,\s*"([^"]*)"'
+                      r'|QLoggingCategory\s+\w+\(\s*"([^"]*)"')
+
+
+def is_test_helper(folder):
+    return folder.split("/")[-1] in ("testsupport", "testing")
+
+
+def check_logging(decl):
+    """Every library has its logging category (its debug area, without Qt) named after its folder
+    ("plenwick.jobfile"), and no library names one after another folder. The test helpers, which
+    log nothing, need none."""
+    errors = []
+    found = {folder: False for folder in decl.order}
+    for path in source_files(decl.root):
+        owner = decl.owner(path)
+        if owner is None or path[len(owner) + 1:].split("/")[0] in TEST_PARTS:
+            continue
+        expected = owner.replace("/", ".")
+        text = read(os.path.join(decl.root, path))
+        for match in CATEGORY.finditer(text):
+            name = match.group(1) if match.group(1) is not None else match.group(2)
+            line = text.count("\n", 0, match.start()) + 1
+            if name != expected:
+                errors.append(f"{path}:{line}: the logging category \"{name}\" of {owner} is not named "
+                              f"after its folder (\"{expected}\")")
+            else:
+                found[owner] = True
+    for folder in decl.order:
+        cmake = os.path.join(decl.root, folder, "CMakeLists.txt")
+        if found[folder] or is_test_helper(folder) or not os.path.isfile(cmake) or "pw_library(" not in read(cmake):
+            continue
+        errors.append(f"{folder}: the library has no logging category \"{folder.replace('/', '.')}\" "
+                      f"(PW_LOGGING_CATEGORY, or PW_DEBUG_AREA in a library without Qt)")
+    return errors
+
+
 def readme_table(decl):
     lines = [README_BEGIN,
              "| layer | folder | what it holds | uses |",
@@ -299,7 +337,7 @@ def main():
             f.write(before + readme_table(decl) + after)
         return 0
 
-    errors = list(decl.errors) + check_includes(decl)
+    errors = list(decl.errors) + check_includes(decl) + check_logging(decl)
     _, _, current, _ = readme_parts(args.root)
     if current != readme_table(decl):
         errors.append("README.md: the layer table is not current: run scripts/layers.py readme")

@@ -182,7 +182,7 @@ void CompoundFile::Close()
         }
         catch (const std::bad_alloc&)
         {
-            DebugLine("platform.storage", "out of memory while closing");
+            DebugLine(kStorageLog, "out of memory while closing");
         }
     }
     m_open = false;

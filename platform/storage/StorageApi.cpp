@@ -55,7 +55,7 @@ template <class Make> HRESULT MakeRoot(DWORD mode, IStorage** out, Make&& make)
     }
     catch (const std::bad_alloc&)
     {
-        pw::DebugLine("platform.storage", "out of memory");
+        pw::DebugLine(kStorageLog, "out of memory");
         return STG_E_INSUFFICIENTMEMORY;
     }
 }

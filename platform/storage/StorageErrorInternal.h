@@ -2,7 +2,7 @@
 // its HRESULT. Corruption records the source line where it was found, for fuzz findings.
 #pragma once
 
-#include "platform/win/DebugLog.h"
+#include "platform/storage/StorageLogInternal.h"
 #include "platform/win/HResult.h"
 
 #include <string>
@@ -19,7 +19,7 @@ struct StorageError
 /// The debug line of an error that becomes an HRESULT.
 inline void LogStorageError(const StorageError& error)
 {
-    DebugLine("platform.storage", "error 0x%08x (line %d) %s", static_cast<unsigned>(error.hr), error.line,
+    DebugLine(kStorageLog, "error 0x%08x (line %d) %s", static_cast<unsigned>(error.hr), error.line,
               error.what.c_str());
 }
 

@@ -129,7 +129,7 @@ template <class Body> HRESULT Guarded(CompoundFile& file, Body&& body)
     }
     catch (const std::bad_alloc&)
     {
-        DebugLine("platform.storage", "out of memory");
+        DebugLine(kStorageLog, "out of memory");
         return STG_E_INSUFFICIENTMEMORY;
     }
 }

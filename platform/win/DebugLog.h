@@ -4,6 +4,10 @@
 // Qt logging category of its area (InstallPlatformDebugSink).
 #pragma once
 
+/// Defines `name`, the debug area of a library without Qt, named after its folder
+/// ("platform.storage"), for DebugLine.
+#define PW_DEBUG_AREA(name, area) inline constexpr char name[] = area
+
 namespace pw
 {
 using DebugSink = void (*)(const char* area, const char* text);

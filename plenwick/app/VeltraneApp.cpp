@@ -1,5 +1,7 @@
 #include "plenwick/app/VeltraneApp.h"
 
+#include "plenwick/app/AppLogInternal.h"
+
 #include "plenwick/app/AppEvents.h"
 #include "plenwick/app/MainFrame.h"
 #include "plenwick/app/ModuleSettings.h"
@@ -224,6 +226,7 @@ bool CVeltraneApp::InitInstance(const QStringList& arguments)
     }
     catch (...)
     {
+        LogSwallowedException(AppLog(), "the job document was not made");
         return false;
     }
 

@@ -2,6 +2,8 @@
 // connection, the connect loop with the schema check, and the host text parser.
 #include "plenwick/database/MySql.h"
 
+#include "plenwick/database/DatabaseLogInternal.h"
+
 #include "plenwick/settings/Options.h"
 #include "shared/foundation/TextFunctions.h"
 #include "shared/foundation/UiServices.h"
@@ -203,6 +205,7 @@ int CheckDatabaseVersion(sql::Server& connection)
     }
     catch (...)
     {
+        LogSwallowedException(DatabaseLog(), "the schema version was not read");
         return -1;
     }
     if (program > schemaVersion)

@@ -2,6 +2,8 @@
 // with sequential numbers, random values or a fixed text.
 #include "plenwick/document/TheDocument.h"
 
+#include "plenwick/document/DocumentLogInternal.h"
+
 #include "platform/com/ComError.h"
 #include "plenwick/details/values/DetailValues.h"
 #include "plenwick/document/DocumentEvents.h"
@@ -100,6 +102,7 @@ void CTheDocument::PopulateSubjectField(const ObjectIDList& subjects)
             }
             catch (const _com_error&)
             {
+                LogSwallowedException(DocumentLog(), "a stored value does not convert to the field's type");
                 // A value that no longer converts to the field's type cannot equal a new one.
             }
         }

@@ -3,6 +3,8 @@
 // of graphics that the image fields no longer use.
 #include "plenwick/jobfile/DocumentZQB.h"
 
+#include "plenwick/jobfile/JobFileLogInternal.h"
+
 #include "platform/com/ComError.h"
 #include "platform/com/Variant.h"
 #include "platform/engine/Engine.h"
@@ -424,6 +426,7 @@ std::set<QString> CTheDocumentZQB::CollectReferencedGraphics() const
             }
             catch (const _com_error&)
             {
+                LogSwallowedException(JobFileLog(), "a detail value without a text form");
                 continue; // a value without a text form names no graphic
             }
             if (!text.isEmpty())

@@ -36,6 +36,10 @@ FILES = {
     "lib/mid/Mid.cpp": '#include "lib/mid/Mid.h"\n',
     "lib/mid/tests/MidTest.cpp": '#include "lib/mid/Mid.h"\n#include "lib/base/Base.h"\n',
     "lib/top/Top.h": "#pragma once\nclass QWidget;\n",
+    "lib/base/CMakeLists.txt": "pw_library(lib_base SOURCES Base.cpp)\n",
+    "lib/base/BaseLogInternal.h": '#pragma once\nPW_DEBUG_AREA(kBaseLog, "lib.base");\n',
+    "lib/top/TopLogInternal.h": '#pragma once\n#include <QLoggingCategory>\ninline const QLoggingCategory& TopLog()\n'
+                                '{\n    static const QLoggingCategory category("lib.top", QtInfoMsg);\n    return category;\n}\n',
     "lib/top/Top.cpp": '#include "lib/top/Top.h"\n#include "lib/mid/Mid.h"\n#include <QWidget>\n',
     "folidex/Viewer.cpp": "#include <wx/frame.h>\n",
     "platform/base/Plat.h": "#pragma once\n",
@@ -98,6 +102,10 @@ FAULTS = [
                          'pw_folder(shared/common HOLDS "shared things" PRIVATE_DEPENDS platform/base '
                          'TEST_DEPENDS plenwick/main)'),
      "shared/ stands below plenwick/"),
+    ("library without its logging category", "lib/other/CMakeLists.txt", "pw_library(lib_other SOURCES Other.cpp)\n",
+     'lib/other: the library has no logging category "lib.other"'),
+    ("logging category named after another folder", "lib/mid/MidLogInternal.h",
+     '#pragma once\nPW_LOGGING_CATEGORY(MidLog, "lib.base")\n', 'is not named after its folder ("lib.mid")'),
     ("layer table out of date", "README.md", "x", None),
 ]
 

@@ -1,5 +1,7 @@
 #include "shared/controls/JvxTextImageCtrl.h"
 
+#include "shared/controls/ControlsLogInternal.h"
+
 #include "platform/com/ComError.h"
 #include "shared/window/Keys.h"
 #include "shared/window/SystemInfo.h"
@@ -917,6 +919,7 @@ void CJvxTextImageCtrl::OnPaint()
     }
     catch (...)
     {
+        LogSwallowedException(ControlsLog(), "the text image was not drawn");
         // Drawing errors are not reported: the next paint tries again.
     }
     if (m_caretVisible && hasFocus())

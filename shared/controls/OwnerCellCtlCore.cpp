@@ -1,5 +1,7 @@
 #include "shared/controls/OwnerCellCtlCore.h"
 
+#include "shared/controls/ControlsLogInternal.h"
+
 #include "platform/win/HResult.h"
 #include "shared/foundation/MyException.h"
 #include "shared/foundation/VectorGrowth.h"
@@ -119,6 +121,7 @@ COwnerCellCtlCore::CELLID COwnerCellCtlCore::InsertCellSorted(void* data, const 
     }
     catch (...)
     {
+        LogSwallowedException(ControlsLog(), "a cell was not inserted");
         return CELLID{};
     }
 }
@@ -184,6 +187,7 @@ void COwnerCellCtlCore::DeleteCell(const CELLREF& ref)
     }
     catch (...)
     {
+        LogSwallowedException(ControlsLog(), "the deletion of cells stopped early");
         // A failing owner callback ends the deletion early; the caller goes on.
     }
 }

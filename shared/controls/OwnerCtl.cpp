@@ -1,5 +1,7 @@
 #include "shared/controls/OwnerCtl.h"
 
+#include "shared/controls/ControlsLogInternal.h"
+
 #include "shared/controls/OwnerCtlEvents.h"
 #include "shared/window/SystemInfo.h"
 
@@ -139,6 +141,7 @@ void COwnerCtl::PaintThroughOwner(CDC* dc, const RECT& client, const RECT& clip)
     }
     catch (...)
     {
+        LogSwallowedException(ControlsLog(), "the owner did not draw the control");
         // A failing draw never leaves the paint handler.
     }
 }

@@ -1,6 +1,8 @@
 // Exception texts, the reporters and the system message functions.
 #include "shared/foundation/ErrorReporting.h"
 
+#include "shared/foundation/FoundationLog.h"
+
 #include "shared/foundation/MyException.h"
 #include "shared/foundation/UiServices.h"
 
@@ -181,6 +183,7 @@ void ReportUnknownException() noexcept
     }
     catch (...)
     {
+        LogSwallowedException(FoundationLog(), "an unexpected error was not shown");
     }
 }
 

@@ -2,6 +2,8 @@
 // its tags.
 #include "plenwick/database/backend/DetailStore.h"
 
+#include "plenwick/database/backend/DocumentSQLInternal.h"
+
 #include "platform/com/VariantCompare.h"
 
 #include "platform/com/Bstr.h"
@@ -70,6 +72,7 @@ void RollBackAfterFailure(sql::Server& server)
     }
     catch (...)
     {
+        LogSwallowedException(DatabaseBackEndLog(), "the rollback after a failed write failed too");
     }
 }
 

@@ -3,6 +3,7 @@
 #include "plenwick/database/Sqlite.h"
 #include "plenwick/database/backend/Auxiliary.h"
 #include "shared/foundation/PathFunctions.h"
+#include "plenwick/database/backend/DocumentSQLInternal.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -86,6 +87,7 @@ bool CTheDocumentSQL::OpenAuxiliaryStore(const QString& name, const QString& pat
     }
     catch (const sql::Sqlite::Error&)
     {
+        LogSwallowedException(DatabaseBackEndLog(), "the auxiliary store's image sizes were not read");
         // A file without the store's tables is a damaged store, which the loader asks about.
         return false;
     }

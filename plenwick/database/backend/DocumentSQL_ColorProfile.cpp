@@ -2,6 +2,8 @@
 // profile kept once per job and content; and the program's default applied at open.
 #include "plenwick/database/backend/DocumentSQL.h"
 
+#include "plenwick/database/backend/DocumentSQLInternal.h"
+
 #include "platform/icm/ColorProfiles.h"
 #include "plenwick/database/SqlServer.h"
 #include "plenwick/document/TheDocument.h"
@@ -216,6 +218,7 @@ void CTheDocumentSQL::ApplyDefaultColorSpace(bool always)
                 }
                 catch (...)
                 {
+                    LogSwallowedException(DatabaseBackEndLog(), "a colour-profile kind was not reset");
                     // The same failure again: the warning below says what to do.
                 }
             }

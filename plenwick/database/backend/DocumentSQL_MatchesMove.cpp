@@ -4,6 +4,8 @@
 // a shift changes are queued and written by the deferred writer.
 #include "plenwick/database/backend/DocumentSQL.h"
 
+#include "plenwick/database/backend/DocumentSQLInternal.h"
+
 #include "plenwick/document/DocumentEvents.h"
 #include "shared/imaging/ImageAdjustments.h"
 
@@ -90,6 +92,7 @@ void CTheDocumentSQL::ShiftMatchesRight(int start, const MatchTarget& target)
     }
     catch (...)
     {
+        LogSwallowedException(DatabaseBackEndLog(), "the match shift forward stopped early");
         // The rows changed so far stay changed; the closing steps still run.
     }
     m_matches.batch = false;
@@ -150,6 +153,7 @@ void CTheDocumentSQL::ShiftMatchesLeft(int start, const MatchTarget& target)
     }
     catch (...)
     {
+        LogSwallowedException(DatabaseBackEndLog(), "the match shift backward stopped early");
         // The rows changed so far stay changed; the closing steps still run.
     }
     m_matches.batch = false;

@@ -2,6 +2,8 @@
 // SubjectExtras (row-stored fields): one value, all values, and those of a new subject.
 #include "plenwick/database/backend/DocumentSQL.h"
 
+#include "plenwick/database/backend/DocumentSQLInternal.h"
+
 #include "plenwick/database/SqlServer.h"
 #include "plenwick/details/values/DetailValues.h"
 #include "plenwick/document/DocumentEvents.h"
@@ -196,6 +198,7 @@ void CTheDocumentSQL::SetSubjectDetails(const ObjectID& subject, const DetailsVa
             }
             catch (...)
             {
+                LogSwallowedException(DatabaseBackEndLog(), "the rollback after a failed detail write failed too");
             }
         }
         throw;

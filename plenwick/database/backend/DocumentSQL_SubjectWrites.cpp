@@ -3,6 +3,8 @@
 // DocumentSQL_SubjectDetails.cpp.
 #include "plenwick/database/backend/DocumentSQL.h"
 
+#include "plenwick/database/backend/DocumentSQLInternal.h"
+
 #include "platform/com/Guid.h"
 #include "plenwick/database/SqlServer.h"
 #include "plenwick/document/DocumentEvents.h"
@@ -28,6 +30,7 @@ void RollbackQuietly(sql::Server& server)
     }
     catch (...)
     {
+        LogSwallowedException(DatabaseBackEndLog(), "the rollback after a failed subject write failed too");
     }
 }
 } // namespace

@@ -1,6 +1,7 @@
 // The auxiliary store in a job's SQLite file: its schema, and opening or making the file.
 #include "plenwick/database/Sqlite.h"
 #include "plenwick/database/backend/Auxiliary.h"
+#include "plenwick/database/backend/DocumentSQLInternal.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -126,6 +127,7 @@ std::unique_ptr<SqliteAuxiliary> OpenSqliteAuxiliary(const QString& path, bool w
     }
     catch (const std::exception&)
     {
+        LogSwallowedException(DatabaseBackEndLog(), "the auxiliary store was not made");
         // A half-made store is no store.
         connection.reset();
         QFile::remove(path);

@@ -4,6 +4,7 @@
 #include "platform/com/ComError.h"
 #include "platform/com/Variant.h"
 #include "platform/engine/Engine.h"
+#include "plenwick/images/cache/ImageCacheLogInternal.h"
 #include "shared/imaging/LUT.h"
 
 #include <algorithm>
@@ -338,9 +339,10 @@ void ImageCache::ApplyCorrection(const ImageCacheEntry& entry, IBitmap* bitmap)
     {
         ApplyLut(table, bitmap); // a bitmap without the table interface stays as it is
     }
-    catch (const _com_error&)
+    catch (const _com_error& e)
     {
         // A failing table step is ignored: the picture is shown uncorrected.
+        qCDebug(ImageCacheLog, "the colour table was not applied: 0x%08x", static_cast<unsigned>(e.Error()));
     }
     if (entry.colorCorrect.saturation != 0)
     {
