@@ -3,11 +3,11 @@
 // the program-wide commands and asks the save question when the program exits.
 #pragma once
 
-#include "shared/window/ModeFrame.h"
 #include "plenwick/app/ModeMenus.h"
 #include "plenwick/document/commands/JobCommands.h"
 #include "shared/foundation/EventSink.h"
 #include "shared/window/Commands.h"
+#include "shared/window/ModeFrame.h"
 #include "shared/window/Wnd.h"
 
 #include <QMainWindow>

@@ -2,9 +2,9 @@
 
 #include "platform/win/RegistryStore.h"
 #include "plenwick/app/PendingModuleSettings.h"
+#include "plenwick/document/AspectRatios.h"
 #include "plenwick/settings/Options.h"
 #include "plenwick/settings/PathLists.h"
-#include "plenwick/document/AspectRatios.h"
 #include "shared/imaging/SharpenValues.h"
 #include "shared/window/WindowPlacement.h"
 

@@ -69,7 +69,8 @@ void ReadDetails(Archive& ar, Details& details)
     // Most records hold no fields and no values: the bytes WriteDetails writes for them, when
     // the archive's window shows them, are taken at once.
     static constexpr BYTE kNone[] = {0x00, 0x01, 0x00, 0x01, 0, 0, 0, 0, 0x00, 0x01, 0, 0, 0, 0};
-    if (const BYTE* bytes = ar.PeekBytes(static_cast<int>(sizeof kNone)); bytes && std::memcmp(bytes, kNone, sizeof kNone) == 0)
+    if (const BYTE* bytes = ar.PeekBytes(static_cast<int>(sizeof kNone));
+        bytes && std::memcmp(bytes, kNone, sizeof kNone) == 0)
     {
         ar.SkipPeeked(static_cast<int>(sizeof kNone));
         details.fields.RemoveAll();

@@ -1,8 +1,8 @@
 // The job-file chooser: the job-file filter, the "zqb" extension and the remembered folder.
 #include "plenwick/document/JobFileDialog.h"
 
-#include "plenwick/settings/Options.h"
 #include "plenwick/document/JobFileStrings.h"
+#include "plenwick/settings/Options.h"
 #include "shared/foundation/PathFunctions.h"
 #include "shared/foundation/UiServices.h"
 

@@ -18,8 +18,7 @@
 namespace
 {
 // NumericValue of the `n` code units at `text`.
-template <typename Unit>
-std::optional<uint32_t> NumericValueOfUnits(const Unit* text, int n)
+template <typename Unit> std::optional<uint32_t> NumericValueOfUnits(const Unit* text, int n)
 {
     if (n == 0 || n > 10)
         return std::nullopt;
@@ -76,8 +75,7 @@ bool ObjectIDLess::operator()(const QString& a, const QString& b) const
     return a < b;
 }
 
-template <typename Unit>
-uint64_t ObjectID::OrderKeyOfUnits(const Unit* units, int count)
+template <typename Unit> uint64_t ObjectID::OrderKeyOfUnits(const Unit* units, int count)
 {
     if (const auto value = NumericValueOfUnits(units, count))
         return *value;
@@ -320,7 +318,8 @@ QString ObjectIDPool::Share(const QString& text)
     const uint64_t hash = HashOf(form, count);
     if (const Entry* known = Find(form, count, hash))
         return known->id.m_text;
-    return Add(form, count, hash, ObjectID(text, ObjectID::OrderKeyOf(text), ObjectID::KnownOrder{})).id.m_text;
+    return Add(form, count, hash, ObjectID(text, ObjectID::OrderKeyOf(text), ObjectID::KnownOrder{}))
+        .id.m_text;
 }
 
 uint64_t ObjectIDPool::HashOf(const uint8_t* key, uint32_t count) const
@@ -437,7 +436,8 @@ void ObjectIDPool::ReadOutsideWindow(Archive& ar, ObjectID& id)
     id.m_order = ObjectID::OrderKeyOf(id.m_text);
 }
 
-ObjectIDPool::Entry& ObjectIDPool::Add(const uint8_t* key, uint32_t count, uint64_t hash, ObjectID id, bool made)
+ObjectIDPool::Entry& ObjectIDPool::Add(const uint8_t* key, uint32_t count, uint64_t hash, ObjectID id,
+                                       bool made)
 {
     if ((m_entries.size() + 1) * 2 > m_slots.size())
         Grow();

@@ -61,8 +61,7 @@ private:
     static uint64_t OrderKeyOf(const QString& text);
     /// OrderKeyOf the text of the `count` code units at `units` (bytes stand for the units of
     /// their values).
-    template <typename Unit>
-    static uint64_t OrderKeyOfUnits(const Unit* units, int count);
+    template <typename Unit> static uint64_t OrderKeyOfUnits(const Unit* units, int count);
 
     QString m_text;
     uint64_t m_order = kTextKeys; // the empty text

@@ -108,8 +108,8 @@ std::vector<uint32_t> CountedByValue(const std::vector<Entry>& entries, size_t m
     for (uint32_t i = 0; i < n; ++i)
     {
         const void* storage = entries[i].second.TextStorage();
-        size_t at = static_cast<size_t>((uint64_t(reinterpret_cast<uintptr_t>(storage)) * 0x9E3779B97F4A7C15ull) >>
-                                        (64 - bits));
+        size_t at = static_cast<size_t>(
+            (uint64_t(reinterpret_cast<uintptr_t>(storage)) * 0x9E3779B97F4A7C15ull) >> (64 - bits));
         for (;; at = (at + 1) & mask)
         {
             if (table[at] == 0)
@@ -213,7 +213,8 @@ bool MarkRepeatedPairs(std::vector<Entry>& entries, size_t begin, size_t end)
         for (size_t j = begin + 1; j < end; ++j)
             for (size_t i = begin; i < j; ++i)
                 if (entries[i].number != kDropped && EquivalentIds(entries[i].second, entries[j].second) &&
-                    SameId(entries[i].second, entries[j].second) && SameId(entries[i].first, entries[j].first))
+                    SameId(entries[i].second, entries[j].second) &&
+                    SameId(entries[i].first, entries[j].first))
                 {
                     entries[j].number = kDropped;
                     marked = true;
@@ -311,7 +312,8 @@ ObjectIDList ValuesOf(const ObjectLinkSide<Key>& side, const ObjectLinkStore& li
 
 // The places of the links of a side whose key is `key` (exact text), in order.
 template <ObjectID ObjectLink::*Key>
-std::vector<uint32_t> PlacesOf(const ObjectLinkSide<Key>& side, const ObjectLinkStore& links, const ObjectID& key)
+std::vector<uint32_t> PlacesOf(const ObjectLinkSide<Key>& side, const ObjectLinkStore& links,
+                               const ObjectID& key)
 {
     std::vector<uint32_t> places;
     for (auto range = side.Equivalent(links, key); !range.AtEnd(); range.Next())
@@ -467,7 +469,7 @@ void ObjectLinkSide<Key>::Append(const ObjectLinkStore& links, uint32_t at)
 
 template <ObjectID ObjectLink::*Key>
 typename ObjectLinkSide<Key>::Range ObjectLinkSide<Key>::Equivalent(const ObjectLinkStore& links,
-                                                                   const ObjectID& key) const
+                                                                    const ObjectID& key) const
 {
     const ObjectIDLess less;
     const auto before = [&](uint32_t place) { return less(KeyOf(links[place]), key); };
@@ -522,7 +524,7 @@ void ObjectLinkSide<Key>::Erase(const ObjectLinkStore& links, uint32_t at)
 
 template <ObjectID ObjectLink::*Key>
 typename ObjectLinkSide<Key>::Position ObjectLinkSide<Key>::NextText(const ObjectLinkStore& links,
-                                                                    Position at) const
+                                                                     Position at) const
 {
     const ObjectIDLess less;
     const ObjectID& key = KeyOf(links[m_blocks[at.block][at.index]]);
@@ -551,7 +553,8 @@ typename ObjectLinkSide<Key>::Position ObjectLinkSide<Key>::NextText(const Objec
     while (next.index + bound < block.size() && equivalent(block[next.index + bound]))
         bound *= 2;
     const auto from = block.begin() + static_cast<std::ptrdiff_t>(next.index + bound / 2);
-    const auto to = block.begin() + static_cast<std::ptrdiff_t>(std::min(next.index + bound + 1, block.size()));
+    const auto to =
+        block.begin() + static_cast<std::ptrdiff_t>(std::min(next.index + bound + 1, block.size()));
     next.index = static_cast<size_t>(std::partition_point(from, to, equivalent) - block.begin());
     return next;
 }

@@ -250,7 +250,10 @@ public:
     void NewUndoStep();
     /// Adds a change to the open undo step (see ChromaKeyUndo::Record).
     void RecordChromaKeyUndo(const ObjectID& id, const ChromaKey& before, const ChromaKey& after);
-    const ChromaKeyUndo& GetChromaKeyUndo() const { return m_chromaKeyUndo; }
+    const ChromaKeyUndo& GetChromaKeyUndo() const
+    {
+        return m_chromaKeyUndo;
+    }
 
     /// Images menu "Purge ...": asks the purge dialog and a confirmation, then removes the
     /// individual images the chosen criterion selects in one DeleteImages call.

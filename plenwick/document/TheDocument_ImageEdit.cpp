@@ -1,8 +1,8 @@
 // CTheDocument: editing images in the external image editor.
 #include "plenwick/document/TheDocument.h"
 
-#include "shared/imageeditor/ExternalImageEdit.h"
 #include "shared/foundation/UiServices.h"
+#include "shared/imageeditor/ExternalImageEdit.h"
 
 bool CTheDocument::HasExternalEditor() const
 {

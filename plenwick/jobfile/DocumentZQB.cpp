@@ -2,11 +2,11 @@
 // functions, and the hooks of the kinds of job data that are not kept yet.
 #include "plenwick/jobfile/DocumentZQB.h"
 
-#include "plenwick/settings/Options.h"
 #include "plenwick/details/values/UniqueKey.h"
 #include "plenwick/document/DocumentEvents.h"
 #include "plenwick/jobfile/JobFilePropertiesUi.h"
 #include "plenwick/jobfile/JobFileStrings.h"
+#include "plenwick/settings/Options.h"
 #include "shared/foundation/MyException.h"
 #include "shared/foundation/PathFunctions.h"
 

@@ -82,13 +82,34 @@ public:
     /// Copies the file as it stands (the last save and bitmaps written since) to `path`.
     bool CopyFileTo(const QString& path) override;
 
-    int GetSaveCount() const override { return m_saveCount; }
-    FileStamp GetCreationStamp() const override { return m_creationStamp; }
-    FileStamp GetLastSaveStamp() const override { return m_lastSaveStamp; }
-    QString GetFileAttributeText() const override { return m_attributes.text1; }
-    QString GetTemplateFolder() const override { return m_attributes.templateFolder; }
-    QString GetFileAttributeText2() const override { return m_attributes.text2; }
-    QString GetFileAttributeText3() const override { return m_attributes.text3; }
+    int GetSaveCount() const override
+    {
+        return m_saveCount;
+    }
+    FileStamp GetCreationStamp() const override
+    {
+        return m_creationStamp;
+    }
+    FileStamp GetLastSaveStamp() const override
+    {
+        return m_lastSaveStamp;
+    }
+    QString GetFileAttributeText() const override
+    {
+        return m_attributes.text1;
+    }
+    QString GetTemplateFolder() const override
+    {
+        return m_attributes.templateFolder;
+    }
+    QString GetFileAttributeText2() const override
+    {
+        return m_attributes.text2;
+    }
+    QString GetFileAttributeText3() const override
+    {
+        return m_attributes.text3;
+    }
 
     // ---- Graphics: one stream per graphic in "@Graphics", named "-" and its content key.
     /// Quality 0: the stored reduced copy; 1: the source file, else the stored full picture.
@@ -99,7 +120,10 @@ public:
     QString GraphicKey(const GraphicValue& graphic) const;
 
     // ---- Masks: one stream per mask in "@Masks", named "-" and the mask id (its content key).
-    const Masks& GetMaskList() const { return m_masks; }
+    const Masks& GetMaskList() const
+    {
+        return m_masks;
+    }
     // ---- Details setup, the job's details and tags
     /// The job's setup becomes `setup`, then every field without a key gets one; no event,
     /// not marked modified.
@@ -230,12 +254,27 @@ public:
     // do nothing for an unchanged value; poses and primary images are kept in the match rows
     // of the individual images. AddImage, ReplaceImage and PutIndexedImage flags: bit 0
     // linked, bit 1 keep the preview at full size, bit 2 ignore the adjustments.
-    IStorage* GetRootStorage() const { return m_root.Get(); }
+    IStorage* GetRootStorage() const
+    {
+        return m_root.Get();
+    }
     /// The temporary file of an untitled job (empty otherwise).
-    const QString& GetTemporaryPath() const { return m_tempPath; }
-    const ImageViewMap& GetImageViewMap() const { return m_imageViews; }
-    ImageCache& GetImageCache() { return m_imageCache; }
-    std::recursive_mutex& GetLock() { return m_lock; }
+    const QString& GetTemporaryPath() const
+    {
+        return m_tempPath;
+    }
+    const ImageViewMap& GetImageViewMap() const
+    {
+        return m_imageViews;
+    }
+    ImageCache& GetImageCache()
+    {
+        return m_imageCache;
+    }
+    std::recursive_mutex& GetLock()
+    {
+        return m_lock;
+    }
 
     // ---- Match rows following the individual images (called by the image operations)
     /// An individual image with this number was added or inserted (rows of the images behind
@@ -259,8 +298,14 @@ public:
     /// The same towards the start, from the row before `from`; a locked row stops it with a
     /// new row after it, the start with a new first row.
     void SlideTargetsUp(MatchTable::Position from, const MatchTarget& target);
-    MatchTable& GetMatchTable() { return m_matchTable; }
-    const MatchTable& GetMatchTable() const { return m_matchTable; }
+    MatchTable& GetMatchTable()
+    {
+        return m_matchTable;
+    }
+    const MatchTable& GetMatchTable() const
+    {
+        return m_matchTable;
+    }
 
 protected:
     DetailsSetup m_detailsSetup; // the job's details setup
@@ -465,7 +510,10 @@ private:
     ObjectIDList MatchesOf(int kind, const ObjectID& object) const;
     /// The table's positions are not const-qualified; the const queries step through it with
     /// this and change nothing.
-    MatchTable& TableForLookup() const { return const_cast<MatchTable&>(m_matchTable); }
+    MatchTable& TableForLookup() const
+    {
+        return const_cast<MatchTable&>(m_matchTable);
+    }
     MatchTable::Position MatchPosition(const ObjectID& row) const;
     MatchTable::Position SlideRightStart(const ObjectID& row) const;
     MatchTable::Position SlideLeftStart(const ObjectID& row) const;

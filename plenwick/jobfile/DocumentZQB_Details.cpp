@@ -19,7 +19,6 @@ CTheDocumentZQB::DetailsFieldsDialog& FieldsDialog()
 }
 } // namespace
 
-
 // ---- Setup
 
 void CTheDocumentZQB::AssignMissingFieldKeys(DetailsFields& fields)

@@ -3,4 +3,3 @@
 
 #include "platform/com/Variant.h"
 #include "platform/com/VariantCompare.h"
-

@@ -2,9 +2,9 @@
 // they are only ever looked up: nothing here writes, moves or deletes a file.
 #include "plenwick/jobfile/DocumentZQB.h"
 
-#include "plenwick/settings/Options.h"
 #include "plenwick/document/DocumentPaths.h"
 #include "plenwick/document/LinkedFileSearch.h"
+#include "plenwick/settings/Options.h"
 #include "shared/foundation/PathFunctions.h"
 
 // The existing file a graphic's name stands for: the name itself when it is an absolute

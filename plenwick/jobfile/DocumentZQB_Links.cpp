@@ -2,8 +2,8 @@
 // are only ever looked up: nothing here writes, moves or deletes a file.
 #include "plenwick/jobfile/DocumentZQB.h"
 
-#include "plenwick/settings/Options.h"
 #include "plenwick/document/LinkedFileSearch.h"
+#include "plenwick/settings/Options.h"
 #include "shared/foundation/PathFunctions.h"
 
 #include <QDir>

@@ -3,9 +3,9 @@
 // match table is kept in memory; job-file rows name their image by number.
 #include "plenwick/jobfile/DocumentZQB.h"
 
-#include "plenwick/settings/Options.h"
 #include "plenwick/details/values/UniqueKey.h"
 #include "plenwick/document/DocumentEvents.h"
+#include "plenwick/settings/Options.h"
 #include "shared/foundation/MyException.h"
 
 namespace

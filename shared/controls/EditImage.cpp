@@ -2,11 +2,11 @@
 
 #include "platform/com/ComError.h"
 #include "platform/engine/Engine.h"
-#include "shared/imageeditor/ExternalImageEdit.h"
 #include "shared/foundation/MyException.h"
 #include "shared/foundation/PathFunctions.h"
 #include "shared/foundation/SystemFunctions.h"
 #include "shared/foundation/UiServices.h"
+#include "shared/imageeditor/ExternalImageEdit.h"
 #include "shared/settings/ImageEditorSetting.h"
 
 #include <QApplication>

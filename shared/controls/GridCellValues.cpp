@@ -204,7 +204,6 @@ QString ValueToText(const VARIANT& value, int type, int parameter)
     }
 }
 
-
 QString ChoiceText(const VARIANT& value, const ChoiceList& choices)
 {
     for (const CHOICE& choice : choices)

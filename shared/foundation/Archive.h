@@ -215,7 +215,8 @@ public:
                 return;
             }
         }
-        else if (const int size = archive_detail::FixedSize(vt); (size == 4 || size == 8) && size + 2 <= m_writeEnd - next)
+        else if (const int size = archive_detail::FixedSize(vt);
+                 (size == 4 || size == 8) && size + 2 <= m_writeEnd - next)
         {
             std::memcpy(next, &vt, 2);
             if (size == 4)

@@ -168,7 +168,8 @@ PW_ARCHIVE_INLINE bool NarrowShortText(const char16_t* units, unsigned count, ui
 
 /// Copies `count` bytes (at least `piece`, at most twice as many) in two pieces, the second one
 /// overlapping the first; both are loaded before either is stored.
-template <unsigned piece> PW_ARCHIVE_INLINE void CopyTwoPieces(uint8_t* out, const uint8_t* in, unsigned count)
+template <unsigned piece>
+PW_ARCHIVE_INLINE void CopyTwoPieces(uint8_t* out, const uint8_t* in, unsigned count)
 {
     uint8_t head[piece], tail[piece];
     std::memcpy(head, in, piece);

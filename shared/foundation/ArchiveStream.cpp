@@ -201,8 +201,7 @@ int ArchiveStream::ReadBuffered(void* buffer, int count)
         if (m_position >= m_readStart && m_position < m_readStart + m_readSize)
         {
             const size_t offset = static_cast<size_t>(m_position - m_readStart);
-            const int n =
-                static_cast<int>(std::min<size_t>(static_cast<size_t>(count), m_readSize - offset));
+            const int n = static_cast<int>(std::min<size_t>(static_cast<size_t>(count), m_readSize - offset));
             std::memcpy(out + done, m_read.get() + offset, static_cast<size_t>(n));
             m_position += static_cast<uint64_t>(n);
             done += n;

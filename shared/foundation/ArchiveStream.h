@@ -70,9 +70,9 @@ private:
 
     ComPtr<IStream> m_stream;
     bool m_buffered = false;
-    uint64_t m_position = 0;  // the archive's position (buffered)
-    uint64_t m_size = 0;      // the stream's size as the archive will leave it (buffered)
-    uint64_t m_physical = 0;  // the stream's own position (buffered)
+    uint64_t m_position = 0; // the archive's position (buffered)
+    uint64_t m_size = 0;     // the stream's size as the archive will leave it (buffered)
+    uint64_t m_physical = 0; // the stream's own position (buffered)
     // m_readSize bytes read ahead from m_readStart, in a buffer that is kept while the archive
     // lives and is not cleared before the stream fills it.
     std::unique_ptr<BYTE[]> m_read;

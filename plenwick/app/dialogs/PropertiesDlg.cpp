@@ -1,7 +1,7 @@
 #include "plenwick/app/dialogs/PropertiesDlg.h"
 
-#include "plenwick/settings/Options.h"
 #include "plenwick/jobfile/JobFilePropertiesUi.h"
+#include "plenwick/settings/Options.h"
 #include "shared/window/DataExchange.h"
 
 #include <QGridLayout>

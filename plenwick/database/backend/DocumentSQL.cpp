@@ -2,12 +2,12 @@
 // operations that only read or write its own members.
 #include "plenwick/database/backend/DocumentSQL.h"
 
-#include "plenwick/settings/Options.h"
 #include "plenwick/database/DatabaseJobPath.h"
 #include "plenwick/database/SqlServer.h"
 #include "plenwick/database/backend/DocumentSQLInternal.h"
 #include "plenwick/database/backend/KeyBarcodeSinkInternal.h"
 #include "plenwick/document/DocumentEvents.h"
+#include "plenwick/settings/Options.h"
 #include "shared/foundation/EventSource.h"
 #include "shared/foundation/MyException.h"
 

@@ -2,8 +2,8 @@
 // job, making the store of a new job, and the image-size lists copied into it.
 #include "plenwick/database/Sqlite.h"
 #include "plenwick/database/backend/Auxiliary.h"
-#include "shared/foundation/PathFunctions.h"
 #include "plenwick/database/backend/DocumentSQLInternal.h"
+#include "shared/foundation/PathFunctions.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,8 +1,8 @@
 // Path templates with job tokens, and the search of a file in the job's folders.
 #include "plenwick/database/backend/DocumentSQL.h"
 
-#include "plenwick/settings/Options.h"
 #include "plenwick/database/SqlServer.h"
+#include "plenwick/settings/Options.h"
 #include "shared/foundation/PathFunctions.h"
 
 #include <QFileInfo>

@@ -5,9 +5,9 @@
 
 #include "platform/com/ComError.h"
 #include "platform/engine/Engine.h"
-#include "plenwick/settings/Options.h"
 #include "plenwick/database/SqlServer.h"
 #include "plenwick/document/CorrectedBitmap.h"
+#include "plenwick/settings/Options.h"
 #include "shared/foundation/MyException.h"
 #include "shared/foundation/PathFunctions.h"
 #include "shared/imaging/ImageAdjustments.h"
@@ -85,7 +85,8 @@ BitmapPtr CTheDocumentSQL::GetImageBitmap(const ObjectID& id, int kind)
 
 bool CTheDocumentSQL::HasStoredOriginal(const ObjectID& image) const
 {
-    auto statement = m_statements->Prepare("SELECT Original IS NOT NULL FROM ImageBitmaps WHERE ImageID=?", 1);
+    auto statement =
+        m_statements->Prepare("SELECT Original IS NOT NULL FROM ImageBitmaps WHERE ImageID=?", 1);
     statement->SetParam(0, sql::Value(image.Text()));
     return statement->Execute()->GetScalar().ToInt() != 0;
 }

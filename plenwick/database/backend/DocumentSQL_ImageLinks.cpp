@@ -7,13 +7,13 @@
 
 #include "platform/com/ComError.h"
 #include "platform/engine/Engine.h"
-#include "plenwick/settings/Options.h"
 #include "plenwick/database/SqlServer.h"
 #include "plenwick/database/backend/DocumentSQLInternal.h"
 #include "plenwick/document/DocumentEvents.h"
 #include "plenwick/document/DocumentRuntime.h"
 #include "plenwick/document/ImageThumbnails.h"
 #include "plenwick/document/LinkedFileSearch.h"
+#include "plenwick/settings/Options.h"
 #include "shared/foundation/PathFunctions.h"
 #include "shared/imaging/ImageAdjustments.h"
 

@@ -6,12 +6,12 @@
 
 #include "platform/com/ComError.h"
 #include "platform/engine/Engine.h"
-#include "plenwick/settings/Options.h"
 #include "plenwick/database/SqlServer.h"
 #include "plenwick/database/backend/DocumentSQLInternal.h"
 #include "plenwick/database/backend/StoredPictures.h"
 #include "plenwick/document/DocumentRuntime.h"
 #include "plenwick/document/ImageThumbnails.h"
+#include "plenwick/settings/Options.h"
 #include "shared/foundation/MyException.h"
 #include "shared/foundation/PathFunctions.h"
 #include "shared/imaging/ImageAdjustments.h"
@@ -130,7 +130,8 @@ bool CTheDocumentSQL::StoreImagePreviews(const ObjectID& image, jvxImage::IBitma
     }
     const QStringList names = GetImageNames(image, true);
     const QString fileName = names.isEmpty() ? QString() : FileNameOf(names.first());
-    auto replace = store->Prepare("REPLACE INTO Images(ExtImageID,Filename,Size,Quality,Image) VALUES(?,?,?,?,?)");
+    auto replace =
+        store->Prepare("REPLACE INTO Images(ExtImageID,Filename,Size,Quality,Image) VALUES(?,?,?,?,?)");
     for (const AuxiliaryImageSize& size : GetImageSizes(type))
     {
         BitmapPtr copy = ConvertBitmapToRgb24(picture, static_cast<uint64_t>(size.size) * 1024u, true);
@@ -147,14 +148,16 @@ bool CTheDocumentSQL::StoreImagePreviews(const ObjectID& image, jvxImage::IBitma
     return true;
 }
 
-bool CTheDocumentSQL::StoreImageBitmaps(const ObjectID& image, jvxImage::IBitmap* full, jvxImage::IBitmap* thumbnail)
+bool CTheDocumentSQL::StoreImageBitmaps(const ObjectID& image, jvxImage::IBitmap* full,
+                                        jvxImage::IBitmap* thumbnail)
 {
     try
     {
-        auto statement = m_statements->Prepare("INSERT INTO ImageBitmaps SET Thumbnail=?,Original=?,ImageID=? ON "
-                                               "DUPLICATE KEY UPDATE Thumbnail=VALUES(Thumbnail),"
-                                               "Original=VALUES(Original)",
-                                               3);
+        auto statement =
+            m_statements->Prepare("INSERT INTO ImageBitmaps SET Thumbnail=?,Original=?,ImageID=? ON "
+                                  "DUPLICATE KEY UPDATE Thumbnail=VALUES(Thumbnail),"
+                                  "Original=VALUES(Original)",
+                                  3);
         const QByteArray thumbnailBytes = EncodeStoredPicture(thumbnail, 1);
         if (thumbnailBytes.isEmpty())
             return false;
@@ -179,8 +182,9 @@ bool CTheDocumentSQL::StoreImageThumbnail(const ObjectID& image, jvxImage::IBitm
 {
     try
     {
-        auto statement = m_statements->Prepare(
-            "INSERT INTO ImageBitmaps SET Thumbnail=?,ImageID=? ON DUPLICATE KEY UPDATE Thumbnail=VALUES(Thumbnail)", 2);
+        auto statement = m_statements->Prepare("INSERT INTO ImageBitmaps SET Thumbnail=?,ImageID=? ON "
+                                               "DUPLICATE KEY UPDATE Thumbnail=VALUES(Thumbnail)",
+                                               2);
         const QByteArray bytes = EncodeStoredPicture(thumbnail, 1);
         if (bytes.isEmpty())
             return false;
@@ -214,8 +218,8 @@ BitmapPtr CTheDocumentSQL::LoadLinkedImageScaled(const ObjectID& image, int budg
     // up to 16:1 (a JPEG at a smaller DCT scale), then scaled to fill the budget exactly: the
     // reduction keeps the aspect, so the target follows from the decoded size as from the
     // file's own. A picture smaller than the budget is enlarged to fill it.
-    const auto box = static_cast<LONG>(
-        std::min(65535.0, std::ceil(std::sqrt(std::max(budget, 3) / 3.0)) * 4.0));
+    const auto box =
+        static_cast<LONG>(std::min(65535.0, std::ceil(std::sqrt(std::max(budget, 3) / 3.0)) * 4.0));
     BitmapPtr probe = NewLoadBitmap();
     if (FAILED(probe->Init(0)) || probe->LoadFileImage(native.c_str(), box, box, 24) != S_OK)
         Throw(E_CANNOT_OPEN_IMAGE_FILE, "E_CANNOT_OPEN_IMAGE_FILE", __LINE__);
@@ -224,8 +228,8 @@ BitmapPtr CTheDocumentSQL::LoadLinkedImageScaled(const ObjectID& image, int budg
     ComCheck(probe->GetHeight(&height));
     if (width < 1 || height < 1)
         Throw(E_CANNOT_OPEN_IMAGE_FILE, "E_CANNOT_OPEN_IMAGE_FILE", __LINE__);
-    const double factor =
-        std::sqrt(static_cast<double>(budget) / (static_cast<double>(width) * static_cast<double>(height) * 3.0));
+    const double factor = std::sqrt(static_cast<double>(budget) /
+                                    (static_cast<double>(width) * static_cast<double>(height) * 3.0));
     const auto targetWidth = static_cast<LONG>(std::trunc(width * factor));
     const auto targetHeight = static_cast<LONG>(std::trunc(height * factor));
     if (targetWidth < 1 || targetHeight < 1)

@@ -3,10 +3,10 @@
 // global id, key and file name, and the image keys. Operations not written yet throw E_NOTIMPL.
 #include "plenwick/database/backend/DocumentSQL.h"
 
-#include "plenwick/settings/Options.h"
 #include "plenwick/database/SqlServer.h"
 #include "plenwick/database/backend/DocumentSQLInternal.h"
 #include "plenwick/document/ImageRecordRules.h"
+#include "plenwick/settings/Options.h"
 #include "shared/foundation/PathFunctions.h"
 
 #include <stdexcept>
@@ -357,4 +357,3 @@ void CTheDocumentSQL::SetFolderImage(const ObjectID&, const ObjectID&)
 {
     NotYetInDatabase("SetFolderImage");
 }
-

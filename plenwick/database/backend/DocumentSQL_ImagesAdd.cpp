@@ -42,7 +42,8 @@ int16_t Flag(bool on)
 // The path of an imported picture as the Images row holds it.
 struct StoredPath
 {
-    explicit StoredPath(const QString& path) : folder(FolderOf(path)), name(FileNameOf(path)), title(FileTitleOf(path))
+    explicit StoredPath(const QString& path)
+        : folder(FolderOf(path)), name(FileNameOf(path)), title(FileTitleOf(path))
     {
     }
     QString folder;
@@ -51,11 +52,13 @@ struct StoredPath
 };
 } // namespace
 
-BitmapPtr MakeThumbnailBitmap(int imageType, jvxImage::IBitmap* picture, int flags, const ImageAdjustments& adjustments)
+BitmapPtr MakeThumbnailBitmap(int imageType, jvxImage::IBitmap* picture, int flags,
+                              const ImageAdjustments& adjustments)
 {
     if (!picture)
         return nullptr;
-    const uint64_t budget = (flags & kFullSizeThumbnail) ? 0 : static_cast<uint64_t>(DefaultDraftSize(imageType));
+    const uint64_t budget =
+        (flags & kFullSizeThumbnail) ? 0 : static_cast<uint64_t>(DefaultDraftSize(imageType));
     return MakeAdjustedThumbnail(picture, budget, (flags & kUnadjustedThumbnail) ? nullptr : &adjustments);
 }
 
@@ -80,15 +83,16 @@ ObjectID CTheDocumentSQL::AddImage(int imageType, int position, const ImageImpor
     const StoredPath path(item.name);
     ImageTypeList& list = ImageIdsOfType(imageType);
     const QByteArray thumbnailBytes = EncodeStoredPicture(thumbnail.Get(), 1);
-    const QByteArray originalBytes = !linked && item.bitmap ? EncodeStoredPicture(item.bitmap.Get(), 1) : QByteArray();
+    const QByteArray originalBytes =
+        !linked && item.bitmap ? EncodeStoredPicture(item.bitmap.Get(), 1) : QByteArray();
 
     sql::Server& server = Server();
     server.BeginTransaction();
     const QByteArray gid = NewGID();
     try
     {
-        auto highest =
-            m_statements->Prepare("SELECT @max_number:=IFNULL(MAX(Number),0) FROM Images WHERE JobID=? AND Type=?", 2);
+        auto highest = m_statements->Prepare(
+            "SELECT @max_number:=IFNULL(MAX(Number),0) FROM Images WHERE JobID=? AND Type=?", 2);
         highest->SetParam(0, sql::Value(m_jobId));
         highest->SetParam(1, sql::Value(static_cast<int16_t>(imageType)));
         highest->Execute();
@@ -105,15 +109,17 @@ ObjectID CTheDocumentSQL::AddImage(int imageType, int position, const ImageImpor
                 "SELECT @use_number:=IFNULL(Number,@max_number+1) FROM Images WHERE ImageID=?", 1);
             number->SetParam(0, sql::Value(list.ids[static_cast<size_t>(position)].Text()));
             number->Execute();
-            auto shift = m_statements->Prepare("UPDATE Images SET Number=Number+1 WHERE JobID=? AND Type=? AND "
-                                               "Number>=@use_number ORDER BY Number DESC",
-                                               2);
+            auto shift =
+                m_statements->Prepare("UPDATE Images SET Number=Number+1 WHERE JobID=? AND Type=? AND "
+                                      "Number>=@use_number ORDER BY Number DESC",
+                                      2);
             shift->SetParam(0, sql::Value(m_jobId));
             shift->SetParam(1, sql::Value(static_cast<int16_t>(imageType)));
             shift->Execute();
         }
         auto insert = m_statements->Prepare(
-            "INSERT INTO Images (JobID,ImageGID,ImageKey,Type,Number,Path,Filename,Name,Orientation,FlipVertical,"
+            "INSERT INTO Images "
+            "(JobID,ImageGID,ImageKey,Type,Number,Path,Filename,Name,Orientation,FlipVertical,"
             "FlipHorizontal,SharpenOn,SharpenKernel,SharpenStrength) VALUES (?,?,?,?,@use_number,?:9)",
             13);
         insert->SetParam(0, sql::Value(m_jobId));
@@ -139,7 +145,8 @@ ObjectID CTheDocumentSQL::AddImage(int imageType, int position, const ImageImpor
 
         if (!item.sourcePath.isEmpty())
         {
-            auto mask = m_statements->Prepare("INSERT INTO ImageMasks (ImageID,Filename) VALUES (LAST_INSERT_ID(),?)", 1);
+            auto mask = m_statements->Prepare(
+                "INSERT INTO ImageMasks (ImageID,Filename) VALUES (LAST_INSERT_ID(),?)", 1);
             mask->SetParam(0, TextOrNull(FileNameOf(item.sourcePath)));
             mask->Execute();
         }
@@ -165,7 +172,8 @@ ObjectID CTheDocumentSQL::PutIndexedImage(int, int, const ImageImportItem&, int,
     return {}; // images are never indexed by number in a database job
 }
 
-ObjectID CTheDocumentSQL::InsertImage(CTheDocumentImpl* source, int imageType, const ImageRecord& sourceRecord)
+ObjectID CTheDocumentSQL::InsertImage(CTheDocumentImpl* source, int imageType,
+                                      const ImageRecord& sourceRecord)
 {
     if (!source)
         return {};
@@ -177,8 +185,8 @@ ObjectID CTheDocumentSQL::InsertImage(CTheDocumentImpl* source, int imageType, c
     source->GetImageCorrections(record.id, adjustments);
     ImageAdjustments unsharpened = adjustments;
     unsharpened.sharpen.on = false;
-    BitmapPtr thumbnail = MakeAdjustedThumbnail(picture.Get(), static_cast<uint64_t>(DefaultDraftSize(record.type)),
-                                                &unsharpened);
+    BitmapPtr thumbnail = MakeAdjustedThumbnail(
+        picture.Get(), static_cast<uint64_t>(DefaultDraftSize(record.type)), &unsharpened);
     const StoredPath path(record.file);
     const QByteArray thumbnailBytes = EncodeStoredPicture(thumbnail.Get(), 1);
     // The original is stored as for an added picture (a linked source keeps none): the picture
@@ -194,14 +202,17 @@ ObjectID CTheDocumentSQL::InsertImage(CTheDocumentImpl* source, int imageType, c
     try
     {
         auto shift = m_statements->Prepare(
-            "UPDATE Images SET Number=Number+1 WHERE JobID=? AND Type=? AND Number>=? ORDER BY Number DESC", 3);
+            "UPDATE Images SET Number=Number+1 WHERE JobID=? AND Type=? AND Number>=? ORDER BY Number DESC",
+            3);
         shift->SetParam(0, sql::Value(m_jobId));
         shift->SetParam(1, sql::Value(static_cast<int16_t>(record.type)));
         shift->SetParam(2, sql::Value(static_cast<int16_t>(record.number)));
         shift->Execute();
         auto insert = m_statements->Prepare(
-            "INSERT INTO Images (JobID,ImageGID,ImageKey,Type,Number,Path,Filename,Name,Orientation,FlipVertical,"
-            "FlipHorizontal,Rotate,TrimX,TrimY,Scale,CropX,CropY,SharpenOn,SharpenKernel,SharpenStrength,CcRed,"
+            "INSERT INTO Images "
+            "(JobID,ImageGID,ImageKey,Type,Number,Path,Filename,Name,Orientation,FlipVertical,"
+            "FlipHorizontal,Rotate,TrimX,TrimY,Scale,CropX,CropY,SharpenOn,SharpenKernel,SharpenStrength,"
+            "CcRed,"
             "CcGreen,CcBlue,CcIntensity,CcContrast,CcSaturation) VALUES (?:26)",
             26);
         insert->SetParam(0, sql::Value(m_jobId));

@@ -36,7 +36,8 @@ int16_t Flag(bool on)
 }
 } // namespace
 
-BitmapPtr MakeThumbnailBitmap(int imageType, jvxImage::IBitmap* picture, int flags, const ImageAdjustments& adjustments);
+BitmapPtr MakeThumbnailBitmap(int imageType, jvxImage::IBitmap* picture, int flags,
+                              const ImageAdjustments& adjustments);
 
 ObjectID CTheDocumentSQL::ReplaceImage(int imageType, int position, const ImageImportItem& item, int flags,
                                        const ImageAdjustments& adjustments)
@@ -57,7 +58,8 @@ ObjectID CTheDocumentSQL::ReplaceImage(int imageType, int position, const ImageI
     try
     {
         auto update = m_statements->Prepare(
-            "UPDATE Images SET Path=?,Filename=?,Name=?,Orientation=?,FlipVertical=?,FlipHorizontal=?,SharpenOn=?,"
+            "UPDATE Images SET "
+            "Path=?,Filename=?,Name=?,Orientation=?,FlipVertical=?,FlipHorizontal=?,SharpenOn=?,"
             "SharpenKernel=?,SharpenStrength=? WHERE ImageID=?",
             10);
         update->SetParam(0, TextOrNull(FolderOf(path)));
@@ -84,9 +86,10 @@ ObjectID CTheDocumentSQL::ReplaceImage(int imageType, int position, const ImageI
 
         if (!item.sourcePath.isEmpty())
         {
-            auto mask = m_statements->Prepare("INSERT INTO ImageMasks (ImageID,Filename) VALUES (?,?) ON DUPLICATE "
-                                              "KEY UPDATE Filename=VALUES(Filename)",
-                                              2);
+            auto mask =
+                m_statements->Prepare("INSERT INTO ImageMasks (ImageID,Filename) VALUES (?,?) ON DUPLICATE "
+                                      "KEY UPDATE Filename=VALUES(Filename)",
+                                      2);
             mask->SetParam(0, sql::Value(id.Text()));
             mask->SetParam(1, TextOrNull(FileNameOf(item.sourcePath)));
             mask->Execute();
@@ -125,19 +128,25 @@ ObjectID CTheDocumentSQL::DuplicateImage(const ObjectID& source, bool copyDetail
         auto number = m_statements->Prepare("SELECT @number:=Number FROM Images WHERE ImageID=?", 1);
         number->SetParam(0, sql::Value(source.Text()));
         number->Execute();
-        auto shift = m_statements->Prepare(
-            "UPDATE Images SET Number=Number+1 WHERE JobID=? AND Type=? AND Number>@number ORDER By Number DESC", 2);
+        auto shift = m_statements->Prepare("UPDATE Images SET Number=Number+1 WHERE JobID=? AND Type=? AND "
+                                           "Number>@number ORDER By Number DESC",
+                                           2);
         shift->SetParam(0, sql::Value(m_jobId));
         shift->SetParam(1, sql::Value(static_cast<int16_t>(type)));
         shift->Execute();
         const QByteArray gid = NewGID();
         auto insert = m_statements->Prepare(
-            "INSERT INTO Images (JobID,ImageGID,ImageKey,Number,Type,Path,Filename,Name,Orientation,FlipVertical,"
-            "FlipHorizontal,Rotate,TrimX,TrimY,Scale,CropX,CropY,SharpenOn,SharpenKernel,SharpenStrength,CcRed,"
-            "CcGreen,CcBlue,CcIntensity,CcContrast,CcSaturation,IsOff,IsTagged,IsDuplicate,IsInLab,Preference,"
-            "MaskOn,BackgroundOn) SELECT JobID,?,RandomUserKey(),@number+1,Type,Path,Filename,Name,Orientation,"
+            "INSERT INTO Images "
+            "(JobID,ImageGID,ImageKey,Number,Type,Path,Filename,Name,Orientation,FlipVertical,"
+            "FlipHorizontal,Rotate,TrimX,TrimY,Scale,CropX,CropY,SharpenOn,SharpenKernel,SharpenStrength,"
+            "CcRed,"
+            "CcGreen,CcBlue,CcIntensity,CcContrast,CcSaturation,IsOff,IsTagged,IsDuplicate,IsInLab,"
+            "Preference,"
+            "MaskOn,BackgroundOn) SELECT "
+            "JobID,?,RandomUserKey(),@number+1,Type,Path,Filename,Name,Orientation,"
             "FlipVertical,FlipHorizontal,Rotate,TrimX,TrimY,Scale,CropX,CropY,SharpenOn,SharpenKernel,"
-            "SharpenStrength,CcRed,CcGreen,CcBlue,CcIntensity,CcContrast,CcSaturation,IsOff,IsTagged,1,IsInLab,"
+            "SharpenStrength,CcRed,CcGreen,CcBlue,CcIntensity,CcContrast,CcSaturation,IsOff,IsTagged,1,"
+            "IsInLab,"
             "Preference,MaskOn,BackgroundOn FROM Images WHERE ImageID=?",
             2);
         insert->SetParam(0, sql::Value::FromText(gid));
@@ -146,10 +155,12 @@ ObjectID CTheDocumentSQL::DuplicateImage(const ObjectID& source, bool copyDetail
         if (insert->Execute()->AffectedRows() != 1)
             throw std::runtime_error("the image to duplicate has no row");
         for (const char* copy :
-             {"INSERT INTO ImageBitmaps (ImageID,Thumbnail,Original) SELECT LAST_INSERT_ID(),Thumbnail,Original FROM "
+             {"INSERT INTO ImageBitmaps (ImageID,Thumbnail,Original) SELECT "
+              "LAST_INSERT_ID(),Thumbnail,Original FROM "
               "ImageBitmaps WHERE ImageID=?",
               "INSERT INTO ImageMasks (ImageID,Auto,Black,White,CropX,CropY,Scale,Rotate,Blur) SELECT "
-              "LAST_INSERT_ID(),Auto,Black,White,CropX,CropY,Scale,Rotate,Blur FROM ImageMasks WHERE ImageID=?",
+              "LAST_INSERT_ID(),Auto,Black,White,CropX,CropY,Scale,Rotate,Blur FROM ImageMasks WHERE "
+              "ImageID=?",
               "INSERT INTO ImageChromaKeys (ImageID,IsOn,Profile,Opaque,Garbage) SELECT "
               "LAST_INSERT_ID(),IsOn,Profile,Opaque,Garbage FROM ImageChromaKeys WHERE ImageID=?"})
         {
@@ -224,7 +235,8 @@ void CTheDocumentSQL::MarkImageRetouched(const ObjectID& id)
     auto insert = m_statements->Prepare(
         "INSERT INTO ImageRetouches (ImageID,RetouchedAt,RetouchedBy) VALUES (?,CURRENT_TIMESTAMP(),?)", 2);
     insert->SetParam(0, TextOrNull(id.Text()));
-    const QString by = QueryUserName() + QLatin1Char('@') + QueryComputerName(); // a text also when both are empty
+    const QString by =
+        QueryUserName() + QLatin1Char('@') + QueryComputerName(); // a text also when both are empty
     insert->SetParam(1, sql::Value(reinterpret_cast<const char16_t*>(by.utf16())));
     insert->Execute();
     FireEvent(ImageRetouchedEvent(id, GetImageNumber(id), false));

@@ -2,12 +2,12 @@
 // images and subjects across all jobs of the database.
 #include "plenwick/database/backend/DocumentSQL.h"
 
-#include "plenwick/settings/Options.h"
 #include "plenwick/database/DatabaseJobPath.h"
 #include "plenwick/database/MySql.h"
 #include "plenwick/database/SqlServer.h"
 #include "plenwick/database/backend/SqlJobUi.h"
 #include "plenwick/document/DocumentEvents.h"
+#include "plenwick/settings/Options.h"
 
 namespace
 {

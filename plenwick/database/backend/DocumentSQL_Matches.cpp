@@ -2,9 +2,9 @@
 // per-object image lists, the single-row and batched writes, and the match operations.
 #include "plenwick/database/backend/DocumentSQL.h"
 
-#include "plenwick/settings/Options.h"
 #include "plenwick/database/SqlServer.h"
 #include "plenwick/document/DocumentEvents.h"
+#include "plenwick/settings/Options.h"
 #include "shared/foundation/MyException.h"
 
 #include <algorithm>

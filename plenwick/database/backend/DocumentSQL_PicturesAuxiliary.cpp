@@ -7,8 +7,8 @@
 #include "platform/engine/IGraphic.h"
 #include "plenwick/database/SqlServer.h"
 #include "plenwick/database/backend/PictureBlobs.h"
-#include "plenwick/database/backend/VectorStreamsInternal.h"
 #include "plenwick/database/backend/StoredPictures.h"
+#include "plenwick/database/backend/VectorStreamsInternal.h"
 #include "shared/foundation/MyException.h"
 #include "shared/foundation/PathFunctions.h"
 

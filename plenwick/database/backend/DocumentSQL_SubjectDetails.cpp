@@ -198,7 +198,8 @@ void CTheDocumentSQL::SetSubjectDetails(const ObjectID& subject, const DetailsVa
             }
             catch (...)
             {
-                LogSwallowedException(DatabaseBackEndLog(), "the rollback after a failed detail write failed too");
+                LogSwallowedException(DatabaseBackEndLog(),
+                                      "the rollback after a failed detail write failed too");
             }
         }
         throw;

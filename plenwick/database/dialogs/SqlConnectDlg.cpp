@@ -1,7 +1,7 @@
 #include "plenwick/database/dialogs/SqlConnectDlg.h"
 
-#include "plenwick/settings/Options.h"
 #include "plenwick/database/MySql.h"
+#include "plenwick/settings/Options.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>

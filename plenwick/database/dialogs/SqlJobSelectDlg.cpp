@@ -1,9 +1,9 @@
 #include "plenwick/database/dialogs/SqlJobSelectDlg.h"
 
-#include "plenwick/settings/Options.h"
 #include "plenwick/database/SqlServer.h"
 #include "plenwick/database/backend/ScopeFilter.h"
 #include "plenwick/database/dialogs/PickListKeys.h"
+#include "plenwick/settings/Options.h"
 #include "shared/controls/PickList.h"
 #include "shared/foundation/PathFunctions.h"
 #include "shared/foundation/UiServices.h"

@@ -1,11 +1,11 @@
 // The File menu commands of the job document and the update rules of the job-related commands.
 #include "plenwick/document/commands/JobCommands.h"
 
-#include "plenwick/settings/Options.h"
 #include "plenwick/database/backend/DocumentSQL.h"
 #include "plenwick/document/JobFileDialog.h"
 #include "plenwick/document/JobFileStrings.h"
 #include "plenwick/document/TheDocument.h"
+#include "plenwick/settings/Options.h"
 #include "shared/foundation/ErrorReporting.h"
 #include "shared/foundation/PathFunctions.h"
 #include "shared/foundation/UiServices.h"

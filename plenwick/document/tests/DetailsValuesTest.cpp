@@ -126,10 +126,9 @@ TEST(DetailsValues, RecordHoldsEntriesInKeyOrderAndReadsBack)
 // empty) or equivalent keys of other text, reads as setting its entries one by one does.
 TEST(DetailsValues, ARecordOutOfOrderReadsAsSettingItsEntriesInTurn)
 {
-    const Entries entries = {
-        {"B", Variant(LONG(1))}, {"A", Variant(LONG(2))},   {"C", Variant(LONG(3))},
-        {"B", Variant()},        {"007", Variant(LONG(4))}, {"7", Variant(LONG(5))},
-        {"D", Variant(LONG(6))}, {"D", Variant()},          {"E", Variant(LONG(7))}};
+    const Entries entries = {{"B", Variant(LONG(1))}, {"A", Variant(LONG(2))},   {"C", Variant(LONG(3))},
+                             {"B", Variant()},        {"007", Variant(LONG(4))}, {"7", Variant(LONG(5))},
+                             {"D", Variant(LONG(6))}, {"D", Variant()},          {"E", Variant(LONG(7))}};
     DetailsValues read;
     ReadBytes(RecordOf(entries), [&](Archive& ar) { read.Read(ar); });
     const DetailsValues set = SetInTurn(entries);
@@ -144,8 +143,8 @@ TEST(DetailsValues, ARecordCutShortKeepsTheEntriesBeforeTheCut)
 {
     const Bytes head = Bytes().u16(0x0100).u32(3).id("1").u16(VT_I4).u32(11).id("2").u16(VT_I4).u32(22);
     const QByteArray cuts[] = {
-        Bytes(head).u16(0x0100).data,                                    // in the key
-        Bytes(head).id("3").u16(VT_BSTR).u32(8).u16('a').data,           // in the text
+        Bytes(head).u16(0x0100).data,                          // in the key
+        Bytes(head).id("3").u16(VT_BSTR).u32(8).u16('a').data, // in the text
     };
     for (const QByteArray& bytes : cuts)
     {
@@ -541,7 +540,9 @@ TEST(DetailsValues, ADetailsRecordReplacesWhatTheDetailsHeld)
     const Case cases[] = {
         {"None", none.data, 0, {}},
         {"NoneWithOtherMinors", Bytes().u16(0x0107).u16(0x0101).u32(0).u16(0x01FF).u32(0).data, 0, {}},
-        {"OneValue", Bytes().u16(0x0100).u16(0x0100).u32(0).u16(0x0100).u32(1).id("k").u16(VT_I4).u32(5).data, 0,
+        {"OneValue",
+         Bytes().u16(0x0100).u16(0x0100).u32(0).u16(0x0100).u32(1).id("k").u16(VT_I4).u32(5).data,
+         0,
          {"k"}},
         {"CutShort", none.data.left(13), -1, {}},
     };
@@ -556,7 +557,8 @@ TEST(DetailsValues, ADetailsRecordReplacesWhatTheDetailsHeld)
         const QByteArray bytes = c.fields < 0 ? c.bytes : c.bytes + "\x5A";
         if (c.fields < 0)
         {
-            EXPECT_THROW(ReadBytes(bytes, [&](Archive& ar) { ReadDetails(ar, details); }), Archive::EndOfFile);
+            EXPECT_THROW(ReadBytes(bytes, [&](Archive& ar) { ReadDetails(ar, details); }),
+                         Archive::EndOfFile);
             continue;
         }
         BYTE after = 0;

@@ -75,7 +75,8 @@ TEST(DocumentArchive, ALookAheadOverKeyedValuesCountsTheirTexts)
     // Forty entries of 22-character keys and 5-byte texts: a window far longer than one entry.
     QByteArray forty;
     for (int i = 0; i < 40; ++i)
-        forty += Bytes().id(QByteArray(22, char('A' + i % 26)).constData()).u16(VT_BSTR).u32(5).data + "texts";
+        forty +=
+            Bytes().id(QByteArray(22, char('A' + i % 26)).constData()).u16(VT_BSTR).u32(5).data + "texts";
     struct Case
     {
         const char* name;

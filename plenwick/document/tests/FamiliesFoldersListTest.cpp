@@ -151,7 +151,7 @@ TYPED_TEST(KeyedListTest, ARepeatedIdInAListRecordKeepsTheRecordsBeforeIt)
     again.Add(Make<Record>("a", "other"));
     QByteArray bytes = WriteBytes([&](Archive& ar) { source.Write(ar); });
     bytes += WriteBytes([&](Archive& ar) { again.Write(ar); }).mid(6); // its record after the head
-    bytes[2] = 3;                                                        // the count
+    bytes[2] = 3;                                                      // the count
 
     TypeParam list;
     EXPECT_EQ(ErrorOf([&] { ReadBytes(bytes, [&](Archive& ar) { list.Read(ar); }); }), E_INVALIDARG);

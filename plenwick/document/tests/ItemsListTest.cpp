@@ -388,7 +388,8 @@ void ExpectIndexesHold(const ItemsList& list, const std::vector<int>& present, c
 
 void AddNumbered(ItemsList& list, int n)
 {
-    list.Add(Subject(std::to_string(n).c_str(), Numbered("k", n).c_str(), Numbered("l", n % 7).c_str(), n % 3 == 0));
+    list.Add(Subject(std::to_string(n).c_str(), Numbered("k", n).c_str(), Numbered("l", n % 7).c_str(),
+                     n % 3 == 0));
 }
 } // namespace
 

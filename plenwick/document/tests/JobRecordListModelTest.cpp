@@ -66,7 +66,10 @@ public:
     std::vector<ModelRecord> records;
 
     // Ids are the same record when they are equivalent in id order ("10" and "010" too).
-    static bool SameId(const ObjectID& a, const ObjectID& b) { return !ObjectIDLess()(a, b) && !ObjectIDLess()(b, a); }
+    static bool SameId(const ObjectID& a, const ObjectID& b)
+    {
+        return !ObjectIDLess()(a, b) && !ObjectIDLess()(b, a);
+    }
 
     const ModelRecord* Find(const ObjectID& id) const
     {
@@ -179,7 +182,8 @@ private:
 
     std::vector<ModelRecord>::iterator At(const ObjectID& id)
     {
-        return std::find_if(records.begin(), records.end(), [&](const ModelRecord& r) { return SameId(r.id, id); });
+        return std::find_if(records.begin(), records.end(),
+                            [&](const ModelRecord& r) { return SameId(r.id, id); });
     }
 
     const ModelRecord* IndexedKey(const QString& key) const
@@ -218,12 +222,18 @@ private:
 
 // Ids that order as numbers and as texts (a 22-character one is its own GID), keys and labels
 // equal ignoring case also beyond ASCII, and given GIDs that meet made ones.
-const std::vector<ObjectID> kIds = {"1",  "2", "10", "010", "a", "b", "B", "abcdefghijklmnopqrstuv",
-                                    "ABCDEFGHIJKLMNOPQRSTUV", ""};
-const std::vector<QString> kTexts = {"",         "",          "k",
-                                     "K",        "kk",        "kK",
-                                     "x",        QStringLiteral("\u00e9t\u00e9"),
-                                     QStringLiteral("\u00c9T\u00c9"), QStringLiteral("stra\u00dfe")};
+const std::vector<ObjectID> kIds = {
+    "1", "2", "10", "010", "a", "b", "B", "abcdefghijklmnopqrstuv", "ABCDEFGHIJKLMNOPQRSTUV", ""};
+const std::vector<QString> kTexts = {"",
+                                     "",
+                                     "k",
+                                     "K",
+                                     "kk",
+                                     "kK",
+                                     "x",
+                                     QStringLiteral("\u00e9t\u00e9"),
+                                     QStringLiteral("\u00c9T\u00c9"),
+                                     QStringLiteral("stra\u00dfe")};
 std::vector<QByteArray> GivenGids()
 {
     return {"", "", "", "", "g", "G", GidToText(ObjectID("1")), "abcdefghijklmnopqrstuv"};
@@ -399,7 +409,8 @@ private:
         if constexpr (Traits::kLabels)
         {
             const ObjectIDList found = m_list.FindByLabel(label);
-            ASSERT_EQ(Texts(std::vector<ObjectID>(found.begin(), found.end())), Texts(m_model.FindByLabel(label)))
+            ASSERT_EQ(Texts(std::vector<ObjectID>(found.begin(), found.end())),
+                      Texts(m_model.FindByLabel(label)))
                 << label.toStdString();
         }
     }

@@ -99,7 +99,8 @@ TEST(NodePool, OtherSizesAndStricterAlignmentsComeFromOperatorNew)
         std::size_t size;
         std::size_t align;
     };
-    for (const Request r : {Request{2 * kBlock, 8}, Request{kBlock / 2, 8}, Request{kBlock, 64}, Request{1, 1}})
+    for (const Request r :
+         {Request{2 * kBlock, 8}, Request{kBlock / 2, 8}, Request{kBlock, 64}, Request{1, 1}})
     {
         void* other = pool.Allocate(r.size, r.align);
         EXPECT_EQ(reinterpret_cast<std::uintptr_t>(other) % r.align, 0u) << r.size << " " << r.align;

@@ -235,14 +235,15 @@ QByteArray WideField(const QString& text, int prefix)
 
 const QString kIdTexts[] = {
     QString(), QStringLiteral("0"), QStringLiteral("7"), QStringLiteral("+7"), QStringLiteral(" 7"),
-    QStringLiteral("\t-12"), QStringLiteral("- 5"), QStringLiteral("4294967295"), QStringLiteral("4294967296"),
-    QStringLiteral("00000000001"), QStringLiteral("12a"), QStringLiteral("Sx1"), QStringLiteral("F22"),
-    QStringLiteral("ABCD"), QStringLiteral("ABCE"), QString::fromUtf16(u"Z\u00fc9"),
+    QStringLiteral("\t-12"), QStringLiteral("- 5"), QStringLiteral("4294967295"),
+    QStringLiteral("4294967296"), QStringLiteral("00000000001"), QStringLiteral("12a"), QStringLiteral("Sx1"),
+    QStringLiteral("F22"), QStringLiteral("ABCD"), QStringLiteral("ABCE"), QString::fromUtf16(u"Z\u00fc9"),
     QString::fromUtf16(u"\u20acuro"), QString::fromUtf16(u"\u65e5\u672c"), QString(300, QChar(u'k')),
     QString(700, QChar(u'\u00e9')), QString(2000, QChar(u'w')),
     // Behind a 1-byte length and longer than the short copies: seven-bit, and with a character
     // of the code page's upper half at the end.
-    QStringLiteral("an-id-of-forty-characters-from-elsewhere"), QString::fromUtf16(u"a twenty-six character id\u20ac")};
+    QStringLiteral("an-id-of-forty-characters-from-elsewhere"),
+    QString::fromUtf16(u"a twenty-six character id\u20ac")};
 
 // Id records of every text of the table in every encoding, one with a schema of another minor,
 // and `numbered` more ids "N0", "N1", ...
@@ -251,9 +252,9 @@ QByteArray IdRecords(int numbered, int& count)
     Bytes b;
     count = 0;
     for (const QString& text : kIdTexts)
-        for (const QByteArray& field : {NarrowField(text, text.size() < 255 ? 1 : 3), NarrowField(text, 3),
-                                        NarrowField(text, 7), WideField(text, text.size() < 255 ? 1 : 3),
-                                        WideField(text, 3), WideField(text, 7)})
+        for (const QByteArray& field :
+             {NarrowField(text, text.size() < 255 ? 1 : 3), NarrowField(text, 3), NarrowField(text, 7),
+              WideField(text, text.size() < 255 ? 1 : 3), WideField(text, 3), WideField(text, 7)})
         {
             b.u16(0x0100).data.append(field);
             ++count;
@@ -397,12 +398,12 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ObjectIDPool, BadRecordsFailAsWithoutAPool)
 {
     const Bytes kBad[] = {
-        Bytes().u16(0x0200).str("x"),                       // a newer major
-        Bytes().u16(0x0000).str("x"),                       // major 0
-        Bytes().u8(0x00),                                   // half a schema
-        Bytes().u16(0x0100),                                // no text
-        Bytes().u16(0x0100).u8(5).u8('x'),                  // a short text
-        Bytes().u16(0x0100).u8(0xFF).u16(0x0010).u8('x'),   // a short text behind a long prefix
+        Bytes().u16(0x0200).str("x"),                                  // a newer major
+        Bytes().u16(0x0000).str("x"),                                  // major 0
+        Bytes().u8(0x00),                                              // half a schema
+        Bytes().u16(0x0100),                                           // no text
+        Bytes().u16(0x0100).u8(5).u8('x'),                             // a short text
+        Bytes().u16(0x0100).u8(0xFF).u16(0x0010).u8('x'),              // a short text behind a long prefix
         Bytes().u16(0x0100).u8(0xFF).u16(0xFFFE).u8(0xFF).u16(0xFFFE), // the UTF-16 marker twice
         Bytes().u16(0x0100).u8(0xFF).u16(0xFFFE).u8(3).u16('x'),       // a short UTF-16 text
     };
@@ -433,7 +434,8 @@ TEST(ObjectIDPool, BadRecordsFailAsWithoutAPool)
         for (const int piece : {-1, 0, 1, 3, 6, 64})
         {
             const ObjectIDPool pool;
-            EXPECT_EQ(failure(bytes, piece), expected) << bytes.toHex().toStdString() << " in windows of " << piece;
+            EXPECT_EQ(failure(bytes, piece), expected)
+                << bytes.toHex().toStdString() << " in windows of " << piece;
         }
     }
 }

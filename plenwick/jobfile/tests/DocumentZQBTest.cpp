@@ -2,11 +2,11 @@
 // close, compact, copy, delete, their messages, and saves cut short.
 #include "plenwick/jobfile/DocumentZQB.h"
 
-#include "plenwick/settings/Options.h"
 #include "plenwick/document/DocumentEvents.h"
 #include "plenwick/document/TheDocument.h"
 #include "plenwick/jobfile/JobFileStrings.h"
 #include "plenwick/jobfile/tests/JobFileTestSupport.h"
+#include "plenwick/settings/Options.h"
 #include "shared/foundation/Archive.h"
 #include "shared/foundation/EventSink.h"
 #include "shared/foundation/MyException.h"

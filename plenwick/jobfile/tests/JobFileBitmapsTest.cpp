@@ -6,8 +6,8 @@
 
 #include "platform/engine/Bitmap.h"
 #include "platform/engine/Engine.h"
-#include "plenwick/settings/Options.h"
 #include "plenwick/jobfile/tests/JobFileTestSupport.h"
+#include "plenwick/settings/Options.h"
 #include "shared/foundation/MyException.h"
 #include "shared/imaging/ImageAdjustments.h"
 #include "shared/testsupport/TestBitmaps.h"

@@ -4,9 +4,9 @@
 #include "plenwick/jobfile/DocumentZQB.h"
 
 #include "platform/icm/ColorProfiles.h"
-#include "plenwick/settings/Options.h"
 #include "plenwick/jobfile/JobFileStrings.h"
 #include "plenwick/jobfile/tests/JobFileTestSupport.h"
+#include "plenwick/settings/Options.h"
 #include "shared/foundation/Bytes_IStream.h"
 #include "shared/foundation/MyException.h"
 

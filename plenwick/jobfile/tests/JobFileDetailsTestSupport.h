@@ -3,10 +3,10 @@
 // streams inside storages.
 #pragma once
 
-#include "plenwick/settings/Options.h"
 #include "plenwick/document/TheDocument.h"
 #include "plenwick/jobfile/DocumentZQB.h"
 #include "plenwick/jobfile/tests/JobFileTestSupport.h"
+#include "plenwick/settings/Options.h"
 #include "shared/foundation/Archive.h"
 
 #include <memory>

@@ -2,10 +2,10 @@
 // messages, and the state a failed save leaves the job in.
 #include "platform/engine/Bitmap.h"
 #include "platform/engine/Engine.h"
-#include "plenwick/settings/Options.h"
 #include "plenwick/jobfile/DocumentZQB.h"
 #include "plenwick/jobfile/JobFileStrings.h"
 #include "plenwick/jobfile/tests/JobFileTestSupport.h"
+#include "plenwick/settings/Options.h"
 #include "shared/foundation/Archive.h"
 #include "shared/foundation/MyException.h"
 

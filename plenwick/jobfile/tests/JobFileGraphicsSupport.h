@@ -5,10 +5,10 @@
 #include "platform/com/ComError.h"
 #include "platform/engine/Engine.h"
 #include "platform/storage/StorageApi.h"
-#include "plenwick/settings/Options.h"
 #include "plenwick/document/DocumentRuntime.h"
 #include "plenwick/jobfile/DocumentZQB.h"
 #include "plenwick/jobfile/tests/JobFileTestSupport.h"
+#include "plenwick/settings/Options.h"
 #include "shared/testsupport/TestBitmaps.h"
 
 #include <map>

@@ -2,13 +2,13 @@
 // import, and a look into the bitmap storages of the file.
 #pragma once
 
-#include "plenwick/settings/Options.h"
 #include "plenwick/document/DocumentEvents.h"
 #include "plenwick/document/ImageImportPosition.h"
 #include "plenwick/document/TheDocument.h"
 #include "plenwick/document/TheDocumentImplDefaults.h"
 #include "plenwick/jobfile/DocumentZQB.h"
 #include "plenwick/jobfile/tests/JobFileTestSupport.h"
+#include "plenwick/settings/Options.h"
 #include "shared/foundation/EventSink.h"
 #include "shared/foundation/MyException.h"
 #include "shared/imaging/ImageAdjustments.h"

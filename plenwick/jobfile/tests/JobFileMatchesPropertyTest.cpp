@@ -2,9 +2,9 @@
 // and renumberings mixed with matching, locking and moving, checked after every step against
 // a plain vector model of the table and against the invariants that images keep. One run
 // drives the row functions directly, the other the image operations of a real job file.
-#include "plenwick/settings/Options.h"
 #include "plenwick/jobfile/tests/JobFileImagesTestSupport.h"
 #include "plenwick/jobfile/tests/JobFileMatchesTestSupport.h"
+#include "plenwick/settings/Options.h"
 
 #include <algorithm>
 #include <random>

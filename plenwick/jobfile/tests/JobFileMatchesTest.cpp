@@ -1,7 +1,7 @@
 // Tests of the match slots of the job-file back end: each case starts from a small table,
 // runs one operation and checks the rows and the events, in order.
-#include "plenwick/settings/Options.h"
 #include "plenwick/jobfile/tests/JobFileMatchesTestSupport.h"
+#include "plenwick/settings/Options.h"
 #include "shared/foundation/MyException.h"
 
 #include <functional>

@@ -5,8 +5,8 @@
 
 #include "platform/engine/Bitmap.h"
 #include "platform/engine/Engine.h"
-#include "plenwick/settings/Options.h"
 #include "plenwick/jobfile/tests/JobFileTestSupport.h"
+#include "plenwick/settings/Options.h"
 #include "shared/foundation/Archive.h"
 #include "shared/foundation/Bytes_IStream.h"
 #include "shared/testsupport/TestBitmaps.h"

@@ -2,8 +2,8 @@
 // exactly the job's streams, each record byte for byte.
 #include "plenwick/jobfile/DocumentZQB.h"
 
-#include "plenwick/settings/Options.h"
 #include "plenwick/jobfile/tests/JobFileTestSupport.h"
+#include "plenwick/settings/Options.h"
 #include "shared/foundation/Archive.h"
 
 #include <QRegularExpression>

@@ -5,8 +5,8 @@
 #include "platform/com/ComError.h"
 #include "platform/engine/Bitmap.h"
 #include "platform/engine/Engine.h"
-#include "shared/imageeditor/ExternalImageEdit.h"
 #include "shared/foundation/PathFunctions.h"
+#include "shared/imageeditor/ExternalImageEdit.h"
 #include "shared/testsupport/TestBitmaps.h"
 #include "shared/window/testing/WindowTest.h"
 

@@ -378,7 +378,7 @@ TEST(ArchiveWindow, StringsReadIntoATargetThatHoldsTextGiveTheStoredTextAlone)
     {
         QString other;
         if (i % 2 == 0)
-            other = target; // shared
+            other = target;                                    // shared
         const QString before(other.constData(), other.size()); // a copy of its own
         archive.ReadString(target);
         EXPECT_EQ(target, texts[i]) << i;
@@ -614,21 +614,21 @@ TEST(ArchiveWindow, VariantsReadThroughTheWindowEqualTheReadWithoutOne)
     const Bytes text65 = Concat({0x08, 0x00, 65, 0, 0, 0}, Bytes(65, 'b'));
     const Bytes text1500 = Concat({0x08, 0x00, 0xDC, 0x05, 0, 0}, Bytes(1500, 'c'));
     const Bytes records[] = {
-        {0x00, 0x00},                                        // VT_EMPTY
-        {0x01, 0x00},                                        // VT_NULL
-        {0x02, 0x00, 0x34, 0x92},                            // VT_I2
-        {0x0B, 0x00, 0xFF, 0xFF},                            // VT_BOOL
-        {0x03, 0x00, 0x78, 0x56, 0x34, 0x12},                // VT_I4
-        {0x04, 0x00, 0x00, 0x00, 0xC0, 0x3F},                // VT_R4
-        {0x0A, 0x00, 0x04, 0x00, 0x07, 0x80},                // VT_ERROR
-        {0x05, 0x00, 0, 0, 0, 0, 0, 0, 0xF0, 0xBF},          // VT_R8
-        {0x07, 0x00, 0, 0, 0, 0, 0x20, 0xE8, 0xE5, 0x40},    // VT_DATE
-        {0x06, 0x00, 1, 2, 3, 4, 5, 6, 7, 0x80},             // VT_CY
-        {0x11, 0x00, 0xAB},                                  // VT_UI1
-        {0x08, 0x00, 0, 0, 0, 0},                            // an empty text
-        {0x08, 0x00, 4, 0, 0, 0, 'a', 0, 'b', 0},            // as long as the target "he"
+        {0x00, 0x00},                                             // VT_EMPTY
+        {0x01, 0x00},                                             // VT_NULL
+        {0x02, 0x00, 0x34, 0x92},                                 // VT_I2
+        {0x0B, 0x00, 0xFF, 0xFF},                                 // VT_BOOL
+        {0x03, 0x00, 0x78, 0x56, 0x34, 0x12},                     // VT_I4
+        {0x04, 0x00, 0x00, 0x00, 0xC0, 0x3F},                     // VT_R4
+        {0x0A, 0x00, 0x04, 0x00, 0x07, 0x80},                     // VT_ERROR
+        {0x05, 0x00, 0, 0, 0, 0, 0, 0, 0xF0, 0xBF},               // VT_R8
+        {0x07, 0x00, 0, 0, 0, 0, 0x20, 0xE8, 0xE5, 0x40},         // VT_DATE
+        {0x06, 0x00, 1, 2, 3, 4, 5, 6, 7, 0x80},                  // VT_CY
+        {0x11, 0x00, 0xAB},                                       // VT_UI1
+        {0x08, 0x00, 0, 0, 0, 0},                                 // an empty text
+        {0x08, 0x00, 4, 0, 0, 0, 'a', 0, 'b', 0},                 // as long as the target "he"
         {0x08, 0x00, 8, 0, 0, 0, 'h', 0, 'e', 0, 'l', 0, 'd', 0}, // as long as "held"
-        {0x08, 0x00, 3, 0, 0, 0, 'o', 'd', 'd'},             // an odd byte length
+        {0x08, 0x00, 3, 0, 0, 0, 'o', 'd', 'd'},                  // an odd byte length
         text64,
         text65,
         text1500,
@@ -669,7 +669,8 @@ TEST(ArchiveWindow, VariantsReadThroughTheWindowEqualTheReadWithoutOne)
                 if (trailing)
                     bytes.push_back(0x5A);
                 ArchiveMemory windowed(bytes.data(), static_cast<int>(bytes.size()));
-                QByteArray streamBytes(reinterpret_cast<const char*>(bytes.data()), static_cast<int>(bytes.size()));
+                QByteArray streamBytes(reinterpret_cast<const char*>(bytes.data()),
+                                       static_cast<int>(bytes.size()));
                 ComPtr<CBytes_IStream> stream = MakeCom<CBytes_IStream>(&streamBytes);
                 ArchiveStream unwindowed(stream.Get());
                 EXPECT_EQ(ReadOutcome(windowed, targets[t]), ReadOutcome(unwindowed, targets[t]));

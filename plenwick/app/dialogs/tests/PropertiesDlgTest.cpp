@@ -3,10 +3,10 @@
 // job file's properties command.
 #include "plenwick/app/dialogs/PropertiesDlg.h"
 
-#include "plenwick/settings/Options.h"
 #include "plenwick/document/TheDocument.h"
 #include "plenwick/jobfile/DocumentZQB.h"
 #include "plenwick/jobfile/JobFilePropertiesUi.h"
+#include "plenwick/settings/Options.h"
 #include "shared/window/testing/WindowTest.h"
 
 #include <QApplication>

@@ -10,10 +10,10 @@
 
 #include "platform/engine/Bitmap.h"
 #include "platform/engine/Engine.h"
-#include "plenwick/settings/Options.h"
 #include "plenwick/database/backend/StoredPictures.h"
 #include "plenwick/document/DocumentRuntime.h"
 #include "plenwick/document/ImageImportPosition.h"
+#include "plenwick/settings/Options.h"
 #include "shared/imaging/ImageAdjustments.h"
 
 #include <QTemporaryDir>
@@ -78,8 +78,8 @@ void Check(bool ok, const char* what)
 }
 
 // The same rows and blobs through the two client libraries.
-double ClientLibraryWrites(const TestServer& server, const QString& database, int32_t job, const QString& auxiliary,
-                           const std::vector<Blobs>& blobs)
+double ClientLibraryWrites(const TestServer& server, const QString& database, int32_t job,
+                           const QString& auxiliary, const std::vector<Blobs>& blobs)
 {
     MYSQL* mysql = mysql_init(nullptr);
     if (!mysql_real_connect(mysql, server.host.toUtf8().constData(), server.user.toUtf8().constData(),
@@ -91,14 +91,17 @@ double ClientLibraryWrites(const TestServer& server, const QString& database, in
     }
     sqlite3* store = nullptr;
     Check(sqlite3_open(auxiliary.toUtf8().constData(), &store) == SQLITE_OK, "sqlite3_open");
-    const char* insertImage = "INSERT INTO Images (JobID,ImageKey,Type,Number,Filename,Name) VALUES (?,?,-2,?,?,?)";
-    const char* insertBitmaps = "INSERT INTO ImageBitmaps (ImageID,Thumbnail,Original) VALUES (LAST_INSERT_ID(),?,?)";
+    const char* insertImage =
+        "INSERT INTO Images (JobID,ImageKey,Type,Number,Filename,Name) VALUES (?,?,-2,?,?,?)";
+    const char* insertBitmaps =
+        "INSERT INTO ImageBitmaps (ImageID,Thumbnail,Original) VALUES (LAST_INSERT_ID(),?,?)";
     MYSQL_STMT* image = mysql_stmt_init(mysql);
     MYSQL_STMT* bitmaps = mysql_stmt_init(mysql);
     Check(mysql_stmt_prepare(image, insertImage, std::strlen(insertImage)) == 0, "prepare");
     Check(mysql_stmt_prepare(bitmaps, insertBitmaps, std::strlen(insertBitmaps)) == 0, "prepare");
     sqlite3_stmt* preview = nullptr;
-    Check(sqlite3_prepare_v2(store, "REPLACE INTO Images(ExtImageID,Filename,Size,Quality,Image) VALUES(?,?,?,?,?)",
+    Check(sqlite3_prepare_v2(store,
+                             "REPLACE INTO Images(ExtImageID,Filename,Size,Quality,Image) VALUES(?,?,?,?,?)",
                              -1, &preview, nullptr) == SQLITE_OK,
           "sqlite3_prepare");
     const double seconds = Seconds(
@@ -127,7 +130,8 @@ double ClientLibraryWrites(const TestServer& server, const QString& database, in
                 params[4].buffer_type = MYSQL_TYPE_STRING;
                 params[4].buffer = const_cast<char*>(title.constData());
                 params[4].length = &titleLength;
-                Check(mysql_stmt_bind_param(image, params) == 0 && mysql_stmt_execute(image) == 0, "image row");
+                Check(mysql_stmt_bind_param(image, params) == 0 && mysql_stmt_execute(image) == 0,
+                      "image row");
                 unsigned long thumbnailLength = b.thumbnail.size(), originalLength = b.original.size();
                 MYSQL_BIND blobParams[2] = {};
                 blobParams[0].buffer_type = MYSQL_TYPE_BLOB;
@@ -136,7 +140,8 @@ double ClientLibraryWrites(const TestServer& server, const QString& database, in
                 blobParams[1].buffer_type = MYSQL_TYPE_BLOB;
                 blobParams[1].buffer = const_cast<char*>(b.original.constData());
                 blobParams[1].length = &originalLength;
-                Check(mysql_stmt_bind_param(bitmaps, blobParams) == 0 && mysql_stmt_execute(bitmaps) == 0, "bitmaps");
+                Check(mysql_stmt_bind_param(bitmaps, blobParams) == 0 && mysql_stmt_execute(bitmaps) == 0,
+                      "bitmaps");
                 Check(mysql_query(mysql, "COMMIT") == 0, "commit");
                 const QByteArray id = QByteArray::number(static_cast<qlonglong>(mysql_stmt_insert_id(image)));
                 sqlite3_exec(store, "BEGIN", nullptr, nullptr, nullptr);
@@ -177,8 +182,8 @@ int main()
     std::shared_ptr<sql::MySql> connection(database.Connect());
     connection->Execute("INSERT INTO SubSamples (Type,Description) VALUES (-2,'bench')");
     const QByteArray subSample = QByteArray::number(static_cast<qlonglong>(connection->LastInsertId()));
-    connection->Execute("INSERT INTO SubSampleSizes (SubSampleID,Size,Quality) VALUES (" + subSample + ",100,1),(" +
-                        subSample + ",400,2)");
+    connection->Execute("INSERT INTO SubSampleSizes (SubSampleID,Size,Quality) VALUES (" + subSample +
+                        ",100,1),(" + subSample + ",400,2)");
     GetImageImportPosition().followImages = false;
 
     std::vector<BitmapPtr> pictures;
@@ -189,8 +194,10 @@ int main()
         Blobs b;
         b.thumbnail = EncodeStoredPicture(ConvertBitmapToRgb24(pictures.back().Get(), 65536, true).Get(), 1);
         b.original = EncodeStoredPicture(pictures.back().Get(), 1);
-        b.preview100 = EncodeStoredPicture(ConvertBitmapToRgb24(pictures.back().Get(), 102400, true).Get(), 0);
-        b.preview400 = EncodeStoredPicture(ConvertBitmapToRgb24(pictures.back().Get(), 409600, true).Get(), 0);
+        b.preview100 =
+            EncodeStoredPicture(ConvertBitmapToRgb24(pictures.back().Get(), 102400, true).Get(), 0);
+        b.preview400 =
+            EncodeStoredPicture(ConvertBitmapToRgb24(pictures.back().Get(), 409600, true).Get(), 0);
         blobs.push_back(b);
     }
 
@@ -262,11 +269,13 @@ int main()
     }
     GetOptions().SetImageSizeBudget(IndividualImageType, 0);
 
-    std::printf("adding 1,000 images with previews: AddImage %.0f ms, the same blobs through the client libraries "
-                "%.0f ms (ratio %.2f; AddImage also scales and encodes the pictures)\n",
-                Median(adding) * 1e3, Median(client) * 1e3, Median(adding) / Median(client));
-    std::printf("reading 1,000 display pictures from the auxiliary store: file kept open %.0f ms, opened per read "
-                "%.0f ms (ratio %.2f)\n",
-                Median(kept) * 1e3, Median(reopened) * 1e3, Median(reopened) / Median(kept));
+    std::printf(
+        "adding 1,000 images with previews: AddImage %.0f ms, the same blobs through the client libraries "
+        "%.0f ms (ratio %.2f; AddImage also scales and encodes the pictures)\n",
+        Median(adding) * 1e3, Median(client) * 1e3, Median(adding) / Median(client));
+    std::printf(
+        "reading 1,000 display pictures from the auxiliary store: file kept open %.0f ms, opened per read "
+        "%.0f ms (ratio %.2f)\n",
+        Median(kept) * 1e3, Median(reopened) * 1e3, Median(reopened) / Median(kept));
     return 0;
 }

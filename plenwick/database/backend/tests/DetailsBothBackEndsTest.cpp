@@ -2,8 +2,8 @@
 // file and on a database job: after every step both facades give the same answers.
 #include "DetailsTestSupport.h"
 
-#include "plenwick/settings/Options.h"
 #include "plenwick/jobfile/DocumentZQB.h"
+#include "plenwick/settings/Options.h"
 
 #include <QTemporaryDir>
 

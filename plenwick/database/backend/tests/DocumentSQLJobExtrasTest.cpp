@@ -3,11 +3,11 @@
 #include "BackEndTestSupport.h"
 #include "PictureTestSupport.h"
 
-#include "plenwick/settings/Options.h"
 #include "plenwick/database/backend/ContentKeys.h"
 #include "plenwick/database/backend/SqlJobUi.h"
 #include "plenwick/document/DocumentEvents.h"
 #include "plenwick/document/TheDocument.h"
+#include "plenwick/settings/Options.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -5,12 +5,12 @@
 
 #include "platform/engine/Bitmap.h"
 #include "platform/engine/Engine.h"
-#include "plenwick/settings/Options.h"
 #include "plenwick/database/Sqlite.h"
 #include "plenwick/document/DocumentEvents.h"
 #include "plenwick/document/ImageImportPosition.h"
 #include "plenwick/document/TheDocument.h"
 #include "plenwick/jobfile/DocumentZQB.h"
+#include "plenwick/settings/Options.h"
 #include "shared/foundation/Bytes_IStream.h"
 #include "shared/foundation/MyException.h"
 #include "shared/foundation/PathFunctions.h"

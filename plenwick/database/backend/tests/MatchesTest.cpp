@@ -4,8 +4,8 @@
 #include "MatchesTestSupport.h"
 #include "SubjectsTestSupport.h"
 
-#include "plenwick/settings/Options.h"
 #include "plenwick/document/DocumentEvents.h"
+#include "plenwick/settings/Options.h"
 #include "shared/foundation/MyException.h"
 
 #include <QRegularExpression>

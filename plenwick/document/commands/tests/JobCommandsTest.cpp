@@ -2,12 +2,12 @@
 // back end that stands in for a server.
 #include "plenwick/document/commands/JobCommands.h"
 
-#include "plenwick/settings/Options.h"
 #include "plenwick/document/TheDocument.h"
 #include "plenwick/document/TheDocumentImplDefaults.h"
 #include "plenwick/jobfile/DocumentZQB.h"
 #include "plenwick/jobfile/JobFileStrings.h"
 #include "plenwick/jobfile/tests/JobFileTestSupport.h"
+#include "plenwick/settings/Options.h"
 #include "shared/foundation/MyException.h"
 
 #include <fcntl.h>
