@@ -22,8 +22,13 @@ trap 'stage; stop_xvfb; stop_mariadb; rm -rf "$run_tmp"' EXIT
 stage "Packages"
 bash "$root/.ci/install-deps"
 
-stage "Layer check (cmake/Layers.cmake against the includes and the README)"
+stage "Layer check (cmake/Layers.cmake against the includes and the README) and formatting"
 python3 "$root/scripts/layers.py" check
+# Every source as .clang-format lays it out (a few seconds for all of them); clang-format -i on
+# the files it names mends them.
+find "$root" -mindepth 1 \( -name 'build*' -o -name '.*' \) -prune -o -type f \
+    \( -name '*.h' -o -name '*.hpp' -o -name '*.cpp' -o -name '*.cc' -o -name '*.c' -o -name '*.inl' \) -print0 |
+    xargs -0 -n 100 clang-format --dry-run -Werror
 
 # The folders declared SANITIZED in cmake/Layers.cmake; the build adds the folders they need.
 parsers=$(python3 "$root/scripts/layers.py" folders --sanitized)
