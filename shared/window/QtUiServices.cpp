@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QMenu>
 #include <QMessageBox>
+#include <QRegularExpression>
 #include <QUrl>
 
 namespace
@@ -25,12 +26,18 @@ QString QtFileFilter(const QString& filter)
     QStringList entries;
     for (int i = 0; i + 1 < parts.size(); i += 2)
     {
-        const QString description = parts[i].trimmed();
+        QString description = parts[i].trimmed();
         if (description.isEmpty())
             break;
-        QString patterns = parts[i + 1];
-        patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
-        entries.append(description + QStringLiteral(" (") + patterns.simplified() + QLatin1Char(')'));
+        // "*.*" matches every name on Windows; here it would need a dot: every name is "*".
+        QStringList patterns;
+        for (const QString& pattern : parts[i + 1].split(QLatin1Char(';'), Qt::SkipEmptyParts))
+            if (const QString p = pattern.trimmed(); !p.isEmpty())
+                patterns.append(p == QLatin1String("*.*") ? QStringLiteral("*") : p);
+        // A description that shows its patterns already, as Windows filters do, shows them once.
+        static const QRegularExpression shown(QStringLiteral("\\s*\\([^()]*\\*[^()]*\\)$"));
+        description.remove(shown);
+        entries.append(description + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')'));
     }
     return entries.join(QStringLiteral(";;"));
 }
