@@ -172,6 +172,7 @@ pw_folder(plenwick/app
     HOLDS "the main program `Plenwick`: application object, module settings lists, recent-files list, main frame with the mode frames, menus and accelerators per mode"
     DEPENDS plenwick/document/commands shared/foundation shared/window shared/controls
     PRIVATE_DEPENDS platform/win plenwick/app/barcode plenwick/app/dialogs plenwick/document plenwick/jobfile plenwick/app/settings plenwick/database
-        plenwick/database/backend plenwick/database/dialogs shared/design shared/imaging platform/icm
+        plenwick/database/backend plenwick/database/dialogs plenwick/document/dialogs shared/design shared/imaging
+        platform/icm
     TEST_DEPENDS shared/testsupport shared/window/testing
     UI)
