@@ -106,8 +106,8 @@ pw_folder(plenwick/jobfile
     SANITIZED)
 pw_folder(plenwick/database
     HOLDS "the `sql` layer over MariaDB's client library and SQLite, and the job database schema (`schema/JobDatabase.sql`)"
-    DEPENDS platform/com platform/win
-    PRIVATE_DEPENDS plenwick/app/settings shared/foundation
+    DEPENDS platform/com platform/win shared/foundation
+    PRIVATE_DEPENDS plenwick/app/settings
     TEST_DEPENDS plenwick/document)
 pw_folder(plenwick/database/backend
     HOLDS "the database back end of the job document: the object, its statement cache, scope filters, code lookups and path templates, subjects, masks and matches"

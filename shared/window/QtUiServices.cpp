@@ -37,7 +37,8 @@ QString QtFileFilter(const QString& filter)
         // A description that shows its patterns already, as Windows filters do, shows them once.
         static const QRegularExpression shown(QStringLiteral("\\s*\\([^()]*\\*[^()]*\\)$"));
         description.remove(shown);
-        entries.append(description + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')'));
+        entries.append(description + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) +
+                       QLatin1Char(')'));
     }
     return entries.join(QStringLiteral(";;"));
 }
@@ -76,6 +77,12 @@ void AppendMenuItems(QMenu* menu, const std::vector<MenuItem>& items)
 }
 
 int QtUiServices::MessageBox(const QString& text, const QString& caption, unsigned style)
+{
+    return MessageBoxWithDetails(text, QString(), caption, style);
+}
+
+int QtUiServices::MessageBoxWithDetails(const QString& text, const QString& details, const QString& caption,
+                                        unsigned style)
 {
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     switch (style & MB_ICONMASK)
@@ -127,6 +134,8 @@ int QtUiServices::MessageBox(const QString& text, const QString& caption, unsign
                     Parent());
     for (const Button& b : buttons)
         box.addButton(b.button);
+    if (!details.isEmpty())
+        box.setDetailedText(details);
     const size_t defaultIndex = (style & MB_DEFMASK) >> 8;
     if (defaultIndex < buttons.size())
         box.setDefaultButton(buttons[defaultIndex].button);

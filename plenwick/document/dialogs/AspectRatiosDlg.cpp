@@ -430,5 +430,6 @@ bool EditAspectRatios(AspectRatios& list, QWidget* parent)
 
 void InstallAspectRatiosDialog()
 {
-    AspectRatios::SetEditor([](QWidget* parent, AspectRatios& list) { return EditAspectRatios(list, parent); });
+    AspectRatios::SetEditor([](QWidget* parent, AspectRatios& list)
+                            { return EditAspectRatios(list, parent); });
 }

@@ -295,17 +295,32 @@ TEST(GridScrolling, TheLastRowEndsAtTheBottomEdge)
 {
     using Step = void (*)(TestGrid&);
     const std::pair<const char*, Step> steps[] = {
-        {"ten wheel notches", [](TestGrid& g) { for (int i = 0; i < 10; ++i) g.OnWheel(-120); }},
-        {"page down twice", [](TestGrid& g) { g.OnScroll(true, 3); g.OnScroll(true, 3); }},
+        {"ten wheel notches",
+         [](TestGrid& g)
+         {
+             for (int i = 0; i < 10; ++i)
+                 g.OnWheel(-120);
+         }},
+        {"page down twice",
+         [](TestGrid& g)
+         {
+             g.OnScroll(true, 3);
+             g.OnScroll(true, 3);
+         }},
         {"bottom", [](TestGrid& g) { g.OnScroll(true, 7); }},
         {"thumb dragged past the end", [](TestGrid& g) { g.OnScroll(true, 5, 199); }},
         {"Ctrl+End", [](TestGrid& g) { g.HandleKeyDown(CGridCore::KeyEnd, 0, false, true); }},
-        {"twenty lines down", [](TestGrid& g) { for (int i = 0; i < 20; ++i) g.OnScroll(true, 1); }},
+        {"twenty lines down",
+         [](TestGrid& g)
+         {
+             for (int i = 0; i < 20; ++i)
+                 g.OnScroll(true, 1);
+         }},
     };
     for (const auto& [name, step] : steps)
     {
         TestGrid grid;
-        grid.Build(11, 2); // ten rows of content, 200 pixels
+        grid.Build(11, 2);        // ten rows of content, 200 pixels
         grid.client = {200, 120}; // 100 pixels of them show
         grid.ResetScrollBars();
         grid.SetFocusCell(1, 1);
@@ -320,7 +335,7 @@ TEST(GridScrolling, TheLastRowEndsAtTheBottomEdge)
     }
     // A narrower client keeps the last column at the right edge the same way.
     TestGrid wide;
-    wide.Build(3, 9); // eight columns of content, 400 pixels
+    wide.Build(3, 9);         // eight columns of content, 400 pixels
     wide.client = {250, 200}; // 200 pixels of them show
     wide.ResetScrollBars();
     wide.OnScroll(false, 7);

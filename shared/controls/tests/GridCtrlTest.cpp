@@ -1,10 +1,10 @@
 // The grid window offscreen: pixels read from its retained surface, notifications to its
 // owner, the in-place editors driven by keys, the title tip and printing.
 #include "shared/controls/GridCtrl.h"
+#include "platform/com/Date.h"
 #include "shared/controls/GridCellValues.h"
 #include "shared/controls/InPlaceEdit.h"
 #include "shared/controls/InPlaceList.h"
-#include "platform/com/Date.h"
 #include "shared/foundation/LocaleFunctions.h"
 #include "shared/window/SystemInfo.h"
 #include "shared/window/testing/WindowTest.h"
@@ -413,7 +413,8 @@ TEST_F(GridCtrlTest, ClipboardAndUndoKeysWorkInEveryEditor)
         {TypeCurrency, Variant(CY{125000}), "£12.50"},
         {TypeString, TextVariant(QStringLiteral("b3")), "b3"},
     };
-    const auto ctrl = [](int key, char16_t ch) { SendKey(nullptr, key, Qt::ControlModifier, QString(QChar(ch))); };
+    const auto ctrl = [](int key, char16_t ch)
+    { SendKey(nullptr, key, Qt::ControlModifier, QString(QChar(ch))); };
     for (const Case& c : cases)
     {
         gridCtrl->SetItemType(3, 1, c.type);

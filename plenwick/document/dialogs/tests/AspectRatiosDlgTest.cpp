@@ -206,17 +206,19 @@ TEST(AspectRatiosEditor, TheInstalledDialogEditsEveryList)
     AspectRatios list = AspectRatios::BuiltIn();
     InstallAspectRatiosDialog();
     bool shown = false;
-    QTimer::singleShot(0, [&] {
-        auto* dialog = qobject_cast<CAspectRatiosDlg*>(QApplication::activeModalWidget());
-        shown = dialog != nullptr;
-        if (!dialog)
-            return;
-        auto* grid = dialog->findChild<QTableWidget*>(QStringLiteral("grid1105"));
-        grid->clearSelection();
-        grid->selectRow(2);
-        dialog->OnRemove();
-        dialog->accept();
-    });
+    QTimer::singleShot(0,
+                       [&]
+                       {
+                           auto* dialog = qobject_cast<CAspectRatiosDlg*>(QApplication::activeModalWidget());
+                           shown = dialog != nullptr;
+                           if (!dialog)
+                               return;
+                           auto* grid = dialog->findChild<QTableWidget*>(QStringLiteral("grid1105"));
+                           grid->clearSelection();
+                           grid->selectRow(2);
+                           dialog->OnRemove();
+                           dialog->accept();
+                       });
     EXPECT_TRUE(list.Edit(nullptr));
     AspectRatios::SetEditor({});
     EXPECT_TRUE(shown);
