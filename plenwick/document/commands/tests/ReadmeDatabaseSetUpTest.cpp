@@ -107,8 +107,10 @@ TEST_F(ReadmeDatabaseSetUp, TheAccountMakesAJobInTheAuxiliarySchemaAndOpensItAga
 {
     ASSERT_TRUE(SignIn("PW_README_MYSQL"));
     // The preview sizes of individual images, which a new job copies into the auxiliary schema.
-    GlobalMySqlConnection()->Execute("INSERT INTO SubSamples (Type,Description,IsDefault) VALUES (-2,'set',1)");
-    const QByteArray set = QByteArray::number(static_cast<qlonglong>(GlobalMySqlConnection()->LastInsertId()));
+    GlobalMySqlConnection()->Execute(
+        "INSERT INTO SubSamples (Type,Description,IsDefault) VALUES (-2,'set',1)");
+    const QByteArray set =
+        QByteArray::number(static_cast<qlonglong>(GlobalMySqlConnection()->LastInsertId()));
     GlobalMySqlConnection()->Execute("INSERT INTO SubSampleSizes (SubSampleID,Size,Quality) VALUES (" + set +
                                      ",16,80),(" + set + ",64,80)");
     CTheDocument doc(BackEndJobFile, 0);
@@ -118,8 +120,10 @@ TEST_F(ReadmeDatabaseSetUp, TheAccountMakesAJobInTheAuxiliarySchemaAndOpensItAga
     EXPECT_EQ(doc.GetBackEndType(), BackEndDatabase);
     const int32_t jobId = Count("SELECT JobID FROM Jobs WHERE Name='Readme Primary'");
     ASSERT_GT(jobId, 0);
-    const QByteArray aux = GlobalMySqlConnection()->QuoteIdentifier(MySqlDatabaseName() + QStringLiteral("_aux"));
-    EXPECT_EQ(Count("SELECT COUNT(*) FROM " + aux + ".ImageSizes WHERE JobID=" + QByteArray::number(jobId)), 2);
+    const QByteArray aux =
+        GlobalMySqlConnection()->QuoteIdentifier(MySqlDatabaseName() + QStringLiteral("_aux"));
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM " + aux + ".ImageSizes WHERE JobID=" + QByteArray::number(jobId)),
+              2);
     ASSERT_TRUE(doc.Close());
 
     CJobCommands commands(doc, Services());
