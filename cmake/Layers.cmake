@@ -113,8 +113,8 @@ pw_folder(plenwick/jobfile
     SANITIZED)
 pw_folder(plenwick/database
     HOLDS "the `sql` layer over MariaDB's client library and SQLite, and the job database schema (`schema/JobDatabase.sql`)"
-    DEPENDS platform/com platform/win
-    PRIVATE_DEPENDS plenwick/settings shared/foundation
+    DEPENDS platform/com platform/win shared/foundation
+    PRIVATE_DEPENDS plenwick/settings
     TEST_DEPENDS plenwick/document)
 pw_folder(plenwick/database/backend
     HOLDS "the database back end of the job document: the object, its statement cache, scope filters, code lookups and path templates, subjects, masks and matches"
@@ -179,6 +179,7 @@ pw_folder(plenwick/app
     HOLDS "the main program `Plenwick`: application object, module settings lists, recent-files list, main frame with the mode frames, menus and accelerators per mode"
     DEPENDS plenwick/document/commands shared/foundation shared/window shared/controls
     PRIVATE_DEPENDS platform/win plenwick/app/barcode plenwick/app/dialogs plenwick/document plenwick/jobfile plenwick/settings plenwick/database
-        plenwick/database/backend plenwick/database/dialogs shared/design shared/imaging platform/icm
+        plenwick/database/backend plenwick/database/dialogs plenwick/document/dialogs shared/design shared/imaging
+        platform/icm
     TEST_DEPENDS shared/testsupport shared/window/testing
     UI)

@@ -126,7 +126,7 @@ const std::unordered_map<DWORD, const char16_t*>& MessageTable()
         {DWORD(STG_E_NOTFILEBASEDSTORAGE), u"Illegal operation called on non-file based storage.\r\n"},
         {DWORD(STG_E_EXTANTMARSHALLINGS),
          u"Illegal operation called on object with extant marshallings.\r\n"},
-        {DWORD(STG_E_DOCFILECORRUPT), u"The docfile has been corrupted.\r\n"},
+        {DWORD(STG_E_DOCFILECORRUPT), u"The compound file has been corrupted.\r\n"},
         {DWORD(STG_E_BADBASEADDRESS), u"OLE32.DLL has been loaded at the wrong address.\r\n"},
         {DWORD(STG_E_INCOMPLETE), u"The file download was aborted abnormally.  The file is incomplete.\r\n"},
         {DWORD(STG_E_TERMINATED), u"The file download has been terminated.\r\n"},

@@ -4,6 +4,7 @@
 #include "plenwick/app/VeltraneApp.h"
 #include "plenwick/app/dialogs/PropertiesDlg.h"
 #include "plenwick/database/dialogs/SqlDialogsUi.h"
+#include "plenwick/document/dialogs/AspectRatiosDlg.h"
 #include "shared/controls/BusyIndicator.h"
 #include "shared/window/Application.h"
 #include "shared/window/QtUiServices.h"
@@ -37,6 +38,7 @@ int main(int argc, char** argv)
     SetUiServices(&ui);
     InstallDatabaseDialogs();
     InstallFilePropertiesDialog();
+    InstallAspectRatiosDialog();
     ProgramSqlJobUi sqlUi;
     SetSqlJobUi(&sqlUi);
     InstallModeFrames();

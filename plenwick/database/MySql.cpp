@@ -19,12 +19,10 @@ namespace sql
 namespace
 {
 
-QByteArray ErrorMessage(unsigned number, const char* text, const QByteArray& cause)
+// The error's headline; the cause (the statement) goes beside it into the error.
+QByteArray ErrorMessage(unsigned number, const char* text)
 {
-    QByteArray message = "MySQL Error (" + QByteArray::number(number) + "): " + QByteArray(text ? text : "");
-    if (!cause.isEmpty())
-        message += "; Cause: " + cause;
-    return message;
+    return "MySQL Error (" + QByteArray::number(number) + "): " + QByteArray(text ? text : "");
 }
 
 QByteArray StatementCause(const QByteArray& sql)
@@ -67,7 +65,7 @@ int32_t AtoiCut(const char* text, unsigned long length)
 
 void ThrowStatementError(MYSQL_STMT* statement)
 {
-    throw MySql::Error(ErrorMessage(mysql_stmt_errno(statement), mysql_stmt_error(statement), QByteArray()),
+    throw MySql::Error(ErrorMessage(mysql_stmt_errno(statement), mysql_stmt_error(statement)),
                        static_cast<int32_t>(mysql_stmt_errno(statement)));
 }
 
@@ -275,10 +273,10 @@ void MySql::Rollback()
 void MySql::ThrowError(const QByteArray& cause) const
 {
     if (!m_mysql)
-        throw Error(ErrorMessage(CR_SERVER_GONE_ERROR, "Not connected to a MySQL server", cause),
-                    CR_SERVER_GONE_ERROR);
-    throw Error(ErrorMessage(mysql_errno(m_mysql), mysql_error(m_mysql), cause),
-                static_cast<int32_t>(mysql_errno(m_mysql)));
+        throw Error(ErrorMessage(CR_SERVER_GONE_ERROR, "Not connected to a MySQL server"),
+                    CR_SERVER_GONE_ERROR, cause);
+    throw Error(ErrorMessage(mysql_errno(m_mysql), mysql_error(m_mysql)),
+                static_cast<int32_t>(mysql_errno(m_mysql)), cause);
 }
 
 std::unique_ptr<sql::Result> MySql::Execute(const QByteArray& sql)
@@ -301,11 +299,10 @@ std::unique_ptr<sql::PreparedStmt> MySql::Prepare(const QByteArray& sql, int par
         ThrowError(StatementCause(sql));
     if (mysql_stmt_prepare(statement, sql.constData(), static_cast<unsigned long>(sql.size())) != 0)
     {
-        const QByteArray message =
-            ErrorMessage(mysql_stmt_errno(statement), mysql_stmt_error(statement), StatementCause(sql));
+        const QByteArray message = ErrorMessage(mysql_stmt_errno(statement), mysql_stmt_error(statement));
         const auto number = static_cast<int32_t>(mysql_stmt_errno(statement));
         mysql_stmt_close(statement);
-        throw Error(message, number);
+        throw Error(message, number, StatementCause(sql));
     }
     auto impl = std::make_shared<PreparedStmtImpl>(statement, SessionId(), paramCount, sql);
     return std::make_unique<PreparedStmt>(std::move(impl));

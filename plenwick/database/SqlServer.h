@@ -4,6 +4,7 @@
 #pragma once
 
 #include "plenwick/database/SqlValue.h"
+#include "shared/foundation/ErrorReporting.h"
 
 #include <QByteArray>
 #include <QString>
@@ -35,16 +36,27 @@ struct ParamRecord
 };
 
 /// A database failure: the message built by the connection and the failed call's error number.
-class DatabaseError : public std::exception
+/// The statement that failed, when the connection names it, is the message's cause: what()
+/// ends with "; Cause: " and it, while an error box shows the message without it as its
+/// headline and the cause as its details.
+class DatabaseError : public std::exception, public ErrorDetails
 {
 public:
-    DatabaseError(QByteArray message, int32_t error) : m_message(std::move(message)), m_error(error) {}
+    DatabaseError(QByteArray message, int32_t error, QByteArray cause = QByteArray())
+        : m_headline(std::move(message)), m_cause(std::move(cause)), m_error(error),
+          m_message(m_cause.isEmpty() ? m_headline : m_headline + "; Cause: " + m_cause)
+    {
+    }
     const char* what() const noexcept override { return m_message.constData(); }
     int32_t ErrorNumber() const noexcept { return m_error; }
+    QString Headline() const override { return QString::fromUtf8(m_headline); }
+    QString Details() const override { return QString::fromUtf8(m_cause); }
 
 private:
-    QByteArray m_message;
+    QByteArray m_headline;
+    QByteArray m_cause;
     int32_t m_error;
+    QByteArray m_message;
 };
 
 class Result

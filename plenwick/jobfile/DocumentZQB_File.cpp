@@ -15,10 +15,13 @@
 #include "shared/foundation/PathFunctions.h"
 #include "shared/foundation/UiServices.h"
 
+#include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <sys/stat.h>
 
 namespace
 {
@@ -31,6 +34,31 @@ constexpr int kBusyDelayMs = 1000;
 std::u16string Ole(const QString& text)
 {
     return text.toStdU16String();
+}
+
+// Gives a job file that began as a private temporary file the mode the user's umask gives a new
+// file. The mask is read from /proc, which leaves it alone for the threads that may be making
+// files meanwhile; only without /proc is it set and put back.
+void GiveNewFileMode(const QString& path)
+{
+    mode_t mask = 022;
+    bool known = false;
+    if (FILE* status = std::fopen("/proc/self/status", "re"))
+    {
+        char line[256];
+        unsigned value = 0;
+        while (!known && std::fgets(line, sizeof line, status))
+            known = std::sscanf(line, "Umask: %o", &value) == 1;
+        std::fclose(status);
+        mask = mode_t(value);
+    }
+    if (!known)
+    {
+        mask = ::umask(022);
+        ::umask(mask);
+    }
+    // A file system without modes keeps its own: the file is saved all the same.
+    (void)::chmod(QFile::encodeName(path).constData(), 0666 & ~mask);
 }
 
 [[noreturn]] void ThrowHr(HRESULT hr, int line)
@@ -371,6 +399,7 @@ bool CTheDocumentZQB::SaveAsUntitled(const QString& chosen)
         Close();
         throw CMyException(hr, JobFileErrorText(568, hr, chosen));
     }
+    GiveNewFileMode(chosen);
     m_tempPath.clear();
     m_path = chosen;
     m_readOnly = false;

@@ -312,6 +312,12 @@ void CBusyDlg::OnCancel()
     m_cancel->setCursor(Qt::WaitCursor);
 }
 
+void CBusyDlg::reject()
+{
+    if (m_cancel->isVisibleTo(this) && m_cancel->isEnabled())
+        OnCancel();
+}
+
 void CBusyDlg::ShowNow()
 {
     if (m_timer != 0)

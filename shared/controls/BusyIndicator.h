@@ -80,6 +80,10 @@ public:
     QLabel* Message() const { return m_message; }
     QPushButton* CancelButton() const { return m_cancel; }
 
+protected:
+    /// Escape: what Cancel does while Cancel can be pressed; the window never hides on it.
+    void reject() override;
+
 private:
     void OnCancel();
     void ShowNow();

@@ -235,6 +235,9 @@ public:
     void ResetScrollBars();
     int GetScrollPosition(bool vertical) const { return vertical ? m_vScrollPos : m_hScrollPos; }
     int GetScrollMaximum(bool vertical) const { return vertical ? m_vScrollRange : m_hScrollRange; }
+    /// The last position the scroll bar lets its thumb reach: the range less the page, plus
+    /// one, so that the last row or column ends at the client's edge.
+    int GetLastScrollPosition(bool vertical) const;
     /// WM_VSCROLL / WM_HSCROLL with an SB_ code (0 line up, 1 line down, 2 page up, 3 page
     /// down, 4 thumb position, 5 thumb track, 6 top, 7 bottom).
     void OnScroll(bool vertical, int code, int trackPos = 0);

@@ -268,10 +268,20 @@ void CGridCore::ResetScrollBars()
     const int contentWidth = GetVirtualWidth() - fixedWidth;
     m_vScrollRange = contentHeight > client.cy - fixedHeight ? contentHeight - 1 : 0;
     m_hScrollRange = contentWidth > client.cx - fixedWidth ? contentWidth - 1 : 0;
-    // The position stays within the range, as a scroll bar keeps its thumb.
-    m_vScrollPos = std::clamp(m_vScrollPos, 0, m_vScrollRange);
-    m_hScrollPos = std::clamp(m_hScrollPos, 0, m_hScrollRange);
+    // The position stays where the scroll bar keeps its thumb.
+    m_vScrollPos = std::clamp(m_vScrollPos, 0, GetLastScrollPosition(true));
+    m_hScrollPos = std::clamp(m_hScrollPos, 0, GetLastScrollPosition(false));
     ApplyScrollBars(m_hScrollRange, m_vScrollRange, client.cx - fixedWidth, client.cy - fixedHeight);
+}
+
+int CGridCore::GetLastScrollPosition(bool vertical) const
+{
+    const int range = vertical ? m_vScrollRange : m_hScrollRange;
+    if (range <= 0)
+        return 0;
+    const SIZE client = GetClientSize();
+    const int page = vertical ? client.cy - GetFixedRowHeight() : client.cx - GetFixedColumnWidth();
+    return std::max(0, range - std::max(page - 1, 0));
 }
 
 void CGridCore::OnScroll(bool vertical, int code, int trackPos)
@@ -292,7 +302,9 @@ void CGridCore::OnScroll(bool vertical, int code, int trackPos)
                 grid->OnScrollPositionChanged(vertical, pos);
         }
     } report{this, vertical, pos, pos};
-    const int range = vertical ? m_vScrollRange : m_hScrollRange;
+    // The scroll bar stops its thumb one page before the end of its range; the grid's
+    // position stops there too.
+    const int range = GetLastScrollPosition(vertical);
     const SIZE client = GetClientSize();
     const int fixedHeight = GetFixedRowHeight();
     const int fixedWidth = GetFixedColumnWidth();
@@ -333,17 +345,19 @@ void CGridCore::OnScroll(bool vertical, int code, int trackPos)
                              : (topLeft.col < GetColumnCount() ? m_columns[size_t(topLeft.col)].width : 0);
         const int old = pos;
         pos = std::min(range, pos + step);
-        if (pos != old)
+        // Near the end the position moves by less than the row: the content moves as far.
+        const int moved = pos - old;
+        if (moved != 0)
         {
             if (vertical)
             {
-                ScrollContent(0, -step);
-                InvalidateArea({0, client.cy - step, client.cx, client.cy});
+                ScrollContent(0, -moved);
+                InvalidateArea({0, client.cy - moved, client.cx, client.cy});
             }
             else
             {
-                ScrollContent(-step, 0);
-                InvalidateArea({client.cx - step, 0, client.cx, client.cy});
+                ScrollContent(-moved, 0);
+                InvalidateArea({client.cx - moved, 0, client.cx, client.cy});
             }
         }
         break;

@@ -191,10 +191,34 @@ void CInPlaceEditBase::keyReleaseEvent(QKeyEvent* event)
     QLineEdit::keyReleaseEvent(event);
 }
 
+bool CInPlaceEditBase::OnControlChar(UINT ch)
+{
+    switch (ch)
+    {
+    case 3:
+        copy();
+        return true;
+    case 22:
+        paste();
+        return true;
+    case 24:
+        cut();
+        return true;
+    case 26:
+        undo();
+        return true;
+    default:
+        return false;
+    }
+}
+
 void CInPlaceEditBase::focusOutEvent(QFocusEvent* event)
 {
     QLineEdit::focusOutEvent(event);
-    if (m_ended)
+    // A popup (the editor's own context menu, a menu of the program) takes Qt's focus while it
+    // is open and gives it back when it closes: the window system would leave the focus here,
+    // so the edit goes on.
+    if (m_ended || event->reason() == Qt::PopupFocusReason)
         return;
     m_ended = true;
     if (m_grid && m_grid->IsWindow())
@@ -278,7 +302,7 @@ bool CInPlaceEdit::OnControlChar(UINT ch)
         Cut();
         return true;
     default:
-        return false;
+        return CInPlaceEditBase::OnControlChar(ch);
     }
 }
 
@@ -293,13 +317,11 @@ void CInPlaceEdit::Copy()
 void CInPlaceEdit::Cut()
 {
     const int start = selectionStart();
-    const int length = selectedText().size();
     Copy();
     if (start < 0)
         return;
-    QString rest = text();
-    rest.remove(start, length);
-    setText(rest);
+    // Deleting the selection keeps the edit's undo step.
+    del();
     setCursorPosition(start);
 }
 

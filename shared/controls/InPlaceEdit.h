@@ -47,8 +47,9 @@ protected:
     virtual bool Accepts(UINT) const { return true; }
     /// After a character was accepted.
     virtual void AfterChar() {}
-    /// Control characters the editor handles itself (clipboard keys); true when handled.
-    virtual bool OnControlChar(UINT) { return false; }
+    /// Control characters: by default those of an edit field (Ctrl+C copy, Ctrl+V paste,
+    /// Ctrl+X cut, Ctrl+Z undo); true when handled.
+    virtual bool OnControlChar(UINT ch);
     /// Shift+Enter and keypad Enter insert a line break (multi-line editors only).
     virtual bool TakesLineBreaks() const { return false; }
 

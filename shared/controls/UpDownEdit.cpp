@@ -111,6 +111,9 @@ LRESULT CUpDownEdit::WindowProc(UINT message, WPARAM, LPARAM lParam)
     }
     if (message == WM_USER + 1)
         return ParseValue(text());
+    // The text set from outside, as dialog data exchange sets it (lParam: the QString).
+    if (message == WM_SETTEXT)
+        return lParam ? SetWindowText(*reinterpret_cast<const QString*>(lParam)) : FALSE;
     return 0;
 }
 

@@ -41,8 +41,9 @@ public:
     BOOL SetWindowText(const QString& text);
     QString GetWindowText() const { return text(); }
 
-    /// WM_USER (lParam: a value shown without any range check) and WM_USER+1 (the value of the
-    /// text, unchecked); other messages answer 0.
+    /// WM_USER (lParam: a value shown without any range check), WM_USER+1 (the value of the
+    /// text, unchecked) and WM_SETTEXT (lParam: the QString, as SetWindowText); other messages
+    /// answer 0.
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
     // The key and character handling, as the window system delivers them.

@@ -2,7 +2,6 @@
 #include "shared/foundation/ErrorReporting.h"
 
 #include "shared/foundation/FoundationLog.h"
-
 #include "shared/foundation/MyException.h"
 #include "shared/foundation/UiServices.h"
 
@@ -25,11 +24,15 @@ QString ChopLineEnds(QString text)
     return text;
 }
 
-void ShowError(const QString& text, const QString& caption) noexcept
+void ShowError(const QString& text, const QString& caption, const QString& details = QString()) noexcept
 {
     try
     {
-        GetUiServices().MessageBox(text, caption.isEmpty() ? ApplicationName() : caption, kReportStyle);
+        const QString title = caption.isEmpty() ? ApplicationName() : caption;
+        if (details.isEmpty())
+            GetUiServices().MessageBox(text, title, kReportStyle);
+        else
+            GetUiServices().MessageBoxWithDetails(text, details, title, kReportStyle);
     }
     catch (...)
     {
@@ -163,11 +166,17 @@ void ReportComError(const _com_error& e) noexcept
     }
 }
 
+ErrorDetails::~ErrorDetails() = default;
+
 void ReportException(const std::exception& e) noexcept
 {
     try
     {
-        ShowError(ExceptionText(e), QString());
+        qCDebug(FoundationLog) << "error reported:" << ExceptionText(e);
+        if (const auto* detailed = dynamic_cast<const ErrorDetails*>(&e))
+            ShowError(detailed->Headline(), QString(), detailed->Details());
+        else
+            ShowError(ExceptionText(e), QString());
     }
     catch (...)
     {

@@ -14,6 +14,16 @@
 
 class _com_error;
 
+/// An error whose text has a headline for the user and details that the box keeps behind its
+/// details button (the statement that failed, say); what() gives both, for the debug log.
+class ErrorDetails
+{
+public:
+    virtual ~ErrorDetails();
+    virtual QString Headline() const = 0;
+    virtual QString Details() const = 0;
+};
+
 /// The text of `e`'s what() (8-bit, local encoding), or UnexpectedErrorText when it is empty.
 QString ExceptionText(const std::exception& e);
 /// The system's text of STG_E_UNKNOWN, or "An unexpected error occurred" when it has none.
@@ -31,7 +41,9 @@ constexpr unsigned kReportStyle = 0x00000010 | 0x00002000 | 0x00010000 | 0x00040
 /// Shows a COM error through the UI services (caption: ComErrorText's, else the application
 /// name). Never throws.
 void ReportComError(const _com_error& e) noexcept;
-/// Shows ExceptionText of `e` with the application name as caption. Never throws.
+/// Shows ExceptionText of `e` with the application name as caption, or for an ErrorDetails its
+/// headline with the details behind the box's button; the whole text goes to the debug log.
+/// Never throws.
 void ReportException(const std::exception& e) noexcept;
 /// Shows UnexpectedErrorText with the application name as caption. Never throws.
 void ReportUnknownException() noexcept;

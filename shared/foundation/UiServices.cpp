@@ -25,6 +25,12 @@ int UiServices::MessageBox(const QString& text, const QString& caption, unsigned
     return IDOK;
 }
 
+int UiServices::MessageBoxWithDetails(const QString& text, const QString&, const QString& caption,
+                                      unsigned style)
+{
+    return MessageBox(text, caption, style);
+}
+
 bool UiServices::BrowseForFolder(const QString&, const QString&, QString&)
 {
     return false;

@@ -55,6 +55,10 @@ public:
     /// Shows a modal message box with `text`, `caption` and an MB_ style; returns the answer
     /// (IDOK, IDYES, ...). The default writes the caption and text to stderr and returns IDOK.
     virtual int MessageBox(const QString& text, const QString& caption, unsigned style);
+    /// The same box with `details` behind a button of their own; the default shows the text
+    /// alone through MessageBox.
+    virtual int MessageBoxWithDetails(const QString& text, const QString& details, const QString& caption,
+                                      unsigned style);
     /// Lets the user choose a folder, starting at `initialFolder`; false when the user cancels
     /// or nothing can be shown (the default).
     virtual bool BrowseForFolder(const QString& title, const QString& initialFolder, QString& chosen);

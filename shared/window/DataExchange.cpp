@@ -42,6 +42,11 @@ QString TextOf(QWidget* w)
 
 void SetTextOf(QWidget* w, const QString& text)
 {
+    // A control with a set-text rule of its own (an up-down edit rewrites a number into its
+    // form) gets the text as the program's WM_SETTEXT; one that does not answer it gets it here.
+    if (dynamic_cast<MessageTarget*>(w) && !dynamic_cast<Wnd*>(w) &&
+        ::SendMessage(w, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(&text)) != 0)
+        return;
     if (auto* e = qobject_cast<QLineEdit*>(w))
         e->setText(text);
     else if (auto* p = qobject_cast<QPlainTextEdit*>(w))

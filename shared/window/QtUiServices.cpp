@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QMenu>
 #include <QMessageBox>
+#include <QRegularExpression>
 #include <QUrl>
 
 namespace
@@ -25,12 +26,19 @@ QString QtFileFilter(const QString& filter)
     QStringList entries;
     for (int i = 0; i + 1 < parts.size(); i += 2)
     {
-        const QString description = parts[i].trimmed();
+        QString description = parts[i].trimmed();
         if (description.isEmpty())
             break;
-        QString patterns = parts[i + 1];
-        patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
-        entries.append(description + QStringLiteral(" (") + patterns.simplified() + QLatin1Char(')'));
+        // "*.*" matches every name on Windows; here it would need a dot: every name is "*".
+        QStringList patterns;
+        for (const QString& pattern : parts[i + 1].split(QLatin1Char(';'), Qt::SkipEmptyParts))
+            if (const QString p = pattern.trimmed(); !p.isEmpty())
+                patterns.append(p == QLatin1String("*.*") ? QStringLiteral("*") : p);
+        // A description that shows its patterns already, as Windows filters do, shows them once.
+        static const QRegularExpression shown(QStringLiteral("\\s*\\([^()]*\\*[^()]*\\)$"));
+        description.remove(shown);
+        entries.append(description + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) +
+                       QLatin1Char(')'));
     }
     return entries.join(QStringLiteral(";;"));
 }
@@ -69,6 +77,12 @@ void AppendMenuItems(QMenu* menu, const std::vector<MenuItem>& items)
 }
 
 int QtUiServices::MessageBox(const QString& text, const QString& caption, unsigned style)
+{
+    return MessageBoxWithDetails(text, QString(), caption, style);
+}
+
+int QtUiServices::MessageBoxWithDetails(const QString& text, const QString& details, const QString& caption,
+                                        unsigned style)
 {
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     switch (style & MB_ICONMASK)
@@ -120,6 +134,8 @@ int QtUiServices::MessageBox(const QString& text, const QString& caption, unsign
                     Parent());
     for (const Button& b : buttons)
         box.addButton(b.button);
+    if (!details.isEmpty())
+        box.setDetailedText(details);
     const size_t defaultIndex = (style & MB_DEFMASK) >> 8;
     if (defaultIndex < buttons.size())
         box.setDefaultButton(buttons[defaultIndex].button);

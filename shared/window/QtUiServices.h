@@ -11,6 +11,8 @@ class QtUiServices : public UiServices
 {
 public:
     int MessageBox(const QString& text, const QString& caption, unsigned style) override;
+    int MessageBoxWithDetails(const QString& text, const QString& details, const QString& caption,
+                              unsigned style) override;
     bool BrowseForFolder(const QString& title, const QString& initialFolder, QString& chosen) override;
     bool ChooseFile(bool save, const QString& title, const QString& filter, const QString& defaultExtension,
                     QString& path) override;

@@ -34,6 +34,7 @@ TEST(ErrorText, SystemTextsOfTheCodesTheProgramNames)
         {DWORD(STG_E_LOCKVIOLATION), "A lock violation has occurred.\r\n"},
         {DWORD(STG_E_UNKNOWN), "An unexpected error occurred.\r\n"},
         {DWORD(STG_E_INVALIDHEADER), "The file %1 is not a valid compound file.\r\n"},
+        {DWORD(STG_E_DOCFILECORRUPT), "The compound file has been corrupted.\r\n"},
         {DWORD(DISP_E_TYPEMISMATCH), "Type mismatch.\r\n"},
         {DWORD(DISP_E_OVERFLOW), "Out of present range.\r\n"},
         {DWORD(DISP_E_BADINDEX), "Invalid index.\r\n"},

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Smoke test of the real program under Xvfb: starts Plenwick on a saved job, switches to each
-# mode by its key, checks the title, saves, leaves through File > Exit and finds the job saved
+# mode by its key, checks the title, opens the aspect ratio dialog from the File menu, saves,
+# leaves through File > Exit and finds the job saved
 # and the last mode kept. A screenshot of the main window goes to the output folder.
 #   smoke_test.sh <Plenwick> <smoke helper> <output folder>
 set -euo pipefail
@@ -44,6 +45,19 @@ key() {
 # The poses frame has no accelerators: the Mode menu leads out of it.
 for k in F10 shift+F5 F6 F5 alt+m d F5 F4; do key "$k"; done
 "$helper" grab "$out/main-window.png"
+# File > Aspect ratio & head guides ... opens its dialog ("a" first reaches Save as, which shares
+# the mnemonic); Escape closes it.
+xdotool windowfocus --sync "$window"
+xdotool key alt+f
+sleep 0.4
+xdotool key a a Return
+dialog=$(timeout 10 xdotool search --sync --onlyvisible --name '^Aspect Ratio & Head Guides$' | head -1)
+[[ -n $dialog ]] || { echo "File > Aspect ratio & head guides opened no dialog"; exit 1; }
+xdotool windowfocus --sync "$dialog"
+xdotool key Escape
+sleep 0.4
+! xdotool search --onlyvisible --name '^Aspect Ratio & Head Guides$' >/dev/null 2>&1 ||
+    { echo "Escape left the aspect ratio dialog open"; exit 1; }
 key ctrl+s
 # File > Exit: the window's close, with the save question when the job has changes.
 xdotool windowfocus --sync "$window"

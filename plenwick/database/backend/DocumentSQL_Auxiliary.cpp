@@ -1,8 +1,10 @@
 // The job's auxiliary blob store: handing out a store for an operation, opening the store of a
 // job, making the store of a new job, and the image-size lists copied into it.
+#include "plenwick/database/MySql.h"
 #include "plenwick/database/Sqlite.h"
 #include "plenwick/database/backend/Auxiliary.h"
 #include "plenwick/database/backend/DocumentSQLInternal.h"
+#include "shared/foundation/MyException.h"
 #include "shared/foundation/PathFunctions.h"
 
 #include <QFile>
@@ -19,6 +21,27 @@ bool IsPlainAuxiliaryName(const QString& name)
         if (c == u'/' || c == u'\\' || c.unicode() < 0x20)
             return false;
     return true;
+}
+
+// The server's answers when the auxiliary schema is missing or the account may not use it: no
+// such database, table or column access, database access, no such table.
+bool IsAuxiliarySchemaMissingOrDenied(int32_t error)
+{
+    return error == 1049 || error == 1142 || error == 1143 || error == 1044 || error == 1146;
+}
+
+// Says which schema is missing or closed to the account and what makes it usable; the server's
+// own words follow, the statement stays in the details.
+[[noreturn]] void ThrowAuxiliarySchemaError(const sql::DatabaseError& e)
+{
+    const QString schema = AuxiliaryMysqlSchemaName();
+    throw CMyException(
+        E_FAIL,
+        QStringLiteral("The job database's auxiliary schema \"%1\" is missing on the server, or this account "
+                       "may not read and write it.\n\nCreate it from plenwick/database/schema/"
+                       "AuxiliaryDatabase.sql and grant the account SELECT, INSERT, UPDATE and DELETE on "
+                       "%1.*, as the README's database set-up shows.\n\n%2")
+            .arg(schema, e.Headline()));
 }
 
 // The size list of one type as the store holds it.
@@ -91,6 +114,12 @@ bool CTheDocumentSQL::OpenAuxiliaryStore(const QString& name, const QString& pat
         // A file without the store's tables is a damaged store, which the loader asks about.
         return false;
     }
+    catch (const sql::MySql::Error& e)
+    {
+        if (!IsAuxiliarySchemaMissingOrDenied(e.ErrorNumber()))
+            throw;
+        ThrowAuxiliarySchemaError(e);
+    }
 
     m_auxiliaryName = name;
     m_auxiliaryPath = name.isEmpty() ? QString() : path;
@@ -141,7 +170,16 @@ bool CTheDocumentSQL::CreateAuxiliaryStore(const QString& name, const QString& p
             store.reset();
             QFile::remove(path);
         }
-        throw;
+        try
+        {
+            throw;
+        }
+        catch (const sql::MySql::Error& e)
+        {
+            if (!store || store->IsLocal() || !IsAuxiliarySchemaMissingOrDenied(e.ErrorNumber()))
+                throw;
+            ThrowAuxiliarySchemaError(e);
+        }
     }
 
     m_auxiliaryName = name;

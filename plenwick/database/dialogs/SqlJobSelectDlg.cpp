@@ -18,6 +18,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QStyleOptionComboBox>
+#include <QStylePainter>
 #include <QVBoxLayout>
 
 namespace
@@ -55,6 +57,25 @@ bool IsPlainFileName(const QString& name)
     return !name.contains(u'/') && !name.contains(u'\\') && !name.contains(QChar(0)) &&
            name != QLatin1String(".") && name != QLatin1String("..");
 }
+// A list-only combo box that shows its placeholder text while nothing is chosen, as the combo's
+// window text shows there; Qt's own box leaves the field empty when it holds no items.
+class TextWhenEmptyComboBox : public QComboBox
+{
+public:
+    using QComboBox::QComboBox;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QStylePainter painter(this);
+        QStyleOptionComboBox option;
+        initStyleOption(&option);
+        if (currentIndex() < 0 && !placeholderText().isEmpty())
+            option.currentText = placeholderText();
+        painter.drawComplexControl(QStyle::CC_ComboBox, option);
+        painter.drawControl(QStyle::CE_ComboBoxLabel, option);
+    }
+};
 } // namespace
 
 CSqlJobSelectDlg::CSqlJobSelectDlg(QWidget* parent, const QString& title, const QString& jobName,
@@ -171,7 +192,7 @@ void CSqlJobSelectDlg::BuildNewJobForm()
     m_auxiliaryCheck->setObjectName(QStringLiteral("check4006"));
     m_auxiliaryName = new QLineEdit(group);
     m_auxiliaryName->setObjectName(QStringLiteral("edit4007"));
-    m_auxiliaryPath = new QComboBox(group);
+    m_auxiliaryPath = new TextWhenEmptyComboBox(group);
     m_auxiliaryPath->setObjectName(QStringLiteral("combo4008"));
     groupLayout->addRow(m_auxiliaryCheck);
     groupLayout->addRow(QStringLiteral("&Filename"), m_auxiliaryName);

@@ -305,6 +305,22 @@ TEST_F(MySqlTest, FailuresCarryTheServerTextAndTheStatement)
         const std::string what = e.what();
         EXPECT_EQ(what.rfind("MySQL Error (1064): ", 0), 0u) << what;
         EXPECT_NE(what.find("; Cause: Statement \"SELEKT 1\" "), std::string::npos) << what;
+        EXPECT_EQ(e.Details(), QStringLiteral("Statement \"SELEKT 1\" "));
+    }
+    // An error box shows the server's words as the headline; the statement stays in the details.
+    try
+    {
+        db->Execute("DELETE FROM missing_table WHERE v=1");
+        FAIL();
+    }
+    catch (const sql::MySql::Error& e)
+    {
+        EXPECT_EQ(e.ErrorNumber(), 1146);
+        EXPECT_TRUE(e.Headline().startsWith(QStringLiteral("MySQL Error (1146): "))) << e.what();
+        EXPECT_TRUE(e.Headline().contains(QStringLiteral("missing_table"))) << e.what();
+        EXPECT_FALSE(e.Headline().contains(QStringLiteral("DELETE"))) << e.what();
+        EXPECT_EQ(e.Details(), QStringLiteral("Statement \"DELETE FROM missing_table WHERE v=1\" "));
+        EXPECT_EQ(QString::fromUtf8(e.what()), e.Headline() + QStringLiteral("; Cause: ") + e.Details());
     }
     db->Execute("CREATE TABLE u (v INT PRIMARY KEY)");
     auto insert = db->Prepare("INSERT INTO u VALUES (?)");

@@ -427,3 +427,9 @@ bool EditAspectRatios(AspectRatios& list, QWidget* parent)
     CAspectRatiosDlg dialog(list, parent);
     return dialog.exec() == QDialog::Accepted;
 }
+
+void InstallAspectRatiosDialog()
+{
+    AspectRatios::SetEditor([](QWidget* parent, AspectRatios& list)
+                            { return EditAspectRatios(list, parent); });
+}

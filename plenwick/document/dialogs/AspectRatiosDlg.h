@@ -77,3 +77,6 @@ private:
 
 /// Runs the dialog on a list; true when the user closed it with OK (the list is then changed).
 bool EditAspectRatios(AspectRatios& list, QWidget* parent);
+/// Makes this dialog the editor of every aspect-ratio list (AspectRatios::SetEditor): the job's
+/// command and the options' button open it. The program calls it at start.
+void InstallAspectRatiosDialog();

@@ -17,6 +17,7 @@
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <typeinfo>
 #include <unistd.h>
@@ -171,6 +172,38 @@ TEST_F(DocumentZQBTest, FirstSaveOfUntitledJobAsksForPathAndMovesTheFile)
     ASSERT_TRUE(doc.Close());
     EXPECT_EQ(SaveCountOf(target), 1);
     EXPECT_TRUE(QFileInfo::exists(target));
+}
+
+// A saved job is a file like any other the user makes: its mode is what the umask gives a new
+// file, not the 0600 of the untitled job's temporary file, so colleagues sharing the folder can
+// read it. The same holds for a copy saved from a titled job.
+TEST_F(DocumentZQBTest, ASavedJobGetsTheModeOfTheUsersUmask)
+{
+    const mode_t before = ::umask(0);
+    for (const mode_t mask : {mode_t(022), mode_t(002), mode_t(077)})
+    {
+        ::umask(mask);
+        const std::string octal = QString::number(mask, 8).toStdString();
+        const QString untitled = Path(("untitled-" + octal + ".zqb").c_str());
+        const QString copy = Path(("copy-" + octal + ".zqb").c_str());
+        {
+            CTheDocumentZQB doc(nullptr);
+            ASSERT_TRUE(doc.NewFile(QString(), 0, {}, false));
+            ui.files = {untitled, copy};
+            ASSERT_TRUE(doc.Save());
+            ASSERT_TRUE(doc.SaveAs());
+            ASSERT_TRUE(doc.Close());
+        }
+        for (const QString& path : {untitled, copy})
+        {
+            struct stat st
+            {
+            };
+            ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
+            EXPECT_EQ(st.st_mode & 0777, 0666 & ~mask) << path.toStdString();
+        }
+    }
+    ::umask(before);
 }
 
 TEST_F(DocumentZQBTest, SaveCountGrowsWithEveryOpenAndIsWrittenBySave)

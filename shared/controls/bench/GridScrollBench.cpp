@@ -36,7 +36,7 @@ void BM_GridPageScrollRepaint(benchmark::State& state)
     long long frames = 0;
     for (auto _ : state)
     {
-        if (grid.GetScrollPosition(true) >= grid.GetScrollMaximum(true))
+        if (grid.GetScrollPosition(true) >= grid.GetLastScrollPosition(true))
             grid.SendMessage(WM_VSCROLL, SB_TOP);
         else
             grid.SendMessage(WM_VSCROLL, SB_PAGEDOWN);

@@ -112,6 +112,25 @@ TEST_F(BusyIndicatorTest, ACancelClickSurvivesANestedIndicator)
     EXPECT_TRUE(outer.IsCancelled());
 }
 
+// Escape is the dialog's Cancel: it sets the flag and the window stays up; without Cancel it
+// neither cancels nor hides the message.
+TEST_F(BusyIndicatorTest, EscapeDoesWhatCancelDoes)
+{
+    {
+        CBusyIndicator busy(QStringLiteral("Face detection"), 0, false, true);
+        ASSERT_TRUE(Shown());
+        SendKey(Window(), Qt::Key_Escape);
+        EXPECT_TRUE(busy.IsCancelled());
+        EXPECT_TRUE(Shown());
+        EXPECT_FALSE(Window()->CancelButton()->isEnabled());
+    }
+    CBusyIndicator plain(QStringLiteral("Saving file ... please wait."), 0);
+    ASSERT_TRUE(Shown());
+    SendKey(Window(), Qt::Key_Escape);
+    EXPECT_FALSE(plain.IsCancelled());
+    EXPECT_TRUE(Shown());
+}
+
 // The operation does not return to the event loop: its calls to IsCancelled let the queued
 // click reach the Cancel button, while a click queued for the grayed main window is dropped.
 TEST_F(BusyIndicatorTest, ALongOperationSeesAQueuedCancelClickWhenItAsks)

@@ -280,11 +280,70 @@ TEST(GridScrolling, RangesAndPages)
     EXPECT_EQ(grid.GetTopleftNonFixedCell().row, 6);
     grid.OnScroll(true, 0);
     EXPECT_EQ(grid.GetScrollPosition(true), 80);
+    // The bottom is where the scroll bar stops its thumb: the content less one page.
     grid.OnScroll(true, 7);
-    EXPECT_EQ(grid.GetScrollPosition(true), 199);
+    EXPECT_EQ(grid.GetScrollPosition(true), 100);
+    EXPECT_EQ(grid.GetLastScrollPosition(true), 100);
     grid.EnsureVisible(1, 1);
     EXPECT_TRUE(grid.IsCellVisible(1, 1));
     EXPECT_EQ(grid.GetTopleftNonFixedCell().row, 1);
+}
+
+// A grid showing half its rows stops with its last row at the client's bottom edge, however it
+// gets there: the wheel, page down, the bottom, the thumb, Ctrl+End or line down.
+TEST(GridScrolling, TheLastRowEndsAtTheBottomEdge)
+{
+    using Step = void (*)(TestGrid&);
+    const std::pair<const char*, Step> steps[] = {
+        {"ten wheel notches",
+         [](TestGrid& g)
+         {
+             for (int i = 0; i < 10; ++i)
+                 g.OnWheel(-120);
+         }},
+        {"page down twice",
+         [](TestGrid& g)
+         {
+             g.OnScroll(true, 3);
+             g.OnScroll(true, 3);
+         }},
+        {"bottom", [](TestGrid& g) { g.OnScroll(true, 7); }},
+        {"thumb dragged past the end", [](TestGrid& g) { g.OnScroll(true, 5, 199); }},
+        {"Ctrl+End", [](TestGrid& g) { g.HandleKeyDown(CGridCore::KeyEnd, 0, false, true); }},
+        {"twenty lines down",
+         [](TestGrid& g)
+         {
+             for (int i = 0; i < 20; ++i)
+                 g.OnScroll(true, 1);
+         }},
+    };
+    for (const auto& [name, step] : steps)
+    {
+        TestGrid grid;
+        grid.Build(11, 2);        // ten rows of content, 200 pixels
+        grid.client = {200, 120}; // 100 pixels of them show
+        grid.ResetScrollBars();
+        grid.SetFocusCell(1, 1);
+        step(grid);
+        EXPECT_EQ(grid.GetScrollPosition(true), 100) << name;
+        const CGridCore::CELLRANGE visible = grid.GetVisibleNonFixedCellRange();
+        EXPECT_EQ(visible.minRow, 6) << name;
+        EXPECT_EQ(visible.maxRow, 10) << name;
+        RECT last;
+        ASSERT_TRUE(grid.GetCellRect(10, 1, last)) << name;
+        EXPECT_EQ(last.bottom, grid.client.cy - 1) << name;
+    }
+    // A narrower client keeps the last column at the right edge the same way.
+    TestGrid wide;
+    wide.Build(3, 9);         // eight columns of content, 400 pixels
+    wide.client = {250, 200}; // 200 pixels of them show
+    wide.ResetScrollBars();
+    wide.OnScroll(false, 7);
+    EXPECT_EQ(wide.GetScrollPosition(false), 200);
+    // Growing the client pulls the position back to the new stop.
+    wide.client = {350, 200};
+    wide.ResetScrollBars();
+    EXPECT_EQ(wide.GetScrollPosition(false), 100);
 }
 
 TEST(GridPrinting, PagesByRowHeights)

@@ -1,6 +1,8 @@
 // The grid window offscreen: pixels read from its retained surface, notifications to its
 // owner, the in-place editors driven by keys, the title tip and printing.
 #include "shared/controls/GridCtrl.h"
+#include "platform/com/Date.h"
+#include "shared/controls/GridCellValues.h"
 #include "shared/controls/InPlaceEdit.h"
 #include "shared/controls/InPlaceList.h"
 #include "shared/foundation/LocaleFunctions.h"
@@ -9,6 +11,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QFile>
 #include <QLineEdit>
 #include <QLocale>
@@ -391,6 +394,82 @@ TEST_F(GridCtrlTest, CurrencyEditorShowsTheLocaleAmountAndEscapeKeepsIt)
     ProcessEvents();
     EXPECT_FALSE(gridCtrl->GetModified());
     EXPECT_EQ(gridCtrl->GetItemValue(2, 2).cyVal.int64, 125000);
+}
+
+// The date and currency editors are edit fields: Ctrl+C, Ctrl+X, Ctrl+V and Ctrl+Z do there
+// what they do in any edit field, and Ctrl+Z undoes in the text editor too.
+TEST_F(GridCtrlTest, ClipboardAndUndoKeysWorkInEveryEditor)
+{
+    DATE newYear = 0;
+    ASSERT_TRUE(DateFromParts(1999, 12, 31, 0, 0, 0, newYear));
+    struct Case
+    {
+        int type;
+        Variant value;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {TypeDate, Variant::FromDate(newYear), "31/12/1999"},
+        {TypeCurrency, Variant(CY{125000}), "£12.50"},
+        {TypeString, TextVariant(QStringLiteral("b3")), "b3"},
+    };
+    const auto ctrl = [](int key, char16_t ch)
+    { SendKey(nullptr, key, Qt::ControlModifier, QString(QChar(ch))); };
+    for (const Case& c : cases)
+    {
+        gridCtrl->SetItemType(3, 1, c.type);
+        gridCtrl->SetItemValue(3, 1, c.value);
+        Click(gridCtrl.get(), Centre(3, 1));
+        ProcessEvents();
+        SendKey(gridCtrl.get(), Qt::Key_F2); // whole text selected
+        ProcessEvents();
+        QLineEdit* editor = Editor();
+        ASSERT_NE(editor, nullptr) << c.shown;
+        ASSERT_EQ(editor->text().toStdString(), c.shown);
+        QApplication::clipboard()->clear();
+        ctrl(Qt::Key_C, 3);
+        EXPECT_EQ(QApplication::clipboard()->text().toStdString(), c.shown);
+        ctrl(Qt::Key_X, 24);
+        EXPECT_EQ(editor->text(), QString()) << c.shown;
+        ctrl(Qt::Key_Z, 26);
+        EXPECT_EQ(editor->text().toStdString(), c.shown);
+        editor->end(false);
+        ctrl(Qt::Key_V, 22);
+        EXPECT_EQ(editor->text().toStdString(), std::string(c.shown) + c.shown);
+        ASSERT_EQ(Editor(), editor) << "the keys do not end the edit";
+        SendKey(editor, Qt::Key_Escape);
+        ProcessEvents();
+    }
+}
+
+// A popup takes Qt's focus while it is open: the editor's own context menu opens over a cell
+// being edited, the edit goes on when it closes, and Enter then stores what was typed.
+TEST_F(GridCtrlTest, APopupDoesNotEndTheEdit)
+{
+    Click(gridCtrl.get(), Centre(2, 2));
+    ProcessEvents();
+    ::TypeText(gridCtrl.get(), QStringLiteral("x"));
+    ProcessEvents();
+    QLineEdit* editor = Editor();
+    ASSERT_NE(editor, nullptr);
+    ::TypeText(editor, QStringLiteral("y"));
+    owner->entries.clear();
+    const QPoint at(5, 5);
+    QContextMenuEvent menu(QContextMenuEvent::Mouse, at, editor->mapToGlobal(at));
+    QApplication::sendEvent(editor, &menu);
+    QWidget* popup = QApplication::activePopupWidget();
+    ASSERT_NE(popup, nullptr) << "the editor's menu shows";
+    EXPECT_EQ(Codes(), std::vector<int>{});
+    ASSERT_EQ(Editor(), editor);
+    // Closing the menu gives the focus back. (The offscreen platform then also reports the
+    // main window as deactivated, which a display does not: the checks come before that.)
+    popup->close();
+    ASSERT_EQ(Editor(), editor);
+    EXPECT_EQ(editor->text(), QStringLiteral("xy"));
+    EXPECT_EQ(QApplication::focusWidget(), editor);
+    SendKey(editor, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    ProcessEvents();
+    EXPECT_EQ(gridCtrl->GetItemText(2, 2), QStringLiteral("xy"));
 }
 
 TEST_F(GridCtrlTest, ChoiceListOpensOnSpaceNotOnTyping)

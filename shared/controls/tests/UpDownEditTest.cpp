@@ -1,5 +1,7 @@
 #include "shared/controls/UpDownEdit.h"
 
+#include "shared/controls/SliderEdit.h"
+#include "shared/window/DataExchange.h"
 #include "shared/window/testing/WindowTest.h"
 
 namespace
@@ -151,4 +153,51 @@ TEST_F(UpDownEditTest, MessagesSkipTheRange)
     e.setText(QStringLiteral("1000"));
     EXPECT_TRUE(e.StepBy(1));
     EXPECT_EQ(e.text(), "1005");
+}
+
+namespace
+{
+// The per-dialog form of a percentage: a unit after the number.
+template <class Base> class PercentEdit : public Base
+{
+public:
+    using Base::Base;
+    QString FormatValue(int value) override { return QString::number(value) + QLatin1Char('%'); }
+};
+} // namespace
+
+// Dialog data exchange sets a number through the control's own set-text rule, so the field
+// shows it in the control's form: a sign where the minimum is negative, a unit in the slider
+// edits; a value outside the range stands as given.
+TEST_F(UpDownEditTest, DataExchangeShowsTheValueInTheControlsForm)
+{
+    QWidget* dialog = Host();
+    CUpDownEdit angle(dialog);
+    angle.setObjectName(QStringLiteral("edit1001"));
+    angle.SetLimits(-180, 179, 1);
+    PercentEdit<CUpDownEdit> percent(dialog);
+    percent.setObjectName(QStringLiteral("edit1002"));
+    percent.SetLimits(0, 100, 1);
+    PercentEdit<wcSliderButton> slider(dialog);
+    slider.Create(0, 0, QString(), WS_CHILD | WS_VISIBLE, RECT{0, 40, 80, 60}, dialog, 1003);
+    slider.SetRange(0, 200, TRUE);
+    struct Case
+    {
+        int id;
+        int value;
+        const char* shown;
+    };
+    for (const Case& c : {Case{1001, 5, "+5"}, Case{1001, -5, "-5"}, Case{1001, 500, "500"},
+                          Case{1002, 50, "50%"}, Case{1003, 150, "150%"}})
+    {
+        int value = c.value;
+        ASSERT_TRUE(UpdateData(dialog, false, [&](CDataExchange* dx) { DDX_Text(dx, c.id, value); }));
+        EXPECT_EQ(GetDlgItem(dialog, c.id)->property("text").toString().toStdString(), c.shown)
+            << c.id << " " << c.value;
+    }
+    // The sign does not stop the value from coming back.
+    int back = 0;
+    angle.setText(QStringLiteral("+7"));
+    ASSERT_TRUE(UpdateData(dialog, true, [&](CDataExchange* dx) { DDX_Text(dx, 1001, back); }));
+    EXPECT_EQ(back, 7);
 }

@@ -21,6 +21,7 @@ struct Box
 {
     QString text, caption;
     unsigned style;
+    QString details;
 };
 
 // Records every message box instead of showing it.
@@ -34,10 +35,28 @@ public:
         boxes.push_back({text, caption, style});
         return IDOK;
     }
+    int MessageBoxWithDetails(const QString& text, const QString& details, const QString& caption,
+                              unsigned style) override
+    {
+        boxes.push_back({text, caption, style, details});
+        return IDOK;
+    }
     std::vector<Box> boxes;
 
 private:
     UiServices* m_previous;
+};
+
+// An error whose statement belongs in the details, as the database connections' errors are.
+class StatementError : public std::exception, public ErrorDetails
+{
+public:
+    const char* what() const noexcept override
+    {
+        return "Server said no; Cause: Statement \"DELETE FROM t\" ";
+    }
+    QString Headline() const override { return QStringLiteral("Server said no"); }
+    QString Details() const override { return QStringLiteral("Statement \"DELETE FROM t\" "); }
 };
 
 class EmptyWhat : public std::exception
@@ -127,6 +146,22 @@ TEST(Exceptions, ReportersShowTheTextWithTheApplicationName)
     EXPECT_EQ(ui.boxes[1].text, UnexpectedErrorText());
     EXPECT_EQ(ui.boxes[2].text, "Unspecified error");
     EXPECT_EQ(ui.boxes[2].caption, "Plenwick"); // empty COM caption
+}
+
+TEST(Exceptions, AnErrorWithDetailsShowsItsHeadlineAndKeepsTheDetailsApart)
+{
+    FakeUi ui;
+    try
+    {
+        throw StatementError();
+    }
+    catch (...)
+    {
+        ReportCurrentException();
+    }
+    ASSERT_EQ(ui.boxes.size(), 1u);
+    EXPECT_EQ(ui.boxes[0].text, "Server said no");
+    EXPECT_EQ(ui.boxes[0].details, "Statement \"DELETE FROM t\" ");
 }
 
 TEST(Exceptions, CatchSequenceUsesTheReporterOfEachKind)

@@ -81,6 +81,14 @@ int ScriptedUiServices::MessageBox(const QString& text, const QString& caption, 
     return e.answer;
 }
 
+int ScriptedUiServices::MessageBoxWithDetails(const QString& text, const QString& details,
+                                              const QString& caption, unsigned style)
+{
+    const int answer = MessageBox(text, caption, style);
+    m_calls.back().details = details;
+    return answer;
+}
+
 bool ScriptedUiServices::BrowseForFolder(const QString& title, const QString& initialFolder, QString& chosen)
 {
     m_calls.push_back(Call{QStringLiteral("BrowseForFolder"), title, initialFolder, 0, {}});

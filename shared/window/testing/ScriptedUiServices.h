@@ -22,6 +22,7 @@ public:
         QString caption;
         unsigned style = 0; // MB_ style, file save flag, popup flags or beep type
         std::vector<MenuItem> menu;
+        QString details; // a message box's details
     };
 
     ~ScriptedUiServices() override;
@@ -41,6 +42,9 @@ public:
     void Verify();
 
     int MessageBox(const QString& text, const QString& caption, unsigned style) override;
+    /// Recorded as "MessageBox" with its details.
+    int MessageBoxWithDetails(const QString& text, const QString& details, const QString& caption,
+                              unsigned style) override;
     bool BrowseForFolder(const QString& title, const QString& initialFolder, QString& chosen) override;
     bool ChooseFile(bool save, const QString& title, const QString& filter, const QString& defaultExtension,
                     QString& path) override;

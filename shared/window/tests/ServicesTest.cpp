@@ -22,7 +22,11 @@ TEST(QtFileFilterTest, TheFiltersOfThePipeFormBecomeQtNameFilters)
         QString expected;
     };
     const Case cases[] = {
-        {"Job files (*.zqb)|*.zqb|All files (*.*)|*.*||", "Job files (*.zqb) (*.zqb);;All files (*.*) (*.*)"},
+        // Patterns shown in the description are not shown twice; "*.*" is every name.
+        {"Job files (*.zqb)|*.zqb|All files (*.*)|*.*||", "Job files (*.zqb);;All files (*)"},
+        {"Corvane Tolvex Job Files  (*.zqb)|*.zqb|All Files (*.*)|*.*||",
+         "Corvane Tolvex Job Files (*.zqb);;All Files (*)"},
+        {"Pictures (JPEG)|*.jpg||", "Pictures (JPEG) (*.jpg)"},
         {"Pictures|*.jpg;*.jpeg;*.png||", "Pictures (*.jpg *.jpeg *.png)"},
         {"Text|*.txt|", "Text (*.txt)"},
         {"", ""},

@@ -17,6 +17,9 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <functional>
+#include <vector>
+
 namespace
 {
 
@@ -314,6 +317,36 @@ TEST_F(AuxiliaryStoreTest, TheServersStoreWritesAndReadsInTheAuxSchema)
     ASSERT_TRUE(document->ReopenFile(CTheDocumentSQL::OpenNoColorSpace));
     EXPECT_EQ(document->GetImageSizes(-2), Sizes({{100, 70}, {300, 80}}));
     EXPECT_TRUE(document->GetImageSizes(-1).empty());
+}
+
+// A job database without its "_aux" schema beside it: making or opening a job on the server's
+// store says which schema is missing and what makes it, not just the server's raw refusal.
+TEST_F(AuxiliaryStoreTest, AMissingServerSchemaIsNamedWithWhatToRun)
+{
+    const int32_t jobId = InsertTestJob(*connection, QStringLiteral("No schema"));
+    ASSERT_TRUE(document->OpenFile(QStringLiteral("SQL:x:%1").arg(jobId), CTheDocumentSQL::OpenNoColorSpace));
+    const QString name = MySqlDatabaseName();
+    MySqlDatabaseName() = name + QStringLiteral("_gone"); // whose "_aux" schema does not exist
+    const QString schema = QStringLiteral("\"%1_gone_aux\"").arg(name);
+    for (const auto& step :
+         std::vector<std::function<void()>>{[&] { document->CreateAuxiliaryStore(QString(), QString(), 0); },
+                                            [&] { document->ReopenFile(CTheDocumentSQL::OpenNoColorSpace); }})
+    {
+        try
+        {
+            step();
+            ADD_FAILURE() << "no error";
+        }
+        catch (const CMyException& e)
+        {
+            const QString text = QString::fromLocal8Bit(e.what());
+            EXPECT_TRUE(text.contains(schema)) << text.toStdString();
+            EXPECT_TRUE(text.contains(QStringLiteral("AuxiliaryDatabase.sql"))) << text.toStdString();
+            EXPECT_TRUE(text.contains(QStringLiteral("doesn't exist"))) << text.toStdString();
+            EXPECT_FALSE(text.contains(QStringLiteral("Statement"))) << text.toStdString();
+        }
+    }
+    MySqlDatabaseName() = name;
 }
 
 TEST_F(AuxiliaryStoreTest, CreatingReplacesAnExistingFileWithOnlyTheNewSizeLists)

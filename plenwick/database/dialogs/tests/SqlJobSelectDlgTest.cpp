@@ -13,6 +13,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -174,6 +175,15 @@ TEST_F(JobChooserTest, NewFormListsGreyedJobsAndPresetsTheDefaults)
               QStringLiteral("No paths defined. Cannot create job."));
     EXPECT_FALSE(Child<QComboBox>(*dialog, "combo4008")->isEnabled());
     EXPECT_TRUE(OkEnabled(*dialog));
+    // The text is drawn in the box: the box differs from one without it.
+    {
+        QComboBox* paths = Child<QComboBox>(*dialog, "combo4008");
+        const QImage drawn = paths->grab().toImage();
+        paths->setPlaceholderText(QString());
+        const QImage blank = paths->grab().toImage();
+        paths->setPlaceholderText(QStringLiteral("No paths defined. Cannot create job."));
+        EXPECT_NE(drawn, blank) << "the path box shows no text";
+    }
     // The auxiliary file then cannot be placed: OK stays disabled.
     Child<QCheckBox>(*dialog, "check4006")->setChecked(true);
     EXPECT_EQ(Child<QLineEdit>(*dialog, "edit4007")->text(), QStringLiteral("Smith"));

@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
+#include <QTimer>
 
 #include <cmath>
 
@@ -196,5 +197,31 @@ TEST_F(AspectRatiosDialog, CancelAndARefusedOkChangeNothing)
     m_dialog->reject();
     EXPECT_TRUE(m_list == before);
     EXPECT_EQ(GetHeadGuideSettings().fadeAmount, 60);
+}
+
+// Once installed, the dialog is what editing any list opens (the job's command, the options'
+// button): here it opens over the list and OK hands the edited list back.
+TEST(AspectRatiosEditor, TheInstalledDialogEditsEveryList)
+{
+    AspectRatios list = AspectRatios::BuiltIn();
+    InstallAspectRatiosDialog();
+    bool shown = false;
+    QTimer::singleShot(0,
+                       [&]
+                       {
+                           auto* dialog = qobject_cast<CAspectRatiosDlg*>(QApplication::activeModalWidget());
+                           shown = dialog != nullptr;
+                           if (!dialog)
+                               return;
+                           auto* grid = dialog->findChild<QTableWidget*>(QStringLiteral("grid1105"));
+                           grid->clearSelection();
+                           grid->selectRow(2);
+                           dialog->OnRemove();
+                           dialog->accept();
+                       });
+    EXPECT_TRUE(list.Edit(nullptr));
+    AspectRatios::SetEditor({});
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(list.entries.size(), AspectRatios::BuiltIn().entries.size() - 1);
 }
 } // namespace
