@@ -59,8 +59,8 @@ bool CTheDocumentSQL::NewFile(const QString& path, int, const PropertyMap& prope
         return true;
     if (IsBusy())
         return false;
-    if (m_isOpen)
-        Close();
+    if (m_isOpen && !Close())
+        return false; // the open job keeps work it could not write
 
     QString name;
     int32_t unusedId = 0;
