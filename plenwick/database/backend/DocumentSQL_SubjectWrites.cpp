@@ -153,6 +153,11 @@ void CTheDocumentSQL::DeleteSubject(const ObjectID& subject)
     m_subjects.subjectFolderSets.Drop(subject);
     m_subjects.relationshipsBySubject.Drop(subject);
     m_subjects.relationshipsByFolder.RemoveEverywhere(subject);
+    // The schema takes its family memberships with it.
+    m_families.members.RemoveEverywhere(subject);
+    m_families.subjectFamilies.Drop(subject);
+    for (auto& [family, members] : m_families.memberInfo)
+        members.erase(subject);
     RemoveSubjectFromLabelIndex(subject);
     // A deleted subject is no longer found by its ID value.
     m_subjects.nameKeys.erase(subject);
