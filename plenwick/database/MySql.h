@@ -79,6 +79,8 @@ private:
     void SetReconnect(bool on);
 
     st_mysql* m_mysql = nullptr;
+    // The handle as the statements see it: emptied when the connection closes.
+    std::shared_ptr<st_mysql*> m_live;
     QString m_databaseName;
     bool m_inTransaction = false;
 };

@@ -633,6 +633,8 @@ public:
     bool FlushPendingAdjustment();
     /// Whether the job database still holds the image's row.
     bool ImageRowExists(const ObjectID& id);
+    /// The previews of an image whose rows are committed; a failure is logged, never thrown.
+    void StoreImagePreviewsAfterCommit(const ObjectID& image, jvxImage::IBitmap* picture);
     /// How many images have adjustments waiting.
     size_t PendingAdjustmentCount() const
     {

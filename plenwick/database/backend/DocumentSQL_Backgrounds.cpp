@@ -105,8 +105,7 @@ ObjectID CTheDocumentSQL::AddBackgroundData(const QString& key, const QString& c
     insert->SetParam(2, BlobValue(data));
     insert->SetParam(3, sql::Value(code));
     insert->SetParam(4, sql::Value(source));
-    insert->Execute();
-    return TextId(Server().Execute("SELECT LAST_INSERT_ID()")->GetScalar());
+    return InsertedId(*insert->Execute());
 }
 
 ObjectID CTheDocumentSQL::AddBackground(const BitmapPtr& bitmap, const QString& code, const QString& givenKey)
@@ -128,8 +127,9 @@ ObjectID CTheDocumentSQL::AddBackground(const BitmapPtr& bitmap, const QString& 
     insert->SetParam(1, sql::Value(m_jobId));
     insert->SetParam(2, BlobValue(EncodeStoredPicture(copy.Get(), kDisplayQuality)));
     insert->SetParam(3, sql::Value(code));
-    const bool newRow = insert->Execute()->AffectedRows() == 1;
-    const ObjectID id = TextId(Server().Execute("SELECT LAST_INSERT_ID()")->GetScalar());
+    const auto result = insert->Execute();
+    const bool newRow = result->AffectedRows() == 1;
+    const ObjectID id = InsertedId(*result);
 
     m_backgroundCaches.keys.emplace(key, id);
     // A row that was there keeps its code and picture: the session reads them rather than

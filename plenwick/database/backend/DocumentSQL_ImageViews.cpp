@@ -70,8 +70,7 @@ ObjectID CTheDocumentSQL::AddImageView(const QString& code)
         2);
     insert->SetParam(0, sql::Value(m_jobId));
     insert->SetParam(1, sql::Value(reinterpret_cast<const char16_t*>(code.utf16()))); // empty stays text
-    insert->Execute();
-    const ObjectID id(Server().Execute("SELECT LAST_INSERT_ID()")->GetScalar().ToString());
+    const ObjectID id = InsertedId(*insert->Execute());
     m_images.views.clear();
     m_images.viewsStale = true;
     FireEvent(ImageViewsChangeEvent());
