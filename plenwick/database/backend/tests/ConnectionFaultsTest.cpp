@@ -16,7 +16,8 @@ namespace
 {
 
 /// Forwards to a real connection; before the round trip numbered `killBefore` (1 the next one)
-/// a second connection kills the real connection's session and waits until it is gone.
+/// a second connection kills the real connection's session and waits until it is gone, or with
+/// `refuse` that round trip fails as with a server that cannot be reached, and is not sent.
 class KillingServer : public sql::Server
 {
 public:
@@ -56,6 +57,7 @@ public:
     int64_t LastInsertId() override { return m_real->LastInsertId(); }
 
     int killBefore = 0; // 0: no kill
+    bool refuse = false;
     bool killed = false;
 
 private:
@@ -85,6 +87,9 @@ private:
     {
         if (killBefore <= 0 || --killBefore > 0)
             return;
+        killed = true;
+        if (refuse)
+            throw sql::MySql::Error("MySQL Error (2006): Server has gone away", 2006);
         const QByteArray session = QByteArray::number(m_real->SessionId());
         m_killer->Execute("KILL CONNECTION " + session);
         for (int wait = 0; wait < 200; ++wait)
@@ -95,7 +100,6 @@ private:
                 break;
             QThread::msleep(5);
         }
-        killed = true;
     }
 
     std::shared_ptr<sql::MySql> m_real;
@@ -197,6 +201,18 @@ TEST_F(ConnectionFaultsCases, EveryOperationSucceedsWithItsRowsOrSaysItFailed)
          },
          "SELECT COUNT(*) FROM Images WHERE JobID=",
          [](TestDocumentSQL& d) { return int(d.GetImages(IndividualImageType).size()); }},
+        {"NewFile", nullptr,
+         [](TestDocumentSQL& d)
+         {
+             if (!d.NewFile(QStringLiteral("SQL:Made"), 0, PropertyMap(), false))
+                 return ObjectID();
+             return ObjectID(QString::number(d.GetJobId()));
+         },
+         [](ConnectionFaultsTest& t, TestDocumentSQL& d, const ObjectID& id)
+         { return std::pair(t.Scalar("SELECT Name FROM Jobs WHERE JobID=" + id.Text().toUtf8()), d.GetTitle()); },
+         // Jobs made in earlier rounds have lower ids than this round's own job.
+         "SELECT COUNT(*) FROM Jobs WHERE Name='Made' AND JobID>",
+         [](TestDocumentSQL& d) { return d.IsOpen() && d.GetTitle() == QLatin1String("Made") ? 1 : 0; }},
         {"SetSubjectKey",
          [](ConnectionFaultsTest& t, TestDocumentSQL& d)
          { static_cast<ConnectionFaultsCases&>(t).subject = d.AddSubject(ObjectID(), QString(), DetailsValues()); },
@@ -230,16 +246,18 @@ TEST_F(ConnectionFaultsCases, EveryOperationSucceedsWithItsRowsOrSaysItFailed)
          nullptr, nullptr},
     };
     for (const FaultCase& c : cases)
-    {
-        int succeeded = 0;
-        for (int killBefore = 1; killBefore <= 10; ++killBefore)
+        for (const bool refuse : {false, true})
         {
-            SCOPED_TRACE(std::string(c.name) + ", connection killed before round trip " +
-                         std::to_string(killBefore));
+        int succeeded = 0;
+        for (int killBefore = 1; killBefore <= 24; ++killBefore)
+        {
+            SCOPED_TRACE(std::string(c.name) + (refuse ? ", server unreachable at" : ", connection killed before") +
+                         " round trip " + std::to_string(killBefore));
             NewJob();
             if (c.prepare)
                 c.prepare(*this, *document);
             killing->killBefore = killBefore;
+            killing->refuse = refuse;
             ObjectID answer;
             bool failed = false;
             try
@@ -271,7 +289,7 @@ TEST_F(ConnectionFaultsCases, EveryOperationSucceedsWithItsRowsOrSaysItFailed)
             document.reset();
         }
         EXPECT_GT(succeeded, 0) << c.name << ": a kill after the last round trip must not fail it";
-    }
+        }
 }
 
 } // namespace
