@@ -6,6 +6,7 @@
 #include "plenwick/database/SqlServer.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <exception>
@@ -127,3 +128,8 @@ unsigned ParseHostPort(QString& host);
 
 /// 0 compatible, 1 the program is newer than the database, 2 older, -1 unreadable.
 int CheckDatabaseVersion(sql::Server& connection);
+
+/// What the connected job database lacks of the tables and columns the program uses ("Images",
+/// "Images.Rotate") and of its function ("RandomUserKey()"), in the schema script's order;
+/// empty when nothing. Throws the connection's error when the catalogue cannot be read.
+QStringList MissingSchemaParts(sql::Server& connection);
