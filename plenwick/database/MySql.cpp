@@ -178,6 +178,7 @@ bool MySql::Connect(const QString& host, unsigned port, const QString& user, con
         return false;
     }
     m_mysql = mysql;
+    m_live = std::make_shared<st_mysql*>(mysql);
     m_databaseName = database;
     m_inTransaction = false;
 
@@ -199,6 +200,11 @@ bool MySql::Connect(const QString& host, unsigned port, const QString& user, con
 
 void MySql::Close()
 {
+    if (m_live)
+    {
+        *m_live = nullptr;
+        m_live.reset();
+    }
     if (m_mysql)
     {
         mysql_close(m_mysql);
@@ -284,10 +290,13 @@ std::unique_ptr<sql::Result> MySql::Execute(const QByteArray& sql)
     if (!m_mysql || mysql_real_query(m_mysql, sql.constData(), static_cast<unsigned long>(sql.size())) != 0)
         ThrowError(StatementCause(sql));
     const auto affected = static_cast<int32_t>(mysql_affected_rows(m_mysql));
+    const auto insertId = static_cast<int64_t>(mysql_insert_id(m_mysql));
     MYSQL_RES* result = mysql_store_result(m_mysql);
     if (!result && mysql_field_count(m_mysql) != 0)
         ThrowError(StatementCause(sql));
-    return std::make_unique<Result>(result, affected);
+    auto answer = std::make_unique<Result>(result, affected);
+    answer->SetInsertId(insertId);
+    return answer;
 }
 
 std::unique_ptr<sql::PreparedStmt> MySql::Prepare(const QByteArray& sql, int paramCount)
@@ -304,7 +313,7 @@ std::unique_ptr<sql::PreparedStmt> MySql::Prepare(const QByteArray& sql, int par
         mysql_stmt_close(statement);
         throw Error(message, number, StatementCause(sql));
     }
-    auto impl = std::make_shared<PreparedStmtImpl>(statement, SessionId(), paramCount, sql);
+    auto impl = std::make_shared<PreparedStmtImpl>(statement, SessionId(), paramCount, sql, m_live);
     return std::make_unique<PreparedStmt>(std::move(impl));
 }
 

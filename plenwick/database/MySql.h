@@ -6,6 +6,7 @@
 #include "plenwick/database/SqlServer.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <exception>
@@ -79,6 +80,8 @@ private:
     void SetReconnect(bool on);
 
     st_mysql* m_mysql = nullptr;
+    // The handle as the statements see it: emptied when the connection closes.
+    std::shared_ptr<st_mysql*> m_live;
     QString m_databaseName;
     bool m_inTransaction = false;
 };
@@ -125,3 +128,8 @@ unsigned ParseHostPort(QString& host);
 
 /// 0 compatible, 1 the program is newer than the database, 2 older, -1 unreadable.
 int CheckDatabaseVersion(sql::Server& connection);
+
+/// What the connected job database lacks of the tables and columns the program uses ("Images",
+/// "Images.Rotate") and of its function ("RandomUserKey()"), in the schema script's order;
+/// empty when nothing. Throws the connection's error when the catalogue cannot be read.
+QStringList MissingSchemaParts(sql::Server& connection);

@@ -11,6 +11,9 @@
 #include <mysql.h>
 
 #include <QCoreApplication>
+#include <QMap>
+#include <QSet>
+#include <QStringList>
 #include <QThread>
 
 #include <cstdlib>
@@ -38,6 +41,80 @@ void ShowMessage(const QString& text, unsigned style = MB_OK)
 {
     GetUiServices().MessageBox(text, ApplicationName(), style);
 }
+
+// The tables of the job database and the columns of each that the program reads or writes, as
+// the schema script makes them (the details tables' field columns are the job's own and are
+// checked where they are used).
+struct SchemaTable
+{
+    const char* name;
+    const char* columns; // comma-separated
+};
+const SchemaTable kSchemaTables[] = {
+    {"Settings", "KeyName,IntegerValue,TextValue"},
+    {"Seasons", "SeasonID,SeasonKey,Code,Description,IsActive,IsDefault"},
+    {"Workspaces", "WorkspaceID,WorkspaceKey,Code,Description,IsActive,IsDefault"},
+    {"Accounts", "AccountID,AccountKey,Code,Description,IsActive,IsDefault"},
+    {"Currencies", "Code"},
+    {"Offers", "OfferID,SeasonID,WorkspaceID,AccountID,OfferKey,Code,Description,Currency,IsActive,IsDefault"},
+    {"Packages", "PackageID,OfferID,PackageKey,Code,Name,Sequence"},
+    {"Products", "ProductID,ProductKey,Code,Description,Type,UserType,SubType,VersionCode,Target,TemplateKey,Specialize"},
+    {"PackageProducts", "PackageID,Sequence,ProductID,Target,Copies,DigitalDPI"},
+    {"Orders", "OrderID,JobID"},
+    {"PreOrders", "SubjectID,FamilyID"},
+    {"OrderItems", "OrderItemID,OrderID,FolderID,FamilyID,SubjectID"},
+    {"OrderComponents", "OrderItemID,ProductID"},
+    {"SubSamples", "SubSampleID,Type,Description,IsDefault"},
+    {"SubSampleSizes", "SubSampleID,Size,Quality"},
+    {"Jobs", "JobID,Name,SeasonID,WorkspaceID,AccountID,OfferID,Auxiliary,IsPrePaid,IsPrimaryImageFirst,IsActive,JobKey,JobGID"},
+    {"JobDetails", "JobID"},
+    {"JobExtras", "JobID,FieldID,TextValue,IntegerValue,FloatValue,DateValue,BlobValue"},
+    {"JobTags", "JobID,Tag"},
+    {"JobSettings", "JobID,KeyName,TextValue"},
+    {"Fields", "FieldID,SeasonID,WorkspaceID,AccountID,JobID,FieldSet,Sequence,Name,Type,Special,Value"},
+    {"AsTags", "SeasonID,WorkspaceID,AccountID,JobID,Type,Code,CodeMatching,CodeSorting,CodeFriendly"},
+    {"AspectRatios", "SeasonID,WorkspaceID,AccountID,JobID,ImageType,Sequence,Description,X,Y,Color,IsOn"},
+    {"ImageTrims", "SeasonID,WorkspaceID,AccountID,JobID,ImageType,IsOn,X,Y"},
+    {"HeadGuides", "SeasonID,WorkspaceID,AccountID,JobID,ImageType,IsOn,X,Y,Top,Bottom,Center"},
+    {"Paths", "SeasonID,WorkspaceID,AccountID,JobID,Type,Sequence,Path,Used"},
+    {"ColorProfiles", "ColorProfileID,JobID,ColorProfileKey,Image"},
+    {"ImageDefaultColors", "JobID,ImageType,ColorSpace,ColorProfileID"},
+    {"Folders", "FolderID,JobID,FolderGID,FolderKey,ParentID,Name,ExcludeOnline"},
+    {"FolderDetails", "FolderID"},
+    {"FolderExtras", "FolderID,FieldID,TextValue,IntegerValue,FloatValue,DateValue,BlobValue"},
+    {"FolderTags", "FolderID,Tag"},
+    {"FamilySets", "FamilySetID,JobID,FamilySetKey,Name"},
+    {"Families", "FamilyID,JobID,FamilyGID,FamilyKey,FamilySetID,FolderID,Name"},
+    {"FamilyDetails", "FamilyID"},
+    {"FamilyExtras", "FamilyID,FieldID,TextValue,IntegerValue,FloatValue,DateValue,BlobValue"},
+    {"FamilyTags", "FamilyID,Tag"},
+    {"FamilyLabels", "FamilyID,Label"},
+    {"FamilyMembers", "FamilyID,SubjectID,SortOrder,Responsibility"},
+    {"FamilyFolders", "FamilyID,FolderID,Type"},
+    {"Subjects", "SubjectID,JobID,SubjectGID,SubjectKey,FolderID"},
+    {"SubjectDetails", "SubjectID"},
+    {"SubjectExtras", "SubjectID,FieldID,TextValue,IntegerValue,FloatValue,DateValue,BlobValue"},
+    {"SubjectLabels", "SubjectID,Label"},
+    {"SubjectFolders", "SubjectID,FolderID,Type,Relationship"},
+    {"Images", "ImageID,JobID,Type,Number,ImageGID,ImageKey,Path,Filename,Name,Orientation,FlipVertical,FlipHorizontal,SharpenOn,SharpenKernel,SharpenStrength,Rotate,Scale,CropX,CropY,TrimX,TrimY,CcRed,CcGreen,CcBlue,CcIntensity,CcContrast,CcSaturation,IsOff,IsTagged,IsDuplicate,IsInLab,MaskOn,BackgroundOn,Preference,MaskID,BackgroundID"},
+    {"ImageBitmaps", "ImageID,Thumbnail,Original"},
+    {"ImageDetails", "ImageID"},
+    {"ImageExtras", "ImageID,FieldID,FieldName,TextValue,IntegerValue,FloatValue,DateValue,BlobValue"},
+    {"ImageMasks", "ImageID,Filename,Auto,Black,White,CropX,CropY,Scale,Rotate,Blur"},
+    {"ImageChromaKeys", "ImageID,IsOn,Profile,Opaque,Garbage"},
+    {"ImageMarks", "ImageID,Head,Feet,Navel"},
+    {"ImageViewSets", "ImageViewID,JobID,Code,ImageViewKey"},
+    {"ImageViews", "ImageViewID,ImageID,Scale,CropX,CropY"},
+    {"ImagePoses", "ImageID,SubjectID,FamilyID,FolderID,Pose"},
+    {"ImageRetouches", "ImageID,RetouchedAt,RetouchedBy"},
+    {"ImageMatches", "ImageID,IsLocked,IsPrimary,SubjectID,FamilyID,FolderID,Miscellaneous"},
+    {"Backgrounds", "BackgroundID,JobID,BackgroundKey,Code,Source,Image"},
+    {"Graphics", "GraphicID,JobID,GraphicKey,Bitmap,Vector,MaskColor,MaskBitmap,Name,Source"},
+    {"Masks", "MaskID,JobID,MaskKey,Code,Image"},
+};
+
+// At most this many missing parts are named; the rest are counted.
+constexpr int kMissingNamed = 12;
 
 } // namespace
 
@@ -129,6 +206,31 @@ bool EnsureMySqlConnection(QObject* parent)
             break;
     }
     const int version = CheckDatabaseVersion(*connection);
+    if (version == 0)
+    {
+        // Nothing is written to a database that lacks a table or a column the program uses.
+        QStringList missing;
+        try
+        {
+            missing = MissingSchemaParts(*connection);
+        }
+        catch (...)
+        {
+            missing << QStringLiteral("the list of its tables");
+        }
+        if (!missing.isEmpty())
+        {
+            connection->Close();
+            const int more = static_cast<int>(missing.size()) - kMissingNamed;
+            QStringList named = missing.mid(0, kMissingNamed);
+            if (more > 0)
+                named << QStringLiteral("%1 more").arg(more);
+            ShowMessage(QStringLiteral("The database lacks what this application needs: %1. Create it with the "
+                                       "application's schema script.")
+                            .arg(named.join(QStringLiteral(", "))));
+            return false;
+        }
+    }
     if (version != 0)
     {
         connection->Close();
@@ -213,4 +315,38 @@ int CheckDatabaseVersion(sql::Server& connection)
     if (program < lowestAccepted)
         return 2;
     return 0;
+}
+
+QStringList MissingSchemaParts(sql::Server& connection)
+{
+    // One round trip: every column of the database's tables, and its stored functions.
+    auto result = connection.Execute(
+        "SELECT TABLE_NAME,COLUMN_NAME FROM information_schema.COLUMNS WHERE TABLE_SCHEMA=DATABASE() "
+        "UNION ALL SELECT '',ROUTINE_NAME FROM information_schema.ROUTINES WHERE ROUTINE_SCHEMA=DATABASE() "
+        "AND ROUTINE_TYPE='FUNCTION'");
+    QMap<QString, QSet<QString>> present; // table -> its columns in lower case; "" -> functions
+    sql::Value table, column;
+    while (result->Next())
+    {
+        result->Get(0, &table);
+        result->Get(1, &column);
+        present[table.ToString()].insert(column.ToString().toLower());
+    }
+    QStringList missing;
+    for (const SchemaTable& wanted : kSchemaTables)
+    {
+        const QString name = QString::fromLatin1(wanted.name);
+        const auto found = present.constFind(name);
+        if (found == present.constEnd())
+        {
+            missing << name;
+            continue;
+        }
+        for (const QString& columnName : QString::fromLatin1(wanted.columns).split(QLatin1Char(',')))
+            if (!found->contains(columnName.toLower()))
+                missing << name + QLatin1Char('.') + columnName;
+    }
+    if (!present.value(QString()).contains(QStringLiteral("randomuserkey")))
+        missing << QStringLiteral("RandomUserKey()");
+    return missing;
 }

@@ -29,18 +29,26 @@ struct MySqlColumn
 class MySql::PreparedStmtImpl
 {
 public:
-    PreparedStmtImpl(MYSQL_STMT* handle, uint32_t sessionId, int paramCount, QByteArray sql)
-        : m_sessionId(sessionId), m_handle(handle), m_paramCount(paramCount), m_sql(std::move(sql))
+    PreparedStmtImpl(MYSQL_STMT* handle, uint32_t sessionId, int paramCount, QByteArray sql,
+                     std::shared_ptr<MYSQL*> connection)
+        : m_sessionId(sessionId), m_handle(handle), m_paramCount(paramCount), m_sql(std::move(sql)),
+          m_connection(std::move(connection))
     {
     }
     ~PreparedStmtImpl() { mysql_stmt_close(m_handle); }
     PreparedStmtImpl(const PreparedStmtImpl&) = delete;
     PreparedStmtImpl& operator=(const PreparedStmtImpl&) = delete;
 
+    /// After an execution that failed with `error` because the client reconnected during it
+    /// (the new session does not know the statement, so nothing ran): prepares it again on the
+    /// new session. True when it did; false leaves it as it was.
+    bool PrepareAgainAfterReconnect(unsigned error);
+
     uint32_t m_sessionId;
     MYSQL_STMT* m_handle;
     int m_paramCount;
     QByteArray m_sql;
+    std::shared_ptr<MYSQL*> m_connection; // null once the connection is closed
 };
 
 class MySql::PreparedStmt : public ParamStmt
@@ -49,6 +57,11 @@ public:
     explicit PreparedStmt(std::shared_ptr<PreparedStmtImpl> impl) : m_impl(std::move(impl)) {}
     std::unique_ptr<sql::Result> Execute() override;
     const PreparedStmtImpl& Impl() const noexcept { return *m_impl; }
+
+private:
+    std::unique_ptr<sql::Result> ExecuteOnce();
+
+public:
 
 private:
     std::shared_ptr<PreparedStmtImpl> m_impl;
@@ -65,6 +78,7 @@ public:
 
     bool IsValid() const override { return m_result != nullptr; }
     int32_t AffectedRows() const override { return m_affectedRows; }
+    void SetInsertId(int64_t id) noexcept { m_insertId = id; }
     int ColumnCount() const override { return m_columnCount; }
     bool Next() override;
     bool Get(int column, Value* out) override;
@@ -82,7 +96,7 @@ private:
 class MySqlStmtResult : public sql::Result
 {
 public:
-    MySqlStmtResult(std::shared_ptr<MySql::PreparedStmtImpl> impl, int32_t affectedRows);
+    MySqlStmtResult(std::shared_ptr<MySql::PreparedStmtImpl> impl, int32_t affectedRows, int64_t insertId);
     ~MySqlStmtResult() override;
     MySqlStmtResult(const MySqlStmtResult&) = delete;
     MySqlStmtResult& operator=(const MySqlStmtResult&) = delete;

@@ -8,6 +8,8 @@
 #include "shared/foundation/NumberFunctions.h"
 #include "shared/foundation/TextFunctions.h"
 
+#include <mysqld_error.h>
+
 #include <algorithm>
 #include <cstring>
 
@@ -208,7 +210,49 @@ void BindReference(MYSQL_BIND& bind, InputBuffer& buffer, const std::optional<Pa
 
 } // namespace
 
+bool MySql::PreparedStmtImpl::PrepareAgainAfterReconnect(unsigned error)
+{
+    // 1243: the client reconnected by itself while sending the execution (outside a transaction
+    // only), and the new session does not know the statement's number, so the server ran
+    // nothing. A statement cut loose by an earlier reconnect stays invalid (IsValid) for its
+    // owner to prepare again.
+    if (error != ER_UNKNOWN_STMT_HANDLER)
+        return false;
+    MYSQL* mysql = m_connection ? *m_connection : nullptr;
+    if (!mysql)
+        return false;
+    const auto session = static_cast<uint32_t>(mysql_thread_id(mysql));
+    if (session == m_sessionId)
+        return false; // the same session: the error is the statement's own
+    MYSQL_STMT* handle = mysql_stmt_init(mysql);
+    if (!handle)
+        return false;
+    if (mysql_stmt_prepare(handle, m_sql.constData(), static_cast<unsigned long>(m_sql.size())) != 0)
+    {
+        mysql_stmt_close(handle);
+        return false;
+    }
+    mysql_stmt_close(m_handle);
+    m_handle = handle;
+    m_sessionId = session;
+    return true;
+}
+
 std::unique_ptr<sql::Result> MySql::PreparedStmt::Execute()
+{
+    try
+    {
+        return ExecuteOnce();
+    }
+    catch (const Error& e)
+    {
+        if (!m_impl->PrepareAgainAfterReconnect(static_cast<unsigned>(e.ErrorNumber())))
+            throw;
+    }
+    return ExecuteOnce();
+}
+
+std::unique_ptr<sql::Result> MySql::PreparedStmt::ExecuteOnce()
 {
     MYSQL_STMT* statement = m_impl->m_handle;
 
@@ -241,11 +285,12 @@ std::unique_ptr<sql::Result> MySql::PreparedStmt::Execute()
         if (mysql_stmt_execute(statement) != 0)
             ThrowStatementError(statement);
         const auto affected = static_cast<int32_t>(mysql_stmt_affected_rows(statement));
+        const auto insertId = static_cast<int64_t>(mysql_stmt_insert_id(statement));
         my_bool updateMaxLength = 1;
         mysql_stmt_attr_set(statement, STMT_ATTR_UPDATE_MAX_LENGTH, &updateMaxLength);
         if (mysql_stmt_store_result(statement) != 0)
             ThrowStatementError(statement);
-        auto result = std::make_unique<MySqlStmtResult>(m_impl, affected);
+        auto result = std::make_unique<MySqlStmtResult>(m_impl, affected, insertId);
         result->BindColumns();
         return result;
     }
@@ -257,9 +302,11 @@ std::unique_ptr<sql::Result> MySql::PreparedStmt::Execute()
     }
 }
 
-MySqlStmtResult::MySqlStmtResult(std::shared_ptr<MySql::PreparedStmtImpl> impl, int32_t affectedRows)
+MySqlStmtResult::MySqlStmtResult(std::shared_ptr<MySql::PreparedStmtImpl> impl, int32_t affectedRows,
+                                 int64_t insertId)
     : m_impl(std::move(impl)), m_affectedRows(affectedRows)
 {
+    m_insertId = insertId;
 }
 
 MySqlStmtResult::~MySqlStmtResult()

@@ -77,6 +77,13 @@ public:
     /// The first column of the first row; null without a row, and with `single` also when a
     /// second row follows.
     Value GetScalar(bool single = false);
+
+    /// The id the statement's insert gave (or LAST_INSERT_ID(expr) set), read when it ran, so
+    /// no later statement or reconnect can change it; 0 when it gave none.
+    int64_t InsertId() const noexcept { return m_insertId; }
+
+protected:
+    int64_t m_insertId = 0;
 };
 
 class PreparedStmt

@@ -32,7 +32,11 @@ public:
         if (code == SQLITE_ROW)
             m_hasRow = true;
         else if (code == SQLITE_DONE)
+        {
             m_affectedRows = sqlite3_changes(m_db);
+            if (m_affectedRows > 0)
+                m_insertId = sqlite3_last_insert_rowid(m_db);
+        }
         else
             ThrowSqliteError(m_db);
     }

@@ -210,8 +210,9 @@ bool CTheDocument::OpenFile(const QString& path, int flags)
         // A kind this run cannot make fails before anything is closed: the open job stays.
         if (!CanMakeBackEnd(needed))
             throw CMyException(E_NOTIMPL, QStringLiteral("No back end of kind %1").arg(needed));
-        if (m_backEnd && m_backEnd->IsOpen())
-            m_backEnd->Close(); // the switch goes on whatever Close answers
+        // A back end that cannot close (its pending work could not be written) keeps its job.
+        if (m_backEnd && m_backEnd->IsOpen() && !m_backEnd->Close())
+            return false;
         // Attaching drops the document's reference: the old back end is destroyed here,
         // before the new one opens the job.
         SetBackEnd(MakeBackEnd(needed));

@@ -3,6 +3,7 @@
 #include "plenwick/database/backend/DocumentSQL.h"
 
 #include "plenwick/database/DatabaseJobPath.h"
+#include "plenwick/database/MySql.h"
 #include "plenwick/database/SqlServer.h"
 #include "plenwick/database/backend/DocumentSQLInternal.h"
 #include "plenwick/database/backend/KeyBarcodeSinkInternal.h"
@@ -64,6 +65,14 @@ void CTheDocumentSQL::ResetJobCaches()
     m_folders.Reset();
     m_families.Reset();
     m_subjects.Reset(); // the name keys and the ID index last
+}
+
+ObjectID InsertedId(const sql::Result& result)
+{
+    const int64_t id = result.InsertId();
+    if (id <= 0)
+        throw sql::MySql::Error("MySQL Error (0): the server gave the new row no id", 0);
+    return ObjectID(QString::number(id));
 }
 
 QString CTheDocumentSQL::LastInsertIdText() const

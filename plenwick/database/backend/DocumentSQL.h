@@ -409,7 +409,6 @@ private:
 
     // ---- Job lifecycle and folder lists
     bool m_jobWasOpened = false;     // m_jobId names a job this back end opened or made
-    bool m_closeFlushFailed = false; // Close goes on after a failed write of the pending work
     QString m_selectedQueue;
     QStringList m_imagePaths;
     QStringList m_graphicPaths;
@@ -632,6 +631,10 @@ public:
     /// Writes the pending adjustments of the first image (ObjectID order); true while more
     /// images wait. A failed write keeps the whole entry queued.
     bool FlushPendingAdjustment();
+    /// Whether the job database still holds the image's row.
+    bool ImageRowExists(const ObjectID& id);
+    /// The previews of an image whose rows are committed; a failure is logged, never thrown.
+    void StoreImagePreviewsAfterCommit(const ObjectID& image, jvxImage::IBitmap* picture);
     /// How many images have adjustments waiting.
     size_t PendingAdjustmentCount() const
     {

@@ -105,8 +105,7 @@ ObjectID CTheDocumentSQL::AddBackgroundData(const QString& key, const QString& c
     insert->SetParam(2, BlobValue(data));
     insert->SetParam(3, sql::Value(code));
     insert->SetParam(4, sql::Value(source));
-    insert->Execute();
-    return TextId(Server().Execute("SELECT LAST_INSERT_ID()")->GetScalar());
+    return InsertedId(*insert->Execute());
 }
 
 ObjectID CTheDocumentSQL::AddBackground(const BitmapPtr& bitmap, const QString& code, const QString& givenKey)
@@ -120,16 +119,35 @@ ObjectID CTheDocumentSQL::AddBackground(const BitmapPtr& bitmap, const QString& 
             return known->second;
     }
     const BitmapPtr copy = ConvertBitmapToRgb24(keep.Get(), kDisplayBudget, true);
-    auto insert =
-        m_statements->Prepare("INSERT INTO Backgrounds (BackgroundKey,JobID,Image,Code) VALUES (?:4) "
-                              "ON DUPLICATE KEY UPDATE BackgroundID=LAST_INSERT_ID(BackgroundID)",
-                              4);
-    insert->SetParam(0, KeyValue(key));
-    insert->SetParam(1, sql::Value(m_jobId));
-    insert->SetParam(2, BlobValue(EncodeStoredPicture(copy.Get(), kDisplayQuality)));
-    insert->SetParam(3, sql::Value(code));
-    const bool newRow = insert->Execute()->AffectedRows() == 1;
-    const ObjectID id = TextId(Server().Execute("SELECT LAST_INSERT_ID()")->GetScalar());
+    const QByteArray stored = EncodeStoredPicture(copy.Get(), kDisplayQuality);
+    // The row is committed only once the full picture is in the auxiliary store, so no failure
+    // and no killed program leaves a background whose full picture is nowhere.
+    sql::Server& server = Server();
+    bool newRow = false;
+    ObjectID id;
+    server.BeginTransaction();
+    try
+    {
+        auto insert =
+            m_statements->Prepare("INSERT INTO Backgrounds (BackgroundKey,JobID,Image,Code) VALUES (?:4) "
+                                  "ON DUPLICATE KEY UPDATE BackgroundID=LAST_INSERT_ID(BackgroundID)",
+                                  4);
+        insert->SetParam(0, KeyValue(key));
+        insert->SetParam(1, sql::Value(m_jobId));
+        insert->SetParam(2, BlobValue(stored));
+        insert->SetParam(3, sql::Value(code));
+        const auto result = insert->Execute();
+        newRow = result->AffectedRows() == 1;
+        id = InsertedId(*result);
+        if (m_hasAuxiliary)
+            StoreBackgroundInAuxiliary(id, code, keep.Get());
+        server.Commit();
+    }
+    catch (...)
+    {
+        RollBackAfterFailure(server);
+        throw;
+    }
 
     m_backgroundCaches.keys.emplace(key, id);
     // A row that was there keeps its code and picture: the session reads them rather than
@@ -141,8 +159,6 @@ ObjectID CTheDocumentSQL::AddBackground(const BitmapPtr& bitmap, const QString& 
         m_backgroundCaches.entries.erase(id);
         m_backgroundScreen.Remove(id.Text());
     }
-    if (m_hasAuxiliary)
-        StoreBackgroundInAuxiliary(id, code, keep.Get());
     return id;
 }
 

@@ -5,6 +5,7 @@
 #include "plenwick/database/backend/DocumentSQL.h"
 
 #include "plenwick/database/SqlServer.h"
+#include "plenwick/database/backend/DocumentSQLInternal.h"
 #include "plenwick/document/DocumentEvents.h"
 
 #include <stdexcept>
@@ -296,12 +297,23 @@ void CTheDocumentSQL::StoreFieldList(const DetailsFields& fields, int16_t fieldS
     default:
         break;
     }
-    DetailsFields read;
-    DetailsTags readTags = tags ? *tags : DetailsTags();
-    LoadFieldSet(read, tags ? &readTags : nullptr, fieldSet, m_seasonId, m_workspaceId, m_accountId, m_jobId);
-    *list = read;
-    if (tags)
-        *tags = readTags;
+    // The list is stored: a read-back that fails leaves the setup to be read again when next
+    // used, rather than reporting a failure of what was saved.
+    try
+    {
+        DetailsFields read;
+        DetailsTags readTags = tags ? *tags : DetailsTags();
+        LoadFieldSet(read, tags ? &readTags : nullptr, fieldSet, m_seasonId, m_workspaceId, m_accountId,
+                     m_jobId);
+        *list = read;
+        if (tags)
+            *tags = readTags;
+    }
+    catch (...)
+    {
+        LogSwallowedException(DatabaseBackEndLog(), "a stored field list was not read back");
+        m_details.setupStale = true;
+    }
 }
 
 void CTheDocumentSQL::SetFileFields(const DetailsFields& fields)

@@ -4,6 +4,7 @@
 // the events of each change. Members and folders are in DocumentSQL_FamilyMembers.cpp.
 #include "platform/com/VariantCompare.h"
 #include "plenwick/database/backend/DocumentSQL.h"
+#include "plenwick/database/backend/DocumentSQLInternal.h"
 
 #include "plenwick/database/SqlServer.h"
 #include "plenwick/details/values/DetailNames.h"
@@ -133,13 +134,10 @@ ObjectID CTheDocumentSQL::InsertFamilySet(const FamilySetRecord& given)
     insert->SetParam(0, sql::Value(m_jobId));
     insert->SetParam(1, sql::Value(given.key.isEmpty() ? RandomUserKey() : given.key));
     insert->SetParam(2, NameValue(given.name));
-    insert->Execute();
-    const ObjectID set(LastInsertIdText());
-    const QString key =
-        m_statements->Prepare("SELECT FamilySetKey FROM FamilySets WHERE FamilySetID=LAST_INSERT_ID()")
-            ->Execute()
-            ->GetScalar()
-            .ToString();
+    const ObjectID set = InsertedId(*insert->Execute());
+    auto keyQuery = m_statements->Prepare("SELECT FamilySetKey FROM FamilySets WHERE FamilySetID=?", 1);
+    keyQuery->SetParam(0, sql::Value(set.Text()));
+    const QString key = keyQuery->Execute()->GetScalar().ToString();
     if (!m_families.setsStale)
     {
         FamilySetRecord record = given;
@@ -605,6 +603,8 @@ ObjectID CTheDocumentSQL::InsertFamily(const FamilyRecord& given, const ObjectID
     if (record.gid.isEmpty())
         record.gid = NewGID(); // the cached record keeps the GID the row was given
     sql::Server& server = Server();
+    // The id and the key are read inside the transaction, where no reconnect can lose them.
+    ObjectID family;
     server.BeginTransaction();
     try
     {
@@ -618,7 +618,7 @@ ObjectID CTheDocumentSQL::InsertFamily(const FamilyRecord& given, const ObjectID
         insert->SetParam(3, IdValue(set));
         insert->SetParam(4, IdValue(folder));
         insert->SetParam(5, NameValue(record.name));
-        insert->Execute();
+        family = InsertedId(*insert->Execute());
         m_families.store.InsertNew(*m_statements, FamilyDetailColumns(record.details, false));
         if (!record.label.isEmpty())
         {
@@ -627,6 +627,9 @@ ObjectID CTheDocumentSQL::InsertFamily(const FamilyRecord& given, const ObjectID
             label->SetParam(0, sql::Value(record.label));
             label->Execute();
         }
+        auto key = m_statements->Prepare("SELECT FamilyKey FROM Families WHERE FamilyID=?", 1);
+        key->SetParam(0, sql::Value(family.Text()));
+        record.key = key->Execute()->GetScalar().ToString();
         server.Commit();
     }
     catch (...)
@@ -635,18 +638,11 @@ ObjectID CTheDocumentSQL::InsertFamily(const FamilyRecord& given, const ObjectID
         throw;
     }
 
-    // The rows after the family's carry its id and make no auto-increment value of their own.
-    const ObjectID family(
-        m_statements->Prepare("SELECT LAST_INSERT_ID()")->Execute()->GetScalar().ToString());
     if (!m_families.idsStale)
     {
         m_families.ids.push_back(family);
         m_families.idsUnsorted = true;
     }
-    record.key = m_statements->Prepare("SELECT FamilyKey FROM Families WHERE FamilyID=LAST_INSERT_ID()")
-                     ->Execute()
-                     ->GetScalar()
-                     .ToString();
     record.id = family;
     const QString label = record.label;
     m_families.records[family] = std::move(record);

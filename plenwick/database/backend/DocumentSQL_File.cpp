@@ -9,6 +9,7 @@
 #include "plenwick/document/DocumentEvents.h"
 #include "shared/design/Designs.h"
 #include "shared/foundation/Base64.h"
+#include "shared/foundation/ErrorReporting.h"
 #include "shared/foundation/MyException.h"
 #include "shared/foundation/UiServices.h"
 
@@ -58,8 +59,8 @@ bool CTheDocumentSQL::OpenJob(int32_t jobId, int flags)
 {
     if (IsBusy())
         return false;
-    if (m_isOpen)
-        Close();
+    if (m_isOpen && !Close())
+        return false; // the open job keeps work it could not write
 
     // The id is bound, never written into the text.
     auto statement = m_statements->Prepare("SELECT Name,SeasonID,WorkspaceID,AccountID,OfferID,Auxiliary,"
@@ -131,18 +132,17 @@ bool CTheDocumentSQL::Close()
 {
     if (!m_isOpen)
         return true;
-    // Pending work is written before the job goes. A write that fails (a lost connection) has
-    // been shown by the connection; the job still closes, and the work stays queued.
-    m_closeFlushFailed = false;
+    // Pending work is written before the job goes. A write that fails (a lost connection)
+    // is shown, and the job stays open with all its work queued, to be written later or by
+    // the next close.
     try
     {
         FlushDeferredWrites();
     }
-    catch (...)
+    catch (const std::exception& e)
     {
-        LogSwallowedException(DatabaseBackEndLog(), "the pending writes of the closing job");
-        m_closeFlushFailed = true;
-        ForgetDeferredWrites();
+        ReportException(e);
+        return false;
     }
     {
         FreezeGuard guard(*this);
@@ -156,15 +156,12 @@ bool CTheDocumentSQL::Close()
         emit fileClosed();
         m_isOpen = false;
     }
-    m_closeFlushFailed = false;
     return true;
 }
 
 void CTheDocumentSQL::Freeze(int number)
 {
     CTheDocumentImpl::Freeze(number);
-    if (m_closeFlushFailed)
-        return;
     try
     {
         FlushDeferredWrites();
@@ -189,7 +186,8 @@ bool CTheDocumentSQL::RemoveFile()
         return false;
     const QString auxiliaryName = m_auxiliaryName;
     const QString auxiliaryPath = m_auxiliaryPath;
-    Close();
+    if (!Close())
+        return false;
 
     sql::Server& server = Server();
     static const char* const kStatements[] = {

@@ -7,6 +7,7 @@
 #include "platform/engine/Engine.h"
 #include "plenwick/database/DatabaseJobPath.h"
 #include "plenwick/database/SqlServer.h"
+#include "plenwick/database/backend/DocumentSQLInternal.h"
 #include "plenwick/details/values/DetailValues.h"
 #include "plenwick/document/DocumentEvents.h"
 #include "plenwick/settings/Options.h"
@@ -59,8 +60,8 @@ bool CTheDocumentSQL::NewFile(const QString& path, int, const PropertyMap& prope
         return true;
     if (IsBusy())
         return false;
-    if (m_isOpen)
-        Close();
+    if (m_isOpen && !Close())
+        return false; // the open job keeps work it could not write
 
     QString name;
     int32_t unusedId = 0;
@@ -136,8 +137,7 @@ bool CTheDocumentSQL::NewFile(const QString& path, int, const PropertyMap& prope
         insert->SetParam(8, sql::Value(static_cast<int16_t>(1)));
         insert->SetParam(9, sql::Value(static_cast<int16_t>(primaryFirst ? 1 : 0)));
         insert->SetParam(10, sql::Value(static_cast<int16_t>(isActive ? 1 : 0)));
-        insert->Execute();
-        const int64_t newId = server.LastInsertId();
+        const int64_t newId = insert->Execute()->InsertId();
         if (newId <= 0)
             throw CMyException(E_UNEXPECTED, QStringLiteral("The new job got no id"));
         m_jobId = static_cast<int32_t>(newId);
@@ -190,22 +190,31 @@ bool CTheDocumentSQL::NewFile(const QString& path, int, const PropertyMap& prope
         throw;
     }
 
+    // The job exists from the commit on: it is open whatever of the rest fails, and a failure
+    // there is logged rather than turning the made job into a reported failure.
     m_isPrePaid = true;
     m_primaryImageFirst = primaryFirst;
-    const QString templateFolder = m_templateFolder;
-    LoadJobPaths(withTemplates);
-    if (withTemplates)
-    {
-        if (CDesigns* designs = GetDesigns())
-            designs->Rescan(true);
-    }
-    ApplyDefaultColorSpace(true);
     m_creationStamp.Clear();
     m_lastSaveStamp.Clear();
     m_isOpen = true;
     m_isReadOnly = false;
     m_jobWasOpened = true;
-    ApplyDefaultDetailValues();
+    const QString templateFolder = m_templateFolder;
+    try
+    {
+        LoadJobPaths(withTemplates);
+        if (withTemplates)
+        {
+            if (CDesigns* designs = GetDesigns())
+                designs->Rescan(true);
+        }
+        ApplyDefaultColorSpace(true);
+        ApplyDefaultDetailValues();
+    }
+    catch (...)
+    {
+        LogSwallowedException(DatabaseBackEndLog(), "the new job's folder lists or default values");
+    }
 
     FireEvent(FileNewEvent());
     FireEvent(QueuesSelectedEvent(m_selectedQueue));

@@ -3,6 +3,7 @@
 // and the folder summaries of matched images.
 #include "platform/com/VariantCompare.h"
 #include "plenwick/database/backend/DocumentSQL.h"
+#include "plenwick/database/backend/DocumentSQLInternal.h"
 
 #include "plenwick/database/SqlServer.h"
 #include "plenwick/document/DocumentEvents.h"
@@ -246,6 +247,8 @@ ObjectID CTheDocumentSQL::InsertFolder(const FolderRecord& given, const ObjectID
     if (record.gid.isEmpty())
         record.gid = NewGID(); // the cached record keeps the GID the row was given
     sql::Server& server = Server();
+    // The id and the key are read inside the transaction, where no reconnect can lose them.
+    ObjectID folder;
     server.BeginTransaction();
     try
     {
@@ -259,8 +262,12 @@ ObjectID CTheDocumentSQL::InsertFolder(const FolderRecord& given, const ObjectID
         insert->SetParam(3, IdValue(parent));
         insert->SetParam(4, sql::Value(reinterpret_cast<const char16_t*>(record.name.utf16())));
         insert->SetParam(5, sql::Value(uint32_t(record.excludeOnline)));
-        insert->Execute();
+        folder = InsertedId(*insert->Execute());
         m_folders.store.InsertNew(*m_statements, FolderDetailColumns(record.details, false));
+        // The database may have given the row another key than the one bound.
+        auto key = m_statements->Prepare("SELECT FolderKey FROM Folders WHERE FolderID=?", 1);
+        key->SetParam(0, sql::Value(folder.Text()));
+        record.key = key->Execute()->GetScalar().ToString();
         server.Commit();
     }
     catch (...)
@@ -269,17 +276,11 @@ ObjectID CTheDocumentSQL::InsertFolder(const FolderRecord& given, const ObjectID
         throw;
     }
 
-    const ObjectID folder(
-        m_statements->Prepare("SELECT LAST_INSERT_ID()")->Execute()->GetScalar().ToString());
     if (!m_folders.idsStale)
     {
         m_folders.ids.push_back(folder);
         m_folders.idsUnsorted = true;
     }
-    // The database may have given the row another key than the one bound.
-    record.key = server.Execute("SELECT FolderKey FROM Folders WHERE FolderID=LAST_INSERT_ID()")
-                     ->GetScalar()
-                     .ToString();
     record.id = folder;
     m_folders.records[folder] = std::move(record);
     m_folders.parents[folder] = parent;

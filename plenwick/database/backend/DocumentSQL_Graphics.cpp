@@ -2,6 +2,7 @@
 // database and, for graphics without a source file, the full picture in the auxiliary store;
 // names that are not keys of the job are graphic files found by name.
 #include "plenwick/database/backend/DocumentSQL.h"
+#include "plenwick/database/backend/DocumentSQLInternal.h"
 
 #include "platform/com/ComError.h"
 #include "platform/engine/Engine.h"
@@ -142,8 +143,7 @@ QString CTheDocumentSQL::AddGraphic(int kind, const BitmapPtr& bitmap, IUnknown*
     insert->SetParam(5, BlobValue(maskBytes));
     insert->SetParam(6, sql::Value(hasSource ? FileTitleOf(sourceName) : QString()));
     insert->SetParam(7, sql::Value(sourceName));
-    insert->Execute();
-    const QString id = Server().Execute("SELECT LAST_INSERT_ID()")->GetScalar().ToString();
+    const QString id = InsertedId(*insert->Execute()).Text();
 
     GetGraphicKeyList();
     m_graphicCaches.keys.append(key);

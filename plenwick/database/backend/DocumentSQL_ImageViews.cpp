@@ -5,6 +5,7 @@
 #include "plenwick/database/backend/DocumentSQL.h"
 
 #include "plenwick/database/SqlServer.h"
+#include "plenwick/database/backend/DocumentSQLInternal.h"
 #include "plenwick/document/DocumentEvents.h"
 #include "plenwick/document/ImageRecordRules.h"
 
@@ -69,8 +70,7 @@ ObjectID CTheDocumentSQL::AddImageView(const QString& code)
         2);
     insert->SetParam(0, sql::Value(m_jobId));
     insert->SetParam(1, sql::Value(reinterpret_cast<const char16_t*>(code.utf16()))); // empty stays text
-    insert->Execute();
-    const ObjectID id(Server().Execute("SELECT LAST_INSERT_ID()")->GetScalar().ToString());
+    const ObjectID id = InsertedId(*insert->Execute());
     m_images.views.clear();
     m_images.viewsStale = true;
     FireEvent(ImageViewsChangeEvent());
@@ -338,6 +338,22 @@ void CTheDocumentSQL::SetImagesRotation(const ObjectIDList& ids, int change)
 
 // ---- The queue
 
+namespace
+{
+// A row refused because the row it refers to is missing (a child row's insert or update).
+bool IsForeignKeyFailure(int32_t error)
+{
+    return error == 1452 || error == 1216;
+}
+} // namespace
+
+bool CTheDocumentSQL::ImageRowExists(const ObjectID& id)
+{
+    auto query = m_statements->Prepare("SELECT COUNT(*) FROM Images WHERE ImageID=?", 1);
+    query->SetParam(0, sql::Value(id.Text()));
+    return query->Execute()->GetScalar().ToInt() != 0;
+}
+
 PendingAdjustments& CTheDocumentSQL::QueueAdjustment(const ObjectID& image, int part)
 {
     PendingAdjustments& entry = m_images.pending[image];
@@ -360,19 +376,31 @@ bool CTheDocumentSQL::FlushPendingAdjustment()
         ~Restore() { flag = previous; }
     } restore{m_images.deferAdjustments, m_images.deferAdjustments};
     m_images.deferAdjustments = false;
-    if (entry.flags & PendingAdjustments::CropScalePart)
-        SetImageCropScale(id, entry.cropScale, {});
-    if (entry.flags & PendingAdjustments::ViewCropScalesPart)
-        for (const auto& [viewId, cropScale] : entry.viewCropScales)
-            SetImageViewCropScale(id, viewId, cropScale);
-    if (entry.flags & PendingAdjustments::ColorCorrectPart)
-        SetImageColorCorrection(id, entry.colorCorrect);
-    if (entry.flags & PendingAdjustments::ChromaKeyPart)
-        SetImageChromaKey(id, entry.chromaKey);
-    if (entry.flags & PendingAdjustments::RotationPart)
-        SetImageRotation(id, entry.rotation - GetImageRotation(id));
-    if (entry.flags & PendingAdjustments::MarksPart)
-        SetImageMarks(id, entry.marks.head, entry.marks.feet, entry.marks.navel);
+    try
+    {
+        if (entry.flags & PendingAdjustments::CropScalePart)
+            SetImageCropScale(id, entry.cropScale, {});
+        if (entry.flags & PendingAdjustments::ViewCropScalesPart)
+            for (const auto& [viewId, cropScale] : entry.viewCropScales)
+                SetImageViewCropScale(id, viewId, cropScale);
+        if (entry.flags & PendingAdjustments::ColorCorrectPart)
+            SetImageColorCorrection(id, entry.colorCorrect);
+        if (entry.flags & PendingAdjustments::ChromaKeyPart)
+            SetImageChromaKey(id, entry.chromaKey);
+        if (entry.flags & PendingAdjustments::RotationPart)
+            SetImageRotation(id, entry.rotation - GetImageRotation(id));
+        if (entry.flags & PendingAdjustments::MarksPart)
+            SetImageMarks(id, entry.marks.head, entry.marks.feet, entry.marks.navel);
+    }
+    catch (const sql::DatabaseError& e)
+    {
+        // An image another program deleted refuses its satellite rows at every try: its changes
+        // have nowhere to go, and they must not hold up the other images' changes behind them.
+        if (!IsForeignKeyFailure(e.ErrorNumber()) || ImageRowExists(id))
+            throw;
+        qCDebug(DatabaseBackEndLog) << "dropped the queued changes of image" << id.Text()
+                                    << "whose row is gone:" << e.what();
+    }
     m_images.pending.erase(id);
     return !m_images.pending.empty();
 }

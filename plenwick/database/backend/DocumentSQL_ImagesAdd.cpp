@@ -3,6 +3,7 @@
 // one transaction; previews, caches and events follow only after the commit.
 #include "plenwick/database/backend/Auxiliary.h"
 #include "plenwick/database/backend/DocumentSQL.h"
+#include "plenwick/database/backend/DocumentSQLInternal.h"
 
 #include "plenwick/database/SqlServer.h"
 #include "plenwick/database/backend/StoredPictures.h"
@@ -67,6 +68,18 @@ QString CTheDocumentSQL::ScalarText(const char* statement)
     return Server().Execute(statement)->GetScalar().ToString();
 }
 
+void CTheDocumentSQL::StoreImagePreviewsAfterCommit(const ObjectID& image, jvxImage::IBitmap* picture)
+{
+    try
+    {
+        StoreImagePreviews(image, picture);
+    }
+    catch (...)
+    {
+        LogSwallowedException(DatabaseBackEndLog(), "the previews of a stored image were not written");
+    }
+}
+
 void CTheDocumentSQL::AnnounceAddedImage(const ObjectID& image, int number, bool follow)
 {
     AddImageMatchRow(image);
@@ -87,6 +100,7 @@ ObjectID CTheDocumentSQL::AddImage(int imageType, int position, const ImageImpor
         !linked && item.bitmap ? EncodeStoredPicture(item.bitmap.Get(), 1) : QByteArray();
 
     sql::Server& server = Server();
+    ObjectID id; // read inside the transaction, where no reconnect can lose it
     server.BeginTransaction();
     const QByteArray gid = NewGID();
     try
@@ -135,7 +149,7 @@ ObjectID CTheDocumentSQL::AddImage(int imageType, int position, const ImageImpor
         insert->SetParam(10, sql::Value(Flag(adjustments.sharpen.on)));
         insert->SetParam(11, sql::Value(static_cast<int16_t>(adjustments.sharpen.kernel)));
         insert->SetParam(12, sql::Value(static_cast<int16_t>(adjustments.sharpen.strength)));
-        insert->Execute();
+        id = InsertedId(*insert->Execute());
 
         auto bitmaps = m_statements->Prepare(
             "INSERT INTO ImageBitmaps (ImageID,Thumbnail,Original) VALUES (LAST_INSERT_ID(),?,?)", 2);
@@ -158,8 +172,9 @@ ObjectID CTheDocumentSQL::AddImage(int imageType, int position, const ImageImpor
         throw;
     }
 
-    const ObjectID id(ScalarText("SELECT LAST_INSERT_ID()"));
-    StoreImagePreviews(id, item.bitmap.Get());
+    // The image is stored: from here on the operation answers its id. Previews that cannot be
+    // written now are made from the original when the image is shown.
+    StoreImagePreviewsAfterCommit(id, item.bitmap.Get());
     list.InsertAt(position, id);
     // The record is read from the stored row on first use, so it is the one every later read gives.
     ImageCaches().records.erase(id);
@@ -198,6 +213,7 @@ ObjectID CTheDocumentSQL::InsertImage(CTheDocumentImpl* source, int imageType,
         gid = NewGID();
 
     sql::Server& server = Server();
+    ObjectID id; // read inside the transaction, where no reconnect can lose it
     server.BeginTransaction();
     try
     {
@@ -247,7 +263,7 @@ ObjectID CTheDocumentSQL::InsertImage(CTheDocumentImpl* source, int imageType,
         const int32_t corrections[] = {c.red, c.green, c.blue, c.intensity, c.contrast, c.saturation};
         for (int i = 0; i < 6; ++i)
             insert->SetParam(20 + i, sql::Value(corrections[i]));
-        insert->Execute();
+        id = InsertedId(*insert->Execute());
 
         auto bitmaps = m_statements->Prepare(
             "INSERT INTO ImageBitmaps (ImageID,Thumbnail,Original) VALUES (LAST_INSERT_ID(),?,?)", 2);
@@ -262,8 +278,7 @@ ObjectID CTheDocumentSQL::InsertImage(CTheDocumentImpl* source, int imageType,
         throw;
     }
 
-    const ObjectID id(ScalarText("SELECT LAST_INSERT_ID()"));
-    StoreImagePreviews(id, picture.Get());
+    StoreImagePreviewsAfterCommit(id, picture.Get());
     // The index stays in number order: the new image goes before the first listed image whose
     // number is not smaller.
     ImageTypeList& list = ImageIdsOfType(record.type);

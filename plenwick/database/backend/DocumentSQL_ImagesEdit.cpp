@@ -122,6 +122,7 @@ ObjectID CTheDocumentSQL::DuplicateImage(const ObjectID& source, bool copyDetail
     FlushDeferredWrites();
     FireEvent(ImageImportStartEvent());
     sql::Server& server = Server();
+    ObjectID id; // read inside the transaction, where no reconnect can lose it
     server.BeginTransaction();
     try
     {
@@ -152,8 +153,10 @@ ObjectID CTheDocumentSQL::DuplicateImage(const ObjectID& source, bool copyDetail
         insert->SetParam(0, sql::Value::FromText(gid));
         insert->SetParam(1, sql::Value(source.Text()));
         // A source without a row copies nothing; the connection's last insert is not the copy.
-        if (insert->Execute()->AffectedRows() != 1)
+        const auto inserted = insert->Execute();
+        if (inserted->AffectedRows() != 1)
             throw std::runtime_error("the image to duplicate has no row");
+        id = InsertedId(*inserted);
         for (const char* copy :
              {"INSERT INTO ImageBitmaps (ImageID,Thumbnail,Original) SELECT "
               "LAST_INSERT_ID(),Thumbnail,Original FROM "
@@ -168,6 +171,7 @@ ObjectID CTheDocumentSQL::DuplicateImage(const ObjectID& source, bool copyDetail
             statement->SetParam(0, sql::Value(source.Text()));
             statement->Execute();
         }
+        server.Commit();
     }
     catch (...)
     {
@@ -176,8 +180,6 @@ ObjectID CTheDocumentSQL::DuplicateImage(const ObjectID& source, bool copyDetail
         FireEvent(ImageImportStopEvent(true));
         return {};
     }
-    server.Commit();
-    const ObjectID id(ScalarText("SELECT LAST_INSERT_ID()"));
 
     ImageTypeList& list = ImageIdsOfType(type);
     const int sourcePosition = list.PositionOf(source);

@@ -80,12 +80,11 @@ bool ChooseSqlJob(QWidget* parent, const QString& title, bool newJob, QString& p
     SqlJobChoice answer;
     if (!connection || !ui.ChooseJob(*connection, request, answer))
         return false;
-    path = DatabaseJobPathPrefix + answer.jobName;
+    // A new job has no id yet: a name that ends in ":" and digits still gets its ":0", so that
+    // the digits stay part of the name.
+    path = MakeDatabaseJobPath(answer.jobName, newJob ? 0 : answer.jobId);
     if (!newJob)
-    {
-        path += u':' + QString::number(answer.jobId);
         return true;
-    }
     if (!properties)
         return true;
     const std::pair<const char*, int32_t> ids[] = {{"Season", answer.seasonId},
@@ -119,8 +118,8 @@ bool CTheDocumentSQL::SwitchToJob(int32_t jobId)
         return false;
     if (m_isOpen && m_jobId == jobId)
         return true;
-    if (m_isOpen)
-        Close();
+    if (m_isOpen && !Close())
+        return false; // the open job keeps work it could not write
     ResetJobCaches();
     const QString path = MakeJobPath(Server(), jobId);
     if (path.isEmpty() || !OpenFile(path, kSwitchFlags))

@@ -4,6 +4,7 @@
 #include "platform/com/ComError.h"
 #include "platform/engine/Engine.h"
 #include "plenwick/database/SqlServer.h"
+#include "plenwick/database/backend/DocumentSQLInternal.h"
 #include "plenwick/database/backend/Auxiliary.h"
 #include "plenwick/database/backend/ContentKeys.h"
 #include "plenwick/database/backend/PictureBlobs.h"
@@ -61,9 +62,8 @@ ObjectID CTheDocumentSQL::AddMask(const BitmapPtr& bitmap, const QString& code)
     insert->SetParam(1, sql::Value(m_jobId));
     insert->SetParam(2, MaskBlob(small.Get()));
     insert->SetParam(3, sql::Value(code));
-    insert->Execute();
     // On a key stored since the keys were read this is the existing row's id.
-    const QString id = Server().Execute("SELECT LAST_INSERT_ID()")->GetScalar().ToString();
+    const QString id = InsertedId(*insert->Execute()).Text();
 
     m_masks.keys[key] = id;
     m_masks.records[ObjectID(id)] = MaskRecord{small, code, key};

@@ -21,11 +21,28 @@ constexpr int kFullQuality = 0;
 constexpr HRESULT kNoStore = E_FAIL;
 
 // Replaces the owner's rows of `table` by one row of `values` (the owner's id first), in one
-// transaction on the store's connection.
+// transaction on the store's connection; with `inCallersTransaction` the store shares the
+// caller's connection and the transaction the caller holds there.
 void ReplaceRows(CTheDocumentSQL::Auxiliary& store, const QByteArray& table, const QByteArray& idColumn,
-                 const QByteArray& columns, const std::vector<sql::Value>& values)
+                 const QByteArray& columns, const std::vector<sql::Value>& values,
+                 bool inCallersTransaction = false)
 {
     sql::Server& connection = store.Connection();
+    if (inCallersTransaction)
+    {
+        auto remove = store.Prepare("DELETE FROM " + table + " WHERE " + idColumn + "=?");
+        remove->SetParam(0, values.front());
+        remove->Execute();
+        QByteArray marks = "?";
+        for (size_t i = 1; i < values.size(); ++i)
+            marks += ",?";
+        auto insert = store.Prepare("INSERT INTO " + table + " (" + idColumn + "," + columns + ") VALUES(" +
+                                    marks + ")");
+        for (size_t i = 0; i < values.size(); ++i)
+            insert->SetParam(static_cast<int>(i), values[i]);
+        insert->Execute();
+        return;
+    }
     connection.BeginTransaction();
     try
     {
@@ -87,9 +104,11 @@ void CTheDocumentSQL::StoreBackgroundInAuxiliary(const ObjectID& id, const QStri
     auto store = WritableStore(*this);
     // The file name column holds no NULL: an empty name stays an empty text.
     const QString name = FileNameOf(code);
+    // The server's store runs on the job's connection, inside the caller's transaction there.
     ReplaceRows(*store, "Backgrounds", "ExtBackgroundID", "Filename,Image",
                 {sql::Value(id.Text()), sql::Value(reinterpret_cast<const char16_t*>(name.utf16())),
-                 BlobValue(bytes)});
+                 BlobValue(bytes)},
+                &store->Connection() == &Server());
 }
 
 BitmapPtr CTheDocumentSQL::LoadBackgroundFromAuxiliary(const ObjectID& id) const

@@ -2,6 +2,7 @@
 // upkeep and the events of each change. The detail values are written in
 // DocumentSQL_SubjectDetails.cpp.
 #include "plenwick/database/backend/DocumentSQL.h"
+#include "plenwick/database/backend/DocumentSQLInternal.h"
 
 #include "plenwick/database/backend/DocumentSQLInternal.h"
 
@@ -55,6 +56,9 @@ ObjectID CTheDocumentSQL::InsertSubject(const SubjectRecord& given, const Object
 {
     SubjectRecord record = given;
     sql::Server& server = Server();
+    // The id and the key are read inside the transaction, where no reconnect can lose them.
+    ObjectID subject;
+    QString storedKey;
     server.BeginTransaction();
     try
     {
@@ -68,7 +72,7 @@ ObjectID CTheDocumentSQL::InsertSubject(const SubjectRecord& given, const Object
         insert->SetParam(1, sql::Value(record.key.isEmpty() ? RandomUserKey() : record.key));
         insert->SetParam(2, sql::Value(m_jobId));
         insert->SetParam(3, sql::Value(homeFolder.Text()));
-        insert->Execute();
+        subject = InsertedId(*insert->Execute());
         InsertSubjectDetails(SplitSubjectColumns(record.details, false));
         if (!record.label.isEmpty())
         {
@@ -77,6 +81,10 @@ ObjectID CTheDocumentSQL::InsertSubject(const SubjectRecord& given, const Object
             label->SetParam(0, sql::Value(record.label));
             label->Execute();
         }
+        // The database may have given the row another key than the one bound.
+        auto key = m_statements->Prepare("SELECT SubjectKey FROM Subjects WHERE SubjectID=?", 1);
+        key->SetParam(0, sql::Value(subject.Text()));
+        storedKey = key->Execute()->GetScalar().ToString();
         server.Commit();
     }
     catch (...)
@@ -85,17 +93,11 @@ ObjectID CTheDocumentSQL::InsertSubject(const SubjectRecord& given, const Object
         throw;
     }
 
-    const ObjectID subject(server.Execute("SELECT LAST_INSERT_ID()")->GetScalar().ToString());
     if (!m_subjects.idsStale)
     {
         m_subjects.ids.push_back(subject);
         m_subjects.idsUnsorted = true;
     }
-    // The database may have given the row another key than the one bound.
-    const QString storedKey =
-        server.Execute("SELECT SubjectKey FROM Subjects WHERE SubjectID=LAST_INSERT_ID()")
-            ->GetScalar()
-            .ToString();
     record.id = subject;
     record.key = storedKey;
     const QString label = record.label;
@@ -156,6 +158,11 @@ void CTheDocumentSQL::DeleteSubject(const ObjectID& subject)
     m_subjects.subjectFolderSets.Drop(subject);
     m_subjects.relationshipsBySubject.Drop(subject);
     m_subjects.relationshipsByFolder.RemoveEverywhere(subject);
+    // The schema takes its family memberships with it.
+    m_families.members.RemoveEverywhere(subject);
+    m_families.subjectFamilies.Drop(subject);
+    for (auto& [family, members] : m_families.memberInfo)
+        members.erase(subject);
     RemoveSubjectFromLabelIndex(subject);
     // A deleted subject is no longer found by its ID value.
     m_subjects.nameKeys.erase(subject);

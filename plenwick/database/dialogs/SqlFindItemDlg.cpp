@@ -97,12 +97,34 @@ void CSqlFindItemDlg::ReadFieldNames()
     m_firstNameColumn = column(m_firstNameField);
 }
 
+// One pass over the pattern: a column put in is never read again, so a field name that holds
+// "{lastname}" or any other token stays part of its own quoted identifier.
 QByteArray CSqlFindItemDlg::Statement(const char* pattern) const
 {
-    QByteArray text(pattern);
-    text.replace("{id}", m_idColumn);
-    text.replace("{lastname}", m_lastNameColumn);
-    text.replace("{firstname}", m_firstNameColumn);
+    const std::pair<QByteArray, const QByteArray*> tokens[] = {
+        {"{id}", &m_idColumn}, {"{lastname}", &m_lastNameColumn}, {"{firstname}", &m_firstNameColumn}};
+    const QByteArray source(pattern);
+    QByteArray text;
+    text.reserve(source.size() + 3 * 72);
+    for (int at = 0; at < source.size();)
+    {
+        bool replaced = false;
+        if (source[at] == '{')
+        {
+            for (const auto& [token, column] : tokens)
+            {
+                if (source.mid(at, token.size()) == token)
+                {
+                    text += *column;
+                    at += token.size();
+                    replaced = true;
+                    break;
+                }
+            }
+        }
+        if (!replaced)
+            text += source[at++];
+    }
     return text;
 }
 

@@ -9,6 +9,10 @@
 -- * Character set utf8mb4 with the case-insensitive utf8mb4_unicode_ci for names, labels, tags,
 --   poses and codes, so any Unicode character fits. The program sees utf8mb4 as the database's
 --   character set and then talks utf8mb4 to the server (older databases in utf8 keep utf8).
+-- * Tags and the names of the images' named extras are sets whose members differ by any
+--   character, case and accents included ("Paid" and "paid", "Cafe" and "Café" are two), so
+--   their key columns use utf8mb4_bin. A database made by an earlier script with
+--   utf8mb4_unicode_ci there is brought up to this one by UpgradeCaseSensitiveTags.sql.
 -- * Global ids (22 characters of URL-safe Base64) and the Base64 content keys of backgrounds,
 --   graphics, colour profiles and masks are ascii with a binary collation: they are
 --   case-sensitive. The 8-character user keys are ascii, case-insensitive (typed or scanned).
@@ -236,7 +240,7 @@ CREATE TABLE JobExtras (
 
 CREATE TABLE JobTags (
     JobID INT NOT NULL,
-    Tag VARCHAR(254) NOT NULL,
+    Tag VARCHAR(254) CHARACTER SET utf8mb4 COLLATE utf8mb4_bin NOT NULL,
     PRIMARY KEY (JobID, Tag)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
 
@@ -383,7 +387,7 @@ CREATE TABLE FolderExtras (
 
 CREATE TABLE FolderTags (
     FolderID INT NOT NULL,
-    Tag VARCHAR(254) NOT NULL,
+    Tag VARCHAR(254) CHARACTER SET utf8mb4 COLLATE utf8mb4_bin NOT NULL,
     PRIMARY KEY (FolderID, Tag)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
 
@@ -424,7 +428,7 @@ CREATE TABLE FamilyExtras (
 
 CREATE TABLE FamilyTags (
     FamilyID INT NOT NULL,
-    Tag VARCHAR(254) NOT NULL,
+    Tag VARCHAR(254) CHARACTER SET utf8mb4 COLLATE utf8mb4_bin NOT NULL,
     PRIMARY KEY (FamilyID, Tag)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
 
@@ -558,7 +562,7 @@ CREATE TABLE ImageDetails (
 CREATE TABLE ImageExtras (
     ImageID INT NOT NULL,
     FieldID INT NULL,
-    FieldName VARCHAR(64) NULL,
+    FieldName VARCHAR(64) CHARACTER SET utf8mb4 COLLATE utf8mb4_bin NULL,
     TextValue TEXT NULL,
     IntegerValue INT NULL,
     FloatValue DOUBLE NULL,

@@ -105,6 +105,61 @@ TEST_F(JobSchemaTest, ScriptSetsTheProgramsSchemaNumberAndUtf8mb4)
               0);
 }
 
+// Tags are sets whose members differ by case and accents; so are the images' named extras.
+TEST_F(JobSchemaTest, TagsAndNamedExtrasDifferingInCaseOrAccentsAreKeptApart)
+{
+    db->Execute("INSERT INTO Jobs (Name) VALUES ('Job')");
+    db->Execute("INSERT INTO Folders (JobID,Name) VALUES (1,'Class')");
+    db->Execute("INSERT INTO Families (JobID) VALUES (1)");
+    db->Execute("INSERT INTO Images (JobID,Type) VALUES (1,-2)");
+    const struct
+    {
+        const char* table;
+        const char* insert;
+    } keys[] = {{"JobTags", "INSERT INTO JobTags (JobID,Tag) VALUES (1,?)"},
+                {"FolderTags", "INSERT INTO FolderTags (FolderID,Tag) VALUES (1,?)"},
+                {"FamilyTags", "INSERT INTO FamilyTags (FamilyID,Tag) VALUES (1,?)"},
+                {"ImageExtras", "INSERT INTO ImageExtras (ImageID,FieldName) VALUES (1,?)"}};
+    const QString texts[] = {QStringLiteral("Paid"), QStringLiteral("paid"), QStringLiteral("Cafe"),
+                             QStringLiteral("Café")};
+    auto insertAll = [&](const char* text)
+    {
+        auto insert = db->Prepare(text, 1);
+        for (const QString& value : texts)
+        {
+            insert->SetParam(0, sql::Value(value));
+            insert->Execute();
+        }
+    };
+    for (const auto& key : keys)
+    {
+        SCOPED_TRACE(key.table);
+        EXPECT_NO_THROW(insertAll(key.insert));
+        EXPECT_EQ(Count(QByteArray("SELECT COUNT(*) FROM ") + key.table), 4);
+    }
+
+    // A database made by the earlier script merges them; the upgrade script mends it and keeps
+    // its rows.
+    db->Execute("DELETE FROM JobTags");
+    db->Execute("DELETE FROM ImageExtras");
+    db->Execute("ALTER TABLE JobTags MODIFY Tag VARCHAR(254) COLLATE utf8mb4_unicode_ci NOT NULL");
+    db->Execute("ALTER TABLE ImageExtras MODIFY FieldName VARCHAR(64) COLLATE utf8mb4_unicode_ci NULL");
+    db->Execute("INSERT INTO JobTags (JobID,Tag) VALUES (1,'Paid')");
+    EXPECT_THROW(db->Execute("INSERT INTO JobTags (JobID,Tag) VALUES (1,'paid')"), sql::MySql::Error);
+    const QStringList upgrade = ScriptStatements(qEnvironmentVariable("PW_SOURCE_DIR") +
+                                                 QStringLiteral("/plenwick/database/schema/"
+                                                                "UpgradeCaseSensitiveTags.sql"));
+    ASSERT_EQ(upgrade.size(), 4);
+    for (int pass = 0; pass < 2; ++pass) // a second run changes nothing
+        for (const QString& statement : upgrade)
+            db->Execute(statement.toUtf8());
+    EXPECT_NO_THROW(db->Execute("INSERT INTO JobTags (JobID,Tag) VALUES (1,'paid')"));
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM JobTags"), 2);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM information_schema.COLUMNS WHERE TABLE_SCHEMA=DATABASE() AND "
+                    "COLLATION_NAME='utf8mb4_bin' AND COLUMN_NAME IN ('Tag','FieldName')"),
+              4);
+}
+
 TEST_F(JobSchemaTest, RandomUserKeyGivesEightCharactersOfTheKeyAlphabet)
 {
     auto statement = db->Prepare("SELECT RandomUserKey()");

@@ -129,6 +129,42 @@ TEST_F(ConnectionTest, UnexpectedSchemaNumberGivesItsMessageAndOpensNothing)
     }
 }
 
+// A database made without some of the schema script is refused at connect, naming what it
+// lacks, before a job is made in it.
+TEST_F(ConnectionTest, DatabaseWithoutTablesOrColumnsIsRefusedNamingThem)
+{
+    const SchemaCase cases[] = {
+        {"no table", "DROP TABLE ImageMarks",
+         "The database lacks what this application needs: ImageMarks. Create it with the application's "
+         "schema script."},
+        {"no columns", "ALTER TABLE Images DROP COLUMN Rotate, DROP COLUMN Preference",
+         "The database lacks what this application needs: Images.Rotate, Images.Preference. Create it with "
+         "the application's schema script."},
+        {"no function", "DROP FUNCTION RandomUserKey",
+         "The database lacks what this application needs: RandomUserKey(). Create it with the "
+         "application's schema script."},
+    };
+    for (const SchemaCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ScratchDatabase database(m_server, true);
+        database.Connect()->Execute(c.change);
+        shown = 0;
+        messages.messages.clear();
+        ScriptDialog({HostWithPort()}, database.Name());
+        MySqlDatabaseName().clear();
+        EXPECT_FALSE(EnsureMySqlConnection(nullptr));
+        EXPECT_FALSE(GlobalMySqlConnection()->IsConnected());
+        EXPECT_TRUE(MySqlDatabaseName().isEmpty());
+        ASSERT_EQ(messages.messages.size(), 1);
+        EXPECT_EQ(messages.messages[0].toStdString(), c.message);
+        EXPECT_EQ(database.Connect()->Execute("SELECT COUNT(*) FROM Jobs")->GetScalar().ToInt(), 0);
+    }
+    // A database the script made lacks nothing.
+    ScratchDatabase whole(m_server, true);
+    EXPECT_TRUE(MissingSchemaParts(*whole.Connect()).isEmpty());
+}
+
 TEST_F(ConnectionTest, OtherThreadsGetNoConnection)
 {
     ASSERT_TRUE(GlobalMySqlConnection());

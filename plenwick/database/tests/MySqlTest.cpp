@@ -376,6 +376,54 @@ TEST_F(MySqlTest, KilledConnectionReconnectsAndEarlierStatementsBecomeInvalid)
     EXPECT_FALSE(db->IsValid(killer->Prepare("SELECT 1").get()));
 }
 
+// The client reconnects by itself while sending a held statement whose session was killed: the
+// new session does not know the statement (1243), so it is prepared there again and run once.
+TEST_F(MySqlTest, HeldStatementRunsOnceWhenItsSessionWasKilledBeforeIt)
+{
+    db->Execute("CREATE TABLE t (id INT AUTO_INCREMENT PRIMARY KEY, v INT) ENGINE=InnoDB");
+    auto insert = db->Prepare("INSERT INTO t (v) VALUES (?)", 1);
+    insert->SetParam(0, sql::Value(int32_t(1)));
+    insert->Execute();
+    auto killer = m_database->Connect();
+    for (int32_t value = 2; value <= 3; ++value)
+    {
+        const uint32_t session = db->SessionId();
+        killer->Execute("KILL CONNECTION " + QByteArray::number(session));
+        insert->SetParam(0, sql::Value(value));
+        const auto result = insert->Execute();
+        EXPECT_EQ(result->AffectedRows(), 1);
+        EXPECT_EQ(result->InsertId(), value);
+        EXPECT_NE(db->SessionId(), session);
+        EXPECT_TRUE(db->IsValid(insert.get()));
+    }
+    auto fresh = m_database->Connect();
+    EXPECT_EQ(fresh->Execute("SELECT GROUP_CONCAT(v ORDER BY id) FROM t")->GetScalar().ToString(),
+              QStringLiteral("1,2,3"));
+}
+
+// The id a statement's insert gave is the result's, whatever runs or reconnects after it.
+TEST_F(MySqlTest, ResultKeepsTheIdItsInsertGave)
+{
+    db->Execute("CREATE TABLE t (id INT AUTO_INCREMENT PRIMARY KEY, k INT UNIQUE) ENGINE=InnoDB");
+    auto upsert = db->Prepare("INSERT INTO t (k) VALUES (?) ON DUPLICATE KEY UPDATE id=LAST_INSERT_ID(id)", 1);
+    upsert->SetParam(0, sql::Value(int32_t(10)));
+    const auto first = upsert->Execute();
+    upsert->SetParam(0, sql::Value(int32_t(20)));
+    const auto second = upsert->Execute();
+    upsert->SetParam(0, sql::Value(int32_t(10)));
+    const auto again = upsert->Execute(); // the known key answers its row's id
+    EXPECT_EQ(first->InsertId(), 1);
+    EXPECT_EQ(second->InsertId(), 2);
+    EXPECT_EQ(again->InsertId(), 1);
+    const auto text = db->Execute("INSERT INTO t (k) VALUES (30)");
+    auto killer = m_database->Connect();
+    killer->Execute("KILL CONNECTION " + QByteArray::number(db->SessionId()));
+    EXPECT_EQ(db->Execute("SELECT LAST_INSERT_ID()")->GetScalar().ToInt(), 0) << "the session's own is lost";
+    EXPECT_EQ(text->InsertId(), db->Execute("SELECT id FROM t WHERE k=30")->GetScalar().ToInt());
+    EXPECT_GT(text->InsertId(), 2);
+    EXPECT_EQ(db->Execute("SELECT 1")->InsertId(), 0);
+}
+
 TEST_F(MySqlTest, LostConnectionInsideATransactionFailsAndRollsBack)
 {
     db->Execute("CREATE TABLE t (v INT) ENGINE=InnoDB");

@@ -238,6 +238,16 @@ TEST_F(DetailValuesTest, JobTagsAreReplacedExactly)
     EXPECT_TRUE(document->GetFileTags().empty());
 }
 
+TEST_F(DetailValuesTest, JobTagsDifferingOnlyInCaseOrAccentsStayApartAfterReopening)
+{
+    const TextSet tags = {QStringLiteral("Paid"), QStringLiteral("paid"), QStringLiteral("Cafe"),
+                          QStringLiteral("Café")};
+    document->SetFileTags(tags);
+    EXPECT_EQ(Reopened()->GetFileTags(), tags);
+    document->SetFileTags({QStringLiteral("paid"), QStringLiteral("Café")});
+    EXPECT_EQ(Reopened()->GetFileTags(), (TextSet{QStringLiteral("paid"), QStringLiteral("Café")}));
+}
+
 // Without column fields the job's details row is never read.
 TEST_F(DetailValuesTest, AJobWithoutColumnFieldsDoesNotReadItsDetailsRow)
 {

@@ -273,6 +273,27 @@ TEST_F(DocumentSQLJobLookupTest, TheChooserWritesThePathAndTheChosenProperties)
     global = previous;
 }
 
+TEST_F(DocumentSQLJobLookupTest, NewJobWhoseNameEndsInColonAndDigitsKeepsItsWholeName)
+{
+    auto& global = GlobalMySqlConnection();
+    const auto previous = global;
+    global = connection;
+    for (const QString& name : {QStringLiteral("Class 4:5"), QStringLiteral("Room 12:30:7")})
+    {
+        ui.choice.jobName = name;
+        QString path;
+        PropertyMap properties;
+        ASSERT_TRUE(ChooseSqlJob(nullptr, QStringLiteral("New"), true, path, &properties));
+        ASSERT_TRUE(document->NewFile(path, 0, properties, false)) << path.toStdString();
+        EXPECT_EQ(document->GetTitle(), name);
+        auto fresh = Connect();
+        auto query = fresh->Prepare("SELECT Name FROM Jobs WHERE JobID=?", 1);
+        query->SetParam(0, sql::Value(document->GetJobId()));
+        EXPECT_EQ(query->Execute()->GetScalar().ToString(), name);
+    }
+    global = previous;
+}
+
 TEST_F(DocumentSQLJobLookupTest, ClearStoredPathsForgetsTheFoldersOfTheJobsImagesOnly)
 {
     connection->Execute("INSERT INTO Images (JobID,Type,Path) VALUES (" + QByteArray::number(jobA) +

@@ -185,6 +185,47 @@ TEST_P(DocumentSQLPicturesAuxiliaryTest, ARefreshKeepsTheJobsStore)
     EXPECT_EQ(StoredRows("Backgrounds", added.Text()), 1);
 }
 
+// The store refuses the full picture (as a full disk or a lost store would): the background's
+// row is not kept either, so no background is left whose full picture is nowhere.
+TEST_P(DocumentSQLPicturesAuxiliaryTest, ABackgroundWhoseFullPictureCannotBeKeptLeavesNoRow)
+{
+    RecordedMessages messages;
+    const QByteArray auxiliary =
+        connection->QuoteIdentifier(s_database->Name() + QStringLiteral("_aux"));
+    auto refuse = [&](bool on)
+    {
+        if (GetParam().local)
+        {
+            auto store = document->GetAuxiliaryStore(true, false);
+            ASSERT_TRUE(store);
+            store->Connection().Execute(on ? "CREATE TRIGGER Refuse BEFORE INSERT ON Backgrounds BEGIN "
+                                             "SELECT RAISE(ABORT,'the store is full'); END"
+                                           : "DROP TRIGGER Refuse");
+        }
+        else if (on)
+            connection->Execute("CREATE TRIGGER " + auxiliary + ".Refuse BEFORE INSERT ON " + auxiliary +
+                                ".Backgrounds FOR EACH ROW SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT="
+                                "'the store is full'");
+        else
+            connection->Execute("DROP TRIGGER " + auxiliary + ".Refuse");
+    };
+    const BitmapPtr full = MakeBitmap(300, 200, 5);
+    refuse(true);
+    EXPECT_ANY_THROW(document->AddBackground(full, QStringLiteral("Lost.png"), QString()));
+    refuse(false);
+    auto fresh = Connect();
+    EXPECT_EQ(fresh->Execute("SELECT COUNT(*) FROM Backgrounds WHERE JobID=" + QByteArray::number(job))
+                  ->GetScalar()
+                  .ToInt(),
+              0);
+    EXPECT_TRUE(document->GetBackgroundKeys().empty());
+
+    // Tried again, the background is stored whole.
+    const ObjectID id = document->AddBackground(full, QStringLiteral("Lost.png"), QString());
+    EXPECT_EQ(StoredRows("Backgrounds", id.Text()), 1);
+    EXPECT_TRUE(SamePixels(Reader()->LoadBackgroundBitmap(id).Get(), full.Get()));
+}
+
 INSTANTIATE_TEST_SUITE_P(Stores, DocumentSQLPicturesAuxiliaryTest,
                          ::testing::Values(StoreKind{"file", true}, StoreKind{"server", false}),
                          [](const ::testing::TestParamInfo<StoreKind>& kind)

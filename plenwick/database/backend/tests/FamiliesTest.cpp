@@ -246,6 +246,27 @@ TEST_F(FamiliesTest, OneMemberIsResponsible)
     EXPECT_EQ(Reopened()->GetFamilyMembers(family), (ObjectIDList{subjects[0], subjects[1]}));
 }
 
+TEST_F(FamiliesTest, DeletedSubjectLeavesTheCachedMembersOfItsFamilies)
+{
+    const ObjectID family = document->AddFamily(ObjectID(), ObjectID(), QStringLiteral("F"), DetailsValues());
+    const ObjectID parent = document->AddSubject(ObjectID(), QString(), DetailsValues());
+    const ObjectID child = document->AddSubject(ObjectID(), QString(), DetailsValues());
+    document->AddFamilyMember(family, parent);
+    document->AddFamilyMember(family, child);
+    document->SetFamilyMember(family, child, {QStringLiteral("1"), true});
+    ASSERT_EQ(document->GetFamilyMembers(family), (ObjectIDList{parent, child}));
+    ASSERT_TRUE(document->HasSubjectFamily(child));
+
+    document->DeleteSubject(child);
+    auto reopened = Reopened();
+    for (CTheDocumentSQL* backEnd : {document.get(), reopened.get()})
+    {
+        EXPECT_EQ(backEnd->GetFamilyMembers(family), ObjectIDList{parent});
+        EXPECT_FALSE(backEnd->GetFamilyMember(family, child).responsible);
+        EXPECT_FALSE(backEnd->HasSubjectFamily(child));
+    }
+}
+
 TEST_F(FamiliesTest, FamiliesOfASubjectByNameThenIdWithinTheirSet)
 {
     const ObjectID set = document->AddFamilySet(QStringLiteral("S"));

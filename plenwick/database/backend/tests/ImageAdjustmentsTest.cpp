@@ -295,4 +295,56 @@ TEST_F(ImageAdjustmentsTest, ClosingWritesTheQueue)
     document->Close();
     EXPECT_EQ(Scalar("SELECT CcRed FROM Images WHERE ImageID=" + id.Text().toLatin1()), "-12");
 }
+
+TEST_F(ImageAdjustmentsTest, CloseThatCannotWriteTheQueueSaysSoAndKeepsTheJobOpenWithItsQueue)
+{
+    const ObjectID id = NewImage(IndividualImageType, 1);
+    document->SetImageRotation(id, 7);
+    document->SetImageMarks(id, 0.25, -1.0, 0.5);
+    // Another program holds the image's row: every write waits a second and then fails.
+    Run("SET SESSION innodb_lock_wait_timeout=1");
+    auto holder = Killer();
+    holder->BeginTransaction();
+    holder->Execute("SELECT * FROM Images WHERE ImageID=" + id.Text().toLatin1() + " FOR UPDATE");
+    RecordedMessages messages;
+    EXPECT_FALSE(document->Close());
+    ASSERT_EQ(messages.messages.size(), 1);
+    EXPECT_TRUE(messages.messages[0].contains(QStringLiteral("1205"))) << messages.messages[0].toStdString();
+    EXPECT_TRUE(document->IsOpen());
+    EXPECT_TRUE(deferred_writes::IsWaiting(document.get()));
+    EXPECT_EQ(document->GetImageRotation(id), 7);
+
+    holder->Rollback();
+    EXPECT_TRUE(document->Close());
+    auto fresh = Connect();
+    const QByteArray where = " WHERE ImageID=" + id.Text().toLatin1();
+    EXPECT_EQ(fresh->Execute("SELECT Rotate FROM Images" + where)->GetScalar().ToInt(), 7);
+    EXPECT_EQ(fresh->Execute("SELECT Head FROM ImageMarks" + where)->GetScalar().ToDouble(), 0.25);
+}
+
+TEST_F(ImageAdjustmentsTest, ImageDeletedElsewhereDropsItsQueuedWritesAndTheOthersAreStored)
+{
+    const ObjectID gone = NewImage(IndividualImageType, 1);
+    const ObjectID kept = NewImage(IndividualImageType, 2);
+    document->SetImageMarks(gone, 0.1, 0.2, 0.3); // an ImageMarks row refers to the image
+    document->SetImageColorCorrection(gone, Correction(4));
+    document->SetImageMarks(kept, 0.4, 0.5, 0.6);
+    document->SetImageRotation(kept, -3);
+    Killer()->Execute("DELETE FROM Images WHERE ImageID=" + gone.Text().toLatin1());
+
+    RecordedMessages messages;
+    for (int tick = 0; tick < 4 && deferred_writes::IsWaiting(document.get()); ++tick)
+        deferred_writes::Tick();
+    EXPECT_FALSE(deferred_writes::IsWaiting(document.get()));
+    EXPECT_TRUE(messages.messages.empty()) << messages.messages[0].toStdString();
+    auto fresh = Connect();
+    const QByteArray where = " WHERE ImageID=" + kept.Text().toLatin1();
+    EXPECT_EQ(fresh->Execute("SELECT Feet FROM ImageMarks" + where)->GetScalar().ToDouble(), 0.5);
+    EXPECT_EQ(fresh->Execute("SELECT Rotate FROM Images" + where)->GetScalar().ToInt(), -3);
+    EXPECT_EQ(fresh->Execute("SELECT COUNT(*) FROM ImageMarks WHERE ImageID=" + gone.Text().toLatin1())
+                  ->GetScalar()
+                  .ToInt(),
+              0);
+    EXPECT_TRUE(document->Close());
+}
 } // namespace

@@ -94,6 +94,35 @@ TEST_F(FindDialogTest, WithoutAnIdFieldTheIdEditIsDisabledAndTheIdShowsEmpty)
     EXPECT_EQ(Texts(*dialog->List()), (QStringList{"Smith, Anna,  (Class 3B) Smith Elementary  KSMITH01"}));
 }
 
+// Field names that hold another field's token or SQL words stay one quoted column each: the
+// search for "zzz" finds nothing instead of every subject.
+TEST_F(FindDialogTest, HostileFieldNamesChangeNothingOfTheSearch)
+{
+    Run("ALTER TABLE SubjectDetails ADD COLUMN `a{lastname}b` VARCHAR(254) NULL, ADD COLUMN "
+        "` IS NOT NULL OR 1 OR` VARCHAR(254) NULL");
+    Run("UPDATE SubjectDetails SET `a{lastname}b`=`Student``ID`, ` IS NOT NULL OR 1 OR`=`Last Name`");
+    Run("UPDATE Fields SET Name='a{lastname}b' WHERE Special=6");
+    Run("UPDATE Fields SET Name=' IS NOT NULL OR 1 OR' WHERE Special=3");
+    auto restore = [this]
+    {
+        Run("UPDATE Fields SET Name='Student`ID' WHERE Special=6");
+        Run("UPDATE Fields SET Name='Last Name' WHERE Special=3");
+        Run("ALTER TABLE SubjectDetails DROP COLUMN `a{lastname}b`, DROP COLUMN ` IS NOT NULL OR 1 OR`");
+    };
+    auto dialog = Make<CSqlFindItemDlg>();
+    Type(*dialog, "edit4010", QStringLiteral("zzz"));
+    EXPECT_EQ(dialog->List()->GetCount(), 0) << Texts(*dialog->List()).join(QLatin1Char('|')).toStdString();
+    Child<QLineEdit>(*dialog, "edit4010")->clear();
+    Drain();
+    Type(*dialog, "edit4010", QStringLiteral("S20"));
+    EXPECT_EQ(Texts(*dialog->List()), (QStringList{"S200, Cara, O'Brien (Year 7) Jones Academy",
+                                                   "S201, Eve, Smyth (Year 7) Jones Academy  KSMYTH05"}));
+    Type(*dialog, "edit4011", QStringLiteral("Smy"));
+    EXPECT_EQ(Texts(*dialog->List()), (QStringList{"Smyth, Eve, S201 (Year 7) Jones Academy  KSMYTH05"}));
+    dialog.reset();
+    restore();
+}
+
 TEST_F(FindDialogTest, ImageSearchByNameOrIdAndEachEditEmptiesTheOther)
 {
     auto dialog = Make<CSqlFindImageDlg>();

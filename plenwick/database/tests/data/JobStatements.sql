@@ -309,3 +309,8 @@ SELECT FamilySetID FROM FamilySets WHERE JobID=? AND FamilySetKey=?
 UPDATE Families SET FamilySetID=? WHERE FamilyID=?
 SELECT Families.FamilyGID,Families.FamilyKey,Families.Name,FamilyLabels.Label FROM Families LEFT JOIN FamilyDetails USING (FamilyID) LEFT JOIN FamilyLabels ON (Families.FamilyID=FamilyLabels.FamilyID) WHERE Families.FamilyID=?
 UPDATE FamilyMembers SET Responsibility=NULL WHERE FamilyID=? AND SubjectID=?
+SELECT SubjectKey FROM Subjects WHERE SubjectID=?
+SELECT FolderKey FROM Folders WHERE FolderID=?
+SELECT FamilyKey FROM Families WHERE FamilyID=?
+SELECT FamilySetKey FROM FamilySets WHERE FamilySetID=?
+SELECT COUNT(*) FROM Images WHERE ImageID=?
