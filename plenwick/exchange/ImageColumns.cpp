@@ -42,10 +42,19 @@ QString Signed(int value)
     return value > 0 ? QStringLiteral("+%1").arg(value) : QString::number(value);
 }
 
+/// A cropping value (a fraction times 100) cut toward zero. The values are kept to hundredths,
+/// so their products with 100 lie a rounding error off a whole number (0.29 * 100 is
+/// 28.999999999999996): the cut allows for that error, or 0.29 would be written as 28.
+int CutHundredths(double value)
+{
+    constexpr double kError = 1e-6;
+    return int(value > 0 ? value + kError : value - kError);
+}
+
 /// A cropping value's text: its sign follows the value before it was cut toward zero.
 QString SignedCut(double value)
 {
-    const int cut = int(value);
+    const int cut = CutHundredths(value);
     return value > 0 ? QStringLiteral("+%1").arg(cut) : QString::number(cut);
 }
 } // namespace
@@ -209,7 +218,7 @@ QString FormatCropping(const CropScale& crop, int format, QChar delimiter)
 {
     const double x = crop.x * 100;
     const double y = -crop.y * 100;
-    const int s = int(crop.scale * 100);
+    const int s = CutHundredths(crop.scale * 100);
     switch (format)
     {
     case 1:
@@ -218,7 +227,7 @@ QString FormatCropping(const CropScale& crop, int format, QChar delimiter)
     {
         auto part = [](double v)
         {
-            const int cut = int(v);
+            const int cut = CutHundredths(v);
             return (v > 0 ? QStringLiteral("+") : v == 0 ? QStringLiteral(" ") : QString()) + QString::number(cut);
         };
         return part(x) + part(y) + QLatin1Char(' ') + QString::number(s);

@@ -130,15 +130,17 @@ protected:
         field.key = NewUniqueKey();
         return field;
     }
-    QString Key(const char* name) const { return Key(*doc, name); }
-    static QString Key(const CTheDocument& job, const char* name)
+    QString Key(const char* name) const { return KeyOf(*doc, name); }
+
+public:
+    static QString KeyOf(const CTheDocument& job, const char* name)
     {
         return job.GetSubjectFields().GetFieldByName(QString::fromLatin1(name)).key;
     }
     /// The text of a subject's value; "<none>" without one.
-    static QString Value(const CTheDocument& job, const ObjectID& subject, const char* field)
+    static QString ValueOf(const CTheDocument& job, const ObjectID& subject, const char* field)
     {
-        const Variant v = job.GetSubjectDetail(subject, Key(job, field));
+        const Variant v = job.GetSubjectDetail(subject, KeyOf(job, field));
         if (v.vt == VT_EMPTY)
             return QStringLiteral("<none>");
         Variant text;
@@ -146,7 +148,7 @@ protected:
         return QString::fromUtf16(reinterpret_cast<const char16_t*>(text.bstrVal), int(SysStringLen(text.bstrVal)));
     }
     /// Adds `count` small individual images numbered 1 to count.
-    static void AddImages(CTheDocument& job, int count)
+    static void AddImagesTo(CTheDocument& job, int count)
     {
         for (int i = 0; i < count; ++i)
         {
@@ -156,6 +158,13 @@ protected:
             job.AddImage(IndividualImageType, -1, item, 0, ImageAdjustments());
         }
     }
+
+protected:
+    static QString Value(const CTheDocument& job, const ObjectID& subject, const char* field)
+    {
+        return ValueOf(job, subject, field);
+    }
+    static void AddImages(CTheDocument& job, int count) { AddImagesTo(job, count); }
     QString Path(const char* name) const { return dir.filePath(QLatin1String(name)); }
     ObjectID SubjectByValue(const char* field, const QString& value) const
     {

@@ -107,6 +107,10 @@ TEST(ExportForms, CorrectionsAndCroppingInEachFormat)
     const char* croppings[] = {"X+12/Y-3/S100", "X+12Y-3S100", "+12-3 100", "+12,-3,100", "+12/-3/100"};
     for (int f = 0; f <= 4; ++f)
         EXPECT_EQ(FormatCropping(crop, f, QLatin1Char(',')), QLatin1String(croppings[f])) << f;
+    crop.x = 0.29; // 0.29 * 100 is a rounding error below 29
+    crop.y = -0.57;
+    crop.scale = 1.15;
+    EXPECT_EQ(FormatCropping(crop, 4, QLatin1Char(',')), QStringLiteral("+29/+57/115"));
     crop.x = 0.001; // a tiny positive offset keeps its sign
     EXPECT_TRUE(FormatCropping(crop, 4, QLatin1Char(',')).startsWith(QLatin1String("+0/")));
     EXPECT_EQ(EmptyCorrections(3, QLatin1Char(';')), QStringLiteral(";;;;;"));
