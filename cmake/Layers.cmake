@@ -128,7 +128,7 @@ pw_folder(plenwick/exchange
     DEPENDS plenwick/document shared/imaging
     PRIVATE_DEPENDS plenwick/app/settings plenwick/details/values plenwick/database plenwick/database/backend
         shared/foundation platform/engine platform/com platform/win
-    TEST_DEPENDS shared/testsupport plenwick/jobfile
+    TEST_DEPENDS shared/testsupport plenwick/jobfile plenwick/document/commands
     SANITIZED)
 
 pw_layer(ui "the window layer, the controls and the dialogs")

@@ -121,6 +121,8 @@ protected:
         job->SetSubjectFields(fields);
         return job;
     }
+
+public:
     static DetailsField Field(const char* name, int32_t type, int32_t special = DetailSpecialNone)
     {
         DetailsField field;
