@@ -177,8 +177,9 @@ pw_layer(modes "the modes of the main program")
 
 pw_folder(plenwick/exchange/dialogs
     HOLDS "the dialogs and commands of the subjects text import and export: the setup dialogs, the text file choosers with their Setup buttons, the setup of subjects from unmatched images, the import, export and school-CD commands"
-    PRIVATE_DEPENDS plenwick/exchange shared/window plenwick/document plenwick/app/settings plenwick/document/commands shared/controls shared/foundation
-        platform/win
+    DEPENDS plenwick/exchange plenwick/document platform/win
+    PRIVATE_DEPENDS shared/window plenwick/app/settings plenwick/document/commands plenwick/database/backend
+        shared/controls shared/foundation
     TEST_DEPENDS shared/window/testing plenwick/jobfile shared/testsupport
     UI)
 
