@@ -130,6 +130,14 @@ pw_folder(plenwick/document/commands
     PRIVATE_DEPENDS plenwick/database/backend plenwick/settings shared/foundation
     TEST_DEPENDS shared/testsupport plenwick/jobfile plenwick/database plenwick/database/backend)
 
+pw_folder(plenwick/exchange
+    HOLDS "the subjects text import and export: text decoding, line readers, image columns, the import into a job and the export, their settings, the setup of subjects from unmatched images, the populate settings, new job from a school-association CD"
+    DEPENDS plenwick/document shared/imaging
+    PRIVATE_DEPENDS plenwick/settings shared/settings plenwick/details/values plenwick/database plenwick/database/backend
+        shared/foundation platform/engine platform/com platform/win
+    TEST_DEPENDS shared/testsupport plenwick/jobfile plenwick/document/commands
+    SANITIZED)
+
 pw_layer(ui "the window layer, the controls and the dialogs")
 pw_folder(shared/window
     HOLDS "the window layer over Qt Widgets: windows with the window system's messages, device contexts, scroll bars, timers, idle processing, system information"
@@ -173,6 +181,14 @@ pw_folder(plenwick/app/barcode
     UI)
 
 pw_layer(modes "the modes of the main program")
+
+pw_folder(plenwick/exchange/dialogs
+    HOLDS "the dialogs and commands of the subjects text import and export: the setup dialogs, the text file choosers with their Setup buttons, the setup of subjects from unmatched images, the import, export and school-CD commands"
+    DEPENDS plenwick/exchange plenwick/document platform/win
+    PRIVATE_DEPENDS shared/window plenwick/settings plenwick/document/commands plenwick/database/backend
+        shared/controls shared/foundation
+    TEST_DEPENDS shared/window/testing plenwick/jobfile shared/testsupport
+    UI)
 
 pw_layer(programs "the programs")
 pw_folder(plenwick/app

@@ -1,0 +1,34 @@
+// The "Details From Images" settings: which subject fields receive the image number, tag and
+// file name when subjects are formed from unmatched images; and the "Details Populate"
+// settings kept for the populate dialog.
+#pragma once
+
+#include "plenwick/document/PopulateSettings.h"
+
+#include <QString>
+
+class SettingsProfile;
+
+struct DetailsFromImagesSettings
+{
+    static const QString Section; // "Details From Images"
+
+    bool useImageNo = false;
+    QString imageNoField;
+    bool useImageTag = false;
+    QString imageTagField;
+    bool useImageFilename = false;
+    QString imageFilenameField;
+
+    void Load(SettingsProfile& profile);
+    void Save(SettingsProfile& profile) const;
+};
+
+DetailsFromImagesSettings& GetDetailsFromImagesSettings();
+void LoadDetailsFromImagesSettings();
+void SaveDetailsFromImagesSettings();
+
+/// The "Details Populate" values in memory: read at start-up, written at exit.
+PopulateSettings& GetDetailsPopulateSettings();
+void LoadDetailsPopulateSettings();
+void SaveDetailsPopulateSettings();

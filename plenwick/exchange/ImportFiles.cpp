@@ -1,0 +1,101 @@
+// Finding and loading the files named in import rows.
+#include "plenwick/exchange/ImportFiles.h"
+
+#include "platform/com/ComError.h"
+#include "platform/engine/Engine.h"
+#include "plenwick/document/TheDocument.h"
+#include "shared/foundation/PathFunctions.h"
+#include "shared/foundation/UiServices.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace
+{
+bool Exists(const QString& path)
+{
+    return !path.isEmpty() && QFileInfo::exists(path);
+}
+} // namespace
+
+QString JoinInsideFolder(const QString& folder, const QString& name)
+{
+    const QString relative = ToSystemPath(name);
+    if (relative.isEmpty() || folder.isEmpty() || QDir::isAbsolutePath(relative))
+        return QString();
+    const QString base = QDir::cleanPath(ToSystemPath(folder));
+    const QString joined = QDir::cleanPath(base + QLatin1Char('/') + relative);
+    const QString inside = base.endsWith(QLatin1Char('/')) ? base : base + QLatin1Char('/');
+    return joined.startsWith(inside) && joined.size() > inside.size() ? joined : QString();
+}
+
+bool FindImportFile(const CTheDocument& document, const QString& baseFolder, const QString& name, QString& path)
+{
+    QStringList candidates{JoinInsideFolder(baseFolder, name)};
+    if (!document.IsUntitled())
+    {
+        const QFileInfo job(ToSystemPath(document.GetPathName()));
+        candidates << JoinInsideFolder(job.absolutePath(), name);
+        candidates << JoinInsideFolder(job.absolutePath() + QLatin1Char('/') + job.completeBaseName() +
+                                           QStringLiteral("#images"),
+                                       name);
+    }
+    for (const QString& candidate : candidates)
+        if (Exists(candidate))
+        {
+            path = candidate;
+            return true;
+        }
+    // The graphic folders are searched by the document, with a plain name only.
+    if (JoinInsideFolder(QStringLiteral("/x"), name).isEmpty())
+        return false;
+    const QString found = document.FindGraphicFileWithExtensions(name);
+    if (found.isEmpty())
+        return false;
+    path = found;
+    return true;
+}
+
+BitmapPtr LoadBitmapFile(const QString& path)
+{
+    BitmapPtr bitmap;
+    const HRESULT hr = CoCreateInstance(jvxImage::CLSID_Bitmap, nullptr, CLSCTX_INPROC_SERVER,
+                                        jvxImage::IBitmap::iid, bitmap.ReleaseAndGetVoidAddress());
+    if (hr == E_NOINTERFACE)
+        return nullptr;
+    ComCheck(hr);
+    if (!bitmap)
+        _com_issue_error(E_POINTER);
+    if (bitmap->LoadFile(ToSystemPath(path).toStdU16String().c_str(), 24) != S_OK)
+        return nullptr;
+    return bitmap;
+}
+
+ImportLoadStatus LoadImportBitmap(const CTheDocument& document, const QString& folder, const QString& name,
+                                  bool ignoreAll, const ImportLoadQuestion& ask, BitmapPtr& bitmap,
+                                  QString& path)
+{
+    for (;;)
+    {
+        QString text;
+        QString found;
+        if (!FindImportFile(document, folder, name, found))
+            text = QStringLiteral("Cannot find bitmap image file %1").arg(name);
+        else if (BitmapPtr loaded = LoadBitmapFile(found))
+        {
+            bitmap = loaded;
+            path = found;
+            return ImportLoadStatus::Loaded;
+        }
+        else
+            text = QStringLiteral("Cannot open bitmap image file %1").arg(found);
+        if (ignoreAll || !ask)
+            return ImportLoadStatus::Ignored;
+        bool all = false;
+        const int answer = ask(text, all);
+        if (answer == IDABORT)
+            return ImportLoadStatus::Abort;
+        if (answer != IDRETRY)
+            return all ? ImportLoadStatus::IgnoreAll : ImportLoadStatus::Ignored;
+    }
+}
