@@ -64,6 +64,12 @@ pw_folder(shared/imaging
     DEPENDS platform/win
     PRIVATE_DEPENDS shared/foundation platform/engine platform/com
     SANITIZED)
+pw_folder(shared/color
+    HOLDS "colour management over LittleCMS 2: ICC profile reading, profile paths and folders, the working spaces and their matrix maths, colour spaces, transforms, the colour-management settings' registry form"
+    DEPENDS platform/icm platform/win
+    PRIVATE_DEPENDS shared/foundation
+    TEST_DEPENDS shared/foundation
+    SANITIZED)
 pw_folder(shared/design
     HOLDS "graphic values, the graphics cache and index, the template catalogue"
     DEPENDS shared/foundation platform/engine platform/storage platform/com platform/win
@@ -172,6 +178,6 @@ pw_folder(plenwick/app
     HOLDS "the main program `Plenwick`: application object, module settings lists, recent-files list, main frame with the mode frames, menus and accelerators per mode"
     DEPENDS plenwick/document/commands shared/foundation shared/window shared/controls
     PRIVATE_DEPENDS platform/win plenwick/app/barcode plenwick/app/dialogs plenwick/document plenwick/jobfile plenwick/app/settings plenwick/database
-        plenwick/database/backend plenwick/database/dialogs shared/design shared/imaging platform/icm
+        plenwick/database/backend plenwick/database/dialogs shared/design shared/imaging platform/icm shared/color
     TEST_DEPENDS shared/testsupport shared/window/testing
     UI)
