@@ -93,6 +93,11 @@ pw_folder(plenwick/document
     SANITIZED)
 
 pw_layer(stores "the parts that the back ends are built from")
+pw_folder(plenwick/document/color
+    HOLDS "the job's colour cache and the source spaces of drawings: `DocumentIcmCache`, `sRgbSourceSpace`, `DocSourceSpace`, `ImageSourceSpace`, and `iccDocReader` over the job's embedded profiles"
+    DEPENDS shared/color platform/com
+    PRIVATE_DEPENDS plenwick/document shared/foundation platform/engine platform/icm
+    SANITIZED)
 pw_folder(plenwick/match/table
     HOLDS "the match table of a job file"
     DEPENDS plenwick/document
