@@ -163,6 +163,13 @@ pw_folder(plenwick/document/dialogs
     PRIVATE_DEPENDS plenwick/app/settings
     UI)
 
+pw_folder(shared/imaging/dialogs
+    HOLDS "the dialogs of colour management and image adjustment: the colour-management sheet, the LUT editor and the sepia hue swatch"
+    DEPENDS shared/window
+    PRIVATE_DEPENDS shared/color plenwick/document/color plenwick/document shared/imaging shared/controls platform/icm
+        platform/win shared/foundation platform/com
+    TEST_DEPENDS shared/window/testing shared/color plenwick/document plenwick/document/color platform/icm
+    UI)
 pw_folder(plenwick/app/dialogs
     HOLDS "the windows of the application shell: the splash and about window, the options dialog and the file properties dialog"
     DEPENDS shared/window plenwick/app/settings shared/foundation
@@ -184,5 +191,6 @@ pw_folder(plenwick/app
     DEPENDS plenwick/document/commands shared/foundation shared/window shared/controls
     PRIVATE_DEPENDS platform/win plenwick/app/barcode plenwick/app/dialogs plenwick/document plenwick/jobfile plenwick/app/settings plenwick/database
         plenwick/database/backend plenwick/database/dialogs shared/design shared/imaging platform/icm shared/color
+        shared/imaging/dialogs
     TEST_DEPENDS shared/testsupport shared/window/testing
     UI)

@@ -115,9 +115,11 @@ TEST_F(ShellFrameTest, ProgramWideCommandsRunTheirWindowsAndAreGrayWithoutThem)
         shown << "options";
     };
     services.about = [&](QWidget*) { shown << "about"; };
-    for (UINT id : {C::ColorManagement, C::Export})
-        EXPECT_FALSE(Frame().UpdateCommand(id).m_enabled) << id;
+    // The program gives the colour-management sheet; the export has no window yet.
+    EXPECT_TRUE(Frame().UpdateCommand(C::ColorManagement).m_enabled);
+    EXPECT_FALSE(Frame().UpdateCommand(C::Export).m_enabled);
     Frame().SetServices(services);
+    EXPECT_FALSE(Frame().UpdateCommand(C::ColorManagement).m_enabled); // gray without its window
     EXPECT_TRUE(Frame().UpdateCommand(C::Options).m_enabled);
     EXPECT_TRUE(Frame().OnCommand(C::Options));
     EXPECT_TRUE(Frame().OnCommand(C::About));
