@@ -63,6 +63,7 @@ pw_folder(shared/imaging
     HOLDS "colour correction, chroma-key, crop and adjustment records and their application"
     DEPENDS platform/win
     PRIVATE_DEPENDS shared/foundation platform/engine platform/com
+    TEST_DEPENDS platform/engine platform/com
     SANITIZED)
 pw_folder(shared/color
     HOLDS "colour management over LittleCMS 2: ICC profile reading, profile paths and folders, the working spaces and their matrix maths, colour spaces, transforms, the colour-management settings' registry form"
