@@ -166,10 +166,11 @@ pw_folder(plenwick/document/dialogs
 
 pw_folder(shared/imaging/dialogs
     HOLDS "the dialogs of colour management and image adjustment: the colour-management sheet, the LUT editor and the sepia hue swatch"
-    DEPENDS shared/window
-    PRIVATE_DEPENDS shared/color plenwick/document/color plenwick/document shared/imaging shared/controls platform/icm
+    DEPENDS shared/window shared/controls shared/imaging
+    PRIVATE_DEPENDS shared/color plenwick/document/color plenwick/document platform/icm plenwick/details/values
         platform/win shared/foundation platform/com
     TEST_DEPENDS shared/window/testing shared/color plenwick/document plenwick/document/color platform/icm
+        platform/engine
     UI)
 pw_folder(plenwick/app/dialogs
     HOLDS "the windows of the application shell: the splash and about window, the options dialog and the file properties dialog"
