@@ -188,6 +188,28 @@ TEST_F(ShellFrameTest, OptionsRunsTheOptionsSheetAndAnnouncesTheChange)
     app->Disconnect(&sink);
 }
 
+TEST_F(ShellFrameTest, ColorManagementOpensTheColorManagementSheet)
+{
+    QString title;
+    QStringList pages;
+    QTimer::singleShot(0,
+                       [&]
+                       {
+                           if (auto* sheet = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+                           {
+                               title = sheet->windowTitle();
+                               for (const char* name : {"dialog656", "dialog658"})
+                                   if (sheet->findChild<QWidget*>(QString::fromLatin1(name)))
+                                       pages << QString::fromLatin1(name);
+                               sheet->reject();
+                           }
+                       });
+    EXPECT_TRUE(Frame().UpdateCommand(C::ColorManagement).m_enabled);
+    EXPECT_TRUE(Frame().OnCommand(C::ColorManagement));
+    EXPECT_EQ(title, QStringLiteral("Color Management"));
+    EXPECT_EQ(pages, (QStringList{"dialog656", "dialog658"}));
+}
+
 TEST_F(ShellFrameTest, AboutShowsTheSplashWindowUntilAKey)
 {
     CSplashWnd::SetPicture(QImage(480, 300, QImage::Format_RGB32));

@@ -1,5 +1,9 @@
 #include "shared/color/ColorSettings.h"
+#include "shared/color/ColorProfile.h"
 #include "shared/color/ProfilePaths.h"
+
+#include "platform/win/Files.h"
+#include "shared/foundation/MyException.h"
 
 #include "platform/win/HResult.h"
 #include "platform/win/LastError.h"
@@ -192,4 +196,24 @@ TEST_F(ProfileFolders, MakeRelativeNeedsASeparatorAfterTheFolder)
     EXPECT_EQ(relative, u"sub\\y.icc");
     std::u16string bad = u"1:\\x";
     EXPECT_FALSE(MakeProfilePathRelative(bad));
+}
+
+// A bare profile name is found in the colour folder and shown relative to it; the bytes are
+// held in memory. A missing file is an error with the system's code.
+TEST_F(ProfileFolders, ColorProfileFromNameHoldsTheBytes)
+{
+    Profile(m_root / "home/icc/studio.icc", "RGB ");
+    const auto profile = ColorProfile::FromName(u"studio.icc");
+    EXPECT_EQ(profile->DisplayName(), u"studio.icc");
+    EXPECT_EQ(profile->Path(), FromNativePath((m_root / "home/icc/studio.icc").string()));
+    EXPECT_EQ(profile->Bytes().size(), 132u);
+    try
+    {
+        ColorProfile::FromName(FromNativePath((m_root / "gone.icc").string()));
+        FAIL() << "no exception";
+    }
+    catch (const CMyException& e)
+    {
+        EXPECT_EQ(e.Error(), HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND));
+    }
 }
