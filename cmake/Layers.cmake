@@ -63,6 +63,13 @@ pw_folder(shared/imaging
     HOLDS "colour correction, chroma-key, crop and adjustment records and their application"
     DEPENDS platform/win
     PRIVATE_DEPENDS shared/foundation platform/engine platform/com
+    TEST_DEPENDS platform/engine platform/com
+    SANITIZED)
+pw_folder(shared/color
+    HOLDS "colour management over LittleCMS 2: ICC profile reading, profile paths and folders, the working spaces and their matrix maths, colour spaces, transforms, the colour-management settings' registry form"
+    DEPENDS platform/icm platform/win
+    PRIVATE_DEPENDS shared/foundation
+    TEST_DEPENDS shared/foundation
     SANITIZED)
 pw_folder(shared/design
     HOLDS "graphic values, the graphics cache and index, the template catalogue"
@@ -94,6 +101,11 @@ pw_folder(plenwick/document
     SANITIZED)
 
 pw_layer(stores "the parts that the back ends are built from")
+pw_folder(plenwick/document/color
+    HOLDS "the job's colour cache and the source spaces of drawings: `DocumentIcmCache`, `sRgbSourceSpace`, `DocSourceSpace`, `ImageSourceSpace`, and `iccDocReader` over the job's embedded profiles"
+    DEPENDS shared/color platform/com
+    PRIVATE_DEPENDS plenwick/document shared/foundation platform/engine platform/icm
+    SANITIZED)
 pw_folder(plenwick/match/table
     HOLDS "the match table of a job file"
     DEPENDS plenwick/document
@@ -167,6 +179,14 @@ pw_folder(plenwick/document/dialogs
     PRIVATE_DEPENDS plenwick/settings
     UI)
 
+pw_folder(shared/imaging/dialogs
+    HOLDS "the dialogs of colour management and image adjustment: the colour-management sheet, the LUT editor and the sepia hue swatch"
+    DEPENDS shared/window shared/controls shared/imaging
+    PRIVATE_DEPENDS shared/color plenwick/document/color plenwick/document platform/icm plenwick/details/values
+        platform/win shared/foundation platform/com
+    TEST_DEPENDS shared/window/testing shared/color plenwick/document plenwick/document/color platform/icm
+        platform/engine
+    UI)
 pw_folder(plenwick/app/dialogs
     HOLDS "the windows of the application shell: the splash and about window, the options dialog and the file properties dialog"
     DEPENDS shared/window plenwick/settings shared/foundation
@@ -194,8 +214,9 @@ pw_layer(programs "the programs")
 pw_folder(plenwick/app
     HOLDS "the main program `Plenwick`: application object, module settings lists, recent-files list, main frame with the mode frames, menus and accelerators per mode"
     DEPENDS plenwick/document/commands shared/foundation shared/window shared/controls
-    PRIVATE_DEPENDS platform/win plenwick/app/barcode plenwick/app/dialogs plenwick/document plenwick/jobfile plenwick/settings plenwick/database
-        plenwick/database/backend plenwick/database/dialogs plenwick/document/dialogs shared/design shared/imaging
-        platform/icm
+    PRIVATE_DEPENDS platform/win plenwick/app/barcode plenwick/app/dialogs plenwick/document plenwick/jobfile
+        plenwick/settings plenwick/database plenwick/database/backend plenwick/database/dialogs
+        plenwick/document/dialogs shared/design shared/imaging platform/icm shared/color
+        shared/imaging/dialogs
     TEST_DEPENDS shared/testsupport shared/window/testing
     UI)

@@ -86,6 +86,31 @@ std::vector<std::u16string> GetColorDirectories()
     return folders;
 }
 
+std::vector<std::u16string> GetColorProfileFolders()
+{
+    std::vector<std::u16string> folders;
+    auto add = [&folders](const std::u16string& folder)
+    {
+        for (const std::u16string& f : folders)
+            if (f == folder)
+                return;
+        folders.push_back(folder);
+    };
+    const std::vector<std::u16string> icc = GetColorDirectories();
+    if (!icc.empty())
+        add(icc.front());
+    const std::u16string home = HomeFolder();
+    if (!home.empty())
+        add(WithoutTrailingSlash(home) + u"/.color/icc");
+    for (size_t i = 1; i < icc.size(); ++i)
+    {
+        const std::u16string& folder = icc[i]; // ".../icc"
+        add(folder.substr(0, folder.size() - 4) + u"/color/icc");
+        add(folder);
+    }
+    return folders;
+}
+
 bool ResolveColorProfilePath(std::u16string& profile)
 {
     if (profile.empty())

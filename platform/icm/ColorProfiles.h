@@ -5,13 +5,15 @@
 #include <string>
 #include <vector>
 
-/// The program's colour-management settings (the colour-management dialog sets them; the job
-/// file only reads them).
+/// The process-wide colour-management settings (the colour-management dialog edits them, the job
+/// back ends and the drawing code read them; shared/color/ColorSettings.h loads and saves them).
 struct ColorManagementSettings
 {
-    bool on = false;               // colour management on
-    int defaultKind = 1;           // the default colour-profile kind; -2: a profile file
-    std::u16string defaultProfile; // the default profile file when the kind is -2
+    bool Enabled = false;              // screen drawing goes through colour management
+    bool SoftProof = false;            // chosen on the Basics page; held only while the program runs
+    int Intent = 0;                    // 0 perceptual, 1 relative, 2 saturation, 3 absolute colorimetric
+    int BitmapSpace = 1;               // the default working-space id of jobs; -2: a profile file
+    std::u16string BitmapSpaceIccFile; // the default profile file when BitmapSpace is -2
 };
 ColorManagementSettings& GetColorManagementSettings();
 
@@ -19,6 +21,11 @@ ColorManagementSettings& GetColorManagementSettings();
 /// ~/.local/share), then under each folder of $XDG_DATA_DIRS (else /usr/local/share and
 /// /usr/share). Relative entries are ignored, as the XDG rules say. No trailing "/".
 std::vector<std::u16string> GetColorDirectories();
+
+/// The folders searched for installed profiles: "icc" under $XDG_DATA_HOME (else
+/// ~/.local/share), ~/.color/icc, then "color/icc" and "icc" under each folder of $XDG_DATA_DIRS
+/// (else /usr/local/share and /usr/share). No trailing "/"; duplicates left out.
+std::vector<std::u16string> GetColorProfileFolders();
 
 /// Completes a profile name in place: an existing path is kept; a bare file name becomes the
 /// path in the first ICC folder that holds it (else in the first ICC folder, where it will not

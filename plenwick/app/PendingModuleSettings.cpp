@@ -1,6 +1,7 @@
 #include "plenwick/app/PendingModuleSettings.h"
 
 #include "platform/icm/ColorProfiles.h"
+#include "shared/color/ColorSettings.h"
 #include "platform/win/RegistryStore.h"
 #include "plenwick/app/ModuleSettings.h"
 #include "shared/imaging/SharpenValues.h"
@@ -122,13 +123,12 @@ void SaveDetailsChangeCaseSettings()
 
 void LoadColorManagementSettings()
 {
-    ColorManagementSettings& s = GetColorManagementSettings();
-    s.on = Profile().GetProfileInt(u"Color Management", u"Enabled", s.on ? 1 : 0) != 0;
+    LoadColorManagementSettings(Profile(), GetColorManagementSettings());
 }
 
 void SaveColorManagementSettings()
 {
-    Profile().WriteProfileInt(u"Color Management", u"Enabled", GetColorManagementSettings().on ? 1 : 0);
+    SaveColorManagementSettings(Profile(), GetColorManagementSettings());
 }
 
 void LoadImageFromDiskSettings()

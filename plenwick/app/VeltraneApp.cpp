@@ -18,6 +18,7 @@
 #include "shared/foundation/ErrorReporting.h"
 #include "shared/foundation/SystemFunctions.h"
 #include "shared/foundation/UiServices.h"
+#include "shared/imaging/dialogs/ColorManagementDlg.h"
 #include "shared/window/IdleDriver.h"
 #include "shared/window/WindowPlacement.h"
 
@@ -237,6 +238,9 @@ bool CVeltraneApp::InitInstance(const QStringList& arguments)
     const WindowState& windowState = ProgramWindowState();
     m_mainFrame = new CMainFrame_School(*this, *m_document);
     m_mainFrame->setAttribute(Qt::WA_DeleteOnClose);
+    MainFrameServices services;
+    services.colorManagement = [this](QWidget* parent) { RunColorManagementDialog(parent, m_document.get()); };
+    m_mainFrame->SetServices(std::move(services));
     QObject::connect(m_mainFrame, &QObject::destroyed, [this] { m_mainFrame = nullptr; });
     if (!m_mainFrame->Create(windowState.lastMode, windowState.found ? windowState.placement : QByteArray()))
     {

@@ -505,15 +505,15 @@ void CTheDocumentZQB::WriteColorProfileStreams(IStorage* root)
 bool CTheDocumentZQB::ApplyDefaultColorSpace(bool markModified, int imageType)
 {
     const ColorManagementSettings& settings = GetColorManagementSettings();
-    if (settings.defaultKind == kEmbeddedKind)
-        return SetColorProfileFile(QString::fromStdU16String(settings.defaultProfile), markModified,
+    if (settings.BitmapSpace == kEmbeddedKind)
+        return SetColorProfileFile(QString::fromStdU16String(settings.BitmapSpaceIccFile), markModified,
                                    imageType);
-    return SetColorProfileKindEx(settings.defaultKind, markModified, imageType);
+    return SetColorProfileKindEx(settings.BitmapSpace, markModified, imageType);
 }
 
 void CTheDocumentZQB::ApplyDefaultColorSpaces(bool newJob)
 {
-    if (!newJob && !GetColorManagementSettings().on)
+    if (!newJob && !GetColorManagementSettings().Enabled)
         return;
     const bool markModified = !newJob && !m_readOnly;
     bool applied = false;

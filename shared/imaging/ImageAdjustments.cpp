@@ -2,6 +2,7 @@
 // new images.
 #include "shared/imaging/ImageAdjustments.h"
 
+#include "platform/com/ComError.h"
 #include "platform/engine/IBitmap.h"
 #include "shared/imaging/ImageDefaults.h"
 
@@ -22,7 +23,16 @@ bool ApplyImageAdjustments(jvxImage::IBitmap* bitmap, const ImageAdjustments& ad
     if (adj.rotation != 0 && FAILED(b->Rotate(static_cast<float>(4 - adj.rotation) * 0.25f)))
         return false;
     if (adj.lut.HasLut())
-        return false; // the engine has no LUT objects to apply yet
+    {
+        try
+        {
+            adj.lut.ApplyTo(bitmap);
+        }
+        catch (const _com_error&)
+        {
+            return false;
+        }
+    }
     if (adj.sharpen.on && FAILED(b2->Sharpen(static_cast<USHORT>(adj.sharpen.kernel),
                                              static_cast<USHORT>(adj.sharpen.strength))))
         return false;

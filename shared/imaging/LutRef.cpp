@@ -1,6 +1,9 @@
 // LutRef: the Archive form of a named lookup table.
 #include "shared/imaging/LutRef.h"
 
+#include "platform/com/ComError.h"
+#include "platform/com/Variant.h"
+#include "platform/engine/IBitmap.h"
 #include "shared/foundation/Archive.h"
 #include "shared/foundation/ArchiveSchema.h"
 
@@ -35,6 +38,51 @@ bool LutRef::SetSavedLut(const QByteArray& saved)
         return false;
     m_saved = saved;
     return true;
+}
+
+Lut LutRef::GetLut()
+{
+    Lut lut;
+    if (HasLut())
+    {
+        if (!Lut::Load(m_saved, lut))
+            throw _com_error(E_INVALIDARG);
+        return lut;
+    }
+    lut.mode = mode ? 2 : 1;
+    m_saved = lut.Save();
+    return lut;
+}
+
+void LutRef::SetLut(const Lut& lut)
+{
+    m_saved = lut.Save();
+}
+
+void LutRef::SetMode(bool value)
+{
+    mode = value;
+    Lut lut;
+    if (HasLut() && Lut::Load(m_saved, lut))
+    {
+        lut.mode = value ? 2 : 1;
+        m_saved = lut.Save();
+    }
+}
+
+void LutRef::ApplyTo(jvxImage::IBitmap* bitmap) const
+{
+    if (!HasLut() || !bitmap)
+        return;
+    ComPtr<jvxImage::ILutSource> source = ComPtr<jvxImage::IBitmap>(bitmap).As<jvxImage::ILutSource>();
+    if (!source)
+        return;
+    Lut lut;
+    if (!Lut::Load(m_saved, lut))
+        throw _com_error(E_INVALIDARG);
+    Variant table;
+    lut.GetTable(table);
+    ComCheck(source->ApplyTable(&table));
 }
 
 void ReadLut(Archive& ar, LutRef& target)

@@ -2,12 +2,18 @@
 // Lut type id followed by the object's own data), which the record stores unread.
 #pragma once
 
+#include "shared/imaging/LutObject.h"
+
 #include "platform/win/Types.h"
 
 #include <QByteArray>
 #include <QString>
 
 class Archive;
+namespace jvxImage
+{
+struct IBitmap;
+}
 
 class LutRef
 {
@@ -28,6 +34,18 @@ public:
     bool SetSavedLut(const QByteArray& saved);
     /// Releases the LUT object.
     void ReleaseLut() { m_saved.clear(); }
+
+    /// The LUT object; without one a new identity table in the reference's mode is made and
+    /// kept. A held object whose data this program cannot read raises _com_error
+    /// (E_INVALIDARG); its bytes stay as they are.
+    Lut GetLut();
+    /// Holds `lut` (the editor's current table).
+    void SetLut(const Lut& lut);
+    /// Stores the flag and hands it (2 for true, 1 for false) to a held object.
+    void SetMode(bool mode);
+    /// Hands the object's table to the bitmap's lookup-table interface; nothing without an
+    /// object or without the interface. A failing call raises _com_error.
+    void ApplyTo(jvxImage::IBitmap* bitmap) const;
 
 private:
     QByteArray m_saved;

@@ -115,9 +115,11 @@ TEST_F(ShellFrameTest, ProgramWideCommandsRunTheirWindowsAndAreGrayWithoutThem)
         shown << "options";
     };
     services.about = [&](QWidget*) { shown << "about"; };
-    for (UINT id : {C::ColorManagement, C::Export})
-        EXPECT_FALSE(Frame().UpdateCommand(id).m_enabled) << id;
+    // The program gives the colour-management sheet; the export has no window yet.
+    EXPECT_TRUE(Frame().UpdateCommand(C::ColorManagement).m_enabled);
+    EXPECT_FALSE(Frame().UpdateCommand(C::Export).m_enabled);
     Frame().SetServices(services);
+    EXPECT_FALSE(Frame().UpdateCommand(C::ColorManagement).m_enabled); // gray without its window
     EXPECT_TRUE(Frame().UpdateCommand(C::Options).m_enabled);
     EXPECT_TRUE(Frame().OnCommand(C::Options));
     EXPECT_TRUE(Frame().OnCommand(C::About));
@@ -184,6 +186,28 @@ TEST_F(ShellFrameTest, OptionsRunsTheOptionsSheetAndAnnouncesTheChange)
     EXPECT_FALSE(title.isEmpty());
     EXPECT_EQ(sink.changes, 1); // nothing that needs a restart changed: no message
     app->Disconnect(&sink);
+}
+
+TEST_F(ShellFrameTest, ColorManagementOpensTheColorManagementSheet)
+{
+    QString title;
+    QStringList pages;
+    QTimer::singleShot(0,
+                       [&]
+                       {
+                           if (auto* sheet = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+                           {
+                               title = sheet->windowTitle();
+                               for (const char* name : {"dialog656", "dialog658"})
+                                   if (sheet->findChild<QWidget*>(QString::fromLatin1(name)))
+                                       pages << QString::fromLatin1(name);
+                               sheet->reject();
+                           }
+                       });
+    EXPECT_TRUE(Frame().UpdateCommand(C::ColorManagement).m_enabled);
+    EXPECT_TRUE(Frame().OnCommand(C::ColorManagement));
+    EXPECT_EQ(title, QStringLiteral("Color Management"));
+    EXPECT_EQ(pages, (QStringList{"dialog656", "dialog658"}));
 }
 
 TEST_F(ShellFrameTest, AboutShowsTheSplashWindowUntilAKey)

@@ -179,15 +179,15 @@ bool CTheDocumentSQL::SetColorProfile(const QString& path, int imageType)
 void CTheDocumentSQL::ApplyDefaultBitmapSpace(int imageType)
 {
     const ColorManagementSettings& settings = GetColorManagementSettings();
-    if (settings.defaultKind == kEmbeddedKind)
-        SetColorProfile(QString::fromStdU16String(settings.defaultProfile), imageType);
+    if (settings.BitmapSpace == kEmbeddedKind)
+        SetColorProfile(QString::fromStdU16String(settings.BitmapSpaceIccFile), imageType);
     else
-        SetColorProfileKind(settings.defaultKind, imageType);
+        SetColorProfileKind(settings.BitmapSpace, imageType);
 }
 
 void CTheDocumentSQL::ApplyDefaultColorSpace(bool always)
 {
-    if (!always && !GetColorManagementSettings().on)
+    if (!always && !GetColorManagementSettings().Enabled)
         return;
     bool applied = false;
     bool whileReading = false;

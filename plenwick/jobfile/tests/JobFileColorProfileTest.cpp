@@ -428,18 +428,18 @@ TEST_F(JobFileColorProfileTest, LegacyRootProfileMovesIntoTheIndividualImagesAtT
 
 TEST_F(JobFileColorProfileTest, DefaultColourSpacesOfNewAndOpenedJobs)
 {
-    GetColorManagementSettings().defaultKind = 4;
+    GetColorManagementSettings().BitmapSpace = 4;
     const QString bare = MakeBareJob("bare.zqb");
     {
         // Colour management off: an opened job stays as it is.
-        GetColorManagementSettings().on = false;
+        GetColorManagementSettings().Enabled = false;
         CTheDocumentZQB doc(nullptr);
         ASSERT_TRUE(doc.OpenFile(bare, 0));
         EXPECT_EQ(doc.GetColorProfileKind(IndividualImageType), 0);
         EXPECT_FALSE(doc.IsModified());
         EXPECT_TRUE(ui.messages.isEmpty());
     }
-    GetColorManagementSettings().on = true;
+    GetColorManagementSettings().Enabled = true;
     {
         // On: both types get the default, the job is modified and told once.
         ui.answers = {IDOK};
@@ -478,8 +478,8 @@ TEST_F(JobFileColorProfileTest, DefaultColourSpacesOfNewAndOpenedJobs)
         ASSERT_TRUE(profile.open(QIODevice::WriteOnly));
         profile.write(ProfileBytes(64));
         profile.close();
-        GetColorManagementSettings().defaultKind = -2;
-        GetColorManagementSettings().defaultProfile = u"default.icc";
+        GetColorManagementSettings().BitmapSpace = -2;
+        GetColorManagementSettings().BitmapSpaceIccFile = u"default.icc";
         ui.messages.clear();
         CTheDocumentZQB doc(nullptr);
         ASSERT_TRUE(doc.NewFile(Path("new.zqb"), 0, {}, false));
@@ -511,9 +511,9 @@ TEST_F(JobFileColorProfileTest, AFailingDefaultLeavesTheTypesWithoutColourManage
     QFile emptyFile(dir.filePath(QStringLiteral("data/icc/empty.icc")));
     ASSERT_TRUE(emptyFile.open(QIODevice::WriteOnly));
     emptyFile.close();
-    GetColorManagementSettings().on = true;
-    GetColorManagementSettings().defaultKind = -2;
-    GetColorManagementSettings().defaultProfile = u"empty.icc";
+    GetColorManagementSettings().Enabled = true;
+    GetColorManagementSettings().BitmapSpace = -2;
+    GetColorManagementSettings().BitmapSpaceIccFile = u"empty.icc";
     ui.answers = {IDOK};
     CTheDocumentZQB doc(nullptr);
     ASSERT_TRUE(doc.OpenFile(MakeBareJob("failing.zqb"), 0));

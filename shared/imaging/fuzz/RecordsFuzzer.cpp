@@ -51,6 +51,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         {
             LutList list;
             ReadLutList(ar, list);
+            for (const LutRef& lut : list.luts)
+            {
+                Lut object;
+                Lut::Load(lut.SavedLut(), object);
+            }
             break;
         }
         }

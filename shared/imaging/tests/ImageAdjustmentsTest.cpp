@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace
@@ -183,3 +184,76 @@ TEST(ImageDefaults, StartNeutralAndAreOneRecord)
     EXPECT_EQ(d.chromaKey, ChromaKey());
 }
 } // namespace
+
+namespace
+{
+// A LUT that doubles every value (clamped) through its master curve.
+Lut DoublingLut()
+{
+    Lut lut;
+    for (int i = 0; i < 256; ++i)
+        lut.table[size_t(i)] = uint8_t(std::min(255, i * 2));
+    return lut;
+}
+} // namespace
+
+// On a 2 x 2 picture: the flips and the turn come first, then the LUT, then sharpening (the
+// LUT before sharpening gives other pixels than the reverse order).
+TEST(ImageAdjustments, LutAfterTheTurnAndBeforeSharpening)
+{
+    ImageAdjustments a;
+    a.flipX = true;
+    a.rotation = 1;
+    a.lut.SetLut(DoublingLut());
+    ComPtr<Bitmap> b = GreyBitmap(2, 2, {10, 20, 30, 40});
+    ASSERT_TRUE(ApplyImageAdjustments(b.Get(), a));
+    EXPECT_EQ(Values(b), (std::vector<uint8_t>{20, 60, 40, 80}));
+
+    a.sharpen.on = true;
+    a.sharpen.strength = 300;
+    ComPtr<Bitmap> ordered = GreyBitmap(2, 2, {10, 20, 30, 40});
+    ASSERT_TRUE(ApplyImageAdjustments(ordered.Get(), a));
+    ComPtr<Bitmap> lutFirst = GreyBitmap(2, 2, {10, 20, 30, 40});
+    ComPtr<Bitmap> sharpenFirst = GreyBitmap(2, 2, {10, 20, 30, 40});
+    ImageAdjustments turnOnly;
+    turnOnly.flipX = true;
+    turnOnly.rotation = 1;
+    ApplyImageAdjustments(lutFirst.Get(), turnOnly);
+    ApplyImageAdjustments(sharpenFirst.Get(), turnOnly);
+    a.lut.ApplyTo(lutFirst.Get());
+    lutFirst->Sharpen(3, 300);
+    sharpenFirst->Sharpen(3, 300);
+    a.lut.ApplyTo(sharpenFirst.Get());
+    EXPECT_EQ(Values(ordered), Values(lutFirst));
+    EXPECT_NE(Values(ordered), Values(sharpenFirst));
+}
+
+TEST(LutRef, ObjectIsMadeOnDemandCarriesItsModeAndRefusesForeignData)
+{
+    LutRef ref;
+    ref.mode = true;
+    EXPECT_FALSE(ref.HasLut());
+    const Lut made = ref.GetLut();
+    EXPECT_TRUE(ref.HasLut());
+    EXPECT_EQ(made.mode, 2);
+    EXPECT_EQ(made.table[300], 300 - 256); // identity
+    ref.SetMode(false);
+    EXPECT_EQ(ref.GetLut().mode, 1);
+
+    Lut back;
+    EXPECT_TRUE(Lut::Load(DoublingLut().Save(), back));
+    EXPECT_EQ(back, DoublingLut());
+    QByteArray wrongMode = DoublingLut().Save();
+    wrongMode[18] = 3;
+    EXPECT_FALSE(Lut::Load(wrongMode, back));
+    EXPECT_FALSE(Lut::Load(DoublingLut().Save().left(100), back));
+
+    // Bytes of a LUT this program cannot read are kept, but applying them fails.
+    LutRef unreadable;
+    ASSERT_TRUE(unreadable.SetSavedLut(DoublingLut().Save().left(40)));
+    ComPtr<Bitmap> b = GreyBitmap(2, 2, {1, 2, 3, 4});
+    EXPECT_THROW(unreadable.ApplyTo(b.Get()), _com_error);
+    ImageAdjustments a;
+    a.lut = unreadable;
+    EXPECT_FALSE(ApplyImageAdjustments(b.Get(), a));
+}

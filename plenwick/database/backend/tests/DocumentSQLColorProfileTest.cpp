@@ -155,8 +155,8 @@ TEST_F(DocumentSQLColorProfileTest, AnEmptySourceStoresNothing)
 
 TEST_F(DocumentSQLColorProfileTest, OpeningAppliesTheDefaultToTypesWithoutAChoice)
 {
-    GetColorManagementSettings().on = true;
-    GetColorManagementSettings().defaultKind = 3;
+    GetColorManagementSettings().Enabled = true;
+    GetColorManagementSettings().BitmapSpace = 3;
     connection->Execute("INSERT INTO ImageDefaultColors (JobID,ImageType,ColorSpace) VALUES (" + id +
                         ",-1,7)");
     ScriptedMessages messages;
@@ -172,7 +172,7 @@ TEST_F(DocumentSQLColorProfileTest, OpeningAppliesTheDefaultToTypesWithoutAChoic
     EXPECT_TRUE(messages.messages.isEmpty()); // nothing left to set
     ASSERT_TRUE(document.ReopenFile(CTheDocumentSQL::OpenNoAuxiliary | CTheDocumentSQL::OpenNoColorSpace));
 
-    GetColorManagementSettings().on = false;
+    GetColorManagementSettings().Enabled = false;
     connection->Execute("DELETE FROM ImageDefaultColors WHERE JobID=" + id);
     ASSERT_TRUE(document.ReopenFile(CTheDocumentSQL::OpenNoAuxiliary));
     EXPECT_TRUE(messages.messages.isEmpty()); // colour management off: nothing applied

@@ -1,0 +1,68 @@
+// Source spaces.
+#include "plenwick/document/color/IcmSourceSpace.h"
+
+#include "plenwick/document/DocumentTypes.h"
+#include "plenwick/document/color/DocumentIcmCache.h"
+
+#include "platform/engine/IGraphic.h"
+#include "platform/icm/ColorProfiles.h"
+#include "shared/foundation/MyException.h"
+
+std::shared_ptr<ColorSpace> IcmSourceSpace::Fallback()
+{
+    if (!m_srgb)
+        m_srgb = SrgbColorSpace();
+    return m_srgb;
+}
+
+cmsHPROFILE IcmSourceSpace::GetHandle(IUnknown* element)
+{
+    m_last = GetColorSpace(element);
+    return m_last ? m_last->GetHandle(GetColorManagementSettings().Intent) : nullptr;
+}
+
+std::shared_ptr<ColorSpace> sRgbSourceSpace::GetColorSpace(IUnknown*)
+{
+    return Fallback();
+}
+
+std::shared_ptr<ColorSpace> DocSourceSpace::GetColorSpace(IUnknown*)
+{
+    return GetDocumentIcmCache(m_document)->getDocumentSpace(IndividualImageType);
+}
+
+std::shared_ptr<ColorSpace> ImageSourceSpace::GetColorSpace(IUnknown* element)
+{
+    if (!m_document)
+        return Fallback();
+    DocumentIcmCache* cache = GetDocumentIcmCache(m_document);
+    if (!element)
+        return cache->GetSrgbSpace();
+    ComPtr<jvxImage::IImage> image;
+    HRESULT hr = element->QueryInterface(uuidof<jvxImage::IImage>(), reinterpret_cast<void**>(image.ReleaseAndGetAddressOf()));
+    if (hr == E_NOINTERFACE)
+        return cache->GetSrgbSpace();
+    if (FAILED(hr))
+        throw CMyException(hr, "hr", __FILE__, __LINE__);
+    ComPtr<IElementProperties> properties;
+    hr = element->QueryInterface(uuidof<IElementProperties>(), reinterpret_cast<void**>(properties.ReleaseAndGetAddressOf()));
+    if (hr == E_NOINTERFACE)
+        return cache->GetSrgbSpace();
+    if (FAILED(hr))
+        throw CMyException(hr, "hr", __FILE__, __LINE__);
+    Variant value;
+    hr = properties->GetProperty(IcmTransformProperty, &value);
+    if (FAILED(hr))
+        throw CMyException(hr, "hr", __FILE__, __LINE__);
+    if (value.vt == VT_EMPTY)
+        return cache->GetSrgbSpace();
+    Variant number;
+    hr = VariantChangeType(&number, &value, 0, VT_I4);
+    if (hr == DISP_E_TYPEMISMATCH)
+        return cache->GetSrgbSpace();
+    if (FAILED(hr))
+        throw CMyException(hr, "hr", __FILE__, __LINE__);
+    if (number.lVal == 0)
+        return cache->GetSrgbSpace();
+    return cache->getDocumentSpace(int(number.lVal));
+}
