@@ -65,9 +65,9 @@ pw_folder(shared/imaging
     PRIVATE_DEPENDS shared/foundation platform/engine platform/com
     SANITIZED)
 pw_folder(shared/design
-    HOLDS "graphic values, the graphics cache and index, the template catalogue"
+    HOLDS "the design model: template kinds, template files, versions and layouts, effects, cut marks, graphic values, the graphics cache and index, the template catalogue"
     DEPENDS shared/foundation platform/engine platform/storage platform/com platform/win
-    TEST_DEPENDS shared/testsupport
+    TEST_DEPENDS shared/testsupport platform/testsupport
     SANITIZED)
 pw_folder(plenwick/app/settings
     HOLDS "the program's options and their registry storage"
@@ -106,7 +106,7 @@ pw_folder(plenwick/jobfile
     SANITIZED)
 pw_folder(plenwick/database
     HOLDS "the `sql` layer over MariaDB's client library and SQLite, and the job database schema (`schema/JobDatabase.sql`)"
-    DEPENDS platform/com platform/win
+    DEPENDS platform/com platform/win shared/design
     PRIVATE_DEPENDS plenwick/app/settings shared/foundation
     TEST_DEPENDS plenwick/document)
 pw_folder(plenwick/database/backend
