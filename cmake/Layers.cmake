@@ -72,9 +72,9 @@ pw_folder(shared/color
     TEST_DEPENDS shared/foundation
     SANITIZED)
 pw_folder(shared/design
-    HOLDS "graphic values, the graphics cache and index, the template catalogue"
+    HOLDS "the design model: template kinds, template files, versions and layouts, effects, cut marks, graphic values, the graphics cache and index, the template catalogue"
     DEPENDS shared/foundation platform/engine platform/storage platform/com platform/win
-    TEST_DEPENDS shared/testsupport
+    TEST_DEPENDS shared/testsupport platform/testsupport
     SANITIZED)
 pw_folder(shared/settings
     HOLDS "the registry profile that the programs' settings go through, and the image-editing program the user chose"
@@ -125,7 +125,7 @@ pw_folder(plenwick/jobfile
     SANITIZED)
 pw_folder(plenwick/database
     HOLDS "the `sql` layer over MariaDB's client library and SQLite, and the job database schema (`schema/JobDatabase.sql`)"
-    DEPENDS platform/com platform/win shared/foundation
+    DEPENDS platform/com platform/win shared/foundation shared/design
     PRIVATE_DEPENDS plenwick/settings
     TEST_DEPENDS plenwick/document)
 pw_folder(plenwick/database/backend

@@ -17,16 +17,20 @@
 
 namespace jvxImage
 {
-/// Where an element is laid out: a units code, the centre, the size and one trailing value.
+/// Where an element is laid out (48 bytes, exchanged with the engine as they stand): a length
+/// units code (then 4 bytes of padding), the centre (y grows downward), the unrotated size and
+/// the rotation in turns, counter-clockwise, of which only the fractional part counts. The
+/// default frame is relative (units 2) at (0, 0), 1 x 1, not rotated.
 struct TJvxFrame
 {
-    LONG units = 1;
+    LONG units = 2;
     double x = 0;
     double y = 0;
     double width = 1;
     double height = 1;
-    double reserved = 0;
+    double rotation = 0;
 };
+static_assert(sizeof(TJvxFrame) == 48);
 
 /// The opaque device of measuring and drawing calls.
 using TextDevice = void*;
@@ -183,18 +187,40 @@ protected:
 
 } // namespace jvxImage
 
-/// The mapping record between an element's layout and device pixels: a bounds rectangle, the
-/// frame, the two unit vectors and further members (0).
+/// A units code with two values and a trailing 0 (32 bytes): the origin, device origin and scale
+/// of a mapping.
+struct MappingVector
+{
+    LONG units = 0;
+    double x = 0;
+    double y = 0;
+    double zero = 0;
+};
+static_assert(sizeof(MappingVector) == 32);
+
+/// How a layout frame maps onto a window rectangle (184 bytes, passed to the engine by
+/// address): the device rectangle in pixels, the layout's frame in its own units, the frame's
+/// centre in layout units, the centre of the device rectangle in pixels and the layout units per
+/// pixel. A layout point p maps to the pixel deviceOrigin + (p - origin) / scale.
 struct CompositeMapping
 {
-    RECT bounds{};
-    jvxImage::TJvxFrame frame;
-    double unitX[2] = {0, 1};
-    double unitY[2] = {1, 0};
-    double reserved[4] = {};
-};
+    CompositeMapping() = default;
+    /// The rectangle, frame units 1 at (0, 0) of 1 x 1 unrotated, origin units 1 at (0, 0),
+    /// device origin (0, 0) and scale 1 x 1 (units 0).
+    explicit CompositeMapping(const RECT& rect) : bounds(rect) {}
 
-/// A mapping with a clip rectangle and a flag, for drawing.
+    RECT bounds{};
+    jvxImage::TJvxFrame frame{1, 0, 0, 1, 1, 0};
+    MappingVector origin{1, 0, 0, 0};
+    MappingVector deviceOrigin{0, 0, 0, 0};
+    MappingVector scale{0, 1, 1, 0};
+    std::uint8_t reserved[24] = {};
+};
+static_assert(sizeof(CompositeMapping) == 184);
+
+/// A mapping with the part of the device rectangle to draw and a 16-bit 0 (204 bytes), for
+/// drawing. Packed to 4 bytes, as the engine takes it.
+#pragma pack(push, 4)
 struct ClippedMapping
 {
     ClippedMapping(const CompositeMapping& m, const RECT& clipRect) : mapping(m), clip(clipRect) {}
@@ -202,8 +228,11 @@ struct ClippedMapping
     RECT clip;
     std::uint16_t flag = 0;
 };
+#pragma pack(pop)
+static_assert(sizeof(ClippedMapping) == 204);
+using CompositeMappingClip = ClippedMapping;
 
-/// A parent frame that may be absent.
+/// A parent frame that may be absent (56 bytes: the present flag, padding, the frame).
 struct OptionalFrame
 {
     OptionalFrame() = default;
@@ -211,6 +240,7 @@ struct OptionalFrame
     std::int32_t present = 0;
     jvxImage::TJvxFrame frame;
 };
+static_assert(sizeof(OptionalFrame) == 56);
 
 namespace jvxImage
 {

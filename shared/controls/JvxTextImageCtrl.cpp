@@ -64,7 +64,7 @@ CompositeMapping ZeroMapping()
 {
     CompositeMapping m;
     m.frame = jvxImage::TJvxFrame{0, 0, 0, 0, 0, 0};
-    m.unitX[0] = m.unitX[1] = m.unitY[0] = m.unitY[1] = 0;
+    m.origin = m.deviceOrigin = m.scale = MappingVector{};
     return m;
 }
 
@@ -268,10 +268,8 @@ CompositeMapping CJvxTextImageCtrl::MakeFrame(const RECT& rect) const
     m.frame.y = rect.top + RectHeight(rect) * 0.5;
     m.frame.width = RectWidth(rect);
     m.frame.height = RectHeight(rect);
-    m.unitX[0] = 0;
-    m.unitX[1] = 1;
-    m.unitY[0] = 1;
-    m.unitY[1] = 0;
+    m.origin = CompositeMapping().origin;
+    m.scale = CompositeMapping().scale;
     return m;
 }
 

@@ -34,6 +34,9 @@ struct DesignFileHeader
 /// Reads the header of the template file at a path. It may throw; the file is then skipped.
 using DesignHeaderReader = std::function<DesignFileHeader(const QString& path)>;
 
+/// The header reader over template files (ReadDesignFileHeader).
+DesignFileHeader ReadTemplateFileHeader(const QString& path);
+
 /// One catalogued template.
 struct DesignSetEntry
 {

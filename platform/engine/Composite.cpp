@@ -1,0 +1,750 @@
+// The composite's stream form, its copies and items, the effect objects and the image store.
+//
+// Stream form of a composite, little-endian:
+//   "JVXL" (4), version 0x0100 (2), size: unit (4), width, height, fourth (8 each),
+//   item count (4), then per item:
+//     frame: units (4), x, y, width, height, rotation (8 each)
+//     element kind (1): 1 image element, 2 composite
+//       1: flags (4), geometry record (16), content (1: 0 none, 1 bitmap, 2 graphic), then the
+//          content's own stream form
+//       2: the nested composite's stream form (at most 8 levels deep)
+//     effect count (4), then per effect its kind (1) and its parameters in declaration order
+//     (floats, colours and longs 4 bytes, selectors 2)
+// Counts are checked against the bytes left in the stream before anything is allocated.
+#include "platform/engine/Composite.h"
+
+#include "platform/engine/EngineInternal.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/ImageElement.h"
+
+#include <algorithm>
+#include <cstring>
+#include <type_traits>
+
+namespace jvxImage
+{
+namespace
+{
+constexpr uint8_t kMagic[4] = {'J', 'V', 'X', 'L'};
+constexpr uint16_t kVersion = 0x0100;
+constexpr int kMaxDepth = 8;
+constexpr uint8_t kElementImage = 1;
+constexpr uint8_t kElementComposite = 2;
+// The fewest bytes an item and an effect take, to bound counts by the bytes left.
+constexpr uint64_t kMinItemBytes = 44 + 1 + 21 + 4;
+constexpr uint64_t kMinEffectBytes = 1 + 16;
+
+// A growable memory stream, for copies.
+class MemoryStream final : public ComObject<IStream>
+{
+public:
+    std::vector<uint8_t> bytes;
+    size_t pos = 0;
+
+    HRESULT Read(void* pv, ULONG cb, ULONG* read) override
+    {
+        const size_t n = pos < bytes.size() ? std::min<size_t>(cb, bytes.size() - pos) : 0;
+        if (n)
+            std::memcpy(pv, bytes.data() + pos, n);
+        pos += n;
+        if (read)
+            *read = ULONG(n);
+        return S_OK;
+    }
+    HRESULT Write(const void* pv, ULONG cb, ULONG* written) override
+    {
+        if (pos + cb > bytes.size())
+            bytes.resize(pos + cb);
+        if (cb)
+            std::memcpy(bytes.data() + pos, pv, cb);
+        pos += cb;
+        if (written)
+            *written = cb;
+        return S_OK;
+    }
+    HRESULT Seek(LARGE_INTEGER move, DWORD origin, ULARGE_INTEGER* newPos) override
+    {
+        const int64_t base = origin == STREAM_SEEK_SET   ? 0
+                             : origin == STREAM_SEEK_CUR ? int64_t(pos)
+                                                         : int64_t(bytes.size());
+        const int64_t target = base + move.QuadPart;
+        if (target < 0)
+            return STG_E_INVALIDFUNCTION;
+        pos = size_t(target);
+        if (newPos)
+            newPos->QuadPart = pos;
+        return S_OK;
+    }
+    HRESULT SetSize(ULARGE_INTEGER size) override
+    {
+        bytes.resize(size_t(size.QuadPart));
+        return S_OK;
+    }
+    HRESULT CopyTo(IStream*, ULARGE_INTEGER, ULARGE_INTEGER*, ULARGE_INTEGER*) override { return E_NOTIMPL; }
+    HRESULT Commit(DWORD) override { return S_OK; }
+    HRESULT Revert() override { return S_OK; }
+    HRESULT LockRegion(ULARGE_INTEGER, ULARGE_INTEGER, DWORD) override { return E_NOTIMPL; }
+    HRESULT UnlockRegion(ULARGE_INTEGER, ULARGE_INTEGER, DWORD) override { return E_NOTIMPL; }
+    HRESULT Stat(STATSTG* stat, DWORD) override
+    {
+        if (!stat)
+            return E_POINTER;
+        *stat = STATSTG{};
+        stat->type = STGTY_STREAM;
+        stat->cbSize.QuadPart = bytes.size();
+        return S_OK;
+    }
+    HRESULT Clone(IStream**) override { return E_NOTIMPL; }
+};
+
+class Writer
+{
+public:
+    explicit Writer(IStream* stream) : m_stream(stream) {}
+    void Bytes(const void* data, size_t size)
+    {
+        if (SUCCEEDED(m_hr))
+            m_hr = WriteAll(m_stream, static_cast<const uint8_t*>(data), size);
+    }
+    template <class T> void Value(T value)
+    {
+        static_assert(std::is_arithmetic_v<T>);
+        Bytes(&value, sizeof value); // the platform is little-endian
+    }
+    void Fail(HRESULT hr)
+    {
+        if (SUCCEEDED(m_hr))
+            m_hr = hr;
+    }
+    HRESULT Result() const { return m_hr; }
+    IStream* Stream() const { return m_stream; }
+
+private:
+    IStream* m_stream;
+    HRESULT m_hr = S_OK;
+};
+
+class Reader
+{
+public:
+    explicit Reader(IStream* stream) : m_stream(stream), m_read(StreamByteReader(stream))
+    {
+        STATSTG stat{};
+        LARGE_INTEGER zero{};
+        ULARGE_INTEGER position{};
+        if (SUCCEEDED(stream->Stat(&stat, STATFLAG_NONAME)) &&
+            SUCCEEDED(stream->Seek(zero, STREAM_SEEK_CUR, &position)))
+            m_end = stat.cbSize.QuadPart;
+        else
+            m_end = UINT64_MAX; // unknown: counts are bounded by the reads failing
+    }
+    void Bytes(void* data, size_t size)
+    {
+        if (SUCCEEDED(m_hr) && FAILED(m_read(data, size)))
+            m_hr = E_NOT_A_PICTURE;
+        if (FAILED(m_hr))
+            std::memset(data, 0, size);
+    }
+    template <class T> T Value()
+    {
+        T value{};
+        Bytes(&value, sizeof value);
+        return value;
+    }
+    uint64_t Left()
+    {
+        if (m_end == UINT64_MAX)
+            return UINT64_MAX;
+        LARGE_INTEGER zero{};
+        ULARGE_INTEGER position{};
+        if (FAILED(m_stream->Seek(zero, STREAM_SEEK_CUR, &position)) || position.QuadPart > m_end)
+            return 0;
+        return m_end - position.QuadPart;
+    }
+    void Fail(HRESULT hr = E_NOT_A_PICTURE)
+    {
+        if (SUCCEEDED(m_hr))
+            m_hr = hr;
+    }
+    bool Ok() const { return SUCCEEDED(m_hr); }
+    HRESULT Result() const { return m_hr; }
+    IStream* Stream() const { return m_stream; }
+
+private:
+    IStream* m_stream;
+    ByteReader m_read;
+    uint64_t m_end = 0;
+    HRESULT m_hr = S_OK;
+};
+
+void WriteFrame(Writer& w, const TJvxFrame& f)
+{
+    w.Value<int32_t>(f.units);
+    for (double v : {f.x, f.y, f.width, f.height, f.rotation})
+        w.Value(v);
+}
+
+TJvxFrame ReadFrame(Reader& r)
+{
+    TJvxFrame f;
+    f.units = r.Value<int32_t>();
+    f.x = r.Value<double>();
+    f.y = r.Value<double>();
+    f.width = r.Value<double>();
+    f.height = r.Value<double>();
+    f.rotation = r.Value<double>();
+    return f;
+}
+
+// The fields of each parameter record, in declaration order.
+template <class F> void Fields(DropShadowParams& p, F&& f)
+{
+    f(p.opacity), f(p.angle), f(p.colour), f(p.unit), f(p.distance), f(p.size), f(p.spread);
+}
+template <class F> void Fields(OuterGlowParams& p, F&& f)
+{
+    f(p.opacity), f(p.colour), f(p.unit), f(p.size), f(p.spread);
+}
+template <class F> void Fields(InnerGlowParams& p, F&& f)
+{
+    f(p.opacity), f(p.colour), f(p.selector), f(p.unit), f(p.choke), f(p.size);
+}
+template <class F> void Fields(OutlineParams& p, F&& f)
+{
+    f(p.first), f(p.opacity), f(p.colour), f(p.unit), f(p.size);
+}
+template <class F> void Fields(BevelEmbossParams& p, F&& f)
+{
+    f(p.firstSelector), f(p.opacity), f(p.secondSelector), f(p.unit), f(p.depth), f(p.size), f(p.soften),
+        f(p.highlight), f(p.shadow);
+}
+
+template <class I> bool WriteEffectOf(Writer& w, IEffect* effect)
+{
+    ComPtr<I> typed = ComPtr<IEffect>(effect).As<I>();
+    if (!typed)
+        return false;
+    typename I::ParamsType params{};
+    typed->GetParams(&params);
+    w.Value<uint8_t>(static_cast<uint8_t>(I::kind));
+    Fields(params, [&](auto& field) { w.Value(field); });
+    return true;
+}
+
+template <class I> ComPtr<IEffect> ReadEffectOf(Reader& r)
+{
+    typename I::ParamsType params{};
+    Fields(params, [&](auto& field) { field = r.Value<std::remove_reference_t<decltype(field)>>(); });
+    ComPtr<EffectObject<I>> made = MakeCom<EffectObject<I>>();
+    made->PutParams(&params);
+    return ComPtr<IEffect>(static_cast<IEffect*>(made.Get()));
+}
+
+void WriteEffects(Writer& w, const Effects& effects)
+{
+    // Effects of kinds this form does not know are not written.
+    std::vector<IEffect*> known;
+    for (const ComPtr<IEffect>& e : effects.Items())
+    {
+        LONG kind = 0;
+        if (e && SUCCEEDED(e->GetKind(&kind)) && kind >= kEffectDropShadow && kind <= kEffectBevelEmboss)
+            known.push_back(e.Get());
+    }
+    w.Value<uint32_t>(static_cast<uint32_t>(known.size()));
+    for (IEffect* e : known)
+    {
+        WriteEffectOf<IDropShadowEffect>(w, e) || WriteEffectOf<IOuterGlowEffect>(w, e) ||
+            WriteEffectOf<IInnerGlowEffect>(w, e) || WriteEffectOf<IOutlineEffect>(w, e) ||
+            WriteEffectOf<IBevelEmbossEffect>(w, e);
+    }
+}
+
+bool ReadEffects(Reader& r, Effects& effects)
+{
+    const uint32_t count = r.Value<uint32_t>();
+    if (!r.Ok() || count > r.Left() / kMinEffectBytes)
+        return false;
+    for (uint32_t i = 0; i < count && r.Ok(); ++i)
+    {
+        ComPtr<IEffect> e;
+        switch (r.Value<uint8_t>())
+        {
+        case kEffectDropShadow:
+            e = ReadEffectOf<IDropShadowEffect>(r);
+            break;
+        case kEffectOuterGlow:
+            e = ReadEffectOf<IOuterGlowEffect>(r);
+            break;
+        case kEffectInnerGlow:
+            e = ReadEffectOf<IInnerGlowEffect>(r);
+            break;
+        case kEffectOutline:
+            e = ReadEffectOf<IOutlineEffect>(r);
+            break;
+        case kEffectBevelEmboss:
+            e = ReadEffectOf<IBevelEmbossEffect>(r);
+            break;
+        default:
+            return false;
+        }
+        effects.Add(e.Get());
+    }
+    return r.Ok();
+}
+
+void WriteForm(Writer& w, const LayoutSize& size, const std::vector<Composite::Item>& items);
+
+void WriteElement(Writer& w, IUnknown* element)
+{
+    ComPtr<IUnknown> unknown(element);
+    if (ComPtr<IComposite> composite = unknown.As<IComposite>())
+    {
+        w.Value<uint8_t>(kElementComposite);
+        if (SUCCEEDED(w.Result()))
+            w.Fail(composite->SaveToStream(w.Stream()));
+        return;
+    }
+    ComPtr<IImage> image = unknown.As<IImage>();
+    if (!image)
+    {
+        w.Fail(E_NOTIMPL);
+        return;
+    }
+    w.Value<uint8_t>(kElementImage);
+    LONG flags = 0;
+    image->GetFlags(&flags);
+    w.Value<int32_t>(flags);
+    BYTE geometry[16] = {};
+    if (ComPtr<IElementGeometry> g = unknown.As<IElementGeometry>())
+        g->GetGeometry(geometry);
+    w.Bytes(geometry, sizeof geometry);
+    ComPtr<IUnknown> content;
+    image->GetContent(content.ReleaseAndGetAddressOf());
+    ComPtr<IBitmap> bitmap = content ? content.As<IBitmap>() : ComPtr<IBitmap>();
+    ComPtr<IGraphic2> graphic = content && !bitmap ? content.As<IGraphic2>() : ComPtr<IGraphic2>();
+    if (bitmap)
+    {
+        w.Value<uint8_t>(1);
+        if (SUCCEEDED(w.Result()))
+            w.Fail(bitmap->SaveToStream(w.Stream(), 0));
+    }
+    else if (graphic)
+    {
+        w.Value<uint8_t>(2);
+        if (SUCCEEDED(w.Result()))
+            w.Fail(graphic->SaveToStream(w.Stream(), 0));
+    }
+    else
+    {
+        w.Value<uint8_t>(content ? 0xFF : 0);
+        if (content)
+            w.Fail(E_NOTIMPL);
+    }
+}
+
+HRESULT ReadForm(Reader& r, LayoutSize& size, std::vector<Composite::Item>& items, int depth);
+
+ComPtr<IUnknown> ReadElement(Reader& r, int depth)
+{
+    const uint8_t kind = r.Value<uint8_t>();
+    if (!r.Ok())
+        return {};
+    if (kind == kElementComposite)
+    {
+        if (depth >= kMaxDepth)
+        {
+            r.Fail();
+            return {};
+        }
+        ComPtr<Composite> nested = MakeCom<Composite>();
+        LayoutSize size;
+        std::vector<Composite::Item> items;
+        if (FAILED(ReadForm(r, size, items, depth + 1)))
+        {
+            r.Fail();
+            return {};
+        }
+        nested->SetSize(&size);
+        for (Composite::Item& item : items)
+        {
+            nested->Insert(-1, item.element.Get(), &item.frame);
+            ComPtr<IEffects> target;
+            LONG count = 0;
+            nested->GetCount(&count);
+            nested->GetItemEffects(count - 1, target.ReleaseAndGetAddressOf());
+            for (const ComPtr<IEffect>& e : item.effects->Items())
+                target->Add(e.Get());
+        }
+        return ComPtr<IUnknown>(static_cast<IComposite*>(nested.Get()));
+    }
+    if (kind != kElementImage)
+    {
+        r.Fail();
+        return {};
+    }
+    ComPtr<ImageElement> image = MakeCom<ImageElement>();
+    image->SetFlags(r.Value<int32_t>());
+    BYTE geometry[16];
+    r.Bytes(geometry, sizeof geometry);
+    image->SetGeometry(geometry);
+    const uint8_t content = r.Value<uint8_t>();
+    if (!r.Ok())
+        return {};
+    if (content == 1)
+    {
+        ComPtr<IBitmap> bitmap = CreateBitmap();
+        const HRESULT hr = bitmap->LoadFromStream(r.Stream(), 0);
+        if (FAILED(hr))
+        {
+            r.Fail();
+            return {};
+        }
+        image->SetContent(bitmap.Get());
+    }
+    else if (content == 2)
+    {
+        ComPtr<IUnknown> made;
+        if (FAILED(CoCreateInstance(CLSID_Graphic, nullptr, CLSCTX_INPROC_SERVER, IUnknown::iid,
+                                    made.ReleaseAndGetVoidAddress())))
+        {
+            r.Fail();
+            return {};
+        }
+        ComPtr<IGraphic2> graphic = made.As<IGraphic2>();
+        if (!graphic || FAILED(graphic->LoadFromStream(r.Stream(), 0)))
+        {
+            r.Fail();
+            return {};
+        }
+        image->SetContent(graphic.Get());
+    }
+    else if (content != 0)
+    {
+        r.Fail();
+        return {};
+    }
+    return ComPtr<IUnknown>(static_cast<IImage*>(image.Get()));
+}
+
+void WriteForm(Writer& w, const LayoutSize& size, const std::vector<Composite::Item>& items)
+{
+    w.Bytes(kMagic, 4);
+    w.Value<uint16_t>(kVersion);
+    w.Value<int32_t>(size.unit);
+    w.Value(size.width);
+    w.Value(size.height);
+    w.Value(size.fourth);
+    w.Value<uint32_t>(static_cast<uint32_t>(items.size()));
+    for (const Composite::Item& item : items)
+    {
+        WriteFrame(w, item.frame);
+        WriteElement(w, item.element.Get());
+        WriteEffects(w, *item.effects);
+    }
+}
+
+HRESULT ReadForm(Reader& r, LayoutSize& size, std::vector<Composite::Item>& items, int depth)
+{
+    uint8_t magic[4];
+    r.Bytes(magic, 4);
+    const uint16_t version = r.Value<uint16_t>();
+    if (!r.Ok() || std::memcmp(magic, kMagic, 4) != 0 || (version >> 8) != 1)
+        return E_NOT_A_PICTURE;
+    size.unit = r.Value<int32_t>();
+    size.width = r.Value<double>();
+    size.height = r.Value<double>();
+    size.fourth = r.Value<double>();
+    const uint32_t count = r.Value<uint32_t>();
+    if (!r.Ok() || count > r.Left() / kMinItemBytes)
+        return E_NOT_A_PICTURE;
+    items.clear();
+    items.reserve(std::min<uint32_t>(count, 1024));
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        Composite::Item item;
+        item.frame = ReadFrame(r);
+        item.element = ReadElement(r, depth);
+        item.effects = MakeCom<Effects>();
+        if (!r.Ok() || !item.element || !ReadEffects(r, *item.effects))
+            return E_NOT_A_PICTURE;
+        items.push_back(std::move(item));
+    }
+    return r.Ok() ? S_OK : E_NOT_A_PICTURE;
+}
+
+template <class T> HRESULT Make(REFIID riid, void** object)
+{
+    *object = nullptr;
+    ComPtr<T> made = MakeCom<T>();
+    return made->QueryInterface(riid, object);
+}
+} // namespace
+
+// ---- Effects
+
+HRESULT Effects::GetCount(LONG* count)
+{
+    if (!count)
+        return E_POINTER;
+    *count = static_cast<LONG>(m_items.size());
+    return S_OK;
+}
+
+HRESULT Effects::GetItem(LONG index, IEffect** effect)
+{
+    if (!effect)
+        return E_POINTER;
+    *effect = nullptr;
+    if (index < 0 || static_cast<size_t>(index) >= m_items.size())
+        return E_INVALIDARG;
+    *effect = m_items[static_cast<size_t>(index)].Get();
+    (*effect)->AddRef();
+    return S_OK;
+}
+
+HRESULT Effects::Clear()
+{
+    m_items.clear();
+    return S_OK;
+}
+
+HRESULT Effects::Add(IEffect* effect)
+{
+    if (!effect)
+        return E_POINTER;
+    m_items.emplace_back(effect);
+    return S_OK;
+}
+
+// ---- Composite
+
+HRESULT Composite::GetSize(LayoutSize* size)
+{
+    if (!size)
+        return E_POINTER;
+    *size = m_size;
+    return S_OK;
+}
+
+HRESULT Composite::SetSize(const LayoutSize* size)
+{
+    if (!size)
+        return E_POINTER;
+    m_size = *size;
+    return S_OK;
+}
+
+HRESULT Composite::Copy(IComposite** copy)
+{
+    if (!copy)
+        return E_POINTER;
+    *copy = nullptr;
+    ComPtr<MemoryStream> stream = MakeCom<MemoryStream>();
+    HRESULT hr = SaveToStream(stream.Get());
+    if (FAILED(hr))
+        return hr;
+    stream->pos = 0;
+    ComPtr<Composite> made = MakeCom<Composite>();
+    hr = made->LoadFromStream(stream.Get());
+    if (FAILED(hr))
+        return hr;
+    *copy = made.Get();
+    (*copy)->AddRef();
+    return S_OK;
+}
+
+HRESULT Composite::GetCount(LONG* count)
+{
+    if (!count)
+        return E_POINTER;
+    *count = static_cast<LONG>(m_items.size());
+    return S_OK;
+}
+
+HRESULT Composite::GetItem(LONG index, IUnknown** element)
+{
+    if (!element)
+        return E_POINTER;
+    *element = nullptr;
+    if (!Valid(index))
+        return E_INVALIDARG;
+    *element = m_items[static_cast<size_t>(index)].element.Get();
+    (*element)->AddRef();
+    return S_OK;
+}
+
+HRESULT Composite::GetItemFrame(LONG index, TJvxFrame* frame)
+{
+    if (!frame)
+        return E_POINTER;
+    if (!Valid(index))
+        return E_INVALIDARG;
+    *frame = m_items[static_cast<size_t>(index)].frame;
+    return S_OK;
+}
+
+HRESULT Composite::SetItemFrame(LONG index, const TJvxFrame* frame)
+{
+    if (!frame)
+        return E_POINTER;
+    if (!Valid(index))
+        return E_INVALIDARG;
+    m_items[static_cast<size_t>(index)].frame = *frame;
+    return S_OK;
+}
+
+HRESULT Composite::GetItemEffects(LONG index, IEffects** effects)
+{
+    if (!effects)
+        return E_POINTER;
+    *effects = nullptr;
+    if (!Valid(index))
+        return E_INVALIDARG;
+    *effects = m_items[static_cast<size_t>(index)].effects.Get();
+    (*effects)->AddRef();
+    return S_OK;
+}
+
+HRESULT Composite::Insert(LONG index, IUnknown* element, const TJvxFrame* frame)
+{
+    if (!element || !frame)
+        return E_POINTER;
+    ComPtr<IUnknown> unknown(element);
+    ComPtr<IComposite> composite = unknown.As<IComposite>();
+    if (!composite && !unknown.As<IImage>())
+        return E_INVALIDARG;
+    if (composite && CompareComIdentity(composite.Get(), static_cast<IComposite*>(this)) == 0)
+        return E_INVALIDARG;
+    if (index < -1 || index > static_cast<LONG>(m_items.size()))
+        return E_INVALIDARG;
+    Item item{unknown, *frame, MakeCom<Effects>()};
+    const auto at = index == -1 ? m_items.end() : m_items.begin() + index;
+    m_items.insert(at, std::move(item));
+    return S_OK;
+}
+
+HRESULT Composite::Remove(LONG index)
+{
+    if (!Valid(index))
+        return E_INVALIDARG;
+    m_items.erase(m_items.begin() + index);
+    return S_OK;
+}
+
+HRESULT Composite::SaveToStream(IStream* stream)
+{
+    if (!stream)
+        return E_POINTER;
+    Writer w(stream);
+    WriteForm(w, m_size, m_items);
+    return w.Result();
+}
+
+HRESULT Composite::LoadFromStream(IStream* stream)
+{
+    if (!stream)
+        return E_POINTER;
+    Reader r(stream);
+    LayoutSize size;
+    std::vector<Item> items;
+    const HRESULT hr = ReadForm(r, size, items, 0);
+    if (FAILED(hr))
+        return hr;
+    m_size = size;
+    m_items = std::move(items);
+    return S_OK;
+}
+
+// ---- ImageStore
+
+HRESULT ImageStore::Attach(IStorage* storage)
+{
+    if (!storage)
+        return E_POINTER;
+    m_storage = storage;
+    return S_OK;
+}
+
+HRESULT ImageStore::Exists(const OLECHAR* name)
+{
+    if (!name)
+        return E_POINTER;
+    if (!m_storage)
+        return E_UNEXPECTED;
+    ComPtr<IStream> stream;
+    const HRESULT hr =
+        m_storage->OpenStream(name, nullptr, STGM_READ | STGM_SHARE_EXCLUSIVE, 0, stream.ReleaseAndGetAddressOf());
+    if (SUCCEEDED(hr))
+        return S_OK;
+    return hr == STG_E_FILENOTFOUND ? S_FALSE : hr;
+}
+
+HRESULT ImageStore::Load(const OLECHAR* name, IUnknown** element)
+{
+    if (!name || !element)
+        return E_POINTER;
+    *element = nullptr;
+    if (!m_storage)
+        return E_UNEXPECTED;
+    ComPtr<IStream> stream;
+    HRESULT hr =
+        m_storage->OpenStream(name, nullptr, STGM_READ | STGM_SHARE_EXCLUSIVE, 0, stream.ReleaseAndGetAddressOf());
+    if (FAILED(hr))
+        return hr;
+    ComPtr<Composite> layout = MakeCom<Composite>();
+    hr = layout->LoadFromStream(stream.Get());
+    if (FAILED(hr))
+        return hr;
+    *element = static_cast<IComposite*>(layout.Get());
+    (*element)->AddRef();
+    return S_OK;
+}
+
+HRESULT ImageStore::Put(const OLECHAR* name, IUnknown* element, LONG)
+{
+    if (!name || !element)
+        return E_POINTER;
+    if (!m_storage)
+        return E_UNEXPECTED;
+    ComPtr<IComposite> layout = ComPtr<IUnknown>(element).As<IComposite>();
+    if (!layout)
+        return E_INVALIDARG;
+    ComPtr<IStream> stream;
+    HRESULT hr = m_storage->CreateStream(name, STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE, 0, 0,
+                                         stream.ReleaseAndGetAddressOf());
+    if (FAILED(hr))
+        return hr;
+    return layout->SaveToStream(stream.Get());
+}
+
+HRESULT ImageStore::Remove(const OLECHAR* name)
+{
+    if (!name)
+        return E_POINTER;
+    if (!m_storage)
+        return E_UNEXPECTED;
+    return m_storage->DestroyElement(name);
+}
+
+HRESULT ImageStore::LoadShared(const OLECHAR* name, LONG, LONG, IUnknown** element)
+{
+    return Load(name, element);
+}
+
+void RegisterCompositeClasses()
+{
+    static const bool once = []
+    {
+        DWORD cookie = 0;
+        CoRegisterClassObject(CLSID_Composite, &Make<Composite>, &cookie);
+        CoRegisterClassObject(CLSID_ImageStore, &Make<ImageStore>, &cookie);
+        CoRegisterClassObject(CLSID_DropShadowEffect, &Make<EffectObject<IDropShadowEffect>>, &cookie);
+        CoRegisterClassObject(CLSID_OuterGlowEffect, &Make<EffectObject<IOuterGlowEffect>>, &cookie);
+        CoRegisterClassObject(CLSID_InnerGlowEffect, &Make<EffectObject<IInnerGlowEffect>>, &cookie);
+        CoRegisterClassObject(CLSID_OutlineEffect, &Make<EffectObject<IOutlineEffect>>, &cookie);
+        CoRegisterClassObject(CLSID_BevelEmbossEffect, &Make<EffectObject<IBevelEmbossEffect>>, &cookie);
+        return true;
+    }();
+    (void)once;
+}
+} // namespace jvxImage

@@ -1,0 +1,205 @@
+// Composites: items with frames and effects, independent copies, the stream form read back
+// element by element and refused when damaged, and the image store over a sub-storage.
+#include "platform/engine/Composite.h"
+
+#include "platform/engine/Engine.h"
+#include "platform/engine/ImageElement.h"
+#include "platform/engine/StreamForm.h"
+#include "platform/engine/tests/TestStream.h"
+#include "platform/storage/StorageApi.h"
+
+#include <gtest/gtest.h>
+
+using namespace jvxImage;
+using namespace enginetest;
+
+namespace
+{
+class CompositeTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite() { RegisterEngineClasses(); }
+};
+
+ComPtr<IBitmap> PatternBitmap(int w, int h)
+{
+    StreamContent content;
+    content.buffer = Pattern(w, h);
+    std::vector<uint8_t> bytes;
+    EXPECT_EQ(WriteStreamForm(content, false, 0, bytes), S_OK);
+    ComPtr<IBitmap> b = CreateBitmap();
+    EXPECT_EQ(b->LoadFromStream(StreamOf(bytes).Get(), 0), S_OK);
+    return b;
+}
+
+template <class I> ComPtr<IEffect> MakeEffect(const typename I::ParamsType& params)
+{
+    ComPtr<EffectObject<I>> e = MakeCom<EffectObject<I>>();
+    e->PutParams(&params);
+    return ComPtr<IEffect>(static_cast<IEffect*>(e.Get()));
+}
+
+// A layout of two pictures (one with a drop shadow and a bevel), an empty element and a nested
+// layout with an outlined picture.
+ComPtr<Composite> Sample()
+{
+    ComPtr<Composite> layout = MakeCom<Composite>();
+    const LayoutSize size{kUnitInch, 6, 4, 0.5};
+    layout->SetSize(&size);
+    ComPtr<ImageElement> picture = MakeCom<ImageElement>();
+    picture->SetContent(PatternBitmap(7, 5).Get());
+    picture->SetFlags(3);
+    const BYTE geometry[16] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+    picture->SetGeometry(geometry);
+    const TJvxFrame f1{kUnitInch, 1, 1.5, 2, 1, 0.125};
+    EXPECT_EQ(layout->Insert(-1, static_cast<IImage*>(picture.Get()), &f1), S_OK);
+    ComPtr<IEffects> effects;
+    layout->GetItemEffects(0, effects.ReleaseAndGetAddressOf());
+    effects->Add(MakeEffect<IDropShadowEffect>({0.5f, -0.125f, 0x102030, kUnitInch, 0.16f, 0.2f, 0.1f}).Get());
+    effects->Add(MakeEffect<IBevelEmbossEffect>({1, 0.8f, 2, kUnitInch, 0.1f, 0.2f, 0.3f, 0xFFFFFF, 0x010101}).Get());
+    ComPtr<ImageElement> empty = MakeCom<ImageElement>();
+    const TJvxFrame f2{kUnitRelative, 0.5, 0.5, 0.2, 0.2, 0};
+    layout->Insert(-1, static_cast<IImage*>(empty.Get()), &f2);
+    ComPtr<Composite> nested = MakeCom<Composite>();
+    const LayoutSize nestedSize{kUnitRelative, 1, 1, 0};
+    nested->SetSize(&nestedSize);
+    ComPtr<ImageElement> inner = MakeCom<ImageElement>();
+    inner->SetContent(PatternBitmap(3, 9).Get());
+    nested->Insert(-1, static_cast<IImage*>(inner.Get()), &f2);
+    ComPtr<IEffects> innerEffects;
+    nested->GetItemEffects(0, innerEffects.ReleaseAndGetAddressOf());
+    innerEffects->Add(MakeEffect<IOutlineEffect>({7, 1, 0xE0FFFF, kUnitRelative, 0.05f}).Get());
+    const TJvxFrame f3{kUnitInch, 4, 2, 2, 2, 0.25};
+    layout->Insert(1, static_cast<IComposite*>(nested.Get()), &f3);
+    return layout;
+}
+
+std::vector<uint8_t> Form(IComposite* layout)
+{
+    ComPtr<MemoryStream> s = StreamOf();
+    EXPECT_EQ(layout->SaveToStream(s.Get()), S_OK);
+    return s->bytes;
+}
+
+TEST_F(CompositeTest, StreamFormReadsBackElementByElement)
+{
+    ComPtr<Composite> layout = Sample();
+    const std::vector<uint8_t> form = Form(layout.Get());
+    ComPtr<MemoryStream> in = StreamOf(form);
+    in->bytes.push_back(0x5A); // what follows the form is not read
+    ComPtr<Composite> read = MakeCom<Composite>();
+    ASSERT_EQ(read->LoadFromStream(in.Get()), S_OK);
+    EXPECT_EQ(in->pos, form.size());
+    EXPECT_EQ(Form(read.Get()), form) << "the form is deterministic and loses nothing";
+
+    LayoutSize size;
+    read->GetSize(&size);
+    EXPECT_EQ(size, (LayoutSize{kUnitInch, 6, 4, 0.5}));
+    LONG count = 0;
+    read->GetCount(&count);
+    ASSERT_EQ(count, 3);
+    TJvxFrame frame;
+    read->GetItemFrame(0, &frame);
+    EXPECT_EQ(frame.rotation, 0.125);
+    ComPtr<IUnknown> first;
+    read->GetItem(0, first.ReleaseAndGetAddressOf());
+    ComPtr<IImage> image = first.As<IImage>();
+    ASSERT_TRUE(image);
+    LONG w = 0, h = 0, flags = 0;
+    image->GetPixelSize(&w, &h);
+    image->GetFlags(&flags);
+    EXPECT_EQ(w, 7);
+    EXPECT_EQ(h, 5);
+    EXPECT_EQ(flags, 3);
+    ComPtr<IEffects> effects;
+    read->GetItemEffects(0, effects.ReleaseAndGetAddressOf());
+    LONG effectCount = 0;
+    effects->GetCount(&effectCount);
+    ASSERT_EQ(effectCount, 2);
+    ComPtr<IEffect> bevel;
+    effects->GetItem(1, bevel.ReleaseAndGetAddressOf());
+    BevelEmbossParams params;
+    bevel.As<IBevelEmbossEffect>()->GetParams(&params);
+    EXPECT_EQ(params, (BevelEmbossParams{1, 0.8f, 2, kUnitInch, 0.1f, 0.2f, 0.3f, 0xFFFFFF, 0x010101}));
+    ComPtr<IUnknown> second;
+    read->GetItem(1, second.ReleaseAndGetAddressOf());
+    EXPECT_TRUE(second.As<IComposite>()) << "the nested layout stays a layout at its place";
+}
+
+TEST_F(CompositeTest, CopyIsIndependent)
+{
+    ComPtr<Composite> layout = Sample();
+    ComPtr<IComposite> copy;
+    ASSERT_EQ(layout->Copy(copy.ReleaseAndGetAddressOf()), S_OK);
+    EXPECT_EQ(Form(copy.Get()), Form(layout.Get()));
+    copy->Remove(0);
+    const TJvxFrame moved{kUnitInch, 9, 9, 1, 1, 0};
+    copy->SetItemFrame(0, &moved);
+    LONG count = 0;
+    layout->GetCount(&count);
+    EXPECT_EQ(count, 3);
+    ComPtr<IUnknown> a, b;
+    layout->GetItem(2, a.ReleaseAndGetAddressOf());
+    copy->GetItem(1, b.ReleaseAndGetAddressOf());
+    EXPECT_NE(CompareComIdentity(a.Get(), b.Get()), 0) << "elements are copied, not shared";
+}
+
+TEST_F(CompositeTest, InsertRefusesWhatIsNoElement)
+{
+    ComPtr<Composite> layout = MakeCom<Composite>();
+    const TJvxFrame f;
+    EXPECT_EQ(layout->Insert(-1, static_cast<IEffects*>(MakeCom<Effects>().Get()), &f), E_INVALIDARG);
+    EXPECT_EQ(layout->Insert(-1, static_cast<IComposite*>(layout.Get()), &f), E_INVALIDARG);
+    EXPECT_EQ(layout->Insert(5, static_cast<IImage*>(MakeCom<ImageElement>().Get()), &f), E_INVALIDARG);
+}
+
+TEST_F(CompositeTest, EveryTruncationAndChangedByteIsRefusedOrReadsSafely)
+{
+    const std::vector<uint8_t> form = Form(Sample().Get());
+    for (size_t size = 0; size < form.size(); ++size)
+    {
+        ComPtr<Composite> read = MakeCom<Composite>();
+        EXPECT_EQ(read->LoadFromStream(StreamOf({form.begin(), form.begin() + std::ptrdiff_t(size)}).Get()),
+                  E_NOT_A_PICTURE)
+            << size;
+    }
+    for (size_t at = 0; at < form.size(); ++at)
+    {
+        std::vector<uint8_t> changed = form;
+        changed[at] ^= 0xA5;
+        ComPtr<Composite> read = MakeCom<Composite>();
+        const HRESULT hr = read->LoadFromStream(StreamOf(changed).Get());
+        EXPECT_TRUE(hr == S_OK || hr == E_NOT_A_PICTURE) << at << " " << hr;
+    }
+}
+
+TEST_F(CompositeTest, ImageStoreKeepsNamedLayoutsInTheStorage)
+{
+    ComPtr<ILockBytes> bytes;
+    ASSERT_EQ(CreateILockBytesOnMemory(nullptr, 0, bytes.ReleaseAndGetAddressOf()), S_OK);
+    ComPtr<IStorage> root;
+    ASSERT_EQ(StgCreateDocfileOnILockBytes(bytes.Get(), STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE, 0,
+                                           root.ReleaseAndGetAddressOf()),
+              S_OK);
+    ComPtr<IUnknown> made;
+    ASSERT_EQ(CoCreateInstance(CLSID_ImageStore, nullptr, CLSCTX_INPROC_SERVER, IUnknown::iid,
+                               made.ReleaseAndGetVoidAddress()),
+              S_OK);
+    ComPtr<IImageStore2> store = made.As<IImageStore2>();
+    ASSERT_TRUE(store);
+    EXPECT_EQ(store->Exists(u"Default"), E_UNEXPECTED) << "not attached yet";
+    store->Attach(root.Get());
+    EXPECT_EQ(store->Exists(u"Default"), S_FALSE);
+    ComPtr<Composite> layout = Sample();
+    ASSERT_EQ(store->Put(u"Default", static_cast<IComposite*>(layout.Get()), 0), S_OK);
+    EXPECT_EQ(store->Exists(u"Default"), S_OK);
+    ComPtr<IUnknown> loaded, shared;
+    ASSERT_EQ(store->Load(u"Default", loaded.ReleaseAndGetAddressOf()), S_OK);
+    ASSERT_EQ(store->LoadShared(u"Default", 1, 0, shared.ReleaseAndGetAddressOf()), S_OK);
+    EXPECT_EQ(Form(loaded.As<IComposite>().Get()), Form(layout.Get()));
+    EXPECT_NE(CompareComIdentity(loaded.Get(), shared.Get()), 0) << "every load is a new object";
+    EXPECT_EQ(store->Put(u"Other", static_cast<IImage*>(MakeCom<ImageElement>().Get()), 0), E_INVALIDARG);
+    EXPECT_EQ(store->Remove(u"Default"), S_OK);
+    EXPECT_EQ(store->Exists(u"Default"), S_FALSE);
+}
+} // namespace
