@@ -166,6 +166,12 @@ pw_folder(plenwick/app/barcode
     UI)
 
 pw_layer(modes "the modes of the main program")
+pw_folder(plenwick/details/pages
+    HOLDS "the Details mode: its frame, the data view and the grid pages (the subjects page), the columns and change-case dialogs, the drag data of the pages"
+    DEPENDS plenwick/document shared/window shared/controls shared/foundation
+    PRIVATE_DEPENDS plenwick/details/values plenwick/app/settings platform/com platform/win
+    TEST_DEPENDS shared/window/testing shared/testsupport plenwick/jobfile plenwick/database plenwick/database/backend
+    UI)
 
 pw_layer(programs "the programs")
 pw_folder(plenwick/app
@@ -173,5 +179,6 @@ pw_folder(plenwick/app
     DEPENDS plenwick/document/commands shared/foundation shared/window shared/controls
     PRIVATE_DEPENDS platform/win plenwick/app/barcode plenwick/app/dialogs plenwick/document plenwick/jobfile plenwick/app/settings plenwick/database
         plenwick/database/backend plenwick/database/dialogs shared/design shared/imaging platform/icm
+        plenwick/details/pages
     TEST_DEPENDS shared/testsupport shared/window/testing
     UI)
