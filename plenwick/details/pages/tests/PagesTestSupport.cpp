@@ -65,9 +65,13 @@ void PagesTest::FillJob(int count)
     const DetailsField birth = Field(2, QStringLiteral("Birthdate"), DetailFieldDate, DetailSpecialBirthDate);
     const DetailsField grade = Field(2, QStringLiteral("Grade"), DetailFieldInteger, DetailSpecialNone);
     const DetailsField password = Field(2, QStringLiteral("Password"), DetailFieldText, DetailSpecialPassword);
-    const DetailsField notes = Field(0, QStringLiteral("Notes"), DetailFieldText, DetailSpecialNone);
-    for (const DetailsField& field : {first, last, birth, grade, password, notes})
+    const DetailsField notes = Field(notesScope, QStringLiteral("Notes"), DetailFieldText, DetailSpecialNone);
+    for (DetailsField field : {first, last, birth, grade, password, notes})
+    {
+        if (!newFieldKeys)
+            field.key.clear();
         fields.Add(field);
+    }
     doc->SetSubjectFields(fields);
     // The back end may give the fields keys of its own.
     const DetailsFields stored = doc->GetSubjectFields();

@@ -54,4 +54,8 @@ protected:
     CDetailsDataItemsPage* page = nullptr;
     testsupport::EventRecorder events;
     std::vector<DetailsColumn> savedLayout;
+    /// The scope of the "Notes" field (0: common to all jobs).
+    int32_t notesScope = 0;
+    /// New fields come with keys of their own (a database job gives them its own instead).
+    bool newFieldKeys = true;
 };
