@@ -156,6 +156,9 @@ QString CarriageReturnsToPilcrows(QString text)
 
 QString PilcrowsToCarriageReturns(QString text)
 {
+    // Most texts hold none: they are given back shared, without a copy.
+    if (!text.contains(QChar(Pilcrow)))
+        return text;
     return text.replace(QChar(Pilcrow), QChar(13));
 }
 

@@ -350,7 +350,15 @@ void CDetailsGridPage::Renumber(int fromRow)
     for (int row = std::max(fromRow, 1); row < rows; ++row)
         grid.SetItemValue(row, 0, Variant(LONG(row)));
     if (grid.GetColumnCount() > 0)
-        grid.AutoSizeColumn(0, GetPageMetrics().fixedColumnWidth);
+    {
+        // The numbers' widest text is the last row's: the column takes its width (or the
+        // heading's), not a measure of every row.
+        int width = std::max<int>(GetPageMetrics().fixedColumnWidth, grid.GetCellExtent(0, 0).cx);
+        if (rows > 1)
+            width = std::max<int>(width, grid.GetCellExtent(rows - 1, 0).cx);
+        grid.SetColumnWidth(0, width + 2);
+        grid.ResetScrollBars();
+    }
     grid.SetRedraw(redraw);
 }
 
