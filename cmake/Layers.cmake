@@ -201,6 +201,12 @@ pw_folder(plenwick/app/barcode
     UI)
 
 pw_layer(modes "the modes of the main program")
+pw_folder(plenwick/details/pages
+    HOLDS "the Details mode: its frame, the data view and the grid pages (the subjects page), the columns and change-case dialogs, the drag data of the pages"
+    DEPENDS plenwick/document shared/window shared/controls shared/foundation
+    PRIVATE_DEPENDS plenwick/details/values plenwick/settings platform/com platform/win
+    TEST_DEPENDS shared/window/testing shared/testsupport plenwick/jobfile plenwick/database plenwick/database/backend
+    UI)
 
 pw_folder(plenwick/exchange/dialogs
     HOLDS "the dialogs and commands of the subjects text import and export: the setup dialogs, the text file choosers with their Setup buttons, the setup of subjects from unmatched images, the import, export and school-CD commands"
@@ -217,6 +223,6 @@ pw_folder(plenwick/app
     PRIVATE_DEPENDS platform/win plenwick/app/barcode plenwick/app/dialogs plenwick/document plenwick/jobfile
         plenwick/settings plenwick/database plenwick/database/backend plenwick/database/dialogs
         plenwick/document/dialogs shared/design shared/imaging platform/icm shared/color
-        shared/imaging/dialogs
+        shared/imaging/dialogs plenwick/details/pages
     TEST_DEPENDS shared/testsupport shared/window/testing
     UI)

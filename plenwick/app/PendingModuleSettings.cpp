@@ -4,6 +4,7 @@
 #include "shared/color/ColorSettings.h"
 #include "platform/win/RegistryStore.h"
 #include "plenwick/app/ModuleSettings.h"
+#include "plenwick/document/NameCase.h"
 #include "shared/imaging/SharpenValues.h"
 
 namespace
@@ -100,25 +101,14 @@ void SaveBackgroundsSettings()
     SavePictureFolders(QStringLiteral("Backgrounds"), GetBackgroundsSettings(), true);
 }
 
-ChangeCaseSettings& GetChangeCaseSettings()
-{
-    static ChangeCaseSettings settings;
-    return settings;
-}
-
 void LoadDetailsChangeCaseSettings()
 {
-    ChangeCaseSettings& s = GetChangeCaseSettings();
-    const RegistryStore& p = Profile();
-    s.field = QString::fromStdU16String(p.GetProfileString(u"Details Change Case", u"Field", U16(s.field)));
-    s.type = int(p.GetProfileInt(u"Details Change Case", u"Type", s.type));
+    LoadChangeCaseSettings();
 }
 
 void SaveDetailsChangeCaseSettings()
 {
-    const ChangeCaseSettings& s = GetChangeCaseSettings();
-    Profile().WriteProfileString(u"Details Change Case", u"Field", U16(s.field));
-    Profile().WriteProfileInt(u"Details Change Case", u"Type", s.type);
+    SaveChangeCaseSettings();
 }
 
 void LoadColorManagementSettings()

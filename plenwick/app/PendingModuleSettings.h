@@ -23,13 +23,8 @@ void SaveMasksSettings();
 void LoadBackgroundsSettings();
 void SaveBackgroundsSettings();
 
-/// "Field" and "Type" of "Details Change Case".
-struct ChangeCaseSettings
-{
-    QString field;
-    int type = 0;
-};
-ChangeCaseSettings& GetChangeCaseSettings();
+/// "Field" and "Type" of "Details Change Case": the job document's change-case settings
+/// (GetChangeCaseSettings, plenwick/document/NameCase.h).
 void LoadDetailsChangeCaseSettings();
 void SaveDetailsChangeCaseSettings();
 

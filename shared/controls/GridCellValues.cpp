@@ -86,9 +86,12 @@ bool ParseTimeOfDay(const QString& text, int& hour, int& minute, int& second)
 
 Variant ParseDateTime(const QString& text)
 {
+    // The time, when there is one, is the part from the blank before the first ':'; the date
+    // before it may hold blanks of its own ("12 06 2011").
     QString datePart = text.trimmed();
     QString timePart;
-    const int space = datePart.indexOf(QLatin1Char(' '));
+    const int colon = datePart.indexOf(QLatin1Char(':'));
+    const int space = colon > 0 ? datePart.lastIndexOf(QLatin1Char(' '), colon) : -1;
     if (space > 0)
     {
         timePart = datePart.mid(space + 1);
@@ -125,7 +128,8 @@ QString DateTimeText(DATE date)
     if (!DateToParts(date, year, month, day, hour, minute, second))
         return {};
     const DateValue value{date, StatusValid};
-    QString text = FormatShortDate(value);
+    // Month names become numbers, so that the text reads back (TextToValue, sorting).
+    QString text = FormatLocaleDate(value);
     if (hour != 0 || minute != 0 || second != 0)
         text += QLatin1Char(' ') + FormatLocaleTime(value);
     return text;
@@ -152,6 +156,9 @@ QString CarriageReturnsToPilcrows(QString text)
 
 QString PilcrowsToCarriageReturns(QString text)
 {
+    // Most texts hold none: they are given back shared, without a copy.
+    if (!text.contains(QChar(Pilcrow)))
+        return text;
     return text.replace(QChar(Pilcrow), QChar(13));
 }
 

@@ -7,6 +7,9 @@
 #include <QCollator>
 #include <QRegularExpression>
 
+#include <algorithm>
+#include <optional>
+
 using namespace grid;
 
 namespace
@@ -100,16 +103,187 @@ void CGridCore::Resort()
     SortRows(m_sortKeys, m_fixedRows, -1);
 }
 
+namespace
+{
+// What one cell compares by, worked out once per sort and only for the cells a comparison
+// needs: the numeric-prefix key and the collation key of a text, or a typed value.
+struct CellSortKey
+{
+    bool ready = false;
+    bool empty = false;
+    QString prefix;
+    std::optional<QCollatorSortKey> text;
+    long long integer = 0;
+    double number = 0;
+};
+
+// One column of a sort: its compare type, flags and direction (1 or -1).
+struct SortColumn
+{
+    int col = 0;
+    int type = TypeText;
+    bool numericPrefix = false;
+    int direction = 1;
+    std::vector<CellSortKey> keys; // by original row, from the sort's first row
+};
+} // namespace
+
 void CGridCore::SortRows(const std::vector<SORTKEY>& keys, int first, int end)
 {
     NotifyParent(GVN_SORTBEGIN);
     if (end < 0)
         end = GetRowCount(false);
     const int n = end - first;
-    for (int gap = n / 2; gap > 0; gap /= 2)
-        for (int i = 0; i < n - gap; ++i)
-            for (int j = i; j >= 0 && CompareRows(first + j, first + j + gap, keys) > 0; j -= gap)
-                SwapRows(first + j, first + j + gap);
+    if (n < 2 || first < 0 || end > int(m_rows.size()))
+    {
+        NotifyParent(GVN_SORTEND);
+        return;
+    }
+    // The columns in the order CompareRows asks them: the keys, then the tie-break columns.
+    std::vector<SortColumn> columns;
+    auto add = [&](int col, int direction)
+    {
+        SortColumn column;
+        column.col = col;
+        column.type = GetColumnCompareType(col);
+        column.numericPrefix = (m_columns[size_t(col)].flags & ColumnNumericPrefix) != 0;
+        column.direction = direction;
+        column.keys.resize(static_cast<size_t>(n));
+        columns.push_back(std::move(column));
+    };
+    const int cols = GetColumnCount();
+    for (const SORTKEY& key : keys)
+        if (key.column >= 0 && key.column < cols)
+            add(key.column, key.ascending ? 1 : -1);
+    for (int col = m_fixedCols; col < cols; ++col)
+        if (!(m_columns[size_t(col)].flags & ColumnNoTieBreak))
+            add(col, 1);
+    for (int col = 0; col < m_fixedCols && col < cols; ++col)
+        if (!(m_columns[size_t(col)].flags & ColumnNoTieBreak))
+            add(col, 1);
+
+    const QCollator& collator = Collator();
+    auto keyOf = [&](SortColumn& column, int index) -> const CellSortKey&
+    {
+        CellSortKey& key = column.keys[size_t(index)];
+        if (key.ready)
+            return key;
+        key.ready = true;
+        const int row = first + index;
+        switch (column.type)
+        {
+        case TypeText:
+        case TypeString:
+        case TypeChoice:
+        {
+            const QString text = column.type == TypeChoice
+                                     ? ChoiceText(GetItemValue(row, column.col), m_columns[size_t(column.col)].choices)
+                                     : GetItemSortText(row, column.col);
+            if (column.numericPrefix)
+                key.prefix = NumericSortKey(text);
+            key.text = collator.sortKey(text);
+            break;
+        }
+        case TypeCustom:
+        case TypeExpander:
+        case TypeButton:
+            key.empty = true;
+            break;
+        default:
+        {
+            const Variant value = TextToValue(GetItemText(row, column.col), column.type);
+            key.empty = value.IsEmpty();
+            if (key.empty)
+                break;
+            if (column.type == TypeInteger)
+                key.integer = value.lVal;
+            else if (column.type == TypeCurrency)
+                key.integer = value.cyVal.int64;
+            else if (column.type == TypeDouble || column.type == TypeDate)
+                key.number = value.dblVal;
+            break;
+        }
+        }
+        return key;
+    };
+    auto compare = [&](SortColumn& column, int a, int b) -> int
+    {
+        const CellSortKey& ka = keyOf(column, a);
+        const CellSortKey& kb = keyOf(column, b);
+        switch (column.type)
+        {
+        case TypeText:
+        case TypeString:
+        case TypeChoice:
+            if (column.numericPrefix)
+                if (const int byKey = Sign(ka.prefix.compare(kb.prefix)))
+                    return byKey;
+            return Sign(ka.text->compare(*kb.text));
+        case TypeCustom:
+        case TypeExpander:
+        case TypeButton:
+            return 0;
+        default:
+            if (ka.empty || kb.empty)
+                return ka.empty == kb.empty ? 0 : ka.empty ? -1 : 1;
+            if (column.type == TypeDouble || column.type == TypeDate)
+                return SignD(ka.number - kb.number);
+            return ka.integer < kb.integer ? -1 : ka.integer > kb.integer ? 1 : 0;
+        }
+    };
+    // A stable sort of the rows' original indexes: equal rows keep their order.
+    std::vector<int> order(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i)
+        order[size_t(i)] = i;
+    std::stable_sort(order.begin(), order.end(),
+                     [&](int a, int b)
+                     {
+                         for (SortColumn& column : columns)
+                             if (const int r = compare(column, a, b))
+                                 return r * column.direction < 0;
+                         return false;
+                     });
+
+    // The rows move to their places; focus and selections follow them.
+    std::vector<int> newRow(static_cast<size_t>(n));
+    {
+        std::vector<std::vector<std::unique_ptr<CGridCell>>> cells(static_cast<size_t>(n));
+        std::vector<ROW> rows(static_cast<size_t>(n));
+        for (int i = 0; i < n; ++i)
+        {
+            const int from = first + order[size_t(i)];
+            cells[size_t(i)] = std::move(m_cells[size_t(from)]);
+            rows[size_t(i)] = std::move(m_rows[size_t(from)]);
+            newRow[size_t(order[size_t(i)])] = first + i;
+        }
+        for (int i = 0; i < n; ++i)
+        {
+            m_cells[size_t(first + i)] = std::move(cells[size_t(i)]);
+            m_rows[size_t(first + i)] = std::move(rows[size_t(i)]);
+        }
+    }
+    auto moved = [&](int row) { return row >= first && row < end ? newRow[size_t(row - first)] : row; };
+    m_focus.row = m_focus.row >= 0 ? moved(m_focus.row) : m_focus.row;
+    auto moveCells = [&](std::set<CELLID>& set)
+    {
+        std::set<CELLID> result;
+        for (const CELLID& cell : set)
+            result.insert({moved(cell.row), cell.col});
+        set.swap(result);
+    };
+    auto moveRows = [&](std::set<int>& set)
+    {
+        std::set<int> result;
+        for (int row : set)
+            result.insert(moved(row));
+        set.swap(result);
+    };
+    moveCells(m_selectedCells);
+    moveCells(m_keptCells);
+    moveRows(m_selectedRows);
+    moveRows(m_keptRows);
+    if (m_redraw)
+        InvalidateGrid();
     NotifyParent(GVN_SORTEND);
 }
 

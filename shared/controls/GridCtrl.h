@@ -6,6 +6,7 @@
 
 #include "shared/controls/GridCore.h"
 #include "shared/controls/TitleTip.h"
+#include "shared/window/Commands.h"
 #include "shared/window/ImageList.h"
 #include "shared/window/Wnd.h"
 
@@ -16,18 +17,6 @@ class QPrinter;
 
 class QMimeData;
 class QPainter;
-
-/// The state an update handler gives a command.
-class CCmdUI
-{
-public:
-    virtual ~CCmdUI() = default;
-    virtual void Enable(BOOL on = TRUE) { m_enabled = on; }
-    bool IsEnabled() const { return m_enabled; }
-
-private:
-    bool m_enabled = false;
-};
 
 class CGridCtrl : public Wnd, public CGridCore
 {

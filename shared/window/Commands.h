@@ -21,8 +21,9 @@ class QWidget;
 class CCmdUI
 {
 public:
-    explicit CCmdUI(UINT id) : m_nID(id) {}
+    explicit CCmdUI(UINT id = 0) : m_nID(id) {}
     void Enable(BOOL on = TRUE) { m_enabled = on != FALSE; }
+    bool IsEnabled() const { return m_enabled; }
     void SetCheck(int check = 1) { m_check = check; }
     void SetRadio(BOOL on = TRUE) { m_check = on ? 1 : 0; }
     void SetText(const QString& text)

@@ -3,6 +3,7 @@
 #include "plenwick/app/PendingModuleSettings.h"
 #include "plenwick/app/RecentFileList.h"
 #include "plenwick/document/AspectRatios.h"
+#include "plenwick/document/NameCase.h"
 
 #include <QDir>
 

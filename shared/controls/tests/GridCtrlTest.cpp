@@ -611,6 +611,7 @@ TEST_F(GridCtrlTest, ClipboardKeysCopyAndPasteText)
     EXPECT_EQ(gridCtrl->GetItemText(5, 3), QStringLiteral("b1"));
     EXPECT_EQ(gridCtrl->GetItemText(6, 4), QStringLiteral("c2"));
     CCmdUI ui;
+    ui.Enable(FALSE);
     gridCtrl->OnUpdateEditPaste(&ui);
     EXPECT_TRUE(ui.IsEnabled());
 }
@@ -644,6 +645,7 @@ TEST_F(GridCtrlTest, TheDelegateTakesEveryClipboardCommand)
     SendKey(gridCtrl.get(), Qt::Key_Insert, Qt::ShiftModifier);
     gridCtrl->Editable = false; // the delegate decides, whatever the settings
     CCmdUI ui;
+    ui.Enable(FALSE);
     gridCtrl->OnUpdateEditCopy(&ui);
     gridCtrl->OnUpdateEditCut(&ui);
     gridCtrl->OnUpdateEditPaste(&ui);

@@ -1,0 +1,68 @@
+// CDetailsDataItemsPage: the subjects page of the details data view: all subjects, those
+// without a home folder, those of one folder (members and related subjects) or the members of
+// one family, with the fixed columns of subjects, label and family sort-order editing,
+// deletion by what is shown, duplicates, home folders and the responsible family member.
+#pragma once
+
+#include "plenwick/details/pages/DetailsGridPage.h"
+
+#include <QMap>
+#include <QSet>
+
+class CDetailsDataItemsPage : public CDetailsGridPage
+{
+public:
+    /// The drag format of subjects.
+    static const QString& DragFormat(); // "vj_hqe_ItemIDs"
+
+    CDetailsDataItemsPage();
+
+    /// 1 the subject's home is the shown folder, 2 it is in the shown folder, 3 it is only
+    /// related to it; 0 when the page shows no folder.
+    int Membership(const ObjectID& subject);
+
+    // Commands, also for the tests.
+    void DeleteSelected() override;
+    void DeleteWithImages();
+    void Duplicate(bool withImages);
+    void SetHomeFolder();
+    void SetResponsible();
+    void SetUniqueKeys();
+    /// Rewrites the remembered field of every subject by the remembered case mode.
+    void ApplyChangeCase();
+
+    int SortColumnWidth() const { return m_sortColumnWidth; }
+
+protected:
+    DetailsFields KindFields() const override;
+    ObjectIDList ListObjects() override;
+    bool PlaceFixedColumn(int entry, int& p) override;
+    void FillRow(int row) override;
+    DetailsValues ObjectDetails(const ObjectID& id) override;
+    void SetObjectDetail(const ObjectID& id, const QString& key, const VARIANT& value) override;
+    void SetObjectDetails(const ObjectID& id, const DetailsValues& values) override;
+    QString ObjectKey(const ObjectID& id) override;
+    MatchSummary ObjectMatchSummary(const ObjectID& id) override;
+    ObjectID ObjectPrimaryImage(const ObjectID& id) override;
+    ObjectID CreateObject(int row, const QString& name) override;
+    void FillCreatedRow(int row) override;
+    bool EndEditOwnColumn(int row, int col) override;
+    void FireSelectEvent(const ObjectID& id) override;
+    QString DragFormatName() const override { return DragFormat(); }
+    void WriteDragContainers(Archive& ar) override;
+    void OnPageEvent(const Event* event) override;
+    bool OnPageCommand(UINT id, CCmdUI* update) override;
+    void BeforeReload() override;
+
+private:
+    void RefreshFolderCell(int row);
+    void RefreshLabelCell(int row);
+    void RefreshSortOrderCell(int row);
+    void ResyncFamily();
+    /// Every subject in the document's order, between the subjects' batch events.
+    void ForEverySubject(const std::function<void(const ObjectID&)>& work);
+
+    int m_sortColumnWidth = 0;
+    bool m_doubleEntry = false;
+    QMap<QString, QSet<QString>> m_reentered;
+};

@@ -1,0 +1,83 @@
+#!/usr/bin/env bash
+# The Details mode of the real program under Xvfb: Plenwick on a job of 50 subjects, F4 shows
+# the subjects page (screenshots go to the output folder), a search typed into the search
+# line filters it (a third screenshot), a cell typed into the grid is saved with Ctrl+S, and
+# the job read again holds the value.
+#   details_smoke_test.sh <Plenwick> <helper> <output folder>
+set -euo pipefail
+program=$1 helper=$2 out=$3
+mkdir -p "$out"
+work=$(mktemp -d)
+xvfb_pid= program_pid=
+cleanup() {
+    [[ -n $program_pid ]] && kill "$program_pid" 2>/dev/null || true
+    [[ -n $xvfb_pid ]] && kill "$xvfb_pid" 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+exec 3<> <(:)
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+xvfb_pid=$!
+read -r -t 20 display <&3
+export DISPLAY=":$display" XDG_CONFIG_HOME="$work/config" QT_QPA_PLATFORM=xcb
+unset WAYLAND_DISPLAY
+
+"$helper" job-types 1
+job="$work/Details job.zqb"
+"$helper" make-job "$job" 50
+
+"$program" "$job" >"$out/program.log" 2>&1 &
+program_pid=$!
+window=$(timeout 20 xdotool search --sync --onlyvisible --name '^Plenwick - Details job\.zqb$' | head -1)
+[[ -n $window ]] || { echo "no main window named after the job"; exit 1; }
+xdotool windowsize --sync "$window" 1200 900 || true
+sleep 0.5
+
+key() {
+    xdotool windowfocus --sync "$window"
+    xdotool key "$@"
+    sleep 0.4
+}
+key F4
+sleep 0.6
+"$helper" grab "$out/details-subjects.png"
+
+# The first-name cell of the first row (Folder, Image and Key come first): a click makes it
+# the focus cell, the typed text opens its editor, Enter stores it.
+xdotool mousemove --window "$window" 376 109 click 1
+sleep 0.4
+xdotool type --delay 60 "Zelda"
+sleep 0.2
+xdotool key Return
+sleep 0.5
+"$helper" grab "$out/details-edited.png"
+
+# The search line sits at the top left of the view, under the menu bar.
+eval "$(xdotool getwindowgeometry --shell "$window")"
+xdotool mousemove --window "$window" 150 44 click 1
+sleep 0.3
+xdotool type --delay 80 "smi"
+sleep 1.0
+"$helper" grab "$out/details-search.png"
+
+key ctrl+s
+sleep 0.5
+xdotool windowfocus --sync "$window"
+xdotool key alt+f
+sleep 0.4
+xdotool key x
+for _ in $(seq 50); do
+    kill -0 "$program_pid" 2>/dev/null || break
+    if xdotool search --onlyvisible --name '^Plenwick$' >/dev/null 2>&1; then xdotool key Return; fi
+    sleep 0.2
+done
+if kill -0 "$program_pid" 2>/dev/null; then echo "the program did not end"; exit 1; fi
+wait "$program_pid" && rc=0 || rc=$?
+program_pid=
+[[ $rc == 0 ]] || { echo "exit code $rc"; exit 1; }
+
+read -r found total < <("$helper" count "$job" "First name" "Zelda")
+[[ $total == 50 ]] || { echo "the saved job has $total subjects"; exit 1; }
+[[ $found == 1 ]] || { echo "the edited value is in $found subjects"; exit 1; }
+echo "details smoke test passed; screenshots in $out/details-subjects.png, details-edited.png and details-search.png"
