@@ -166,12 +166,20 @@ pw_folder(plenwick/app/barcode
     UI)
 
 pw_layer(modes "the modes of the main program")
+pw_folder(plenwick/images
+    HOLDS "the Images mode: its frame, the images view over the cell control and the drawing of its cells"
+    DEPENDS plenwick/document shared/controls shared/window shared/foundation shared/imaging platform/engine
+        platform/win
+    PRIVATE_DEPENDS platform/engine/qt plenwick/app/settings plenwick/app/dialogs platform/com
+    TEST_DEPENDS shared/testsupport shared/window/testing plenwick/jobfile plenwick/images/cache
+    UI)
 
 pw_layer(programs "the programs")
 pw_folder(plenwick/app
     HOLDS "the main program `Plenwick`: application object, module settings lists, recent-files list, main frame with the mode frames, menus and accelerators per mode"
-    DEPENDS plenwick/document/commands shared/foundation shared/window shared/controls
-    PRIVATE_DEPENDS platform/win plenwick/app/barcode plenwick/app/dialogs plenwick/document plenwick/jobfile plenwick/app/settings plenwick/database
+    DEPENDS plenwick/document/commands shared/foundation shared/window shared/controls plenwick/document
+    PRIVATE_DEPENDS platform/win plenwick/app/barcode plenwick/app/dialogs plenwick/jobfile plenwick/app/settings plenwick/database
+        plenwick/images platform/engine platform/keyer
         plenwick/database/backend plenwick/database/dialogs shared/design shared/imaging platform/icm
     TEST_DEPENDS shared/testsupport shared/window/testing
     UI)

@@ -1,5 +1,7 @@
 #include "plenwick/app/ModeFrames.h"
 
+#include "plenwick/images/IndividualImagesFrame.h"
+
 #include <array>
 #include <utility>
 
@@ -34,4 +36,6 @@ CModeFrame* MakeModeFrame(CTheDocument& document, int mode, UINT menuId)
 void InstallModeFrames()
 {
     // One line per mode whose frame is built, in mode order.
+    RegisterModeFrame(2, [](CTheDocument& document, int mode, UINT menuId)
+                      { return new CIndividualImagesFrame(document, mode, menuId); });
 }
