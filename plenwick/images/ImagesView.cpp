@@ -105,11 +105,7 @@ void CImagesView::CListCtl::OnCaptureChanged(HWND newCapture)
 
 CImagesView::CImagesView(CTheDocument* document) : CTheDocumentUser(document), m_list(this)
 {
-    m_failureSignal = []
-    {
-        QThread::msleep(200);
-        GetUiServices().MessageBeep(0);
-    };
+    m_failureDelay = [](int ms) { QThread::msleep(ulong(ms)); };
 }
 
 CImagesView::~CImagesView()
@@ -674,8 +670,12 @@ bool CImagesView::SelectByCode(const QString& text, bool beep)
             break;
         }
     }
-    if (!done && beep && m_failureSignal)
-        m_failureSignal();
+    if (!done && beep)
+    {
+        if (m_failureDelay)
+            m_failureDelay(200);
+        GetUiServices().MessageBeep(0);
+    }
     return done;
 }
 

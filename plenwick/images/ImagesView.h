@@ -114,9 +114,9 @@ public:
     /// The text the view last showed on the status line (a picture that could not be read).
     const QString& StatusText() const { return m_statusText; }
 
-    /// The failure signal of barcode selection: by default a wait of 200 ms, then the default
-    /// beep of the user-interface services.
-    void SetFailureSignal(std::function<void()> signal) { m_failureSignal = std::move(signal); }
+    /// The wait before the failure beep of barcode selection (200 ms on the main thread by
+    /// default; tests record it instead).
+    void SetFailureDelay(std::function<void(int ms)> delay) { m_failureDelay = std::move(delay); }
 
     int m_CurrentTool = 0;      // 0 none, 1 crop and scale, 2 clone, 3 chroma key, 4 height
     ObjectID m_ViewName;        // the image view whose crop the cells show (empty: the image's own)
@@ -187,7 +187,7 @@ private:
     // Pictures that could not be read: drawn as placeholders until the image changes.
     std::set<ObjectID, ObjectIDLess> m_unreadable;
     QString m_statusText;
-    std::function<void()> m_failureSignal;
+    std::function<void(int ms)> m_failureDelay;
 };
 
 /// The view of the Images mode: the job's individual images.
