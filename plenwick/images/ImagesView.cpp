@@ -267,7 +267,12 @@ BOOL CImagesView::AcceptImage(const ObjectID&)
 
 int CImagesView::CompareImages(const ObjectID& id1, const ObjectID& id2)
 {
-    const int n1 = Doc().GetImageNumber(id1), n2 = Doc().GetImageNumber(id2);
+    const auto numberOf = [this](const ObjectID& id)
+    {
+        const auto it = m_sortNumbers.constFind(id.Text());
+        return it != m_sortNumbers.constEnd() ? it.value() : Doc().GetImageNumber(id);
+    };
+    const int n1 = numberOf(id1), n2 = numberOf(id2);
     if (n1 != n2)
         return n2 < n1 ? 1 : -1;
     // Equal numbers go by id, so that two cells never swap places between sorts.
@@ -328,6 +333,10 @@ void CImagesView::Reload()
     {
         const ObjectIDList list = GetImageList();
         std::set<ObjectID, ObjectIDLess> ids(list.begin(), list.end());
+        m_sortNumbers.clear();
+        m_sortNumbers.reserve(int(ids.size()));
+        for (const ObjectID& id : ids)
+            m_sortNumbers.insert(id.Text(), Doc().GetImageNumber(id));
         std::vector<ObjectID> gone;
         for (const auto& [id, key] : m_CellMap)
         {
@@ -336,7 +345,8 @@ void CImagesView::Reload()
         }
         for (const ObjectID& id : gone)
             RemoveImageCell(id);
-        for (const ObjectID& id : ids)
+        // In the list's order, so that each cell is appended where the sort puts it.
+        for (const ObjectID& id : list)
             InsertCell(id);
         m_list.SortCells();
         m_unreadable.clear();
@@ -345,6 +355,7 @@ void CImagesView::Reload()
     {
         ReportCurrentError();
     }
+    m_sortNumbers.clear();
     m_list.SetRedraw(true);
     UpdateGrid();
     QApplication::restoreOverrideCursor();

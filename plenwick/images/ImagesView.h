@@ -13,6 +13,7 @@
 #include "shared/window/Gdi.h"
 #include "shared/window/Wnd.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -187,6 +188,8 @@ private:
     // Pictures that could not be read: drawn as placeholders until the image changes.
     std::set<ObjectID, ObjectIDLess> m_unreadable;
     QString m_statusText;
+    // The image numbers while a reload sorts its cells (each number read once).
+    QHash<QString, int> m_sortNumbers;
     std::function<void(int ms)> m_failureDelay;
 };
 
