@@ -216,13 +216,21 @@ pw_folder(plenwick/exchange/dialogs
     TEST_DEPENDS shared/window/testing plenwick/jobfile shared/testsupport
     UI)
 
+pw_folder(plenwick/images
+    HOLDS "the Images mode: its frame, the images view over the cell control and the drawing of its cells"
+    DEPENDS plenwick/document shared/controls shared/window shared/foundation shared/imaging platform/engine
+        platform/win
+    PRIVATE_DEPENDS platform/engine/qt plenwick/settings plenwick/app/dialogs platform/com
+    TEST_DEPENDS shared/testsupport shared/window/testing plenwick/jobfile plenwick/images/cache
+    UI)
+
 pw_layer(programs "the programs")
 pw_folder(plenwick/app
     HOLDS "the main program `Plenwick`: application object, module settings lists, recent-files list, main frame with the mode frames, menus and accelerators per mode"
-    DEPENDS plenwick/document/commands shared/foundation shared/window shared/controls
+    DEPENDS plenwick/document/commands shared/foundation shared/window shared/controls plenwick/document
     PRIVATE_DEPENDS platform/win plenwick/app/barcode plenwick/app/dialogs plenwick/document plenwick/jobfile
         plenwick/settings plenwick/database plenwick/database/backend plenwick/database/dialogs
         plenwick/document/dialogs shared/design shared/imaging platform/icm shared/color
-        shared/imaging/dialogs plenwick/details/pages
+        shared/imaging/dialogs plenwick/details/pages plenwick/images platform/engine platform/keyer
     TEST_DEPENDS shared/testsupport shared/window/testing
     UI)

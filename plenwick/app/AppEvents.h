@@ -2,6 +2,7 @@
 // is the one the owner-drawn controls listen for (IdleTimeEvent, shared/controls).
 #pragma once
 
+#include "plenwick/document/CommandLineEvents.h"
 #include "shared/controls/OwnerCtlEvents.h"
 #include "shared/foundation/Event.h"
 
@@ -14,10 +15,3 @@ public:
     mutable bool cancel = false;
 };
 
-/// One switch of the command line, without its leading "/" or "-".
-class CmdLineParamEvent : public Event
-{
-public:
-    explicit CmdLineParamEvent(QString param) : param(std::move(param)) {}
-    QString param;
-};

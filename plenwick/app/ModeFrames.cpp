@@ -1,6 +1,7 @@
 #include "plenwick/app/ModeFrames.h"
 
 #include "plenwick/details/pages/DetailsFrame.h"
+#include "plenwick/images/IndividualImagesFrame.h"
 
 #include <array>
 #include <utility>
@@ -37,4 +38,6 @@ void InstallModeFrames()
 {
     // One line per mode whose frame is built, in mode order.
     RegisterModeFrame(1, MakeDetailsFrame);
+    RegisterModeFrame(2, [](CTheDocument& document, int mode, UINT menuId)
+                      { return new CIndividualImagesFrame(document, mode, menuId); });
 }

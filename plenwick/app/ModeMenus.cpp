@@ -63,15 +63,20 @@ MenuItem FilePopup()
         });
 }
 
-constexpr WORD VK_F4 = 0x73, VK_F5 = 0x74, VK_F6 = 0x75, VK_F10 = 0x79;
+constexpr WORD VK_F3 = 0x72, VK_F4 = 0x73, VK_F5 = 0x74, VK_F6 = 0x75, VK_F10 = 0x79;
 } // namespace
 
 MenuBar LoadMenuResource(int id)
 {
     switch (id)
     {
-    case 510:
     case 511:
+        return {FilePopup(),
+                MenuItem::Popup(QStringLiteral("&Images"),
+                                {MenuItem::Command(33001, QStringLiteral("&Import from disk ...\tF3")),
+                                 MenuItem::Command(33020, QStringLiteral("Import from hot source ...")),
+                                 MenuItem::Command(33019, QStringLiteral("Import options panel ..."))})};
+    case 510:
     case 512:
     case 537:
     case 720:
@@ -109,6 +114,8 @@ bool LoadAcceleratorTable(int id, std::vector<ACCEL>& table)
     };
     if (id == 537)
         table.push_back({FVIRTKEY, VK_F6, WORD(C::Poses)});
+    if (id == 511)
+        table.push_back({FVIRTKEY, VK_F3, 33001});
     return true;
 }
 

@@ -1,4 +1,6 @@
 // Plenwick: the main program.
+#include "platform/engine/Engine.h"
+#include "platform/keyer/ChromaKeyer.h"
 #include "plenwick/app/MainFrame.h"
 #include "plenwick/app/ModeFrames.h"
 #include "plenwick/app/VeltraneApp.h"
@@ -41,6 +43,9 @@ int main(int argc, char** argv)
     InstallAspectRatiosDialog();
     ProgramSqlJobUi sqlUi;
     SetSqlJobUi(&sqlUi);
+    // The imaging engine and the keyer that the job's pictures are read and keyed with.
+    jvxImage::RegisterEngineClasses();
+    jvxImage::RegisterKeyerClasses();
     InstallModeFrames();
     CVeltraneApp app;
     if (!app.InitInstance(QCoreApplication::arguments()))

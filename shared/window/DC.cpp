@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 // A painter on the device for one drawing call, with the clip in device coordinates and the
 // mapping of the logical coordinates.
@@ -1176,6 +1177,32 @@ bool CDC::BlitFrom(const QRect& dest, const QImage& source, const QRect& sourceR
         const int ox = sourceRect.left() - dest.left();
         const int oy = sourceRect.top() - dest.top();
         const bool fast = m_image->depth() == 32;
+        if (rop == SRCCOPY && fast && source.format() == m_image->format())
+        {
+            // A plain copy between two 32-bit images of one format: whole row spans at once.
+            for (const QRect& part : region)
+                for (int y = part.top(); y <= part.bottom(); ++y)
+                {
+                    auto* line = reinterpret_cast<QRgb*>(m_image->scanLine(y));
+                    const int syy = y + oy;
+                    int from = part.left(), to = part.right() + 1;
+                    if (syy >= 0 && syy < source.height())
+                    {
+                        const int first = std::max(from, -ox), last = std::min(to, source.width() - ox);
+                        if (first < last)
+                        {
+                            std::fill(line + from, line + first, 0xFF000000u);
+                            std::memcpy(line + first,
+                                        reinterpret_cast<const QRgb*>(source.constScanLine(syy)) + first + ox,
+                                        size_t(last - first) * sizeof(QRgb));
+                            from = last;
+                        }
+                    }
+                    std::fill(line + from, line + to, 0xFF000000u);
+                }
+            Touched(dest);
+            return true;
+        }
         for (const QRect& part : region)
             for (int y = part.top(); y <= part.bottom(); ++y)
             {

@@ -1,0 +1,203 @@
+// CImagesView: the grid of image cells of the Images mode. One cell per image in image-number
+// order over the owner-drawn cell control; the view follows the job through the document's
+// events, keeps the selection (and, while its mode is hidden, a pending reload and selection),
+// answers the selection questions of other parts, selects images by barcode and command line,
+// and draws each cell (ImagesView_Draw.cpp) from the document's image cache.
+#pragma once
+
+#include "plenwick/document/ObjectID.h"
+#include "plenwick/document/TheDocument.h"
+#include "shared/controls/OwnerCellCtl.h"
+#include "shared/foundation/CellLayout.h"
+#include "shared/imaging/CropScale.h"
+#include "shared/window/Gdi.h"
+#include "shared/window/Wnd.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+
+#include <array>
+#include <functional>
+#include <map>
+#include <memory>
+#include <set>
+
+class CAlphaToolBar;
+class QLabel;
+
+/// The cell metrics, from the vertical dialog base unit: base x factor / 8, truncated.
+int CellMargin();
+int CellLineHeight();
+int CaptionBoxHeight();
+
+class CImagesView : public Wnd, public COwnerCellCtlOwner, public CTheDocumentUser
+{
+public:
+    /// The cell grid: a multiple-selection cell control that shows the view's focus indicator
+    /// while it has the keyboard focus and hands the images added during a drag to the view
+    /// when its mouse capture ends.
+    class CListCtl : public COwnerCellCtl
+    {
+    public:
+        explicit CListCtl(CImagesView* view);
+
+    protected:
+        void OnSetFocus(HWND oldWindow) override;
+        void OnKillFocus(HWND newWindow) override;
+        void OnCaptureChanged(HWND newCapture) override;
+
+    private:
+        CImagesView* m_view;
+    };
+
+    explicit CImagesView(CTheDocument* document);
+    ~CImagesView() override;
+
+    /// Creates the view window with its children as a child of `parent`; false when the base
+    /// window cannot be made.
+    BOOL Create(QWidget* parent, const RECT& rect, UINT id);
+
+    // The operations of the views.
+    /// The mode frame was shown (TRUE) or hidden (FALSE): on showing, a pending reload runs and
+    /// a pending selection is applied.
+    virtual void Activate(BOOL active);
+    /// The ids of the images the view shows, in number order.
+    virtual ObjectIDList GetImageList() = 0;
+    virtual BOOL AcceptImage(const ObjectID& id);
+    /// The matched object's name, or the match row's free text; empty for an unmatched image.
+    virtual QString GetCaptionText(const ObjectID& id);
+    /// 1 when id1 comes after id2: by image number, equal numbers by id order (never 0 for two
+    /// different ids, so that the order is a strict weak order).
+    virtual int CompareImages(const ObjectID& id1, const ObjectID& id2);
+    virtual void OnFileOpened();
+    virtual void OnFileClosed();
+    /// Rebuilds the cells from GetImageList: removes the cells of images no longer listed and
+    /// adds the missing ones; only marks a reload as pending while the view is inactive.
+    virtual void Reload();
+
+    void AddImageCell(const ObjectID& id, BOOL select);
+    bool RemoveImageCell(const ObjectID& id);
+    void RedrawImageCell(const ObjectID& id);
+    void SelectImage(const ObjectID& id);
+    void SelectImages(const QList<ObjectID>& ids);
+    void SelectAll(bool select);
+    void RecalcLayout(int cx, int cy);
+    void UpdateGrid();
+    ObjectID GetCellImageId(int index) const;
+
+    /// Selection by a scanned image barcode's text ("N5", "/12", "Tname", ...): true when an
+    /// image was asked to be selected; a failure waits 200 ms and beeps when `beep` is set.
+    bool SelectByCode(const QString& text, bool beep);
+    bool SelectByNumber(const QString& text);
+    bool SelectByName(const QString& text);
+
+    // The owner callbacks of the cell control.
+    BOOL DrawCell(COwnerCellCtl* ctl, CDC* dc, int index, const RECT& cell, const RECT& clip, int mode) override;
+    int CompareCells(COwnerCellCtl* ctl, int index1, void* data1, int index2, void* data2) override;
+    void OnDeleteCell(COwnerCellCtl* ctl, void* data) override;
+    void OnCellClick(COwnerCellCtl* ctl, UINT flags, int index) override;
+    void OnCellChar(COwnerCellCtl* ctl, UINT ch, UINT repeat, UINT flags) override;
+    void OnCellSelChanged(COwnerCellCtl* ctl, int index) override;
+
+    int OnEvent(EventSource* source, const Event* event) override;
+
+    // Cell drawing (ImagesView_Draw.cpp).
+    BOOL DrawPicture(CDC* dc, const RECT& cell, const ObjectID& id, bool quick);
+    void DrawCaption(CDC* dc, const RECT& caption, const ObjectID& id);
+    /// The size whose aspect the picture is shown in: the picture's own in tools 1, 3 and 4,
+    /// else the closest enabled aspect ratio oriented like the picture.
+    SIZE GetDisplayAspect(int width, int height) const;
+
+    CListCtl& ListCtl() { return m_list; }
+    bool IsActive() const { return m_active; }
+    bool IsLoaded() const { return m_loaded; }
+    /// The text the view last showed on the status line (a picture that could not be read).
+    const QString& StatusText() const { return m_statusText; }
+
+    /// The wait before the failure beep of barcode selection (200 ms on the main thread by
+    /// default; tests record it instead).
+    void SetFailureDelay(std::function<void(int ms)> delay) { m_failureDelay = std::move(delay); }
+
+    int m_CurrentTool = 0;      // 0 none, 1 crop and scale, 2 clone, 3 chroma key, 4 height
+    ObjectID m_ViewName;        // the image view whose crop the cells show (empty: the image's own)
+    int m_KeyerViewMode = 3;    // 0 unkeyed, 1 matte, 2 keyed, 3 keyed on the background
+    std::map<ObjectID, std::array<double, 3>, ObjectIDLess> m_ChromaKeyZoom; // zoom, pan x, pan y
+    std::map<ObjectID, unsigned, ObjectIDLess> m_CellMap;                 // image id -> cell key
+
+    struct Snapshot
+    {
+        CropScale cropScale;
+        ColorCorrect colorCorrect;
+        ImageMarks marks;
+    };
+    std::map<ObjectID, Snapshot, ObjectIDLess> m_SnapshotValues;
+
+protected:
+    int OnCreate() override;
+    void OnDestroy() override;
+    void OnSize(UINT type, int cx, int cy) override;
+    void OnSetFocus(HWND oldWindow) override;
+    BOOL OnEraseBkgnd(CDC* dc) override;
+    void OnPaint() override;
+
+private:
+    friend class CListCtl;
+    struct PictureLayout;
+
+    CTheDocument& Doc() const { return *GetDocument(); }
+    void InsertCell(const ObjectID& id);
+    void ApplyPendingAdds();
+    void ShowStatus(const QString& text);
+    void ReportCurrentError();
+    void AnswerSelectionRequest(const Event* event);
+    void AnswerSetRequest(const Event* event);
+    bool HandleDocumentEvent(const Event* event);
+    void FireSelectionChange();
+
+    BOOL DrawNormalPicture(CDC* dc, const RECT& cell, const ObjectID& id, bool quick);
+    BOOL DrawHeightsPicture(CDC* dc, const RECT& cell, const ObjectID& id, bool quick);
+    BOOL DrawChromaKeyPicture(CDC* dc, const RECT& cell, const ObjectID& id, bool quick);
+    BitmapPtr FetchBitmap(const ObjectID& id, int kind, bool quick, bool& failed);
+    void DrawFileNameLabel(CDC* dc, const RECT& area, const ObjectID& id);
+    void DrawCropGuides(CDC* dc, const RECT& reference, const RECT& pictureArea, const RECT& picture,
+                        const AspectRatios& ratios, int width, int height);
+
+    CListCtl m_list;
+    CAlphaToolBar* m_toolBar = nullptr;
+    QLabel* m_focusIndicator = nullptr;
+    QWidget* m_facesPanel = nullptr;
+    QWidget* m_heightsPanel = nullptr;
+    QWidget* m_primattePanel = nullptr;
+    CFont m_NumberFont, m_CaptionFont, m_LabelFont;
+    bool m_faceDetectionOn = true;
+    bool m_loaded = false;
+    bool m_active = false;
+    bool m_reloadPending = false;
+    bool m_batch = false;
+    ObjectID m_pendingKey;
+    QList<ObjectID> m_pendingKeys;
+    bool m_SelectionEvents = true;
+    CellLayout m_arrangement;
+    QList<ObjectID> m_PendingAdds;
+    bool m_pendingAddSelect = false;
+    COLORREF m_colorVoid = 0xE0E0E0;
+    COLORREF m_colorSelected = 0x909090;
+    COLORREF m_colorBackground = 0xD0D0D0;
+    COLORREF m_colorText = 0;
+    // Pictures that could not be read: drawn as placeholders until the image changes.
+    std::set<ObjectID, ObjectIDLess> m_unreadable;
+    QString m_statusText;
+    // The image numbers while a reload sorts its cells (each number read once).
+    QHash<QString, int> m_sortNumbers;
+    std::function<void(int ms)> m_failureDelay;
+};
+
+/// The view of the Images mode: the job's individual images.
+class CIndividualImagesView : public CImagesView
+{
+public:
+    using CImagesView::CImagesView;
+    ObjectIDList GetImageList() override;
+    int OnEvent(EventSource* source, const Event* event) override;
+};

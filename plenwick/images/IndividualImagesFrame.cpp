@@ -1,0 +1,147 @@
+#include "plenwick/images/IndividualImagesFrame.h"
+
+#include "plenwick/images/ImagesResources.h"
+#include "plenwick/images/ImagesView.h"
+#include "shared/controls/AlphaToolBar.h"
+#include "shared/window/DialogTemplate.h"
+#include "shared/window/SystemInfo.h"
+
+#include <QDockWidget>
+#include <QGuiApplication>
+#include <QScreen>
+
+namespace
+{
+constexpr UINT kImportFromDisk = 33001;
+constexpr UINT kImportFromHot = 33020;
+constexpr UINT kImportOptionsPanel = 33019;
+constexpr UINT kFilmScanner = 33000;
+} // namespace
+
+CIndividualImagesFrame::CIndividualImagesFrame(CTheDocument& document, int mode, UINT menuId)
+    : CModeFrame(mode, menuId), CTheDocumentUser(&document)
+{
+}
+
+CIndividualImagesFrame::~CIndividualImagesFrame() = default;
+
+int CIndividualImagesFrame::OnEvent(EventSource*, const Event*)
+{
+    return 0;
+}
+
+QDockWidget* CIndividualImagesFrame::MakeBar(UINT id, UINT templateId, const QString& title)
+{
+    auto* bar = new QDockWidget(title, this);
+    bar->setObjectName(QStringLiteral("bar%1").arg(id));
+    auto* content = new QWidget(bar);
+    DialogTemplate dialog;
+    SIZE size{0, 0};
+    if (dialog.Load(templateId))
+        dialog.GetSizeInPixels(size);
+    dialog.Free();
+    content->setMinimumSize(size.cx, size.cy);
+    bar->setWidget(content);
+    return bar;
+}
+
+int CIndividualImagesFrame::OnCreate(const CREATESTRUCT&)
+{
+    RegisterImagesResources();
+    m_view = new CIndividualImagesView(GetDocument());
+    if (!m_view->Create(this, RECT{0, 0, 100, 100}, 0xE900))
+    {
+        delete m_view;
+        m_view = nullptr;
+        return -1;
+    }
+    m_view->setObjectName(QStringLiteral("ImagesView"));
+    setCentralWidget(m_view);
+
+    m_toolBar = new CAlphaToolBar(this);
+    m_toolBar->setObjectName(QStringLiteral("toolBar532"));
+    m_toolBar->setWindowTitle(QStringLiteral("Control Bar"));
+    m_toolBar->setMovable(false);
+    if (!m_toolBar->LoadToolBar(kImagesFrameToolBar, 1))
+        return -1;
+    // The buttons' commands go to the main window, which routes them as its menu's.
+    if (QWidget* top = parentWidget() ? parentWidget()->window() : nullptr)
+        m_toolBar->SetOwner(top);
+    addToolBar(Qt::TopToolBarArea, m_toolBar);
+
+    m_correctionsBar = MakeBar(162, kImageCorrectionsTemplate, QStringLiteral("Image Corrections"));
+    m_findBar = MakeBar(193, kImageFindTemplate, QStringLiteral("Image Find"));
+    for (QDockWidget* bar : {m_findBar, m_correctionsBar})
+    {
+        bar->setAllowedAreas(Qt::LeftDockWidgetArea);
+        addDockWidget(Qt::LeftDockWidgetArea, bar, Qt::Vertical);
+        bar->show();
+    }
+
+    // The import options panel only floats, near the bottom right of the main window.
+    m_importPanel = MakeBar(504, kImportPanelTemplate, QStringLiteral("Images Import Options Panel"));
+    m_importPanel->setAllowedAreas(Qt::NoDockWidgetArea);
+    m_importPanel->setFeatures(QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable |
+                               QDockWidget::DockWidgetFloatable);
+    m_importPanel->setFloating(true);
+    m_importPanel->hide();
+    const LONG units = GetDialogBaseUnits();
+    const int dx = 140 * int(units & 0xFFFF) / 4, dy = 50 * int((units >> 16) & 0xFFFF) / 8;
+    if (QWidget* top = parentWidget() ? parentWidget()->window() : nullptr)
+    {
+        const QRect frame = top->geometry();
+        m_importPanel->move(frame.right() - dx, frame.bottom() - dy);
+    }
+    return 0;
+}
+
+bool CIndividualImagesFrame::OnCmdMsg(UINT id, CCmdUI* update)
+{
+    switch (id)
+    {
+    case kImportOptionsPanel:
+        if (update)
+        {
+            update->Enable(TRUE);
+            update->SetCheck(m_importPanel && m_importPanel->isVisible() ? 1 : 0);
+        }
+        else if (m_importPanel)
+        {
+            m_importPanel->setVisible(!m_importPanel->isVisible());
+        }
+        return true;
+    case kFilmScanner:
+        if (update)
+            update->Enable(TRUE);
+        return true;
+    case kImportFromDisk:
+    case kImportFromHot:
+        // The import dialogs come with the import; until then the commands stay gray.
+        if (update)
+            update->Enable(FALSE);
+        return true;
+    default:
+        return false;
+    }
+}
+
+void CIndividualImagesFrame::OnActivateMode()
+{
+    if (m_view)
+    {
+        m_view->Activate(TRUE);
+        m_view->SetFocus();
+    }
+}
+
+void CIndividualImagesFrame::OnDeactivateMode()
+{
+    if (m_view)
+        m_view->Activate(FALSE);
+}
+
+void CIndividualImagesFrame::SetViewFocus()
+{
+    if (m_view)
+        m_view->SetFocus();
+}

@@ -1,0 +1,45 @@
+// CIndividualImagesFrame: the frame of the Images mode: its view of the job's individual images,
+// the tool bar, the image corrections and image find bars docked at the left, and the floating
+// import options panel. The bars' and the panel's contents come with their own tools.
+#pragma once
+
+#include "plenwick/document/TheDocument.h"
+#include "shared/window/ModeFrame.h"
+
+class CAlphaToolBar;
+class CIndividualImagesView;
+class QDockWidget;
+
+class CIndividualImagesFrame : public CModeFrame, public CTheDocumentUser
+{
+public:
+    static constexpr UINT MenuId = 511;
+
+    /// The frame of mode `mode` (2) with the menu and accelerator table `menuId` (511).
+    CIndividualImagesFrame(CTheDocument& document, int mode = 2, UINT menuId = MenuId);
+    ~CIndividualImagesFrame() override;
+
+    CIndividualImagesView* GetView() const { return m_view; }
+    QDockWidget* CorrectionsBar() const { return m_correctionsBar; }
+    QDockWidget* FindBar() const { return m_findBar; }
+    QDockWidget* ImportPanel() const { return m_importPanel; }
+
+    bool OnCmdMsg(UINT id, CCmdUI* update) override;
+    void OnActivateMode() override;
+    void OnDeactivateMode() override;
+    void SetViewFocus() override;
+    /// The frame acts on no document event.
+    int OnEvent(EventSource* source, const Event* event) override;
+
+protected:
+    int OnCreate(const CREATESTRUCT& cs) override;
+
+private:
+    QDockWidget* MakeBar(UINT id, UINT templateId, const QString& title);
+
+    CIndividualImagesView* m_view = nullptr;
+    CAlphaToolBar* m_toolBar = nullptr;
+    QDockWidget* m_correctionsBar = nullptr;
+    QDockWidget* m_findBar = nullptr;
+    QDockWidget* m_importPanel = nullptr;
+};

@@ -1,0 +1,252 @@
+// The helper of the Images mode's test under Xvfb: makes a job file of 30 images (JPEG and PNG
+// files, some turned, cropped, masked and keyed), sets the program's profile for a grid that
+// shows them all, and reads a screenshot: the picture blobs of the cells and the colour around
+// the first one (the cell's ground tells whether it is selected).
+//
+//   plenwick_images_smoke_helper make-job <job path> <pictures folder>
+//   plenwick_images_smoke_helper profile
+//   plenwick_images_smoke_helper grab <png>
+//   plenwick_images_smoke_helper analyse <png>   prints "cells N", "first X Y", "ground RRGGBB"
+#include "platform/win/RegistryStore.h"
+#include "plenwick/document/DocumentTypes.h"
+#include "plenwick/document/ImageImportPosition.h"
+#include "plenwick/jobfile/DocumentZQB.h"
+#include "shared/imaging/ChromaKey.h"
+#include "shared/imaging/CropScale.h"
+#include "shared/imaging/ImageAdjustments.h"
+
+#include "platform/engine/Engine.h"
+#include "platform/keyer/ChromaKeyer.h"
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <QPixmap>
+#include <QScreen>
+
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+namespace
+{
+constexpr int kImages = 30;
+
+// A colourful picture: a hue sweep with a dark disc; keyed pictures stand on a green screen.
+QImage MakePicture(int index, bool portrait, bool greenScreen)
+{
+    const int w = portrait ? 300 : 400, h = portrait ? 400 : 300;
+    QImage image(w, h, QImage::Format_RGB32);
+    QPainter painter(&image);
+    if (greenScreen)
+    {
+        image.fill(QColor(0, 200, 0));
+        painter.setBrush(QColor(220, 30, 60));
+        painter.setPen(Qt::NoPen);
+        painter.drawEllipse(QRect(w / 4, h / 4, w / 2, h / 2));
+        return image;
+    }
+    QLinearGradient gradient(0, 0, w, h);
+    gradient.setColorAt(0, QColor::fromHsv((index * 37) % 360, 230, 230));
+    gradient.setColorAt(1, QColor::fromHsv((index * 37 + 120) % 360, 230, 200));
+    painter.fillRect(image.rect(), gradient);
+    painter.setBrush(QColor::fromHsv((index * 37 + 240) % 360, 255, 120));
+    painter.setPen(Qt::NoPen);
+    painter.drawEllipse(QRect(w / 3, h / 3, w / 3, h / 3));
+    return image;
+}
+
+BitmapPtr LoadBitmap(const QString& path)
+{
+    ComPtr<jvxImage::IBitmap> bitmap = jvxImage::CreateBitmap();
+    if (!bitmap || bitmap->Init(0) != S_OK)
+        return nullptr;
+    const std::u16string native = path.toStdU16String();
+    return bitmap->LoadFile(native.c_str(), 24) == S_OK ? bitmap : nullptr;
+}
+
+BitmapPtr MakeMask()
+{
+    QImage mask(200, 150, QImage::Format_RGB32);
+    mask.fill(Qt::white);
+    QPainter painter(&mask);
+    painter.setBrush(Qt::black);
+    painter.setPen(Qt::NoPen);
+    painter.drawEllipse(QRect(20, 10, 160, 130));
+    painter.end();
+    const QString path = QDir::temp().filePath(QStringLiteral("pw-images-mask-%1.png").arg(QCoreApplication::applicationPid()));
+    mask.save(path, "PNG");
+    BitmapPtr bitmap = LoadBitmap(path);
+    QFile::remove(path);
+    return bitmap;
+}
+
+int MakeJob(const QString& jobPath, const QString& folder)
+{
+    QDir().mkpath(folder);
+    CTheDocumentZQB job(nullptr);
+    if (!job.NewFile(jobPath, 0, PropertyMap(), false))
+        return 1;
+    const ObjectID mask = job.AddMask(MakeMask(), QStringLiteral("oval"));
+    for (int i = 1; i <= kImages; ++i)
+    {
+        const bool keyed = i % 10 == 4;
+        const bool png = i % 2 == 0;
+        const QString name = QStringLiteral("image%1.%2").arg(i, 2, 10, QLatin1Char('0')).arg(png ? "png" : "jpg");
+        const QString path = QDir(folder).filePath(name);
+        if (!MakePicture(i, i % 7 == 3, keyed).save(path, png ? "PNG" : "JPG", 90))
+            return 1;
+        ImageImportItem item;
+        item.bitmap = LoadBitmap(path);
+        if (!item.bitmap)
+            return 1;
+        item.name = name;
+        item.sourcePath = path;
+        const ObjectID id = job.AddImage(IndividualImageType, -1, item, 0, ImageAdjustments());
+        if (id.IsEmpty())
+            return 1;
+        if (i % 6 == 1)
+            job.SetImageOrientation(id, 1);
+        if (i % 6 == 2)
+            job.SetImageRotation(id, 60);
+        if (i % 5 == 3)
+            job.SetImageCropScale(id, MakeCropScale(0.1, -0.05, 0.8), ObjectID());
+        if (i % 8 == 5)
+        {
+            job.SetImageMask(id, mask);
+            job.SetImageMaskOn(id, true);
+        }
+        if (keyed)
+        {
+            ChromaKey key;
+            key.enabled = true;
+            key.mode = 0;
+            key.screenColor = 1;
+            job.SetImageChromaKey(id, key);
+        }
+    }
+    return job.Save() && job.Close() ? 0 : 1;
+}
+
+// The blobs of saturated pixels larger than a tool-bar button: the pictures of the cells.
+struct Blob
+{
+    int count = 0;
+    int left = 0, top = 0, right = 0, bottom = 0;
+};
+
+bool Saturated(QRgb c)
+{
+    const int r = qRed(c), g = qGreen(c), b = qBlue(c);
+    return std::max({r, g, b}) - std::min({r, g, b}) > 60;
+}
+
+int Analyse(const QString& png)
+{
+    QImage image(png);
+    if (image.isNull())
+        return 1;
+    image = image.convertToFormat(QImage::Format_RGB32);
+    const int w = image.width(), h = image.height();
+    std::vector<int> label(size_t(w) * size_t(h), 0);
+    std::vector<Blob> blobs;
+    std::vector<std::pair<int, int>> stack;
+    for (int y = 0; y < h; ++y)
+    {
+        for (int x = 0; x < w; ++x)
+        {
+            if (label[size_t(y) * w + x] || !Saturated(image.pixel(x, y)))
+                continue;
+            Blob blob{0, x, y, x, y};
+            const int id = int(blobs.size()) + 1;
+            stack.push_back({x, y});
+            label[size_t(y) * w + x] = id;
+            while (!stack.empty())
+            {
+                const auto [px, py] = stack.back();
+                stack.pop_back();
+                ++blob.count;
+                blob.left = std::min(blob.left, px);
+                blob.right = std::max(blob.right, px);
+                blob.top = std::min(blob.top, py);
+                blob.bottom = std::max(blob.bottom, py);
+                const int nx[4] = {px - 1, px + 1, px, px};
+                const int ny[4] = {py, py, py - 1, py + 1};
+                for (int k = 0; k < 4; ++k)
+                {
+                    if (nx[k] < 0 || ny[k] < 0 || nx[k] >= w || ny[k] >= h)
+                        continue;
+                    int& l = label[size_t(ny[k]) * w + nx[k]];
+                    if (!l && Saturated(image.pixel(nx[k], ny[k])))
+                    {
+                        l = id;
+                        stack.push_back({nx[k], ny[k]});
+                    }
+                }
+            }
+            blobs.push_back(blob);
+        }
+    }
+    std::vector<Blob> cells;
+    for (const Blob& blob : blobs)
+        if (blob.count >= 1500)
+            cells.push_back(blob);
+    std::printf("cells %zu\n", cells.size());
+    if (!cells.empty())
+    {
+        // The first cell in reading order; its ground lies just left of its picture's area.
+        const Blob* first = &cells.front();
+        for (const Blob& blob : cells)
+            if (blob.top < first->top - 20 || (std::abs(blob.top - first->top) <= 20 && blob.left < first->left))
+                first = &blob;
+        std::printf("first %d %d\n", (first->left + first->right) / 2, (first->top + first->bottom) / 2);
+        // Walk left from the picture's centre line until the colour is a plain grey.
+        const int y = (first->top + first->bottom) / 2;
+        QRgb ground = 0;
+        for (int x = first->left - 1; x >= 0; --x)
+        {
+            const QRgb c = image.pixel(x, y);
+            if (!Saturated(c) && qRed(c) == qGreen(c) && qGreen(c) == qBlue(c) && qRed(c) != 255 &&
+                qRed(c) != 0xC0 && qRed(c) < 0xE0 && qRed(c) > 0x60)
+            {
+                ground = c;
+                break;
+            }
+        }
+        std::printf("ground %02X%02X%02X\n", qRed(ground), qGreen(ground), qBlue(ground));
+    }
+    return 0;
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 2)
+    {
+        std::fprintf(stderr, "usage: %s make-job|profile|grab|analyse ...\n", argv[0]);
+        return 2;
+    }
+    if (std::strcmp(argv[1], "profile") == 0)
+    {
+        RegistryStore& profile = RegistryStore::ForApplication(u"Plenwick");
+        const bool ok = profile.WriteProfileInt(u"Settings", u"JobTypes", 1) &&
+                        profile.WriteProfileInt(u"Settings\\ImageList", u"CellNoAcross", 6) &&
+                        profile.WriteProfileInt(u"Settings\\ImageList", u"CellNoDown", 5) &&
+                        profile.WriteProfileInt(u"Settings\\ImageList", u"CellArrange", 1);
+        return ok ? 0 : 1;
+    }
+    QGuiApplication app(argc, argv);
+    jvxImage::RegisterEngineClasses();
+    jvxImage::RegisterKeyerClasses();
+    if (std::strcmp(argv[1], "make-job") == 0 && argc == 4)
+        return MakeJob(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
+    if (std::strcmp(argv[1], "grab") == 0 && argc == 3)
+    {
+        QScreen* screen = QGuiApplication::primaryScreen();
+        return screen && screen->grabWindow(0).save(QString::fromLocal8Bit(argv[2]), "PNG") ? 0 : 1;
+    }
+    if (std::strcmp(argv[1], "analyse") == 0 && argc == 3)
+        return Analyse(QString::fromLocal8Bit(argv[2]));
+    return 2;
+}

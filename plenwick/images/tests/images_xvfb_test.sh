@@ -1,0 +1,70 @@
+#!/usr/bin/env bash
+# The Images mode in the real program under Xvfb: a job file of 30 images made by the helper
+# (JPEG and PNG, some turned, cropped, masked and keyed) is opened, F5 shows the Images mode, a
+# screenshot goes to the output folder and the pixel check finds 30 cells with pictures; a cell
+# clicked stays selected across F4 and F5.
+#   images_xvfb_test.sh <Plenwick> <helper> <output folder>
+set -euo pipefail
+program=$1 helper=$2 out=$3
+mkdir -p "$out"
+work=$(mktemp -d)
+xvfb_pid= program_pid=
+cleanup() {
+    [[ -n $program_pid ]] && kill "$program_pid" 2>/dev/null || true
+    [[ -n $xvfb_pid ]] && kill "$xvfb_pid" 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+exec 3<> <(:)
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+xvfb_pid=$!
+read -r -t 20 display <&3
+export DISPLAY=":$display" XDG_CONFIG_HOME="$work/config" QT_QPA_PLATFORM=xcb
+unset WAYLAND_DISPLAY
+
+"$helper" profile
+job="$work/Images job.zqb"
+"$helper" make-job "$job" "$work/pictures"
+
+"$program" "$job" >"$out/program.log" 2>&1 &
+program_pid=$!
+window=$(timeout 20 xdotool search --sync --onlyvisible --name '^Plenwick - Images job\.zqb$' | head -1)
+[[ -n $window ]] || { echo "no main window named after the job"; exit 1; }
+xdotool windowsize --sync "$window" 1200 900 || true
+
+key() {
+    xdotool windowfocus --sync "$window"
+    xdotool key "$1"
+    sleep 0.5
+}
+field() { awk -v k="$1" '$1 == k { $1 = ""; sub(/^ /, ""); print }' "$2"; }
+
+# The cells are drawn at idle time: give them a moment, then look.
+key F4
+key F5
+sleep 2
+"$helper" grab "$out/images-mode.png"
+"$helper" analyse "$out/images-mode.png" >"$out/analysis.txt"
+cat "$out/analysis.txt"
+cells=$(field cells "$out/analysis.txt")
+[[ $cells == 30 ]] || { echo "expected 30 cells with pictures, found $cells"; exit 1; }
+
+# Click the first cell: its ground turns to the selection colour, and stays so across F4 / F5.
+read -r x y <<<"$(field first "$out/analysis.txt")"
+geometry=$(xdotool getwindowgeometry --shell "$window")
+eval "$geometry"
+xdotool mousemove --sync "$x" "$y" click 1
+sleep 0.5
+key F4
+key F5
+sleep 1.5
+"$helper" grab "$out/images-mode-selected.png"
+"$helper" analyse "$out/images-mode-selected.png" >"$out/analysis-selected.txt"
+ground=$(field ground "$out/analysis-selected.txt")
+[[ $ground == 909090 ]] || { echo "the first cell's ground after F4 and F5 is $ground, not the selection's"; exit 1; }
+
+kill "$program_pid" 2>/dev/null || true
+wait "$program_pid" 2>/dev/null || true
+program_pid=
+echo "images mode test passed; screenshots in $out"
