@@ -166,12 +166,20 @@ pw_folder(plenwick/app/barcode
     UI)
 
 pw_layer(modes "the modes of the main program")
+pw_folder(plenwick/match
+    HOLDS "the Match mode: its frame, the match view with its cell drawing and filter bar, the find-and-match bar with the object lookup"
+    DEPENDS plenwick/document shared/controls shared/window shared/foundation
+    PRIVATE_DEPENDS platform/engine platform/engine/qt platform/win platform/com shared/imaging
+        plenwick/details/values
+    TEST_DEPENDS shared/window/testing plenwick/jobfile shared/testsupport plenwick/database plenwick/database/backend
+    UI)
 
 pw_layer(programs "the programs")
 pw_folder(plenwick/app
     HOLDS "the main program `Plenwick`: application object, module settings lists, recent-files list, main frame with the mode frames, menus and accelerators per mode"
     DEPENDS plenwick/document/commands shared/foundation shared/window shared/controls
     PRIVATE_DEPENDS platform/win plenwick/app/barcode plenwick/app/dialogs plenwick/document plenwick/jobfile plenwick/app/settings plenwick/database
+        plenwick/match
         plenwick/database/backend plenwick/database/dialogs shared/design shared/imaging platform/icm
     TEST_DEPENDS shared/testsupport shared/window/testing
     UI)

@@ -1,5 +1,9 @@
 #include "plenwick/app/ModeFrames.h"
 
+#include "plenwick/app/ModeMenus.h"
+#include "plenwick/app/VeltraneApp.h"
+#include "plenwick/match/MatchFrame.h"
+
 #include <array>
 #include <utility>
 
@@ -34,4 +38,6 @@ CModeFrame* MakeModeFrame(CTheDocument& document, int mode, UINT menuId)
 void InstallModeFrames()
 {
     // One line per mode whose frame is built, in mode order.
+    RegisterModeFrame(Mode::Match, [](CTheDocument& document, int mode, UINT menuId)
+                      { return new CMatchFrame(document, &TheApp(), mode, menuId); });
 }
