@@ -70,6 +70,8 @@ int CMatchFrame::OnCreate(const CREATESTRUCT&)
                     }
                 });
     }
+    bar->setMovable(false);
+    addToolBar(Qt::TopToolBarArea, bar);
     bar->show();
 
     m_findBar = new CFindAndMatchDlg(*GetDocument(), m_application);
