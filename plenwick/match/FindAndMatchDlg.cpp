@@ -47,7 +47,9 @@ void Reported(const std::function<void()>& handler)
 class ViaGroup : public QGroupBox, public MessageTarget
 {
 public:
-    ViaGroup(const QString& title, QWidget* parent, MessageTarget* bar) : QGroupBox(title, parent), m_bar(bar) {}
+    ViaGroup(const QString& title, QWidget* parent, MessageTarget* bar) : QGroupBox(title, parent), m_bar(bar)
+    {
+    }
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
     {
         return m_bar->WindowProc(message, wParam, lParam);
@@ -124,7 +126,8 @@ bool CFindAndMatchDlg::Create()
         LookupKind kind;
         const char* label;
         int id;
-    } matchRows[] = {{LookupKind::Subjects, "subject", 3037}, {LookupKind::Folders, "folder", 3036},
+    } matchRows[] = {{LookupKind::Subjects, "subject", 3037},
+                     {LookupKind::Folders, "folder", 3036},
                      {LookupKind::Families, "family", 3419}};
     int line = 0;
     for (const auto& row : matchRows)
@@ -160,7 +163,8 @@ bool CFindAndMatchDlg::Create()
         LookupKind kind;
         const char* label;
         int id;
-    } findRows[] = {{LookupKind::Subjects, "subject", 3035}, {LookupKind::Folders, "folder", 3034},
+    } findRows[] = {{LookupKind::Subjects, "subject", 3035},
+                    {LookupKind::Folders, "folder", 3034},
                     {LookupKind::Families, "family", 3418}};
     line = 0;
     for (const auto& row : findRows)
@@ -181,7 +185,8 @@ bool CFindAndMatchDlg::Create()
     layout->addWidget(find);
     layout->addStretch(1);
 
-    connect(m_next, &QPushButton::clicked, this, [this] { Reported([this] { OnCmdMsg(FindAndMatchCommandId::FindNext, nullptr); }); });
+    connect(m_next, &QPushButton::clicked, this,
+            [this] { Reported([this] { OnCmdMsg(FindAndMatchCommandId::FindNext, nullptr); }); });
     connect(m_previous, &QPushButton::clicked, this,
             [this] { Reported([this] { OnCmdMsg(FindAndMatchCommandId::FindPrevious, nullptr); }); });
     for (LookupKind kind : Kinds)
@@ -190,7 +195,8 @@ bool CFindAndMatchDlg::Create()
         {
             edit->installEventFilter(this);
             connect(edit, &QLineEdit::textChanged, this,
-                    [this, kind, edit](const QString& text) { Reported([&] { Lookup(kind).Update(text, edit); }); });
+                    [this, kind, edit](const QString& text)
+                    { Reported([&] { Lookup(kind).Update(text, edit); }); });
             connect(edit, &QLineEdit::editingFinished, this,
                     [this, kind]
                     {
@@ -550,8 +556,8 @@ int CFindAndMatchDlg::OnEvent(EventSource*, const Event* event)
         if (IsActive() && m_jobOpen)
         {
             // A scan matches like a typed match, so a locked table refuses it too.
-            const ObjectIDList found = m_document.IsMatchTableLocked() ? ObjectIDList()
-                                                                       : m_document.FindSubjectsByID(subject->text);
+            const ObjectIDList found =
+                m_document.IsMatchTableLocked() ? ObjectIDList() : m_document.FindSubjectsByID(subject->text);
             if (found.size() == 1)
                 MatchSelectedWithSubject(found.front());
             else

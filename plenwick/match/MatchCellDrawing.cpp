@@ -1,10 +1,10 @@
 // How the match view paints one cell: the image taken, with its number and tag labels and the
 // camera-card strip, above the card of what the image is matched with. Distances are in dialog
 // units of the system dialog font.
-#include "plenwick/document/TheDocument.h"
-#include "plenwick/match/MatchView.h"
 #include "platform/engine/qt/BitmapImage.h"
 #include "platform/win/Color.h"
+#include "plenwick/document/TheDocument.h"
+#include "plenwick/match/MatchView.h"
 #include "shared/window/Gdi.h"
 #include "shared/window/MemDC.h"
 #include "shared/window/SystemInfo.h"
@@ -177,8 +177,10 @@ bool CMatchView::DrawImage(CDC* dc, const RECT& area, const ObjectID& row, bool 
         if (strip.width() > 0 && strip.height() > 0 && destWidth > 0)
         {
             const int destHeight = strip.height() * destWidth / strip.width();
-            const RECT dest{area.left + UnitsX(40), area.bottom - destHeight, area.right - UnitsX(40), area.bottom};
-            dc->DrawImage(dest.left, dest.top, picture.copy(strip), dest.right - dest.left, dest.bottom - dest.top);
+            const RECT dest{area.left + UnitsX(40), area.bottom - destHeight, area.right - UnitsX(40),
+                            area.bottom};
+            dc->DrawImage(dest.left, dest.top, picture.copy(strip), dest.right - dest.left,
+                          dest.bottom - dest.top);
             RECT frame = dest;
             dc->Draw3dRect(&frame, RGB(64, 64, 64), RGB(255, 255, 255));
             bottom = area.bottom - UnitsY(5) - destHeight;
@@ -211,7 +213,8 @@ bool CMatchView::DrawImage(CDC* dc, const RECT& area, const ObjectID& row, bool 
                 const bool landscape = p.width() > p.height();
                 const int longer = std::max(a, b);
                 const int shorter = std::min(a, b);
-                maskRect = landscape ? FitInside(maskRect, longer, shorter) : FitInside(maskRect, shorter, longer);
+                maskRect =
+                    landscape ? FitInside(maskRect, longer, shorter) : FitInside(maskRect, shorter, longer);
             }
             QImage maskImage(p.size(), QImage::Format_RGB32);
             maskImage.fill(Qt::white);
@@ -228,8 +231,10 @@ bool CMatchView::DrawImage(CDC* dc, const RECT& area, const ObjectID& row, bool 
                 for (int x = 0; x < p.width(); ++x)
                 {
                     // The ground under the picture is white (a); the picture is (b).
-                    auto blend = [&t](int m8, int ground, int shown)
-                    { return t[std::size_t(m8)][std::size_t(ground)] + t[std::size_t(255 - m8)][std::size_t(shown)]; };
+                    auto blend = [&t](int m8, int ground, int shown) {
+                        return t[std::size_t(m8)][std::size_t(ground)] +
+                               t[std::size_t(255 - m8)][std::size_t(shown)];
+                    };
                     const QRgb c = result[x];
                     const QRgb mk = m[x];
                     result[x] = qRgb(std::min(255, blend(qRed(mk), 255, qRed(c))),
@@ -289,7 +294,8 @@ bool CMatchView::DrawImage(CDC* dc, const RECT& area, const ObjectID& row, bool 
         const int top = p.top() + UnitsY(20);
         RECT label{left, top, left + int(extent.cx), top + UnitsY(80)};
         const int shadow = UnitsX(10);
-        FillRect(dc, RECT{label.left + shadow, label.top + shadow, label.right + shadow, label.bottom + shadow},
+        FillRect(dc,
+                 RECT{label.left + shadow, label.top + shadow, label.right + shadow, label.bottom + shadow},
                  RGB(64, 64, 64));
         FillRect(dc, label, m_document.IsImageOff(image) ? RGB(196, 196, 196) : RGB(255, 255, 255));
         Outline(dc, label, RGB(32, 32, 32));
@@ -374,7 +380,9 @@ bool CMatchView::DrawObjectCard(CDC* dc, const RECT& k, const ObjectID& row)
         const int shiftX = LOWORD(uintptr_t(GetDialogBaseUnits())) * 3 / 16;
         const int shiftY = HIWORD(uintptr_t(GetDialogBaseUnits())) * 3 / 32;
         card = RECT{card.left - shiftX, card.top - shiftY, card.right - shiftX, card.bottom - shiftY};
-        FillRect(dc, RECT{card.left + 2 * shiftX, card.top + 2 * shiftY, card.right + 2 * shiftX, card.bottom + 2 * shiftY},
+        FillRect(dc,
+                 RECT{card.left + 2 * shiftX, card.top + 2 * shiftY, card.right + 2 * shiftX,
+                      card.bottom + 2 * shiftY},
                  RGB(64, 64, 64));
     }
     FillRect(dc, card, fill);
@@ -387,7 +395,8 @@ bool CMatchView::DrawObjectCard(CDC* dc, const RECT& k, const ObjectID& row)
     dc->SelectObject(old);
     if (rows.size() > 1)
     {
-        const COLORREF corner = isPrimary ? RGB(32, 32, 32) : (primaryFound ? RGB(196, 196, 196) : RGB(255, 96, 96));
+        const COLORREF corner =
+            isPrimary ? RGB(32, 32, 32) : (primaryFound ? RGB(196, 196, 196) : RGB(255, 96, 96));
         const POINT points[3] = {{card.right - 1, card.bottom - 1},
                                  {card.right - UnitsX(60) - 1, card.bottom - 1},
                                  {card.right - 1, card.bottom - UnitsY(60) - 1}};

@@ -1,12 +1,12 @@
 #include "plenwick/match/MatchView.h"
 
+#include "platform/win/RegistryStore.h"
 #include "plenwick/document/BarcodeEvents.h"
 #include "plenwick/document/DocumentEvents.h"
 #include "plenwick/document/TheDocument.h"
 #include "plenwick/match/MatchEvents.h"
 #include "plenwick/match/MatchFilterDlg.h"
 #include "plenwick/match/MatchLogInternal.h"
-#include "platform/win/RegistryStore.h"
 #include "shared/controls/CellSizeCtl.h"
 #include "shared/foundation/ErrorReporting.h"
 #include "shared/foundation/StaticTables.h"
@@ -331,8 +331,8 @@ void CMatchView::Synchronise()
     }
     if (!m_cells)
         return;
-    const ObjectIDList shown = m_document.IsOpen() ? GetShownRowKeys(m_document, MatchFilterMode())
-                                                   : ObjectIDList{ObjectID()};
+    const ObjectIDList shown =
+        m_document.IsOpen() ? GetShownRowKeys(m_document, MatchFilterMode()) : ObjectIDList{ObjectID()};
     std::set<QString> keys;
     for (const ObjectID& key : shown)
         keys.insert(key.Text());
@@ -880,10 +880,10 @@ bool CMatchView::OnCmdMsg(UINT id, CCmdUI* update)
             update->Enable(enabled);
         else if (enabled)
         {
-            const ObjectID subject = m_document.IsMatchedToSubject(row) ? m_document.GetMatchedSubject(row)
-                                                                        : ObjectID();
-            const ObjectID family = m_document.IsMatchedToFamily(row) ? m_document.GetMatchedFamily(row)
-                                                                      : ObjectID();
+            const ObjectID subject =
+                m_document.IsMatchedToSubject(row) ? m_document.GetMatchedSubject(row) : ObjectID();
+            const ObjectID family =
+                m_document.IsMatchedToFamily(row) ? m_document.GetMatchedFamily(row) : ObjectID();
             m_document.Unmatch(row);
             if (!subject.Text().isEmpty())
                 RedrawSubjectRows(subject);
@@ -896,7 +896,8 @@ bool CMatchView::OnCmdMsg(UINT id, CCmdUI* update)
     case M::FilenameTags:
     case M::CameraCards:
     {
-        bool& flag = id == M::ImageNumbers ? m_showNumbers : (id == M::FilenameTags ? m_showTags : m_showCameraCards);
+        bool& flag =
+            id == M::ImageNumbers ? m_showNumbers : (id == M::FilenameTags ? m_showTags : m_showCameraCards);
         if (update)
             update->SetCheck(flag ? 1 : 0);
         else
@@ -929,7 +930,8 @@ bool CMatchView::OnCmdMsg(UINT id, CCmdUI* update)
         if (update)
         {
             const ObjectID target = GetPrimaryTargetRowKey();
-            bool enabled = open && !target.Text().isEmpty() && !tableLocked && !m_document.IsMatchPrimary(target);
+            bool enabled =
+                open && !target.Text().isEmpty() && !tableLocked && !m_document.IsMatchPrimary(target);
             if (enabled)
             {
                 ObjectIDList rows;
@@ -949,8 +951,9 @@ bool CMatchView::OnCmdMsg(UINT id, CCmdUI* update)
         if (update)
             update->Enable(open && !tableLocked);
         else if (open && !tableLocked &&
-                 GetUiServices().MessageBox(QStringLiteral("Are you sure you want to remove all matched objects?"),
-                                            QString(), MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES)
+                 GetUiServices().MessageBox(
+                     QStringLiteral("Are you sure you want to remove all matched objects?"), QString(),
+                     MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES)
             m_document.UnmatchAll();
         return true;
     default:

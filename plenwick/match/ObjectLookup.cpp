@@ -1,8 +1,8 @@
 #include "plenwick/match/ObjectLookup.h"
 
+#include "platform/com/ComError.h"
 #include "plenwick/document/TheDocument.h"
 #include "plenwick/match/MatchLogInternal.h"
-#include "platform/com/ComError.h"
 #include "shared/controls/MenuList.h"
 #include "shared/window/SystemInfo.h"
 
@@ -32,7 +32,8 @@ ObjectLookup::ObjectLookup(CTheDocument& document, LookupKind kind, QWidget* bar
     CMenuList::RegisterWindowClass();
     m_via = new CMenuList;
     static const UINT viaIds[3] = {3038, 3039, 3420};
-    const UINT id = kind == LookupKind::Folders ? viaIds[0] : (kind == LookupKind::Subjects ? viaIds[1] : viaIds[2]);
+    const UINT id =
+        kind == LookupKind::Folders ? viaIds[0] : (kind == LookupKind::Subjects ? viaIds[1] : viaIds[2]);
     m_via->Create(QStringLiteral("hqeMenuListCtl"), QString(), WS_CHILD | WS_VISIBLE | WS_TABSTOP,
                   RECT{0, 0, 120, 20}, bar, id);
     m_via->setObjectName(QStringLiteral("menulist%1").arg(id));
@@ -144,8 +145,9 @@ QString ObjectLookup::LookupText(const ObjectID& object) const
         case LookupKind::Families:
             return m_document.GetFamilyName(object);
         case LookupKind::Subjects:
-            return m_document.GetSubjectLastName(object) + QLatin1Char(' ') + m_document.GetSubjectFirstName(object) +
-                   QLatin1Char(' ') + m_document.GetSubjectMiddleName(object);
+            return m_document.GetSubjectLastName(object) + QLatin1Char(' ') +
+                   m_document.GetSubjectFirstName(object) + QLatin1Char(' ') +
+                   m_document.GetSubjectMiddleName(object);
         }
     }
     Variant value;

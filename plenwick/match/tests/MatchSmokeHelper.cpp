@@ -4,10 +4,10 @@
 //   plenwick_match_smoke_helper make-job <path> <images> <subjects>
 //   plenwick_match_smoke_helper matched <path> <image number> <last name>   (exit 0 when matched)
 //   plenwick_match_smoke_helper has-pictures <png>   (exit 0 when the screen shows the pictures)
+#include "platform/engine/qt/BitmapImage.h"
 #include "plenwick/document/DetailsField.h"
 #include "plenwick/document/TheDocument.h"
 #include "plenwick/jobfile/DocumentZQB.h"
-#include "platform/engine/qt/BitmapImage.h"
 #include "shared/imaging/ImageAdjustments.h"
 
 #include <QGuiApplication>
@@ -20,9 +20,9 @@
 
 namespace
 {
-const char* const LastNames[] = {"Adams", "Baker", "Clark", "Davis", "Evans", "Foster", "Green", "Harris",
-                                 "Irwin", "Jones", "King",  "Lewis", "Moore", "Nolan", "Owens",  "Parker",
-                                 "Quinn", "Reed",  "Smith", "Turner", "Upton", "Vance", "Walker", "Young"};
+const char* const LastNames[] = {"Adams", "Baker", "Clark", "Davis",  "Evans", "Foster", "Green",  "Harris",
+                                 "Irwin", "Jones", "King",  "Lewis",  "Moore", "Nolan",  "Owens",  "Parker",
+                                 "Quinn", "Reed",  "Smith", "Turner", "Upton", "Vance",  "Walker", "Young"};
 
 QImage Picture(int number)
 {
@@ -90,7 +90,8 @@ int Matched(const QString& path, int number, const QString& lastName)
         return 2;
     const ObjectID image = job.GetImageByNumber(number, IndividualImageType);
     const ObjectID row = job.GetImageMatchRow(image);
-    const bool matched = job.IsMatchedToSubject(row) && job.GetSubjectLastName(job.GetMatchedSubject(row)) == lastName;
+    const bool matched =
+        job.IsMatchedToSubject(row) && job.GetSubjectLastName(job.GetMatchedSubject(row)) == lastName;
     if (!matched)
         std::fprintf(stderr, "image %d is matched to \"%s\"\n", number,
                      qPrintable(job.GetSubjectLastName(job.GetMatchedSubject(row))));
@@ -109,13 +110,15 @@ int main(int argc, char** argv)
         if (argc == 3 && std::strcmp(argv[1], "has-pictures") == 0)
             return HasPictures(QString::fromLocal8Bit(argv[2]));
         if (argc == 5 && std::strcmp(argv[1], "matched") == 0)
-            return Matched(QString::fromLocal8Bit(argv[2]), std::atoi(argv[3]), QString::fromLocal8Bit(argv[4]));
+            return Matched(QString::fromLocal8Bit(argv[2]), std::atoi(argv[3]),
+                           QString::fromLocal8Bit(argv[4]));
     }
     catch (...)
     {
         std::fprintf(stderr, "the job could not be made or read\n");
         return 2;
     }
-    std::fprintf(stderr, "usage: %s make-job <path> <images> <subjects> | matched <path> <number> <name>\n", argv[0]);
+    std::fprintf(stderr, "usage: %s make-job <path> <images> <subjects> | matched <path> <number> <name>\n",
+                 argv[0]);
     return 2;
 }

@@ -2,10 +2,10 @@
 // a folder, and individual images with pictures, each with its match row.
 #pragma once
 
+#include "platform/engine/qt/BitmapImage.h"
 #include "plenwick/document/DetailsField.h"
 #include "plenwick/document/TheDocument.h"
 #include "plenwick/jobfile/DocumentZQB.h"
-#include "platform/engine/qt/BitmapImage.h"
 #include "shared/imaging/ImageAdjustments.h"
 
 #include <QImage>
@@ -35,7 +35,8 @@ public:
         DetailsValues values;
         values.SetValue(fields.GetSpecialField(DetailSpecialLastName).key, Variant(last.toStdU16String()));
         if (!first.isEmpty())
-            values.SetValue(fields.GetSpecialField(DetailSpecialFirstName).key, Variant(first.toStdU16String()));
+            values.SetValue(fields.GetSpecialField(DetailSpecialFirstName).key,
+                            Variant(first.toStdU16String()));
         return document->AddSubject(ObjectID(), QString(), values);
     }
 
@@ -46,7 +47,8 @@ public:
         picture.fill(colour);
         const BitmapPtr bitmap = jvxImage::BitmapFromImage(picture);
         const int number = int(document->GetImages(IndividualImageType).size()) + 1;
-        return document->ImportBitmap(number, bitmap, QStringLiteral("img%1.jpg").arg(number), 0, ImageAdjustments());
+        return document->ImportBitmap(number, bitmap, QStringLiteral("img%1.jpg").arg(number), 0,
+                                      ImageAdjustments());
     }
 
     /// The match row keys in the back end's order.

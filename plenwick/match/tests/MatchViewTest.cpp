@@ -1,8 +1,8 @@
 // The match view on a real job file: the rows it shows under each filter, what it selects,
 // how clicks choose the place, the requests of the find bars, the commands, and the cards drawn.
+#include "plenwick/match/MatchView.h"
 #include "plenwick/match/MatchEvents.h"
 #include "plenwick/match/MatchFilterDlg.h"
-#include "plenwick/match/MatchView.h"
 #include "plenwick/match/tests/MatchTestJob.h"
 #include "shared/window/SystemInfo.h"
 #include "shared/window/testing/WindowTest.h"
@@ -167,8 +167,9 @@ TEST_F(MatchViewTest, ALockedTableDisablesTheCommandsThatChangeRows)
 {
     job.Doc().MatchImageToSubject(rows[0], smith);
     View().Cells()->SelectCell(COwnerCellCtl::CELLREF::Index(0), true);
-    const UINT commands[] = {MatchCommandId::LockMatch, MatchCommandId::RemoveMatch, MatchCommandId::RemoveBlanks,
-                             MatchCommandId::UnmatchAll, MatchCommandId::SlideRight};
+    const UINT commands[] = {MatchCommandId::LockMatch, MatchCommandId::RemoveMatch,
+                             MatchCommandId::RemoveBlanks, MatchCommandId::UnmatchAll,
+                             MatchCommandId::SlideRight};
     for (UINT id : commands)
     {
         CCmdUI state(id);
