@@ -67,11 +67,12 @@ QLineEdit* MakeEdit(QWidget* parent, int id)
 }
 } // namespace
 
-CFindAndMatchDlg::CFindAndMatchDlg(CTheDocument& document, EventSource* application, QWidget* parent)
-    : QWidget(parent), m_document(document), m_application(application)
+CFindAndMatchDlg::CFindAndMatchDlg(CTheDocument& document, EventSource* application, QWidget* parent,
+                                   bool matching)
+    : QWidget(parent), m_document(document), m_application(application), m_matching(matching)
 {
-    setObjectName(QStringLiteral("dialog544"));
-    setWindowTitle(QStringLiteral("Find & Match"));
+    setObjectName(matching ? QStringLiteral("dialog544") : QStringLiteral("dialog193"));
+    setWindowTitle(matching ? QStringLiteral("Find & Match") : QStringLiteral("Image Find"));
     m_delayedBeep = [] { QTimer::singleShot(200, [] { GetUiServices().MessageBeep(MB_OK); }); };
 }
 
@@ -118,8 +119,9 @@ bool CFindAndMatchDlg::Create()
     }
     layout->addWidget(via);
 
-    // Match image with.
+    // Match image with (the find-and-match bar only).
     auto* match = new QGroupBox(QStringLiteral("Match image with"), this);
+    match->setVisible(m_matching);
     auto* matchLayout = new QGridLayout(match);
     const struct
     {
@@ -132,12 +134,17 @@ bool CFindAndMatchDlg::Create()
     int line = 0;
     for (const auto& row : matchRows)
     {
+        if (!m_matching)
+            break;
         QLineEdit* edit = MakeEdit(match, row.id);
         m_matchEdits[KindIndex(row.kind)] = edit;
         matchLayout->addWidget(new QLabel(QString::fromLatin1(row.label), match), line, 0);
         matchLayout->addWidget(edit, line++, 1);
     }
-    layout->addWidget(match);
+    if (m_matching)
+        layout->addWidget(match);
+    else
+        delete match;
 
     // Find image.
     auto* image = new QGroupBox(QStringLiteral("Find image"), this);
@@ -193,6 +200,8 @@ bool CFindAndMatchDlg::Create()
     {
         for (QLineEdit* edit : {FindEdit(kind), MatchEdit(kind)})
         {
+            if (!edit)
+                continue;
             edit->installEventFilter(this);
             connect(edit, &QLineEdit::textChanged, this,
                     [this, kind, edit](const QString& text)
@@ -227,7 +236,8 @@ void CFindAndMatchDlg::NoJobState()
         Lookup(kind).Reset();
         Lookup(kind).ViaList()->setEnabled(false);
         FindEdit(kind)->setEnabled(false);
-        MatchEdit(kind)->setEnabled(false);
+        if (MatchEdit(kind))
+            MatchEdit(kind)->setEnabled(false);
     }
     m_byNumber->setEnabled(false);
     m_byTag->setEnabled(false);
@@ -261,14 +271,18 @@ void CFindAndMatchDlg::ViaChanged(LookupKind kind)
 void CFindAndMatchDlg::EnableEdits(LookupKind kind)
 {
     FindEdit(kind)->setEnabled(true);
-    MatchEdit(kind)->setEnabled(m_document.IsOpen() && !m_document.IsMatchTableLocked());
+    if (MatchEdit(kind))
+        MatchEdit(kind)->setEnabled(m_document.IsOpen() && !m_document.IsMatchTableLocked());
 }
 
 void CFindAndMatchDlg::EnableMatchEdits()
 {
     const bool enabled = m_document.IsOpen() && !m_document.IsMatchTableLocked();
     for (LookupKind kind : Kinds)
-        MatchEdit(kind)->setEnabled(enabled);
+    {
+        if (MatchEdit(kind))
+            MatchEdit(kind)->setEnabled(enabled);
+    }
 }
 
 void CFindAndMatchDlg::SelectResult(int index)
@@ -329,6 +343,18 @@ void CFindAndMatchDlg::FindObject(LookupKind kind)
     else
         SelectResult(0);
     FocusEdit(FindEdit(kind), kind);
+}
+
+void CFindAndMatchDlg::FindSubjectRows(const ObjectID& subject)
+{
+    m_results = m_document.GetSubjectMatches(subject);
+    if (m_results.isEmpty())
+    {
+        GetUiServices().MessageBeep(MB_OK);
+        m_resultIndex = -1;
+    }
+    else
+        SelectResult(0);
 }
 
 void CFindAndMatchDlg::FindImage()
@@ -458,6 +484,9 @@ bool CFindAndMatchDlg::OnCmdMsg(UINT id, CCmdUI* update)
         Lookup(kind).Update(edit->text(), edit);
         return true;
     };
+    if (!m_matching && id != F::FindNext && id != F::FindPrevious && id != F::FindSubject &&
+        id != F::FindFolder && id != F::FindFamily)
+        return false;
     switch (id)
     {
     case F::FindNext:
@@ -551,6 +580,18 @@ int CFindAndMatchDlg::OnEvent(EventSource*, const Event* event)
         Lookup(LookupKind::Families).MarkStale();
     else if (dynamic_cast<const MatchTableLockEvent*>(event))
         EnableMatchEdits();
+    else if (const auto* scanned = dynamic_cast<const BCSubjectEvent*>(event); scanned && !m_matching)
+    {
+        // The image find bar finds the scanned subject's rows.
+        if (IsActive() && m_jobOpen)
+        {
+            const ObjectIDList found = m_document.FindSubjectsByID(scanned->text);
+            if (found.size() == 1)
+                FindSubjectRows(found.front());
+            else
+                DelayedBeep();
+        }
+    }
     else if (const auto* subject = dynamic_cast<const BCSubjectEvent*>(event))
     {
         if (IsActive() && m_jobOpen)
@@ -564,7 +605,7 @@ int CFindAndMatchDlg::OnEvent(EventSource*, const Event* event)
                 DelayedBeep();
         }
     }
-    else if (const auto* key = dynamic_cast<const BCKeyEvent*>(event))
+    else if (const auto* key = dynamic_cast<const BCKeyEvent*>(event); key && m_matching)
     {
         if (IsActive() && m_jobOpen)
         {
@@ -606,7 +647,7 @@ LookupKind CFindAndMatchDlg::KindOfEdit(const QObject* edit, bool* find, bool* m
             *find = true;
             return kind;
         }
-        if (edit == MatchEdit(kind))
+        if (edit && edit == MatchEdit(kind))
         {
             *match = true;
             return kind;
@@ -618,7 +659,7 @@ LookupKind CFindAndMatchDlg::KindOfEdit(const QObject* edit, bool* find, bool* m
 void CFindAndMatchDlg::PickClicked(LookupKind kind)
 {
     QWidget* focus = QApplication::focusWidget();
-    if (focus == MatchEdit(kind))
+    if (focus && focus == MatchEdit(kind))
         MatchObject(kind);
     else if (focus == FindEdit(kind))
         FindObject(kind);

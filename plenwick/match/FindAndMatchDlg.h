@@ -41,7 +41,10 @@ class CFindAndMatchDlg : public QWidget, public CActive, public EventSink, publi
 {
 public:
     /// `application` is the program's event source (barcodes); it may be null.
-    CFindAndMatchDlg(CTheDocument& document, EventSource* application, QWidget* parent = nullptr);
+    CFindAndMatchDlg(CTheDocument& document, EventSource* application, QWidget* parent = nullptr)
+        : CFindAndMatchDlg(document, application, parent, true)
+    {
+    }
     ~CFindAndMatchDlg() override;
 
     /// Builds the bar's controls, connects it to its event sources and enters the no-job state
@@ -65,6 +68,7 @@ public:
 
     ObjectLookup& Lookup(LookupKind kind) const;
     QLineEdit* FindEdit(LookupKind kind) const;
+    /// The match edit of the kind; null in the image find bar.
     QLineEdit* MatchEdit(LookupKind kind) const;
     QLineEdit* ImageEdit() const { return m_imageEdit; }
     QRadioButton* ImageByTag() const { return m_byTag; }
@@ -78,6 +82,8 @@ public:
     void SetMiscTextPrompt(std::function<bool(QString& text)> prompt) { m_miscPrompt = std::move(prompt); }
 
 protected:
+    /// `matching` false makes the find half alone: the image find bar of the Images mode.
+    CFindAndMatchDlg(CTheDocument& document, EventSource* application, QWidget* parent, bool matching);
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -94,8 +100,11 @@ private:
     bool PromptMiscText(QString& text);
     LookupKind KindOfEdit(const QObject* edit, bool* find, bool* match) const;
 
+    void FindSubjectRows(const ObjectID& subject);
+
     CTheDocument& m_document;
     EventSource* m_application;
+    const bool m_matching;
     std::unique_ptr<ObjectLookup> m_lookups[3];
     QLineEdit* m_findEdits[3] = {};
     QLineEdit* m_matchEdits[3] = {};
@@ -109,4 +118,16 @@ private:
     int m_resultIndex = -1;
     std::function<void()> m_delayedBeep;
     std::function<bool(QString&)> m_miscPrompt;
+};
+
+/// CImageFindDlg: the find bar of the Images mode, the find half of the find-and-match bar: it
+/// finds the match rows of a subject, folder, family or image and announces them; a scanned
+/// subject ID finds that subject's rows instead of matching.
+class CImageFindDlg : public CFindAndMatchDlg
+{
+public:
+    CImageFindDlg(CTheDocument& document, EventSource* application, QWidget* parent = nullptr)
+        : CFindAndMatchDlg(document, application, parent, false)
+    {
+    }
 };

@@ -210,3 +210,32 @@ TEST_F(FindAndMatchTest, ClosingTheJobDisablesTheBar)
     EXPECT_EQ(view->CellRowKeys().size(), 0);
 }
 } // namespace
+
+namespace
+{
+TEST_F(FindAndMatchTest, TheImageFindBarFindsAScannedSubjectsRowsWithoutMatching)
+{
+    job.Doc().MatchImageToSubject(rows[1], smith);
+    CImageFindDlg find(job.Doc(), &application, Host());
+    ASSERT_TRUE(find.Create());
+    find.SetActive(true);
+    find.SetDelayedBeep([this] { ++delayedBeeps; });
+    bar->SetActive(false);
+    EXPECT_EQ(find.MatchEdit(LookupKind::Subjects), nullptr);
+    CCmdUI match(FindAndMatchCommandId::MatchSubject);
+    EXPECT_FALSE(find.OnCmdMsg(FindAndMatchCommandId::MatchSubject, &match));
+
+    view->SetActive(false);
+    BCSubjectEvent scan(QStringLiteral("no such id"));
+    application.Notify(&scan);
+    EXPECT_EQ(delayedBeeps, 1);
+    // Nothing offered yet: a find beeps at once. A found row waits in the hidden match view.
+    find.FindObject(LookupKind::Subjects);
+    EXPECT_EQ(ui.CallsOf(QStringLiteral("Beep")).size(), 1u);
+    Type(find.FindEdit(LookupKind::Subjects), QStringLiteral("smith "));
+    SendKey(find.FindEdit(LookupKind::Subjects), Qt::Key_Return);
+    EXPECT_EQ(find.Results(), ObjectIDList{rows[1]});
+    EXPECT_EQ(view->PendingRowKey(), rows[1]);
+    EXPECT_FALSE(job.Doc().IsMatched(rows[0]));
+}
+} // namespace
