@@ -224,6 +224,14 @@ pw_folder(plenwick/images
     TEST_DEPENDS shared/testsupport shared/window/testing plenwick/jobfile plenwick/images/cache
     UI)
 
+pw_folder(plenwick/match
+    HOLDS "the Match mode: its frame, the match view with its cell drawing and filter bar, the find-and-match bar with the object lookup"
+    DEPENDS plenwick/document shared/controls shared/window shared/foundation
+    PRIVATE_DEPENDS platform/engine platform/engine/qt platform/win platform/com shared/imaging
+        plenwick/details/values
+    TEST_DEPENDS shared/window/testing plenwick/jobfile shared/testsupport plenwick/database plenwick/database/backend
+    UI)
+
 pw_layer(programs "the programs")
 pw_folder(plenwick/app
     HOLDS "the main program `Plenwick`: application object, module settings lists, recent-files list, main frame with the mode frames, menus and accelerators per mode"
@@ -232,5 +240,6 @@ pw_folder(plenwick/app
         plenwick/settings plenwick/database plenwick/database/backend plenwick/database/dialogs
         plenwick/document/dialogs shared/design shared/imaging platform/icm shared/color
         shared/imaging/dialogs plenwick/details/pages plenwick/images platform/engine platform/keyer
+        plenwick/match
     TEST_DEPENDS shared/testsupport shared/window/testing
     UI)

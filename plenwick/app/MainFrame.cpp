@@ -511,6 +511,12 @@ void CMainFrame_School::OnDesignFolderChanged()
 
 LRESULT CMainFrame_School::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
+    // A command of a frame's tool bar takes the menu's routing.
+    if (message == WM_COMMAND)
+    {
+        OnCommand(LOWORD(wParam));
+        return 0;
+    }
     if (message == WM_RESCAN_DESIGNS)
     {
         if (m_services.rescanDesigns && m_services.rescanDesigns(false))

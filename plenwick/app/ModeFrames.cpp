@@ -1,7 +1,10 @@
 #include "plenwick/app/ModeFrames.h"
 
+#include "plenwick/app/ModeMenus.h"
+#include "plenwick/app/VeltraneApp.h"
 #include "plenwick/details/pages/DetailsFrame.h"
 #include "plenwick/images/IndividualImagesFrame.h"
+#include "plenwick/match/MatchFrame.h"
 
 #include <array>
 #include <utility>
@@ -37,7 +40,9 @@ CModeFrame* MakeModeFrame(CTheDocument& document, int mode, UINT menuId)
 void InstallModeFrames()
 {
     // One line per mode whose frame is built, in mode order.
-    RegisterModeFrame(1, MakeDetailsFrame);
-    RegisterModeFrame(2, [](CTheDocument& document, int mode, UINT menuId)
+    RegisterModeFrame(Mode::Details, MakeDetailsFrame);
+    RegisterModeFrame(Mode::Images, [](CTheDocument& document, int mode, UINT menuId)
                       { return new CIndividualImagesFrame(document, mode, menuId); });
+    RegisterModeFrame(Mode::Match, [](CTheDocument& document, int mode, UINT menuId)
+                      { return new CMatchFrame(document, &TheApp(), mode, menuId); });
 }

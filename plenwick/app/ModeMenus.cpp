@@ -63,6 +63,45 @@ MenuItem FilePopup()
         });
 }
 
+MenuItem Command(UINT id, const char* text)
+{
+    return MenuItem::Command(id, QString::fromUtf8(text));
+}
+
+// The Match mode's menu bar (537).
+MenuBar MatchMenu()
+{
+    return {FilePopup(),
+            MenuItem::Popup(QStringLiteral("&Edit"),
+                            {Command(33710, "Slide right\tCtrl+Right"),
+                             Command(33711, "Slide left\tCtrl+Left"),
+                             Command(33708, "Move right from selected\tCtrl+Shift+Right"),
+                             Command(33709, "Move left from selected\tCtrl+Shift+Left"),
+                             MenuItem::Separator(),
+                             Command(33717, "Match with &subject\tCtrl+Enter"),
+                             Command(33716, "Match with &folder\tCtrl+F"),
+                             Command(33730, "Match with famil&y\tCtrl+G"),
+                             Command(33714, "Match with &miscellaneous\tCtrl+M"),
+                             Command(33715, "&Change miscellaneous text\tShift+Ctrl+M"),
+                             MenuItem::Separator(),
+                             Command(33712, "&Lock/unlock match\tCtrl+L"),
+                             Command(33713, "&Remove matched object\tCtrl+R"),
+                             Command(33729, "Remove all matched objects"),
+                             Command(33721, "Remove &all blank image/objects\tCtrl+B"),
+                             MenuItem::Separator(),
+                             Command(33727, "Mark primary &image\tCtrl+I"),
+                             MenuItem::Separator(),
+                             Command(33722, "Lock/unlock entire &table")}),
+            MenuItem::Popup(QStringLiteral("F&ind"),
+                            {Command(33724, "&Subject\tCtrl+Shift+S"), Command(33723, "&Folder\tCtrl+Shift+F"),
+                             Command(33731, "F&amily\tCtrl+Shift+G"), MenuItem::Separator(),
+                             Command(33725, "&Next\tCtrl+]"), Command(33726, "&Previous\tCtrl+[")}),
+            MenuItem::Popup(QStringLiteral("&View"),
+                            {Command(33718, "Image &numbers\tAlt+Shift+N"),
+                             Command(33719, "Image filename &tags\tAlt+Shift+T"),
+                             Command(33720, "&Camera cards\tAlt+Shift+C")})};
+}
+
 constexpr WORD VK_F3 = 0x72, VK_F4 = 0x73, VK_F5 = 0x74, VK_F6 = 0x75, VK_F10 = 0x79;
 } // namespace
 
@@ -70,6 +109,8 @@ MenuBar LoadMenuResource(int id)
 {
     switch (id)
     {
+    case 537:
+        return MatchMenu();
     case 511:
         return {FilePopup(),
                 MenuItem::Popup(QStringLiteral("&Images"),
@@ -78,7 +119,6 @@ MenuBar LoadMenuResource(int id)
                                  MenuItem::Command(33019, QStringLiteral("Import options panel ..."))})};
     case 510:
     case 512:
-    case 537:
     case 720:
         return {FilePopup()};
     case MenuResource::ModeMenu:
@@ -113,7 +153,35 @@ bool LoadAcceleratorTable(int id, std::vector<ACCEL>& table)
         {FVIRTKEY | FCONTROL, 'S', WORD(J::FileSave)},
     };
     if (id == 537)
+    {
         table.push_back({FVIRTKEY, VK_F6, WORD(C::Poses)});
+        constexpr WORD VK_RETURN = 0x0D, VK_LEFT = 0x25, VK_RIGHT = 0x27;
+        const ACCEL match[] = {
+            {FVIRTKEY | FCONTROL, VK_RIGHT, 33710},
+            {FVIRTKEY | FCONTROL, VK_LEFT, 33711},
+            {FVIRTKEY | FCONTROL | FSHIFT, VK_RIGHT, 33708},
+            {FVIRTKEY | FCONTROL | FSHIFT, VK_LEFT, 33709},
+            {FVIRTKEY | FCONTROL, VK_RETURN, 33717},
+            {FVIRTKEY | FCONTROL, 'F', 33716},
+            {FVIRTKEY | FCONTROL, 'G', 33730},
+            {FVIRTKEY | FCONTROL, 'M', 33714},
+            {FVIRTKEY | FCONTROL | FSHIFT, 'M', 33715},
+            {FVIRTKEY | FCONTROL, 'L', 33712},
+            {FVIRTKEY | FCONTROL, 'R', 33713},
+            {FVIRTKEY | FCONTROL, 'B', 33721},
+            {FVIRTKEY | FCONTROL, 'I', 33727},
+            {FVIRTKEY | FCONTROL | FSHIFT, 'I', 33728},
+            {FVIRTKEY | FCONTROL | FSHIFT, 'S', 33724},
+            {FVIRTKEY | FCONTROL | FSHIFT, 'F', 33723},
+            {FVIRTKEY | FCONTROL | FSHIFT, 'G', 33731},
+            {FCONTROL, ']', 33725},
+            {FCONTROL, '[', 33726},
+            {FVIRTKEY | FALT | FSHIFT, 'N', 33718},
+            {FVIRTKEY | FALT | FSHIFT, 'T', 33719},
+            {FVIRTKEY | FALT | FSHIFT, 'C', 33720},
+        };
+        table.insert(table.end(), std::begin(match), std::end(match));
+    }
     if (id == 511)
         table.push_back({FVIRTKEY, VK_F3, 33001});
     return true;

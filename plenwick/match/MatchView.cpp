@@ -1,0 +1,962 @@
+#include "plenwick/match/MatchView.h"
+
+#include "platform/win/RegistryStore.h"
+#include "plenwick/document/BarcodeEvents.h"
+#include "plenwick/document/DocumentEvents.h"
+#include "plenwick/document/TheDocument.h"
+#include "plenwick/match/MatchEvents.h"
+#include "plenwick/match/MatchFilterDlg.h"
+#include "plenwick/match/MatchLogInternal.h"
+#include "shared/controls/CellSizeCtl.h"
+#include "shared/foundation/ErrorReporting.h"
+#include "shared/foundation/StaticTables.h"
+#include "shared/foundation/UiServices.h"
+#include "shared/window/Gdi.h"
+#include "shared/window/SystemInfo.h"
+
+#include <QAction>
+#include <QFocusEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QToolBar>
+
+#include <set>
+
+namespace
+{
+// The largest grid the cell-size picker offers; the layout never shows more cells.
+constexpr int MaxAcross = 12;
+constexpr int MaxDown = 12;
+
+const QString MatchSection()
+{
+    return QStringLiteral("Settings\\MatchTable");
+}
+
+RegistryStore& Profile()
+{
+    return RegistryStore::ForApplication(ApplicationName().toStdU16String());
+}
+
+int BaseX()
+{
+    return LOWORD(uintptr_t(GetDialogBaseUnits()));
+}
+
+int BaseY()
+{
+    return HIWORD(uintptr_t(GetDialogBaseUnits()));
+}
+
+void* PositionData(int position)
+{
+    return reinterpret_cast<void*>(static_cast<intptr_t>(position));
+}
+
+int DataPosition(void* data)
+{
+    return static_cast<int>(reinterpret_cast<intptr_t>(data));
+}
+
+// The focus marker: a small square shown at the bottom-right corner while the cells have the
+// focus.
+QPixmap FocusMarkerPicture()
+{
+    QPixmap picture(11, 11);
+    picture.fill(QColor(64, 64, 64));
+    QPainter painter(&picture);
+    painter.fillRect(3, 3, 5, 5, QColor(255, 160, 0));
+    return picture;
+}
+} // namespace
+
+bool RowPassesMatchFilter(CTheDocument& document, const ObjectID& row, int filterMode)
+{
+    switch (filterMode)
+    {
+    case 1:
+        return document.IsMatched(row);
+    case 2:
+        return !document.IsMatched(row);
+    case 3:
+    {
+        MatchSummary summary;
+        if (document.IsMatchedToSubject(row))
+            summary = document.GetSubjectMatchSummary(document.GetMatchedSubject(row));
+        else if (document.IsMatchedToFamily(row))
+            summary = document.GetFamilyMatchSummary(document.GetMatchedFamily(row));
+        else
+            return false;
+        return summary.count >= 2 && !summary.primary;
+    }
+    default:
+        return true;
+    }
+}
+
+ObjectIDList GetShownRowKeys(CTheDocument& document, int filterMode)
+{
+    ObjectIDList keys;
+    for (const MatchRow& row : document.GetMatchRows())
+    {
+        if (RowPassesMatchFilter(document, row.key, filterMode))
+            keys.push_back(row.key);
+    }
+    keys.push_back(ObjectID());
+    return keys;
+}
+
+// The cell control of the view: its focus hooks show and hide the view's focus marker.
+class CMatchView::CListCtl : public COwnerCellCtl
+{
+public:
+    CListCtl(CMatchView* view) : COwnerCellCtl(1, 1, OCS_DEFERDRAW, view), m_view(view) {}
+
+protected:
+    void OnSetFocus(HWND oldWindow) override
+    {
+        COwnerCellCtl::OnSetFocus(oldWindow);
+        if (m_view->m_focusMarker)
+            m_view->m_focusMarker->show();
+    }
+    void OnKillFocus(HWND newWindow) override
+    {
+        COwnerCellCtl::OnKillFocus(newWindow);
+        if (m_view->m_focusMarker)
+            m_view->m_focusMarker->hide();
+    }
+
+private:
+    CMatchView* m_view;
+};
+
+CMatchView::CMatchView(CTheDocument& document, EventSource* application, QWidget* parent)
+    : QWidget(parent), m_document(document), m_application(application)
+{
+    setObjectName(QStringLiteral("MatchView"));
+    setFocusPolicy(Qt::StrongFocus);
+}
+
+CMatchView::~CMatchView()
+{
+    if (m_created)
+        SaveSettings();
+    delete m_cardFont;
+    delete m_numberFont;
+    delete m_tagFont;
+}
+
+bool CMatchView::Create()
+{
+    m_toolBar = new QToolBar(this);
+    m_toolBar->setObjectName(QStringLiteral("toolbar539"));
+    m_toolBar->setIconSize(QSize(12, 12));
+    const struct
+    {
+        UINT id;
+        const char* text;
+    } buttons[] = {{MatchCommandId::ArrangeOff, "One cell"},
+                   {MatchCommandId::ArrangeOn, "Grid of cells"},
+                   {0, nullptr},
+                   {MatchCommandId::CellSize, "Cell size"},
+                   {MatchCommandId::LockCellSize, "Lock cell size"}};
+    for (const auto& button : buttons)
+    {
+        if (!button.text)
+        {
+            m_toolBar->addSeparator();
+            continue;
+        }
+        QAction* action = m_toolBar->addAction(QString::fromLatin1(button.text));
+        action->setObjectName(QStringLiteral("command%1").arg(button.id));
+        const UINT id = button.id;
+        connect(action, &QAction::triggered, this,
+                [this, id]
+                {
+                    try
+                    {
+                        OnCmdMsg(id, nullptr);
+                    }
+                    catch (...)
+                    {
+                        ReportCurrentException();
+                    }
+                });
+    }
+    m_filter = new CMatchFilterDlg(m_document);
+    if (!m_filter->Create(this))
+    {
+        delete m_filter;
+        m_filter = nullptr;
+    }
+    else
+        m_filter->show();
+    m_cells = new CListCtl(this);
+    COwnerCellCtl::RegisterWindowClass();
+    if (!m_cells->Create(WS_CHILD | WS_VISIBLE | WS_VSCROLL, RECT{0, 0, 100, 100}, this, 1))
+        return false;
+    m_cells->setObjectName(QStringLiteral("MatchCells"));
+    m_focusMarker = new QLabel(this);
+    m_focusMarker->setObjectName(QStringLiteral("FocusMarker"));
+    m_focusMarker->setPixmap(FocusMarkerPicture());
+    m_focusMarker->hide();
+    MakeFonts();
+    m_document.Connect(this);
+    if (m_application)
+        m_application->Connect(this);
+    LoadSettings();
+    m_created = true;
+    PlaceChildren();
+    ApplyLayout();
+    Clear();
+    // A job that is open already when the view is made is shown at once.
+    if (m_document.IsOpen())
+        Refill();
+    return true;
+}
+
+void CMatchView::MakeFonts()
+{
+    const int base = BaseY();
+    auto make = [base](int tenths)
+    {
+        auto* font = new CFont;
+        LOGFONT lf{};
+        lf.lfHeight = -(base * tenths / 80);
+        lf.lfWeight = 400;
+        lf.lfFaceName = QStringLiteral("MS Shell Dlg 2");
+        font->CreateFontIndirect(&lf);
+        return font;
+    };
+    m_cardFont = make(70);
+    m_numberFont = make(72);
+    m_tagFont = make(70);
+}
+
+void CMatchView::LoadSettings()
+{
+    const RegistryStore& profile = Profile();
+    const std::u16string section = MatchSection().toStdU16String();
+    m_showNumbers = profile.GetProfileInt(section, u"View Image Nos", m_showNumbers ? 1 : 0) != 0;
+    m_showTags = profile.GetProfileInt(section, u"View Image Tags", m_showTags ? 1 : 0) != 0;
+    m_showCameraCards = profile.GetProfileInt(section, u"View Camera Cards", m_showCameraCards ? 1 : 0) != 0;
+    m_layout.Load(profile, MatchSection(), QStringLiteral("Cell"));
+}
+
+void CMatchView::SaveSettings() const
+{
+    RegistryStore& profile = Profile();
+    const std::u16string section = MatchSection().toStdU16String();
+    profile.WriteProfileInt(section, u"View Image Nos", m_showNumbers ? 1 : 0);
+    profile.WriteProfileInt(section, u"View Image Tags", m_showTags ? 1 : 0);
+    profile.WriteProfileInt(section, u"View Camera Cards", m_showCameraCards ? 1 : 0);
+    m_layout.Save(profile, MatchSection(), QStringLiteral("Cell"));
+}
+
+void CMatchView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    PlaceChildren();
+    ApplyLayout();
+}
+
+void CMatchView::focusInEvent(QFocusEvent* event)
+{
+    QWidget::focusInEvent(event);
+    if (m_cells)
+        m_cells->setFocus(event->reason());
+}
+
+void CMatchView::PlaceChildren()
+{
+    if (!m_cells)
+        return;
+    const int w = width();
+    const int h = height();
+    int top = 0;
+    if (m_filter)
+    {
+        const int filterHeight = m_filter->sizeHint().height();
+        m_filter->setGeometry(0, 0, w, filterHeight);
+        top = filterHeight;
+    }
+    const int barHeight = m_toolBar->sizeHint().height();
+    m_toolBar->setGeometry(0, h - barHeight, w, barHeight);
+    m_cells->setGeometry(0, top, w, std::max(0, h - barHeight - top));
+    m_focusMarker->setGeometry(w - 16, h - 16, 11, 11);
+    m_focusMarker->raise();
+}
+
+void CMatchView::ApplyLayout()
+{
+    if (!m_cells)
+        return;
+    RECT client{};
+    m_cells->GetClientRect(&client);
+    int across = 1;
+    int down = 1;
+    m_layout.GetGrid(QRect(client.left, client.top, client.right - client.left, client.bottom - client.top),
+                     MaxAcross, MaxDown, across, down);
+    if (!m_layout.Arrange)
+        across = down = 1;
+    m_cells->SetLayout(across, down);
+}
+
+void CMatchView::SetActive(bool active)
+{
+    CActive::SetActive(active);
+    if (active)
+    {
+        if (m_refreshPending)
+            Synchronise();
+        if (m_fillSelectionPending && m_cells)
+            SelectFirstUnmatched();
+        if (!m_pendingRow.IsEmpty())
+        {
+            const ObjectID row = m_pendingRow;
+            m_pendingRow = ObjectID();
+            SelectRow(row);
+        }
+    }
+    if (m_filter && m_filter->IsActive() != active)
+        m_filter->SetActive(active);
+}
+
+void CMatchView::Synchronise()
+{
+    if (!IsActive())
+    {
+        m_refreshPending = true;
+        return;
+    }
+    if (!m_cells)
+        return;
+    const ObjectIDList shown =
+        m_document.IsOpen() ? GetShownRowKeys(m_document, MatchFilterMode()) : ObjectIDList{ObjectID()};
+    std::set<QString> keys;
+    for (const ObjectID& key : shown)
+        keys.insert(key.Text());
+    for (int i = 0; i < m_cells->GetCellCount();)
+    {
+        const unsigned cell = m_cells->GetCellKey(i);
+        auto found = m_cellToRow.find(cell);
+        if (found == m_cellToRow.end() || !keys.count(found->second.Text()))
+        {
+            if (found != m_cellToRow.end())
+            {
+                m_rowToCell.erase(found->second.Text());
+                m_cellToRow.erase(found);
+            }
+            m_cells->DeleteCell(COwnerCellCtl::CELLREF::Index(i));
+            continue;
+        }
+        ++i;
+    }
+    int position = 0;
+    for (const ObjectID& key : shown)
+    {
+        auto found = m_rowToCell.find(key.Text());
+        unsigned cell = 0;
+        if (found == m_rowToCell.end())
+        {
+            VARIANT empty{};
+            const COwnerCellCtl::CELLID id = m_cells->InsertCellSorted(PositionData(position), empty);
+            cell = id.key;
+            m_rowToCell[key.Text()] = cell;
+            m_cellToRow[cell] = key;
+        }
+        else
+            cell = found->second;
+        m_cells->SetCellData(COwnerCellCtl::CELLREF::Key(cell), PositionData(position));
+        ++position;
+    }
+    m_cells->SortCells();
+    m_refreshPending = false;
+}
+
+void CMatchView::Refill()
+{
+    try
+    {
+        m_loaded = true;
+        if (!IsActive())
+        {
+            // A hidden view fills and chooses its place when it is shown: the job is new, so
+            // the first unmatched row is where matching starts, not the place after the end.
+            m_refreshPending = true;
+            m_fillSelectionPending = true;
+            return;
+        }
+        m_cells->SetRedraw(false);
+        Synchronise();
+        SelectFirstUnmatched();
+        m_cells->SetRedraw(true);
+        ApplyLayout();
+        m_cells->Redraw();
+        if (isVisible())
+            m_cells->setFocus();
+    }
+    catch (...)
+    {
+        m_cells->SetRedraw(true);
+        ReportCurrentException();
+    }
+}
+
+void CMatchView::SelectFirstUnmatched()
+{
+    m_fillSelectionPending = false;
+    int select = m_cells->GetCellCount() - 1;
+    for (int i = 0; i < m_cells->GetCellCount(); ++i)
+    {
+        const ObjectID row = RowOfCell(i);
+        if (!row.IsEmpty() && !m_document.IsMatched(row))
+        {
+            select = i;
+            break;
+        }
+    }
+    if (select >= 0)
+        m_cells->SelectCell(COwnerCellCtl::CELLREF::Index(select), true);
+}
+
+void CMatchView::Clear()
+{
+    m_loaded = false;
+    m_fillSelectionPending = false;
+    m_currentRow = ObjectID();
+    m_pendingRow = ObjectID();
+    m_rowToCell.clear();
+    m_cellToRow.clear();
+    if (m_cells)
+    {
+        m_cells->Invalidate(FALSE);
+        m_cells->DeleteAllCells();
+    }
+}
+
+ObjectIDList CMatchView::CellRowKeys() const
+{
+    ObjectIDList keys;
+    if (!m_cells)
+        return keys;
+    for (int i = 0; i < m_cells->GetCellCount(); ++i)
+        keys.push_back(RowOfCell(i));
+    return keys;
+}
+
+ObjectID CMatchView::RowOfCell(int index) const
+{
+    if (!m_cells || index < 0 || index >= m_cells->GetCellCount())
+        return ObjectID();
+    auto found = m_cellToRow.find(m_cells->GetCellKey(index));
+    return found == m_cellToRow.end() ? ObjectID() : found->second;
+}
+
+int CMatchView::CellOfRow(const ObjectID& row) const
+{
+    auto found = m_rowToCell.find(row.Text());
+    if (found == m_rowToCell.end() || !m_cells)
+        return -1;
+    return m_cells->FindCellByKey(found->second);
+}
+
+ObjectID CMatchView::GetSelectedRowKey() const
+{
+    if (!IsActive() && !m_pendingRow.Text().isEmpty())
+        return m_pendingRow;
+    if (!m_cells)
+        return ObjectID();
+    const COwnerCellCtl::CELLID first = m_cells->GetFirstSelectedCell();
+    return first.IsValid() ? RowOfCell(first.index) : ObjectID();
+}
+
+ObjectID CMatchView::GetPrimaryTargetRowKey() const
+{
+    if (!m_cells)
+        return ObjectID();
+    const COwnerCellCtl::CELLID first = m_cells->GetFirstSelectedCell();
+    if (!first.IsValid())
+        return ObjectID();
+    ObjectID row = RowOfCell(first.index);
+    if (row.Text().isEmpty())
+        row = RowOfCell(first.index - 1);
+    return row;
+}
+
+void CMatchView::SelectCellIndex(int index)
+{
+    if (index >= 0 && index < m_cells->GetCellCount())
+        m_cells->SelectCell(COwnerCellCtl::CELLREF::Index(index), true);
+}
+
+void CMatchView::SelectRow(const ObjectID& row)
+{
+    if (IsActive())
+    {
+        const int cell = CellOfRow(row);
+        if (cell >= 0)
+            SelectCellIndex(cell);
+    }
+    else
+        m_pendingRow = row;
+    m_currentRow = row;
+}
+
+void CMatchView::FireSelection()
+{
+    const ObjectID row = GetSelectedRowKey();
+    if (row.Text().isEmpty() || !m_document.MatchRowHasImage(row))
+        return;
+    ImageSelectEvent image(0, m_document.GetMatchImage(row), {}, 2);
+    m_document.FireEvent(image);
+    if (m_document.IsMatchedToSubject(row))
+    {
+        ItemSelectEvent subject(0, m_document.GetMatchedSubject(row), {}, 3);
+        m_document.FireEvent(subject);
+    }
+}
+
+void CMatchView::RedrawRows(const ObjectIDList& rows)
+{
+    for (const ObjectID& row : rows)
+        RedrawRow(row);
+}
+
+void CMatchView::RedrawRow(const ObjectID& row)
+{
+    if (!m_loaded)
+        return;
+    const int cell = CellOfRow(row);
+    if (cell >= 0)
+        m_cells->InvalidateCell(COwnerCellCtl::CELLREF::Index(cell));
+}
+
+void CMatchView::RedrawSubjectRows(const ObjectID& subject)
+{
+    if (m_loaded && !subject.Text().isEmpty())
+        RedrawRows(m_document.GetSubjectMatches(subject));
+}
+
+void CMatchView::RedrawFamilyRows(const ObjectID& family)
+{
+    if (m_loaded && !family.Text().isEmpty())
+        RedrawRows(m_document.GetFamilyMatches(family));
+}
+
+int CMatchView::CompareCells(COwnerCellCtl*, int, void* data1, int, void* data2)
+{
+    const int a = DataPosition(data1);
+    const int b = DataPosition(data2);
+    return a < b ? -1 : (a > b ? 1 : 0);
+}
+
+void CMatchView::OnCellLButtonDown(COwnerCellCtl* ctl, int index, const RECT& cell, UINT flags, POINT point)
+{
+    const int last = ctl->GetCellCount() - 1;
+    if (index < 0)
+    {
+        SelectCellIndex(last);
+        return;
+    }
+    if (index == last)
+    {
+        SelectCellIndex(last);
+        ctl->SetCapture();
+        ctl->setFocus();
+        return;
+    }
+    if (flags & MK_CONTROL)
+    {
+        SelectCellIndex(index);
+        OnCmdMsg(MatchCommandId::MarkPrimary, nullptr);
+    }
+    else if (point.x < cell.left + (cell.right - cell.left) * 2 / 3)
+        SelectCellIndex(index);
+    else
+        SelectCellIndex(index + 1);
+    m_currentRow = GetSelectedRowKey();
+    FireSelection();
+    ctl->SetCapture();
+    ctl->setFocus();
+}
+
+void CMatchView::OnCellLButtonUp(COwnerCellCtl* ctl, int, const RECT&, UINT, POINT)
+{
+    if (::GetCapture() == ctl)
+        ::ReleaseCapture();
+}
+
+void CMatchView::OnCellLButtonDblClk(COwnerCellCtl*, int, const RECT&, UINT, POINT) {}
+
+void CMatchView::OnCellMouseMove(COwnerCellCtl*, int, const RECT&, UINT, POINT) {}
+
+void CMatchView::OnCellMouseWheel(COwnerCellCtl*, int, const RECT&, UINT, short, POINT) {}
+
+void CMatchView::OnCellClick(COwnerCellCtl*, UINT, int) {}
+
+void CMatchView::OnCellKeyDown(COwnerCellCtl* ctl, UINT vk, UINT repeat, UINT flags)
+{
+    m_inKeyHandling = true;
+    try
+    {
+        ctl->OnCellKeyDown(vk, repeat, flags);
+    }
+    catch (...)
+    {
+        m_inKeyHandling = false;
+        throw;
+    }
+    m_inKeyHandling = false;
+}
+
+void CMatchView::OnCellSelChanged(COwnerCellCtl*, int index)
+{
+    if (!m_inKeyHandling)
+        return;
+    m_currentRow = RowOfCell(index);
+    FireSelection();
+}
+
+int CMatchView::OnEvent(EventSource*, const Event* event)
+{
+    if (dynamic_cast<const FileNewEvent*>(event) || dynamic_cast<const FileOpenEvent*>(event))
+        Refill();
+    else if (dynamic_cast<const FileCloseEvent*>(event))
+        Clear();
+    else if (const auto* with = dynamic_cast<const MatchedWithEvent*>(event))
+    {
+        const int cell = CellOfRow(with->key);
+        if (cell >= 0)
+            SelectCellIndex(cell + 1);
+        Synchronise();
+    }
+    else if (const auto* added = dynamic_cast<const MatchAddedEvent*>(event))
+    {
+        if (m_document.IsMatchedToSubject(added->key))
+            RedrawSubjectRows(m_document.GetMatchedSubject(added->key));
+        else if (m_document.IsMatchedToFamily(added->key))
+            RedrawFamilyRows(m_document.GetMatchedFamily(added->key));
+        m_currentRow = added->key;
+        Synchronise();
+    }
+    else if (const auto* changed = dynamic_cast<const MatchChangedEvent*>(event))
+    {
+        RedrawRow(changed->key);
+        if (m_document.IsMatchedToSubject(changed->key))
+            RedrawSubjectRows(m_document.GetMatchedSubject(changed->key));
+        else if (m_document.IsMatchedToFamily(changed->key))
+            RedrawFamilyRows(m_document.GetMatchedFamily(changed->key));
+        m_currentRow = changed->key;
+    }
+    else if (const auto* removed = dynamic_cast<const MatchRemovedEvent*>(event))
+    {
+        if (m_pendingRow == removed->key)
+            m_pendingRow = ObjectID();
+        Synchronise();
+        if (m_currentRow == removed->key)
+            m_currentRow = ObjectID();
+    }
+    else if (const auto* select = dynamic_cast<const MatchSelectEvent*>(event))
+    {
+        SelectRow(select->key);
+        FireSelection();
+    }
+    else if (const auto* request = dynamic_cast<const MatchSelectionRequestEvent*>(event))
+    {
+        ObjectID key;
+        if (m_cells)
+        {
+            const COwnerCellCtl::CELLID first = m_cells->GetFirstSelectedCell();
+            if (first.IsValid())
+                key = RowOfCell(first.index);
+        }
+        request->key = key;
+        request->answered = true;
+    }
+    else if (const auto* details = dynamic_cast<const BCDetailsEvent*>(event))
+    {
+        if (IsActive() && m_document.IsOpen() && !m_currentRow.Text().isEmpty() &&
+            m_document.IsMatchedToSubject(m_currentRow))
+        {
+            const ObjectID subject = m_document.GetMatchedSubject(m_currentRow);
+            m_document.SetSubjectFieldText(subject, details->text);
+            RedrawSubjectRows(subject);
+        }
+    }
+    else if (const auto* height = dynamic_cast<const BCHeightEvent*>(event))
+    {
+        if (IsActive() && !height->text.isEmpty() && !m_currentRow.Text().isEmpty() &&
+            m_document.IsMatchedToSubject(m_currentRow))
+        {
+            const ObjectID subject = m_document.GetMatchedSubject(m_currentRow);
+            if (height->text.startsWith(QLatin1Char('=')))
+                m_document.SetSubjectHeight(subject, height->text.mid(1));
+            RedrawSubjectRows(subject);
+        }
+    }
+    else if (const auto* image = dynamic_cast<const ImageSelectEvent*>(event))
+    {
+        if (!IsActive() && image->flag == 0 && !image->id.Text().isEmpty() &&
+            m_document.IsImageInMatchTable(image->id))
+            m_pendingRow = m_document.GetImageMatchRow(image->id);
+    }
+    else if (dynamic_cast<const ImageDraftSizeChanged*>(event))
+    {
+        if (m_cells)
+            m_cells->RedrawDelayed(250);
+    }
+    else if (dynamic_cast<const MatchFilterEvent*>(event))
+        Synchronise();
+    return 0;
+}
+
+void CMatchView::SelectAfterMove(bool right)
+{
+    const COwnerCellCtl::CELLID first = m_cells->GetFirstSelectedCell();
+    if (!first.IsValid())
+        return;
+    const int next = right ? first.index + 1 : first.index - 1;
+    if (next >= 0 && next < m_cells->GetCellCount())
+        SelectCellIndex(next);
+}
+
+void CMatchView::MarkPrimary()
+{
+    const ObjectID target = GetPrimaryTargetRowKey();
+    if (!m_document.IsOpen() || target.Text().isEmpty() || m_document.IsMatchTableLocked())
+        return;
+    ObjectIDList rows;
+    if (m_document.IsMatchedToSubject(target))
+        rows = m_document.GetSubjectMatches(m_document.GetMatchedSubject(target));
+    else if (m_document.IsMatchedToFamily(target))
+        rows = m_document.GetFamilyMatches(m_document.GetMatchedFamily(target));
+    else if (m_document.IsMatchedToFolder(target))
+        rows = m_document.GetFolderMatches(m_document.GetMatchedFolder(target));
+    for (const ObjectID& row : rows)
+        m_document.SetMatchPrimary(row, false);
+    m_document.SetMatchPrimary(target, true);
+}
+
+void CMatchView::PickCellSize()
+{
+    RECT rect{};
+    m_cells->GetWindowRect(&rect);
+    const int units = BaseX() * 10 / 4;
+    CCellSizeCtl picker;
+    int across = 1;
+    int down = 1;
+    RECT client{};
+    m_cells->GetClientRect(&client);
+    m_layout.GetGrid(QRect(0, 0, client.right, client.bottom), MaxAcross, MaxDown, across, down);
+    picker.m_nCols = across;
+    picker.m_nRows = down;
+    if (!picker.TrackPopup(POINT{rect.left + units, rect.bottom - units}, this))
+        return;
+    if (picker.m_nCols == 1 && picker.m_nRows == 1)
+    {
+        m_cells->SetLayout(1, 1);
+        m_layout.Arrange = false;
+    }
+    else
+    {
+        m_cells->SetLayout(picker.m_nCols, picker.m_nRows);
+        m_layout.NoAcross = picker.m_nCols;
+        m_layout.NoDown = picker.m_nRows;
+        m_layout.Arrange = true;
+    }
+}
+
+bool CMatchView::OnCmdMsg(UINT id, CCmdUI* update)
+{
+    namespace M = MatchCommandId;
+    const bool open = m_document.IsOpen();
+    const bool tableLocked = open && m_document.IsMatchTableLocked();
+    const ObjectID row = GetSelectedRowKey();
+    const bool rowSet = !row.Text().isEmpty();
+    switch (id)
+    {
+    case M::ArrangeOff:
+    case M::ArrangeOn:
+        if (update)
+            update->SetCheck((id == M::ArrangeOn) == m_layout.Arrange ? 1 : 0);
+        else
+        {
+            m_layout.Arrange = id == M::ArrangeOn;
+            ApplyLayout();
+        }
+        return true;
+    case M::CellSize:
+        if (update)
+            update->Enable(!m_layout.IsLocked);
+        else
+            PickCellSize();
+        return true;
+    case M::LockCellSize:
+    {
+        RECT client{};
+        m_cells->GetClientRect(&client);
+        const bool hasClient = client.right > client.left && client.bottom > client.top;
+        if (update)
+        {
+            update->Enable(m_layout.IsLocked || hasClient);
+            update->SetCheck(m_layout.IsLocked ? 1 : 0);
+        }
+        else
+        {
+            m_layout.IsLocked = !m_layout.IsLocked;
+            if (m_layout.IsLocked)
+            {
+                m_layout.LockedX = (client.right - client.left) / std::max(1, m_layout.NoAcross);
+                m_layout.LockedY = (client.bottom - client.top) / std::max(1, m_layout.NoDown);
+            }
+            ApplyLayout();
+        }
+        return true;
+    }
+    case M::MoveRight:
+    case M::MoveLeft:
+    case M::SlideRight:
+    case M::SlideLeft:
+    {
+        if (update)
+        {
+            bool can = IsActive() && open && !tableLocked;
+            if (can)
+            {
+                if (id == M::MoveRight)
+                    can = m_document.CanMoveMatchesRight(row);
+                else if (id == M::MoveLeft)
+                    can = m_document.CanMoveMatchesLeft(row);
+                else if (id == M::SlideRight)
+                    can = m_document.CanSlideMatchesRight(row);
+                else
+                    can = m_document.CanSlideMatchesLeft(row);
+            }
+            update->Enable(can);
+            return true;
+        }
+        if (!IsActive() || !open || tableLocked)
+            return true;
+        const bool right = id == M::MoveRight || id == M::SlideRight;
+        bool can = false;
+        if (id == M::MoveRight)
+            can = m_document.CanMoveMatchesRight(row);
+        else if (id == M::MoveLeft)
+            can = m_document.CanMoveMatchesLeft(row);
+        else if (id == M::SlideRight)
+            can = m_document.CanSlideMatchesRight(row);
+        else
+            can = m_document.CanSlideMatchesLeft(row);
+        if (!can)
+            return true;
+        if (id == M::MoveRight)
+            m_document.MoveMatchesRight(row);
+        else if (id == M::MoveLeft)
+            m_document.MoveMatchesLeft(row);
+        else if (id == M::SlideRight)
+            m_document.SlideMatchesRight(row);
+        else
+            m_document.SlideMatchesLeft(row);
+        SelectAfterMove(right);
+        return true;
+    }
+    case M::LockMatch:
+    {
+        const bool enabled = open && rowSet && !tableLocked && m_document.IsMatched(row);
+        if (update)
+        {
+            update->Enable(enabled);
+            update->SetCheck(enabled && m_document.IsMatchLocked(row) ? 1 : 0);
+        }
+        else if (enabled)
+            m_document.SetMatchLocked(row, !m_document.IsMatchLocked(row));
+        return true;
+    }
+    case M::RemoveMatch:
+    {
+        const bool enabled = open && !tableLocked && rowSet && m_document.IsMatched(row);
+        if (update)
+            update->Enable(enabled);
+        else if (enabled)
+        {
+            const ObjectID subject =
+                m_document.IsMatchedToSubject(row) ? m_document.GetMatchedSubject(row) : ObjectID();
+            const ObjectID family =
+                m_document.IsMatchedToFamily(row) ? m_document.GetMatchedFamily(row) : ObjectID();
+            m_document.Unmatch(row);
+            if (!subject.Text().isEmpty())
+                RedrawSubjectRows(subject);
+            else if (!family.Text().isEmpty())
+                RedrawFamilyRows(family);
+        }
+        return true;
+    }
+    case M::ImageNumbers:
+    case M::FilenameTags:
+    case M::CameraCards:
+    {
+        bool& flag =
+            id == M::ImageNumbers ? m_showNumbers : (id == M::FilenameTags ? m_showTags : m_showCameraCards);
+        if (update)
+            update->SetCheck(flag ? 1 : 0);
+        else
+        {
+            flag = !flag;
+            m_cells->Redraw();
+        }
+        return true;
+    }
+    case M::RemoveBlanks:
+        if (update)
+            update->Enable(open && !tableLocked);
+        else if (open && !tableLocked)
+            m_document.RemoveAllBlankMatches();
+        return true;
+    case M::LockTable:
+        if (update)
+        {
+            update->Enable(open);
+            update->SetCheck(tableLocked ? 1 : 0);
+        }
+        else if (open)
+        {
+            m_document.LockMatchTable(!tableLocked);
+            m_cells->Redraw();
+        }
+        return true;
+    case M::MarkPrimary:
+    {
+        if (update)
+        {
+            const ObjectID target = GetPrimaryTargetRowKey();
+            bool enabled =
+                open && !target.Text().isEmpty() && !tableLocked && !m_document.IsMatchPrimary(target);
+            if (enabled)
+            {
+                ObjectIDList rows;
+                if (m_document.IsMatchedToSubject(target))
+                    rows = m_document.GetSubjectMatches(m_document.GetMatchedSubject(target));
+                else if (m_document.IsMatchedToFamily(target))
+                    rows = m_document.GetFamilyMatches(m_document.GetMatchedFamily(target));
+                enabled = rows.size() > 1;
+            }
+            update->Enable(enabled);
+        }
+        else
+            MarkPrimary();
+        return true;
+    }
+    case M::UnmatchAll:
+        if (update)
+            update->Enable(open && !tableLocked);
+        else if (open && !tableLocked &&
+                 GetUiServices().MessageBox(
+                     QStringLiteral("Are you sure you want to remove all matched objects?"), QString(),
+                     MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES)
+            m_document.UnmatchAll();
+        return true;
+    default:
+        return false;
+    }
+}

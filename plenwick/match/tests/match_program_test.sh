@@ -1,0 +1,66 @@
+#!/usr/bin/env bash
+# The Match mode in the real program under Xvfb: a job of 40 pictures and 30 subjects opens,
+# Shift+F5 shows its match rows (a screenshot goes to the output folder and must show pictures),
+# the user types a subject's name into the "Match image with" subject edit and presses Enter,
+# saves and leaves; the job file then holds the first image matched to that subject.
+#   match_program_test.sh <Plenwick> <match helper> <app smoke helper> <output folder>
+set -euo pipefail
+program=$1 helper=$2 apphelper=$3 out=$4
+mkdir -p "$out"
+work=$(mktemp -d)
+xvfb_pid= program_pid=
+cleanup() {
+    [[ -n $program_pid ]] && kill "$program_pid" 2>/dev/null || true
+    [[ -n $xvfb_pid ]] && kill "$xvfb_pid" 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+exec 3<> <(:)
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+xvfb_pid=$!
+read -r -t 20 display <&3
+export DISPLAY=":$display" XDG_CONFIG_HOME="$work/config" QT_QPA_PLATFORM=xcb
+unset WAYLAND_DISPLAY
+
+"$apphelper" job-types 1
+job="$work/Match job.zqb"
+"$helper" make-job "$job" 40 30
+
+"$program" "$job" >"$out/program.log" 2>&1 &
+program_pid=$!
+window=$(timeout 30 xdotool search --sync --onlyvisible --name '^Plenwick - Match job\.zqb$' | head -1)
+[[ -n $window ]] || { echo "no main window named after the job"; exit 1; }
+xdotool windowfocus --sync "$window"
+xdotool key shift+F5
+sleep 2
+"$apphelper" grab "$out/match-mode.png"
+"$helper" has-pictures "$out/match-mode.png" || { echo "the match mode shows no pictures"; exit 1; }
+
+# Ctrl+Enter: the focus goes to the subject edit of "Match image with".
+xdotool windowfocus --sync "$window"
+xdotool key ctrl+Return
+sleep 0.4
+xdotool type --delay 60 "Smit"
+sleep 0.8
+xdotool key Return
+sleep 0.8
+"$apphelper" grab "$out/match-mode-matched.png"
+xdotool key ctrl+s
+sleep 1
+xdotool windowfocus --sync "$window"
+xdotool key alt+f
+sleep 0.4
+xdotool key x
+for _ in $(seq 50); do
+    kill -0 "$program_pid" 2>/dev/null || break
+    if xdotool search --onlyvisible --name '^Plenwick$' >/dev/null 2>&1; then xdotool key Return; fi
+    sleep 0.2
+done
+if kill -0 "$program_pid" 2>/dev/null; then echo "the program did not end"; exit 1; fi
+wait "$program_pid" && rc=0 || rc=$?
+program_pid=
+[[ $rc == 0 ]] || { echo "exit code $rc"; cat "$out/program.log"; exit 1; }
+
+"$helper" matched "$job" 1 Smith || { echo "image 1 is not matched to Smith in the saved job"; exit 1; }
+echo "match mode test passed; screenshots in $out"
