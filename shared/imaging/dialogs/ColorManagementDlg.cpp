@@ -86,6 +86,31 @@ int IntentFromList(int order)
     }
 }
 
+// A one-line label that shortens its text with an ellipsis to fit (end ellipsis for the
+// description, path ellipsis for the path).
+class ElidedLabel : public QLabel
+{
+public:
+    ElidedLabel(Qt::TextElideMode mode, QWidget* parent) : QLabel(parent), m_mode(mode)
+    {
+        setTextFormat(Qt::PlainText);
+        setMinimumWidth(1);
+    }
+    QSize minimumSizeHint() const override { return {1, QLabel::minimumSizeHint().height()}; }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::WindowText));
+        p.drawText(contentsRect(), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                   fontMetrics().elidedText(text(), m_mode, contentsRect().width()));
+    }
+
+private:
+    Qt::TextElideMode m_mode;
+};
+
 bool SamePath(const QString& a, const QString& b)
 {
     return a.size() == b.size() && a.compare(b, Qt::CaseInsensitive) == 0;
@@ -192,13 +217,11 @@ CColorManagementBitmapsPpg::CColorManagementBitmapsPpg(CColorManagementDlg& shee
     m_list->setObjectName(QStringLiteral("combo3308"));
     m_list->setItemDelegate(new RowDelegate(m_rows, m_list));
     inner->addWidget(m_list);
-    m_description = new QLabel(group);
+    m_description = new ElidedLabel(Qt::ElideRight, group);
     m_description->setObjectName(QStringLiteral("static3309"));
-    m_description->setWordWrap(false);
     inner->addWidget(m_description);
-    m_path = new QLabel(group);
+    m_path = new ElidedLabel(Qt::ElideMiddle, group);
     m_path->setObjectName(QStringLiteral("static3310"));
-    m_path->setTextFormat(Qt::PlainText);
     inner->addWidget(m_path);
     auto* statusRow = new QHBoxLayout();
     m_icon = new QLabel(group);
