@@ -154,11 +154,23 @@ TEST_F(DocumentIcmCacheTest, EmbeddedProfileBecomesAProfileSpace)
     job->kinds[IndividualImageType] = -2;
     job->profile = SavedProfile(cmsCreate_sRGBProfile());
     DocSourceSpace space(doc.get());
-    const auto resolved = space.GetColorSpace(nullptr);
+    auto resolved = space.GetColorSpace(nullptr);
     ASSERT_TRUE(resolved);
     EXPECT_EQ(resolved->GetData().kind, ColorSpace::Profile);
     EXPECT_EQ(resolved->GetData().profile->Bytes(), job->profile);
     EXPECT_EQ(cmsGetColorSpace(space.GetHandle(nullptr)), cmsSigRgbData);
+
+    // Closing the job lets the embedded profile go once no drawing holds it.
+    std::weak_ptr<ColorSpace> held = resolved;
+    resolved.reset();
+    {
+        DocSourceSpace drawing(doc.get());
+        drawing.GetHandle(nullptr); // a drawing in progress holds the space
+        emit job->fileClosed();
+        space.GetHandle(nullptr); // resolved afresh after the close
+        EXPECT_FALSE(held.expired());
+    }
+    EXPECT_TRUE(held.expired());
 
     job->failWrite = true;
     emit job->icmChanged();
