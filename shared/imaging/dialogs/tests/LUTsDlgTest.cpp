@@ -86,7 +86,7 @@ TEST_F(LUTsDlgTest, CancelAfterNewLeavesTheListAndNewGetsAKeyAndTheMode)
 
 TEST(SepiaHueSwatch, HuesAcrossTheStripAndItsColours)
 {
-    EXPECT_EQ(CSepiaHueSwatchCtl::HueAt(0, 200), 0); // clamped from -20
+    EXPECT_EQ(CSepiaHueSwatchCtl::HueAt(0, 200), 0);     // clamped from -20
     EXPECT_EQ(CSepiaHueSwatchCtl::HueAt(200, 200), 359); // clamped from 380
     EXPECT_EQ(CSepiaHueSwatchCtl::HueAt(100, 200), 180);
     // Column of hue 0 at the top row: pale red (V' = 229.5, S = 0.1).
@@ -136,5 +136,6 @@ TEST_F(SwatchTest, DraggingPicksAHueAndNotifies)
     const int left = 2 + 400 * 20 / 400 - m / 2;
     EXPECT_EQ(PixelOf(&swatch, left, 12), GetSysColor(COLOR_3DHIGHLIGHT));
     EXPECT_EQ(PixelOf(&swatch, left + 1, 12), GetSysColor(COLOR_3DSHADOW));
-    EXPECT_EQ(PixelOf(&swatch, left + m + 4, 12) & 0xFF, (CSepiaHueSwatchCtl::StripPixel(left + m + 2, 10, 400, 20, true) >> 16) & 0xFF);
+    EXPECT_EQ(PixelOf(&swatch, left + m + 4, 12) & 0xFF,
+              (CSepiaHueSwatchCtl::StripPixel(left + m + 2, 10, 400, 20, true) >> 16) & 0xFF);
 }
