@@ -119,11 +119,13 @@ bool ResolveColorProfilePath(std::u16string& profile)
         return false;
     }
     const std::u16string path = ToSlashPath(profile);
-    if (FileExists(path) || path.find(u'/') != std::u16string::npos)
+    if (IsAbsolute(path))
     {
         profile = path;
         return true;
     }
+    // A relative name ("x.icc", or "sub/x.icc" as shortened for a file in a sub-folder) is
+    // taken from the colour folders.
     const std::vector<std::u16string> folders = GetColorDirectories();
     for (const std::u16string& folder : folders)
     {
@@ -132,6 +134,11 @@ bool ResolveColorProfilePath(std::u16string& profile)
             profile = folder + u'/' + path;
             return true;
         }
+    }
+    if (FileExists(path))
+    {
+        profile = path;
+        return true;
     }
     if (!folders.empty())
         profile = folders.front() + u'/' + path;

@@ -27,7 +27,9 @@ std::vector<std::u16string> GetColorDirectories();
 /// (else /usr/local/share and /usr/share). No trailing "/"; duplicates left out.
 std::vector<std::u16string> GetColorProfileFolders();
 
-/// Completes a profile name in place: an existing path is kept; a bare file name becomes the
-/// path in the first ICC folder that holds it (else in the first ICC folder, where it will not
-/// open). Any other text is kept. An empty text sets ERROR_INVALID_NAME and gives false.
+/// Completes a profile name in place: an absolute path is kept; a relative name (a bare file
+/// name, or a path below a colour folder such as "sub/x.icc") becomes the path in the first ICC
+/// folder that holds it, else the name itself when it exists from the current folder, else the
+/// path in the first ICC folder (where it will not open). An empty text sets ERROR_INVALID_NAME
+/// and gives false.
 bool ResolveColorProfilePath(std::u16string& profile);

@@ -107,13 +107,15 @@ Matrix3 Multiply(const Matrix3& a, const Matrix3& b)
 
 Vector3 Multiply(const Matrix3& a, const Vector3& v)
 {
-    return {a[0][0] * v[0] + a[0][1] * v[1] + a[0][2] * v[2], a[1][0] * v[0] + a[1][1] * v[1] + a[1][2] * v[2],
+    return {a[0][0] * v[0] + a[0][1] * v[1] + a[0][2] * v[2],
+            a[1][0] * v[0] + a[1][1] * v[1] + a[1][2] * v[2],
             a[2][0] * v[0] + a[2][1] * v[1] + a[2][2] * v[2]};
 }
 
 Matrix3 BradfordMatrix(const Vector3& white)
 {
-    static constexpr Matrix3 B{{{0.8951, 0.2664, -0.1614}, {-0.7502, 1.7135, 0.0367}, {0.0389, -0.0685, 1.0296}}};
+    static constexpr Matrix3 B{
+        {{0.8951, 0.2664, -0.1614}, {-0.7502, 1.7135, 0.0367}, {0.0389, -0.0685, 1.0296}}};
     const Vector3 target = Multiply(B, D50White);
     const Vector3 source = Multiply(B, white);
     Matrix3 d{};
@@ -129,7 +131,8 @@ Matrix3 BradfordAdapt(const Matrix3& m, const Vector3& white)
 
 Matrix3 RgbToXyzD50(double xr, double yr, double xg, double yg, double xb, double yb, double xw, double yw)
 {
-    const Matrix3 m{{{xr / yr, xg / yg, xb / yb}, {1.0, 1.0, 1.0},
+    const Matrix3 m{{{xr / yr, xg / yg, xb / yb},
+                     {1.0, 1.0, 1.0},
                      {(1 - xr - yr) / yr, (1 - xg - yg) / yg, (1 - xb - yb) / yb}}};
     const Vector3 w{xw / yw, 1.0, (1 - xw - yw) / yw};
     const Vector3 s = Multiply(Invert(LuDecompose(m)), w);

@@ -21,7 +21,10 @@ class VectorStream : public ColorProfile::ProfileStream
 {
 public:
     explicit VectorStream(std::vector<uint8_t>& bytes) : m_bytes(bytes) {}
-    void write(const uint8_t* bytes, size_t count) override { m_bytes.insert(m_bytes.end(), bytes, bytes + count); }
+    void write(const uint8_t* bytes, size_t count) override
+    {
+        m_bytes.insert(m_bytes.end(), bytes, bytes + count);
+    }
 
 private:
     std::vector<uint8_t>& m_bytes;
@@ -69,7 +72,9 @@ std::shared_ptr<ColorProfile> ColorProfile::FromName(const std::u16string& name)
         ThrowLastError(__FILE__, __LINE__);
     }
     auto profile = std::make_shared<ColorProfile>();
-    struct stat info{};
+    struct stat info
+    {
+    };
     bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
     if (ok && info.st_size > MaxProfileFile)
     {

@@ -30,7 +30,8 @@ public:
     /// CMyException with the system error when the name is invalid or the file cannot be read.
     static std::shared_ptr<ColorProfile> FromName(const std::u16string& name);
     /// A profile over bytes already in memory.
-    static std::shared_ptr<ColorProfile> FromBytes(std::vector<uint8_t> bytes, std::u16string displayName = {});
+    static std::shared_ptr<ColorProfile> FromBytes(std::vector<uint8_t> bytes,
+                                                   std::u16string displayName = {});
 
     /// The file's full path; empty for a profile from the job.
     const std::u16string& Path() const { return m_path; }

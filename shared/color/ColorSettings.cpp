@@ -12,11 +12,16 @@ int IntentToListOrder(int intent)
 {
     switch (intent)
     {
-    case 0: return 0;
-    case 1: return 2;
-    case 2: return 1;
-    case 3: return 3;
-    default: return -1;
+    case 0:
+        return 0;
+    case 1:
+        return 2;
+    case 2:
+        return 1;
+    case 3:
+        return 3;
+    default:
+        return -1;
     }
 }
 
@@ -24,10 +29,14 @@ int IntentFromListOrder(int order)
 {
     switch (order)
     {
-    case 1: return 2;
-    case 2: return 1;
-    case 3: return 3;
-    default: return 0;
+    case 1:
+        return 2;
+    case 2:
+        return 1;
+    case 3:
+        return 3;
+    default:
+        return 0;
     }
 }
 

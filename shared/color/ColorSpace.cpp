@@ -26,8 +26,9 @@ const std::array<WorkingSpaceData, 10>& WorkingSpaceTable()
 
 const char* WorkingSpaceName(int id)
 {
-    static const char* const names[] = {"",           "sRGB",          "Adobe RGB (1998)", "Apple RGB", "CIE RGB",
-                                        "ColorMatch RGB", "NTSC (1953)", "EBU (PAL/SECAM)", "SMPTE-C",   "Wide Gamut RGB"};
+    static const char* const names[] = {"",        "sRGB",           "Adobe RGB (1998)", "Apple RGB",
+                                        "CIE RGB", "ColorMatch RGB", "NTSC (1953)",      "EBU (PAL/SECAM)",
+                                        "SMPTE-C", "Wide Gamut RGB"};
     return id >= 1 && id <= 9 ? names[id] : "";
 }
 

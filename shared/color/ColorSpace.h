@@ -36,10 +36,10 @@ public:
     struct Data
     {
         Kind kind = Calibrated;
-        int id = 0;                 // standard id, 0 for profiles
-        std::array<float, 3> gamma{}; // red, green, blue
-        std::array<float, 9> endpoints{}; // red X Y Z, green X Y Z, blue X Y Z, relative to D50
-        Matrix3 adaptation{};       // the source white to D50 (calibrated kind)
+        int id = 0;                            // standard id, 0 for profiles
+        std::array<float, 3> gamma{};          // red, green, blue
+        std::array<float, 9> endpoints{};      // red X Y Z, green X Y Z, blue X Y Z, relative to D50
+        Matrix3 adaptation{};                  // the source white to D50 (calibrated kind)
         std::shared_ptr<ColorProfile> profile; // profile kind
 
         /// A new LittleCMS profile of the space (the caller closes it). Throws CMyException

@@ -211,12 +211,21 @@ int iccReadDesc::tag(uint32_t signature, const uint8_t* data, uint32_t size)
     std::string* target = nullptr;
     switch (signature)
     {
-    case IccSig("desc"): seen = &seenDescription, target = &description; break;
-    case IccSig("dmnd"): seen = &seenManufacturer, target = &manufacturer; break;
-    case IccSig("dmdd"): seen = &seenModel, target = &model; break;
-    case IccSig("cprt"): seen = &seenCopyright, target = &copyright; break;
+    case IccSig("desc"):
+        seen = &seenDescription, target = &description;
+        break;
+    case IccSig("dmnd"):
+        seen = &seenManufacturer, target = &manufacturer;
+        break;
+    case IccSig("dmdd"):
+        seen = &seenModel, target = &model;
+        break;
+    case IccSig("cprt"):
+        seen = &seenCopyright, target = &copyright;
+        break;
     default:
-        return seenDescription && seenManufacturer && seenModel && seenCopyright ? jvx::iccStop : jvx::iccSkip;
+        return seenDescription && seenManufacturer && seenModel && seenCopyright ? jvx::iccStop
+                                                                                 : jvx::iccSkip;
     }
     if (!data)
     {

@@ -14,14 +14,14 @@ namespace jvx
 /// Result codes shared by readers, the parser and the read-functions.
 enum iccErr : int
 {
-    iccOk = 0,         // success / continue
-    iccStop = 1,       // a callback ended the walk (header refused, or all wanted tags read)
-    iccSkip = 2,       // callback: skip this tag
-    iccNeedBuffer = 3, // reader: the caller allocates a buffer and asks again
-    iccIoError = -1,   // reader: input/output error (the reader keeps the system error)
-    iccEndOfData = -2, // reader: end of data
+    iccOk = 0,          // success / continue
+    iccStop = 1,        // a callback ended the walk (header refused, or all wanted tags read)
+    iccSkip = 2,        // callback: skip this tag
+    iccNeedBuffer = 3,  // reader: the caller allocates a buffer and asks again
+    iccIoError = -1,    // reader: input/output error (the reader keeps the system error)
+    iccEndOfData = -2,  // reader: end of data
     iccNotProfile = -3, // too short for a header, or no 'acsp'
-    iccMalformed = -4, // directory or tag out of bounds, misaligned, too large, bad text counts
+    iccMalformed = -4,  // directory or tag out of bounds, misaligned, too large, bad text counts
     iccNotHandled = -5, // tag type not handled
 };
 

@@ -34,7 +34,8 @@ int Invalid()
 bool HasProfileExtension(const std::filesystem::path& p)
 {
     std::string ext = p.extension().string();
-    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    std::transform(ext.begin(), ext.end(), ext.begin(),
+                   [](unsigned char c) { return char(std::tolower(c)); });
     return ext == ".icc" || ext == ".icm";
 }
 
@@ -48,7 +49,8 @@ bool IsRgbProfile(const std::filesystem::path& p)
     const uint8_t* h = header;
     if (reader.read(0, h, 128) != jvx::iccOk)
         return false;
-    auto be32 = [h](int at) { return uint32_t(h[at]) << 24 | uint32_t(h[at + 1]) << 16 | uint32_t(h[at + 2]) << 8 | h[at + 3]; };
+    auto be32 = [h](int at)
+    { return uint32_t(h[at]) << 24 | uint32_t(h[at + 1]) << 16 | uint32_t(h[at + 2]) << 8 | h[at + 3]; };
     return be32(36) == IccSig("acsp") && be32(16) == IccSig("RGB ");
 }
 
@@ -174,7 +176,8 @@ bool MakeProfilePathRelative(std::u16string& path)
         return true;
     path = tidy;
     // The folder must be followed by a separator: ".../iccx/a.icc" is not inside ".../icc".
-    if (tidy.size() > folder.size() + 1 && tidy.compare(0, folder.size(), folder) == 0 && tidy[folder.size()] == u'/')
+    if (tidy.size() > folder.size() + 1 && tidy.compare(0, folder.size(), folder) == 0 &&
+        tidy[folder.size()] == u'/')
         path = tidy.substr(folder.size() + 1);
     return true;
 }

@@ -40,8 +40,8 @@ Lut::Lut()
 QByteArray Lut::Save() const
 {
     QByteArray out = TypeId();
-    const uint8_t head[6] = {uint8_t(FormVersion), uint8_t(FormVersion >> 8), uint8_t(mode), uint8_t(mode >> 8),
-                             uint8_t(mode >> 16), uint8_t(mode >> 24)};
+    const uint8_t head[6] = {uint8_t(FormVersion), uint8_t(FormVersion >> 8), uint8_t(mode),
+                             uint8_t(mode >> 8),   uint8_t(mode >> 16),       uint8_t(mode >> 24)};
     out.append(reinterpret_cast<const char*>(head), 6);
     out.append(reinterpret_cast<const char*>(table.data()), int(table.size()));
     return out;
@@ -53,7 +53,8 @@ bool Lut::Load(const QByteArray& saved, Lut& out)
         return false;
     const auto* p = reinterpret_cast<const uint8_t*>(saved.constData()) + 16;
     const uint16_t version = uint16_t(p[0] | p[1] << 8);
-    const int32_t mode = int32_t(uint32_t(p[2]) | uint32_t(p[3]) << 8 | uint32_t(p[4]) << 16 | uint32_t(p[5]) << 24);
+    const int32_t mode =
+        int32_t(uint32_t(p[2]) | uint32_t(p[3]) << 8 | uint32_t(p[4]) << 16 | uint32_t(p[5]) << 24);
     if (version >> 8 != 1 || (mode != 1 && mode != 2))
         return false;
     out.mode = mode;

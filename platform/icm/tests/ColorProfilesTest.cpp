@@ -102,6 +102,8 @@ TEST_F(ColorProfilesTest, BareNamesAreFoundInTheFirstFolderThatHoldsThem)
     Touch(m_root / "sys2/icc/print.icc");
     Touch(m_root / "sys1/icc/both.icc");
     Touch(m_root / "sys2/icc/both.icc");
+    std::filesystem::create_directories(m_root / "sys2/icc/vendor");
+    Touch(m_root / "sys2/icc/vendor/deep.icc");
 
     struct Case
     {
@@ -113,6 +115,7 @@ TEST_F(ColorProfilesTest, BareNamesAreFoundInTheFirstFolderThatHoldsThem)
         {u"print.icc", U16(absolute)},
         {u"both.icc", U16((m_root / "sys1/icc/both.icc").string())},
         {u"missing.icc", U16(home + "/icc/missing.icc")}, // completed, and fails to open later
+        {u"vendor/deep.icc", U16((m_root / "sys2/icc/vendor/deep.icc").string())}, // below a folder
         {U16(absolute), U16(absolute)},                   // an existing path is kept
         {u"/no/such/file.icc", u"/no/such/file.icc"},     // a path is never searched for
     };

@@ -17,7 +17,10 @@ constexpr const char* PropertyName = "DocumentIcmCache";
 class DocumentProfileReader : public ColorProfile::ProfileReader
 {
 public:
-    DocumentProfileReader(CTheDocument* document, int imageType) : m_document(document), m_imageType(imageType) {}
+    DocumentProfileReader(CTheDocument* document, int imageType)
+        : m_document(document), m_imageType(imageType)
+    {
+    }
     void stream(ColorProfile::ProfileStream& out) override
     {
         std::vector<uint8_t> bytes;

@@ -39,13 +39,15 @@ std::shared_ptr<ColorSpace> ImageSourceSpace::GetColorSpace(IUnknown* element)
     if (!element)
         return cache->GetSrgbSpace();
     ComPtr<jvxImage::IImage> image;
-    HRESULT hr = element->QueryInterface(uuidof<jvxImage::IImage>(), reinterpret_cast<void**>(image.ReleaseAndGetAddressOf()));
+    HRESULT hr = element->QueryInterface(uuidof<jvxImage::IImage>(),
+                                         reinterpret_cast<void**>(image.ReleaseAndGetAddressOf()));
     if (hr == E_NOINTERFACE)
         return cache->GetSrgbSpace();
     if (FAILED(hr))
         throw CMyException(hr, "hr", __FILE__, __LINE__);
     ComPtr<IElementProperties> properties;
-    hr = element->QueryInterface(uuidof<IElementProperties>(), reinterpret_cast<void**>(properties.ReleaseAndGetAddressOf()));
+    hr = element->QueryInterface(uuidof<IElementProperties>(),
+                                 reinterpret_cast<void**>(properties.ReleaseAndGetAddressOf()));
     if (hr == E_NOINTERFACE)
         return cache->GetSrgbSpace();
     if (FAILED(hr))

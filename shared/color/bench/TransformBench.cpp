@@ -40,10 +40,12 @@ int main()
     ColorTransform ours(*srgb, *adobe, 0);
     cmsHTRANSFORM peer = cmsCreateTransform(srgb->GetHandle(0), TYPE_RGB_8, adobe->GetHandle(0), TYPE_RGB_8,
                                             INTENT_PERCEPTUAL, 0);
-    const double tPeer = Best([&] { cmsDoTransform(peer, source.data(), out.data(), cmsUInt32Number(pixels)); });
+    const double tPeer =
+        Best([&] { cmsDoTransform(peer, source.data(), out.data(), cmsUInt32Number(pixels)); });
     const double tOurs = Best([&] { ours.Apply(source.data(), out.data(), pixels); });
-    std::printf("6000x4000 RGB sRGB->Adobe RGB: program %.3f s, cmsDoTransform %.3f s, ratio %.3f (goal <= 1.2)\n",
-                tOurs, tPeer, tOurs / tPeer);
+    std::printf(
+        "6000x4000 RGB sRGB->Adobe RGB: program %.3f s, cmsDoTransform %.3f s, ratio %.3f (goal <= 1.2)\n",
+        tOurs, tPeer, tOurs / tPeer);
     cmsDeleteTransform(peer);
     return 0;
 }

@@ -19,7 +19,8 @@ namespace
 {
 std::filesystem::path TempFolder(const char* name)
 {
-    const auto p = std::filesystem::temp_directory_path() / (std::string("color-") + name + "-" + std::to_string(::getpid()));
+    const auto p = std::filesystem::temp_directory_path() /
+                   (std::string("color-") + name + "-" + std::to_string(::getpid()));
     std::filesystem::remove_all(p);
     std::filesystem::create_directories(p);
     return p;
@@ -41,7 +42,8 @@ TEST(ColorManagementSettings, RegistryEncoding)
         LoadColorManagementSettings(store, s);
         EXPECT_EQ(s.Intent, c.intent) << c.storedIntent;
         SaveColorManagementSettings(store, s);
-        EXPECT_EQ(int(store.GetProfileInt(u"Color Management", u"Intent", 99)), c.storedBack) << c.storedIntent;
+        EXPECT_EQ(int(store.GetProfileInt(u"Color Management", u"Intent", 99)), c.storedBack)
+            << c.storedIntent;
     }
 
     const struct

@@ -101,6 +101,17 @@ TEST(ColorMatrix, CompletePivotingSolvesAndSingularMatricesThrow)
     EXPECT_NEAR(x[1], 1.0, 1e-12);
     EXPECT_NEAR(x[2], 1.0, 1e-12);
 
+    // A singular system: no solution for an inconsistent right-hand side, and the consistent
+    // one gets 0 where the pivot is 0.
+    const Matrix3 singular{{{1.0, 2.0, 3.0}, {2.0, 4.0, 6.0}, {1.0, 1.0, 1.0}}};
+    const LuFactors s = LuDecompose(singular);
+    EXPECT_EQ(s.lu[2][2], 0.0);
+    EXPECT_THROW(LuSolve(s, {1.0, 0.0, 0.0}), std::invalid_argument);
+    const Vector3 consistent = LuSolve(s, {6.0, 12.0, 3.0});
+    const Vector3 back = Multiply(singular, consistent);
+    EXPECT_NEAR(back[0], 6.0, 1e-12);
+    EXPECT_NEAR(back[2], 3.0, 1e-12);
+
     try
     {
         RgbToXyzD50(0.64, 0.33, 0.64, 0.33, 0.15, 0.06, 0.3127, 0.3290); // red = green

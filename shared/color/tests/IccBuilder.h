@@ -57,8 +57,8 @@ struct IccBuilder
             b.push_back(0);
         }
         b.push_back(0);
-        b.push_back(0); // script code
-        b.push_back(0); // script count
+        b.push_back(0);             // script code
+        b.push_back(0);             // script count
         b.resize(b.size() + 67, 0); // the script text field of a version 2 profile
         return b;
     }

@@ -32,7 +32,8 @@ bool HasMisalignedTag(const std::filesystem::path& path)
     FILE* f = std::fopen(path.c_str(), "rb");
     const size_t got = std::fread(b.data(), 1, b.size(), f);
     std::fclose(f);
-    auto be = [&b](size_t at) { return uint32_t(b[at]) << 24 | uint32_t(b[at + 1]) << 16 | uint32_t(b[at + 2]) << 8 | b[at + 3]; };
+    auto be = [&b](size_t at)
+    { return uint32_t(b[at]) << 24 | uint32_t(b[at + 1]) << 16 | uint32_t(b[at + 2]) << 8 | b[at + 3]; };
     if (got < 132)
         return false;
     for (size_t i = 0, n = be(128); i < n && 144 + i * 12 <= got; ++i)
@@ -66,7 +67,9 @@ TEST(IccParse, ReadsTheFourTextsAndStopsAfterTheFourth)
     EXPECT_EQ(desc.colorSpace, IccSig("RGB "));
 
     IccBuilder noModel;
-    noModel.Add("desc", IccBuilder::Desc("D")).Add("cprt", IccBuilder::Text("C")).Add("wtpt", std::vector<uint8_t>(20, 0));
+    noModel.Add("desc", IccBuilder::Desc("D"))
+        .Add("cprt", IccBuilder::Text("C"))
+        .Add("wtpt", std::vector<uint8_t>(20, 0));
     iccReadDesc partial;
     EXPECT_EQ(Parse(noModel.Build(), partial), jvx::iccOk);
     EXPECT_EQ(partial.description, "D");
@@ -146,22 +149,31 @@ TEST(IccParse, RefusesDamagedAndHostileProfiles)
         {"5001 tags", with([](auto& b) { IccBuilder::Set32(b, 128, 5001); }), jvx::iccMalformed},
         {"2^31 tags", with([](auto& b) { IccBuilder::Set32(b, 128, 0x80000000u); }), jvx::iccMalformed},
         {"directory past the end", with([](auto& b) { IccBuilder::Set32(b, 128, 4000); }), jvx::iccEndOfData},
-        {"offset 2 mod 4", with([&](auto& b) { IccBuilder::Set32(b, firstEntry + 4, 182); }), jvx::iccMalformed},
+        {"offset 2 mod 4", with([&](auto& b) { IccBuilder::Set32(b, firstEntry + 4, 182); }),
+         jvx::iccMalformed},
         {"offset past the declared size",
          with([&](auto& b) { IccBuilder::Set32(b, firstEntry + 4, 0xFFFFFFF0u); }), jvx::iccMalformed},
         {"offset plus size wraps 32 bits",
          with([&](auto& b) { IccBuilder::Set32(b, firstEntry + 8, 0xFFFFFFFFu); }), jvx::iccMalformed},
         {"declared size shorter than the tags, file longer",
          with([](auto& b) { IccBuilder::Set32(b, 0, uint32_t(b.size() - 40)); }), jvx::iccMalformed},
-        {"tag smaller than 8 bytes", with([&](auto& b) { IccBuilder::Set32(b, firstEntry + 8, 7); }), jvx::iccMalformed},
-        {"wanted tag of 512 KiB",
-         with([&](auto& b)
-              {
-                  IccBuilder::Set32(b, 0, 0x100000);
-                  IccBuilder::Set32(b, firstEntry + 8, IccMaxTagSize);
-              }),
+        {"tag smaller than 8 bytes", with([&](auto& b) { IccBuilder::Set32(b, firstEntry + 8, 7); }),
          jvx::iccMalformed},
-        {"tag past the real end", with([](auto& b) { IccBuilder::Set32(b, 0, 0x100000); b.resize(200); }),
+        {"wanted tag of 512 KiB",
+         with(
+             [&](auto& b)
+             {
+                 IccBuilder::Set32(b, 0, 0x100000);
+                 IccBuilder::Set32(b, firstEntry + 8, IccMaxTagSize);
+             }),
+         jvx::iccMalformed},
+        {"tag past the real end",
+         with(
+             [](auto& b)
+             {
+                 IccBuilder::Set32(b, 0, 0x100000);
+                 b.resize(200);
+             }),
          jvx::iccEndOfData},
     };
     for (const auto& c : cases)
@@ -182,7 +194,8 @@ TEST(IccParse, RefusesDamagedAndHostileProfiles)
 // a file shorter than a wanted tag ends with "end of data".
 TEST(IccFileReader, ReadsThroughCallerBuffers)
 {
-    const std::filesystem::path path = std::filesystem::temp_directory_path() / ("icc-reader-" + std::to_string(::getpid()) + ".icc");
+    const std::filesystem::path path =
+        std::filesystem::temp_directory_path() / ("icc-reader-" + std::to_string(::getpid()) + ".icc");
     IccBuilder b = FourTexts();
     b.Add("wtpt", std::vector<uint8_t>(20, 0));
     const std::vector<uint8_t> bytes = b.Build();

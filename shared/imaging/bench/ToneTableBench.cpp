@@ -62,7 +62,8 @@ int main()
             for (size_t i = 0, n = plain.size(); i < n; ++i)
                 p[i] = t[p[i]];
         });
-    std::printf("6000x4000 RGB tone table: correction %.3f s, plain 256-entry loop %.3f s, ratio %.3f (goal <= 2)\n",
-                tCorrect, tPlain, tCorrect / tPlain);
+    std::printf(
+        "6000x4000 RGB tone table: correction %.3f s, plain 256-entry loop %.3f s, ratio %.3f (goal <= 2)\n",
+        tCorrect, tPlain, tCorrect / tPlain);
     return 0;
 }

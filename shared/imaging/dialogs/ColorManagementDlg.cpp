@@ -1,11 +1,11 @@
 // The colour-management sheet and its two pages.
 #include "shared/imaging/dialogs/ColorManagementDlg.h"
 
+#include "platform/icm/ColorProfiles.h"
+#include "platform/win/Text.h"
 #include "plenwick/document/DocumentTypes.h"
 #include "plenwick/document/TheDocument.h"
 #include "plenwick/document/color/iccDocReader.h"
-#include "platform/icm/ColorProfiles.h"
-#include "platform/win/Text.h"
 #include "shared/color/ColorSettings.h"
 #include "shared/color/ColorSpace.h"
 #include "shared/color/Icc.h"
@@ -29,20 +29,26 @@
 
 namespace
 {
-const QString TextLoad = QStringLiteral("Load...");                                                       // 1612
-const QString TextNotRgbSource = QStringLiteral("Sorry, that doesn't look like a valid profile for use as an RGB source color space."); // 1613
-const QString TextNotProfile = QStringLiteral("Sorry, that is not a valid ICC color profile."); // 1614
-const QString TextFileProblem = QStringLiteral("Sorry, a problem occured accessing that file."); // 1615
-const QString TextNone = QStringLiteral("None");                                                 // 1616
+const QString TextLoad = QStringLiteral("Load..."); // 1612
+const QString TextNotRgbSource = QStringLiteral(
+    "Sorry, that doesn't look like a valid profile for use as an RGB source color space.");          // 1613
+const QString TextNotProfile = QStringLiteral("Sorry, that is not a valid ICC color profile.");      // 1614
+const QString TextFileProblem = QStringLiteral("Sorry, a problem occured accessing that file.");     // 1615
+const QString TextNone = QStringLiteral("None");                                                     // 1616
 const QString TextPrinterSpace = QStringLiteral("Assume bitmaps are in the printer's color space."); // 1617
-const QString TextBuiltIn = QStringLiteral("This is a built-in color space. It does not require an ICC profile."); // 1618
-const QString TextLoadError = QStringLiteral("There was an error loading the color space information from this file."); // 1619
-const QString TextNotSet = QStringLiteral("A color space has not been set for this file.");              // 1620
-const QString TextMakeDefault = QStringLiteral("Click here to make this the default color space for new files."); // 1621
-const QString TextInJob = QStringLiteral("This profile is stored in the job file.");                    // 1622
-const QString TextIsDefault = QStringLiteral("This is the default color space that will be assigned to new files."); // 1623
-const QString TextWriteError = QStringLiteral("An error occured writing the color space information to the document."); // 1600
-const QString TextDefaultSet = QStringLiteral("Default color space has been set in job.");             // 1808
+const QString TextBuiltIn =
+    QStringLiteral("This is a built-in color space. It does not require an ICC profile."); // 1618
+const QString TextLoadError =
+    QStringLiteral("There was an error loading the color space information from this file."); // 1619
+const QString TextNotSet = QStringLiteral("A color space has not been set for this file.");   // 1620
+const QString TextMakeDefault =
+    QStringLiteral("Click here to make this the default color space for new files."); // 1621
+const QString TextInJob = QStringLiteral("This profile is stored in the job file.");  // 1622
+const QString TextIsDefault =
+    QStringLiteral("This is the default color space that will be assigned to new files."); // 1623
+const QString TextWriteError =
+    QStringLiteral("An error occured writing the color space information to the document."); // 1600
+const QString TextDefaultSet = QStringLiteral("Default color space has been set in job.");   // 1808
 
 QString Wide(const std::string& text)
 {
@@ -53,7 +59,10 @@ QString Wide(const std::string& text)
 class RowDelegate : public QStyledItemDelegate
 {
 public:
-    RowDelegate(const std::vector<ColorSpaceEntry>& rows, QObject* parent) : QStyledItemDelegate(parent), m_rows(rows) {}
+    RowDelegate(const std::vector<ColorSpaceEntry>& rows, QObject* parent)
+        : QStyledItemDelegate(parent), m_rows(rows)
+    {
+    }
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
         const size_t row = size_t(index.row());
@@ -78,13 +87,43 @@ int IntentFromList(int order)
 {
     switch (order)
     {
-    case 0: return 0;
-    case 1: return 2;
-    case 2: return 1;
-    case 3: return 3;
-    default: return -1;
+    case 0:
+        return 0;
+    case 1:
+        return 2;
+    case 2:
+        return 1;
+    case 3:
+        return 3;
+    default:
+        return -1;
     }
 }
+
+// A one-line label that shortens its text with an ellipsis to fit (end ellipsis for the
+// description, path ellipsis for the path).
+class ElidedLabel : public QLabel
+{
+public:
+    ElidedLabel(Qt::TextElideMode mode, QWidget* parent) : QLabel(parent), m_mode(mode)
+    {
+        setTextFormat(Qt::PlainText);
+        setMinimumWidth(1);
+    }
+    QSize minimumSizeHint() const override { return {1, QLabel::minimumSizeHint().height()}; }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::WindowText));
+        p.drawText(contentsRect(), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                   fontMetrics().elidedText(text(), m_mode, contentsRect().width()));
+    }
+
+private:
+    Qt::TextElideMode m_mode;
+};
 
 bool SamePath(const QString& a, const QString& b)
 {
@@ -106,10 +145,13 @@ CColorManagementBasicsPpg::CColorManagementBasicsPpg(CColorManagementDlg& sheet)
     auto* layout = new QVBoxLayout(this);
     m_enable = new QCheckBox(QStringLiteral("&Enable Color Management"), this);
     m_enable->setObjectName(QStringLiteral("check3300"));
-    m_faithful = new QRadioButton(
-        QStringLiteral("&View the most faithful image reproduction possible on the monitor, without regard to the printer"), this);
+    m_faithful = new QRadioButton(QStringLiteral("&View the most faithful image reproduction possible on the "
+                                                 "monitor, without regard to the printer"),
+                                  this);
     m_faithful->setObjectName(QStringLiteral("radio3301"));
-    m_proof = new QRadioButton(QStringLiteral("View images on the monitor as they will appear when printed ('soft &proofing')"), this);
+    m_proof = new QRadioButton(
+        QStringLiteral("View images on the monitor as they will appear when printed ('soft &proofing')"),
+        this);
     m_proof->setObjectName(QStringLiteral("radio3302"));
     auto* intentLabel = new QLabel(QStringLiteral("Rendering &intent:"), this);
     m_intent = new QComboBox(this);
@@ -173,10 +215,14 @@ QString CColorManagementBitmapsPpg::ErrorText(int err)
 {
     switch (err)
     {
-    case ErrFile: return TextFileProblem;
-    case ErrNotProfile: return TextNotProfile;
-    case ErrNotRgbSource: return TextNotRgbSource;
-    default: return {};
+    case ErrFile:
+        return TextFileProblem;
+    case ErrNotProfile:
+        return TextNotProfile;
+    case ErrNotRgbSource:
+        return TextNotRgbSource;
+    default:
+        return {};
     }
 }
 
@@ -187,18 +233,17 @@ CColorManagementBitmapsPpg::CColorManagementBitmapsPpg(CColorManagementDlg& shee
     auto* layout = new QVBoxLayout(this);
     auto* group = new QGroupBox(QStringLiteral("Current file"), this);
     auto* inner = new QVBoxLayout(group);
-    inner->addWidget(new QLabel(QStringLiteral("Use the following color space for images in this file:"), group));
+    inner->addWidget(
+        new QLabel(QStringLiteral("Use the following color space for images in this file:"), group));
     m_list = new QComboBox(group);
     m_list->setObjectName(QStringLiteral("combo3308"));
     m_list->setItemDelegate(new RowDelegate(m_rows, m_list));
     inner->addWidget(m_list);
-    m_description = new QLabel(group);
+    m_description = new ElidedLabel(Qt::ElideRight, group);
     m_description->setObjectName(QStringLiteral("static3309"));
-    m_description->setWordWrap(false);
     inner->addWidget(m_description);
-    m_path = new QLabel(group);
+    m_path = new ElidedLabel(Qt::ElideMiddle, group);
     m_path->setObjectName(QStringLiteral("static3310"));
-    m_path->setTextFormat(Qt::PlainText);
     inner->addWidget(m_path);
     auto* statusRow = new QHBoxLayout();
     m_icon = new QLabel(group);
@@ -216,7 +261,8 @@ CColorManagementBitmapsPpg::CColorManagementBitmapsPpg(CColorManagementDlg& shee
     inner->addWidget(m_setDefault, 0, Qt::AlignLeft);
     layout->addWidget(group);
     layout->addStretch(1);
-    QObject::connect(m_list, qOverload<int>(&QComboBox::activated), this, [this](int index) { OnSelChange(index); });
+    QObject::connect(m_list, qOverload<int>(&QComboBox::activated), this,
+                     [this](int index) { OnSelChange(index); });
     QObject::connect(m_setDefault, &QPushButton::clicked, this, [this] { OnSetDefault(); });
 }
 
@@ -444,7 +490,8 @@ void CColorManagementBitmapsPpg::OnSelChange(int index)
         GetColorDirectory(folder);
         QString chosen = QString::fromStdU16String(folder);
         if (!GetUiServices().ChooseFile(false, QStringLiteral("Browse for Color Profile"),
-                                        QStringLiteral("Color Profiles (*.icm;*.icc)|*.icm;*.icc||"), QString(), chosen))
+                                        QStringLiteral("Color Profiles (*.icm;*.icc)|*.icm;*.icc||"),
+                                        QString(), chosen))
         {
             Select(previous);
             return;
@@ -487,7 +534,8 @@ QString CColorManagementBitmapsPpg::Status() const
     {
         if (row.path.isEmpty())
             return TextInJob;
-        return settings.BitmapSpace == -2 && SamePath(row.path, QString::fromStdU16String(settings.BitmapSpaceIccFile))
+        return settings.BitmapSpace == -2 &&
+                       SamePath(row.path, QString::fromStdU16String(settings.BitmapSpaceIccFile))
                    ? TextIsDefault
                    : TextMakeDefault;
     }
@@ -541,8 +589,8 @@ void CColorManagementBitmapsPpg::OnOK()
 // ---- The sheet
 
 CColorManagementDlg::CColorManagementDlg(QWidget* parent, CTheDocument* document)
-    : CPropertySheet(QStringLiteral("Color Management"), parent, false), m_document(document), m_basics(*this),
-      m_bitmaps(*this)
+    : CPropertySheet(QStringLiteral("Color Management"), parent, false), m_document(document),
+      m_basics(*this), m_bitmaps(*this)
 {
     AddPage(&m_basics);
     AddPage(&m_bitmaps);
@@ -589,10 +637,11 @@ BOOL CColorManagementDlg::Apply(int pageIndex)
             else if (settings.Enabled && m_bitmaps.chosenId == 0 &&
                      m_document->GetColorProfileKind(IndividualImageType) == 0)
             {
-                stored = settings.BitmapSpace == -2
-                             ? m_document->SetColorProfile(QString::fromStdU16String(settings.BitmapSpaceIccFile),
-                                                           IndividualImageType)
-                             : m_document->SetColorProfileKind(settings.BitmapSpace, IndividualImageType);
+                stored =
+                    settings.BitmapSpace == -2
+                        ? m_document->SetColorProfile(QString::fromStdU16String(settings.BitmapSpaceIccFile),
+                                                      IndividualImageType)
+                        : m_document->SetColorProfileKind(settings.BitmapSpace, IndividualImageType);
                 storedDefault = true;
             }
         }

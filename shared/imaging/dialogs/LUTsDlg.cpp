@@ -42,7 +42,8 @@ CLutEditorCtl::CLutEditorCtl(QWidget* parent) : QWidget(parent)
         spin->setValue(1.0);
         form->addRow(QString::fromLatin1(names[k]), spin);
         m_gamma[size_t(k)] = spin;
-        QObject::connect(spin, qOverload<double>(&QDoubleSpinBox::valueChanged), this, [this, k] { OnGamma(k); });
+        QObject::connect(spin, qOverload<double>(&QDoubleSpinBox::valueChanged), this,
+                         [this, k] { OnGamma(k); });
     }
     setMinimumSize(160, 140);
 }

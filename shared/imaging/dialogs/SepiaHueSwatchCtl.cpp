@@ -45,12 +45,24 @@ uint32_t CSepiaHueSwatchCtl::StripPixel(int i, int j, int w, int h, bool enabled
     int r = 0, g = 0, b = 0;
     switch (sector)
     {
-    case 0: r = vi, g = u, b = p; break;
-    case 1: r = q, g = vi, b = p; break;
-    case 2: r = p, g = vi, b = u; break;
-    case 3: r = p, g = q, b = vi; break;
-    case 4: r = u, g = p, b = vi; break;
-    case 5: r = vi, g = p, b = q; break;
+    case 0:
+        r = vi, g = u, b = p;
+        break;
+    case 1:
+        r = q, g = vi, b = p;
+        break;
+    case 2:
+        r = p, g = vi, b = u;
+        break;
+    case 3:
+        r = p, g = q, b = vi;
+        break;
+    case 4:
+        r = u, g = p, b = vi;
+        break;
+    case 5:
+        r = vi, g = p, b = q;
+        break;
     default: // the first columns, hues -20..-1
         r = vi, g = p, b = q;
         break;
@@ -101,7 +113,8 @@ void CSepiaHueSwatchCtl::Track(POINT point)
     m_hue = hue;
     Redraw();
     HWND target = m_notify ? m_notify : GetParent();
-    ::SendMessage(target, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(), EnChange), LPARAM(static_cast<QWidget*>(this)));
+    ::SendMessage(target, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(), EnChange),
+                  LPARAM(static_cast<QWidget*>(this)));
 }
 
 void CSepiaHueSwatchCtl::OnCtlLButtonDown(UINT, POINT point)

@@ -58,10 +58,22 @@ class Element : public ComObject<jvxImage::IImage, IElementProperties>
 public:
     explicit Element(Variant value) : m_value(std::move(value)) {}
     HRESULT SetFlags(LONG) override { return S_OK; }
-    HRESULT GetFlags(LONG* f) override { *f = 0; return S_OK; }
+    HRESULT GetFlags(LONG* f) override
+    {
+        *f = 0;
+        return S_OK;
+    }
     HRESULT SetContent(IUnknown*) override { return S_OK; }
-    HRESULT GetContent(IUnknown** c) override { *c = nullptr; return S_FALSE; }
-    HRESULT GetPixelSize(LONG* w, LONG* h) override { *w = *h = 0; return S_OK; }
+    HRESULT GetContent(IUnknown** c) override
+    {
+        *c = nullptr;
+        return S_FALSE;
+    }
+    HRESULT GetPixelSize(LONG* w, LONG* h) override
+    {
+        *w = *h = 0;
+        return S_OK;
+    }
     HRESULT GetProperty(const OLECHAR* name, VARIANT* value) override
     {
         if (std::u16string_view(name) != IcmTransformProperty)
@@ -154,11 +166,23 @@ TEST_F(DocumentIcmCacheTest, EmbeddedProfileBecomesAProfileSpace)
     job->kinds[IndividualImageType] = -2;
     job->profile = SavedProfile(cmsCreate_sRGBProfile());
     DocSourceSpace space(doc.get());
-    const auto resolved = space.GetColorSpace(nullptr);
+    auto resolved = space.GetColorSpace(nullptr);
     ASSERT_TRUE(resolved);
     EXPECT_EQ(resolved->GetData().kind, ColorSpace::Profile);
     EXPECT_EQ(resolved->GetData().profile->Bytes(), job->profile);
     EXPECT_EQ(cmsGetColorSpace(space.GetHandle(nullptr)), cmsSigRgbData);
+
+    // Closing the job lets the embedded profile go once no drawing holds it.
+    std::weak_ptr<ColorSpace> held = resolved;
+    resolved.reset();
+    {
+        DocSourceSpace drawing(doc.get());
+        drawing.GetHandle(nullptr); // a drawing in progress holds the space
+        emit job->fileClosed();
+        space.GetHandle(nullptr); // resolved afresh after the close
+        EXPECT_FALSE(held.expired());
+    }
+    EXPECT_TRUE(held.expired());
 
     job->failWrite = true;
     emit job->icmChanged();
@@ -175,8 +199,12 @@ TEST_F(DocumentIcmCacheTest, ImageElementsNameTheirImageType)
         Variant value;
         int id;
     } cases[] = {
-        {Variant(LONG(IndividualImageType)), 2}, {Variant(LONG(GroupImageType)), 5}, {Variant(u"-1"), 5},
-        {Variant(LONG(0)), 1},                   {Variant(), 1},                     {Variant(u"not a number"), 1},
+        {Variant(LONG(IndividualImageType)), 2},
+        {Variant(LONG(GroupImageType)), 5},
+        {Variant(u"-1"), 5},
+        {Variant(LONG(0)), 1},
+        {Variant(), 1},
+        {Variant(u"not a number"), 1},
     };
     for (const auto& c : cases)
     {

@@ -4,10 +4,10 @@
 
 #include "shared/color/tests/IccBuilder.h"
 
+#include "platform/icm/ColorProfiles.h"
 #include "plenwick/document/DocumentTypes.h"
 #include "plenwick/document/TheDocument.h"
 #include "plenwick/document/TheDocumentImplDefaults.h"
-#include "platform/icm/ColorProfiles.h"
 #include "shared/window/testing/WindowTest.h"
 
 #include <QCheckBox>
@@ -170,12 +170,14 @@ TEST_F(ColorManagementDlgTest, BitmapsPageListsTheSpacesTheJobsProfileAndInstall
     auto sheet = Show();
     ASSERT_TRUE(sheet->SetActivePage(1));
     CColorManagementBitmapsPpg& page = sheet->Bitmaps();
-    EXPECT_EQ(Names(page), (QStringList{"None", "sRGB", "Adobe RGB (1998)", "Apple RGB", "CIE RGB", "ColorMatch RGB",
-                                        "NTSC (1953)", "EBU (PAL/SECAM)", "SMPTE-C", "Wide Gamut RGB", "", "Job Profile",
-                                        "", "Studio Monitor", "", "Load..."}));
+    EXPECT_EQ(Names(page),
+              (QStringList{"None", "sRGB", "Adobe RGB (1998)", "Apple RGB", "CIE RGB", "ColorMatch RGB",
+                           "NTSC (1953)", "EBU (PAL/SECAM)", "SMPTE-C", "Wide Gamut RGB", "", "Job Profile",
+                           "", "Studio Monitor", "", "Load..."}));
     EXPECT_EQ(page.Selection(), 11);
     EXPECT_EQ(page.Rows()[13].path, QStringLiteral("studio.icc")); // relative to the colour folder
-    EXPECT_EQ(Child<QLabel>(sheet.get(), "static3306")->text(), QStringLiteral("This profile is stored in the job file."));
+    EXPECT_EQ(Child<QLabel>(sheet.get(), "static3306")->text(),
+              QStringLiteral("This profile is stored in the job file."));
     EXPECT_EQ(Child<QLabel>(sheet.get(), "static3309")->text(), QStringLiteral("(c) Job Profile"));
     EXPECT_FALSE(Child<QPushButton>(sheet.get(), "button3312")->isEnabled());
 
@@ -236,11 +238,13 @@ TEST_F(ColorManagementDlgTest, SetDefaultChangesTheSettingsAtOnce)
     ASSERT_TRUE(sheet->SetActivePage(1));
     auto* status = Child<QLabel>(sheet.get(), "static3306");
     auto* setDefault = Child<QPushButton>(sheet.get(), "button3312");
-    EXPECT_EQ(status->text(), QStringLiteral("Click here to make this the default color space for new files."));
+    EXPECT_EQ(status->text(),
+              QStringLiteral("Click here to make this the default color space for new files."));
     ASSERT_TRUE(setDefault->isEnabled());
     setDefault->click();
     EXPECT_EQ(GetColorManagementSettings().BitmapSpace, 2);
-    EXPECT_EQ(status->text(), QStringLiteral("This is the default color space that will be assigned to new files."));
+    EXPECT_EQ(status->text(),
+              QStringLiteral("This is the default color space that will be assigned to new files."));
     EXPECT_FALSE(setDefault->isEnabled());
 
     sheet->Bitmaps().OnSelChange(11); // Studio Monitor
@@ -270,7 +274,8 @@ TEST_F(ColorManagementDlgTest, AJobWithoutASpaceGetsTheDefaultWithMessage1808)
     auto sheet = Show();
     ASSERT_TRUE(sheet->SetActivePage(1));
     EXPECT_EQ(sheet->Bitmaps().Selection(), -1);
-    EXPECT_EQ(Child<QLabel>(sheet.get(), "static3306")->text(), QStringLiteral("A color space has not been set for this file."));
+    EXPECT_EQ(Child<QLabel>(sheet.get(), "static3306")->text(),
+              QStringLiteral("A color space has not been set for this file."));
     ui.ExpectMessageBox(IDOK, "Default color space has been set in job.");
     ASSERT_TRUE(sheet->PressOK());
     ui.Verify();

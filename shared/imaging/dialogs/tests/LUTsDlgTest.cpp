@@ -3,6 +3,7 @@
 #include "shared/imaging/dialogs/SepiaHueSwatchCtl.h"
 
 #include "shared/controls/GridCtrl.h"
+#include "shared/window/SystemInfo.h"
 #include "shared/window/testing/WindowTest.h"
 
 #include <QDoubleSpinBox>
@@ -85,7 +86,7 @@ TEST_F(LUTsDlgTest, CancelAfterNewLeavesTheListAndNewGetsAKeyAndTheMode)
 
 TEST(SepiaHueSwatch, HuesAcrossTheStripAndItsColours)
 {
-    EXPECT_EQ(CSepiaHueSwatchCtl::HueAt(0, 200), 0); // clamped from -20
+    EXPECT_EQ(CSepiaHueSwatchCtl::HueAt(0, 200), 0);     // clamped from -20
     EXPECT_EQ(CSepiaHueSwatchCtl::HueAt(200, 200), 359); // clamped from 380
     EXPECT_EQ(CSepiaHueSwatchCtl::HueAt(100, 200), 180);
     // Column of hue 0 at the top row: pale red (V' = 229.5, S = 0.1).
@@ -97,4 +98,44 @@ TEST(SepiaHueSwatch, HuesAcrossTheStripAndItsColours)
     EXPECT_GT((green >> 8) & 0xFF, green >> 16);
     const uint32_t grey = CSepiaHueSwatchCtl::StripPixel(140, 10, w, h, false);
     EXPECT_EQ(grey >> 16, grey & 0xFF);
+}
+
+namespace
+{
+class SwatchTest : public WindowTest
+{
+};
+} // namespace
+
+// Dragging across the swatch sets the hue from the pointer and tells the notification window
+// with EN_CHANGE once per change; the marker follows.
+TEST_F(SwatchTest, DraggingPicksAHueAndNotifies)
+{
+    QWidget* host = Host();
+    MessageRecorder notify(host);
+    notify.setGeometry(0, 0, 10, 10);
+    ASSERT_TRUE(COwnerCtl::RegisterWindowClass());
+    CSepiaHueSwatchCtl swatch;
+    ASSERT_TRUE(swatch.Create(WS_CHILD | WS_VISIBLE, RECT{0, 0, 404, 24}, host, 3401));
+    swatch.SetNotifyWindow(&notify);
+    PressMouse(&swatch, {100, 10});
+    MoveMouse(&swatch, {100, 10}, Qt::LeftButton); // no change, no message
+    MoveMouse(&swatch, {300, 10}, Qt::LeftButton);
+    ReleaseMouse(&swatch, {403, 10});
+    EXPECT_EQ(swatch.GetHue(), 359);
+    const auto commands = notify.Of({WM_COMMAND});
+    ASSERT_EQ(commands.size(), 3u);
+    EXPECT_EQ(commands[0].wParam, MAKEWPARAM(3401, 0x0300));
+    MoveMouse(&swatch, {10, 10}); // not captured any more
+    EXPECT_EQ(swatch.GetHue(), 359);
+
+    swatch.SetHue(-5);
+    EXPECT_EQ(swatch.GetHue(), 0);
+    // The marker of hue 0 sits about 20/400 of the strip from its left edge: a highlight edge.
+    const int m = int(LOWORD(GetDialogBaseUnits()) * 6 * 0.25);
+    const int left = 2 + 400 * 20 / 400 - m / 2;
+    EXPECT_EQ(PixelOf(&swatch, left, 12), GetSysColor(COLOR_3DHIGHLIGHT));
+    EXPECT_EQ(PixelOf(&swatch, left + 1, 12), GetSysColor(COLOR_3DSHADOW));
+    EXPECT_EQ(PixelOf(&swatch, left + m + 4, 12) & 0xFF,
+              (CSepiaHueSwatchCtl::StripPixel(left + m + 2, 10, 400, 20, true) >> 16) & 0xFF);
 }
