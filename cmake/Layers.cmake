@@ -189,5 +189,6 @@ pw_folder(plenwick/app
     DEPENDS plenwick/document/commands shared/foundation shared/window shared/controls
     PRIVATE_DEPENDS platform/win plenwick/app/barcode plenwick/app/dialogs plenwick/document plenwick/jobfile plenwick/app/settings plenwick/database
         plenwick/database/backend plenwick/database/dialogs shared/design shared/imaging platform/icm
+        plenwick/exchange plenwick/exchange/dialogs
     TEST_DEPENDS shared/testsupport shared/window/testing
     UI)

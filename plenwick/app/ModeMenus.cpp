@@ -71,6 +71,10 @@ MenuBar LoadMenuResource(int id)
     switch (id)
     {
     case 510:
+        return {FilePopup(),
+                MenuItem::Popup(QStringLiteral("&Subjects"),
+                                {MenuItem::Command(J::ImportSubjects, QStringLiteral("&Import text file ...\tCtrl+I")),
+                                 MenuItem::Command(J::ExportSubjects, QStringLiteral("&Export text file ..."))})};
     case 511:
     case 512:
     case 537:
@@ -109,6 +113,8 @@ bool LoadAcceleratorTable(int id, std::vector<ACCEL>& table)
     };
     if (id == 537)
         table.push_back({FVIRTKEY, VK_F6, WORD(C::Poses)});
+    if (id == 510)
+        table.push_back({FVIRTKEY | FCONTROL, 'I', WORD(J::ImportSubjects)});
     return true;
 }
 

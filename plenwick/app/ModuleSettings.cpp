@@ -5,6 +5,9 @@
 #include "plenwick/app/settings/Options.h"
 #include "plenwick/app/settings/PathLists.h"
 #include "plenwick/document/AspectRatios.h"
+#include "plenwick/exchange/ExportSettings.h"
+#include "plenwick/exchange/FromImagesSettings.h"
+#include "plenwick/exchange/ImportSettings.h"
 #include "shared/imaging/SharpenValues.h"
 #include "shared/window/WindowPlacement.h"
 
