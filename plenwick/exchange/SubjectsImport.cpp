@@ -387,6 +387,7 @@ int ImportRun::ImageNumber(const Row& row, bool& abort)
         ImageImportItem item;
         item.bitmap = bitmap;
         item.sourcePath = path;
+        item.name = QFileInfo(path).fileName(); // a database job needs the file's name
         ObjectID image;
         if (m_doc.HasIndexedImages(IndividualImageType))
         {
