@@ -485,6 +485,9 @@ ObjectID ImportRun::CachedPicture(std::map<QString, ObjectID>& cache, const QStr
     QString path;
     if (!FindImportFile(m_doc, m_folder, text, path))
         return ObjectID();
+    // An engine that makes no bitmap ends the run; a file that does not load is passed over.
+    if (!CreateEngineBitmap())
+        _com_issue_error(E_NOINTERFACE);
     const BitmapPtr bitmap = LoadBitmapFile(path);
     if (!bitmap)
         return ObjectID();

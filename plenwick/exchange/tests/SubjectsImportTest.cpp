@@ -250,6 +250,38 @@ TEST_F(SubjectsImportTest, RowsNamingMissingImagesAskAndGoOn)
     EXPECT_TRUE(SubjectByValue("ID", QStringLiteral("5")).IsEmpty());
 }
 
+TEST_F(SubjectsImportTest, MasksAndBackgroundsAreLoadedOnceAndOnlyFromInsideTheFolders)
+{
+    AddImages(*doc, 3);
+    const QString folder = QFileInfo(Path("roster.txt")).absolutePath();
+    WriteFile(folder + QStringLiteral("/oval.bmp"), testsupport::BmpFile(8, 6, 50));
+    WriteFile(folder + QStringLiteral("/sky.bmp"), testsupport::BmpFile(8, 6, 60));
+    const QString outside = QFileInfo(folder).absolutePath() + QStringLiteral("/outside.bmp");
+    WriteFile(outside, testsupport::BmpFile(8, 6, 70));
+    struct Removed
+    {
+        QString path;
+        ~Removed() { QFile::remove(path); }
+    } removed{outside};
+    DetailsImportSettings s = Roster();
+    s.itemMatchImage = true;
+    s.importMask = s.importBackground = true;
+    s.fieldMask = {0, 0, 8};
+    s.fieldBackground = {0, 0, 9};
+    ASSERT_TRUE(Import("1,A,,,,,,oval.bmp,sky.bmp\r\n2,B,,,,,,oval.bmp,\r\n3,C,,,,,,../outside.bmp,\r\n", s).ok);
+    EXPECT_EQ(doc->GetMasks().size(), 1) << "the second row reuses the mask";
+    EXPECT_EQ(doc->GetBackgrounds().size(), 1);
+    for (int n : {1, 2})
+    {
+        const ObjectID image = doc->GetImageByNumber(n, IndividualImageType);
+        EXPECT_EQ(doc->GetMaskCode(doc->GetImageMask(image)), QStringLiteral("oval.bmp"));
+        EXPECT_TRUE(doc->IsImageMaskOn(image));
+    }
+    EXPECT_TRUE(doc->IsImageBackgroundOn(doc->GetImageByNumber(1, IndividualImageType)));
+    EXPECT_TRUE(doc->GetImageMask(doc->GetImageByNumber(3, IndividualImageType)).IsEmpty())
+        << "a name leading out of the import's folder is not followed";
+}
+
 TEST_F(SubjectsImportTest, BadInputIsRefusedAndTheJobStaysAsItWas)
 {
     doc->AddSubject(ObjectID(), QStringLiteral("kept"), {});
