@@ -252,23 +252,25 @@ TEST_F(SubjectsImportTest, RowsNamingMissingImagesAskAndGoOn)
 
 TEST_F(SubjectsImportTest, MasksAndBackgroundsAreLoadedOnceAndOnlyFromInsideTheFolders)
 {
-    AddImages(*doc, 3);
-    const QString folder = QFileInfo(Path("roster.txt")).absolutePath();
+    // The roster in a folder of its own, a picture beside that folder; the job file is elsewhere.
+    const QString folder = dir.filePath(QStringLiteral("in"));
+    QDir().mkpath(folder);
     WriteFile(folder + QStringLiteral("/oval.bmp"), testsupport::BmpFile(8, 6, 50));
     WriteFile(folder + QStringLiteral("/sky.bmp"), testsupport::BmpFile(8, 6, 60));
-    const QString outside = QFileInfo(folder).absolutePath() + QStringLiteral("/outside.bmp");
-    WriteFile(outside, testsupport::BmpFile(8, 6, 70));
-    struct Removed
-    {
-        QString path;
-        ~Removed() { QFile::remove(path); }
-    } removed{outside};
+    WriteFile(dir.filePath(QStringLiteral("outside.bmp")), testsupport::BmpFile(8, 6, 70));
+    doc->Close();
+    doc = std::make_unique<CTheDocument>(BackEndJobFile);
+    ASSERT_TRUE(doc->NewFile(QString(), 0, PropertyMap(), false)); // untitled: no job folder
+    doc->SetSubjectFields(NewJob(QStringLiteral("fields"))->GetSubjectFields());
+    AddImages(*doc, 3);
     DetailsImportSettings s = Roster();
     s.itemMatchImage = true;
     s.importMask = s.importBackground = true;
     s.fieldMask = {0, 0, 8};
     s.fieldBackground = {0, 0, 9};
-    ASSERT_TRUE(Import("1,A,,,,,,oval.bmp,sky.bmp\r\n2,B,,,,,,oval.bmp,\r\n3,C,,,,,,../outside.bmp,\r\n", s).ok);
+    const QString roster = folder + QStringLiteral("/roster.txt");
+    WriteFile(roster, "1,A,,,,,,oval.bmp,sky.bmp\r\n2,B,,,,,,oval.bmp,\r\n3,C,,,,,,../outside.bmp,\r\n");
+    ASSERT_TRUE(ImportSubjectsFile(*doc, roster, s).ok);
     EXPECT_EQ(doc->GetMasks().size(), 1) << "the second row reuses the mask";
     EXPECT_EQ(doc->GetBackgrounds().size(), 1);
     for (int n : {1, 2})
