@@ -8,6 +8,7 @@
 #include "plenwick/exchange/ExportSettings.h"
 #include "plenwick/exchange/FromImagesSettings.h"
 #include "plenwick/exchange/ImportSettings.h"
+#include "plenwick/exchange/PopulateSettingsModule.h"
 #include "shared/imaging/SharpenValues.h"
 #include "shared/window/WindowPlacement.h"
 
