@@ -150,6 +150,39 @@ TEST_F(SubjectsImportTest, AValueTwoSubjectsShareUpdatesBothAndMatchesNoImage)
     }
 }
 
+TEST_F(SubjectsImportTest, ARepeatedValueUpdatesTheSubjectItMadeButARepeatedKeyMakesTwo)
+{
+    DetailsImportSettings s = Roster();
+    s.different = 3;
+    ASSERT_TRUE(Import("9,First,,,,,\r\n9,Second,,,,,\r\n", s).ok);
+    ASSERT_EQ(doc->GetSubjects().size(), 1);
+    EXPECT_EQ(Value(*doc, doc->GetSubjects().front(), "Last"), QStringLiteral("Second"));
+    s.itemUniqueField = QStringLiteral("{key}");
+    ASSERT_TRUE(Import("K1,A,,,,,\r\nK1,B,,,,,\r\n", s).ok);
+    EXPECT_EQ(doc->GetSubjects().size(), 3) << "the file's key is stored nowhere";
+}
+
+TEST_F(SubjectsImportTest, IgnoreWithShiftKeepsTheRestOfTheRunSilent)
+{
+    DetailsImportSettings s = Roster();
+    s.itemMatchImage = true;
+    s.matchBy = 1;
+    s.matchImage = 3;
+    s.fieldImage = {0, 0, 8};
+    int asked = 0;
+    SubjectsImportOptions options;
+    options.askLoadFailure = [&](const QString&, bool& ignoreAll)
+    {
+        ++asked;
+        ignoreAll = true; // Shift was held
+        return IDIGNORE;
+    };
+    ASSERT_TRUE(Import("1,A,,,,,,a.jpg\r\n2,B,,,,,,b.jpg\r\n3,C,,,,,,c.jpg\r\n", s, options).ok);
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(doc->GetSubjects().size(), 3);
+    EXPECT_TRUE(doc->GetImages(IndividualImageType).isEmpty());
+}
+
 TEST_F(SubjectsImportTest, QuotedFieldsMayHoldLineEnds)
 {
     ASSERT_TRUE(Import("1,\"Two\r\nLines\",Ann,,,,\r\n2,Plain,Bob,,,,\r\n", Roster()).ok);
