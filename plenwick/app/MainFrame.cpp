@@ -7,6 +7,7 @@
 #include "plenwick/app/dialogs/SplashWnd.h"
 #include "plenwick/document/TheDocument.h"
 #include "plenwick/settings/Options.h"
+#include "plenwick/exchange/dialogs/ExchangeCommands.h"
 #include "shared/design/Designs.h"
 #include "shared/foundation/UiServices.h"
 #include "shared/window/Clipboard.h"
@@ -198,6 +199,7 @@ JobCommandServices CMainFrame_School::CommandServices()
 {
     JobCommandServices services;
     services.mainWindow = this;
+    services.importFromCd = [this](const QString& folder) { return NewJobFromPspaCd(m_document, this, folder); };
     services.setTitle = [this](const QString& name)
     {
         SetMainFrameTitle(name);
@@ -415,6 +417,8 @@ bool CMainFrame_School::OnCmdMsg(UINT id, CCmdUI* update)
     default:
         break;
     }
+    if (ExchangeCommand(m_document, this, id, update))
+        return true;
     if (CJobCommands::FindCommand(int(id)))
     {
         if (update)

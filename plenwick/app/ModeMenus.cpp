@@ -109,6 +109,11 @@ MenuBar LoadMenuResource(int id)
 {
     switch (id)
     {
+    case 510:
+        return {FilePopup(),
+                MenuItem::Popup(QStringLiteral("&Subjects"),
+                                {MenuItem::Command(J::ImportSubjects, QStringLiteral("&Import text file ...\tCtrl+I")),
+                                 MenuItem::Command(J::ExportSubjects, QStringLiteral("&Export text file ..."))})};
     case 537:
         return MatchMenu();
     case 511:
@@ -117,7 +122,6 @@ MenuBar LoadMenuResource(int id)
                                 {MenuItem::Command(33001, QStringLiteral("&Import from disk ...\tF3")),
                                  MenuItem::Command(33020, QStringLiteral("Import from hot source ...")),
                                  MenuItem::Command(33019, QStringLiteral("Import options panel ..."))})};
-    case 510:
     case 512:
     case 720:
         return {FilePopup()};
@@ -184,6 +188,8 @@ bool LoadAcceleratorTable(int id, std::vector<ACCEL>& table)
     }
     if (id == 511)
         table.push_back({FVIRTKEY, VK_F3, 33001});
+    if (id == 510)
+        table.push_back({FVIRTKEY | FCONTROL, 'I', WORD(J::ImportSubjects)});
     return true;
 }
 

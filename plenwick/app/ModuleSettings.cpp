@@ -5,6 +5,10 @@
 #include "plenwick/document/AspectRatios.h"
 #include "plenwick/settings/Options.h"
 #include "plenwick/settings/PathLists.h"
+#include "plenwick/exchange/ExportSettings.h"
+#include "plenwick/exchange/FromImagesSettings.h"
+#include "plenwick/exchange/ImportSettings.h"
+#include "plenwick/exchange/PopulateSettingsModule.h"
 #include "shared/imaging/SharpenValues.h"
 #include "shared/window/WindowPlacement.h"
 

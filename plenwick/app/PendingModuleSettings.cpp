@@ -145,14 +145,6 @@ void LoadImagesImportSettings() {}
 void SaveImagesImportSettings() {}
 void LoadImageExportSettings() {}
 void SaveImageExportSettings() {}
-void LoadDetailsImportSettings() {}
-void SaveDetailsImportSettings() {}
-void LoadDetailsExportSettings() {}
-void SaveDetailsExportSettings() {}
-void LoadDetailsFromImagesSettings() {}
-void SaveDetailsFromImagesSettings() {}
-void LoadDetailsPopulateSettings() {}
-void SaveDetailsPopulateSettings() {}
 void LoadDesignSizes() {}
 void SaveDesignSizes() {}
 void LoadDesignerSettings() {}

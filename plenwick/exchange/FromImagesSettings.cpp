@@ -1,4 +1,4 @@
-// The "Details From Images" and "Details Populate" module settings.
+// The "Details From Images" module settings.
 #include "plenwick/exchange/FromImagesSettings.h"
 
 #include "shared/settings/SettingsProfile.h"
@@ -42,20 +42,4 @@ void LoadDetailsFromImagesSettings()
 void SaveDetailsFromImagesSettings()
 {
     GetDetailsFromImagesSettings().Save(ExchangeProfile());
-}
-
-PopulateSettings& GetDetailsPopulateSettings()
-{
-    static PopulateSettings settings;
-    return settings;
-}
-
-void LoadDetailsPopulateSettings()
-{
-    GetDetailsPopulateSettings() = PopulateSettings::Load();
-}
-
-void SaveDetailsPopulateSettings()
-{
-    GetDetailsPopulateSettings().Save();
 }

@@ -1,9 +1,6 @@
 // The "Details From Images" settings: which subject fields receive the image number, tag and
-// file name when subjects are formed from unmatched images; and the "Details Populate"
-// settings kept for the populate dialog.
+// file name when subjects are formed from unmatched images.
 #pragma once
-
-#include "plenwick/document/PopulateSettings.h"
 
 #include <QString>
 
@@ -27,8 +24,3 @@ struct DetailsFromImagesSettings
 DetailsFromImagesSettings& GetDetailsFromImagesSettings();
 void LoadDetailsFromImagesSettings();
 void SaveDetailsFromImagesSettings();
-
-/// The "Details Populate" values in memory: read at start-up, written at exit.
-PopulateSettings& GetDetailsPopulateSettings();
-void LoadDetailsPopulateSettings();
-void SaveDetailsPopulateSettings();

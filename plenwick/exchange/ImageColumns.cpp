@@ -85,7 +85,7 @@ CropScale CropFromText(const QString& text)
 {
     const std::vector<int> n = ReadNumberRuns(text);
     const double x = n.size() > 0 ? n[0] / 100.0 : 0.0;
-    const double y = n.size() > 1 ? -n[1] / 100.0 : 0.0;
+    const double y = n.size() > 1 ? -(n[1] / 100.0) : 0.0; // -INT_MIN is no int
     const double s = n.size() > 2 ? n[2] / 100.0 : 1.0;
     return MakeCropScale(x, y, s);
 }

@@ -56,7 +56,7 @@ bool FindImportFile(const CTheDocument& document, const QString& baseFolder, con
     return true;
 }
 
-BitmapPtr LoadBitmapFile(const QString& path)
+BitmapPtr CreateEngineBitmap()
 {
     BitmapPtr bitmap;
     const HRESULT hr = CoCreateInstance(jvxImage::CLSID_Bitmap, nullptr, CLSCTX_INPROC_SERVER,
@@ -66,7 +66,13 @@ BitmapPtr LoadBitmapFile(const QString& path)
     ComCheck(hr);
     if (!bitmap)
         _com_issue_error(E_POINTER);
-    if (bitmap->LoadFile(ToSystemPath(path).toStdU16String().c_str(), 24) != S_OK)
+    return bitmap;
+}
+
+BitmapPtr LoadBitmapFile(const QString& path)
+{
+    BitmapPtr bitmap = CreateEngineBitmap();
+    if (!bitmap || bitmap->LoadFile(ToSystemPath(path).toStdU16String().c_str(), 24) != S_OK)
         return nullptr;
     return bitmap;
 }
@@ -75,6 +81,9 @@ ImportLoadStatus LoadImportBitmap(const CTheDocument& document, const QString& f
                                   bool ignoreAll, const ImportLoadQuestion& ask, BitmapPtr& bitmap,
                                   QString& path)
 {
+    // An engine without bitmaps cannot load any picture: the run stops without a question.
+    if (!CreateEngineBitmap())
+        return ImportLoadStatus::Abort;
     for (;;)
     {
         QString text;

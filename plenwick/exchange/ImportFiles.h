@@ -39,5 +39,8 @@ ImportLoadStatus LoadImportBitmap(const CTheDocument& document, const QString& f
                                   bool ignoreAll, const ImportLoadQuestion& ask, BitmapPtr& bitmap,
                                   QString& path);
 
+/// A new engine bitmap; null when the engine refuses the bitmap interface; other failures of
+/// the engine raise _com_error.
+BitmapPtr CreateEngineBitmap();
 /// A new engine bitmap loaded from `path` (24-bit); null when the file does not load.
 BitmapPtr LoadBitmapFile(const QString& path);

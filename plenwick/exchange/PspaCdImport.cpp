@@ -362,6 +362,7 @@ PspaCdResult ImportPspaCd(CTheDocument& doc, const QString& cdFolder, const Pspa
         ImageImportItem item;
         item.bitmap = bitmap;
         item.sourcePath = path;
+        item.name = QFileInfo(path).fileName(); // a database job needs the file's name
         const ObjectID image = doc.AddImage(IndividualImageType, -1, item, 1, ImageAdjustments());
         if (!image.IsEmpty())
         {

@@ -387,6 +387,7 @@ int ImportRun::ImageNumber(const Row& row, bool& abort)
         ImageImportItem item;
         item.bitmap = bitmap;
         item.sourcePath = path;
+        item.name = QFileInfo(path).fileName(); // a database job needs the file's name
         ObjectID image;
         if (m_doc.HasIndexedImages(IndividualImageType))
         {
@@ -484,6 +485,9 @@ ObjectID ImportRun::CachedPicture(std::map<QString, ObjectID>& cache, const QStr
     QString path;
     if (!FindImportFile(m_doc, m_folder, text, path))
         return ObjectID();
+    // An engine that makes no bitmap ends the run; a file that does not load is passed over.
+    if (!CreateEngineBitmap())
+        _com_issue_error(E_NOINTERFACE);
     const BitmapPtr bitmap = LoadBitmapFile(path);
     if (!bitmap)
         return ObjectID();

@@ -170,8 +170,11 @@ bool NewJobFromPspaCd(CTheDocument& document, QWidget* mainWindow, const QString
 {
     std::optional<BusyScope> busy;
     PspaCdOptions options;
-    options.chooseSqlJob = [mainWindow](const QString&, QString& job, PropertyMap& properties)
-    { return ChooseSqlJob(mainWindow, QStringLiteral("New job"), true, job, &properties); };
+    options.chooseSqlJob = [mainWindow](const QString& schoolName, QString& job, PropertyMap& properties)
+    {
+        job = schoolName; // the chooser proposes the name it is given
+        return ChooseSqlJob(mainWindow, QStringLiteral("New job"), true, job, &properties);
+    };
     options.setBusy = [&busy, mainWindow](bool on)
     {
         if (on)

@@ -5,6 +5,7 @@
 #include "plenwick/database/backend/SqlJobUi.h"
 #include "plenwick/database/tests/DatabaseTestSupport.h"
 #include "plenwick/document/commands/JobCommands.h"
+#include "plenwick/exchange/PspaCdImport.h"
 #include "plenwick/exchange/SubjectsExport.h"
 #include "plenwick/exchange/SubjectsImport.h"
 #include "plenwick/exchange/tests/RoundTripSupport.h"
@@ -127,6 +128,68 @@ TEST_F(DatabaseRoundTripTest, TheImportIntoADatabaseJobReadsBackOverANewConnecti
     CTheDocument reopened(BackEndDatabase, 0);
     ASSERT_TRUE(reopened.OpenFile(path, 9));
     CompareRoundTrip(reopened, written, "database job");
+    reopened.Close();
+}
+
+TEST_F(DatabaseRoundTripTest, ASchoolCdBecomesADatabaseJob)
+{
+    QTemporaryDir cd;
+    QDir().mkpath(cd.filePath(QStringLiteral("PICS")));
+    WriteFile(cd.filePath(QStringLiteral("PICS/001.bmp")), testsupport::BmpFile(6, 4, 10));
+    WriteFile(cd.filePath(QStringLiteral("README.TXT")), "[School Name] = Lincoln High\r\n[Field Definition #11] = Locker\r\n");
+    WriteFile(cd.filePath(QStringLiteral("INDEX.TXT")), "DISC1\tPICS\t001.bmp\t5A\tSmith\tAnn\t\t\t\t\tL7\r\n"
+                                                        "DISC1\tPICS\t002.bmp\t5B\tJones\tBob\r\n");
+    GlobalMySqlConnection()->Execute("INSERT IGNORE INTO SubSamples (SubSampleID,Type,IsDefault) VALUES (1,-2,1)");
+    GlobalMySqlConnection()->Execute(
+        "INSERT IGNORE INTO SubSampleSizes (SubSampleID,Size,Quality) VALUES (1,16,80),(1,64,80)");
+    auto paths = GlobalMySqlConnection()->Prepare("INSERT INTO Paths (Type,Path) VALUES (0,?)", 1);
+    paths->SetParam(0, sql::Value(cd.path()));
+    paths->Execute();
+
+    MessageScript ui;
+    ui.answers = {IDIGNORE}; // 002.bmp is not on the CD
+    CTheDocument doc(BackEndDatabase, 0);
+    ASSERT_EQ(doc.GetBackEndType(), BackEndDatabase);
+    QString proposed;
+    PspaCdOptions options;
+    options.chooseSqlJob = [&](const QString& name, QString& job, PropertyMap& properties)
+    {
+        proposed = name;
+        SqlJobChoice choice;
+        choice.jobName = QStringLiteral("CD job");
+        choice.auxiliaryName = QStringLiteral("cd");
+        choice.auxiliaryPath = cd.path();
+        jobUi.choice = choice;
+        const bool chosen = ChooseSqlJob(nullptr, QStringLiteral("New job"), true, job, &properties);
+        jobUi.choice.reset();
+        return chosen;
+    };
+    const PspaCdResult result = ImportPspaCd(doc, cd.path(), options);
+    ASSERT_TRUE(result.created);
+    EXPECT_EQ(proposed, QStringLiteral("Lincoln High"));
+    EXPECT_EQ(result.subjects, 2);
+    EXPECT_EQ(result.pictures, 1);
+    const QString path = doc.GetPathName();
+    ASSERT_TRUE(doc.Close());
+
+    GlobalMySqlConnection() = std::shared_ptr<sql::MySql>(database->Connect());
+    CTheDocument reopened(BackEndDatabase, 0);
+    ASSERT_TRUE(reopened.OpenFile(path, 9));
+    ASSERT_EQ(reopened.GetSubjects().size(), 2);
+    const QString locker = JobTest::KeyOf(reopened, "Locker");
+    ASSERT_FALSE(locker.isEmpty());
+    int withPicture = 0;
+    for (const ObjectID& subject : reopened.GetSubjects())
+    {
+        const bool smith = JobTest::ValueOf(reopened, subject, "Lastname") == QStringLiteral("Smith");
+        EXPECT_EQ(reopened.GetFolderName(reopened.GetSubjectHomeFolder(subject)), smith ? QStringLiteral("5A") : QStringLiteral("5B"));
+        if (smith)
+        {
+            EXPECT_EQ(JobTest::ValueOf(reopened, subject, "Locker"), QStringLiteral("L7"));
+        }
+        withPicture += reopened.GetSubjectImages(subject).size();
+    }
+    EXPECT_EQ(withPicture, 1);
     reopened.Close();
 }
 } // namespace

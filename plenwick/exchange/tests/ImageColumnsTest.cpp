@@ -27,6 +27,7 @@ TEST(CroppingColumn, FormsThatGiveTheSameCrop)
     }
     EXPECT_DOUBLE_EQ(CropFromText(QStringLiteral("+12/-3")).scale, 1.0);
     EXPECT_DOUBLE_EQ(CropFromText(QStringLiteral("0/0/1000")).scale, 5.0);
+    EXPECT_DOUBLE_EQ(CropFromText(QStringLiteral("0/-99999999999/100")).y, 1.5) << "the smallest int, clamped";
 }
 
 TEST(CorrectionsColumn, OrderAndClamping)

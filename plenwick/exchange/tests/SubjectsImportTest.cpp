@@ -150,6 +150,39 @@ TEST_F(SubjectsImportTest, AValueTwoSubjectsShareUpdatesBothAndMatchesNoImage)
     }
 }
 
+TEST_F(SubjectsImportTest, ARepeatedValueUpdatesTheSubjectItMadeButARepeatedKeyMakesTwo)
+{
+    DetailsImportSettings s = Roster();
+    s.different = 3;
+    ASSERT_TRUE(Import("9,First,,,,,\r\n9,Second,,,,,\r\n", s).ok);
+    ASSERT_EQ(doc->GetSubjects().size(), 1);
+    EXPECT_EQ(Value(*doc, doc->GetSubjects().front(), "Last"), QStringLiteral("Second"));
+    s.itemUniqueField = QStringLiteral("{key}");
+    ASSERT_TRUE(Import("K1,A,,,,,\r\nK1,B,,,,,\r\n", s).ok);
+    EXPECT_EQ(doc->GetSubjects().size(), 3) << "the file's key is stored nowhere";
+}
+
+TEST_F(SubjectsImportTest, IgnoreWithShiftKeepsTheRestOfTheRunSilent)
+{
+    DetailsImportSettings s = Roster();
+    s.itemMatchImage = true;
+    s.matchBy = 1;
+    s.matchImage = 3;
+    s.fieldImage = {0, 0, 8};
+    int asked = 0;
+    SubjectsImportOptions options;
+    options.askLoadFailure = [&](const QString&, bool& ignoreAll)
+    {
+        ++asked;
+        ignoreAll = true; // Shift was held
+        return IDIGNORE;
+    };
+    ASSERT_TRUE(Import("1,A,,,,,,a.jpg\r\n2,B,,,,,,b.jpg\r\n3,C,,,,,,c.jpg\r\n", s, options).ok);
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(doc->GetSubjects().size(), 3);
+    EXPECT_TRUE(doc->GetImages(IndividualImageType).isEmpty());
+}
+
 TEST_F(SubjectsImportTest, QuotedFieldsMayHoldLineEnds)
 {
     ASSERT_TRUE(Import("1,\"Two\r\nLines\",Ann,,,,\r\n2,Plain,Bob,,,,\r\n", Roster()).ok);
@@ -248,6 +281,40 @@ TEST_F(SubjectsImportTest, RowsNamingMissingImagesAskAndGoOn)
     EXPECT_TRUE(stopped.aborted);
     EXPECT_FALSE(SubjectByValue("ID", QStringLiteral("4")).IsEmpty());
     EXPECT_TRUE(SubjectByValue("ID", QStringLiteral("5")).IsEmpty());
+}
+
+TEST_F(SubjectsImportTest, MasksAndBackgroundsAreLoadedOnceAndOnlyFromInsideTheFolders)
+{
+    // The roster in a folder of its own, a picture beside that folder; the job file is elsewhere.
+    const QString folder = dir.filePath(QStringLiteral("in"));
+    QDir().mkpath(folder);
+    WriteFile(folder + QStringLiteral("/oval.bmp"), testsupport::BmpFile(8, 6, 50));
+    WriteFile(folder + QStringLiteral("/sky.bmp"), testsupport::BmpFile(8, 6, 60));
+    WriteFile(dir.filePath(QStringLiteral("outside.bmp")), testsupport::BmpFile(8, 6, 70));
+    doc->Close();
+    doc = std::make_unique<CTheDocument>(BackEndJobFile);
+    ASSERT_TRUE(doc->NewFile(QString(), 0, PropertyMap(), false)); // untitled: no job folder
+    doc->SetSubjectFields(NewJob(QStringLiteral("fields"))->GetSubjectFields());
+    AddImages(*doc, 3);
+    DetailsImportSettings s = Roster();
+    s.itemMatchImage = true;
+    s.importMask = s.importBackground = true;
+    s.fieldMask = {0, 0, 8};
+    s.fieldBackground = {0, 0, 9};
+    const QString roster = folder + QStringLiteral("/roster.txt");
+    WriteFile(roster, "1,A,,,,,,oval.bmp,sky.bmp\r\n2,B,,,,,,oval.bmp,\r\n3,C,,,,,,../outside.bmp,\r\n");
+    ASSERT_TRUE(ImportSubjectsFile(*doc, roster, s).ok);
+    EXPECT_EQ(doc->GetMasks().size(), 1) << "the second row reuses the mask";
+    EXPECT_EQ(doc->GetBackgrounds().size(), 1);
+    for (int n : {1, 2})
+    {
+        const ObjectID image = doc->GetImageByNumber(n, IndividualImageType);
+        EXPECT_EQ(doc->GetMaskCode(doc->GetImageMask(image)), QStringLiteral("oval.bmp"));
+        EXPECT_TRUE(doc->IsImageMaskOn(image));
+    }
+    EXPECT_TRUE(doc->IsImageBackgroundOn(doc->GetImageByNumber(1, IndividualImageType)));
+    EXPECT_TRUE(doc->GetImageMask(doc->GetImageByNumber(3, IndividualImageType)).IsEmpty())
+        << "a name leading out of the import's folder is not followed";
 }
 
 TEST_F(SubjectsImportTest, BadInputIsRefusedAndTheJobStaysAsItWas)
