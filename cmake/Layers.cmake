@@ -179,7 +179,7 @@ pw_folder(plenwick/document/dialogs
     PRIVATE_DEPENDS plenwick/settings
     UI)
 
-pw_folder(shared/imaging/dialogs
+pw_folder(plenwick/imaging/dialogs
     HOLDS "the dialogs of colour management and image adjustment: the colour-management sheet, the LUT editor and the sepia hue swatch"
     DEPENDS shared/window shared/controls shared/imaging
     PRIVATE_DEPENDS shared/color plenwick/document/color plenwick/document platform/icm plenwick/details/values
@@ -239,7 +239,7 @@ pw_folder(plenwick/app
     PRIVATE_DEPENDS platform/win plenwick/app/barcode plenwick/app/dialogs plenwick/document plenwick/jobfile
         plenwick/settings plenwick/database plenwick/database/backend plenwick/database/dialogs
         plenwick/document/dialogs shared/design shared/imaging platform/icm shared/color
-        shared/imaging/dialogs plenwick/details/pages plenwick/images platform/engine platform/keyer
+        plenwick/imaging/dialogs plenwick/details/pages plenwick/images platform/engine platform/keyer
         plenwick/match plenwick/exchange plenwick/exchange/dialogs
     TEST_DEPENDS shared/testsupport shared/window/testing
     UI)

@@ -18,7 +18,7 @@
 #include "shared/foundation/ErrorReporting.h"
 #include "shared/foundation/SystemFunctions.h"
 #include "shared/foundation/UiServices.h"
-#include "shared/imaging/dialogs/ColorManagementDlg.h"
+#include "plenwick/imaging/dialogs/ColorManagementDlg.h"
 #include "shared/window/IdleDriver.h"
 #include "shared/window/WindowPlacement.h"
 

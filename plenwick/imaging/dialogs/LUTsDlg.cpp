@@ -1,5 +1,5 @@
 // The LUT editor dialog.
-#include "shared/imaging/dialogs/LUTsDlg.h"
+#include "plenwick/imaging/dialogs/LUTsDlg.h"
 
 #include "plenwick/details/values/UniqueKey.h"
 #include "shared/controls/GridCtrl.h"

@@ -1,5 +1,5 @@
 // The colour-management sheet and its two pages.
-#include "shared/imaging/dialogs/ColorManagementDlg.h"
+#include "plenwick/imaging/dialogs/ColorManagementDlg.h"
 
 #include "platform/icm/ColorProfiles.h"
 #include "platform/win/Text.h"

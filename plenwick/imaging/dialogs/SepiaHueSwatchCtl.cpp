@@ -1,5 +1,5 @@
 // The sepia hue swatch.
-#include "shared/imaging/dialogs/SepiaHueSwatchCtl.h"
+#include "plenwick/imaging/dialogs/SepiaHueSwatchCtl.h"
 
 #include "shared/window/DC.h"
 #include "shared/window/SystemInfo.h"

@@ -1,6 +1,6 @@
 // The colour-management sheet offscreen: its pages, the "Load..." errors, "Set Default", the one
 // Apply of a sheet and the default space given to a job without one.
-#include "shared/imaging/dialogs/ColorManagementDlg.h"
+#include "plenwick/imaging/dialogs/ColorManagementDlg.h"
 
 #include "shared/color/tests/IccBuilder.h"
 
