@@ -178,7 +178,7 @@ TEST_F(ShellTest, SwitchModeRebuildsTheMenuAndTheAccelerators)
     EXPECT_EQ(Frame().menuBar()->actions().size(), 5);
     EXPECT_EQ(posesKeys(), 0);
     ASSERT_TRUE(Frame().SwitchMode(Mode::Match));
-    EXPECT_EQ(popupTitles(), (QStringList{"&File", "&Mode", "&Help"}));
+    EXPECT_EQ(popupTitles(), (QStringList{"&File", "&Edit", "F&ind", "&View", "&Mode", "&Help"}));
     EXPECT_EQ(posesKeys(), 1); // F6 to the poses, in the match frame only
     ASSERT_TRUE(Frame().SwitchMode(Mode::Poses));
     EXPECT_TRUE(Frame().CurrentAccelerators().empty());
