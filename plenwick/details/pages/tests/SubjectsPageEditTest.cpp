@@ -4,6 +4,7 @@
 #include "PagesTestSupport.h"
 
 #include "plenwick/details/pages/DetailsDragData.h"
+#include "plenwick/document/BarcodeEvents.h"
 #include "shared/foundation/Archive.h"
 #include "shared/foundation/ArchiveMemory.h"
 #include "shared/window/Clipboard.h"
@@ -305,4 +306,76 @@ TEST_F(SubjectsPageEditTest, HomeFolderTurnsARelationshipIntoMembershipAndKeepsT
     EXPECT_FALSE(doc->IsSubjectRelatedToFolder(subjects[4], classB));
     EXPECT_TRUE(doc->IsSubjectInFolder(subjects[4], classA));
     EXPECT_EQ(page->Membership(subjects[4]), 1);
+}
+
+TEST_F(SubjectsPageEditTest, AFamilyViewEditsSortOrdersMakesMembersAndMarksTheResponsibleOne)
+{
+    MakeJob(6);
+    OpenView();
+    page->ShowFolder(classA);
+    page->ShowFamily(family); // the folder member stays Class A
+    CGridCtrl& grid = page->Grid();
+    const QString sortCol = QStringLiteral("\tsort-order");
+    // The sort order typed into the family column is the member's.
+    TypeIntoCell(RowOfSubject(2), Col(sortCol), QStringLiteral("2b"));
+    EXPECT_EQ(doc->GetFamilyMember(family, subjects[2]).sortOrder, QStringLiteral("2b"));
+    // A subject typed into the placeholder row joins the family, in the folder shown before,
+    // and gets one row.
+    const int placeholder = grid.GetRowCount(true) - 1;
+    SetClipboardText(QStringLiteral("Sibling"));
+    Focus(placeholder, Col(lastKey));
+    page->Paste();
+    const ObjectID made = page->RowId(placeholder);
+    ASSERT_FALSE(made.IsEmpty());
+    EXPECT_TRUE(doc->GetFamilyMembers(family).contains(made));
+    EXPECT_EQ(doc->GetSubjectHomeFolder(made), classA);
+    EXPECT_EQ(grid.GetRowCount(false), 4);
+    // The responsible member shows the dark diamond, the others the dot.
+    SelectRows({RowOfSubject(0)});
+    page->SetResponsible();
+    EXPECT_TRUE(doc->GetFamilyMember(family, subjects[0]).responsible);
+    EXPECT_EQ(grid.GetItemImage(RowOfSubject(0), Col(sortCol)), 0);
+    EXPECT_EQ(grid.GetItemImage(RowOfSubject(2), Col(sortCol)), 7);
+    // A member added elsewhere joins the rows; duplicates are no members and get none.
+    doc->AddFamilyMember(family, subjects[5]);
+    EXPECT_GT(RowOfSubject(5), 0);
+    SelectRows({RowOfSubject(0)});
+    page->Duplicate(false);
+    EXPECT_EQ(doc->GetSubjects().size(), 8);
+    EXPECT_EQ(grid.GetRowCount(false), 5);
+}
+
+TEST_F(SubjectsPageEditTest, DuplicatesCopyDetailsAndHomeAndAHeightBarcodeNeedsItsEqualsSign)
+{
+    MakeJob(4);
+    OpenView();
+    SelectRows({RowOfSubject(2)});
+    page->Duplicate(false);
+    const ObjectIDList all = doc->GetSubjects();
+    ASSERT_EQ(all.size(), 5);
+    ObjectID copy;
+    for (const ObjectID& id : all)
+        if (!subjects.contains(id))
+            copy = id;
+    EXPECT_EQ(doc->GetSubjectHomeFolder(copy), classA);
+    EXPECT_EQ(grid::BstrText(doc->GetSubjectDetail(copy, lastKey)), LastName(2));
+    EXPECT_NE(doc->GetSubjectKey(copy), doc->GetSubjectKey(subjects[2]));
+    // The new row is there and selected.
+    ASSERT_GT(page->RowOf(copy), 0);
+    EXPECT_TRUE(page->Grid().IsRowSelected(page->RowOf(copy)));
+
+    DetailsFields fields = doc->GetSubjectFields();
+    DetailsField height;
+    height.key = QStringLiteral("height-key");
+    height.name = QStringLiteral("Height");
+    height.specialCode = DetailSpecialHeight;
+    fields.Add(height);
+    doc->SetSubjectFields(fields);
+    view->SetActive(true);
+    SelectRows({RowOfSubject(1)});
+    EventSink* sink = page;
+    sink->OnEvent(nullptr, &static_cast<const Event&>(BCHeightEvent(QStringLiteral("120"))));
+    EXPECT_TRUE(doc->GetSubjectHeight(subjects[1]).isEmpty());
+    sink->OnEvent(nullptr, &static_cast<const Event&>(BCHeightEvent(QStringLiteral("=120"))));
+    EXPECT_EQ(doc->GetSubjectHeight(subjects[1]), QStringLiteral("120"));
 }
