@@ -235,6 +235,17 @@ private:
     void BeginEdit(int row, int col);
     void EditFinished(int row, int col);
 
+    /// The detail-field columns with their fields, as the last build placed them.
+    struct DetailColumn
+    {
+        int col;
+        QString key;
+        int32_t type;
+        int32_t special;
+    };
+    std::vector<DetailColumn> m_detailColumns;
+    void NoteDetailColumns();
+
     int m_searchGeneration = 0;
     int m_searchSteps = 0;
     bool m_passwordsRevealed = false;
