@@ -661,8 +661,14 @@ void CDetailsGridPage::RefreshDetailCells(int row)
                                               : source;
             }
         }
-        else if (column.special == DetailSpecialPassword && !m_passwordsRevealed && value.vt != VT_EMPTY)
-            cell->text = PasswordMask();
+        else if (column.special == DetailSpecialPassword)
+        {
+            // A stored password shows the mask and cannot be edited until passwords are shown.
+            const bool masked = !m_passwordsRevealed && value.vt != VT_EMPTY;
+            if (masked)
+                cell->text = PasswordMask();
+            grid.SetItemReadOnly(row, col, masked);
+        }
     }
     SetCellText(row, ColumnOf(QStringLiteral("\tkey")), ObjectKey(id));
 }

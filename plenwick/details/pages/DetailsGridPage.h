@@ -101,7 +101,8 @@ public:
     QString ColumnFieldKey(int col) const;
     /// The ids of the selected rows that have one, in row order.
     ObjectIDList SelectedIds() const;
-    /// Shows the real passwords in the password field's cells (masked by default).
+    /// Shows the real passwords in the password field's cells (masked by default); a masked
+    /// cell takes no edit, paste or cut.
     void SetPasswordsRevealed(bool revealed);
     bool IsBusy() const { return m_busy; }
     /// The filter steps run since the page was made (one per posted message that was not

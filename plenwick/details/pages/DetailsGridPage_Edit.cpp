@@ -31,20 +31,18 @@ private:
 };
 } // namespace
 
-void CDetailsGridPage::BeginEdit(int row, int col)
+void CDetailsGridPage::BeginEdit(int, int)
 {
-    // A password cell shows its real text while it is edited.
-    if (IsPasswordColumn(col) && !m_passwordsRevealed)
-        if (CGridCell* cell = m_grid->GetCell(row, col); cell && cell->text == PasswordMask())
-            cell->text = BstrText(cell->value);
+    // Graphic fields open the graphic dialog here once the program has one; every other cell
+    // is the grid's own editor's.
 }
 
 void CDetailsGridPage::EditFinished(int row, int col)
 {
     OnEndEdit(row, col);
-    if (IsPasswordColumn(col) && !m_passwordsRevealed && !RowId(row).IsEmpty())
-        if (CGridCell* cell = m_grid->GetCell(row, col); cell && !cell->text.isEmpty())
-            cell->text = PasswordMask();
+    // A password typed into an empty cell is masked at once.
+    if (IsPasswordColumn(col) && !m_passwordsRevealed)
+        RefreshDetailCells(row);
 }
 
 Variant CDetailsGridPage::CellValueForField(int row, int col) const

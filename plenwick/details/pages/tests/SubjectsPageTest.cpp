@@ -137,12 +137,14 @@ TEST_F(SubjectsPageTest, PasswordsAreMaskedNotSearchedAndKeptInTheJob)
     OpenView();
     const int row = RowOfSubject(2);
     EXPECT_EQ(Text(row, passwordKey), CDetailsGridPage::PasswordMask());
+    EXPECT_FALSE(page->Grid().IsCellEditable(row, Col(passwordKey)));
     page->SetSearchText(QStringLiteral("secret2"));
     RunSearch();
     EXPECT_TRUE(VisibleFirstNames().isEmpty());
     page->SetSearchText(QString());
     page->SetPasswordsRevealed(true);
     EXPECT_EQ(Text(row, passwordKey), QStringLiteral("secret2"));
+    EXPECT_TRUE(page->Grid().IsCellEditable(row, Col(passwordKey)));
     page->SetPasswordsRevealed(false);
     // Editing another cell of the row leaves the password as it is in the job.
     TypeIntoCell(row, Col(notesKey), QStringLiteral("note"));
