@@ -3,6 +3,8 @@
 // password cells.
 #include "PagesTestSupport.h"
 
+#include "plenwick/details/pages/DetailsFrame.h"
+
 #include <QLineEdit>
 
 namespace
@@ -217,4 +219,25 @@ TEST_F(SubjectsPageTest, SelectingOneRowFiresTheSubjectsSelectionAndTwoRowsFireN
     ProcessEvents();
     EXPECT_EQ(grid.SelectedRows().size(), 2u);
     EXPECT_TRUE(selections.Take().isEmpty());
+}
+
+TEST_F(SubjectsPageTest, TheFrameSelectsTheSubjectAnotherModeSelectedWhenItIsShownAgain)
+{
+    MakeJob(30);
+    CDetailsFrame frame(*doc, 1, 510);
+    ASSERT_TRUE(frame.Create(Host(900, 600), RECT{0, 0, 900, 600}, 1));
+    auto* framePage = dynamic_cast<CDetailsDataItemsPage*>(frame.GetDataView()->Pages().front());
+    ASSERT_NE(framePage, nullptr);
+    EXPECT_EQ(framePage->Grid().GetRowCount(false), 31); // every subject, shown by the frame
+    // Hidden: the selection waits for the mode.
+    doc->FireEvent(ItemSelectEvent(0, subjects[17], {}, 3));
+    EXPECT_TRUE(framePage->Grid().SelectedRows().empty());
+    frame.Activate();
+    ASSERT_EQ(framePage->Grid().SelectedRows().size(), 1u);
+    EXPECT_EQ(framePage->RowId(*framePage->Grid().SelectedRows().begin()), subjects[17]);
+    // Shown: at once; a page's own selection (mode 0) changes nothing.
+    doc->FireEvent(ItemSelectEvent(0, subjects[3], {}, 2));
+    EXPECT_EQ(framePage->RowId(*framePage->Grid().SelectedRows().begin()), subjects[3]);
+    doc->FireEvent(ItemSelectEvent(0, subjects[4], {}, 0));
+    EXPECT_EQ(framePage->RowId(*framePage->Grid().SelectedRows().begin()), subjects[3]);
 }
