@@ -5,6 +5,7 @@
 
 #include "plenwick/details/pages/DetailsDragData.h"
 #include "plenwick/document/BarcodeEvents.h"
+#include "shared/testsupport/TestBitmaps.h"
 #include "shared/foundation/Archive.h"
 #include "shared/foundation/ArchiveMemory.h"
 #include "shared/window/Clipboard.h"
@@ -378,4 +379,46 @@ TEST_F(SubjectsPageEditTest, DuplicatesCopyDetailsAndHomeAndAHeightBarcodeNeedsI
     EXPECT_TRUE(doc->GetSubjectHeight(subjects[1]).isEmpty());
     sink->OnEvent(nullptr, &static_cast<const Event&>(BCHeightEvent(QStringLiteral("=120"))));
     EXPECT_EQ(doc->GetSubjectHeight(subjects[1]), QStringLiteral("120"));
+}
+
+TEST_F(SubjectsPageEditTest, TheImageCellShowsTheMatchesAndDuplicatesOrDeletesTakeTheImagesAlong)
+{
+    MakeJob(4);
+    OpenView();
+    const QString imageCol = QStringLiteral("\timage");
+    const ObjectID first = doc->ImportBitmap(0, testsupport::MakeBitmap(4, 3), QStringLiteral("Pupil one.jpg"), 0,
+                                             ImageAdjustments());
+    const ObjectID second = doc->ImportBitmap(0, testsupport::MakeBitmap(4, 3), QStringLiteral("Pupil two.jpg"), 0,
+                                              ImageAdjustments());
+    ASSERT_FALSE(first.IsEmpty());
+    ASSERT_FALSE(second.IsEmpty());
+    doc->MatchImageToSubject(doc->GetImageMatchRow(first), subjects[1]);
+    const int row = RowOfSubject(1);
+    EXPECT_EQ(page->Grid().GetItemImage(row, Col(imageCol)), 4); // one image
+    doc->MatchImageToSubject(doc->GetImageMatchRow(second), subjects[1]);
+    const MatchSummary summary = doc->GetSubjectMatchSummary(subjects[1]);
+    EXPECT_EQ(page->Grid().GetItemImage(row, Col(imageCol)), summary.primary ? 4 : 5);
+    const ObjectID primary = doc->GetSubjectPrimaryImage(subjects[1]);
+    EXPECT_EQ(Text(row, imageCol), primary.IsEmpty() ? QString() : doc->GetImageName(primary, true));
+
+    // A duplicate with images gets copies of both, matched to it.
+    SelectRows({row});
+    page->Duplicate(true);
+    ObjectID copy;
+    for (const ObjectID& id : doc->GetSubjects())
+        if (!subjects.contains(id))
+            copy = id;
+    ASSERT_FALSE(copy.IsEmpty());
+    EXPECT_EQ(doc->GetSubjectImages(copy).size(), 2);
+    EXPECT_EQ(doc->GetSubjectImages(subjects[1]).size(), 2);
+
+    // Delete with images takes the subject and its images out of the job.
+    SelectRows({RowOfSubject(1)});
+    ui.ExpectMessageBox(IDYES, QStringLiteral("Are you sure you want to delete these subjects?"));
+    page->DeleteWithImages();
+    EXPECT_FALSE(doc->SubjectExists(subjects[1]));
+    EXPECT_FALSE(doc->ImageExists(first));
+    EXPECT_FALSE(doc->ImageExists(second));
+    EXPECT_EQ(doc->GetSubjectImages(copy).size(), 2);
+    EXPECT_EQ(page->RowOf(subjects[1]), -1);
 }
