@@ -365,7 +365,13 @@ void CDetailsGridPage::Renumber(int fromRow)
     const bool redraw = grid.SetRedraw(false);
     const int rows = grid.GetRowCount(false);
     for (int row = std::max(fromRow, 1); row < rows; ++row)
-        grid.SetItemValue(row, 0, Variant(LONG(row)));
+        if (CGridCell* cell = grid.GetCell(row, 0))
+        {
+            // The number cell takes its value and text at once.
+            cell->value = Variant(LONG(row));
+            cell->text = QString::number(row);
+            cell->noText = false;
+        }
     if (grid.GetColumnCount() > 0)
     {
         // The numbers' widest text is the last row's: the column takes its width (or the
