@@ -537,6 +537,18 @@ LRESULT CDetailsGridPage::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         OnSearchStep(int(wParam), int(lParam));
         return 0;
     }
+    if (message == WM_USER + 1)
+    {
+        // A row left without an object by a refused edit of the placeholder row.
+        const int row = int(wParam);
+        if (m_grid && row >= 1 && row < m_grid->GetRowCount(true) && !m_grid->IsPlaceholderRow(row) &&
+            RowId(row).IsEmpty())
+        {
+            m_grid->DeleteRow(row);
+            InvalidateRowMap();
+        }
+        return 0;
+    }
     return Wnd::WindowProc(message, wParam, lParam);
 }
 

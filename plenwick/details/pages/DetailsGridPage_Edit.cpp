@@ -39,7 +39,12 @@ void CDetailsGridPage::BeginEdit(int, int)
 
 void CDetailsGridPage::EditFinished(int row, int col)
 {
+    const bool placeholder = m_grid->IsPlaceholderRow(row);
     OnEndEdit(row, col);
+    // The grid appends a new placeholder row after an edit of the old one; when the edit made
+    // no object (its value was refused), the old row goes again once the grid is done.
+    if (placeholder && RowId(row).IsEmpty())
+        PostMessage(WM_USER + 1, WPARAM(row), 0);
     // A password typed into an empty cell is masked at once.
     if (IsPasswordColumn(col) && !m_passwordsRevealed)
         RefreshDetailCells(row);

@@ -85,6 +85,12 @@ TEST_F(SubjectsPageEditTest, AValueThatIsNoValueOfTheFieldsTypeIsRefusedAndTheOl
         EXPECT_EQ(Text(row, key), shown);
         EXPECT_FALSE(page->Grid().GetModified(row, Col(key)));
     }
+    // Typed through the date editor, a date that does not exist is refused too.
+    const Variant birth = doc->GetSubjectDetail(subjects[2], birthKey);
+    ASSERT_EQ(birth.vt, VT_DATE);
+    ui.ExpectMessageBox(IDOK, QStringLiteral("Type mismatch"));
+    TypeIntoCell(RowOfSubject(2), Col(birthKey), QStringLiteral("31/02/2020"));
+    EXPECT_TRUE(SameVariantValue(doc->GetSubjectDetail(subjects[2], birthKey), birth));
     // A refused value in the placeholder row makes no subject.
     const int placeholder = page->Grid().GetRowCount(true) - 1;
     ui.ExpectMessageBox(IDOK, QStringLiteral("Type mismatch"));
@@ -92,6 +98,14 @@ TEST_F(SubjectsPageEditTest, AValueThatIsNoValueOfTheFieldsTypeIsRefusedAndTheOl
     page->Grid().SetModified(true, placeholder, Col(gradeKey));
     page->OnEndEdit(placeholder, Col(gradeKey));
     EXPECT_EQ(doc->GetSubjects().size(), 5);
+    // Typed there through the editor: no subject, and no row left over without one. (The
+    // integer cells' editor takes digits only; a date that does not exist passes it.)
+    ui.ExpectMessageBox(IDOK, QStringLiteral("Type mismatch"));
+    TypeIntoCell(placeholder, Col(birthKey), QStringLiteral("31/02/2020"));
+    ProcessEvents();
+    EXPECT_EQ(doc->GetSubjects().size(), 5);
+    EXPECT_EQ(page->Grid().GetRowCount(true), placeholder + 1);
+    EXPECT_TRUE(page->Grid().IsPlaceholderRow(placeholder));
 }
 
 TEST_F(SubjectsPageEditTest, PastingIntoThePlaceholderRowCreatesASubjectAndANewPlaceholder)
