@@ -27,7 +27,7 @@ struct FixedColumn
 constexpr FixedColumn FixedColumns[] = {
     {"\tfolder", "Folder", 3, 0, 1},           {"\timage", "Image", 7, 0, 2},
     {"\tkey", "Key", 3, 0, 3},                 {"\tlabel", "Label", 1, 0, 12},
-    {"\tsort-order", "Sort/family", 1, 0, 13}, {"\torder", "Paper orders", 3, 0, 14},
+    {"\tsort-order", "Sort/family", 1, 0, 13}, {"\torder", "Paper order", 3, 0, 14},
     {"\tcost-paid", "Cost/Paid", 9, 4, 15},    {"\tcomment", "Comment", 1, 0, 16},
     {"\tonline", "Pre-orders", 3, 0, 17},      {"\tordavo", "Ordavo", 3, 0, 18},
 };

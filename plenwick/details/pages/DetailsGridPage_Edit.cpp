@@ -114,7 +114,8 @@ void CDetailsGridPage::OnEndEdit(int row, int col)
         FillCreatedRow(row);
         RefreshImageCell(row);
         grid.SetItemValue(row, 0, Variant(LONG(row)));
-        grid.AutoSizeColumn(0, 0);
+        Renumber(row); // the number column's width
+
     }
     if (EndEditOwnColumn(row, col))
         return;

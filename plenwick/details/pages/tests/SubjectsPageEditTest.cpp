@@ -124,6 +124,7 @@ TEST_F(SubjectsPageEditTest, PastingIntoThePlaceholderRowCreatesASubjectAndANewP
     EXPECT_TRUE(all.contains(made));
     EXPECT_EQ(grid::BstrText(doc->GetSubjectDetail(made, lastKey)), QStringLiteral("Newcomer"));
     EXPECT_EQ(Text(placeholder, QStringLiteral("\tkey")), doc->GetSubjectKey(made));
+    EXPECT_EQ(grid.GetItemText(placeholder, 0), QString::number(placeholder));
     EXPECT_EQ(grid.GetRowCount(true), placeholder + 2);
     EXPECT_TRUE(page->RowId(placeholder + 1).IsEmpty());
     // The page's own add event made no second row.
