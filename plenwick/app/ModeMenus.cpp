@@ -3,6 +3,7 @@
 #include "plenwick/document/commands/JobCommands.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace
 {
@@ -102,6 +103,18 @@ MenuBar MatchMenu()
                              Command(33720, "&Camera cards\tAlt+Shift+C")})};
 }
 
+// The Edit popup of the Details mode (menu 510): the commands of its grid pages.
+MenuItem DetailsEditPopup()
+{
+    auto item = [](UINT id, const char* text) { return MenuItem::Command(id, QString::fromLatin1(text)); };
+    return MenuItem::Popup(QStringLiteral("&Edit"),
+                           {item(57635, "Cut\tCtrl+X"), item(57634, "Copy\tCtrl+C"), item(57637, "Paste\tCtrl+V"),
+                            item(57642, "Select &all\tCtrl+A"), item(32811, "&Delete\tDel"),
+                            item(34922, "Copy &Key\tCtrl+K"), MenuItem::Separator(),
+                            item(34003, "Set &home folder\tCtrl+H"), item(34010, "Set &responsible for family\tCtrl+M"),
+                            item(35316, "Change field &case ..."), item(32818, "Columns ...")});
+}
+
 constexpr WORD VK_F3 = 0x72, VK_F4 = 0x73, VK_F5 = 0x74, VK_F6 = 0x75, VK_F10 = 0x79;
 } // namespace
 
@@ -110,7 +123,7 @@ MenuBar LoadMenuResource(int id)
     switch (id)
     {
     case 510:
-        return {FilePopup(),
+        return {FilePopup(), DetailsEditPopup(),
                 MenuItem::Popup(QStringLiteral("&Subjects"),
                                 {MenuItem::Command(J::ImportSubjects, QStringLiteral("&Import text file ...\tCtrl+I")),
                                  MenuItem::Command(J::ExportSubjects, QStringLiteral("&Export text file ..."))})};
@@ -190,6 +203,9 @@ bool LoadAcceleratorTable(int id, std::vector<ACCEL>& table)
         table.push_back({FVIRTKEY, VK_F3, 33001});
     if (id == 510)
         table.push_back({FVIRTKEY | FCONTROL, 'I', WORD(J::ImportSubjects)});
+    if (id == 510)
+        for (const auto& [key, command] : {std::pair<WORD, WORD>{'K', 34922}, {'H', 34003}, {'M', 34010}})
+            table.push_back({FVIRTKEY | FCONTROL, key, command});
     return true;
 }
 

@@ -346,7 +346,12 @@ bool CInPlaceDate::Create(CGridCtrl* grid, const RECT& rect, DWORD style, UINT i
 
 QString CInPlaceDate::ReportedText() const
 {
-    return FormatLocaleDate(ParseLocaleDate(text()));
+    // A text that is no date goes to the owner as typed, who refuses it; read as "" it would
+    // empty the cell's date as if the user had cleared it.
+    const DateValue date = ParseLocaleDate(text());
+    if (date.status != StatusValid && !text().trimmed().isEmpty())
+        return text();
+    return FormatLocaleDate(date);
 }
 
 void CInPlaceDate::RestoreStart()

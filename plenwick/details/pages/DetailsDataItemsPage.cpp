@@ -27,7 +27,7 @@ struct FixedColumn
 constexpr FixedColumn FixedColumns[] = {
     {"\tfolder", "Folder", 3, 0, 1},           {"\timage", "Image", 7, 0, 2},
     {"\tkey", "Key", 3, 0, 3},                 {"\tlabel", "Label", 1, 0, 12},
-    {"\tsort-order", "Sort/family", 1, 0, 13}, {"\torder", "Paper orders", 3, 0, 14},
+    {"\tsort-order", "Sort/family", 1, 0, 13}, {"\torder", "Paper order", 3, 0, 14},
     {"\tcost-paid", "Cost/Paid", 9, 4, 15},    {"\tcomment", "Comment", 1, 0, 16},
     {"\tonline", "Pre-orders", 3, 0, 17},      {"\tordavo", "Ordavo", 3, 0, 18},
 };
@@ -581,19 +581,15 @@ void CDetailsDataItemsPage::OnPageEvent(const Event* event)
         if (!m_busy)
             RemoveRowOf(removed->id);
     }
-    else if (const auto* addFolder = dynamic_cast<const ItemAddFolderEvent*>(event))
-    {
-        if (m_shown == Folder && addFolder->folder == m_folder && RowOf(addFolder->subject) < 0)
-            AddRow(addFolder->subject);
-    }
-    else if (const auto* removeFolder = dynamic_cast<const ItemRemoveFolderEvent*>(event))
-    {
-        if (m_shown == Folder && removeFolder->folder == m_folder)
-            RemoveRowOf(removeFolder->subject);
-    }
     else if (const auto* folder = dynamic_cast<const ItemFolderEvent*>(event))
     {
-        if (const int row = RowOf(folder->subject); row >= 0)
+        const bool shownFolder = m_shown == Folder && folder->folder == m_folder;
+        if (dynamic_cast<const ItemAddFolderEvent*>(event) && shownFolder && RowOf(folder->subject) < 0)
+            AddRow(folder->subject);
+        else if (dynamic_cast<const ItemRemoveFolderEvent*>(event) && shownFolder)
+            RemoveRowOf(folder->subject);
+        // The folder cell and its membership icon follow every change of the subject's folders.
+        if (const int row = RowOf(folder->subject); row >= 0 && !m_dragging)
             RefreshFolderCell(row);
     }
     else if (dynamic_cast<const DetailItemsFieldsChangedEvent*>(event))

@@ -32,9 +32,26 @@ int CDetailsFrame::OnCreate(const CREATESTRUCT&)
 
 int CDetailsFrame::OnEvent(EventSource*, const Event* event)
 {
-    if (m_view && (dynamic_cast<const FileOpenEvent*>(event) || dynamic_cast<const FileNewEvent*>(event)))
+    if (!m_view)
+        return 0;
+    if (dynamic_cast<const FileOpenEvent*>(event) || dynamic_cast<const FileNewEvent*>(event))
+    {
+        m_pendingSubject = ObjectID();
         for (CDetailsDataView::CPage* page : m_view->Pages())
             page->ShowAll();
+    }
+    else if (dynamic_cast<const FileClosingEvent*>(event))
+        m_pendingSubject = ObjectID();
+    else if (const auto* select = dynamic_cast<const ItemSelectEvent*>(event);
+             select && select->flag == 0 && select->mode != 0)
+    {
+        // The pages' own selections (mode 0) need nothing.
+        if (IsActive())
+            for (CDetailsDataView::CPage* page : m_view->Pages())
+                page->SelectObject(select->id);
+        else
+            m_pendingSubject = select->id;
+    }
     return 0;
 }
 
@@ -56,8 +73,15 @@ bool CDetailsFrame::OnCmdMsg(UINT id, CCmdUI* update)
 
 void CDetailsFrame::OnActivateMode()
 {
-    if (m_view)
-        m_view->SetActive(true);
+    if (!m_view)
+        return;
+    m_view->SetActive(true);
+    if (!m_pendingSubject.IsEmpty())
+    {
+        for (CDetailsDataView::CPage* page : m_view->Pages())
+            page->SelectObject(m_pendingSubject);
+        m_pendingSubject = ObjectID();
+    }
 }
 
 void CDetailsFrame::OnDeactivateMode()

@@ -186,6 +186,7 @@ void CDetailsGridPage::MoveColumn(int from, int to)
         else if (it.value() == to)
             it.value() = from;
     }
+    NoteDetailColumns();
 }
 
 void CDetailsGridPage::PlaceFixed(const QString& key, const QString& heading, int flags, int type, int& p)
@@ -269,7 +270,22 @@ void CDetailsGridPage::BuildColumns()
         for (auto it = m_columns.begin(); it != m_columns.end();)
             it = it.value() >= p ? m_columns.erase(it) : std::next(it);
     }
+    NoteDetailColumns();
     grid.SetRedraw(redraw);
+}
+
+void CDetailsGridPage::NoteDetailColumns()
+{
+    m_detailColumns.clear();
+    for (auto it = m_columns.cbegin(); it != m_columns.cend(); ++it)
+    {
+        if (it.key().startsWith(QLatin1Char('\t')))
+            continue;
+        const bool known = m_fields.HasFieldKey(it.key());
+        const DetailsField* field = known ? &m_fields.GetFieldByKey(it.key()) : nullptr;
+        m_detailColumns.push_back({it.value(), it.key(), field ? field->type : DetailFieldText,
+                                   field ? field->specialCode : DetailSpecialNone});
+    }
 }
 
 int CDetailsGridPage::ColumnOf(const QString& key) const
@@ -287,9 +303,10 @@ QString CDetailsGridPage::ColumnFieldKey(int col) const
 
 bool CDetailsGridPage::IsPasswordColumn(int col) const
 {
-    const QString key = ColumnFieldKey(col);
-    return !key.isEmpty() && m_fields.HasFieldKey(key) &&
-           m_fields.GetFieldByKey(key).specialCode == DetailSpecialPassword;
+    for (const DetailColumn& column : m_detailColumns)
+        if (column.col == col)
+            return column.special == DetailSpecialPassword;
+    return false;
 }
 
 void CDetailsGridPage::Reload()
@@ -348,7 +365,13 @@ void CDetailsGridPage::Renumber(int fromRow)
     const bool redraw = grid.SetRedraw(false);
     const int rows = grid.GetRowCount(false);
     for (int row = std::max(fromRow, 1); row < rows; ++row)
-        grid.SetItemValue(row, 0, Variant(LONG(row)));
+        if (CGridCell* cell = grid.GetCell(row, 0))
+        {
+            // The number cell takes its value and text at once.
+            cell->value = Variant(LONG(row));
+            cell->text = QString::number(row);
+            cell->noText = false;
+        }
     if (grid.GetColumnCount() > 0)
     {
         // The numbers' widest text is the last row's: the column takes its width (or the
@@ -514,6 +537,18 @@ LRESULT CDetailsGridPage::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         OnSearchStep(int(wParam), int(lParam));
         return 0;
     }
+    if (message == WM_USER + 1)
+    {
+        // A row left without an object by a refused edit of the placeholder row.
+        const int row = int(wParam);
+        if (m_grid && row >= 1 && row < m_grid->GetRowCount(true) && !m_grid->IsPlaceholderRow(row) &&
+            RowId(row).IsEmpty())
+        {
+            m_grid->DeleteRow(row);
+            InvalidateRowMap();
+        }
+        return 0;
+    }
     return Wnd::WindowProc(message, wParam, lParam);
 }
 
@@ -616,30 +651,42 @@ void CDetailsGridPage::RefreshDetailCells(int row)
         return;
     CTableCtl& grid = *m_grid;
     const DetailsValues values = ObjectDetails(id);
-    for (auto it = m_columns.cbegin(); it != m_columns.cend(); ++it)
+    for (const DetailColumn& column : m_detailColumns)
     {
-        if (it.key().startsWith(QLatin1Char('\t')))
+        const int col = column.col;
+        const VARIANT& value = values.GetValue(column.key);
+        CGridCell* cell = grid.GetCell(row, col);
+        if (!cell)
             continue;
-        const int col = it.value();
-        const VARIANT& value = values.GetValue(it.key());
-        grid.SetItemValue(row, col, value);
-        const DetailsField* field = m_fields.HasFieldKey(it.key()) ? &m_fields.GetFieldByKey(it.key()) : nullptr;
-        if (!field)
-            continue;
-        if (field->type == DetailFieldGraphic)
+        if (value.vt == VT_BSTR && cell->type == TypeString)
+        {
+            // A text in a text cell: the cell takes both at once.
+            cell->value = value;
+            cell->text = CarriageReturnsToPilcrows(BstrText(value));
+            cell->noText = false;
+        }
+        else
+            grid.SetItemValue(row, col, value);
+        if (column.type == DetailFieldGraphic)
         {
             const QString name = BstrText(value);
             if (!name.isEmpty())
             {
                 const QString source = Document().GetGraphicSource(name);
                 const int slash = std::max({source.lastIndexOf(QLatin1Char('\\')), source.lastIndexOf(QLatin1Char('/'))});
-                grid.GetCell(row, col)->text = source.isEmpty() ? QStringLiteral("...")
-                                               : slash >= 0 ? QStringLiteral("...\\") + source.mid(slash + 1)
-                                                            : source;
+                cell->text = source.isEmpty() ? QStringLiteral("...")
+                             : slash >= 0     ? QStringLiteral("...\\") + source.mid(slash + 1)
+                                              : source;
             }
         }
-        else if (field->specialCode == DetailSpecialPassword && !m_passwordsRevealed && value.vt != VT_EMPTY)
-            grid.GetCell(row, col)->text = PasswordMask();
+        else if (column.special == DetailSpecialPassword)
+        {
+            // A stored password shows the mask and cannot be edited until passwords are shown.
+            const bool masked = !m_passwordsRevealed && value.vt != VT_EMPTY;
+            if (masked)
+                cell->text = PasswordMask();
+            grid.SetItemReadOnly(row, col, masked);
+        }
     }
     SetCellText(row, ColumnOf(QStringLiteral("\tkey")), ObjectKey(id));
 }
@@ -703,6 +750,7 @@ int CDetailsGridPage::OnEvent(EventSource*, const Event* event)
         m_grid->DeleteNonFixedRows();
         m_grid->SetColumnCount(0);
         m_columns.clear();
+        m_detailColumns.clear();
         m_grid->SetRedraw(redraw);
         InvalidateRowMap();
     }

@@ -101,7 +101,8 @@ public:
     QString ColumnFieldKey(int col) const;
     /// The ids of the selected rows that have one, in row order.
     ObjectIDList SelectedIds() const;
-    /// Shows the real passwords in the password field's cells (masked by default).
+    /// Shows the real passwords in the password field's cells (masked by default); a masked
+    /// cell takes no edit, paste or cut.
     void SetPasswordsRevealed(bool revealed);
     bool IsBusy() const { return m_busy; }
     /// The filter steps run since the page was made (one per posted message that was not
@@ -234,6 +235,17 @@ private:
     Variant CellValueForField(int row, int col) const;
     void BeginEdit(int row, int col);
     void EditFinished(int row, int col);
+
+    /// The detail-field columns with their fields, as the last build placed them.
+    struct DetailColumn
+    {
+        int col;
+        QString key;
+        int32_t type;
+        int32_t special;
+    };
+    std::vector<DetailColumn> m_detailColumns;
+    void NoteDetailColumns();
 
     int m_searchGeneration = 0;
     int m_searchSteps = 0;

@@ -31,20 +31,23 @@ private:
 };
 } // namespace
 
-void CDetailsGridPage::BeginEdit(int row, int col)
+void CDetailsGridPage::BeginEdit(int, int)
 {
-    // A password cell shows its real text while it is edited.
-    if (IsPasswordColumn(col) && !m_passwordsRevealed)
-        if (CGridCell* cell = m_grid->GetCell(row, col); cell && cell->text == PasswordMask())
-            cell->text = BstrText(cell->value);
+    // Graphic fields open the graphic dialog here once the program has one; every other cell
+    // is the grid's own editor's.
 }
 
 void CDetailsGridPage::EditFinished(int row, int col)
 {
+    const bool placeholder = m_grid->IsPlaceholderRow(row);
     OnEndEdit(row, col);
-    if (IsPasswordColumn(col) && !m_passwordsRevealed && !RowId(row).IsEmpty())
-        if (CGridCell* cell = m_grid->GetCell(row, col); cell && !cell->text.isEmpty())
-            cell->text = PasswordMask();
+    // The grid appends a new placeholder row after an edit of the old one; when the edit made
+    // no object (its value was refused), the old row goes again once the grid is done.
+    if (placeholder && RowId(row).IsEmpty())
+        PostMessage(WM_USER + 1, WPARAM(row), 0);
+    // A password typed into an empty cell is masked at once.
+    if (IsPasswordColumn(col) && !m_passwordsRevealed)
+        RefreshDetailCells(row);
 }
 
 Variant CDetailsGridPage::CellValueForField(int row, int col) const
@@ -111,7 +114,8 @@ void CDetailsGridPage::OnEndEdit(int row, int col)
         FillCreatedRow(row);
         RefreshImageCell(row);
         grid.SetItemValue(row, 0, Variant(LONG(row)));
-        grid.AutoSizeColumn(0, 0);
+        Renumber(row); // the number column's width
+
     }
     if (EndEditOwnColumn(row, col))
         return;

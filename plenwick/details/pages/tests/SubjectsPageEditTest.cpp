@@ -4,6 +4,8 @@
 #include "PagesTestSupport.h"
 
 #include "plenwick/details/pages/DetailsDragData.h"
+#include "plenwick/document/BarcodeEvents.h"
+#include "shared/testsupport/TestBitmaps.h"
 #include "shared/foundation/Archive.h"
 #include "shared/foundation/ArchiveMemory.h"
 #include "shared/window/Clipboard.h"
@@ -83,6 +85,12 @@ TEST_F(SubjectsPageEditTest, AValueThatIsNoValueOfTheFieldsTypeIsRefusedAndTheOl
         EXPECT_EQ(Text(row, key), shown);
         EXPECT_FALSE(page->Grid().GetModified(row, Col(key)));
     }
+    // Typed through the date editor, a date that does not exist is refused too.
+    const Variant birth = doc->GetSubjectDetail(subjects[2], birthKey);
+    ASSERT_EQ(birth.vt, VT_DATE);
+    ui.ExpectMessageBox(IDOK, QStringLiteral("Type mismatch"));
+    TypeIntoCell(RowOfSubject(2), Col(birthKey), QStringLiteral("31/02/2020"));
+    EXPECT_TRUE(SameVariantValue(doc->GetSubjectDetail(subjects[2], birthKey), birth));
     // A refused value in the placeholder row makes no subject.
     const int placeholder = page->Grid().GetRowCount(true) - 1;
     ui.ExpectMessageBox(IDOK, QStringLiteral("Type mismatch"));
@@ -90,6 +98,14 @@ TEST_F(SubjectsPageEditTest, AValueThatIsNoValueOfTheFieldsTypeIsRefusedAndTheOl
     page->Grid().SetModified(true, placeholder, Col(gradeKey));
     page->OnEndEdit(placeholder, Col(gradeKey));
     EXPECT_EQ(doc->GetSubjects().size(), 5);
+    // Typed there through the editor: no subject, and no row left over without one. (The
+    // integer cells' editor takes digits only; a date that does not exist passes it.)
+    ui.ExpectMessageBox(IDOK, QStringLiteral("Type mismatch"));
+    TypeIntoCell(placeholder, Col(birthKey), QStringLiteral("31/02/2020"));
+    ProcessEvents();
+    EXPECT_EQ(doc->GetSubjects().size(), 5);
+    EXPECT_EQ(page->Grid().GetRowCount(true), placeholder + 1);
+    EXPECT_TRUE(page->Grid().IsPlaceholderRow(placeholder));
 }
 
 TEST_F(SubjectsPageEditTest, PastingIntoThePlaceholderRowCreatesASubjectAndANewPlaceholder)
@@ -108,6 +124,7 @@ TEST_F(SubjectsPageEditTest, PastingIntoThePlaceholderRowCreatesASubjectAndANewP
     EXPECT_TRUE(all.contains(made));
     EXPECT_EQ(grid::BstrText(doc->GetSubjectDetail(made, lastKey)), QStringLiteral("Newcomer"));
     EXPECT_EQ(Text(placeholder, QStringLiteral("\tkey")), doc->GetSubjectKey(made));
+    EXPECT_EQ(grid.GetItemText(placeholder, 0), QString::number(placeholder));
     EXPECT_EQ(grid.GetRowCount(true), placeholder + 2);
     EXPECT_TRUE(page->RowId(placeholder + 1).IsEmpty());
     // The page's own add event made no second row.
@@ -305,4 +322,118 @@ TEST_F(SubjectsPageEditTest, HomeFolderTurnsARelationshipIntoMembershipAndKeepsT
     EXPECT_FALSE(doc->IsSubjectRelatedToFolder(subjects[4], classB));
     EXPECT_TRUE(doc->IsSubjectInFolder(subjects[4], classA));
     EXPECT_EQ(page->Membership(subjects[4]), 1);
+}
+
+TEST_F(SubjectsPageEditTest, AFamilyViewEditsSortOrdersMakesMembersAndMarksTheResponsibleOne)
+{
+    MakeJob(6);
+    OpenView();
+    page->ShowFolder(classA);
+    page->ShowFamily(family); // the folder member stays Class A
+    CGridCtrl& grid = page->Grid();
+    const QString sortCol = QStringLiteral("\tsort-order");
+    // The sort order typed into the family column is the member's.
+    TypeIntoCell(RowOfSubject(2), Col(sortCol), QStringLiteral("2b"));
+    EXPECT_EQ(doc->GetFamilyMember(family, subjects[2]).sortOrder, QStringLiteral("2b"));
+    // A subject typed into the placeholder row joins the family, in the folder shown before,
+    // and gets one row.
+    const int placeholder = grid.GetRowCount(true) - 1;
+    SetClipboardText(QStringLiteral("Sibling"));
+    Focus(placeholder, Col(lastKey));
+    page->Paste();
+    const ObjectID made = page->RowId(placeholder);
+    ASSERT_FALSE(made.IsEmpty());
+    EXPECT_TRUE(doc->GetFamilyMembers(family).contains(made));
+    EXPECT_EQ(doc->GetSubjectHomeFolder(made), classA);
+    EXPECT_EQ(grid.GetRowCount(false), 4);
+    // The responsible member shows the dark diamond, the others the dot.
+    SelectRows({RowOfSubject(0)});
+    page->SetResponsible();
+    EXPECT_TRUE(doc->GetFamilyMember(family, subjects[0]).responsible);
+    EXPECT_EQ(grid.GetItemImage(RowOfSubject(0), Col(sortCol)), 0);
+    EXPECT_EQ(grid.GetItemImage(RowOfSubject(2), Col(sortCol)), 7);
+    // A member added elsewhere joins the rows; duplicates are no members and get none.
+    doc->AddFamilyMember(family, subjects[5]);
+    EXPECT_GT(RowOfSubject(5), 0);
+    SelectRows({RowOfSubject(0)});
+    page->Duplicate(false);
+    EXPECT_EQ(doc->GetSubjects().size(), 8);
+    EXPECT_EQ(grid.GetRowCount(false), 5);
+}
+
+TEST_F(SubjectsPageEditTest, DuplicatesCopyDetailsAndHomeAndAHeightBarcodeNeedsItsEqualsSign)
+{
+    MakeJob(4);
+    OpenView();
+    SelectRows({RowOfSubject(2)});
+    page->Duplicate(false);
+    const ObjectIDList all = doc->GetSubjects();
+    ASSERT_EQ(all.size(), 5);
+    ObjectID copy;
+    for (const ObjectID& id : all)
+        if (!subjects.contains(id))
+            copy = id;
+    EXPECT_EQ(doc->GetSubjectHomeFolder(copy), classA);
+    EXPECT_EQ(grid::BstrText(doc->GetSubjectDetail(copy, lastKey)), LastName(2));
+    EXPECT_NE(doc->GetSubjectKey(copy), doc->GetSubjectKey(subjects[2]));
+    // The new row is there and selected.
+    ASSERT_GT(page->RowOf(copy), 0);
+    EXPECT_TRUE(page->Grid().IsRowSelected(page->RowOf(copy)));
+
+    DetailsFields fields = doc->GetSubjectFields();
+    DetailsField height;
+    height.key = QStringLiteral("height-key");
+    height.name = QStringLiteral("Height");
+    height.specialCode = DetailSpecialHeight;
+    fields.Add(height);
+    doc->SetSubjectFields(fields);
+    view->SetActive(true);
+    SelectRows({RowOfSubject(1)});
+    EventSink* sink = page;
+    sink->OnEvent(nullptr, &static_cast<const Event&>(BCHeightEvent(QStringLiteral("120"))));
+    EXPECT_TRUE(doc->GetSubjectHeight(subjects[1]).isEmpty());
+    sink->OnEvent(nullptr, &static_cast<const Event&>(BCHeightEvent(QStringLiteral("=120"))));
+    EXPECT_EQ(doc->GetSubjectHeight(subjects[1]), QStringLiteral("120"));
+}
+
+TEST_F(SubjectsPageEditTest, TheImageCellShowsTheMatchesAndDuplicatesOrDeletesTakeTheImagesAlong)
+{
+    MakeJob(4);
+    OpenView();
+    const QString imageCol = QStringLiteral("\timage");
+    const ObjectID first = doc->ImportBitmap(0, testsupport::MakeBitmap(4, 3), QStringLiteral("Pupil one.jpg"), 0,
+                                             ImageAdjustments());
+    const ObjectID second = doc->ImportBitmap(0, testsupport::MakeBitmap(4, 3), QStringLiteral("Pupil two.jpg"), 0,
+                                              ImageAdjustments());
+    ASSERT_FALSE(first.IsEmpty());
+    ASSERT_FALSE(second.IsEmpty());
+    doc->MatchImageToSubject(doc->GetImageMatchRow(first), subjects[1]);
+    const int row = RowOfSubject(1);
+    EXPECT_EQ(page->Grid().GetItemImage(row, Col(imageCol)), 4); // one image
+    doc->MatchImageToSubject(doc->GetImageMatchRow(second), subjects[1]);
+    const MatchSummary summary = doc->GetSubjectMatchSummary(subjects[1]);
+    EXPECT_EQ(page->Grid().GetItemImage(row, Col(imageCol)), summary.primary ? 4 : 5);
+    const ObjectID primary = doc->GetSubjectPrimaryImage(subjects[1]);
+    EXPECT_EQ(Text(row, imageCol), primary.IsEmpty() ? QString() : doc->GetImageName(primary, true));
+
+    // A duplicate with images gets copies of both, matched to it.
+    SelectRows({row});
+    page->Duplicate(true);
+    ObjectID copy;
+    for (const ObjectID& id : doc->GetSubjects())
+        if (!subjects.contains(id))
+            copy = id;
+    ASSERT_FALSE(copy.IsEmpty());
+    EXPECT_EQ(doc->GetSubjectImages(copy).size(), 2);
+    EXPECT_EQ(doc->GetSubjectImages(subjects[1]).size(), 2);
+
+    // Delete with images takes the subject and its images out of the job.
+    SelectRows({RowOfSubject(1)});
+    ui.ExpectMessageBox(IDYES, QStringLiteral("Are you sure you want to delete these subjects?"));
+    page->DeleteWithImages();
+    EXPECT_FALSE(doc->SubjectExists(subjects[1]));
+    EXPECT_FALSE(doc->ImageExists(first));
+    EXPECT_FALSE(doc->ImageExists(second));
+    EXPECT_EQ(doc->GetSubjectImages(copy).size(), 2);
+    EXPECT_EQ(page->RowOf(subjects[1]), -1);
 }

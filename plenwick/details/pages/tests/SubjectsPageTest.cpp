@@ -3,6 +3,8 @@
 // password cells.
 #include "PagesTestSupport.h"
 
+#include "plenwick/details/pages/DetailsFrame.h"
+
 #include <QLineEdit>
 
 namespace
@@ -137,12 +139,14 @@ TEST_F(SubjectsPageTest, PasswordsAreMaskedNotSearchedAndKeptInTheJob)
     OpenView();
     const int row = RowOfSubject(2);
     EXPECT_EQ(Text(row, passwordKey), CDetailsGridPage::PasswordMask());
+    EXPECT_FALSE(page->Grid().IsCellEditable(row, Col(passwordKey)));
     page->SetSearchText(QStringLiteral("secret2"));
     RunSearch();
     EXPECT_TRUE(VisibleFirstNames().isEmpty());
     page->SetSearchText(QString());
     page->SetPasswordsRevealed(true);
     EXPECT_EQ(Text(row, passwordKey), QStringLiteral("secret2"));
+    EXPECT_TRUE(page->Grid().IsCellEditable(row, Col(passwordKey)));
     page->SetPasswordsRevealed(false);
     // Editing another cell of the row leaves the password as it is in the job.
     TypeIntoCell(row, Col(notesKey), QStringLiteral("note"));
@@ -215,4 +219,25 @@ TEST_F(SubjectsPageTest, SelectingOneRowFiresTheSubjectsSelectionAndTwoRowsFireN
     ProcessEvents();
     EXPECT_EQ(grid.SelectedRows().size(), 2u);
     EXPECT_TRUE(selections.Take().isEmpty());
+}
+
+TEST_F(SubjectsPageTest, TheFrameSelectsTheSubjectAnotherModeSelectedWhenItIsShownAgain)
+{
+    MakeJob(30);
+    CDetailsFrame frame(*doc, 1, 510);
+    ASSERT_TRUE(frame.Create(Host(900, 600), RECT{0, 0, 900, 600}, 1));
+    auto* framePage = dynamic_cast<CDetailsDataItemsPage*>(frame.GetDataView()->Pages().front());
+    ASSERT_NE(framePage, nullptr);
+    EXPECT_EQ(framePage->Grid().GetRowCount(false), 31); // every subject, shown by the frame
+    // Hidden: the selection waits for the mode.
+    doc->FireEvent(ItemSelectEvent(0, subjects[17], {}, 3));
+    EXPECT_TRUE(framePage->Grid().SelectedRows().empty());
+    frame.Activate();
+    ASSERT_EQ(framePage->Grid().SelectedRows().size(), 1u);
+    EXPECT_EQ(framePage->RowId(*framePage->Grid().SelectedRows().begin()), subjects[17]);
+    // Shown: at once; a page's own selection (mode 0) changes nothing.
+    doc->FireEvent(ItemSelectEvent(0, subjects[3], {}, 2));
+    EXPECT_EQ(framePage->RowId(*framePage->Grid().SelectedRows().begin()), subjects[3]);
+    doc->FireEvent(ItemSelectEvent(0, subjects[4], {}, 0));
+    EXPECT_EQ(framePage->RowId(*framePage->Grid().SelectedRows().begin()), subjects[3]);
 }
