@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Smoke test of the real program under Xvfb: starts Plenwick on a saved job, switches to each
 # mode by its key, checks the title, opens the aspect ratio dialog from the File menu, saves,
-# leaves through File > Exit and finds the job saved
-# and the last mode kept. A screenshot of the main window goes to the output folder.
+# leaves through File > Exit and finds the job saved and the last mode kept. A screenshot of the
+# main window goes to the output folder.
 #   smoke_test.sh <Plenwick> <smoke helper> <output folder>
 set -euo pipefail
 program=$1 helper=$2 out=$3
