@@ -11,11 +11,24 @@
 //     effect count (4), then per effect its kind (1) and its parameters in declaration order
 //     (floats, colours and longs 4 bytes, selectors 2)
 // Counts are checked against the bytes left in the stream before anything is allocated.
+//
+// Compressing pictures is most of the cost of writing a layout, and most pictures of a layout
+// saved were written before (unchanged since the last save, or a version copied from another).
+// The stream forms of recently written pictures are kept with a copy of their content; a picture
+// whose content equals a kept one, byte for byte, is written with the kept form. Pictures are
+// compressed at the fastest level: layouts are written at every save, and no key is made of
+// their bytes.
 #include "platform/engine/Composite.h"
 
+#include "platform/engine/Bitmap.h"
 #include "platform/engine/EngineInternal.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/ImageElement.h"
+
+#include <zlib.h>
+
+#include <list>
+#include <mutex>
 
 #include <algorithm>
 #include <cstring>
@@ -177,6 +190,132 @@ private:
     HRESULT m_hr = S_OK;
 };
 
+// The stream forms of recent pictures, with their content, least recently used dropped first.
+class PictureForms
+{
+public:
+    static PictureForms& Instance()
+    {
+        static PictureForms forms;
+        return forms;
+    }
+
+    /// The kept form of a picture with exactly this content; false when none is kept.
+    bool Find(const Bitmap& bitmap, std::vector<uint8_t>& form)
+    {
+        if (!Cacheable(bitmap))
+            return false;
+        const uint32_t crc = Crc(bitmap);
+        const std::lock_guard<std::mutex> lock(m_lock);
+        for (auto it = m_entries.begin(); it != m_entries.end(); ++it)
+        {
+            if (it->crc == crc && Same(*it, bitmap))
+            {
+                form = it->form;
+                m_entries.splice(m_entries.begin(), m_entries, it);
+                return true;
+            }
+        }
+        return false;
+    }
+
+    void Add(const Bitmap& bitmap, const std::vector<uint8_t>& form)
+    {
+        if (!Cacheable(bitmap))
+            return;
+        Entry entry;
+        entry.crc = Crc(bitmap);
+        const PixelBuffer& b = bitmap.Pixels();
+        entry.width = b.width;
+        entry.height = b.height;
+        entry.format = b.format;
+        entry.maskColor = bitmap.MaskColor();
+        entry.jpegHint = JpegHint(bitmap);
+        entry.rows.resize(b.RowBytes() * size_t(b.height));
+        for (int32_t y = 0; y < b.height; ++y)
+            std::memcpy(entry.rows.data() + size_t(y) * b.RowBytes(), b.Row(y), b.RowBytes());
+        entry.mask = b.mask;
+        entry.form = form;
+        const size_t bytes = entry.rows.size() + entry.mask.size() + entry.form.size();
+        if (bytes > kCapacity / 4)
+            return;
+        const std::lock_guard<std::mutex> lock(m_lock);
+        for (auto it = m_entries.begin(); it != m_entries.end(); ++it)
+        {
+            if (it->crc == entry.crc && Same(*it, bitmap))
+            {
+                m_entries.splice(m_entries.begin(), m_entries, it);
+                return;
+            }
+        }
+        m_entries.push_front(std::move(entry));
+        m_bytes += bytes;
+        while (m_bytes > kCapacity && !m_entries.empty())
+        {
+            const Entry& last = m_entries.back();
+            m_bytes -= last.rows.size() + last.mask.size() + last.form.size();
+            m_entries.pop_back();
+        }
+    }
+
+private:
+    static constexpr size_t kCapacity = size_t(192) << 20;
+
+    struct Entry
+    {
+        uint32_t crc = 0;
+        int32_t width = 0;
+        int32_t height = 0;
+        PixelFormat format = PixelFormat::Bgr24;
+        int32_t maskColor = -1;
+        bool jpegHint = false;
+        std::vector<uint8_t> rows;
+        std::vector<uint8_t> mask;
+        std::vector<uint8_t> form;
+    };
+
+    // Pictures with file metadata are always written afresh.
+    static bool Cacheable(const Bitmap& bitmap)
+    {
+        BOOL extra = FALSE;
+        const_cast<Bitmap&>(bitmap).GetHasExtraData(&extra);
+        return !extra && !bitmap.Pixels().Empty();
+    }
+    static bool JpegHint(const Bitmap& bitmap)
+    {
+        SHORT hint = 0;
+        const_cast<Bitmap&>(bitmap).GetJpegHint(&hint);
+        return hint != 0;
+    }
+    static uint32_t Crc(const Bitmap& bitmap)
+    {
+        const PixelBuffer& b = bitmap.Pixels();
+        uLong crc = crc32(0L, Z_NULL, 0);
+        for (int32_t y = 0; y < b.height; ++y)
+            crc = crc32(crc, b.Row(y), uInt(b.RowBytes()));
+        if (!b.mask.empty())
+            crc = crc32(crc, b.mask.data(), uInt(b.mask.size()));
+        return uint32_t(crc);
+    }
+    static bool Same(const Entry& e, const Bitmap& bitmap)
+    {
+        const PixelBuffer& b = bitmap.Pixels();
+        if (e.width != b.width || e.height != b.height || e.format != b.format ||
+            e.maskColor != bitmap.MaskColor() || e.jpegHint != JpegHint(bitmap) || e.mask != b.mask)
+            return false;
+        for (int32_t y = 0; y < b.height; ++y)
+        {
+            if (std::memcmp(e.rows.data() + size_t(y) * b.RowBytes(), b.Row(y), b.RowBytes()) != 0)
+                return false;
+        }
+        return true;
+    }
+
+    std::mutex m_lock;
+    std::list<Entry> m_entries;
+    size_t m_bytes = 0;
+};
+
 void WriteFrame(Writer& w, const TJvxFrame& f)
 {
     w.Value<int32_t>(f.units);
@@ -325,8 +464,26 @@ void WriteElement(Writer& w, IUnknown* element)
     if (bitmap)
     {
         w.Value<uint8_t>(1);
-        if (SUCCEEDED(w.Result()))
-            w.Fail(bitmap->SaveToStream(w.Stream(), 0));
+        if (FAILED(w.Result()))
+            return;
+        const Bitmap* engine = AsEngineBitmap(bitmap.Get());
+        std::vector<uint8_t> form;
+        if (engine && PictureForms::Instance().Find(*engine, form))
+        {
+            w.Bytes(form.data(), form.size());
+            return;
+        }
+        if (!engine)
+        {
+            w.Fail(bitmap->SaveToStream(w.Stream(), kStreamSaveFast));
+            return;
+        }
+        ComPtr<MemoryStream> encoded = MakeCom<MemoryStream>();
+        w.Fail(bitmap->SaveToStream(encoded.Get(), kStreamSaveFast));
+        if (FAILED(w.Result()))
+            return;
+        PictureForms::Instance().Add(*engine, encoded->bytes);
+        w.Bytes(encoded->bytes.data(), encoded->bytes.size());
     }
     else if (graphic)
     {

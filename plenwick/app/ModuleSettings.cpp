@@ -5,6 +5,7 @@
 #include "plenwick/app/settings/Options.h"
 #include "plenwick/app/settings/PathLists.h"
 #include "plenwick/document/AspectRatios.h"
+#include "shared/design/Design.h"
 #include "shared/imaging/SharpenValues.h"
 #include "shared/window/WindowPlacement.h"
 
@@ -52,7 +53,7 @@ const std::vector<ModuleSettingsCall>& ModuleLoadList()
         {"LoadMasksSettings", LoadMasksSettings},
         {"LoadBackgroundsSettings", LoadBackgroundsSettings},
         {"PathLists::Load", [] { GetOptions().paths.Load(); }},
-        {"LoadDesignSizes", LoadDesignSizes},
+        {"LoadDesignSizes", [] { LoadDesignSizes(Profile()); }},
         {"LoadDesignerSettings", LoadDesignerSettings},
         {"StartDesignFolderWatchers",
          []
@@ -91,7 +92,7 @@ const std::vector<ModuleSettingsCall>& ModuleSaveList()
         {"SaveMasksSettings", SaveMasksSettings},
         {"SaveBackgroundsSettings", SaveBackgroundsSettings},
         {"PathLists::Save", [] { GetOptions().paths.Save(); }},
-        {"SaveDesignSizes", SaveDesignSizes},
+        {"SaveDesignSizes", [] { SaveDesignSizes(Profile()); }},
         {"SaveDesignerSettings", SaveDesignerSettings},
         {"StopDesignFolderWatchers",
          []

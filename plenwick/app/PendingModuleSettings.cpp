@@ -163,8 +163,6 @@ void LoadDetailsFromImagesSettings() {}
 void SaveDetailsFromImagesSettings() {}
 void LoadDetailsPopulateSettings() {}
 void SaveDetailsPopulateSettings() {}
-void LoadDesignSizes() {}
-void SaveDesignSizes() {}
 void LoadDesignerSettings() {}
 void SaveDesignerSettings() {}
 void LoadExportSettings(int) {}

@@ -54,8 +54,6 @@ void LoadDetailsFromImagesSettings();
 void SaveDetailsFromImagesSettings();
 void LoadDetailsPopulateSettings();
 void SaveDetailsPopulateSettings();
-void LoadDesignSizes();
-void SaveDesignSizes();
 void LoadDesignerSettings();
 void SaveDesignerSettings();
 void LoadExportSettings(int kind);

@@ -3,7 +3,10 @@
 #include "plenwick/app/ModeFrames.h"
 #include "plenwick/app/VeltraneApp.h"
 #include "plenwick/app/dialogs/PropertiesDlg.h"
+#include "plenwick/app/settings/Options.h"
 #include "plenwick/database/dialogs/SqlDialogsUi.h"
+#include "shared/design/Design.h"
+#include "shared/design/Designs.h"
 #include "shared/controls/BusyIndicator.h"
 #include "shared/window/Application.h"
 #include "shared/window/QtUiServices.h"
@@ -41,6 +44,8 @@ int main(int argc, char** argv)
     SetSqlJobUi(&sqlUi);
     InstallModeFrames();
     CVeltraneApp app;
+    SetDesignCatalogueEvents(&app);
+    SetMetricOptionSource([] { return GetOptions().units; });
     if (!app.InitInstance(QCoreApplication::arguments()))
     {
         app.ExitInstance();

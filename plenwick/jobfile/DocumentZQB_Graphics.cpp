@@ -3,6 +3,8 @@
 // of graphics that the image fields no longer use.
 #include "plenwick/jobfile/DocumentZQB.h"
 
+#include "shared/design/Designs.h"
+
 #include "platform/com/ComError.h"
 #include "platform/com/Variant.h"
 #include "platform/engine/Engine.h"
@@ -449,8 +451,10 @@ void CTheDocumentZQB::PurgeUnreferencedGraphics()
     m_referencedGraphics = std::move(current);
 }
 
-// A job file keeps no design collection of its own yet.
+// The job's design collection, made on first use and kept for the life of the back end.
 CDesigns* CTheDocumentZQB::GetDesigns() const
 {
-    return nullptr;
+    if (!m_designs)
+        m_designs = CreateJobDesignCatalogue();
+    return m_designs.get();
 }
