@@ -24,11 +24,15 @@
 #include "platform/engine/EngineInternal.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/ImageElement.h"
+#include "platform/engine/StreamForm.h"
 
 #include <zlib.h>
 
+#include <algorithm>
+#include <atomic>
 #include <list>
 #include <mutex>
+#include <thread>
 
 #include <algorithm>
 #include <cstring>
@@ -137,6 +141,13 @@ private:
     HRESULT m_hr = S_OK;
 };
 
+// A picture read as bytes, to be decoded into its element.
+struct PendingPicture
+{
+    ComPtr<ImageElement> element;
+    std::vector<uint8_t> form;
+};
+
 class Reader
 {
 public:
@@ -182,10 +193,12 @@ public:
     bool Ok() const { return SUCCEEDED(m_hr); }
     HRESULT Result() const { return m_hr; }
     IStream* Stream() const { return m_stream; }
+    std::vector<PendingPicture>& Pending() { return m_pending; }
 
 private:
     IStream* m_stream;
     ByteReader m_read;
+    std::vector<PendingPicture> m_pending;
     uint64_t m_end = 0;
     HRESULT m_hr = S_OK;
 };
@@ -433,6 +446,102 @@ bool ReadEffects(Reader& r, Effects& effects)
 
 void WriteForm(Writer& w, const LayoutSize& size, const std::vector<Composite::Item>& items);
 
+// The picture an element shows, when it is the engine's own bitmap.
+ComPtr<IBitmap> PictureOf(IUnknown* element, Bitmap*& engine)
+{
+    engine = nullptr;
+    ComPtr<IImage> image = ComPtr<IUnknown>(element).As<IImage>();
+    if (!image)
+        return {};
+    ComPtr<IUnknown> content;
+    image->GetContent(content.ReleaseAndGetAddressOf());
+    ComPtr<IBitmap> bitmap = content ? content.As<IBitmap>() : ComPtr<IBitmap>();
+    engine = bitmap ? AsEngineBitmap(bitmap.Get()) : nullptr;
+    return bitmap;
+}
+
+// Compresses the layout's pictures that have no kept form side by side, before the layout is
+// written in order: each picture is one task, on at most four threads. Each bitmap is handled by
+// one thread only, and the caller waits for all of them.
+void PreparePictures(const std::vector<Composite::Item>& items)
+{
+    std::vector<ComPtr<IBitmap>> todo;
+    std::vector<Bitmap*> engines;
+    size_t pixels = 0;
+    for (const Composite::Item& item : items)
+    {
+        Bitmap* engine = nullptr;
+        ComPtr<IBitmap> bitmap = PictureOf(item.element.Get(), engine);
+        if (!engine || std::find(engines.begin(), engines.end(), engine) != engines.end())
+            continue;
+        std::vector<uint8_t> kept;
+        if (PictureForms::Instance().Find(*engine, kept))
+            continue;
+        engines.push_back(engine);
+        todo.push_back(bitmap);
+        pixels += engine->Pixels().pixels.size();
+    }
+    if (todo.size() < 2 || pixels < (size_t(1) << 20))
+        return; // written one by one as they come
+    const size_t threads = std::min<size_t>({todo.size(), 4, std::max(1u, std::thread::hardware_concurrency())});
+    std::atomic<size_t> next{0};
+    auto work = [&]
+    {
+        for (size_t i = next++; i < todo.size(); i = next++)
+        {
+            ComPtr<MemoryStream> encoded = MakeCom<MemoryStream>();
+            if (SUCCEEDED(todo[i]->SaveToStream(encoded.Get(), kStreamSaveFast)))
+                PictureForms::Instance().Add(*engines[i], encoded->bytes);
+        }
+    };
+    std::vector<std::thread> pool;
+    for (size_t t = 1; t < threads; ++t)
+        pool.emplace_back(work);
+    work();
+    for (std::thread& t : pool)
+        t.join();
+}
+
+// Decodes the pictures a layout's form held into their elements, side by side on at most four
+// threads (each picture and element is handled by one thread only); E_NOT_A_PICTURE when one of
+// them is damaged.
+HRESULT DecodePictures(std::vector<PendingPicture>& pending)
+{
+    std::vector<ComPtr<IBitmap>> bitmaps(pending.size());
+    std::atomic<bool> failed{false};
+    std::atomic<size_t> next{0};
+    auto work = [&]
+    {
+        for (size_t i = next++; i < pending.size(); i = next++)
+        {
+            ComPtr<MemoryStream> in = MakeCom<MemoryStream>();
+            in->bytes = std::move(pending[i].form);
+            ComPtr<IBitmap> bitmap = CreateBitmap();
+            if (FAILED(bitmap->LoadFromStream(in.Get(), 0)) || in->pos != in->bytes.size())
+                failed = true;
+            else
+                bitmaps[i] = bitmap;
+        }
+    };
+    size_t bytes = 0;
+    for (const PendingPicture& p : pending)
+        bytes += p.form.size();
+    const size_t threads = pending.size() < 2 || bytes < (size_t(1) << 18)
+                               ? 1
+                               : std::min<size_t>({pending.size(), 4, std::max(1u, std::thread::hardware_concurrency())});
+    std::vector<std::thread> pool;
+    for (size_t t = 1; t < threads; ++t)
+        pool.emplace_back(work);
+    work();
+    for (std::thread& t : pool)
+        t.join();
+    if (failed)
+        return E_NOT_A_PICTURE;
+    for (size_t i = 0; i < pending.size(); ++i)
+        pending[i].element->SetContent(bitmaps[i].Get());
+    return S_OK;
+}
+
 void WriteElement(Writer& w, IUnknown* element)
 {
     ComPtr<IUnknown> unknown(element);
@@ -549,14 +658,26 @@ ComPtr<IUnknown> ReadElement(Reader& r, int depth)
         return {};
     if (content == 1)
     {
-        ComPtr<IBitmap> bitmap = CreateBitmap();
-        const HRESULT hr = bitmap->LoadFromStream(r.Stream(), 0);
-        if (FAILED(hr))
+        // The form's bytes are read now and decoded once the whole layout is read (Decode).
+        uint8_t header[kStreamHeaderSize];
+        r.Bytes(header, sizeof header);
+        uint64_t length = 0;
+        for (size_t at : {24, 28, 32})
+            length += uint64_t(header[at]) | uint64_t(header[at + 1]) << 8 | uint64_t(header[at + 2]) << 16 |
+                      uint64_t(header[at + 3]) << 24;
+        if (!r.Ok() || length > r.Left() || length > (uint64_t(1) << 30))
         {
             r.Fail();
             return {};
         }
-        image->SetContent(bitmap.Get());
+        PendingPicture pending;
+        pending.element = image;
+        pending.form.assign(header, header + sizeof header);
+        pending.form.resize(sizeof header + size_t(length));
+        r.Bytes(pending.form.data() + sizeof header, size_t(length));
+        if (!r.Ok())
+            return {};
+        r.Pending().push_back(std::move(pending));
     }
     else if (content == 2)
     {
@@ -792,6 +913,7 @@ HRESULT Composite::SaveToStream(IStream* stream)
 {
     if (!stream)
         return E_POINTER;
+    PreparePictures(m_items);
     Writer w(stream);
     WriteForm(w, m_size, m_items);
     return w.Result();
@@ -804,7 +926,9 @@ HRESULT Composite::LoadFromStream(IStream* stream)
     Reader r(stream);
     LayoutSize size;
     std::vector<Item> items;
-    const HRESULT hr = ReadForm(r, size, items, 0);
+    HRESULT hr = ReadForm(r, size, items, 0);
+    if (SUCCEEDED(hr))
+        hr = DecodePictures(r.Pending());
     if (FAILED(hr))
         return hr;
     m_size = size;
