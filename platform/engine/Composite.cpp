@@ -272,7 +272,7 @@ public:
     }
 
 private:
-    static constexpr size_t kCapacity = size_t(192) << 20;
+    static constexpr size_t kCapacity = size_t(96) << 20;
 
     struct Entry
     {
