@@ -22,7 +22,7 @@ HRESULT Bitmap::SaveToStream(IStream* stream, LONG flags)
 {
     if (!stream)
         return E_POINTER;
-    if (flags != 0)
+    if (flags != 0 && flags != kStreamSaveFast)
         return E_INVALIDARG;
     StreamContent content;
     // The pixels and extra data are lent to the writer and taken back, so nothing is copied.
@@ -31,7 +31,8 @@ HRESULT Bitmap::SaveToStream(IStream* stream, LONG flags)
     content.jpegHint = m_jpegHint;
     content.extra = std::move(m_extra);
     std::vector<uint8_t> bytes;
-    HRESULT hr = WriteStreamForm(content, m_streamExtra == 1, int(m_streamPredictor), bytes);
+    HRESULT hr =
+        WriteStreamForm(content, m_streamExtra == 1, int(m_streamPredictor), bytes, flags == kStreamSaveFast);
     m_buffer = std::move(content.buffer);
     m_extra = std::move(content.extra);
     if (FAILED(hr))

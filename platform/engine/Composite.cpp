@@ -11,11 +11,28 @@
 //     effect count (4), then per effect its kind (1) and its parameters in declaration order
 //     (floats, colours and longs 4 bytes, selectors 2)
 // Counts are checked against the bytes left in the stream before anything is allocated.
+//
+// Compressing pictures is most of the cost of writing a layout, and most pictures of a layout
+// saved were written before (unchanged since the last save, or a version copied from another).
+// The stream forms of recently written pictures are kept with a copy of their content; a picture
+// whose content equals a kept one, byte for byte, is written with the kept form. Pictures are
+// compressed at the fastest level: layouts are written at every save, and no key is made of
+// their bytes.
 #include "platform/engine/Composite.h"
 
+#include "platform/engine/Bitmap.h"
 #include "platform/engine/EngineInternal.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/ImageElement.h"
+#include "platform/engine/StreamForm.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <atomic>
+#include <list>
+#include <mutex>
+#include <thread>
 
 #include <algorithm>
 #include <cstring>
@@ -124,6 +141,13 @@ private:
     HRESULT m_hr = S_OK;
 };
 
+// A picture read as bytes, to be decoded into its element.
+struct PendingPicture
+{
+    ComPtr<ImageElement> element;
+    std::vector<uint8_t> form;
+};
+
 class Reader
 {
 public:
@@ -169,12 +193,140 @@ public:
     bool Ok() const { return SUCCEEDED(m_hr); }
     HRESULT Result() const { return m_hr; }
     IStream* Stream() const { return m_stream; }
+    std::vector<PendingPicture>& Pending() { return m_pending; }
 
 private:
     IStream* m_stream;
     ByteReader m_read;
+    std::vector<PendingPicture> m_pending;
     uint64_t m_end = 0;
     HRESULT m_hr = S_OK;
+};
+
+// The stream forms of recent pictures, with their content, least recently used dropped first.
+class PictureForms
+{
+public:
+    static PictureForms& Instance()
+    {
+        static PictureForms forms;
+        return forms;
+    }
+
+    /// The kept form of a picture with exactly this content; false when none is kept.
+    bool Find(const Bitmap& bitmap, std::vector<uint8_t>& form)
+    {
+        if (!Cacheable(bitmap))
+            return false;
+        const uint32_t crc = Crc(bitmap);
+        const std::lock_guard<std::mutex> lock(m_lock);
+        for (auto it = m_entries.begin(); it != m_entries.end(); ++it)
+        {
+            if (it->crc == crc && Same(*it, bitmap))
+            {
+                form = it->form;
+                m_entries.splice(m_entries.begin(), m_entries, it);
+                return true;
+            }
+        }
+        return false;
+    }
+
+    void Add(const Bitmap& bitmap, const std::vector<uint8_t>& form)
+    {
+        if (!Cacheable(bitmap))
+            return;
+        Entry entry;
+        entry.crc = Crc(bitmap);
+        const PixelBuffer& b = bitmap.Pixels();
+        entry.width = b.width;
+        entry.height = b.height;
+        entry.format = b.format;
+        entry.maskColor = bitmap.MaskColor();
+        entry.jpegHint = JpegHint(bitmap);
+        entry.rows.resize(b.RowBytes() * size_t(b.height));
+        for (int32_t y = 0; y < b.height; ++y)
+            std::memcpy(entry.rows.data() + size_t(y) * b.RowBytes(), b.Row(y), b.RowBytes());
+        entry.mask = b.mask;
+        entry.form = form;
+        const size_t bytes = entry.rows.size() + entry.mask.size() + entry.form.size();
+        if (bytes > kCapacity / 4)
+            return;
+        const std::lock_guard<std::mutex> lock(m_lock);
+        for (auto it = m_entries.begin(); it != m_entries.end(); ++it)
+        {
+            if (it->crc == entry.crc && Same(*it, bitmap))
+            {
+                m_entries.splice(m_entries.begin(), m_entries, it);
+                return;
+            }
+        }
+        m_entries.push_front(std::move(entry));
+        m_bytes += bytes;
+        while (m_bytes > kCapacity && !m_entries.empty())
+        {
+            const Entry& last = m_entries.back();
+            m_bytes -= last.rows.size() + last.mask.size() + last.form.size();
+            m_entries.pop_back();
+        }
+    }
+
+private:
+    static constexpr size_t kCapacity = size_t(96) << 20;
+
+    struct Entry
+    {
+        uint32_t crc = 0;
+        int32_t width = 0;
+        int32_t height = 0;
+        PixelFormat format = PixelFormat::Bgr24;
+        int32_t maskColor = -1;
+        bool jpegHint = false;
+        std::vector<uint8_t> rows;
+        std::vector<uint8_t> mask;
+        std::vector<uint8_t> form;
+    };
+
+    // Pictures with file metadata are always written afresh.
+    static bool Cacheable(const Bitmap& bitmap)
+    {
+        BOOL extra = FALSE;
+        const_cast<Bitmap&>(bitmap).GetHasExtraData(&extra);
+        return !extra && !bitmap.Pixels().Empty();
+    }
+    static bool JpegHint(const Bitmap& bitmap)
+    {
+        SHORT hint = 0;
+        const_cast<Bitmap&>(bitmap).GetJpegHint(&hint);
+        return hint != 0;
+    }
+    static uint32_t Crc(const Bitmap& bitmap)
+    {
+        const PixelBuffer& b = bitmap.Pixels();
+        uLong crc = crc32(0L, Z_NULL, 0);
+        for (int32_t y = 0; y < b.height; ++y)
+            crc = crc32(crc, b.Row(y), uInt(b.RowBytes()));
+        if (!b.mask.empty())
+            crc = crc32(crc, b.mask.data(), uInt(b.mask.size()));
+        return uint32_t(crc);
+    }
+    static bool Same(const Entry& e, const Bitmap& bitmap)
+    {
+        const PixelBuffer& b = bitmap.Pixels();
+        if (e.width != b.width || e.height != b.height || e.format != b.format ||
+            e.maskColor != bitmap.MaskColor() || e.jpegHint != JpegHint(bitmap) || e.mask != b.mask)
+            return false;
+        for (int32_t y = 0; y < b.height; ++y)
+        {
+            if (std::memcmp(e.rows.data() + size_t(y) * b.RowBytes(), b.Row(y), b.RowBytes()) != 0)
+                return false;
+        }
+        return true;
+    }
+
+    std::mutex m_lock;
+    std::list<Entry> m_entries;
+    size_t m_bytes = 0;
 };
 
 void WriteFrame(Writer& w, const TJvxFrame& f)
@@ -294,6 +446,102 @@ bool ReadEffects(Reader& r, Effects& effects)
 
 void WriteForm(Writer& w, const LayoutSize& size, const std::vector<Composite::Item>& items);
 
+// The picture an element shows, when it is the engine's own bitmap.
+ComPtr<IBitmap> PictureOf(IUnknown* element, Bitmap*& engine)
+{
+    engine = nullptr;
+    ComPtr<IImage> image = ComPtr<IUnknown>(element).As<IImage>();
+    if (!image)
+        return {};
+    ComPtr<IUnknown> content;
+    image->GetContent(content.ReleaseAndGetAddressOf());
+    ComPtr<IBitmap> bitmap = content ? content.As<IBitmap>() : ComPtr<IBitmap>();
+    engine = bitmap ? AsEngineBitmap(bitmap.Get()) : nullptr;
+    return bitmap;
+}
+
+// Compresses the layout's pictures that have no kept form side by side, before the layout is
+// written in order: each picture is one task, on at most four threads. Each bitmap is handled by
+// one thread only, and the caller waits for all of them.
+void PreparePictures(const std::vector<Composite::Item>& items)
+{
+    std::vector<ComPtr<IBitmap>> todo;
+    std::vector<Bitmap*> engines;
+    size_t pixels = 0;
+    for (const Composite::Item& item : items)
+    {
+        Bitmap* engine = nullptr;
+        ComPtr<IBitmap> bitmap = PictureOf(item.element.Get(), engine);
+        if (!engine || std::find(engines.begin(), engines.end(), engine) != engines.end())
+            continue;
+        std::vector<uint8_t> kept;
+        if (PictureForms::Instance().Find(*engine, kept))
+            continue;
+        engines.push_back(engine);
+        todo.push_back(bitmap);
+        pixels += engine->Pixels().pixels.size();
+    }
+    if (todo.size() < 2 || pixels < (size_t(1) << 20))
+        return; // written one by one as they come
+    const size_t threads = std::min<size_t>({todo.size(), 4, std::max(1u, std::thread::hardware_concurrency())});
+    std::atomic<size_t> next{0};
+    auto work = [&]
+    {
+        for (size_t i = next++; i < todo.size(); i = next++)
+        {
+            ComPtr<MemoryStream> encoded = MakeCom<MemoryStream>();
+            if (SUCCEEDED(todo[i]->SaveToStream(encoded.Get(), kStreamSaveFast)))
+                PictureForms::Instance().Add(*engines[i], encoded->bytes);
+        }
+    };
+    std::vector<std::thread> pool;
+    for (size_t t = 1; t < threads; ++t)
+        pool.emplace_back(work);
+    work();
+    for (std::thread& t : pool)
+        t.join();
+}
+
+// Decodes the pictures a layout's form held into their elements, side by side on at most four
+// threads (each picture and element is handled by one thread only); E_NOT_A_PICTURE when one of
+// them is damaged.
+HRESULT DecodePictures(std::vector<PendingPicture>& pending)
+{
+    std::vector<ComPtr<IBitmap>> bitmaps(pending.size());
+    std::atomic<bool> failed{false};
+    std::atomic<size_t> next{0};
+    auto work = [&]
+    {
+        for (size_t i = next++; i < pending.size(); i = next++)
+        {
+            ComPtr<MemoryStream> in = MakeCom<MemoryStream>();
+            in->bytes = std::move(pending[i].form);
+            ComPtr<IBitmap> bitmap = CreateBitmap();
+            if (FAILED(bitmap->LoadFromStream(in.Get(), 0)) || in->pos != in->bytes.size())
+                failed = true;
+            else
+                bitmaps[i] = bitmap;
+        }
+    };
+    size_t bytes = 0;
+    for (const PendingPicture& p : pending)
+        bytes += p.form.size();
+    const size_t threads = pending.size() < 2 || bytes < (size_t(1) << 18)
+                               ? 1
+                               : std::min<size_t>({pending.size(), 4, std::max(1u, std::thread::hardware_concurrency())});
+    std::vector<std::thread> pool;
+    for (size_t t = 1; t < threads; ++t)
+        pool.emplace_back(work);
+    work();
+    for (std::thread& t : pool)
+        t.join();
+    if (failed)
+        return E_NOT_A_PICTURE;
+    for (size_t i = 0; i < pending.size(); ++i)
+        pending[i].element->SetContent(bitmaps[i].Get());
+    return S_OK;
+}
+
 void WriteElement(Writer& w, IUnknown* element)
 {
     ComPtr<IUnknown> unknown(element);
@@ -325,8 +573,26 @@ void WriteElement(Writer& w, IUnknown* element)
     if (bitmap)
     {
         w.Value<uint8_t>(1);
-        if (SUCCEEDED(w.Result()))
-            w.Fail(bitmap->SaveToStream(w.Stream(), 0));
+        if (FAILED(w.Result()))
+            return;
+        const Bitmap* engine = AsEngineBitmap(bitmap.Get());
+        std::vector<uint8_t> form;
+        if (engine && PictureForms::Instance().Find(*engine, form))
+        {
+            w.Bytes(form.data(), form.size());
+            return;
+        }
+        if (!engine)
+        {
+            w.Fail(bitmap->SaveToStream(w.Stream(), kStreamSaveFast));
+            return;
+        }
+        ComPtr<MemoryStream> encoded = MakeCom<MemoryStream>();
+        w.Fail(bitmap->SaveToStream(encoded.Get(), kStreamSaveFast));
+        if (FAILED(w.Result()))
+            return;
+        PictureForms::Instance().Add(*engine, encoded->bytes);
+        w.Bytes(encoded->bytes.data(), encoded->bytes.size());
     }
     else if (graphic)
     {
@@ -392,14 +658,26 @@ ComPtr<IUnknown> ReadElement(Reader& r, int depth)
         return {};
     if (content == 1)
     {
-        ComPtr<IBitmap> bitmap = CreateBitmap();
-        const HRESULT hr = bitmap->LoadFromStream(r.Stream(), 0);
-        if (FAILED(hr))
+        // The form's bytes are read now and decoded once the whole layout is read (Decode).
+        uint8_t header[kStreamHeaderSize];
+        r.Bytes(header, sizeof header);
+        uint64_t length = 0;
+        for (size_t at : {24, 28, 32})
+            length += uint64_t(header[at]) | uint64_t(header[at + 1]) << 8 | uint64_t(header[at + 2]) << 16 |
+                      uint64_t(header[at + 3]) << 24;
+        if (!r.Ok() || length > r.Left() || length > (uint64_t(1) << 30))
         {
             r.Fail();
             return {};
         }
-        image->SetContent(bitmap.Get());
+        PendingPicture pending;
+        pending.element = image;
+        pending.form.assign(header, header + sizeof header);
+        pending.form.resize(sizeof header + size_t(length));
+        r.Bytes(pending.form.data() + sizeof header, size_t(length));
+        if (!r.Ok())
+            return {};
+        r.Pending().push_back(std::move(pending));
     }
     else if (content == 2)
     {
@@ -635,6 +913,7 @@ HRESULT Composite::SaveToStream(IStream* stream)
 {
     if (!stream)
         return E_POINTER;
+    PreparePictures(m_items);
     Writer w(stream);
     WriteForm(w, m_size, m_items);
     return w.Result();
@@ -647,7 +926,9 @@ HRESULT Composite::LoadFromStream(IStream* stream)
     Reader r(stream);
     LayoutSize size;
     std::vector<Item> items;
-    const HRESULT hr = ReadForm(r, size, items, 0);
+    HRESULT hr = ReadForm(r, size, items, 0);
+    if (SUCCEEDED(hr))
+        hr = DecodePictures(r.Pending());
     if (FAILED(hr))
         return hr;
     m_size = size;

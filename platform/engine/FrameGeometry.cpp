@@ -124,6 +124,37 @@ void SetFrameEdges(jvxImage::TJvxFrame& frame, double left, double right, double
     frame.y = (top + bottom) / 2;
 }
 
+void RotatePoint(double& x, double& y, double cx, double cy, double turns)
+{
+    const double dx = x - cx;
+    const double dy = y - cy;
+    if (turns == 0)
+        return;
+    if (turns == 0.25)
+    {
+        x = cx + dy;
+        y = cy - dx;
+        return;
+    }
+    if (turns == 0.5)
+    {
+        x = 2 * cx - x;
+        y = 2 * cy - y;
+        return;
+    }
+    if (turns == 0.75)
+    {
+        x = cx - dy;
+        y = cy + dx;
+        return;
+    }
+    const double c = TurnCos(turns);
+    const double s = TurnSin(turns);
+    auto round5 = [](double v) { return std::round(v * 1e5) / 1e5; };
+    x = round5(cx + dx * c + dy * s);
+    y = round5(cy + dy * c - dx * s);
+}
+
 jvxImage::TJvxFrame BoundingFrame(const jvxImage::TJvxFrame& frame)
 {
     jvxImage::TJvxFrame out = frame;
@@ -136,17 +167,17 @@ jvxImage::TJvxFrame BoundingFrame(const jvxImage::TJvxFrame& frame)
         std::swap(out.width, out.height);
         return out;
     }
-    const double c = TurnCos(r);
-    const double s = TurnSin(r);
     double minX = 0, maxX = 0, minY = 0, maxY = 0;
     bool first = true;
     for (const double dx : {-frame.width / 2, frame.width / 2})
     {
         for (const double dy : {-frame.height / 2, frame.height / 2})
         {
-            // Counter-clockwise with y growing downward.
-            const double x = dx * c + dy * s;
-            const double y = dy * c - dx * s;
+            double x = frame.x + dx;
+            double y = frame.y + dy;
+            RotatePoint(x, y, frame.x, frame.y, r);
+            x -= frame.x;
+            y -= frame.y;
             minX = first ? x : std::min(minX, x);
             maxX = first ? x : std::max(maxX, x);
             minY = first ? y : std::min(minY, y);

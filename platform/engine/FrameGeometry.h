@@ -98,7 +98,12 @@ FrameBounds FrameEdges(const jvxImage::TJvxFrame& frame);
 /// Moves and resizes the frame towards the bounds, keeping its rotation; exact for whole
 /// quarter turns, by projection otherwise.
 void SetFrameEdges(jvxImage::TJvxFrame& frame, double left, double right, double top, double bottom);
-/// The unrotated frame around the rotated one (same units and centre).
+/// The point rotated about the centre by an angle in turns (counter-clockwise, y downward):
+/// whole quarter turns exactly, any other angle with TurnCos and TurnSin, each coordinate
+/// rounded to 5 decimal places.
+void RotatePoint(double& x, double& y, double cx, double cy, double turns);
+/// The unrotated frame around the rotated one (same units and centre); the corners of a frame
+/// turned by other than a quarter are rotated with RotatePoint.
 jvxImage::TJvxFrame BoundingFrame(const jvxImage::TJvxFrame& frame);
 /// The frame rounded to pixels, the rounded width and height kept as the frame's own rounded
 /// size (a size below a pixel gives one pixel).

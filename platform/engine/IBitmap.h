@@ -15,6 +15,9 @@ namespace jvxImage
 using COLORREF = DWORD;
 
 /// Result of a load that found no picture it can read (LoadFile, LoadFromStream...).
+/// IBitmap::SaveToStream: compress at the fastest level.
+inline constexpr LONG kStreamSaveFast = 1;
+
 inline constexpr HRESULT E_NOT_A_PICTURE = HRESULT_FROM_WIN32(ERROR_INVALID_DATA);
 
 struct IBitmapProcess;
@@ -67,6 +70,7 @@ struct IBitmap : IUnknown
     /// average of the left and upper pixels. E_INVALIDARG for other values.
     virtual HRESULT SetStreamOptions(LONG extra, LONG predictor) = 0;
     /// Writes the stream form at the stream's position; it ends where it ends (no trailing data).
+    /// `flags` 0, or kStreamSaveFast for the quickest compression (the same form, larger).
     virtual HRESULT SaveToStream(IStream* stream, LONG flags) = 0;
     /// Reads one stream form and stops right after it. E_NOT_A_PICTURE for a corrupt form or a
     /// short stream; the bitmap is then unchanged.

@@ -41,6 +41,13 @@ std::vector<uint8_t> FilteredRows(const uint8_t* base, size_t stride, size_t row
                                   int predictor)
 {
     std::vector<uint8_t> out(rowBytes * size_t(rows));
+    if (predictor == 0)
+    {
+        // Rows as they are: only the padding goes.
+        for (int32_t y = 0; y < rows; ++y)
+            std::memcpy(out.data() + size_t(y) * rowBytes, base + size_t(y) * stride, rowBytes);
+        return out;
+    }
     for (int32_t y = 0; y < rows; ++y)
     {
         const uint8_t* s = base + size_t(y) * stride;
@@ -75,10 +82,10 @@ void UnfilterRows(uint8_t* base, size_t stride, size_t rowBytes, int32_t rows, i
     }
 }
 
-HRESULT Deflate(const uint8_t* data, size_t size, std::vector<uint8_t>& out)
+HRESULT Deflate(const uint8_t* data, size_t size, std::vector<uint8_t>& out, bool fast)
 {
     z_stream z{};
-    if (deflateInit2(&z, kZlibLevel, Z_DEFLATED, 15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+    if (deflateInit2(&z, fast ? Z_BEST_SPEED : kZlibLevel, Z_DEFLATED, 15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
         return E_OUTOFMEMORY;
     out.resize(deflateBound(&z, uLong(size)));
     z.next_in = const_cast<Bytef*>(data);
@@ -170,7 +177,7 @@ HRESULT InflateExact(const ByteReader& read, uint32_t compressed, size_t expecte
 } // namespace
 
 HRESULT WriteStreamForm(const StreamContent& content, bool withExtra, int predictor,
-                        std::vector<uint8_t>& out)
+                        std::vector<uint8_t>& out, bool fast)
 {
     if (predictor < 0 || predictor > 2)
         return E_INVALIDARG;
@@ -182,14 +189,14 @@ HRESULT WriteStreamForm(const StreamContent& content, bool withExtra, int predic
         {
             std::vector<uint8_t> rows =
                 FilteredRows(b.pixels.data(), b.stride, b.RowBytes(), b.height, b.BytesPerPixel(), predictor);
-            HRESULT hr = Deflate(rows.data(), rows.size(), pixels);
+            HRESULT hr = Deflate(rows.data(), rows.size(), pixels, fast);
             if (FAILED(hr))
                 return hr;
             if (!b.mask.empty())
             {
                 std::vector<uint8_t> m =
                     FilteredRows(b.mask.data(), size_t(b.width), size_t(b.width), b.height, 1, predictor);
-                hr = Deflate(m.data(), m.size(), mask);
+                hr = Deflate(m.data(), m.size(), mask, fast);
                 if (FAILED(hr))
                     return hr;
             }

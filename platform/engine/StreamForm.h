@@ -50,9 +50,11 @@ struct StreamContent
 /// form holds.
 using ByteReader = std::function<HRESULT(void* target, size_t size)>;
 
-/// Encodes the stream form: `withExtra` includes the extra data, `predictor` 0, 1 or 2.
+/// Encodes the stream form: `withExtra` includes the extra data, `predictor` 0, 1 or 2. `fast`
+/// compresses at zlib's fastest level: the same form, read the same way, larger and quicker to
+/// write (equal content still gives equal bytes at either level).
 HRESULT WriteStreamForm(const StreamContent& content, bool withExtra, int predictor,
-                        std::vector<uint8_t>& out);
+                        std::vector<uint8_t>& out, bool fast = false);
 
 /// Decodes one stream form. E_NOT_A_PICTURE for a bad header, inconsistent lengths, corrupt
 /// compressed data or a short read; memory grows only with data actually inflated.

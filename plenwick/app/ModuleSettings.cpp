@@ -9,6 +9,7 @@
 #include "plenwick/exchange/FromImagesSettings.h"
 #include "plenwick/exchange/ImportSettings.h"
 #include "plenwick/exchange/PopulateSettingsModule.h"
+#include "shared/design/Design.h"
 #include "shared/imaging/SharpenValues.h"
 #include "shared/window/WindowPlacement.h"
 
@@ -56,7 +57,7 @@ const std::vector<ModuleSettingsCall>& ModuleLoadList()
         {"LoadMasksSettings", LoadMasksSettings},
         {"LoadBackgroundsSettings", LoadBackgroundsSettings},
         {"PathLists::Load", [] { GetOptions().paths.Load(); }},
-        {"LoadDesignSizes", LoadDesignSizes},
+        {"LoadDesignSizes", [] { LoadDesignSizes(Profile()); }},
         {"LoadDesignerSettings", LoadDesignerSettings},
         {"StartDesignFolderWatchers",
          []
@@ -95,7 +96,7 @@ const std::vector<ModuleSettingsCall>& ModuleSaveList()
         {"SaveMasksSettings", SaveMasksSettings},
         {"SaveBackgroundsSettings", SaveBackgroundsSettings},
         {"PathLists::Save", [] { GetOptions().paths.Save(); }},
-        {"SaveDesignSizes", SaveDesignSizes},
+        {"SaveDesignSizes", [] { SaveDesignSizes(Profile()); }},
         {"SaveDesignerSettings", SaveDesignerSettings},
         {"StopDesignFolderWatchers",
          []

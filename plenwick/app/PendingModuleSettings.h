@@ -41,8 +41,6 @@ void LoadImagesImportSettings();
 void SaveImagesImportSettings();
 void LoadImageExportSettings();
 void SaveImageExportSettings();
-void LoadDesignSizes();
-void SaveDesignSizes();
 void LoadDesignerSettings();
 void SaveDesignerSettings();
 void LoadExportSettings(int kind);

@@ -5,8 +5,11 @@
 #include "plenwick/app/ModeFrames.h"
 #include "plenwick/app/VeltraneApp.h"
 #include "plenwick/app/dialogs/PropertiesDlg.h"
+#include "plenwick/settings/Options.h"
 #include "plenwick/database/dialogs/SqlDialogsUi.h"
 #include "plenwick/document/dialogs/AspectRatiosDlg.h"
+#include "shared/design/Design.h"
+#include "shared/design/Designs.h"
 #include "shared/controls/BusyIndicator.h"
 #include "shared/window/Application.h"
 #include "shared/window/QtUiServices.h"
@@ -48,6 +51,8 @@ int main(int argc, char** argv)
     jvxImage::RegisterKeyerClasses();
     InstallModeFrames();
     CVeltraneApp app;
+    SetDesignCatalogueEvents(&app);
+    SetMetricOptionSource([] { return GetOptions().units; });
     if (!app.InitInstance(QCoreApplication::arguments()))
     {
         app.ExitInstance();

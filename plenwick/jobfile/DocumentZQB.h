@@ -26,6 +26,7 @@
 #include "plenwick/jobfile/Dirty.h"
 #include "plenwick/jobfile/JobFileRecords.h"
 #include "plenwick/match/table/MatchTable.h"
+#include "shared/design/Designs.h"
 #include "shared/design/Graphics.h"
 
 #include <QString>
@@ -563,6 +564,7 @@ private:
     std::set<QString> m_referencedGraphics;        // keys the image fields held at the last open or save
     GraphicsCache m_graphicsScreenCache{16};       // reduced copies, by key
     GraphicsCache m_graphicsFullCache{16};         // full pictures, by key
+    mutable std::unique_ptr<CDesigns> m_designs;   // the job's design collection, made on first use
     Masks m_masks;                                 // "@Masks/@List"
     MaskImageCache m_maskDraftCache{16};
     MaskImageCache m_maskFullCache{16};

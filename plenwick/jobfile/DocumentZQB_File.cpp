@@ -122,7 +122,7 @@ uint32_t DefaultPreviewSize()
 // Creates a new job in a new compound file at `path`, or in a "~vj" temporary file when
 // the path is empty (the job is then untitled). A failed creation throws CMyException
 // (message 567); a failure after the creation removes the new file again.
-bool CTheDocumentZQB::NewFile(const QString& path, int flags, const PropertyMap& properties, bool)
+bool CTheDocumentZQB::NewFile(const QString& path, int flags, const PropertyMap& properties, bool resetDesigns)
 {
     const bool temporary = path.isEmpty();
     QString target = path;
@@ -158,6 +158,8 @@ bool CTheDocumentZQB::NewFile(const QString& path, int flags, const PropertyMap&
     {
         m_root = root;
         const QString previousTemplateFolder = m_attributes.templateFolder;
+        if (resetDesigns)
+            GetDesigns()->SetJobTemplateFolder(QString());
         // A new job starts without the texts of the job that was open before.
         m_attributes.text1.clear();
         m_attributes.text2.clear();
@@ -288,6 +290,13 @@ bool CTheDocumentZQB::OpenFile(const QString& path, int flags)
         throw;
     }
     ++m_saveCount;
+    if (flags & kOpenOwnTemplates)
+    {
+        // The job's own templates lie beside the job file, in a folder named after it:
+        // Jobs/Spring.zqb has Jobs/Spring#templates.
+        const QString own = CombinePath(FolderOf(path), FileTitleOf(path)) + QStringLiteral("#templates");
+        GetDesigns()->SetJobTemplateFolder(QFileInfo::exists(own) ? own : QString());
+    }
     m_open = true;
     m_path = path;
     SetDirty(m_repairedOnLoad); // links to objects that are gone were dropped: save the repair

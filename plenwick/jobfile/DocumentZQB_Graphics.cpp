@@ -4,6 +4,7 @@
 #include "plenwick/jobfile/DocumentZQB.h"
 
 #include "plenwick/jobfile/JobFileLogInternal.h"
+#include "shared/design/Designs.h"
 
 #include "platform/com/ComError.h"
 #include "platform/com/Variant.h"
@@ -452,8 +453,10 @@ void CTheDocumentZQB::PurgeUnreferencedGraphics()
     m_referencedGraphics = std::move(current);
 }
 
-// A job file keeps no design collection of its own yet.
+// The job's design collection, made on first use and kept for the life of the back end.
 CDesigns* CTheDocumentZQB::GetDesigns() const
 {
-    return nullptr;
+    if (!m_designs)
+        m_designs = CreateJobDesignCatalogue();
+    return m_designs.get();
 }

@@ -167,3 +167,27 @@ std::unique_ptr<CDesigns> CreateDesignCatalogue(EventSource* programEvents, Desi
 {
     return std::make_unique<CDesigns>(programEvents, std::move(reader));
 }
+
+namespace
+{
+EventSource*& CatalogueEvents()
+{
+    static EventSource* events = nullptr;
+    return events;
+}
+} // namespace
+
+void SetDesignCatalogueEvents(EventSource* programEvents)
+{
+    CatalogueEvents() = programEvents;
+}
+
+EventSource* DesignCatalogueEvents()
+{
+    return CatalogueEvents();
+}
+
+std::unique_ptr<CDesigns> CreateJobDesignCatalogue()
+{
+    return CreateDesignCatalogue(DesignCatalogueEvents(), &ReadTemplateFileHeader);
+}

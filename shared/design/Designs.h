@@ -98,5 +98,14 @@ private:
     QStringList m_folders;
 };
 
+/// The program's event source that the back ends' catalogues fire DesignsChange on; the program
+/// sets it at start-up (none until then).
+void SetDesignCatalogueEvents(EventSource* programEvents);
+EventSource* DesignCatalogueEvents();
+
+/// A back end's catalogue: a new, empty one on the program's event source, reading template
+/// files' headers.
+std::unique_ptr<CDesigns> CreateJobDesignCatalogue();
+
 /// A new, empty catalogue (not scanned) that fires DesignsChange on `programEvents`.
 std::unique_ptr<CDesigns> CreateDesignCatalogue(EventSource* programEvents, DesignHeaderReader reader);

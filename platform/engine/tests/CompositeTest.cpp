@@ -2,6 +2,8 @@
 // element by element and refused when damaged, and the image store over a sub-storage.
 #include "platform/engine/Composite.h"
 
+#include "platform/engine/Bitmap.h"
+
 #include "platform/engine/Engine.h"
 #include "platform/engine/ImageElement.h"
 #include "platform/engine/StreamForm.h"
@@ -124,6 +126,55 @@ TEST_F(CompositeTest, StreamFormReadsBackElementByElement)
     ComPtr<IUnknown> second;
     read->GetItem(1, second.ReleaseAndGetAddressOf());
     EXPECT_TRUE(second.As<IComposite>()) << "the nested layout stays a layout at its place";
+}
+
+std::vector<uint8_t> PixelsOf(IComposite* layout, LONG index)
+{
+    ComPtr<IUnknown> element;
+    layout->GetItem(index, element.ReleaseAndGetAddressOf());
+    ComPtr<IUnknown> content;
+    element.As<IImage>()->GetContent(content.ReleaseAndGetAddressOf());
+    BitmapData data;
+    content.As<IBitmap>()->GetData(&data);
+    std::vector<uint8_t> pixels;
+    for (LONG y = 0; y < data.height; ++y)
+        pixels.insert(pixels.end(), data.pixels + size_t(y) * data.stride,
+                      data.pixels + size_t(y) * data.stride + size_t(data.width) * 3);
+    return pixels;
+}
+
+ComPtr<Composite> ReadBack(const std::vector<uint8_t>& form)
+{
+    ComPtr<Composite> read = MakeCom<Composite>();
+    EXPECT_EQ(read->LoadFromStream(StreamOf(form).Get()), S_OK);
+    return read;
+}
+
+TEST_F(CompositeTest, APictureChangedSinceItWasWrittenIsWrittenAnew)
+{
+    ComPtr<Composite> layout = MakeCom<Composite>();
+    ComPtr<IBitmap> bitmap = PatternBitmap(31, 17);
+    ComPtr<IBitmap> twin = PatternBitmap(31, 17); // equal content, another object
+    const TJvxFrame frame;
+    for (IBitmap* b : {bitmap.Get(), twin.Get()})
+    {
+        ComPtr<ImageElement> element = MakeCom<ImageElement>();
+        element->SetContent(b);
+        layout->Insert(-1, static_cast<IImage*>(element.Get()), &frame);
+    }
+    const std::vector<uint8_t> before = PixelsOf(ReadBack(Form(layout.Get())).Get(), 0);
+    EXPECT_EQ(PixelsOf(ReadBack(Form(layout.Get())).Get(), 1), before);
+    ASSERT_EQ(bitmap.As<IBitmap2>()->FlipX(), S_OK);
+    const ComPtr<Composite> after = ReadBack(Form(layout.Get()));
+    EXPECT_NE(PixelsOf(after.Get(), 0), before) << "the flipped picture, not the form kept for it";
+    EXPECT_EQ(PixelsOf(after.Get(), 0), PixelsOf(layout.Get(), 0));
+    EXPECT_EQ(PixelsOf(after.Get(), 1), before) << "the twin is unchanged";
+    ASSERT_EQ(bitmap->SetMaskColor(0x00FF00), S_OK);
+    const ComPtr<Composite> withColour = ReadBack(Form(layout.Get()));
+    ComPtr<IUnknown> element, content;
+    withColour->GetItem(0, element.ReleaseAndGetAddressOf());
+    element.As<IImage>()->GetContent(content.ReleaseAndGetAddressOf());
+    EXPECT_EQ(AsEngineBitmap(content.As<IBitmap>().Get())->MaskColor(), 0x00FF00) << "a new mask colour is written too";
 }
 
 TEST_F(CompositeTest, CopyIsIndependent)

@@ -117,10 +117,27 @@ TEST(FrameGeometry, BoundingFrameOfRotations)
     EXPECT_EQ(q.height, 4);
     EXPECT_EQ(q.rotation, 0);
     const TJvxFrame e = BoundingFrame(Frame(kUnitInch, 1, 2, 4, 2, 0.125));
-    EXPECT_NEAR(e.width, 3 * std::sqrt(2.0), 1e-12);
-    EXPECT_NEAR(e.height, 3 * std::sqrt(2.0), 1e-12);
-    EXPECT_NEAR(e.x, 1, 1e-12);
-    EXPECT_NEAR(e.y, 2, 1e-12);
+    EXPECT_NEAR(e.width, 3 * std::sqrt(2.0), 1e-5) << "corners rounded to 5 places";
+    EXPECT_NEAR(e.height, 3 * std::sqrt(2.0), 1e-5);
+    EXPECT_NEAR(e.x, 1, 1e-9);
+    EXPECT_NEAR(e.y, 2, 1e-9);
+}
+
+TEST(FrameGeometry, RotatePointTurnsQuartersExactlyAndRoundsOtherAngles)
+{
+    struct Case
+    {
+        double turns, x, y;
+    } cases[] = {
+        {0, 5, 1}, {0.25, 1, -3}, {0.5, -3, 1}, {0.75, 1, 5}, {0.125, 3.82843, -1.82843}, {1.0, 5, 1},
+    };
+    for (const Case& c : cases)
+    {
+        double x = 5, y = 1; // about (1, 1)
+        RotatePoint(x, y, 1, 1, c.turns);
+        EXPECT_DOUBLE_EQ(x, c.x) << c.turns;
+        EXPECT_DOUBLE_EQ(y, c.y) << c.turns;
+    }
 }
 
 TEST(FrameGeometry, RoundFrameToRectKeepsTheRoundedSize)

@@ -147,8 +147,10 @@ void CTheDocumentSQL::FlushGraphicCaches()
     m_fullMaskImageCache.Clear();
 }
 
+// The job's design collection, made on first use and kept for the life of the back end.
 CDesigns* CTheDocumentSQL::GetDesigns() const
 {
-    // The template catalogue needs the program's event source, which the shell gives it.
-    return nullptr;
+    if (!m_designs)
+        m_designs = CreateJobDesignCatalogue();
+    return m_designs.get();
 }

@@ -23,6 +23,7 @@
 #include "plenwick/document/TheDocumentImpl.h"
 #include "plenwick/document/TheDocumentOperations.h"
 #include "plenwick/images/cache/ImageCache.h"
+#include "shared/design/Designs.h"
 #include "shared/design/GraphicsCache.h"
 
 #include <QString>
@@ -395,6 +396,7 @@ private:
     FileStamp m_lastSaveStamp;
     GraphicsCache m_graphicsScreen{16};
     GraphicsCache m_graphicsFull{16};
+    mutable std::unique_ptr<CDesigns> m_designs; // the job's design collection, made on first use
     MaskImageCache m_maskImageCache{16};
     MaskImageCache m_fullMaskImageCache{16};
     ImageCache m_backgroundScreen{16};

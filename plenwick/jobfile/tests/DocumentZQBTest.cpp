@@ -2,6 +2,7 @@
 // close, compact, copy, delete, their messages, and saves cut short.
 #include "plenwick/jobfile/DocumentZQB.h"
 
+#include "platform/engine/Engine.h"
 #include "plenwick/document/DocumentEvents.h"
 #include "plenwick/document/TheDocument.h"
 #include "plenwick/jobfile/JobFileStrings.h"
@@ -9,7 +10,9 @@
 #include "plenwick/settings/Options.h"
 #include "shared/foundation/Archive.h"
 #include "shared/foundation/EventSink.h"
+#include "shared/design/Design.h"
 #include "shared/foundation/MyException.h"
+#include "shared/testsupport/EventRecorder.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -814,4 +817,48 @@ TEST_F(DocumentZQBTest, ImageStorageNamesAreLegalAndMapBackToTheImage)
     // The name an old file holds for an id read back with "/" in place of "|".
     EXPECT_EQ(CTheDocumentZQB::ImageStorageName(ObjectID("ab/cd/ef")), QStringLiteral("-ab|cd|ef"));
     EXPECT_TRUE(CTheDocumentZQB::ImageIdFromStorageName(QStringLiteral("@List")).IsEmpty());
+}
+
+TEST_F(DocumentZQBTest, OwnTemplatesFolderBesideTheJobFileIsCatalogued)
+{
+    jvxImage::RegisterEngineClasses();
+    EventSource program;
+    testsupport::EventRecorder changes;
+    program.Connect(&changes);
+    SetDesignCatalogueEvents(&program);
+    const QString path = Path("Spring.zqb");
+    MakeJob(path, QStringLiteral("KEY23456"));
+    const QString own = Path("Spring#templates");
+    ASSERT_TRUE(QDir().mkpath(own));
+    auto design = CreateDesignTemplate(2);
+    design->New();
+    design->description = QStringLiteral("Own template");
+    ASSERT_TRUE(design->SaveAsPath(own + QStringLiteral("/own.pit")));
+
+    {
+        CTheDocumentZQB doc(nullptr);
+        CDesigns* designs = doc.GetDesigns();
+        ASSERT_TRUE(designs);
+        EXPECT_EQ(doc.GetDesigns(), designs) << "one collection for the life of the back end";
+        ASSERT_TRUE(doc.OpenFile(path, CTheDocumentZQB::kOpenOwnTemplates));
+        EXPECT_EQ(designs->JobTemplateFolder(), own);
+        ASSERT_EQ(designs->Entries().size(), 1u);
+        EXPECT_EQ(designs->Entries().begin()->second.name, QStringLiteral("Own template"));
+        EXPECT_EQ(changes.Count<DesignsChange>(), 1);
+        ASSERT_TRUE(doc.Close());
+        ASSERT_TRUE(doc.NewFile(Path("other.zqb"), 0, {}, true));
+        EXPECT_EQ(designs->JobTemplateFolder(), QString()) << "a new job resets the designs";
+        ASSERT_TRUE(doc.Close());
+        ASSERT_TRUE(doc.OpenFile(path, 0));
+        EXPECT_EQ(designs->JobTemplateFolder(), QString()) << "without the flag the folder is not looked at";
+    }
+    {
+        QDir(own).removeRecursively();
+        CTheDocumentZQB doc(nullptr);
+        doc.GetDesigns()->SetJobTemplateFolder(Path("elsewhere"));
+        ASSERT_TRUE(doc.OpenFile(path, CTheDocumentZQB::kOpenOwnTemplates));
+        EXPECT_EQ(doc.GetDesigns()->JobTemplateFolder(), QString()) << "no such folder: no folder";
+    }
+    SetDesignCatalogueEvents(nullptr);
+    program.Disconnect(&changes);
 }

@@ -10,6 +10,7 @@
 #include "shared/foundation/EventSink.h"
 #include "shared/testsupport/EventRecorder.h"
 
+#include <QDir>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -534,6 +535,123 @@ TEST_F(DesignTemplateTest, EveryDamagedVariantIsRefusedOrOpensSafely)
         std::vector<uint8_t> changed = good;
         changed[at] ^= uint8_t(0x80 | (at & 0x7F));
         tryOpen(changed, at);
+    }
+}
+} // namespace
+
+namespace
+{
+// A template file whose store holds layouts under the given names.
+void WriteStoreFile(const QString& path, std::initializer_list<const char16_t*> names, DWORD flags = 0)
+{
+    ComPtr<IStorage> root = CreateDesignFile(path);
+    DesignHeader header;
+    header.kind = 0;
+    header.flags = flags;
+    WriteDesignHeader(root.Get(), header);
+    PutStream(root.Get(), u"@Attributes", QByteArray::fromHex("0001"));
+    ComPtr<jvxImage::IImageStore> store = OpenImageStore(root.Get(), true);
+    for (const char16_t* name : names)
+        PutStoreElement(store.Get(), name, static_cast<jvxImage::IComposite*>(MakeCom<jvxImage::Composite>().Get()));
+    store.Reset();
+    ASSERT_EQ(root->Commit(STGC_DEFAULT), S_OK);
+}
+
+TEST_F(DesignTemplateTest, TheVersionIndexFollowsTheNamesInTheStore)
+{
+    struct Case
+    {
+        std::initializer_list<const char16_t*> names;
+        DWORD flags;
+        bool v0, v0Orientation, v1, v2;
+    } cases[] = {
+        {{u"Default"}, 0, true, false, false, false},
+        {{u"Horizontal", u"Vertical"}, kDesignFlagOrientation, true, true, false, false},
+        {{u"Default", u"Preview"}, 0, true, false, true, false},
+        {{u"Default", u"Customer-Horizontal", u"Customer-Vertical"}, 0, true, false, false, true},
+        {{u"Default", u"Preview-Horizontal"}, 0, true, false, false, false},
+    };
+    int n = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(n);
+        const QString path = Path("index.pit").replace(QStringLiteral("index"), QStringLiteral("index%1").arg(n++));
+        WriteStoreFile(path, c.names, c.flags);
+        auto design = OpenDesignTemplate(DesignLocation(path), true, true);
+        ASSERT_TRUE(design);
+        EXPECT_EQ(design->HasVersion(0), c.v0);
+        EXPECT_EQ(design->HasOrientationVersions(0), c.v0Orientation);
+        EXPECT_EQ(design->HasVersion(1), c.v1);
+        EXPECT_EQ(design->HasVersion(2), c.v2);
+    }
+    // Only one variant: no version 0 in the index (the open's check then leaves an empty entry,
+    // with no layout to load); the variants without the header's flag are refused.
+    WriteStoreFile(Path("one.pit"), {u"Horizontal"});
+    auto one = OpenDesignTemplate(DesignLocation(Path("one.pit")), true, true);
+    EXPECT_FALSE(one->HasOrientationVersions(0));
+    try
+    {
+        one->GetVersionImage(false);
+        ADD_FAILURE();
+    }
+    catch (const CMyException& e)
+    {
+        EXPECT_EQ(e.Error(), E_INVALIDARG);
+    }
+    WriteStoreFile(Path("unflagged.pit"), {u"Horizontal", u"Vertical"});
+    try
+    {
+        OpenDesignTemplate(DesignLocation(Path("unflagged.pit")), true, true);
+        ADD_FAILURE();
+    }
+    catch (const CMyException& e)
+    {
+        EXPECT_EQ(e.Error(), E_FILE_INVALID);
+        EXPECT_NE(std::string(e.what()).find("(515)"), std::string::npos) << e.what();
+    }
+}
+
+TEST_F(DesignTemplateTest, OpenFiresItsEventAndSaveAsToTheSameFileSavesInPlace)
+{
+    const QString path = Path("same.pit");
+    SavedTemplate(path);
+    auto design = CreateDesignTemplate(2);
+    testsupport::EventRecorder events;
+    design->Connect(&events);
+    design->Open(DesignLocation(path), true);
+    EXPECT_EQ(events.names, QStringList{QStringLiteral("DesignFileOpenEvent")});
+    ASSERT_TRUE(design->SaveAsPath(dir.path() + QStringLiteral("/./same.pit")));
+    EXPECT_EQ(ReadDesignFileHeader(path).revision, 2);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("same.pit")});
+    EXPECT_EQ(events.names.last(), QStringLiteral("DesignFileSaveEvent"));
+    design->Disconnect(&events);
+}
+
+TEST_F(DesignTemplateTest, TemplatesFromResourcesAndBytesOpenReadOnly)
+{
+    const QString path = Path("resource.pit");
+    SavedTemplate(path);
+    const std::vector<uint8_t> bytes = FileBytes(path);
+    static const int module = 0;
+    RegisterDesignResource(&module, QStringLiteral("TEMPLATE"), QStringLiteral("CLASS"), bytes);
+    DesignLocation resource;
+    resource.kind = DesignLocation::kResource;
+    resource.module = &module;
+    resource.resourceType = QStringLiteral("TEMPLATE");
+    resource.resourceName = QStringLiteral("CLASS");
+    auto design = OpenDesignTemplate(resource, true, true);
+    ASSERT_TRUE(design);
+    EXPECT_EQ(design->key, QStringLiteral("CP1"));
+    EXPECT_TRUE(design->IsReadOnly());
+    resource.resourceName = QStringLiteral("class");
+    try
+    {
+        OpenDesignTemplate(resource, true, true);
+        ADD_FAILURE() << "resource names compare with regard to case";
+    }
+    catch (const CMyException& e)
+    {
+        EXPECT_EQ(e.Error(), STG_E_FILENOTFOUND);
     }
 }
 } // namespace

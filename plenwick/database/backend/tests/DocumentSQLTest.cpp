@@ -271,3 +271,13 @@ TEST_F(DocumentSQLTest, FileSearchTakesAccountRowsFirstThenSeasonThenSequence)
 }
 
 } // namespace
+
+TEST_F(DocumentSQLTest, TheDesignCollectionIsMadeOnFirstUseAndKept)
+{
+    TestDocumentSQL document(counting, nullptr);
+    CDesigns* designs = document.GetDesigns();
+    ASSERT_TRUE(designs);
+    EXPECT_EQ(document.GetDesigns(), designs);
+    EXPECT_EQ(document.GetDesignsConst(), designs);
+    EXPECT_TRUE(designs->Entries().empty());
+}
