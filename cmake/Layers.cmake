@@ -230,6 +230,7 @@ pw_folder(plenwick/match
     PRIVATE_DEPENDS platform/engine platform/engine/qt platform/win platform/com shared/imaging
         plenwick/details/values
     TEST_DEPENDS shared/window/testing plenwick/jobfile shared/testsupport plenwick/database plenwick/database/backend
+        plenwick/document/commands
     UI)
 
 pw_layer(programs "the programs")
