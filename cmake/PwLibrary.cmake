@@ -183,11 +183,12 @@ function(pw_benchmark name)
     target_link_libraries(${name} PRIVATE ${ARG_DEPENDS} benchmark::benchmark)
 endfunction()
 
-# pw_fuzzer(<name> SOURCES ... DEPENDS ... CORPUS <dir>)
-# With PW_FUZZ a libFuzzer target; otherwise a plain program that replays every file of the corpus
-# folder through the same entry point, registered as a CTest test.
+# pw_fuzzer(<name> SOURCES ... DEPENDS ... CORPUS <dir> [OPTIONS <libFuzzer options>])
+# With PW_FUZZ a libFuzzer target, run by scripts/test.sh with OPTIONS (such as a -max_len above
+# the largest seed); otherwise a plain program that replays every file of the corpus folder
+# through the same entry point, registered as a CTest test.
 function(pw_fuzzer name)
-    cmake_parse_arguments(ARG "" "CORPUS" "SOURCES;DEPENDS" ${ARGN})
+    cmake_parse_arguments(ARG "" "CORPUS" "SOURCES;DEPENDS;OPTIONS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     target_compile_options(${name} PRIVATE ${PW_WARNINGS})
     target_link_libraries(${name} PRIVATE ${ARG_DEPENDS})
@@ -195,7 +196,9 @@ function(pw_fuzzer name)
         target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
         target_link_options(${name} PRIVATE -fsanitize=fuzzer)
         # The test script finds every fuzzer and its corpus here.
-        file(GENERATE OUTPUT ${PROJECT_BINARY_DIR}/fuzzers/${name} CONTENT "$<TARGET_FILE:${name}>\n${ARG_CORPUS}\n")
+        list(JOIN ARG_OPTIONS " " options)
+        file(GENERATE OUTPUT ${PROJECT_BINARY_DIR}/fuzzers/${name}
+             CONTENT "$<TARGET_FILE:${name}>\n${ARG_CORPUS}\n${options}\n")
     else()
         target_sources(${name} PRIVATE ${PROJECT_SOURCE_DIR}/cmake/FuzzReplayMain.cpp)
         file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/..)
