@@ -115,20 +115,55 @@ function(pw_library name)
     set_target_properties(${name} PROPERTIES POSITION_INDEPENDENT_CODE ON)
 endfunction()
 
-# pw_tests(<library> [TARGET <name>] SOURCES ... [DEPENDS ...] [LABELS ...] [ENVIRONMENT ...]
-#          [PRECOMPILE <headers>])
+# pw_built_for_tests(<out>): true when the current folder's tests, benchmarks and fuzz targets are
+# built: always in the whole build; with PW_FOLDERS only for the folders named there, so a tree
+# narrowed to some folders builds the folders they need as libraries alone.
+function(pw_built_for_tests out)
+    file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/..)
+    if(PW_FOLDERS STREQUAL "" OR folder IN_LIST PW_FOLDERS)
+        set(${out} TRUE PARENT_SCOPE)
+    else()
+        set(${out} FALSE PARENT_SCOPE)
+    endif()
+endfunction()
+
+# pw_tests(<library> [TARGET <name>] SOURCES ... [UNITY_SOURCES ...] [DEPENDS ...] [LABELS ...]
+#          [ENVIRONMENT ...] [PRECOMPILE <headers>])
 # Builds <library>_tests (or <name>, for a second test program with other labels) and registers
 # one CTest test per GoogleTest case, labelled with the folder and LABELS. A program of four or
 # more sources precompiles cmake/TestPrecompiled.h and the PRECOMPILE headers (paths from the
 # repository root: the heavy headers most of its sources include) unless PW_PRECOMPILE is off;
-# for fewer sources the header costs more than it saves.
+# for fewer sources the header costs more than it saves. UNITY_SOURCES are sources known to
+# compile together: unless PW_UNITY_BUILD is off they are built PW_UNITY_BATCH_SIZE to a unit
+# (a source whose helpers clash with another's stays in SOURCES, built on its own).
 function(pw_tests library)
-    cmake_parse_arguments(ARG "" "TARGET" "SOURCES;DEPENDS;LABELS;ENVIRONMENT;PRECOMPILE" ${ARGN})
+    cmake_parse_arguments(ARG "" "TARGET" "SOURCES;UNITY_SOURCES;DEPENDS;LABELS;ENVIRONMENT;PRECOMPILE" ${ARGN})
+    pw_built_for_tests(wanted)
+    if(NOT wanted)
+        return()
+    endif()
     set(target ${library}_tests)
     if(ARG_TARGET)
         set(target ${ARG_TARGET})
     endif()
-    add_executable(${target} ${ARG_SOURCES})
+    add_executable(${target} ${ARG_SOURCES} ${ARG_UNITY_SOURCES})
+    if(PW_UNITY_BUILD AND ARG_UNITY_SOURCES)
+        # Group mode: only the sources named are joined, in groups of the batch size in the order
+        # given; every other source stays a unit of its own.
+        set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
+        # A fixture in a source's anonymous namespace is right in its own file; joined into one
+        # unit GCC takes the source for a header and warns.
+        if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+            target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+        endif()
+        set(index 0)
+        foreach(source IN LISTS ARG_UNITY_SOURCES)
+            math(EXPR group "${index} / ${PW_UNITY_BATCH_SIZE}")
+            set_source_files_properties(${source} TARGET_DIRECTORY ${target} PROPERTIES UNITY_GROUP "${target}_${group}")
+            math(EXPR index "${index} + 1")
+        endforeach()
+    endif()
+    list(APPEND ARG_SOURCES ${ARG_UNITY_SOURCES})
     target_compile_options(${target} PRIVATE ${PW_WARNINGS})
     # The test programs' own code is optimised lightly and carries line tables only: it builds in
     # half the time of -O2 -g, and the libraries it tests keep the tree's flags.
@@ -177,17 +212,26 @@ function(pw_benchmark name)
     if(NOT PW_BENCHMARKS)
         return()
     endif()
+    pw_built_for_tests(wanted)
+    if(NOT wanted)
+        return()
+    endif()
     cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     target_compile_options(${name} PRIVATE ${PW_WARNINGS})
     target_link_libraries(${name} PRIVATE ${ARG_DEPENDS} benchmark::benchmark)
 endfunction()
 
-# pw_fuzzer(<name> SOURCES ... DEPENDS ... CORPUS <dir>)
-# With PW_FUZZ a libFuzzer target; otherwise a plain program that replays every file of the corpus
-# folder through the same entry point, registered as a CTest test.
+# pw_fuzzer(<name> SOURCES ... DEPENDS ... CORPUS <dir> [OPTIONS <libFuzzer options>])
+# With PW_FUZZ a libFuzzer target, run by scripts/test.sh with OPTIONS (such as a -max_len above
+# the largest seed); otherwise a plain program that replays every file of the corpus folder
+# through the same entry point, registered as a CTest test.
 function(pw_fuzzer name)
-    cmake_parse_arguments(ARG "" "CORPUS" "SOURCES;DEPENDS" ${ARGN})
+    pw_built_for_tests(wanted)
+    if(NOT wanted)
+        return()
+    endif()
+    cmake_parse_arguments(ARG "" "CORPUS" "SOURCES;DEPENDS;OPTIONS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     target_compile_options(${name} PRIVATE ${PW_WARNINGS})
     target_link_libraries(${name} PRIVATE ${ARG_DEPENDS})
@@ -195,7 +239,9 @@ function(pw_fuzzer name)
         target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
         target_link_options(${name} PRIVATE -fsanitize=fuzzer)
         # The test script finds every fuzzer and its corpus here.
-        file(GENERATE OUTPUT ${PROJECT_BINARY_DIR}/fuzzers/${name} CONTENT "$<TARGET_FILE:${name}>\n${ARG_CORPUS}\n")
+        list(JOIN ARG_OPTIONS " " options)
+        file(GENERATE OUTPUT ${PROJECT_BINARY_DIR}/fuzzers/${name}
+             CONTENT "$<TARGET_FILE:${name}>\n${ARG_CORPUS}\n${options}\n")
     else()
         target_sources(${name} PRIVATE ${PROJECT_SOURCE_DIR}/cmake/FuzzReplayMain.cpp)
         file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/..)

@@ -63,12 +63,14 @@ if $fuzzing; then
     # random starts); its log and findings go to $run_tmp/fuzz-<target>.
     fuzz_one()
     {
-        local exe corpus work="$run_tmp/fuzz-$1"
+        local exe corpus options work="$run_tmp/fuzz-$1"
         exe=$(sed -n 1p "$root/build-asan/fuzzers/$1")
         corpus=$(sed -n 2p "$root/build-asan/fuzzers/$1")
+        options=$(sed -n 3p "$root/build-asan/fuzzers/$1")
         mkdir -p "$work"
+        # shellcheck disable=SC2086 # the target's own options, one word each
         "$exe" -seed=1 -max_total_time="${PW_FUZZ_SECONDS:-30}" -timeout=10 -rss_limit_mb=2048 \
-            -print_final_stats=1 -artifact_prefix="$work/" "$work" $corpus 2>"$work/log"
+            -print_final_stats=1 $options -artifact_prefix="$work/" "$work" $corpus 2>"$work/log"
     }
     failed=()
     running=0

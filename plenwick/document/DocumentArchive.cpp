@@ -32,6 +32,11 @@ void doc_archive::ThrowBadSchema(const char* source, int line)
     throw Archive::BadSchema(source, line);
 }
 
+void doc_archive::ThrowBadValue(const char* source, int line)
+{
+    throw Archive::BadValue(source, line);
+}
+
 uint8_t doc_archive::ReadByte(Archive& ar)
 {
     uint8_t v = 0;

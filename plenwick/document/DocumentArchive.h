@@ -20,6 +20,8 @@ uint16_t ReadKnownSchema(Archive& ar, const char* source, int line, int highestM
 void WriteSchema(Archive& ar, uint16_t schema);
 /// Throws Archive::BadSchema naming the record's source and line.
 [[noreturn]] void ThrowBadSchema(const char* source, int line);
+/// Throws Archive::BadValue naming the source and line: a schema word no version writes.
+[[noreturn]] void ThrowBadValue(const char* source, int line);
 
 uint8_t ReadByte(Archive& ar);
 void WriteByte(Archive& ar, uint8_t value);

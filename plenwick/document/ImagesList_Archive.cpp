@@ -130,6 +130,8 @@ void WriteImageRecord(Archive& ar, const ImageRecord& record, bool group)
 void ReadImageRecord(Archive& ar, ImageRecord& record, bool group)
 {
     uint16_t schema = doc_archive::ReadSchema(ar);
+    if ((schema >> 8) == 0)
+        doc_archive::ThrowBadValue(kSource, __LINE__); // no version writes a major of 0
     if ((schema >> 8) == 1)
         schema = 0x0100;
     else if (schema != 0x0200 && schema != 0x0300 && schema != 0x0400 && schema != 0x0500 &&

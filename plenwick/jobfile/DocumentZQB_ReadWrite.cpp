@@ -68,6 +68,7 @@ void CTheDocumentZQB::ReadRootStreams()
         switch (header.Read(ar))
         {
         case JobHeader::ReadResult::BadMagic:
+        case JobHeader::ReadResult::BadVersion:
             ThrowInvalidFile();
         case JobHeader::ReadResult::UnknownVersion:
             ThrowNewerVersion();

@@ -30,6 +30,8 @@ JobHeader::ReadResult JobHeader::Read(Archive& ar)
         return ReadResult::BadMagic;
     const WORD schema = ar.ReadSchema();
     const int major = schema >> 8;
+    if (major == 0)
+        return ReadResult::BadVersion;
     if (major != 1 && major != 2)
         return ReadResult::UnknownVersion;
     if (major == 2)

@@ -27,7 +27,8 @@ struct JobHeader
     {
         Ok,
         BadMagic,       // not a job file
-        UnknownVersion, // a major other than 1 or 2
+        UnknownVersion, // a major above 2
+        BadVersion,     // a major of 0, which no version writes
     };
 
     std::array<uint8_t, 16> gid{};

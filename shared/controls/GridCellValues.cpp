@@ -8,6 +8,7 @@
 #include <charconv>
 #include <climits>
 #include <cmath>
+#include <optional>
 
 namespace grid
 {
@@ -178,10 +179,10 @@ Variant TextToValue(const QString& text, int type)
         return ParseDateTime(text);
     case TypeCurrency:
     {
-        const CurrencyValue amount = ParseCurrency(text);
-        if (amount.status != StatusValid)
+        const std::optional<CY> amount = ReadCurrencyAmount(text);
+        if (!amount)
             return {};
-        return Variant(amount.value);
+        return Variant(*amount);
     }
     default:
         return {};

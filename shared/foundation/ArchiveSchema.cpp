@@ -5,3 +5,8 @@ void ThrowUnknownSchema(const char* file, int line)
 {
     throw Archive::BadSchema(file, line);
 }
+
+void ThrowDamagedSchema(const char* file, int line)
+{
+    throw Archive::BadValue(file, line);
+}

@@ -121,15 +121,11 @@ QString FormatCurrencyValue(const CurrencyValue& value)
     return FormatCurrencyText(CurrencyAmountText(value.value));
 }
 
-CurrencyValue ParseCurrency(const QString& text)
+std::optional<CY> ReadCurrencyAmount(const QString& text)
 {
-    CurrencyValue result;
     QString trimmed = text.trimmed();
     if (trimmed.isEmpty())
-    {
-        result.status = StatusNull;
-        return result;
-    }
+        return std::nullopt;
     const QLocale locale;
     trimmed.remove(locale.currencySymbol(QLocale::CurrencySymbol));
     trimmed.remove(locale.currencySymbol(QLocale::CurrencyIsoCode));
@@ -146,11 +142,23 @@ CurrencyValue ParseCurrency(const QString& text)
         amount = QLocale::c().toDouble(trimmed, &ok);
     // The currency type holds up to about 922 trillion.
     if (!ok || !std::isfinite(amount) || std::fabs(amount) >= 922337203685477.0)
+        return std::nullopt;
+    CY value;
+    value.int64 = static_cast<long long>(std::llround((negative ? -amount : amount) * 10000.0));
+    return value;
+}
+
+CurrencyValue ParseCurrency(const QString& text)
+{
+    CurrencyValue result;
+    if (text.trimmed().isEmpty())
     {
-        result.status = StatusInvalid;
+        result.status = StatusNull;
         return result;
     }
-    result.value.int64 = static_cast<long long>(std::llround((negative ? -amount : amount) * 10000.0));
+    // Unreadable text is the amount 0, still valid.
+    if (const std::optional<CY> amount = ReadCurrencyAmount(text))
+        result.value = *amount;
     return result;
 }
 

@@ -8,6 +8,8 @@
 
 #include <QString>
 
+#include <optional>
+
 /// Status of a date or currency value.
 enum ValueStatus : int
 {
@@ -46,8 +48,12 @@ QString FormatCurrencyText(const QString& number);
 QString CurrencyAmountText(const CY& value);
 /// A currency value in the locale's currency format; empty when its status is not valid.
 QString FormatCurrencyValue(const CurrencyValue& value);
-/// Text to a currency value (the currency symbol and digit grouping of the locale allowed);
-/// an empty text gives status null, text that is not an amount status invalid.
+/// The amount of a text in the locale's currency form (the currency symbol, digit grouping and
+/// parentheses for a negative amount allowed); none when the text is empty or not an amount
+/// that the currency type holds.
+std::optional<CY> ReadCurrencyAmount(const QString& text);
+/// Text to a currency value: an empty text gives status null; text that is not an amount gives
+/// 0 with status valid (what a caller gets when the currency parser refuses the text).
 CurrencyValue ParseCurrency(const QString& text);
 
 /// A locale setting of the user; `defaultText` when the locale has none.

@@ -251,6 +251,12 @@ TEST_F(DocumentZQBTest, OpenRefusesInvalidAndNewerFiles)
         {"newer attributes",
          {{QStringLiteral("@Header"), HeaderBytes(0x0100)}, {QStringLiteral("@Attributes"), attributes1}},
          573},
+        // A version word of 0, which no version writes, is a damaged file, not a newer one.
+        {"version 0", {{QStringLiteral("@Header"), HeaderBytes(0x0000)}}, 572},
+        {"attributes of version 0",
+         {{QStringLiteral("@Header"), HeaderBytes(0x0100)},
+          {QStringLiteral("@Attributes"), {0x00, 0x00, 0x00}}},
+         572},
     };
     for (const Case& c : cases)
     {

@@ -2,7 +2,9 @@
 // file and the disk keeps every write, size change and flush of one change-and-save; the save is
 // then cut at each flush as a power loss would cut it: of what was written since the last flush
 // each sector reaches the disk or not, the size change or not, and one sector may hold garbage.
-// Every cut file must open as the job before the save or the job after it, never a mix.
+// Every cut file must open as the job before the save or the job after it, never a mix. A disk
+// without atomic sector writes may also leave the header sector torn (a part of its 512 bytes
+// written): such a cut may leave a file that does not open, but never a mixed job.
 #include "plenwick/jobfile/tests/JobFileImagesTestSupport.h"
 
 #include <algorithm>
@@ -71,12 +73,12 @@ private:
 };
 
 // Fails the n-th write (a write fault), or from the n-th write on refuses every write and every
-// growth of the file (a full disk). Armed by the test.
+// growth of the file (a full disk), or fails the n-th flush. Armed by the test.
 class FailingBytes final : public ComObject<ILockBytes>
 {
 public:
-    FailingBytes(ComPtr<ILockBytes> inner, int failAt, bool diskFull)
-        : m_inner(std::move(inner)), m_failAt(failAt), m_diskFull(diskFull)
+    FailingBytes(ComPtr<ILockBytes> inner, int failAt, bool diskFull, int failFlushAt = 0)
+        : m_inner(std::move(inner)), m_failAt(failAt), m_diskFull(diskFull), m_failFlushAt(failFlushAt)
     {
     }
     HRESULT ReadAt(ULARGE_INTEGER o, void* pv, ULONG cb, ULONG* r) override
@@ -94,7 +96,15 @@ public:
         }
         return m_inner->WriteAt(o, pv, cb, w);
     }
-    HRESULT Flush() override { return m_inner->Flush(); }
+    HRESULT Flush() override
+    {
+        if (armed && ++flushes == m_failFlushAt)
+        {
+            failed = true;
+            return STG_E_WRITEFAULT;
+        }
+        return m_inner->Flush();
+    }
     HRESULT SetSize(ULARGE_INTEGER cb) override
     {
         uint64_t size = 0;
@@ -112,11 +122,13 @@ public:
     bool armed = false;
     bool failed = false;
     int writes = 0;
+    int flushes = 0;
 
 private:
     ComPtr<ILockBytes> m_inner;
     int m_failAt;
     bool m_diskFull;
+    int m_failFlushAt;
 };
 
 // Puts `make(file)` between the file layer and every file opened while it lives.
@@ -148,8 +160,10 @@ void Apply(Bytes& image, const Operation& op)
 // the last: after the last flush). Everything of earlier intervals is durable. Of the interval's
 // own writes each sector is there or not, the size change is there or not, and sometimes one
 // sector holds garbage. The header is one aligned 512-byte write, which the disk writes whole
-// or not at all; a multi-sector write may tear anywhere.
-Bytes CutAt(const Bytes& before, const std::vector<Operation>& ops, int cut, std::mt19937& random)
+// or not at all, unless `tearHeader`: then only a part of it (its first 1 to 511 bytes) reaches
+// the disk; a multi-sector write may tear anywhere.
+Bytes CutAt(const Bytes& before, const std::vector<Operation>& ops, int cut, std::mt19937& random,
+            bool tearHeader = false)
 {
     Bytes durable = before;
     size_t i = 0;
@@ -186,6 +200,16 @@ Bytes CutAt(const Bytes& before, const std::vector<Operation>& ops, int cut, std
                   result.begin() + static_cast<std::ptrdiff_t>(s * kSector));
         reached.push_back(s);
     }
+    if (tearHeader && dirty.count(0) && pending.size() >= kSector)
+    {
+        if (result.size() < kSector)
+            result.resize(kSector);
+        std::copy(durable.begin(),
+                  durable.begin() + static_cast<std::ptrdiff_t>(std::min(kSector, durable.size())),
+                  result.begin());
+        const size_t part = std::uniform_int_distribution<size_t>(1, kSector - 1)(random);
+        std::copy(pending.begin(), pending.begin() + static_cast<std::ptrdiff_t>(part), result.begin());
+    }
     std::vector<uint64_t> tearable;
     for (uint64_t s : dirty)
         if (s != 0 && s * kSector < pending.size())
@@ -199,6 +223,20 @@ Bytes CutAt(const Bytes& before, const std::vector<Operation>& ops, int cut, std
             result[s * kSector + k] = static_cast<uint8_t>(random());
     }
     return result;
+}
+
+// True when flush interval `cut` writes into the header sector.
+bool WritesHeader(const std::vector<Operation>& ops, int cut)
+{
+    int interval = 0;
+    for (const Operation& op : ops)
+    {
+        if (op.kind == Operation::Flush)
+            ++interval;
+        else if (interval == cut && op.kind == Operation::Write && op.offset < kSector)
+            return true;
+    }
+    return false;
 }
 
 int FlushCount(const std::vector<Operation>& ops)
@@ -338,6 +376,7 @@ TEST_F(PowerLossTest, EveryCutOfARealSaveLeavesTheJobBeforeOrAfterIt)
     MakeJob(path);
     constexpr int kStartsPerCut = 20;
     int cuts = 0, broken = 0, mixed = 0, older = 0, newer = 0;
+    int tornCuts = 0, tornBroken = 0, tornMixed = 0, tornOlder = 0, tornNewer = 0;
     std::mt19937 random(7); // a fixed start value: the same cuts on every run
     for (const auto& change : Changes())
     {
@@ -394,12 +433,34 @@ TEST_F(PowerLossTest, EveryCutOfARealSaveLeavesTheJobBeforeOrAfterIt)
                     continue;
                 }
                 tree == newTree ? ++newer : ++older;
+                // Once the last flush is through, the save is on the disk.
+                if (cut == intervals - 1)
+                {
+                    EXPECT_EQ(tree, newTree) << "a cut after the last flush of save "
+                                             << cuts / (intervals * kStartsPerCut) << " lost it";
+                }
                 // The job itself opens with the images of its state, every few cuts.
                 if (start % 5 == 0)
                 {
                     WriteFileBytes(cutPath, image);
                     EXPECT_EQ(ImagesOfJob(cutPath), tree == newTree ? imagesAfter : imagesBefore);
                 }
+            }
+            // The same interval with the header sector torn, where the interval writes it.
+            for (int start = 0; WritesHeader(recorder->operations, cut) && start < kStartsPerCut; ++start)
+            {
+                const Bytes image = CutAt(before, recorder->operations, cut, random, true);
+                ++tornCuts;
+                Tree tree;
+                if (!TreeOf(image, tree))
+                    ++tornBroken;
+                else if (tree != oldTree && tree != newTree)
+                {
+                    ++tornMixed;
+                    ADD_FAILURE() << "cut " << cut << " with a torn header: neither the old nor the new job";
+                }
+                else
+                    tree == newTree ? ++tornNewer : ++tornOlder;
             }
         }
     }
@@ -410,6 +471,11 @@ TEST_F(PowerLossTest, EveryCutOfARealSaveLeavesTheJobBeforeOrAfterIt)
     EXPECT_GT(newer, 0);
     std::printf("power-loss cuts: %d, broken %d, mixed %d (old job %d, new job %d)\n", cuts, broken, mixed,
                 older, newer);
+    // A torn header leaves the file unreadable or as one of the two jobs, never as a mix.
+    EXPECT_GT(tornCuts, 0);
+    EXPECT_EQ(tornMixed, 0);
+    std::printf("torn-header cuts: %d, broken %d, mixed %d (old job %d, new job %d)\n", tornCuts, tornBroken,
+                tornMixed, tornOlder, tornNewer);
 }
 
 TEST_F(PowerLossTest, AFailingWriteOrAFullDiskFailsTheSaveAndLeavesTheFileAsItWas)
@@ -497,4 +563,77 @@ TEST_F(PowerLossTest, AFailingWriteOrAFullDiskFailsTheSaveAndLeavesTheFileAsItWa
     EXPECT_GT(failures, 2 * 8);
     std::printf("failed saves: %d, saved past a failed copy: %d (%d writes each)\n", failures, savedAnyway,
                 saveWrites);
+}
+
+TEST_F(PowerLossTest, AFailingFlushFailsTheSaveAndLeavesAWholeJob)
+{
+    const QString path = Path("flush.zqb");
+    MakeJob(path);
+    const Bytes base = ReadFileBytes(path);
+    // Saves the same change with the n-th flush failing (0: none); the flushes of the save.
+    const auto saveWith = [&](int failFlushAt, bool& saved, QString& error, int& images)
+    {
+        WriteFileBytes(path, base);
+        ComPtr<FailingBytes> failing;
+        int flushes = 0;
+        {
+            WrapFiles wrap(
+                [&](ComPtr<ILockBytes> file)
+                {
+                    failing =
+                        ComPtr<FailingBytes>(new FailingBytes(std::move(file), 1 << 30, false, failFlushAt));
+                    return ComPtr<ILockBytes>(failing.Get());
+                });
+            TestJob job(&owner);
+            EXPECT_TRUE(job.OpenFile(path, 0));
+            AddPictures(job, 3);
+            failing->armed = true;
+            try
+            {
+                saved = job.Save();
+            }
+            catch (const std::exception& e)
+            {
+                error = QString::fromLocal8Bit(e.what());
+            }
+            flushes = failing->flushes;
+            failing->armed = false;
+            // The file as the failed save left it, opened beside the job, which holds it.
+            const Bytes left = ReadFileBytes(path);
+            Tree tree;
+            EXPECT_TRUE(TreeOf(left, tree)) << "flush " << failFlushAt;
+            WriteFileBytes(Path("flush-left.zqb"), left);
+            images = ImagesOfJob(Path("flush-left.zqb"));
+            if (!saved)
+            {
+                // With the disk back the job in memory saves.
+                EXPECT_TRUE(job.Save()) << "flush " << failFlushAt;
+                EXPECT_EQ(job.GetImageCount(IndividualImageType), 15);
+            }
+            job.Close();
+        }
+        return flushes;
+    };
+    bool saved = false;
+    QString error;
+    int images = 0;
+    const int flushes = saveWith(0, saved, error, images);
+    ASSERT_TRUE(saved) << error.toStdString();
+    ASSERT_GE(flushes, 2); // before the header and after it
+    int older = 0, newer = 0;
+    for (int n = 1; n <= flushes; ++n)
+    {
+        bool savedAnyway = false;
+        QString failure;
+        int imagesOnDisk = 0;
+        saveWith(n, savedAnyway, failure, imagesOnDisk);
+        // A flush that fails is never a save that succeeded, and the file is one whole job.
+        EXPECT_FALSE(savedAnyway) << "flush " << n;
+        EXPECT_FALSE(failure.isEmpty()) << "flush " << n;
+        EXPECT_TRUE(imagesOnDisk == 12 || imagesOnDisk == 15) << "flush " << n;
+        imagesOnDisk == 15 ? ++newer : ++older;
+    }
+    EXPECT_GT(older, 0);
+    std::printf("failed flushes: %d of %d per save (old job %d, new job %d)\n", flushes, flushes, older,
+                newer);
 }

@@ -65,8 +65,9 @@ TEST(JobHeaderTest, ReadsBothMajorsAndRefusesOthers)
          JobHeader::ReadResult::Ok},
         {"major 3", Concat({kMagic, {0x00, 0x03}, kGid, {0, 0}, kKeyAndCount}),
          JobHeader::ReadResult::UnknownVersion},
+        // No version writes a major of 0: a damaged header, not a newer one.
         {"major 0", Concat({kMagic, {0xFF, 0x00}, kGid, {0, 0}, kKeyAndCount}),
-         JobHeader::ReadResult::UnknownVersion},
+         JobHeader::ReadResult::BadVersion},
         {"magic without zero",
          Concat({{0x40, 0x7A, 0x71, 0x62, 0x40, 0x01}, {0x00, 0x01}, kGid, {0, 0}, kKeyAndCount}),
          JobHeader::ReadResult::BadMagic},

@@ -378,6 +378,8 @@ TEST(Archive, KnownSchemaAcceptsMajorsFromOneToTheHighestWithAnyMinor)
         catch (const Archive::BadSchema& e)
         {
             EXPECT_STREQ(e.what(), "Archive Exception [Bad schema]\nRecord.cpp(77): iostream stream error");
+            // A major of 0 was never written: damaged (BadValue), where a higher one is newer.
+            EXPECT_EQ(dynamic_cast<const Archive::BadValue*>(&e) != nullptr, c.word[1] == 0) << word;
         }
     }
     Bytes shortWord = {0x01};

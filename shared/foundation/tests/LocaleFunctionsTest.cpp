@@ -146,7 +146,15 @@ TEST(LocaleFunctions, CurrencyTextAndStatus)
     EXPECT_EQ(FormatCurrencyText("12.x"), "");
     EXPECT_EQ(FormatCurrencyText("-"), "");
     EXPECT_EQ(ParseCurrency("").status, StatusNull);
-    EXPECT_EQ(ParseCurrency("abc").status, StatusInvalid);
+    // Text that is not an amount reads as 0, valid; the grid, which refuses it, asks
+    // ReadCurrencyAmount.
+    for (const char* unreadable : {"abc", "12.x", "1e400"})
+    {
+        const CurrencyValue zero = ParseCurrency(unreadable);
+        EXPECT_EQ(zero.status, StatusValid) << unreadable;
+        EXPECT_EQ(zero.value.int64, 0) << unreadable;
+        EXPECT_FALSE(ReadCurrencyAmount(unreadable).has_value()) << unreadable;
+    }
     CurrencyValue parsed = ParseCurrency(" $1,234.56 ");
     EXPECT_EQ(parsed.status, StatusValid);
     EXPECT_EQ(parsed.value.int64, 12345600);
