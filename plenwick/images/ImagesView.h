@@ -146,7 +146,12 @@ private:
     struct PictureLayout;
 
     CTheDocument& Doc() const { return *GetDocument(); }
-    void InsertCell(const ObjectID& id);
+    /// Inserts the cell of `id` unless it has one; `position` is its place in a number-ordered
+    /// list while a reload sorts (-1: its number is read).
+    void InsertCell(const ObjectID& id, int position = -1);
+    /// Gives every cell its sort key: its position in `order`, or its image's number.
+    void ReadCellNumbers(const ObjectIDList* order = nullptr);
+    int CompareNumbered(const ObjectID& id1, int n1, const ObjectID& id2, int n2);
     void ApplyPendingAdds();
     void ShowStatus(const QString& text);
     void ReportCurrentError();
@@ -188,8 +193,8 @@ private:
     // Pictures that could not be read: drawn as placeholders until the image changes.
     std::set<ObjectID, ObjectIDLess> m_unreadable;
     QString m_statusText;
-    // The image numbers while a reload sorts its cells (each number read once).
-    QHash<QString, int> m_sortNumbers;
+    // While a reload or an add sorts the cells, each cell holds its image's number, read once.
+    bool m_numbersRead = false;
     std::function<void(int ms)> m_failureDelay;
 };
 

@@ -31,6 +31,13 @@ SIZE BitmapSize(jvxImage::IBitmap* bitmap)
     return SIZE{width, height};
 }
 
+// A picture with a mask of its own (a keyed one) lets the ground show through.
+bool BitmapHasMask(jvxImage::IBitmap* bitmap)
+{
+    BOOL hasMask = FALSE;
+    return SUCCEEDED(bitmap->GetHasMask(&hasMask)) && hasMask;
+}
+
 int HorizontalDialogUnits(double units)
 {
     return int(units * (GetDialogBaseUnits() & 0xFFFF) / 4);
@@ -222,13 +229,17 @@ BOOL CImagesView::DrawNormalPicture(CDC* dc, const RECT& cell, const ObjectID& i
     const int aw = pictureArea.right - pictureArea.left, ah = pictureArea.bottom - pictureArea.top;
     if (aw <= 0 || ah <= 0)
         return TRUE;
+    BitmapPtr mask = doc.IsImageMaskOn(id) ? doc.GetImageMaskBitmap(id, false) : BitmapPtr();
     QImage screen(aw, ah, QImage::Format_RGB32);
+    // The hatch shows only where the picture leaves the area uncovered, or through a mask.
+    const bool covered = picture.left <= pictureArea.left && picture.top <= pictureArea.top &&
+                         picture.right >= pictureArea.right && picture.bottom >= pictureArea.bottom;
+    if (mask || !covered || BitmapHasMask(bitmap.Get()))
     {
         CDC canvas(&screen);
         canvas.SetViewportOrg(-pictureArea.left, -pictureArea.top);
         FillHatched(&canvas, pictureArea, RGB(255, 255, 255), RGB(0xC0, 0xC0, 0xC0));
     }
-    BitmapPtr mask = doc.IsImageMaskOn(id) ? doc.GetImageMaskBitmap(id, false) : BitmapPtr();
     BitmapPtr background = doc.GetImageBackgroundBitmap(id);
     auto drawContent = [&](QImage& target)
     {
