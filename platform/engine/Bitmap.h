@@ -3,13 +3,14 @@
 #pragma once
 
 #include "platform/engine/IBitmap.h"
+#include "platform/engine/IBitmapSample.h"
 #include "platform/engine/PixelBuffer.h"
 
 #include <vector>
 
 namespace jvxImage
 {
-class Bitmap : public ComObject<IBitmap4, IRotateFill, ILutSource, IKeyerSettings, IKeyerSamples>
+class Bitmap : public ComObject<IBitmap4, IRotateFill, ILutSource, IKeyerSettings, IKeyerSamples, IBitmapSample>
 {
 public:
     // IBitmap
@@ -51,6 +52,9 @@ public:
     // IKeyerSettings, IKeyerSamples: answered only while a keyer backend is installed
     HRESULT ApplyKeyerSettings(const char* settings) override;
     HRESULT ApplyKeyerSamples(const char* opaque, const char* garbage, float turn) override;
+    // IBitmapSample (Bitmap_Sample.cpp)
+    HRESULT GetSample(const RECT* rect, VARIANT* sample) override;
+    HRESULT GetMatte(IBitmap** matte) override;
 
     /// The pixels, for the engine's own classes.
     const PixelBuffer& Pixels() const { return m_buffer; }

@@ -2,6 +2,7 @@
 // and background, the overlays of the current tool, the file-name label and the caption.
 #include "plenwick/images/ImagesView.h"
 
+#include "platform/engine/IBitmapSample.h"
 #include "platform/engine/qt/BitmapImage.h"
 #include "plenwick/app/settings/Options.h"
 #include "plenwick/document/AspectRatios.h"
@@ -487,7 +488,16 @@ BOOL CImagesView::DrawChromaKeyPicture(CDC* dc, const RECT& cell, const ObjectID
             DrawBitmap(dc, background.Get(), RectOf(FitAround(QRectOf(picture), bs.cx, bs.cy)));
         }
     }
-    DrawBitmap(dc, bitmap.Get(), picture);
+    BitmapPtr shown = bitmap;
+    if (m_KeyerViewMode == 1)
+    {
+        // The matte of the keyed picture in place of the picture.
+        BitmapPtr matte;
+        if (auto sample = bitmap.As<jvxImage::IBitmapSample>())
+            if (SUCCEEDED(sample->GetMatte(matte.ReleaseAndGetAddressOf())) && matte)
+                shown = matte;
+    }
+    DrawBitmap(dc, shown.Get(), picture);
     if (m_KeyerViewMode == 1)
         dc->InvertRect(&picture);
     dc->RestoreDC(saved);

@@ -265,3 +265,47 @@ TEST(CellGeometry, CropOnAFramePointsInABitmapAndTheZoomedRectangle)
     EXPECT_EQ(zoomed.left, 100 - 25 - 50);
     EXPECT_EQ(zoomed.top, 50 - 25);
 }
+
+TEST_F(ImagesViewTest, TheChromaKeyToolsMatteViewShowsTheMatteInverted)
+{
+    QImage picture(160, 120, QImage::Format_RGB32);
+    picture.fill(QColor(0, 200, 0));
+    for (int y = 40; y < 80; ++y)
+        for (int x = 60; x < 100; ++x)
+            picture.setPixel(x, y, qRgb(220, 30, 60));
+    ImageImportItem item;
+    item.bitmap = jvxImage::BitmapFromImage(picture);
+    item.name = QStringLiteral("green.png");
+    const ObjectID id = document->AddImage(IndividualImageType, -1, item, 0, ImageAdjustments());
+    ChromaKey key;
+    key.enabled = true;
+    key.screenColor = 1;
+    document->SetImageChromaKey(id, key);
+    CountingView& v = MakeView(1, 1, 400, 340);
+    v.m_CurrentTool = 3;
+    v.m_KeyerViewMode = 1;
+    const QImage surface = Painted();
+    const QRect shown = FitInside(QRectOf(GeometryOf(CellRect(0)).area), 160, 120);
+    // The backing is transparent in the matte (black), the subject opaque (white); both inverted.
+    EXPECT_EQ(At(surface, shown.center().x(), shown.center().y()), RGB(0, 0, 0));
+    EXPECT_EQ(At(surface, shown.left() + 5, shown.top() + 5), RGB(255, 255, 255));
+    // The keyed view shows the subject itself.
+    v.m_KeyerViewMode = 2;
+    const QImage keyed = Painted();
+    EXPECT_EQ(At(keyed, shown.center().x(), shown.center().y()), RGB(220, 30, 60));
+}
+
+TEST_F(ImagesViewTest, TheHeightsToolDrawsTheHeadAndFeetMarks)
+{
+    const ObjectID id = Add(Qt::white, {}, -1, 160, 120);
+    document->SetImageMarks(id, 0.9, 0.1, -1);
+    CountingView& v = MakeView(1, 1, 400, 340);
+    v.m_CurrentTool = 4;
+    const QImage surface = Painted();
+    const QRect shown = FitInside(QRectOf(GeometryOf(CellRect(0)).area), 160, 120);
+    const int bottom = shown.top() + shown.height();
+    const int head = bottom - int(shown.height() * 0.9), feet = bottom - int(shown.height() * 0.1) - 1;
+    EXPECT_EQ(At(surface, shown.center().x(), head), RGB(255, 0, 0));
+    EXPECT_EQ(At(surface, shown.center().x(), feet), RGB(0, 0, 255));
+    EXPECT_EQ(At(surface, shown.center().x(), head + 3), RGB(255, 255, 255));
+}
