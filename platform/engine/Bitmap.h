@@ -10,7 +10,8 @@
 
 namespace jvxImage
 {
-class Bitmap : public ComObject<IBitmap4, IRotateFill, ILutSource, IKeyerSettings, IKeyerSamples, IBitmapSample>
+class Bitmap : public ComObject<IBitmap4, IRotateFill, ILutSource, IKeyerSettings, IKeyerSamples, IBitmapSample,
+                                IBitmapDib>
 {
 public:
     // IBitmap
@@ -55,6 +56,8 @@ public:
     // IBitmapSample (Bitmap_Sample.cpp)
     HRESULT GetSample(const RECT* rect, VARIANT* sample) override;
     HRESULT GetMatte(IBitmap** matte) override;
+    // IBitmapDib (Bitmap_Sample.cpp)
+    HRESULT LoadDib(const BYTE* dib, size_t size, LONG depth) override;
 
     /// The pixels, for the engine's own classes.
     const PixelBuffer& Pixels() const { return m_buffer; }

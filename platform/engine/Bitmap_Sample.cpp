@@ -80,6 +80,52 @@ HRESULT Bitmap::GetMatte(IBitmap** matte)
     return S_OK;
 }
 
+HRESULT Bitmap::LoadDib(const BYTE* dib, size_t size, LONG depth)
+{
+    if (!dib)
+        return E_POINTER;
+    if (depth != 0 && depth != 8 && depth != 24)
+        return E_INVALIDARG;
+    const auto u16 = [dib](size_t at) { return uint32_t(dib[at]) | uint32_t(dib[at + 1]) << 8; };
+    const auto u32 = [&](size_t at) { return u16(at) | u16(at + 2) << 16; };
+    // BITMAPINFOHEADER: 0 size (4), 4 width (4), 8 height (4, negative: top-down), 12 planes (2),
+    // 14 bit count (2), 16 compression (4), 20 image size (4), 24/28 resolution, 32 colours (4).
+    if (size < 40)
+        return E_NOT_A_PICTURE;
+    const uint32_t headerSize = u32(0);
+    const int64_t width = int32_t(u32(4)), height = int32_t(u32(8));
+    const uint32_t bits = u16(14), compression = u32(16), colours = u32(32);
+    constexpr uint32_t BI_RGB = 0, BI_BITFIELDS = 3;
+    if (headerSize < 40 || headerSize > size || width <= 0 || height == 0)
+        return E_NOT_A_PICTURE;
+    if (bits != 1 && bits != 4 && bits != 8 && bits != 24 && bits != 32)
+        return E_NOT_A_PICTURE;
+    if (compression != BI_RGB && !(compression == BI_BITFIELDS && bits == 32))
+        return E_NOT_A_PICTURE;
+    const int64_t rows = height < 0 ? -height : height;
+    if (!PixelBuffer::SizeAllowed(width, rows))
+        return E_NOT_A_PICTURE;
+    const uint64_t masks = compression == BI_BITFIELDS && headerSize == 40 ? 12 : 0;
+    const uint64_t paletteColours = bits <= 8 ? (colours == 0 || colours > (1u << bits) ? (1u << bits) : colours) : 0;
+    const uint64_t pixelsAt = uint64_t(headerSize) + masks + paletteColours * 4;
+    const uint64_t rowBytes = (uint64_t(width) * bits + 31) / 32 * 4;
+    if (pixelsAt > size || (size - pixelsAt) / rowBytes < uint64_t(rows))
+        return E_NOT_A_PICTURE;
+    // The picture file of the block: a 14-byte file header in front of it.
+    std::vector<uint8_t> file(14 + size);
+    const uint64_t fileSize = 14 + uint64_t(size);
+    const uint64_t offset = 14 + pixelsAt;
+    file[0] = 'B';
+    file[1] = 'M';
+    for (int i = 0; i < 4; ++i)
+    {
+        file[2 + i] = uint8_t(std::min<uint64_t>(fileSize, 0xFFFFFFFFu) >> (8 * i));
+        file[10 + i] = uint8_t(offset >> (8 * i));
+    }
+    std::copy(dib, dib + size, file.begin() + 14);
+    return LoadDecoded(file, depth, 0, 0);
+}
+
 bool ReadSample(const VARIANT& sample, LONG (&values)[SampleElements])
 {
     if (sample.vt != (VT_ARRAY | VT_I4) || !sample.parray || SafeArrayGetDim(sample.parray) != 1)

@@ -37,6 +37,24 @@ protected:
     ~IBitmapSample() = default;
 };
 
+/// Filling a bitmap from a packed device-independent bitmap (a BITMAPINFOHEADER or larger
+/// header, the colour masks or palette, then the pixel rows), as the clipboard and the hot
+/// source hand pictures over.
+struct IBitmapDib : IUnknown
+{
+    PW_INTERFACE(IUnknown, 0x2b7a90c4, 0x51d3, 0x4e6f, 0x8c, 0x02, 0x9a, 0x41, 0x7e, 0x33, 0xd5, 0x18);
+
+    /// Loads the `size` bytes at `dib`. The header is never trusted over the block: a header
+    /// smaller than 40 bytes, a width of 0 or less, a height of 0, a bit count other than 1, 4,
+    /// 8, 24 or 32, a compression other than BI_RGB (or BI_BITFIELDS with its 12 mask bytes),
+    /// a picture beyond the engine's size limits or rows that the block does not hold are
+    /// refused with E_NOT_A_PICTURE, and the bitmap keeps its picture. E_POINTER for null.
+    virtual HRESULT LoadDib(const BYTE* dib, size_t size, LONG depth) = 0;
+
+protected:
+    ~IBitmapDib() = default;
+};
+
 /// The five values of a sample made by GetSample; false for any other VARIANT.
 bool ReadSample(const VARIANT& sample, LONG (&values)[SampleElements]);
 } // namespace jvxImage
