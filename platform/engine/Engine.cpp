@@ -3,6 +3,7 @@
 
 #include "platform/engine/Bitmap.h"
 #include "platform/engine/Graphic.h"
+#include "platform/engine/IImageFileReader.h"
 #include "platform/engine/ImageElement.h"
 #include "platform/engine/KeyerBackend.h"
 
@@ -42,6 +43,7 @@ void RegisterEngineClasses()
                        CoRegisterClassObject(CLSID_Bitmap, &Make<Bitmap>, &cookie);
                        CoRegisterClassObject(CLSID_Graphic, &Make<Graphic>, &cookie);
                        CoRegisterClassObject(CLSID_ImageElement, &Make<ImageElement>, &cookie);
+                       RegisterImageFileReaderClass();
                    });
 }
 
