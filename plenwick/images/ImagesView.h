@@ -14,6 +14,7 @@
 #include "shared/window/Wnd.h"
 
 #include <QHash>
+#include <QImage>
 #include <QList>
 #include <QString>
 
@@ -109,6 +110,20 @@ public:
     /// else the closest enabled aspect ratio oriented like the picture.
     SIZE GetDisplayAspect(int width, int height) const;
 
+    // Marquee feedback of a rectangle or ellipse dragged in a cell (ImagesView_Marquee.cpp).
+    /// Keeps a copy of the grid under `cell` and starts a marquee at `start`.
+    void BeginMarquee(const RECT& cell, POINT start, bool ellipse);
+    /// Draws the marquee (or, drawn twice, erases it) from the start to `corner` in the copy.
+    void DrawMarquee(POINT corner);
+    /// Shows the copy in the grid's window.
+    void ShowMarquee();
+    /// Erases the marquee at the last corner, draws it at `corner` and shows it.
+    void MoveMarquee(POINT corner);
+    void SetMarqueeEllipse(bool ellipse);
+    /// Erases the marquee, shows the clean copy and forgets it.
+    void EndMarquee();
+    bool IsMarqueeShown() const { return m_marquee.active; }
+
     CListCtl& ListCtl() { return m_list; }
     bool IsActive() const { return m_active; }
     bool IsLoaded() const { return m_loaded; }
@@ -193,6 +208,16 @@ private:
     // Pictures that could not be read: drawn as placeholders until the image changes.
     std::set<ObjectID, ObjectIDLess> m_unreadable;
     QString m_statusText;
+    struct Marquee
+    {
+        bool active = false;
+        bool ellipse = false;
+        bool drawn = false; // the marquee is drawn in the copy at `last`
+        RECT rect{0, 0, 0, 0}; // the kept part of the grid
+        POINT start{0, 0};
+        POINT last{0, 0};
+        QImage copy;
+    } m_marquee;
     // While a reload or an add sorts the cells, each cell holds its image's number, read once.
     bool m_numbersRead = false;
     std::function<void(int ms)> m_failureDelay;

@@ -2,6 +2,7 @@
 
 #include "platform/engine/FrameScale.h"
 #include "plenwick/images/CellGeometry.h"
+#include "plenwick/app/settings/Options.h"
 #include "shared/window/SystemInfo.h"
 
 using namespace imagesviewtest;
@@ -308,4 +309,57 @@ TEST_F(ImagesViewTest, TheHeightsToolDrawsTheHeadAndFeetMarks)
     EXPECT_EQ(At(surface, shown.center().x(), head), RGB(255, 0, 0));
     EXPECT_EQ(At(surface, shown.center().x(), feet), RGB(0, 0, 255));
     EXPECT_EQ(At(surface, shown.center().x(), head + 3), RGB(255, 255, 255));
+}
+
+TEST_F(ImagesViewTest, TheMarqueeInvertsItsEdgesAndLeavesTheCellCleanWhenItEnds)
+{
+    Add(Qt::red, {}, -1, 160, 120);
+    CountingView& v = MakeView(1, 1, 400, 340);
+    const QImage clean = Painted();
+    const RECT cell = CellRect(0);
+    const QRect shown = FitInside(QRectOf(GeometryOf(cell).area), 160, 120);
+    const POINT start{shown.left() + 10, shown.top() + 10};
+    v.BeginMarquee(cell, start, false);
+    v.MoveMarquee(POINT{shown.left() + 60, shown.top() + 50});
+    v.MoveMarquee(POINT{shown.left() + 80, shown.top() + 70});
+    QImage shownMarquee = SurfaceOf(&v.ListCtl());
+    // On the edge: the red inverted (cyan) where the dots are; inside and at the old corner: red.
+    int inverted = 0;
+    for (int x = start.x; x < shown.left() + 80; ++x)
+        inverted += At(shownMarquee, x, start.y) == RGB(0, 255, 255) ? 1 : 0;
+    EXPECT_GT(inverted, 10);
+    EXPECT_EQ(At(shownMarquee, shown.left() + 60, shown.top() + 30), Red);
+    EXPECT_EQ(At(shownMarquee, shown.left() + 40, shown.top() + 50), Red); // the first corner's edge is gone
+    v.SetMarqueeEllipse(true);
+    shownMarquee = SurfaceOf(&v.ListCtl());
+    EXPECT_EQ(At(shownMarquee, start.x, start.y), Red); // an ellipse leaves the rectangle's corner
+    v.EndMarquee();
+    EXPECT_EQ(SurfaceOf(&v.ListCtl()), clean);
+    EXPECT_FALSE(v.IsMarqueeShown());
+}
+
+TEST_F(ImagesViewTest, TheFileNameLabelLightensTheGroundUnderItWithinTheImageArea)
+{
+    Add(Qt::red, QStringLiteral("a-very-long-file-name-that-cannot-fit-into-one-cell-of-the-images-view.jpg"), -1,
+        160, 120);
+    document->SetAspectRatios(IndividualImageType, OneRatio(4, 3, 0, false));
+    GetOptions().showFileNames = true;
+    MakeView(1, 1, 300, 260);
+    const QImage surface = Painted();
+    GetOptions().showFileNames = false;
+    const RECT area = GeometryOf(CellRect(0)).area;
+    const int hdu = int(GetDialogBaseUnits() & 0xFFFF), vdu = int((GetDialogBaseUnits() >> 16) & 0xFFFF);
+    // Never wider than the image area less two dialog units: its outline starts one unit in.
+    const int left = area.left + (2 * hdu / 4) / 2;
+    // The outline's column, and the lightened red just inside it, below the text's middle.
+    int outlineRow = -1;
+    for (int y = area.bottom - 1; y > area.top; --y)
+        if (At(surface, left, y) == RGB(0xC4, 0xC4, 0xC4))
+        {
+            outlineRow = y;
+            break;
+        }
+    ASSERT_GT(outlineRow, area.bottom - 4 * vdu);
+    EXPECT_EQ(At(surface, left + 1, outlineRow - 1), RGB(224 + 255 * 31 / 256, 224, 224));
+    EXPECT_EQ(At(surface, left + 1, outlineRow - 2 * vdu), Red); // above the label: the picture
 }
