@@ -38,6 +38,9 @@ pw_folder(platform/keyer
     DEPENDS platform/engine
     PRIVATE_DEPENDS platform/com
     SANITIZED)
+pw_folder(platform/detect
+    HOLDS "the readers of what pictures show, behind the engine's detector seam: barcodes through zxing-cpp"
+    PRIVATE_DEPENDS platform/engine platform/com)
 pw_folder(platform/icm
     HOLDS "colour-management settings and the colour-profile folders"
     PRIVATE_DEPENDS platform/win)
@@ -179,7 +182,7 @@ pw_folder(plenwick/app
     HOLDS "the main program `Plenwick`: application object, module settings lists, recent-files list, main frame with the mode frames, menus and accelerators per mode"
     DEPENDS plenwick/document/commands shared/foundation shared/window shared/controls plenwick/document
     PRIVATE_DEPENDS platform/win plenwick/app/barcode plenwick/app/dialogs plenwick/jobfile plenwick/app/settings plenwick/database
-        plenwick/images platform/engine platform/keyer
+        plenwick/images platform/engine platform/keyer platform/detect
         plenwick/database/backend plenwick/database/dialogs shared/design shared/imaging platform/icm
     TEST_DEPENDS shared/testsupport shared/window/testing
     UI)

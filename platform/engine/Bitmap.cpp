@@ -42,6 +42,8 @@ void* Bitmap::FindInterface(REFIID riid)
         return this;
     if ((riid == IKeyerSettings::iid || riid == IKeyerSamples::iid) && !GetKeyerBackend())
         return nullptr;
+    if (riid == IImportHelper::iid && !GetDetectorBackend())
+        return nullptr;
     return ComObject::FindInterface(riid);
 }
 

@@ -4,6 +4,7 @@
 
 #include "platform/engine/IBitmap.h"
 #include "platform/engine/IBitmapSample.h"
+#include "platform/engine/IImportHelper.h"
 #include "platform/engine/PixelBuffer.h"
 
 #include <vector>
@@ -11,7 +12,7 @@
 namespace jvxImage
 {
 class Bitmap : public ComObject<IBitmap4, IRotateFill, ILutSource, IKeyerSettings, IKeyerSamples, IBitmapSample,
-                                IBitmapDib>
+                                IBitmapDib, IImportHelper>
 {
 public:
     // IBitmap
@@ -58,6 +59,8 @@ public:
     HRESULT GetMatte(IBitmap** matte) override;
     // IBitmapDib (Bitmap_Sample.cpp)
     HRESULT LoadDib(const BYTE* dib, size_t size, LONG depth) override;
+    // IImportHelper (Bitmap_Sample.cpp)
+    HRESULT GetBarcode(BSTR* text) override;
 
     /// The pixels, for the engine's own classes.
     const PixelBuffer& Pixels() const { return m_buffer; }

@@ -1,6 +1,7 @@
 // Bitmap: samples of its pixels and the matte of its mask, for the chroma-key tool.
 #include "platform/engine/Bitmap.h"
 
+#include "platform/com/Bstr.h"
 #include "platform/com/SafeArray.h"
 
 #include <algorithm>
@@ -124,6 +125,24 @@ HRESULT Bitmap::LoadDib(const BYTE* dib, size_t size, LONG depth)
     }
     std::copy(dib, dib + size, file.begin() + 14);
     return LoadDecoded(file, depth, 0, 0);
+}
+
+HRESULT Bitmap::GetBarcode(BSTR* text)
+{
+    if (!text)
+        return E_POINTER;
+    *text = nullptr;
+    std::shared_ptr<DetectorBackend> backend = GetDetectorBackend();
+    if (!backend)
+        return E_NOINTERFACE;
+    std::u16string found;
+    HRESULT hr = m_buffer.Empty() ? S_FALSE : backend->ReadBarcode(m_buffer, found);
+    if (FAILED(hr))
+        return hr;
+    *text = SysAllocStringLen(found.data(), UINT(found.size()));
+    if (!*text)
+        return E_OUTOFMEMORY;
+    return found.empty() ? S_FALSE : S_OK;
 }
 
 bool ReadSample(const VARIANT& sample, LONG (&values)[SampleElements])
