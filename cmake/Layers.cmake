@@ -39,7 +39,7 @@ pw_folder(platform/keyer
     PRIVATE_DEPENDS platform/com
     SANITIZED)
 pw_folder(platform/detect
-    HOLDS "the readers of what pictures show, behind the engine's detector seam: barcodes through zxing-cpp"
+    HOLDS "the readers of what pictures show, behind the engine's detector seam: barcodes through zxing-cpp, faces through OpenCV"
     PRIVATE_DEPENDS platform/engine platform/com)
 pw_folder(platform/icm
     HOLDS "colour-management settings and the colour-profile folders"

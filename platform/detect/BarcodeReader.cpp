@@ -1,5 +1,6 @@
 #include "platform/detect/BarcodeReader.h"
 
+#include "platform/detect/FaceDetectorInternal.h"
 #include "platform/engine/IImportHelper.h"
 
 #include <ZXing/ReadBarcode.h>
@@ -10,7 +11,7 @@ namespace jvxImage
 {
 namespace
 {
-class ZXingBackend : public DetectorBackend
+class Backend : public DetectorBackend
 {
 public:
     HRESULT ReadBarcode(const PixelBuffer& picture, std::u16string& text) override
@@ -55,12 +56,16 @@ public:
             return E_FAIL;
         }
     }
+    HRESULT FindFaces(const PixelBuffer& picture, bool eyes, std::vector<FaceData>& faces) override
+    {
+        return DetectFaces(picture, eyes, faces);
+    }
 };
 } // namespace
 
 void RegisterDetectorClasses()
 {
     static std::once_flag once;
-    std::call_once(once, [] { SetDetectorBackend(std::make_shared<ZXingBackend>()); });
+    std::call_once(once, [] { SetDetectorBackend(std::make_shared<Backend>()); });
 }
 } // namespace jvxImage

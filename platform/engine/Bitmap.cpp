@@ -42,7 +42,7 @@ void* Bitmap::FindInterface(REFIID riid)
         return this;
     if ((riid == IKeyerSettings::iid || riid == IKeyerSamples::iid) && !GetKeyerBackend())
         return nullptr;
-    if (riid == IImportHelper::iid && !GetDetectorBackend())
+    if ((riid == IImportHelper::iid || riid == IViewHelperA::iid) && !GetDetectorBackend())
         return nullptr;
     return ComObject::FindInterface(riid);
 }

@@ -12,7 +12,7 @@
 namespace jvxImage
 {
 class Bitmap : public ComObject<IBitmap4, IRotateFill, ILutSource, IKeyerSettings, IKeyerSamples, IBitmapSample,
-                                IBitmapDib, IImportHelper>
+                                IBitmapDib, IImportHelper, IViewHelperA>
 {
 public:
     // IBitmap
@@ -61,6 +61,8 @@ public:
     HRESULT LoadDib(const BYTE* dib, size_t size, LONG depth) override;
     // IImportHelper (Bitmap_Sample.cpp)
     HRESULT GetBarcode(BSTR* text) override;
+    // IViewHelperA (Bitmap_Sample.cpp)
+    HRESULT EnumFaces(LONG flags, IViewHelperB** faces) override;
 
     /// The pixels, for the engine's own classes.
     const PixelBuffer& Pixels() const { return m_buffer; }

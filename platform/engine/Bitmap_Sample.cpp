@@ -6,6 +6,9 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
+#include <utility>
+#include <vector>
 
 namespace jvxImage
 {
@@ -143,6 +146,52 @@ HRESULT Bitmap::GetBarcode(BSTR* text)
     if (!*text)
         return E_OUTOFMEMORY;
     return found.empty() ? S_FALSE : S_OK;
+}
+
+namespace
+{
+class FaceEnumerator : public ComObject<IViewHelperB>
+{
+public:
+    explicit FaceEnumerator(std::vector<FaceData> faces) : m_faces(std::move(faces)) {}
+    HRESULT NextFace(ULONG count, FaceData* faces, ULONG* fetched) override
+    {
+        if (count > 0 && !faces)
+            return E_POINTER;
+        ULONG n = 0;
+        for (; n < count && m_next < m_faces.size(); ++n, ++m_next)
+        {
+            std::memset(&faces[n], 0, sizeof(FaceData));
+            faces[n] = m_faces[m_next];
+        }
+        if (fetched)
+            *fetched = n;
+        return n == count ? S_OK : S_FALSE;
+    }
+
+private:
+    std::vector<FaceData> m_faces;
+    size_t m_next = 0;
+};
+} // namespace
+
+HRESULT Bitmap::EnumFaces(LONG flags, IViewHelperB** faces)
+{
+    if (!faces)
+        return E_POINTER;
+    *faces = nullptr;
+    std::shared_ptr<DetectorBackend> backend = GetDetectorBackend();
+    if (!backend)
+        return E_NOINTERFACE;
+    std::vector<FaceData> found;
+    if (!m_buffer.Empty())
+    {
+        HRESULT hr = backend->FindFaces(m_buffer, (flags & 1) != 0, found);
+        if (FAILED(hr))
+            return hr;
+    }
+    *faces = MakeCom<FaceEnumerator>(std::move(found)).Detach();
+    return S_OK;
 }
 
 bool ReadSample(const VARIANT& sample, LONG (&values)[SampleElements])

@@ -4,10 +4,12 @@
 #pragma once
 
 #include "platform/engine/IBitmap.h"
+#include "platform/engine/IViewHelper.h"
 #include "platform/engine/PixelBuffer.h"
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace jvxImage
 {
@@ -30,6 +32,15 @@ public:
     virtual ~DetectorBackend() = default;
     /// The text of the first barcode in the picture; S_FALSE (and empty) when none is found.
     virtual HRESULT ReadBarcode(const PixelBuffer& picture, std::u16string& text) = 0;
+    /// The faces of the picture (with their eyes when `eyes`), largest first; E_NOTIMPL from a
+    /// backend without a face detector.
+    virtual HRESULT FindFaces(const PixelBuffer& picture, bool eyes, std::vector<FaceData>& faces)
+    {
+        (void)picture;
+        (void)eyes;
+        faces.clear();
+        return E_NOTIMPL;
+    }
 };
 
 /// Installs (or, with null, removes) the process-wide detector backend. Thread-safe.

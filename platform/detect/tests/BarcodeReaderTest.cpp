@@ -92,3 +92,23 @@ TEST(BarcodeReader, APictureWithoutABarcodeGivesAnEmptyText)
     EXPECT_EQ(Read(*empty, hr), u"");
     EXPECT_EQ(hr, S_FALSE);
 }
+
+TEST(FaceDetector, APictureWithoutAFaceGivesAnEmptyEnumeration)
+{
+    RegisterDetectorClasses();
+    PixelBuffer p;
+    p.Allocate(160, 120, PixelFormat::Bgr24);
+    for (size_t i = 0; i < p.pixels.size(); ++i)
+        p.pixels[i] = uint8_t(i * 13 % 253);
+    ComPtr<Bitmap> picture = MakeCom<Bitmap>();
+    picture->Assign(std::move(p), -1, false, {});
+    ComPtr<IViewHelperA> helper;
+    ASSERT_EQ(picture->QueryInterface(IViewHelperA::iid, helper.ReleaseAndGetVoidAddress()), S_OK);
+    ComPtr<IViewHelperB> faces;
+    // S_OK also says that the cascades were found and loaded.
+    ASSERT_EQ(helper->EnumFaces(1, faces.ReleaseAndGetAddressOf()), S_OK);
+    FaceData face;
+    ULONG fetched = 7;
+    EXPECT_EQ(faces->NextFace(1, &face, &fetched), S_FALSE);
+    EXPECT_EQ(fetched, 0u);
+}
