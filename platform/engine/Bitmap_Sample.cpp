@@ -194,6 +194,19 @@ HRESULT Bitmap::EnumFaces(LONG flags, IViewHelperB** faces)
     return S_OK;
 }
 
+HRESULT Bitmap::SetProgress(LONG steps, void* cookie)
+{
+    m_progressSteps = steps > 0 ? steps : 0;
+    m_progressCookie = cookie;
+    return S_OK;
+}
+
+HRESULT Bitmap::Advise(IBitmapEvents* sink)
+{
+    m_events = ComPtr<IBitmapEvents>(sink);
+    return S_OK;
+}
+
 bool ReadSample(const VARIANT& sample, LONG (&values)[SampleElements])
 {
     if (sample.vt != (VT_ARRAY | VT_I4) || !sample.parray || SafeArrayGetDim(sample.parray) != 1)

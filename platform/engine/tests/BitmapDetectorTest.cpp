@@ -6,6 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
 using namespace jvxImage;
 
 namespace
@@ -86,4 +91,61 @@ TEST(BitmapDetector, FacesComeOneRecordPerCallThenTheEnd)
     EXPECT_EQ(std::u16string(text, SysStringLen(text)), u"I4711");
     SysFreeString(text);
     SetDetectorBackend(nullptr);
+}
+
+namespace
+{
+class ProgressLog : public ComObject<IBitmapEvents>
+{
+public:
+    HRESULT OnLoadStart(LONG steps, void* cookie) override
+    {
+        calls.push_back("start " + std::to_string(steps) + (cookie == expected ? "" : " ?"));
+        return S_FALSE;
+    }
+    HRESULT OnLoadProgress(LONG, LONG done, LONG total, void* cookie) override
+    {
+        calls.push_back(std::to_string(done) + "/" + std::to_string(total) + (cookie == expected ? "" : " ?"));
+        return S_FALSE;
+    }
+    HRESULT OnLoadEnd(LONG, void* cookie) override
+    {
+        calls.push_back(std::string("end") + (cookie == expected ? "" : " ?"));
+        return S_FALSE;
+    }
+    std::vector<std::string> calls;
+    void* expected = nullptr;
+};
+} // namespace
+
+TEST(BitmapProgress, AFileLoadReportsItsStartHalfWholeAndEndToTheConnectedSink)
+{
+    // A small JPEG file to load.
+    PixelBuffer p;
+    p.Allocate(4, 4, PixelFormat::Bgr24);
+    ComPtr<Bitmap> source = MakeCom<Bitmap>();
+    source->Assign(std::move(p), -1, false, {});
+    const std::string path = std::string(::testing::TempDir()) + "/pw-progress.jpg";
+    const std::u16string native(path.begin(), path.end());
+    ASSERT_EQ(source->SaveFile(native.c_str(), 90, 24, 0), S_OK);
+
+    ComPtr<Bitmap> bitmap = MakeCom<Bitmap>();
+    ComPtr<ProgressLog> log = MakeCom<ProgressLog>();
+    int worker = 0;
+    log->expected = &worker;
+    ASSERT_EQ(bitmap->SetProgress(6, &worker), S_OK);
+    ASSERT_EQ(bitmap->Advise(log.Get()), S_OK);
+    ASSERT_EQ(bitmap->LoadFile(native.c_str(), 24), S_OK);
+    EXPECT_EQ(log->calls, (std::vector<std::string>{"start 6", "3/6", "6/6", "end"}));
+
+    // A file that cannot be read still ends its report; no steps, no reports.
+    log->calls.clear();
+    EXPECT_NE(bitmap->LoadFile(u"/nonexistent.jpg", 24), S_OK);
+    EXPECT_EQ(log->calls, (std::vector<std::string>{"start 6", "end"}));
+    log->calls.clear();
+    bitmap->SetProgress(0, nullptr);
+    ASSERT_EQ(bitmap->LoadFile(native.c_str(), 24), S_OK);
+    EXPECT_TRUE(log->calls.empty());
+    bitmap->Advise(nullptr);
+    std::remove(path.c_str());
 }
