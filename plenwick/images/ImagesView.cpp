@@ -117,6 +117,9 @@ CImagesView::CImagesView(CTheDocument* document) : CTheDocumentUser(document), m
 
 CImagesView::~CImagesView()
 {
+    // A view deleted with its frame is destroyed first, so that its arrangement is saved.
+    if (IsWindow())
+        DestroyWindow();
     // The cells' ids belong to the view.
     for (int i = 0; i < m_list.GetCellCount(); ++i)
         delete CellOf(m_list.GetCellData(COwnerCellCtl::CELLREF::Index(i)));
