@@ -173,8 +173,8 @@ pw_folder(plenwick/images
     HOLDS "the Images mode: its frame, the images view over the cell control and the drawing of its cells"
     DEPENDS plenwick/document shared/controls shared/window shared/foundation shared/imaging platform/engine
         platform/win
-    PRIVATE_DEPENDS platform/engine/qt plenwick/app/settings plenwick/app/dialogs platform/com
-    TEST_DEPENDS shared/testsupport shared/window/testing plenwick/jobfile plenwick/images/cache
+    PRIVATE_DEPENDS platform/engine/qt plenwick/app/settings plenwick/app/dialogs platform/com platform/keyer
+    TEST_DEPENDS shared/testsupport shared/window/testing plenwick/jobfile plenwick/images/cache platform/keyer
     UI)
 
 pw_layer(programs "the programs")

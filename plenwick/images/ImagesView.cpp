@@ -485,6 +485,7 @@ void CImagesView::OnFileClosed()
     m_unreadable.clear();
     m_ViewName = ObjectID();
     m_SnapshotValues.clear();
+    m_PreviewKeyerSettings.clear();
 }
 
 QString CImagesView::GetCaptionText(const ObjectID& id)

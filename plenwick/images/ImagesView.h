@@ -13,6 +13,7 @@
 #include "shared/window/Gdi.h"
 #include "shared/window/Wnd.h"
 
+#include <QByteArray>
 #include <QHash>
 #include <QImage>
 #include <QList>
@@ -137,6 +138,15 @@ public:
     int m_CurrentTool = 0;      // 0 none, 1 crop and scale, 2 clone, 3 chroma key, 4 height
     ObjectID m_ViewName;        // the image view whose crop the cells show (empty: the image's own)
     int m_KeyerViewMode = 3;    // 0 unkeyed, 1 matte, 2 keyed, 3 keyed on the background
+    int m_KeyerOperation = 0;   // the chroma-key tool's operation (1 auto compute, 9 fine tune, 16 spill)
+    float m_AutoComputeValues[2] = {1.0f, 1.0f};
+    int m_SpillColorValue = 0x7F7F7F;
+    QByteArray m_TemporaryKeyerSettings;
+    std::map<ObjectID, QByteArray, ObjectIDLess> m_PreviewKeyerSettings;
+    /// The keyer settings the chroma-key tool previews for the image: the temporary settings in
+    /// fine tuning, else the cached ones, else a keyer's answer for the operation (cached); an
+    /// empty text when no keyer can be made.
+    QByteArray GetPreviewKeyerSettings(const ObjectID& id);
     std::map<ObjectID, std::array<double, 3>, ObjectIDLess> m_ChromaKeyZoom; // zoom, pan x, pan y
     std::map<ObjectID, unsigned, ObjectIDLess> m_CellMap;                 // image id -> cell key
 
@@ -179,6 +189,7 @@ private:
     BOOL DrawHeightsPicture(CDC* dc, const RECT& cell, const ObjectID& id, bool quick);
     BOOL DrawChromaKeyPicture(CDC* dc, const RECT& cell, const ObjectID& id, bool quick);
     BitmapPtr FetchBitmap(const ObjectID& id, int kind, bool quick, bool& failed);
+    BitmapPtr MakeKeyedPreview(const ObjectID& id, jvxImage::IBitmap* source);
     void DrawFileNameLabel(CDC* dc, const RECT& area, const ObjectID& id);
     void DrawCropGuides(CDC* dc, const RECT& reference, const RECT& pictureArea, const RECT& picture,
                         const AspectRatios& ratios, int width, int height);

@@ -1,6 +1,7 @@
 #include "plenwick/images/tests/ImagesViewTestSupport.h"
 
 #include "platform/engine/FrameScale.h"
+#include "platform/keyer/ChromaKeyer.h"
 #include "plenwick/images/CellGeometry.h"
 #include "plenwick/app/settings/Options.h"
 #include "shared/window/SystemInfo.h"
@@ -362,4 +363,33 @@ TEST_F(ImagesViewTest, TheFileNameLabelLightensTheGroundUnderItWithinTheImageAre
     ASSERT_GT(outlineRow, area.bottom - 4 * vdu);
     EXPECT_EQ(At(surface, left + 1, outlineRow - 1), RGB(224 + 255 * 31 / 256, 224, 224));
     EXPECT_EQ(At(surface, left + 1, outlineRow - 2 * vdu), Red); // above the label: the picture
+}
+
+TEST_F(ImagesViewTest, TheChromaKeyToolPreviewsAnAutomaticKeyOnTheSelectedCell)
+{
+    jvxImage::RegisterKeyerClasses();
+    QImage picture(160, 120, QImage::Format_RGB32);
+    picture.fill(QColor(20, 180, 40));
+    for (int y = 40; y < 80; ++y)
+        for (int x = 60; x < 100; ++x)
+            picture.setPixel(x, y, qRgb(220, 30, 60));
+    ImageImportItem item;
+    item.bitmap = jvxImage::BitmapFromImage(picture);
+    item.name = QStringLiteral("screen.png");
+    const ObjectID id = document->AddImage(IndividualImageType, -1, item, 0, ImageAdjustments());
+    CountingView& v = MakeView(1, 1, 400, 340);
+    v.m_CurrentTool = 3;
+    v.m_KeyerViewMode = 2;
+    v.m_KeyerOperation = 1;
+    const QRect shown = FitInside(QRectOf(GeometryOf(CellRect(0)).area), 160, 120);
+    const POINT corner{shown.left() + 5, shown.top() + 5};
+    // Not selected: no preview, the picture as it is.
+    EXPECT_EQ(At(Painted(), corner.x, corner.y), RGB(20, 180, 40));
+    v.ListCtl().SelectCell(COwnerCellCtl::CELLREF::Index(0), false);
+    const QImage keyed = Painted();
+    EXPECT_NE(At(keyed, corner.x, corner.y), RGB(20, 180, 40)); // the backing is keyed away
+    EXPECT_EQ(At(keyed, shown.center().x(), shown.center().y()), RGB(220, 30, 60));
+    // The computed settings are kept for the image and name the backing as the key colour.
+    const QByteArray settings = v.GetPreviewKeyerSettings(id);
+    EXPECT_TRUE(settings.contains("key=14B428")) << settings.toStdString();
 }
