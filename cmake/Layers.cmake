@@ -38,6 +38,9 @@ pw_folder(platform/keyer
     DEPENDS platform/engine
     PRIVATE_DEPENDS platform/com platform/win
     SANITIZED)
+pw_folder(platform/detect
+    HOLDS "the readers of what pictures show, behind the engine's detector seam: barcodes through zxing-cpp, faces through OpenCV"
+    PRIVATE_DEPENDS platform/engine platform/com platform/win)
 pw_folder(platform/icm
     HOLDS "colour-management settings and the colour-profile folders"
     PRIVATE_DEPENDS platform/win)
@@ -220,8 +223,9 @@ pw_folder(plenwick/images
     HOLDS "the Images mode: its frame, the images view over the cell control and the drawing of its cells"
     DEPENDS plenwick/document shared/controls shared/window shared/foundation shared/imaging platform/engine
         platform/win
-    PRIVATE_DEPENDS platform/engine/qt plenwick/settings plenwick/app/dialogs platform/com
+    PRIVATE_DEPENDS platform/engine/qt plenwick/settings plenwick/app/dialogs platform/com platform/keyer
     TEST_DEPENDS shared/testsupport shared/window/testing plenwick/jobfile plenwick/images/cache
+        platform/keyer
     UI)
 
 pw_folder(plenwick/match
@@ -241,6 +245,6 @@ pw_folder(plenwick/app
         plenwick/settings plenwick/database plenwick/database/backend plenwick/database/dialogs
         plenwick/document/dialogs shared/design shared/imaging platform/icm shared/color
         plenwick/imaging/dialogs plenwick/details/pages plenwick/images platform/engine platform/keyer
-        plenwick/match plenwick/exchange plenwick/exchange/dialogs
+        plenwick/match plenwick/exchange plenwick/exchange/dialogs platform/detect
     TEST_DEPENDS shared/testsupport shared/window/testing
     UI)

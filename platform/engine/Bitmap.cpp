@@ -36,11 +36,43 @@ Bitmap* AsEngineBitmap(IBitmap* bitmap)
     return engine;
 }
 
+Bitmap::LoadProgress::LoadProgress(Bitmap& bitmap) : m_bitmap(bitmap)
+{
+    // The file is read, then decoded: a report when each half is done.
+    if (m_bitmap.m_events && m_bitmap.m_progressSteps > 0)
+    {
+        m_events = m_bitmap.m_events;
+        m_events->OnLoadStart(m_bitmap.m_progressSteps, m_bitmap.m_progressCookie);
+    }
+}
+
+void Bitmap::LoadProgress::Half()
+{
+    if (m_events)
+        m_events->OnLoadProgress(m_bitmap.m_progressSteps, m_bitmap.m_progressSteps / 2, m_bitmap.m_progressSteps,
+                                 m_bitmap.m_progressCookie);
+}
+
+void Bitmap::LoadProgress::Whole()
+{
+    if (m_events)
+        m_events->OnLoadProgress(m_bitmap.m_progressSteps, m_bitmap.m_progressSteps, m_bitmap.m_progressSteps,
+                                 m_bitmap.m_progressCookie);
+}
+
+Bitmap::LoadProgress::~LoadProgress()
+{
+    if (m_events)
+        m_events->OnLoadEnd(m_bitmap.m_progressSteps, m_bitmap.m_progressCookie);
+}
+
 void* Bitmap::FindInterface(REFIID riid)
 {
     if (riid == kEngineBitmapIid)
         return this;
     if ((riid == IKeyerSettings::iid || riid == IKeyerSamples::iid) && !GetKeyerBackend())
+        return nullptr;
+    if ((riid == IImportHelper::iid || riid == IViewHelperA::iid) && !GetDetectorBackend())
         return nullptr;
     return ComObject::FindInterface(riid);
 }
@@ -158,22 +190,32 @@ HRESULT Bitmap::LoadFile(const OLECHAR* path, LONG depth)
         return E_INVALIDARG;
     if (!DepthValid(depth, true))
         return E_INVALIDARG;
+    LoadProgress progress(*this);
     std::vector<uint8_t> bytes;
     HRESULT hr = ReadWholeFile(ToNativePath(path), bytes);
     if (FAILED(hr))
         return hr;
-    return LoadDecoded(bytes, depth, 0, 0);
+    progress.Half();
+    hr = LoadDecoded(bytes, depth, 0, 0);
+    if (SUCCEEDED(hr))
+        progress.Whole();
+    return hr;
 }
 
 HRESULT Bitmap::LoadFileImage(const OLECHAR* path, LONG width, LONG height, LONG depth)
 {
     if (!path || !*path || width <= 0 || height <= 0 || !DepthValid(depth, true))
         return E_INVALIDARG;
+    LoadProgress progress(*this);
     std::vector<uint8_t> bytes;
     HRESULT hr = ReadWholeFile(ToNativePath(path), bytes);
     if (FAILED(hr))
         return hr;
-    return LoadDecoded(bytes, depth, width, height);
+    progress.Half();
+    hr = LoadDecoded(bytes, depth, width, height);
+    if (SUCCEEDED(hr))
+        progress.Whole();
+    return hr;
 }
 
 HRESULT Bitmap::SaveFile(const OLECHAR* path, LONG quality, LONG depth, LONG subFormat)

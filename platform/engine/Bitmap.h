@@ -3,13 +3,18 @@
 #pragma once
 
 #include "platform/engine/IBitmap.h"
+#include "platform/engine/IBitmapEvents.h"
+#include "platform/engine/IBitmapSample.h"
+#include "platform/engine/IImportHelper.h"
 #include "platform/engine/PixelBuffer.h"
 
 #include <vector>
 
 namespace jvxImage
 {
-class Bitmap : public ComObject<IBitmap4, IRotateFill, ILutSource, IKeyerSettings, IKeyerSamples>
+class Bitmap : public ComObject<IBitmap4, IRotateFill, ILutSource, IKeyerSettings, IKeyerSamples, IBitmapSample,
+                                IBitmapDib, IImportHelper, IViewHelperA,
+                                IBitmapProgress>
 {
 public:
     // IBitmap
@@ -51,6 +56,18 @@ public:
     // IKeyerSettings, IKeyerSamples: answered only while a keyer backend is installed
     HRESULT ApplyKeyerSettings(const char* settings) override;
     HRESULT ApplyKeyerSamples(const char* opaque, const char* garbage, float turn) override;
+    // IBitmapSample (Bitmap_Sample.cpp)
+    HRESULT GetSample(const RECT* rect, VARIANT* sample) override;
+    HRESULT GetMatte(IBitmap** matte) override;
+    // IBitmapDib (Bitmap_Sample.cpp)
+    HRESULT LoadDib(const BYTE* dib, size_t size, LONG depth) override;
+    // IImportHelper (Bitmap_Sample.cpp)
+    HRESULT GetBarcode(BSTR* text) override;
+    // IViewHelperA (Bitmap_Sample.cpp)
+    HRESULT EnumFaces(LONG flags, IViewHelperB** faces) override;
+    // IBitmapProgress (Bitmap_Sample.cpp)
+    HRESULT SetProgress(LONG steps, void* cookie) override;
+    HRESULT Advise(IBitmapEvents* sink) override;
 
     /// The pixels, for the engine's own classes.
     const PixelBuffer& Pixels() const { return m_buffer; }
@@ -70,6 +87,25 @@ private:
     HRESULT Turn(float turn, COLORREF fill);
     HRESULT ScaleTo(LONG width, LONG height, LONG depth, bool smooth);
 
+    // The start, progress and end reports of one file load to the connected sink.
+    class LoadProgress
+    {
+    public:
+        explicit LoadProgress(Bitmap& bitmap);
+        LoadProgress(const LoadProgress&) = delete;
+        LoadProgress& operator=(const LoadProgress&) = delete;
+        ~LoadProgress();
+        void Half();
+        void Whole();
+
+    private:
+        Bitmap& m_bitmap;
+        ComPtr<IBitmapEvents> m_events;
+    };
+
+    LONG m_progressSteps = 0;
+    void* m_progressCookie = nullptr;
+    ComPtr<IBitmapEvents> m_events;
     PixelBuffer m_buffer;
     int32_t m_maskColor = -1;
     bool m_jpegHint = false;

@@ -4,6 +4,8 @@
 #include "platform/engine/Bitmap.h"
 #include "platform/engine/IComposite.h"
 #include "platform/engine/Graphic.h"
+#include "platform/engine/IImageFileReader.h"
+#include "platform/engine/IImportHelper.h"
 #include "platform/engine/ImageElement.h"
 #include "platform/engine/KeyerBackend.h"
 
@@ -30,6 +32,12 @@ std::mutex& BackendLock()
     static std::mutex lock;
     return lock;
 }
+
+std::shared_ptr<DetectorBackend>& Detector()
+{
+    static std::shared_ptr<DetectorBackend> backend;
+    return backend;
+}
 } // namespace
 
 void RegisterEngineClasses()
@@ -44,6 +52,7 @@ void RegisterEngineClasses()
                        CoRegisterClassObject(CLSID_Graphic, &Make<Graphic>, &cookie);
                        CoRegisterClassObject(CLSID_ImageElement, &Make<ImageElement>, &cookie);
                        RegisterCompositeClasses();
+                       RegisterImageFileReaderClass();
                    });
 }
 
@@ -62,5 +71,16 @@ std::shared_ptr<KeyerBackend> GetKeyerBackend()
 {
     std::lock_guard<std::mutex> guard(BackendLock());
     return Backend();
+}
+void SetDetectorBackend(std::shared_ptr<DetectorBackend> backend)
+{
+    std::lock_guard<std::mutex> guard(BackendLock());
+    Detector() = std::move(backend);
+}
+
+std::shared_ptr<DetectorBackend> GetDetectorBackend()
+{
+    std::lock_guard<std::mutex> guard(BackendLock());
+    return Detector();
 }
 } // namespace jvxImage

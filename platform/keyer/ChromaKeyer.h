@@ -14,10 +14,28 @@ public:
     HRESULT SetAlgorithm(LONG algorithm) override;
     HRESULT SetSpillSolidColor(LONG color) override;
     HRESULT AutoCompute(IBitmap* source, float core, float soft) override;
+    HRESULT SetSpillComplement(BOOL complement) override;
+    HRESULT SetSpillDefocus(LONG defocus) override;
+    HRESULT SelectBackground(const VARIANT& sample) override;
+    HRESULT CleanBackground(const VARIANT& sample) override;
+    HRESULT CleanForeground(const VARIANT& sample) override;
+    HRESULT MatteSponge(const VARIANT& sample) override;
+    HRESULT SpillSponge(const VARIANT& sample) override;
+    HRESULT MakeForegroundTransparent(const VARIANT& sample) override;
+    HRESULT RestoreDetail(const VARIANT& sample) override;
+    HRESULT MatteAdjust(BOOL more) override;
+    HRESULT SpillAdjust(BOOL more) override;
+    HRESULT DetailAdjust(BOOL more) override;
     HRESULT LoadSettings(const char* settings) override;
     HRESULT GetBackgroundColor(COLORREF* color) override;
 
 private:
+    /// Reads the sample and its distance from the key colour; false for a VARIANT that is not
+    /// a sample.
+    bool SampleDistance(const VARIANT& sample, int& distance, int& spread, uint32_t& rgb) const;
+    /// Stores `next` and answers S_OK, or S_FALSE when nothing changed.
+    HRESULT Change(const KeyerSettings& next);
+
     KeyerSettings m_settings;
 };
 

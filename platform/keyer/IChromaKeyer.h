@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/engine/IBitmap.h"
+#include "platform/engine/IBitmapSample.h"
 
 #include <string>
 
@@ -25,6 +26,32 @@ struct IChromaKeyer : IUnknown
     /// Finds the key colour from the border of `source` (the backing usually reaches the edges)
     /// and sets core and soft edge from `core` and `soft` (fractions, 0 to 2).
     virtual HRESULT AutoCompute(IBitmap* source, float core, float soft) = 0;
+    /// Whether removed spill is replaced by the key colour's complement.
+    virtual HRESULT SetSpillComplement(BOOL complement) = 0;
+    /// 0-100; E_INVALIDARG otherwise.
+    virtual HRESULT SetSpillDefocus(LONG defocus) = 0;
+
+    // The sample operations: each takes a sample of IBitmapSample::GetSample and moves the
+    // setup so that the sampled colour is keyed as the operation says. E_INVALIDARG for a
+    // VARIANT that is not such a sample; S_FALSE when the setup already does what is asked.
+    /// The sampled colour becomes the key colour (S_FALSE for a colour without chroma).
+    virtual HRESULT SelectBackground(const VARIANT& sample) = 0;
+    /// The sampled backing becomes fully transparent: the core reaches past it.
+    virtual HRESULT CleanBackground(const VARIANT& sample) = 0;
+    /// The sampled foreground becomes fully opaque: core and soft edge end before it.
+    virtual HRESULT CleanForeground(const VARIANT& sample) = 0;
+    /// Less transparency in the sampled foreground: the soft edge shrinks half way toward it.
+    virtual HRESULT MatteSponge(const VARIANT& sample) = 0;
+    /// No spill suppression of the sampled colour: the spill zone ends before it.
+    virtual HRESULT SpillSponge(const VARIANT& sample) = 0;
+    /// The sampled colour becomes transparent, its spread included.
+    virtual HRESULT MakeForegroundTransparent(const VARIANT& sample) = 0;
+    /// Fine detail like the sample comes back: the soft edge widens by the sample's spread.
+    virtual HRESULT RestoreDetail(const VARIANT& sample) = 0;
+    /// A step of 25 thousandths more (TRUE) or less: the core, the spill zone, the soft edge.
+    virtual HRESULT MatteAdjust(BOOL more) = 0;
+    virtual HRESULT SpillAdjust(BOOL more) = 0;
+    virtual HRESULT DetailAdjust(BOOL more) = 0;
 
 protected:
     ~IChromaKeyer() = default;
@@ -34,7 +61,8 @@ struct IChromaKeyer2 : IUnknown
 {
     PW_INTERFACE(IUnknown, 0x87039132, 0x42e0, 0x4b97, 0xa1, 0xde, 0x18, 0x6e, 0x6e, 0x25, 0x09, 0xb5);
 
-    /// Takes a settings text as IChromaKeyer::SetSettings does.
+    /// Takes a settings text as IChromaKeyer::SetSettings does (one operation, spelled
+    /// SetSettings by the images view's callers).
     virtual HRESULT LoadSettings(const char* settings) = 0;
     /// The backing colour of the setup (0x00BBGGRR): the fill that keys away.
     virtual HRESULT GetBackgroundColor(COLORREF* color) = 0;

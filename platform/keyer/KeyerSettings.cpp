@@ -102,6 +102,10 @@ KeyerSettings KeyerSettings::Parse(const std::string& text, bool* wellFormed)
             s.spill = ParseInt(value, 0, 2000).value_or(defaults.spill);
         else if (name == "spillstrength")
             s.spillStrength = ParseInt(value, 0, 1000).value_or(defaults.spillStrength);
+        else if (name == "complement")
+            s.spillComplement = ParseInt(value, 0, 1).value_or(0) == 1;
+        else if (name == "defocus")
+            s.spillDefocus = ParseInt(value, 0, 100).value_or(defaults.spillDefocus);
         else if (name == "spillcolor")
         {
             if (value == "auto")
@@ -129,6 +133,11 @@ std::string KeyerSettings::Format() const
     out += "\nspill=" + std::to_string(spill);
     out += "\nspillstrength=" + std::to_string(spillStrength);
     out += "\nspillcolor=" + (spillRgb < 0 ? std::string("auto") : Hex(uint32_t(spillRgb)));
+    // The later settings are written only when set, so that older texts stay as they were.
+    if (spillComplement)
+        out += "\ncomplement=1";
+    if (spillDefocus != 0)
+        out += "\ndefocus=" + std::to_string(spillDefocus);
     out += "\n";
     return out;
 }

@@ -15,6 +15,10 @@ namespace jvxImage
 ///   spill=300            width of the spill zone above the soft edge, thousandths
 ///   spillstrength=1000   how much of the spill is taken out, thousandths
 ///   spillcolor=auto      auto, or RRGGBB: the colour that replaces the removed spill
+///   complement=1         (only when set) the removed spill is replaced by the complement of
+///                        the key colour, added to the pixel
+///   defocus=N            (only when not 0) 0-100: how far the spill zone's removal is eased
+///                        toward the soft edge
 /// Distances are measured in the key colour's own chroma (1000 = as far as the key from grey).
 struct KeyerSettings
 {
@@ -26,6 +30,8 @@ struct KeyerSettings
     int spillStrength = 1000;
     /// -1: spill is removed toward neutral; else the RRGGBB colour it becomes.
     int32_t spillRgb = -1;
+    bool spillComplement = false;
+    int spillDefocus = 0;
 
     /// Reads a settings text. A text that is not a settings text of this version (wrong first
     /// line, longer than 64 KiB, bytes outside printable ASCII and line ends, a line without

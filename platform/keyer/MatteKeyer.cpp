@@ -109,6 +109,9 @@ HRESULT MatteKeyer::Apply(PixelBuffer& buffer) const
             if (along <= 0)
                 continue;
             double weight = d <= edge ? 1.0 : 1.0 - double(d - edge) / std::max(1, m_settings.spill);
+            // Defocus eases the removal toward the spill zone's end (a softer transition).
+            if (m_settings.spillDefocus > 0 && d > edge)
+                weight = std::pow(weight, 1.0 + m_settings.spillDefocus / 50.0);
             double removed = along * strength * weight;
             cb -= ux * removed;
             cr -= uy * removed;
@@ -117,6 +120,12 @@ HRESULT MatteKeyer::Apply(PixelBuffer& buffer) const
                 double share = removed / m_keyChroma;
                 cb += m_spillCb * share;
                 cr += m_spillCr * share;
+            }
+            else if (m_settings.spillComplement)
+            {
+                // The complement of the key: the removed chroma pushed past neutral by half.
+                cb -= ux * removed * 0.5;
+                cr -= uy * removed * 0.5;
             }
             double nr = yv + 1.402 * cr, ng = yv - 0.344136 * cb - 0.714136 * cr, nb = yv + 1.772 * cb;
             p[0] = uint8_t(std::clamp(std::lround(nb), 0L, 255L));

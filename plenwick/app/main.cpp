@@ -1,4 +1,5 @@
 // Plenwick: the main program.
+#include "platform/detect/BarcodeReader.h"
 #include "platform/engine/Engine.h"
 #include "platform/keyer/ChromaKeyer.h"
 #include "plenwick/app/MainFrame.h"
@@ -46,9 +47,11 @@ int main(int argc, char** argv)
     InstallAspectRatiosDialog();
     ProgramSqlJobUi sqlUi;
     SetSqlJobUi(&sqlUi);
-    // The imaging engine and the keyer that the job's pictures are read and keyed with.
+    // The imaging engine, the keyer and the barcode reader that the job's pictures are read,
+    // keyed and imported with.
     jvxImage::RegisterEngineClasses();
     jvxImage::RegisterKeyerClasses();
+    jvxImage::RegisterDetectorClasses();
     InstallModeFrames();
     CVeltraneApp app;
     SetDesignCatalogueEvents(&app);

@@ -52,9 +52,16 @@ int LeadingNumber(const QString& text)
     return int(negative ? -value : value);
 }
 
-ObjectID* CellId(void* data)
+// What a cell holds: its image's id, and the image's number as last read for a sort.
+struct CellData
 {
-    return static_cast<ObjectID*>(data);
+    ObjectID id;
+    int number = 0;
+};
+
+CellData* CellOf(void* data)
+{
+    return static_cast<CellData*>(data);
 }
 } // namespace
 
@@ -110,9 +117,12 @@ CImagesView::CImagesView(CTheDocument* document) : CTheDocumentUser(document), m
 
 CImagesView::~CImagesView()
 {
+    // A view deleted with its frame is destroyed first, so that its arrangement is saved.
+    if (IsWindow())
+        DestroyWindow();
     // The cells' ids belong to the view.
     for (int i = 0; i < m_list.GetCellCount(); ++i)
-        delete CellId(m_list.GetCellData(COwnerCellCtl::CELLREF::Index(i)));
+        delete CellOf(m_list.GetCellData(COwnerCellCtl::CELLREF::Index(i)));
     if (EventSource* app = OwnerCtlEventSource::Get())
         app->Disconnect(this);
 }
@@ -267,12 +277,11 @@ BOOL CImagesView::AcceptImage(const ObjectID&)
 
 int CImagesView::CompareImages(const ObjectID& id1, const ObjectID& id2)
 {
-    const auto numberOf = [this](const ObjectID& id)
-    {
-        const auto it = m_sortNumbers.constFind(id.Text());
-        return it != m_sortNumbers.constEnd() ? it.value() : Doc().GetImageNumber(id);
-    };
-    const int n1 = numberOf(id1), n2 = numberOf(id2);
+    return CompareNumbered(id1, Doc().GetImageNumber(id1), id2, Doc().GetImageNumber(id2));
+}
+
+int CImagesView::CompareNumbered(const ObjectID& id1, int n1, const ObjectID& id2, int n2)
+{
     if (n1 != n2)
         return n2 < n1 ? 1 : -1;
     // Equal numbers go by id, so that two cells never swap places between sorts.
@@ -283,12 +292,16 @@ int CImagesView::CompareImages(const ObjectID& id1, const ObjectID& id2)
 
 int CImagesView::CompareCells(COwnerCellCtl*, int, void* data1, int, void* data2)
 {
-    return CompareImages(*CellId(data1), *CellId(data2));
+    const CellData* a = CellOf(data1);
+    const CellData* b = CellOf(data2);
+    if (m_numbersRead)
+        return CompareNumbered(a->id, a->number, b->id, b->number);
+    return CompareImages(a->id, b->id);
 }
 
 void CImagesView::OnDeleteCell(COwnerCellCtl*, void* data)
 {
-    delete CellId(data);
+    delete CellOf(data);
 }
 
 ObjectID CImagesView::GetCellImageId(int index) const
@@ -296,21 +309,25 @@ ObjectID CImagesView::GetCellImageId(int index) const
     if (index < 0 || index >= m_list.GetCellCount())
         return {};
     const void* data = m_list.GetCellData(COwnerCellCtl::CELLREF::Index(index));
-    return data ? *static_cast<const ObjectID*>(data) : ObjectID();
+    return data ? static_cast<const CellData*>(data)->id : ObjectID();
 }
 
-void CImagesView::InsertCell(const ObjectID& id)
+void CImagesView::InsertCell(const ObjectID& id, int position)
 {
-    if (m_CellMap.count(id))
+    const auto [it, inserted] = m_CellMap.try_emplace(id, 0u);
+    if (!inserted)
         return;
-    auto* data = new ObjectID(id);
+    auto* data = new CellData{id, 0};
+    if (m_numbersRead)
+        data->number = position >= 0 ? position : Doc().GetImageNumber(id);
     const COwnerCellCtl::CELLID cell = m_list.InsertCellSorted(data, VARIANT{});
     if (!cell.IsValid())
     {
         delete data;
+        m_CellMap.erase(it);
         return;
     }
-    m_CellMap[id] = cell.key;
+    it->second = cell.key;
 }
 
 void CImagesView::ReportCurrentError()
@@ -332,30 +349,32 @@ void CImagesView::Reload()
     try
     {
         const ObjectIDList list = GetImageList();
-        std::set<ObjectID, ObjectIDLess> ids(list.begin(), list.end());
-        m_sortNumbers.clear();
-        m_sortNumbers.reserve(int(ids.size()));
-        for (const ObjectID& id : ids)
-            m_sortNumbers.insert(id.Text(), Doc().GetImageNumber(id));
-        std::vector<ObjectID> gone;
-        for (const auto& [id, key] : m_CellMap)
+        if (!m_CellMap.empty())
         {
-            if (!ids.count(id))
-                gone.push_back(id);
+            const std::set<ObjectID, ObjectIDLess> ids(list.begin(), list.end());
+            std::vector<ObjectID> gone;
+            for (const auto& [id, key] : m_CellMap)
+            {
+                if (!ids.count(id))
+                    gone.push_back(id);
+            }
+            for (const ObjectID& id : gone)
+                RemoveImageCell(id);
         }
-        for (const ObjectID& id : gone)
-            RemoveImageCell(id);
-        // In the list's order, so that each cell is appended where the sort puts it.
-        for (const ObjectID& id : list)
-            InsertCell(id);
+        // The list is in number order: its position stands for the number in this sort, and
+        // each new cell is appended where the sort puts it.
+        ReadCellNumbers(&list);
+        for (int i = 0; i < list.size(); ++i)
+            InsertCell(list[i], i);
         m_list.SortCells();
+        m_numbersRead = false;
         m_unreadable.clear();
     }
     catch (...)
     {
+        m_numbersRead = false;
         ReportCurrentError();
     }
-    m_sortNumbers.clear();
     m_list.SetRedraw(true);
     UpdateGrid();
     QApplication::restoreOverrideCursor();
@@ -373,8 +392,10 @@ void CImagesView::AddImageCell(const ObjectID& id, BOOL select)
             m_pendingAddSelect = select != FALSE;
             return;
         }
+        ReadCellNumbers();
         InsertCell(id);
         m_list.SortCells();
+        m_numbersRead = false;
         if (select)
         {
             const auto it = m_CellMap.find(id);
@@ -384,8 +405,26 @@ void CImagesView::AddImageCell(const ObjectID& id, BOOL select)
     }
     catch (...)
     {
+        m_numbersRead = false;
         ReportCurrentError();
     }
+}
+
+void CImagesView::ReadCellNumbers(const ObjectIDList* order)
+{
+    QHash<QString, int> positions;
+    if (order)
+    {
+        positions.reserve(order->size());
+        for (int i = 0; i < order->size(); ++i)
+            positions.insert(order->at(i).Text(), i);
+    }
+    for (int i = 0; i < m_list.GetCellCount(); ++i)
+    {
+        CellData* cell = CellOf(m_list.GetCellData(COwnerCellCtl::CELLREF::Index(i)));
+        cell->number = order ? positions.value(cell->id.Text(), -1) : Doc().GetImageNumber(cell->id);
+    }
+    m_numbersRead = true;
 }
 
 void CImagesView::ApplyPendingAdds()
@@ -446,6 +485,7 @@ void CImagesView::OnFileClosed()
     m_unreadable.clear();
     m_ViewName = ObjectID();
     m_SnapshotValues.clear();
+    m_PreviewKeyerSettings.clear();
 }
 
 QString CImagesView::GetCaptionText(const ObjectID& id)

@@ -13,7 +13,9 @@
 #include "shared/window/Gdi.h"
 #include "shared/window/Wnd.h"
 
+#include <QByteArray>
 #include <QHash>
+#include <QImage>
 #include <QList>
 #include <QString>
 
@@ -109,6 +111,20 @@ public:
     /// else the closest enabled aspect ratio oriented like the picture.
     SIZE GetDisplayAspect(int width, int height) const;
 
+    // Marquee feedback of a rectangle or ellipse dragged in a cell (ImagesView_Marquee.cpp).
+    /// Keeps a copy of the grid under `cell` and starts a marquee at `start`.
+    void BeginMarquee(const RECT& cell, POINT start, bool ellipse);
+    /// Draws the marquee (or, drawn twice, erases it) from the start to `corner` in the copy.
+    void DrawMarquee(POINT corner);
+    /// Shows the copy in the grid's window.
+    void ShowMarquee();
+    /// Erases the marquee at the last corner, draws it at `corner` and shows it.
+    void MoveMarquee(POINT corner);
+    void SetMarqueeEllipse(bool ellipse);
+    /// Erases the marquee, shows the clean copy and forgets it.
+    void EndMarquee();
+    bool IsMarqueeShown() const { return m_marquee.active; }
+
     CListCtl& ListCtl() { return m_list; }
     bool IsActive() const { return m_active; }
     bool IsLoaded() const { return m_loaded; }
@@ -122,6 +138,15 @@ public:
     int m_CurrentTool = 0;      // 0 none, 1 crop and scale, 2 clone, 3 chroma key, 4 height
     ObjectID m_ViewName;        // the image view whose crop the cells show (empty: the image's own)
     int m_KeyerViewMode = 3;    // 0 unkeyed, 1 matte, 2 keyed, 3 keyed on the background
+    int m_KeyerOperation = 0;   // the chroma-key tool's operation (1 auto compute, 9 fine tune, 16 spill)
+    float m_AutoComputeValues[2] = {1.0f, 1.0f};
+    int m_SpillColorValue = 0x7F7F7F;
+    QByteArray m_TemporaryKeyerSettings;
+    std::map<ObjectID, QByteArray, ObjectIDLess> m_PreviewKeyerSettings;
+    /// The keyer settings the chroma-key tool previews for the image: the temporary settings in
+    /// fine tuning, else the cached ones, else a keyer's answer for the operation (cached); an
+    /// empty text when no keyer can be made.
+    QByteArray GetPreviewKeyerSettings(const ObjectID& id);
     std::map<ObjectID, std::array<double, 3>, ObjectIDLess> m_ChromaKeyZoom; // zoom, pan x, pan y
     std::map<ObjectID, unsigned, ObjectIDLess> m_CellMap;                 // image id -> cell key
 
@@ -146,7 +171,12 @@ private:
     struct PictureLayout;
 
     CTheDocument& Doc() const { return *GetDocument(); }
-    void InsertCell(const ObjectID& id);
+    /// Inserts the cell of `id` unless it has one; `position` is its place in a number-ordered
+    /// list while a reload sorts (-1: its number is read).
+    void InsertCell(const ObjectID& id, int position = -1);
+    /// Gives every cell its sort key: its position in `order`, or its image's number.
+    void ReadCellNumbers(const ObjectIDList* order = nullptr);
+    int CompareNumbered(const ObjectID& id1, int n1, const ObjectID& id2, int n2);
     void ApplyPendingAdds();
     void ShowStatus(const QString& text);
     void ReportCurrentError();
@@ -159,6 +189,7 @@ private:
     BOOL DrawHeightsPicture(CDC* dc, const RECT& cell, const ObjectID& id, bool quick);
     BOOL DrawChromaKeyPicture(CDC* dc, const RECT& cell, const ObjectID& id, bool quick);
     BitmapPtr FetchBitmap(const ObjectID& id, int kind, bool quick, bool& failed);
+    BitmapPtr MakeKeyedPreview(const ObjectID& id, jvxImage::IBitmap* source);
     void DrawFileNameLabel(CDC* dc, const RECT& area, const ObjectID& id);
     void DrawCropGuides(CDC* dc, const RECT& reference, const RECT& pictureArea, const RECT& picture,
                         const AspectRatios& ratios, int width, int height);
@@ -188,8 +219,18 @@ private:
     // Pictures that could not be read: drawn as placeholders until the image changes.
     std::set<ObjectID, ObjectIDLess> m_unreadable;
     QString m_statusText;
-    // The image numbers while a reload sorts its cells (each number read once).
-    QHash<QString, int> m_sortNumbers;
+    struct Marquee
+    {
+        bool active = false;
+        bool ellipse = false;
+        bool drawn = false; // the marquee is drawn in the copy at `last`
+        RECT rect{0, 0, 0, 0}; // the kept part of the grid
+        POINT start{0, 0};
+        POINT last{0, 0};
+        QImage copy;
+    } m_marquee;
+    // While a reload or an add sorts the cells, each cell holds its image's number, read once.
+    bool m_numbersRead = false;
     std::function<void(int ms)> m_failureDelay;
 };
 

@@ -2,9 +2,14 @@
 // and background, the overlays of the current tool, the file-name label and the caption.
 #include "plenwick/images/ImagesView.h"
 
+#include "platform/com/ClassRegistry.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/IBitmapSample.h"
+#include "platform/keyer/IChromaKeyer.h"
 #include "platform/engine/qt/BitmapImage.h"
 #include "plenwick/settings/Options.h"
 #include "plenwick/document/AspectRatios.h"
+#include "shared/imaging/ChromaKey.h"
 #include "plenwick/images/CellGeometry.h"
 #include "shared/foundation/MyException.h"
 #include "shared/window/MemDC.h"
@@ -29,6 +34,13 @@ SIZE BitmapSize(jvxImage::IBitmap* bitmap)
     if (FAILED(bitmap->GetWidth(&width)) || FAILED(bitmap->GetHeight(&height)))
         return SIZE{0, 0};
     return SIZE{width, height};
+}
+
+// A picture with a mask of its own (a keyed one) lets the ground show through.
+bool BitmapHasMask(jvxImage::IBitmap* bitmap)
+{
+    BOOL hasMask = FALSE;
+    return SUCCEEDED(bitmap->GetHasMask(&hasMask)) && hasMask;
 }
 
 int HorizontalDialogUnits(double units)
@@ -222,13 +234,17 @@ BOOL CImagesView::DrawNormalPicture(CDC* dc, const RECT& cell, const ObjectID& i
     const int aw = pictureArea.right - pictureArea.left, ah = pictureArea.bottom - pictureArea.top;
     if (aw <= 0 || ah <= 0)
         return TRUE;
+    BitmapPtr mask = doc.IsImageMaskOn(id) ? doc.GetImageMaskBitmap(id, false) : BitmapPtr();
     QImage screen(aw, ah, QImage::Format_RGB32);
+    // The hatch shows only where the picture leaves the area uncovered, or through a mask.
+    const bool covered = picture.left <= pictureArea.left && picture.top <= pictureArea.top &&
+                         picture.right >= pictureArea.right && picture.bottom >= pictureArea.bottom;
+    if (mask || !covered || BitmapHasMask(bitmap.Get()))
     {
         CDC canvas(&screen);
         canvas.SetViewportOrg(-pictureArea.left, -pictureArea.top);
         FillHatched(&canvas, pictureArea, RGB(255, 255, 255), RGB(0xC0, 0xC0, 0xC0));
     }
-    BitmapPtr mask = doc.IsImageMaskOn(id) ? doc.GetImageMaskBitmap(id, false) : BitmapPtr();
     BitmapPtr background = doc.GetImageBackgroundBitmap(id);
     auto drawContent = [&](QImage& target)
     {
@@ -456,6 +472,16 @@ BOOL CImagesView::DrawChromaKeyPicture(CDC* dc, const RECT& cell, const ObjectID
     BitmapPtr bitmap = FetchBitmap(id, m_KeyerViewMode == 0 ? 3 : 4, quick, unavailable);
     if (!bitmap)
         return unavailable ? TRUE : FALSE;
+    // The live preview of the operation on a selected cell: a keyed copy of the source.
+    const int index = m_CellMap.count(id) ? m_list.FindCellByKey(m_CellMap.at(id)) : -1;
+    if (m_KeyerViewMode != 0 && index >= 0 && m_list.IsCellSelected(COwnerCellCtl::CELLREF::Index(index)) &&
+        (m_KeyerOperation == 1 || m_KeyerOperation == 9 || m_KeyerOperation == 16))
+    {
+        BitmapPtr preview = MakeKeyedPreview(id, bitmap.Get());
+        if (!preview)
+            return FALSE;
+        bitmap = preview;
+    }
     const SIZE size = BitmapSize(bitmap.Get());
     const RECT area = ImageAreaOf(cell);
     RECT picture = RectOf(FitInside(QRectOf(area), size.cx, size.cy));
@@ -476,13 +502,76 @@ BOOL CImagesView::DrawChromaKeyPicture(CDC* dc, const RECT& cell, const ObjectID
             DrawBitmap(dc, background.Get(), RectOf(FitAround(QRectOf(picture), bs.cx, bs.cy)));
         }
     }
-    DrawBitmap(dc, bitmap.Get(), picture);
+    BitmapPtr shown = bitmap;
+    if (m_KeyerViewMode == 1)
+    {
+        // The matte of the keyed picture in place of the picture.
+        BitmapPtr matte;
+        if (auto sample = bitmap.As<jvxImage::IBitmapSample>())
+            if (SUCCEEDED(sample->GetMatte(matte.ReleaseAndGetAddressOf())) && matte)
+                shown = matte;
+    }
+    DrawBitmap(dc, shown.Get(), picture);
     if (m_KeyerViewMode == 1)
         dc->InvertRect(&picture);
     dc->RestoreDC(saved);
     CBrush frame(RGB(0, 0, 0));
     dc->FrameRect(&picture, &frame);
     return TRUE;
+}
+
+BitmapPtr CImagesView::MakeKeyedPreview(const ObjectID& id, jvxImage::IBitmap* source)
+{
+    BitmapPtr copy = jvxImage::CreateBitmap();
+    if (!copy || FAILED(copy->CopyFrom(source)))
+        return nullptr;
+    auto settings = copy.As<jvxImage::IKeyerSettings>();
+    if (!settings || FAILED(settings->ApplyKeyerSettings(GetPreviewKeyerSettings(id).constData())))
+        return nullptr;
+    const ChromaKey key = Doc().GetImageChromaKey(id);
+    if (!key.firstSamples.empty() || !key.secondSamples.empty())
+    {
+        auto samples = copy.As<jvxImage::IKeyerSamples>();
+        const int r = Doc().GetImageRotation(id);
+        const float turn = r != 0 ? float(r) / 3600.0f - 1.0f : 0.0f;
+        if (!samples || FAILED(samples->ApplyKeyerSamples(FormatChromaKeySamples(key.firstSamples).constData(),
+                                                           FormatChromaKeySamples(key.secondSamples).constData(),
+                                                           turn)))
+            return nullptr;
+    }
+    return copy;
+}
+
+QByteArray CImagesView::GetPreviewKeyerSettings(const ObjectID& id)
+{
+    if (m_KeyerOperation == 9)
+        return m_TemporaryKeyerSettings;
+    const auto cached = m_PreviewKeyerSettings.find(id);
+    if (cached != m_PreviewKeyerSettings.end())
+        return cached->second;
+    ComPtr<jvxImage::IChromaKeyer> keyer;
+    if (FAILED(CoCreateInstance(jvxImage::CLSID_ChromaKeyer, nullptr, CLSCTX_ALL, jvxImage::IChromaKeyer::iid,
+                                keyer.ReleaseAndGetVoidAddress())) ||
+        !keyer)
+        return {};
+    BitmapPtr original = Doc().GetImageBitmap(id, 0);
+    if (m_KeyerOperation == 1 && original)
+        keyer->AutoCompute(original.Get(), m_AutoComputeValues[0], m_AutoComputeValues[1]);
+    else if (m_KeyerOperation == 16)
+    {
+        const ChromaKey key = Doc().GetImageChromaKey(id);
+        if (key.enabled && key.mode == 1)
+        {
+            keyer->SetSettings(key.keyerSettings.constData());
+            keyer->SetSpillSolidColor(m_SpillColorValue);
+        }
+    }
+    std::string text;
+    if (FAILED(keyer->GetSettings(&text)))
+        return {};
+    const QByteArray settings = QByteArray::fromStdString(text);
+    m_PreviewKeyerSettings[id] = settings;
+    return settings;
 }
 
 void CImagesView::DrawCaption(CDC* dc, const RECT& caption, const ObjectID& id)

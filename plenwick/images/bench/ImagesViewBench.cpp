@@ -219,7 +219,10 @@ int main(int argc, char** argv)
                 "(goal <= 2)\n",
                 static_cast<long long>(firstPage.size()), f5 * 1e3, decode * 1e3, f5 / decode);
 
+    if (qEnvironmentVariableIsSet("PW_BENCH_F5_ONLY"))
+        return 0;
     // 2. A page-down repaint from a warm cache, against drawImage of the same bitmaps.
+    const double unopened = StatusBytes("VmRSS:");
     Session s = Open(path);
     s.view->Activate(TRUE);
     PaintAndDrawAll(*s.view);
@@ -280,9 +283,11 @@ int main(int argc, char** argv)
         ++pages;
     }
     const double peak = StatusBytes("VmHWM:");
-    std::printf("paging through %d pages (%d images) took %.2f s; peak memory %.1f MiB above the start "
-                "(goal <= %.0f MiB: the cache's 32 MiB plus 64 MiB)\n",
-                pages, kImages, Seconds(paging), (peak - before) / (1024.0 * 1024.0), 96.0);
+    constexpr double MiB = 1024.0 * 1024.0;
+    std::printf("paging through %d pages (%d images) took %.2f s; peak memory %.1f MiB above the start of "
+                "paging, %.1f MiB above the process before the job was opened (goal <= %.0f MiB: the "
+                "cache's 32 MiB plus 64 MiB)\n",
+                pages, kImages, Seconds(paging), (peak - before) / MiB, (peak - unopened) / MiB, 96.0);
 
     s.view.reset();
     s.document->Close();

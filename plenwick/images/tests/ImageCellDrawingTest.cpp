@@ -1,7 +1,9 @@
 #include "plenwick/images/tests/ImagesViewTestSupport.h"
 
 #include "platform/engine/FrameScale.h"
+#include "platform/keyer/ChromaKeyer.h"
 #include "plenwick/images/CellGeometry.h"
+#include "plenwick/settings/Options.h"
 #include "shared/window/SystemInfo.h"
 
 using namespace imagesviewtest;
@@ -264,4 +266,130 @@ TEST(CellGeometry, CropOnAFramePointsInABitmapAndTheZoomedRectangle)
     EXPECT_EQ(zoomed.right - zoomed.left, 100);
     EXPECT_EQ(zoomed.left, 100 - 25 - 50);
     EXPECT_EQ(zoomed.top, 50 - 25);
+}
+
+TEST_F(ImagesViewTest, TheChromaKeyToolsMatteViewShowsTheMatteInverted)
+{
+    QImage picture(160, 120, QImage::Format_RGB32);
+    picture.fill(QColor(0, 200, 0));
+    for (int y = 40; y < 80; ++y)
+        for (int x = 60; x < 100; ++x)
+            picture.setPixel(x, y, qRgb(220, 30, 60));
+    ImageImportItem item;
+    item.bitmap = jvxImage::BitmapFromImage(picture);
+    item.name = QStringLiteral("green.png");
+    const ObjectID id = document->AddImage(IndividualImageType, -1, item, 0, ImageAdjustments());
+    ChromaKey key;
+    key.enabled = true;
+    key.screenColor = 1;
+    document->SetImageChromaKey(id, key);
+    CountingView& v = MakeView(1, 1, 400, 340);
+    v.m_CurrentTool = 3;
+    v.m_KeyerViewMode = 1;
+    const QImage surface = Painted();
+    const QRect shown = FitInside(QRectOf(GeometryOf(CellRect(0)).area), 160, 120);
+    // The backing is transparent in the matte (black), the subject opaque (white); both inverted.
+    EXPECT_EQ(At(surface, shown.center().x(), shown.center().y()), RGB(0, 0, 0));
+    EXPECT_EQ(At(surface, shown.left() + 5, shown.top() + 5), RGB(255, 255, 255));
+    // The keyed view shows the subject itself.
+    v.m_KeyerViewMode = 2;
+    const QImage keyed = Painted();
+    EXPECT_EQ(At(keyed, shown.center().x(), shown.center().y()), RGB(220, 30, 60));
+}
+
+TEST_F(ImagesViewTest, TheHeightsToolDrawsTheHeadAndFeetMarks)
+{
+    const ObjectID id = Add(Qt::white, {}, -1, 160, 120);
+    document->SetImageMarks(id, 0.9, 0.1, -1);
+    CountingView& v = MakeView(1, 1, 400, 340);
+    v.m_CurrentTool = 4;
+    const QImage surface = Painted();
+    const QRect shown = FitInside(QRectOf(GeometryOf(CellRect(0)).area), 160, 120);
+    const int bottom = shown.top() + shown.height();
+    const int head = bottom - int(shown.height() * 0.9), feet = bottom - int(shown.height() * 0.1) - 1;
+    EXPECT_EQ(At(surface, shown.center().x(), head), RGB(255, 0, 0));
+    EXPECT_EQ(At(surface, shown.center().x(), feet), RGB(0, 0, 255));
+    EXPECT_EQ(At(surface, shown.center().x(), head + 3), RGB(255, 255, 255));
+}
+
+TEST_F(ImagesViewTest, TheMarqueeInvertsItsEdgesAndLeavesTheCellCleanWhenItEnds)
+{
+    Add(Qt::red, {}, -1, 160, 120);
+    CountingView& v = MakeView(1, 1, 400, 340);
+    const QImage clean = Painted();
+    const RECT cell = CellRect(0);
+    const QRect shown = FitInside(QRectOf(GeometryOf(cell).area), 160, 120);
+    const POINT start{shown.left() + 10, shown.top() + 10};
+    v.BeginMarquee(cell, start, false);
+    v.MoveMarquee(POINT{shown.left() + 60, shown.top() + 50});
+    v.MoveMarquee(POINT{shown.left() + 80, shown.top() + 70});
+    QImage shownMarquee = SurfaceOf(&v.ListCtl());
+    // On the edge: the red inverted (cyan) where the dots are; inside and at the old corner: red.
+    int inverted = 0;
+    for (int x = start.x; x < shown.left() + 80; ++x)
+        inverted += At(shownMarquee, x, start.y) == RGB(0, 255, 255) ? 1 : 0;
+    EXPECT_GT(inverted, 10);
+    EXPECT_EQ(At(shownMarquee, shown.left() + 60, shown.top() + 30), Red);
+    EXPECT_EQ(At(shownMarquee, shown.left() + 40, shown.top() + 50), Red); // the first corner's edge is gone
+    v.SetMarqueeEllipse(true);
+    shownMarquee = SurfaceOf(&v.ListCtl());
+    EXPECT_EQ(At(shownMarquee, start.x, start.y), Red); // an ellipse leaves the rectangle's corner
+    v.EndMarquee();
+    EXPECT_EQ(SurfaceOf(&v.ListCtl()), clean);
+    EXPECT_FALSE(v.IsMarqueeShown());
+}
+
+TEST_F(ImagesViewTest, TheFileNameLabelLightensTheGroundUnderItWithinTheImageArea)
+{
+    Add(Qt::red, QStringLiteral("a-very-long-file-name-that-cannot-fit-into-one-cell-of-the-images-view.jpg"), -1,
+        160, 120);
+    document->SetAspectRatios(IndividualImageType, OneRatio(4, 3, 0, false));
+    GetOptions().showFileNames = true;
+    MakeView(1, 1, 300, 260);
+    const QImage surface = Painted();
+    GetOptions().showFileNames = false;
+    const RECT area = GeometryOf(CellRect(0)).area;
+    const int hdu = int(GetDialogBaseUnits() & 0xFFFF), vdu = int((GetDialogBaseUnits() >> 16) & 0xFFFF);
+    // Never wider than the image area less two dialog units: its outline starts one unit in.
+    const int left = area.left + (2 * hdu / 4) / 2;
+    // The outline's column, and the lightened red just inside it, below the text's middle.
+    int outlineRow = -1;
+    for (int y = area.bottom - 1; y > area.top; --y)
+        if (At(surface, left, y) == RGB(0xC4, 0xC4, 0xC4))
+        {
+            outlineRow = y;
+            break;
+        }
+    ASSERT_GT(outlineRow, area.bottom - 4 * vdu);
+    EXPECT_EQ(At(surface, left + 1, outlineRow - 1), RGB(224 + 255 * 31 / 256, 224, 224));
+    EXPECT_EQ(At(surface, left + 1, outlineRow - 2 * vdu), Red); // above the label: the picture
+}
+
+TEST_F(ImagesViewTest, TheChromaKeyToolPreviewsAnAutomaticKeyOnTheSelectedCell)
+{
+    jvxImage::RegisterKeyerClasses();
+    QImage picture(160, 120, QImage::Format_RGB32);
+    picture.fill(QColor(20, 180, 40));
+    for (int y = 40; y < 80; ++y)
+        for (int x = 60; x < 100; ++x)
+            picture.setPixel(x, y, qRgb(220, 30, 60));
+    ImageImportItem item;
+    item.bitmap = jvxImage::BitmapFromImage(picture);
+    item.name = QStringLiteral("screen.png");
+    const ObjectID id = document->AddImage(IndividualImageType, -1, item, 0, ImageAdjustments());
+    CountingView& v = MakeView(1, 1, 400, 340);
+    v.m_CurrentTool = 3;
+    v.m_KeyerViewMode = 2;
+    v.m_KeyerOperation = 1;
+    const QRect shown = FitInside(QRectOf(GeometryOf(CellRect(0)).area), 160, 120);
+    const POINT corner{shown.left() + 5, shown.top() + 5};
+    // Not selected: no preview, the picture as it is.
+    EXPECT_EQ(At(Painted(), corner.x, corner.y), RGB(20, 180, 40));
+    v.ListCtl().SelectCell(COwnerCellCtl::CELLREF::Index(0), false);
+    const QImage keyed = Painted();
+    EXPECT_NE(At(keyed, corner.x, corner.y), RGB(20, 180, 40)); // the backing is keyed away
+    EXPECT_EQ(At(keyed, shown.center().x(), shown.center().y()), RGB(220, 30, 60));
+    // The computed settings are kept for the image and name the backing as the key colour.
+    const QByteArray settings = v.GetPreviewKeyerSettings(id);
+    EXPECT_TRUE(settings.contains("key=14B428")) << settings.toStdString();
 }

@@ -227,3 +227,15 @@ TEST_F(ImagesViewTest, ClosingTheJobEmptiesTheGridAndOpeningFillsIt)
     ASSERT_TRUE(document->OpenFile(path, 0));
     EXPECT_EQ(v.ListCtl().GetCellCount(), 2);
 }
+
+TEST_F(ImagesViewTest, TheArrangementIsReadAtCreationAndSavedWhenTheViewGoes)
+{
+    Add();
+    CountingView& v = MakeView(3, 2);
+    EXPECT_EQ(v.ListCtl().GetColumns(), 3);
+    EXPECT_EQ(v.ListCtl().GetRows(), 2);
+    RegistryStore& profile = RegistryStore::ForApplication(u"Plenwick");
+    profile.WriteProfileInt(u"Settings\\ImageList", u"CellNoAcross", 9);
+    view.reset(); // the view writes its own arrangement back
+    EXPECT_EQ(profile.GetProfileInt(u"Settings\\ImageList", u"CellNoAcross", 0), 3u);
+}

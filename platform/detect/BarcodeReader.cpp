@@ -1,0 +1,71 @@
+#include "platform/detect/BarcodeReader.h"
+
+#include "platform/detect/FaceDetectorInternal.h"
+#include "platform/engine/IImportHelper.h"
+
+#include <ZXing/ReadBarcode.h>
+
+#include <mutex>
+
+namespace jvxImage
+{
+namespace
+{
+class Backend : public DetectorBackend
+{
+public:
+    HRESULT ReadBarcode(const PixelBuffer& picture, std::u16string& text) override
+    {
+        text.clear();
+        if (picture.Empty())
+            return S_FALSE;
+        const ZXing::ImageFormat format =
+            picture.format == PixelFormat::Bgr24 ? ZXing::ImageFormat::BGR : ZXing::ImageFormat::Lum;
+        try
+        {
+            const ZXing::ImageView view(picture.pixels.data(), picture.width, picture.height, format,
+                                        int(picture.stride));
+            ZXing::DecodeHints hints;
+            hints.setTryHarder(true);
+            hints.setTryRotate(true);
+            const ZXing::Result result = ZXing::ReadBarcode(view, hints);
+            if (!result.isValid())
+                return S_FALSE;
+            const std::wstring found = result.text();
+            for (wchar_t c : found)
+            {
+                if (uint32_t(c) > 0xFFFF)
+                {
+                    const uint32_t v = uint32_t(c) - 0x10000;
+                    text.push_back(char16_t(0xD800 + (v >> 10)));
+                    text.push_back(char16_t(0xDC00 + (v & 0x3FF)));
+                }
+                else
+                {
+                    text.push_back(char16_t(c));
+                }
+            }
+            return text.empty() ? S_FALSE : S_OK;
+        }
+        catch (const std::bad_alloc&)
+        {
+            return E_OUTOFMEMORY;
+        }
+        catch (...)
+        {
+            return E_FAIL;
+        }
+    }
+    HRESULT FindFaces(const PixelBuffer& picture, bool eyes, std::vector<FaceData>& faces) override
+    {
+        return DetectFaces(picture, eyes, faces);
+    }
+};
+} // namespace
+
+void RegisterDetectorClasses()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { SetDetectorBackend(std::make_shared<Backend>()); });
+}
+} // namespace jvxImage

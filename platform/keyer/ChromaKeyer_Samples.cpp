@@ -1,0 +1,180 @@
+// ChromaKeyer: the spill options and the sample operations of the chroma-key tool, each a move
+// of the keying setup measured in the key colour's own chroma (as the matte is).
+#include "platform/keyer/ChromaKeyer.h"
+
+#include "platform/keyer/MatteKeyer.h"
+
+#include <algorithm>
+
+namespace jvxImage
+{
+namespace
+{
+constexpr int kStep = 25;   // thousandths per adjust step
+constexpr int kMargin = 10; // how far past (or short of) a sample a limit is put
+constexpr int kLimit = 2000;
+
+int Clamp(int value)
+{
+    return std::clamp(value, 0, kLimit);
+}
+} // namespace
+
+HRESULT ChromaKeyer::Change(const KeyerSettings& next)
+{
+    if (next == m_settings)
+        return S_FALSE;
+    m_settings = next;
+    return S_OK;
+}
+
+bool ChromaKeyer::SampleDistance(const VARIANT& sample, int& distance, int& spread, uint32_t& rgb) const
+{
+    LONG values[SampleElements];
+    if (!ReadSample(sample, values) || values[SampleCount] <= 0)
+        return false;
+    const auto channel = [&](SampleElement e) { return uint8_t(std::clamp<LONG>(values[e], 0, 255)); };
+    const uint8_t r = channel(SampleRed), g = channel(SampleGreen), b = channel(SampleBlue);
+    rgb = uint32_t(r) << 16 | uint32_t(g) << 8 | b;
+    const MatteKeyer keyer(m_settings);
+    distance = keyer.Distance(b, g, r);
+    // The spread in the same measure: how far the sample's pixels reach around its mean.
+    const int s = int(std::clamp<LONG>(values[SampleSpread], 0, 765));
+    const uint8_t lb = uint8_t(std::max(0, b - s / 3)), lg = uint8_t(std::max(0, g - s / 3)),
+                  lr = uint8_t(std::max(0, r - s / 3));
+    spread = std::abs(keyer.Distance(lb, lg, lr) - distance);
+    return true;
+}
+
+HRESULT ChromaKeyer::SetSpillComplement(BOOL complement)
+{
+    KeyerSettings next = m_settings;
+    next.spillComplement = complement != FALSE;
+    Change(next);
+    return S_OK;
+}
+
+HRESULT ChromaKeyer::SetSpillDefocus(LONG defocus)
+{
+    if (defocus < 0 || defocus > 100)
+        return E_INVALIDARG;
+    KeyerSettings next = m_settings;
+    next.spillDefocus = int(defocus);
+    Change(next);
+    return S_OK;
+}
+
+HRESULT ChromaKeyer::SelectBackground(const VARIANT& sample)
+{
+    int distance = 0, spread = 0;
+    uint32_t rgb = 0;
+    if (!SampleDistance(sample, distance, spread, rgb))
+        return E_INVALIDARG;
+    const uint32_t r = rgb >> 16, g = (rgb >> 8) & 255, b = rgb & 255;
+    if (r == g && g == b)
+        return S_FALSE; // no chroma to key against
+    KeyerSettings next = m_settings;
+    next.keyRgb = rgb;
+    return Change(next);
+}
+
+HRESULT ChromaKeyer::CleanBackground(const VARIANT& sample)
+{
+    int distance = 0, spread = 0;
+    uint32_t rgb = 0;
+    if (!SampleDistance(sample, distance, spread, rgb))
+        return E_INVALIDARG;
+    KeyerSettings next = m_settings;
+    next.core = Clamp(std::max(next.core, distance + spread + kMargin));
+    return Change(next);
+}
+
+HRESULT ChromaKeyer::CleanForeground(const VARIANT& sample)
+{
+    int distance = 0, spread = 0;
+    uint32_t rgb = 0;
+    if (!SampleDistance(sample, distance, spread, rgb))
+        return E_INVALIDARG;
+    KeyerSettings next = m_settings;
+    const int end = std::max(0, distance - spread - kMargin);
+    if (next.core > end)
+    {
+        next.core = end;
+        next.soft = 0;
+    }
+    else
+    {
+        next.soft = std::min(next.soft, end - next.core);
+    }
+    return Change(next);
+}
+
+HRESULT ChromaKeyer::MatteSponge(const VARIANT& sample)
+{
+    int distance = 0, spread = 0;
+    uint32_t rgb = 0;
+    if (!SampleDistance(sample, distance, spread, rgb))
+        return E_INVALIDARG;
+    KeyerSettings next = m_settings;
+    const int edge = next.core + next.soft;
+    if (distance < edge && distance > next.core)
+        next.soft = std::max(0, next.soft - (edge - distance + 1) / 2);
+    return Change(next);
+}
+
+HRESULT ChromaKeyer::SpillSponge(const VARIANT& sample)
+{
+    int distance = 0, spread = 0;
+    uint32_t rgb = 0;
+    if (!SampleDistance(sample, distance, spread, rgb))
+        return E_INVALIDARG;
+    KeyerSettings next = m_settings;
+    const int edge = next.core + next.soft;
+    if (distance >= edge && distance < edge + next.spill)
+        next.spill = std::max(0, distance - spread - kMargin - edge);
+    return Change(next);
+}
+
+HRESULT ChromaKeyer::MakeForegroundTransparent(const VARIANT& sample)
+{
+    int distance = 0, spread = 0;
+    uint32_t rgb = 0;
+    if (!SampleDistance(sample, distance, spread, rgb))
+        return E_INVALIDARG;
+    KeyerSettings next = m_settings;
+    next.core = Clamp(std::max(next.core, distance + 2 * spread + kMargin));
+    return Change(next);
+}
+
+HRESULT ChromaKeyer::RestoreDetail(const VARIANT& sample)
+{
+    int distance = 0, spread = 0;
+    uint32_t rgb = 0;
+    if (!SampleDistance(sample, distance, spread, rgb))
+        return E_INVALIDARG;
+    KeyerSettings next = m_settings;
+    next.soft = Clamp(next.soft + std::max(kStep, spread));
+    return Change(next);
+}
+
+HRESULT ChromaKeyer::MatteAdjust(BOOL more)
+{
+    KeyerSettings next = m_settings;
+    next.core = Clamp(next.core + (more ? kStep : -kStep));
+    return Change(next);
+}
+
+HRESULT ChromaKeyer::SpillAdjust(BOOL more)
+{
+    KeyerSettings next = m_settings;
+    next.spill = Clamp(next.spill + (more ? kStep : -kStep));
+    return Change(next);
+}
+
+HRESULT ChromaKeyer::DetailAdjust(BOOL more)
+{
+    KeyerSettings next = m_settings;
+    next.soft = Clamp(next.soft + (more ? kStep : -kStep));
+    return Change(next);
+}
+} // namespace jvxImage
