@@ -219,15 +219,6 @@ pw_folder(plenwick/exchange/dialogs
     TEST_DEPENDS shared/window/testing plenwick/jobfile shared/testsupport
     UI)
 
-pw_folder(plenwick/images
-    HOLDS "the Images mode: its frame, the images view over the cell control and the drawing of its cells"
-    DEPENDS plenwick/document shared/controls shared/window shared/foundation shared/imaging platform/engine
-        platform/win
-    PRIVATE_DEPENDS platform/engine/qt plenwick/settings plenwick/app/dialogs platform/com platform/keyer
-    TEST_DEPENDS shared/testsupport shared/window/testing plenwick/jobfile plenwick/images/cache
-        platform/keyer
-    UI)
-
 pw_folder(plenwick/match
     HOLDS "the Match mode: its frame, the match view with its cell drawing and filter bar, the find-and-match bar with the object lookup"
     DEPENDS plenwick/document shared/controls shared/window shared/foundation
@@ -235,6 +226,16 @@ pw_folder(plenwick/match
         plenwick/details/values
     TEST_DEPENDS shared/window/testing plenwick/jobfile shared/testsupport plenwick/database plenwick/database/backend
         plenwick/document/commands
+    UI)
+
+pw_folder(plenwick/images
+    HOLDS "the Images mode: its frame, the images view over the cell control and the drawing of its cells"
+    DEPENDS plenwick/document shared/controls shared/window shared/foundation shared/imaging platform/engine
+        platform/win
+    PRIVATE_DEPENDS platform/engine/qt plenwick/settings plenwick/app/dialogs platform/com platform/keyer
+        plenwick/match
+    TEST_DEPENDS shared/testsupport shared/window/testing plenwick/jobfile plenwick/images/cache
+        platform/keyer
     UI)
 
 pw_layer(programs "the programs")

@@ -41,8 +41,13 @@ void InstallModeFrames()
 {
     // One line per mode whose frame is built, in mode order.
     RegisterModeFrame(Mode::Details, MakeDetailsFrame);
-    RegisterModeFrame(Mode::Images, [](CTheDocument& document, int mode, UINT menuId)
-                      { return new CIndividualImagesFrame(document, mode, menuId); });
+    RegisterModeFrame(Mode::Images,
+                      [](CTheDocument& document, int mode, UINT menuId)
+                      {
+                          auto* frame = new CIndividualImagesFrame(document, mode, menuId);
+                          frame->SetApplicationEvents(&TheApp());
+                          return frame;
+                      });
     RegisterModeFrame(Mode::Match, [](CTheDocument& document, int mode, UINT menuId)
                       { return new CMatchFrame(document, &TheApp(), mode, menuId); });
 }

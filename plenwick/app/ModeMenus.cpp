@@ -72,35 +72,29 @@ MenuItem Command(UINT id, const char* text)
 // The Match mode's menu bar (537).
 MenuBar MatchMenu()
 {
-    return {FilePopup(),
-            MenuItem::Popup(QStringLiteral("&Edit"),
-                            {Command(33710, "Slide right\tCtrl+Right"),
-                             Command(33711, "Slide left\tCtrl+Left"),
-                             Command(33708, "Move right from selected\tCtrl+Shift+Right"),
-                             Command(33709, "Move left from selected\tCtrl+Shift+Left"),
-                             MenuItem::Separator(),
-                             Command(33717, "Match with &subject\tCtrl+Enter"),
-                             Command(33716, "Match with &folder\tCtrl+F"),
-                             Command(33730, "Match with famil&y\tCtrl+G"),
-                             Command(33714, "Match with &miscellaneous\tCtrl+M"),
-                             Command(33715, "&Change miscellaneous text\tShift+Ctrl+M"),
-                             MenuItem::Separator(),
-                             Command(33712, "&Lock/unlock match\tCtrl+L"),
-                             Command(33713, "&Remove matched object\tCtrl+R"),
-                             Command(33729, "Remove all matched objects"),
-                             Command(33721, "Remove &all blank image/objects\tCtrl+B"),
-                             MenuItem::Separator(),
-                             Command(33727, "Mark primary &image\tCtrl+I"),
-                             MenuItem::Separator(),
-                             Command(33722, "Lock/unlock entire &table")}),
-            MenuItem::Popup(QStringLiteral("F&ind"),
-                            {Command(33724, "&Subject\tCtrl+Shift+S"), Command(33723, "&Folder\tCtrl+Shift+F"),
-                             Command(33731, "F&amily\tCtrl+Shift+G"), MenuItem::Separator(),
-                             Command(33725, "&Next\tCtrl+]"), Command(33726, "&Previous\tCtrl+[")}),
-            MenuItem::Popup(QStringLiteral("&View"),
-                            {Command(33718, "Image &numbers\tAlt+Shift+N"),
-                             Command(33719, "Image filename &tags\tAlt+Shift+T"),
-                             Command(33720, "&Camera cards\tAlt+Shift+C")})};
+    return {
+        FilePopup(),
+        MenuItem::Popup(
+            QStringLiteral("&Edit"),
+            {Command(33710, "Slide right\tCtrl+Right"), Command(33711, "Slide left\tCtrl+Left"),
+             Command(33708, "Move right from selected\tCtrl+Shift+Right"),
+             Command(33709, "Move left from selected\tCtrl+Shift+Left"), MenuItem::Separator(),
+             Command(33717, "Match with &subject\tCtrl+Enter"), Command(33716, "Match with &folder\tCtrl+F"),
+             Command(33730, "Match with famil&y\tCtrl+G"),
+             Command(33714, "Match with &miscellaneous\tCtrl+M"),
+             Command(33715, "&Change miscellaneous text\tShift+Ctrl+M"), MenuItem::Separator(),
+             Command(33712, "&Lock/unlock match\tCtrl+L"), Command(33713, "&Remove matched object\tCtrl+R"),
+             Command(33729, "Remove all matched objects"),
+             Command(33721, "Remove &all blank image/objects\tCtrl+B"), MenuItem::Separator(),
+             Command(33727, "Mark primary &image\tCtrl+I"), MenuItem::Separator(),
+             Command(33722, "Lock/unlock entire &table")}),
+        MenuItem::Popup(QStringLiteral("F&ind"),
+                        {Command(33724, "&Subject\tCtrl+Shift+S"), Command(33723, "&Folder\tCtrl+Shift+F"),
+                         Command(33731, "F&amily\tCtrl+Shift+G"), MenuItem::Separator(),
+                         Command(33725, "&Next\tCtrl+]"), Command(33726, "&Previous\tCtrl+[")}),
+        MenuItem::Popup(QStringLiteral("&View"), {Command(33718, "Image &numbers\tAlt+Shift+N"),
+                                                  Command(33719, "Image filename &tags\tAlt+Shift+T"),
+                                                  Command(33720, "&Camera cards\tAlt+Shift+C")})};
 }
 
 // The Edit popup of the Details mode (menu 510): the commands of its grid pages.
@@ -108,10 +102,11 @@ MenuItem DetailsEditPopup()
 {
     auto item = [](UINT id, const char* text) { return MenuItem::Command(id, QString::fromLatin1(text)); };
     return MenuItem::Popup(QStringLiteral("&Edit"),
-                           {item(57635, "Cut\tCtrl+X"), item(57634, "Copy\tCtrl+C"), item(57637, "Paste\tCtrl+V"),
-                            item(57642, "Select &all\tCtrl+A"), item(32811, "&Delete\tDel"),
-                            item(34922, "Copy &Key\tCtrl+K"), MenuItem::Separator(),
-                            item(34003, "Set &home folder\tCtrl+H"), item(34010, "Set &responsible for family\tCtrl+M"),
+                           {item(57635, "Cut\tCtrl+X"), item(57634, "Copy\tCtrl+C"),
+                            item(57637, "Paste\tCtrl+V"), item(57642, "Select &all\tCtrl+A"),
+                            item(32811, "&Delete\tDel"), item(34922, "Copy &Key\tCtrl+K"),
+                            MenuItem::Separator(), item(34003, "Set &home folder\tCtrl+H"),
+                            item(34010, "Set &responsible for family\tCtrl+M"),
                             item(35316, "Change field &case ..."), item(32818, "Columns ...")});
 }
 
@@ -124,9 +119,10 @@ MenuBar LoadMenuResource(int id)
     {
     case 510:
         return {FilePopup(), DetailsEditPopup(),
-                MenuItem::Popup(QStringLiteral("&Subjects"),
-                                {MenuItem::Command(J::ImportSubjects, QStringLiteral("&Import text file ...\tCtrl+I")),
-                                 MenuItem::Command(J::ExportSubjects, QStringLiteral("&Export text file ..."))})};
+                MenuItem::Popup(
+                    QStringLiteral("&Subjects"),
+                    {MenuItem::Command(J::ImportSubjects, QStringLiteral("&Import text file ...\tCtrl+I")),
+                     MenuItem::Command(J::ExportSubjects, QStringLiteral("&Export text file ..."))})};
     case 537:
         return MatchMenu();
     case 511:
@@ -134,7 +130,12 @@ MenuBar LoadMenuResource(int id)
                 MenuItem::Popup(QStringLiteral("&Images"),
                                 {MenuItem::Command(33001, QStringLiteral("&Import from disk ...\tF3")),
                                  MenuItem::Command(33020, QStringLiteral("Import from hot source ...")),
-                                 MenuItem::Command(33019, QStringLiteral("Import options panel ..."))})};
+                                 MenuItem::Command(33019, QStringLiteral("Import options panel ..."))}),
+                MenuItem::Popup(QStringLiteral("Fi&nd"),
+                                {Command(33724, "&Subject\tCtrl+Shift+S"),
+                                 Command(33723, "&Folder\tCtrl+Shift+F"),
+                                 Command(33731, "F&amily\tCtrl+Shift+G"), MenuItem::Separator(),
+                                 Command(33725, "&Next\tCtrl+]"), Command(33726, "&Previous\tCtrl+[")})};
     case 512:
     case 720:
         return {FilePopup()};
@@ -200,7 +201,15 @@ bool LoadAcceleratorTable(int id, std::vector<ACCEL>& table)
         table.insert(table.end(), std::begin(match), std::end(match));
     }
     if (id == 511)
+    {
         table.push_back({FVIRTKEY, VK_F3, 33001});
+        const ACCEL find[] = {{FVIRTKEY | FCONTROL | FSHIFT, 'S', 33724},
+                              {FVIRTKEY | FCONTROL | FSHIFT, 'F', 33723},
+                              {FVIRTKEY | FCONTROL | FSHIFT, 'G', 33731},
+                              {FCONTROL, ']', 33725},
+                              {FCONTROL, '[', 33726}};
+        table.insert(table.end(), std::begin(find), std::end(find));
+    }
     if (id == 510)
         table.push_back({FVIRTKEY | FCONTROL, 'I', WORD(J::ImportSubjects)});
     if (id == 510)

@@ -2,6 +2,7 @@
 
 #include "plenwick/images/ImagesResources.h"
 #include "plenwick/images/ImagesView.h"
+#include "plenwick/match/FindAndMatchDlg.h"
 #include "shared/controls/AlphaToolBar.h"
 #include "shared/window/DialogTemplate.h"
 #include "shared/window/SystemInfo.h"
@@ -9,6 +10,7 @@
 #include <QDockWidget>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QScrollArea>
 
 namespace
 {
@@ -71,6 +73,17 @@ int CIndividualImagesFrame::OnCreate(const CREATESTRUCT&)
 
     m_correctionsBar = MakeBar(162, kImageCorrectionsTemplate, QStringLiteral("Image Corrections"));
     m_findBar = MakeBar(193, kImageFindTemplate, QStringLiteral("Image Find"));
+    m_imageFind = new CImageFindDlg(*GetDocument(), m_application);
+    if (!m_imageFind->Create())
+        return -1;
+    auto* scroll = new QScrollArea(m_findBar);
+    scroll->setWidget(m_imageFind);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setMinimumSize(m_imageFind->sizeHint().width() + 16,
+                           std::min(m_imageFind->sizeHint().height(), 360));
+    delete m_findBar->widget();
+    m_findBar->setWidget(scroll);
     for (QDockWidget* bar : {m_findBar, m_correctionsBar})
     {
         bar->setAllowedAreas(Qt::LeftDockWidgetArea);
@@ -121,12 +134,15 @@ bool CIndividualImagesFrame::OnCmdMsg(UINT id, CCmdUI* update)
             update->Enable(FALSE);
         return true;
     default:
-        return false;
+        // The image find bar's commands (Find menu).
+        return m_imageFind && m_imageFind->OnCmdMsg(id, update);
     }
 }
 
 void CIndividualImagesFrame::OnActivateMode()
 {
+    if (m_imageFind && !m_imageFind->IsActive())
+        m_imageFind->SetActive(true);
     if (m_view)
     {
         m_view->Activate(TRUE);
@@ -136,6 +152,8 @@ void CIndividualImagesFrame::OnActivateMode()
 
 void CIndividualImagesFrame::OnDeactivateMode()
 {
+    if (m_imageFind && m_imageFind->IsActive())
+        m_imageFind->SetActive(false);
     if (m_view)
         m_view->Activate(FALSE);
 }

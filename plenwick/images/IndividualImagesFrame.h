@@ -7,7 +7,9 @@
 #include "shared/window/ModeFrame.h"
 
 class CAlphaToolBar;
+class CImageFindDlg;
 class CIndividualImagesView;
+class EventSource;
 class QDockWidget;
 
 class CIndividualImagesFrame : public CModeFrame, public CTheDocumentUser
@@ -19,7 +21,12 @@ public:
     CIndividualImagesFrame(CTheDocument& document, int mode = 2, UINT menuId = MenuId);
     ~CIndividualImagesFrame() override;
 
+    /// The program's event source, whose scanned codes the image find bar follows; set before
+    /// the frame is created (may stay null).
+    void SetApplicationEvents(EventSource* application) { m_application = application; }
+
     CIndividualImagesView* GetView() const { return m_view; }
+    CImageFindDlg* ImageFind() const { return m_imageFind; }
     QDockWidget* CorrectionsBar() const { return m_correctionsBar; }
     QDockWidget* FindBar() const { return m_findBar; }
     QDockWidget* ImportPanel() const { return m_importPanel; }
@@ -41,5 +48,7 @@ private:
     CAlphaToolBar* m_toolBar = nullptr;
     QDockWidget* m_correctionsBar = nullptr;
     QDockWidget* m_findBar = nullptr;
+    CImageFindDlg* m_imageFind = nullptr;
+    EventSource* m_application = nullptr;
     QDockWidget* m_importPanel = nullptr;
 };

@@ -2,7 +2,8 @@
 # The Match mode in the real program under Xvfb: a job of 40 pictures and 30 subjects opens,
 # Shift+F5 shows its match rows (a screenshot goes to the output folder and must show pictures),
 # the user types a subject's name into the "Match image with" subject edit and presses Enter,
-# saves and leaves; the job file then holds the first image matched to that subject.
+# finds that subject's picture with the Images mode's find bar (screenshot), saves and leaves;
+# the job file then holds the first image matched to that subject.
 #   match_program_test.sh <Plenwick> <match helper> <app smoke helper> <output folder>
 set -euo pipefail
 program=$1 helper=$2 apphelper=$3 out=$4
@@ -46,6 +47,20 @@ sleep 0.8
 xdotool key Return
 sleep 0.8
 "$apphelper" grab "$out/match-mode-matched.png"
+# The Images mode's image find bar finds the subject's image: F5, the last picture selected,
+# then Ctrl+Shift+S into the find bar's subject edit, the name and Enter select picture 1.
+xdotool windowfocus --sync "$window"
+xdotool key F5
+sleep 1
+xdotool key End
+sleep 0.5
+xdotool key ctrl+shift+s
+sleep 0.4
+xdotool type --delay 60 "Smit"
+sleep 0.8
+xdotool key Return
+sleep 1
+"$apphelper" grab "$out/images-find.png"
 xdotool key ctrl+s
 sleep 1
 xdotool windowfocus --sync "$window"
