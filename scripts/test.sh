@@ -51,8 +51,10 @@ configure_tree "$root/build-asan" "${sanitize[@]}"
 ninja -C "$root/build-asan" -j "$jobs"
 
 stage "Tests under the sanitizers"
+# Those that need the database server or a display run with the whole suite, once the services
+# are started.
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-    ctest --test-dir "$root/build-asan" -j "$jobs" --output-on-failure --timeout 600 >"$run_tmp/asan.log" 2>&1 ||
+    ctest --test-dir "$root/build-asan" -j "$jobs" -LE "mariadb|xvfb" --output-on-failure --timeout 600 >"$run_tmp/asan.log" 2>&1 ||
     { cat "$run_tmp/asan.log"; exit 1; }
 grep -E 'tests passed|tests failed' "$run_tmp/asan.log" | sed 's/^/sanitizers: /'
 
