@@ -58,7 +58,7 @@ sql::Value SpecialValue(int32_t special)
 // A stored tag text: NULL where the part takes the default (an empty text stays empty).
 sql::Value TagText(const DetailsTags::Part& part)
 {
-    return part.useDefault ? sql::Value() : sql::Value(reinterpret_cast<const char16_t*>(part.text.utf16()));
+    return part.useDefault ? sql::Value() : sql::Value::KeepEmpty(part.text);
 }
 } // namespace
 

@@ -45,6 +45,15 @@ struct StoredPath
 {
     explicit StoredPath(const QString& path) : folder(FolderOf(path)), name(FileNameOf(path)), title(FileTitleOf(path))
     {
+        // A path of this system has only "/" between its parts: a "\" or ":" there is part of
+        // a name, as Linux file names may hold them.
+        if (!path.startsWith(QLatin1Char('/')))
+            return;
+        const int slash = static_cast<int>(path.lastIndexOf(QLatin1Char('/')));
+        folder = slash == 0 ? QStringLiteral("/") : path.left(slash);
+        name = path.mid(slash + 1);
+        const int dot = static_cast<int>(name.lastIndexOf(QLatin1Char('.')));
+        title = dot > 0 ? name.left(dot) : name;
     }
     QString folder;
     QString name;

@@ -227,7 +227,7 @@ void CTheDocumentSQL::MarkImageRetouched(const ObjectID& id)
         "INSERT INTO ImageRetouches (ImageID,RetouchedAt,RetouchedBy) VALUES (?,CURRENT_TIMESTAMP(),?)", 2);
     insert->SetParam(0, TextOrNull(id.Text()));
     const QString by = QueryUserName() + QLatin1Char('@') + QueryComputerName(); // a text also when both are empty
-    insert->SetParam(1, sql::Value(reinterpret_cast<const char16_t*>(by.utf16())));
+    insert->SetParam(1, sql::Value::KeepEmpty(by));
     insert->Execute();
     FireEvent(ImageRetouchedEvent(id, GetImageNumber(id), false));
 }
