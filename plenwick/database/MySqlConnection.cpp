@@ -200,6 +200,7 @@ bool EnsureMySqlConnection(QObject* parent)
             ShowMessage(FromAnsi(e.what()), MB_OK | MB_ICONWARNING);
             continue;
         }
+        connection->SetTls(options.sqlRequireTls, options.sqlTlsCaFile);
         if (connection->Connect(host, port, options.sqlUsername, options.sqlPassword, options.sqlDbName))
             break;
     }
