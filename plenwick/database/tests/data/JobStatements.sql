@@ -315,3 +315,4 @@ SELECT FamilyKey FROM Families WHERE FamilyID=?
 SELECT FamilySetKey FROM FamilySets WHERE FamilySetID=?
 SELECT COUNT(*) FROM Images WHERE ImageID=?
 INSERT INTO Images (JobID,ImageGID,ImageKey,Type,Number,Path,Filename,Name,Orientation,FlipVertical,FlipHorizontal,SharpenOn,SharpenKernel,SharpenStrength) SELECT ?,?,?,?,IFNULL(MAX(Number),0)+1,?:9 FROM Images WHERE JobID=? AND Type=?
+INSERT INTO SubjectLabels (SubjectID,Label) VALUES (?,?) ON DUPLICATE KEY UPDATE Label=VALUES(Label)
