@@ -128,3 +128,45 @@ done:
     sqlite3_finalize(select);
     return seconds;
 }
+
+static int RunAndRead(MYSQL* mysql, const char* sql, int job)
+{
+    MYSQL_STMT* statement = mysql_stmt_init(mysql);
+    MYSQL_BIND param;
+    int rows = 0;
+    if (mysql_stmt_prepare(statement, sql, (unsigned long)strlen(sql)) != 0)
+        return Fail(statement, "prepare");
+    memset(&param, 0, sizeof param);
+    param.buffer_type = MYSQL_TYPE_LONG;
+    param.buffer = &job;
+    if (mysql_stmt_param_count(statement) > 0 && mysql_stmt_bind_param(statement, &param) != 0)
+        return Fail(statement, "bind");
+    if (mysql_stmt_execute(statement) != 0 || mysql_stmt_store_result(statement) != 0)
+        return Fail(statement, "execute");
+    while (mysql_stmt_fetch(statement) == 0)
+        ++rows;
+    mysql_stmt_free_result(statement);
+    mysql_stmt_close(statement);
+    return rows;
+}
+
+double pw_floor_open_listing(MYSQL* mysql, int job)
+{
+    static const char* const statements[] = {
+        "SELECT Name,SeasonID,WorkspaceID,AccountID,OfferID,Auxiliary,IsPrePaid,IsPrimaryImageFirst FROM Jobs "
+        "WHERE JobID=?",
+        "SELECT Type,Path FROM Paths WHERE JobID IS NULL AND (Used=0 OR Used=1) ORDER BY Type,Sequence",
+        "SELECT FieldID,JobID,Name,Type,Special,SeasonID,WorkspaceID,AccountID,Value FROM Fields WHERE "
+        "(JobID IS NULL OR JobID=?) AND FieldSet=3 ORDER BY JobID,Sequence",
+        "SELECT SubjectID FROM Subjects WHERE JobID=? ORDER BY SubjectID",
+        "SELECT Subjects.SubjectID,Subjects.SubjectGID,Subjects.SubjectKey,SubjectLabels.Label FROM Subjects "
+        "LEFT JOIN SubjectDetails USING (SubjectID) LEFT JOIN SubjectLabels ON "
+        "(Subjects.SubjectID=SubjectLabels.SubjectID) WHERE Subjects.JobID=?",
+    };
+    const double start = Now();
+    size_t i;
+    for (i = 0; i < sizeof statements / sizeof statements[0]; ++i)
+        if (RunAndRead(mysql, statements[i], job) < 0)
+            return -1;
+    return Now() - start;
+}

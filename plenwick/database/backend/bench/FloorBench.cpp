@@ -4,7 +4,8 @@
 // 1. 1,000 images added through AddImage (64 × 48 pictures, no auxiliary store) against the same
 //    four statements per image sent by hand, and the round trips AddImage sends per image;
 // 2. 10,000 images added into one job against ten times the 1,000 (an import must grow linearly);
-// 3. a 1 MiB picture read 200 times from an SQLite store through sql::Sqlite against
+// 3. opening a job of 5,000 subjects and listing their labels against five SELECTs by hand;
+// 4. a 1 MiB picture read 200 times from an SQLite store through sql::Sqlite against
 //    sqlite3_column_blob into a buffer.
 // Each 1,000-image figure is the median of three runs. Prints every time and ratio.
 #include "../tests/BackEndTestSupport.h"
@@ -158,7 +159,38 @@ int main()
     const double tenThousand = AddThroughBackEnd(connection, picture, 10 * kImages);
     Print("10,000 images added (against 10 x the 1,000)", tenThousand, 10 * Median(layer));
 
-    // 3. A 1 MiB picture from an SQLite store.
+    // 3. Open and first listing of a job of 5,000 subjects with labels, against the five SELECTs
+    //    of the job row, its paths, the subject fields, the subject ids and the subjects' rows.
+    {
+        const int32_t job = NewJob(*connection, "listing");
+        const QByteArray jobText = QByteArray::number(job);
+        connection->Execute("INSERT INTO Subjects (JobID,SubjectKey,SubjectGID) SELECT " + jobText +
+                            ",CONCAT('K',seq),CONCAT('G',LPAD(seq,21,'0')) FROM seq_1_to_5000");
+        connection->Execute("INSERT INTO SubjectLabels (SubjectID,Label) SELECT SubjectID,CONCAT('Label ',"
+                            "SubjectID) FROM Subjects WHERE JobID=" +
+                            jobText);
+        const QString path = QStringLiteral("SQL:listing:%1").arg(job);
+        std::vector<double> opened, bareOpened;
+        for (int run = 0; run < 3; ++run)
+        {
+            int listed = 0;
+            opened.push_back(Seconds(
+                [&]
+                {
+                    CTheDocument owner(BackEndNone);
+                    TestDocumentSQL document(connection, &owner);
+                    document.OpenFile(path, CTheDocumentSQL::OpenNoAuxiliary | CTheDocumentSQL::OpenNoColorSpace);
+                    for (const ObjectID& id : document.GetSubjects())
+                        listed += document.GetSubjectLabel(id).isEmpty() ? 0 : 1;
+                }));
+            if (listed != 5000)
+                std::fprintf(stderr, "%d subjects listed\n", listed);
+            bareOpened.push_back(pw_floor_open_listing(floor, job));
+        }
+        Print("open and first listing of 5,000 subjects (5 SELECTs by hand)", Median(opened), Median(bareOpened));
+    }
+
+    // 4. A 1 MiB picture from an SQLite store.
     QTemporaryDir folder;
     auto store = sql::Sqlite::Create(folder.filePath(QStringLiteral("bench.auxiliary")));
     store->Execute("CREATE TABLE Pictures (ID INTEGER PRIMARY KEY, Image BLOB)");
