@@ -29,12 +29,25 @@ start_mariadb()
     mkdir -p "$dir/data"
     mariadb-install-db --no-defaults --user=root --datadir="$dir/data" --skip-test-db >"$dir/install.log" 2>&1 || {
         echo "MariaDB: data folder could not be made (see $dir/install.log)"; return 1; }
+    # A certificate authority and a server certificate of this run, so the server offers TLS
+    # and the tests can require it and verify the server (PW_MYSQL_TLS_CA).
+    local tls=()
+    if command -v openssl >/dev/null 2>&1 &&
+        openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj "/CN=Plenwick test CA" \
+            -keyout "$dir/ca-key.pem" -out "$dir/ca.pem" >"$dir/tls.log" 2>&1 &&
+        openssl req -newkey rsa:2048 -nodes -subj "/CN=127.0.0.1" -keyout "$dir/server-key.pem" \
+            -out "$dir/server.csr" >>"$dir/tls.log" 2>&1 &&
+        printf 'subjectAltName=IP:127.0.0.1,DNS:localhost\n' >"$dir/server.ext" &&
+        openssl x509 -req -in "$dir/server.csr" -CA "$dir/ca.pem" -CAkey "$dir/ca-key.pem" -CAcreateserial \
+            -days 2 -extfile "$dir/server.ext" -out "$dir/server.pem" >>"$dir/tls.log" 2>&1; then
+        tls=(--ssl-ca="$dir/ca.pem" --ssl-cert="$dir/server.pem" --ssl-key="$dir/server-key.pem")
+    fi
     local port
     port=$(/usr/bin/python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1]); s.close()')
     "$server" --no-defaults --user=root --datadir="$dir/data" --socket="$dir/s" --port="$port" \
         --bind-address=127.0.0.1 --pid-file="$dir/pid" --skip-name-resolve \
         --character-set-server=utf8mb4 --collation-server=utf8mb4_unicode_ci \
-        --max-allowed-packet=256M --innodb-flush-method=fsync >"$dir/server.log" 2>&1 &
+        --max-allowed-packet=256M --innodb-flush-method=fsync "${tls[@]}" >"$dir/server.log" 2>&1 &
     PW_MARIADB_PID=$!
     local i ready=""
     for i in $(seq 1 100); do
@@ -48,6 +61,12 @@ start_mariadb()
     password=$(head -c 12 /dev/urandom | od -An -tx1 | tr -d ' \n')
     mariadb --no-defaults --socket="$dir/s" -uroot -e \
         "CREATE USER 'pwtest'@'127.0.0.1' IDENTIFIED BY '$password'; GRANT ALL ON *.* TO 'pwtest'@'127.0.0.1';" || return 1
+    if [[ ${#tls[@]} -gt 0 ]]; then
+        # A user the server admits over TLS only, as a server that requires TLS has them.
+        mariadb --no-defaults --socket="$dir/s" -uroot -e \
+            "CREATE USER 'pwtls'@'127.0.0.1' IDENTIFIED BY '$password' REQUIRE SSL; GRANT ALL ON *.* TO 'pwtls'@'127.0.0.1';" || return 1
+        export PW_MYSQL_TLS_CA="$dir/ca.pem" PW_MYSQL_TLS_USER=pwtls
+    fi
     { echo "CREATE DATABASE pw_jobs; USE pw_jobs;"; cat "$(dirname "${BASH_SOURCE[0]}")/../plenwick/database/schema/JobDatabase.sql"; } |
         mariadb --no-defaults --socket="$dir/s" -uroot || { echo "MariaDB: the job database script failed"; return 1; }
     export PW_MYSQL_HOST=127.0.0.1 PW_MYSQL_PORT="$port" PW_MYSQL_USER=pwtest PW_MYSQL_PASSWORD="$password"

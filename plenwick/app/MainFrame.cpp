@@ -553,9 +553,12 @@ void CMainFrame_School::closeEvent(QCloseEvent* event)
     if (!m_busy && !m_document.IsBusy() && m_app.CanExit())
     {
         m_app.SetWindowState(m_currentMode, WindowPlacementOf(this));
-        m_document.Close();
-        event->accept();
-        return;
+        // A job whose queued changes could not be written (and said so) keeps the program open.
+        if (m_document.Close())
+        {
+            event->accept();
+            return;
+        }
     }
     event->ignore();
 }

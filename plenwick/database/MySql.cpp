@@ -162,6 +162,17 @@ bool MySql::Connect(const QString& host, unsigned port, const QString& user, con
     // Pictures and profiles can pass 16 MiB; the server's own limit still applies.
     unsigned long maxPacket = 1024ul * 1024ul * 1024ul;
     mysql_optionsv(mysql, MYSQL_OPT_MAX_ALLOWED_PACKET, &maxPacket);
+    // TLS whenever the server offers it; required and verified when the settings say so.
+    mysql_ssl_set(mysql, nullptr, nullptr, nullptr, nullptr, nullptr);
+    const QByteArray caFile = m_tlsCaFile.toLocal8Bit();
+    if (m_requireTls)
+    {
+        my_bool on = 1;
+        mysql_optionsv(mysql, MYSQL_OPT_SSL_ENFORCE, &on);
+        mysql_optionsv(mysql, MYSQL_OPT_SSL_VERIFY_SERVER_CERT, &on);
+        if (!caFile.isEmpty())
+            mysql_optionsv(mysql, MYSQL_OPT_SSL_CA, caFile.constData());
+    }
 
     const QByteArray hostText = ToUtf8(host), userText = ToUtf8(user), passwordText = ToUtf8(password),
                      databaseText = ToUtf8(database);
@@ -196,6 +207,18 @@ bool MySql::Connect(const QString& host, unsigned port, const QString& user, con
         }
     }
     return true;
+}
+
+void MySql::SetTls(bool require, const QString& caFile)
+{
+    m_requireTls = require;
+    m_tlsCaFile = caFile;
+}
+
+QString MySql::TlsCipher() const
+{
+    const char* cipher = m_mysql ? mysql_get_ssl_cipher(m_mysql) : nullptr;
+    return cipher ? QString::fromLatin1(cipher) : QString();
 }
 
 void MySql::Close()

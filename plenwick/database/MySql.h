@@ -45,6 +45,14 @@ public:
     /// set is utf8, or utf8mb4 when the database's own character set is utf8mb4.
     bool Connect(const QString& host, unsigned port, const QString& user, const QString& password,
                  const QString& database);
+
+    /// How the next Connect protects the connection. The connection is encrypted (TLS)
+    /// whenever the server offers it; with `require` a server that offers no TLS, or whose
+    /// certificate does not verify (against `caFile` when given, else the system's authorities,
+    /// and for the host connected to), is refused.
+    void SetTls(bool require, const QString& caFile);
+    /// The cipher of the connection's TLS; empty for a clear-text connection.
+    QString TlsCipher() const;
     bool IsConnected() const noexcept { return m_mysql != nullptr; }
     /// Closes the server connection (statements prepared on it become invalid).
     void Close();
@@ -84,6 +92,8 @@ private:
     std::shared_ptr<st_mysql*> m_live;
     QString m_databaseName;
     bool m_inTransaction = false;
+    bool m_requireTls = false;
+    QString m_tlsCaFile;
 };
 
 } // namespace sql

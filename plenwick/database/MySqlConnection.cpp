@@ -18,6 +18,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <tuple>
 
 const char* const ProgramSchemaNumber = "2458933";
 
@@ -202,6 +203,7 @@ bool EnsureMySqlConnection(QObject* parent)
             ShowMessage(FromAnsi(e.what()), MB_OK | MB_ICONWARNING);
             continue;
         }
+        connection->SetTls(options.sqlRequireTls, options.sqlTlsCaFile);
         if (connection->Connect(host, port, options.sqlUsername, options.sqlPassword, options.sqlDbName))
             break;
     }
@@ -226,7 +228,8 @@ bool EnsureMySqlConnection(QObject* parent)
             if (more > 0)
                 named << QStringLiteral("%1 more").arg(more);
             ShowMessage(QStringLiteral("The database lacks what this application needs: %1. Create it with the "
-                                       "application's schema script.")
+                                       "application's schema script, or bring it up to date with its upgrade "
+                                       "script.")
                             .arg(named.join(QStringLiteral(", "))));
             return false;
         }
@@ -319,12 +322,19 @@ int CheckDatabaseVersion(sql::Server& connection)
 
 QStringList MissingSchemaParts(sql::Server& connection)
 {
-    // One round trip: every column of the database's tables, and its stored functions.
+    // One round trip: every column of the database's tables (with the binary ones marked), its
+    // stored functions and the columns that lead a unique key.
     auto result = connection.Execute(
         "SELECT TABLE_NAME,COLUMN_NAME FROM information_schema.COLUMNS WHERE TABLE_SCHEMA=DATABASE() "
+        "UNION ALL SELECT CONCAT('=',TABLE_NAME),COLUMN_NAME FROM information_schema.COLUMNS WHERE "
+        "TABLE_SCHEMA=DATABASE() AND COLLATION_NAME LIKE '%\\_bin' "
         "UNION ALL SELECT '',ROUTINE_NAME FROM information_schema.ROUTINES WHERE ROUTINE_SCHEMA=DATABASE() "
-        "AND ROUTINE_TYPE='FUNCTION'");
-    QMap<QString, QSet<QString>> present; // table -> its columns in lower case; "" -> functions
+        "AND ROUTINE_TYPE='FUNCTION' "
+        "UNION ALL SELECT CONCAT('#',TABLE_NAME),COLUMN_NAME FROM information_schema.STATISTICS WHERE "
+        "TABLE_SCHEMA=DATABASE() AND NON_UNIQUE=0 AND SEQ_IN_INDEX=1");
+    // table -> its columns in lower case; "" -> functions; "=table" -> binary columns;
+    // "#table" -> columns leading a unique key
+    QMap<QString, QSet<QString>> present;
     sql::Value table, column;
     while (result->Next())
     {
@@ -348,5 +358,17 @@ QStringList MissingSchemaParts(sql::Server& connection)
     }
     if (!present.value(QString()).contains(QStringLiteral("randomuserkey")))
         missing << QStringLiteral("RandomUserKey()");
+    // What an earlier script made otherwise: the upgrade script brings it up to date.
+    for (const auto& [kind, tableName, columnName, what] :
+         {std::tuple{'=', "JobTags", "Tag", "case-sensitive"}, std::tuple{'=', "FolderTags", "Tag", "case-sensitive"},
+          std::tuple{'=', "FamilyTags", "Tag", "case-sensitive"},
+          std::tuple{'=', "ImageExtras", "FieldName", "case-sensitive"},
+          std::tuple{'#', "SubjectLabels", "SubjectID", "unique"}})
+    {
+        const QString name = QString::fromLatin1(tableName);
+        if (present.contains(name) &&
+            !present.value(QLatin1Char(kind) + name).contains(QString::fromLatin1(columnName).toLower()))
+            missing << QStringLiteral("%1 %2.%3").arg(QLatin1String(what), name, QLatin1String(columnName));
+    }
     return missing;
 }

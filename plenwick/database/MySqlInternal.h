@@ -43,6 +43,8 @@ public:
     /// (the new session does not know the statement, so nothing ran): prepares it again on the
     /// new session. True when it did; false leaves it as it was.
     bool PrepareAgainAfterReconnect(unsigned error);
+    /// Whether the connection talks utf8mb4.
+    bool IsUtf8mb4() const;
 
     uint32_t m_sessionId;
     MYSQL_STMT* m_handle;

@@ -64,6 +64,17 @@ void BindBytes(MYSQL_BIND& bind, InputBuffer& buffer, enum_field_types type, QBy
     bind.length = &buffer.length;
 }
 
+// A text with a zero character: the server's text columns would keep it, but every reader of
+// the program ends a text there, so it is refused rather than cut without a word.
+QByteArray CheckedText(QByteArray bytes)
+{
+    if (bytes.contains('\0'))
+        throw CMyException(E_INVALIDARG,
+                           QStringLiteral("A text to be stored holds a zero character, which the database "
+                                          "does not keep. Remove it and try again."));
+    return bytes;
+}
+
 // Currency goes to the server as an invariant decimal text ("-1234.5000"): a locale's comma or
 // digit grouping would be refused by strict mode or read as another amount.
 QByteArray CurrencyText(const CY& value)
@@ -115,7 +126,7 @@ void BindValue(MYSQL_BIND& bind, InputBuffer& buffer, const Value& value)
         bind.buffer = &buffer.number;
         break;
     case Value::String:
-        BindBytes(bind, buffer, MYSQL_TYPE_STRING, value.GetText().ToCodePage(CP_UTF8));
+        BindBytes(bind, buffer, MYSQL_TYPE_STRING, CheckedText(value.GetText().ToCodePage(CP_UTF8)));
         break;
     case Value::Date:
         SetTime(buffer.time, value.GetDateTime(), true, MYSQL_TIMESTAMP_DATETIME);
@@ -182,7 +193,7 @@ void BindReference(MYSQL_BIND& bind, InputBuffer& buffer, const std::optional<Pa
         bind.buffer = &buffer.number;
         break;
     case Value::String:
-        BindBytes(bind, buffer, MYSQL_TYPE_STRING, static_cast<const Text*>(data)->ToCodePage(CP_UTF8));
+        BindBytes(bind, buffer, MYSQL_TYPE_STRING, CheckedText(static_cast<const Text*>(data)->ToCodePage(CP_UTF8)));
         break;
     case Value::Date:
         // A date by reference sends the date only.
@@ -209,6 +220,12 @@ void BindReference(MYSQL_BIND& bind, InputBuffer& buffer, const std::optional<Pa
 }
 
 } // namespace
+
+bool MySql::PreparedStmtImpl::IsUtf8mb4() const
+{
+    MYSQL* mysql = m_connection ? *m_connection : nullptr;
+    return mysql && QByteArray(mysql_character_set_name(mysql)).startsWith("utf8mb4");
+}
 
 bool MySql::PreparedStmtImpl::PrepareAgainAfterReconnect(unsigned error)
 {
@@ -238,6 +255,28 @@ bool MySql::PreparedStmtImpl::PrepareAgainAfterReconnect(unsigned error)
     return true;
 }
 
+// The server refuses a text of a utf8mb4 column that is longer than the column holds with
+// "Incorrect string value" (1366) once the text has characters of more than one byte. On a
+// utf8mb4 connection every text the program sends is a correct value, so the refusal is one of
+// length, and it is reported as such (1406).
+[[noreturn]] void ThrowTextTooLong(const MySql::Error& e)
+{
+    QByteArray column;
+    const QByteArray message(e.what());
+    const int at = message.lastIndexOf("for column ");
+    if (at >= 0)
+    {
+        column = message.mid(at + 11);
+        const int end = column.indexOf(" at row");
+        if (end >= 0)
+            column.truncate(end);
+    }
+    throw MySql::Error("MySQL Error (1406): Data too long" +
+                           (column.isEmpty() ? QByteArray() : " for column " + column) +
+                           ": the text is longer than the database keeps there",
+                       1406);
+}
+
 std::unique_ptr<sql::Result> MySql::PreparedStmt::Execute()
 {
     try
@@ -246,6 +285,8 @@ std::unique_ptr<sql::Result> MySql::PreparedStmt::Execute()
     }
     catch (const Error& e)
     {
+        if (e.ErrorNumber() == ER_TRUNCATED_WRONG_VALUE_FOR_FIELD && m_impl->IsUtf8mb4())
+            ThrowTextTooLong(e);
         if (!m_impl->PrepareAgainAfterReconnect(static_cast<unsigned>(e.ErrorNumber())))
             throw;
     }

@@ -187,6 +187,17 @@ Value::Value(const VARIANT& value)
     }
 }
 
+Value Value::KeepEmpty(const QString& text)
+{
+    Value value;
+    value.m_type = String;
+    value.m_text.codePage = CP_UTF8;
+    value.m_text.bytes = ToUtf8(text);
+    if (value.m_text.bytes.isNull())
+        value.m_text.bytes = QByteArray("");
+    return value;
+}
+
 Value Value::FromText(const QByteArray& text)
 {
     return text.isEmpty() ? Value() : Value(text);

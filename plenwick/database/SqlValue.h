@@ -88,6 +88,9 @@ public:
 
     /// Null for an empty text, else text in code page 0.
     static Value FromText(const QByteArray& text);
+    /// A text value of the whole of `text`, zero characters included; an empty text stays an
+    /// empty text (Value(QString) makes it NULL).
+    static Value KeepEmpty(const QString& text);
 
     int32_t GetType() const noexcept { return m_type; }
     bool IsNull() const noexcept { return m_type == Null; }

@@ -6,6 +6,8 @@
 
 #include <sqlite3.h>
 
+#include <malloc.h>
+
 #include <cstdio>
 
 namespace sql
@@ -220,6 +222,11 @@ std::unique_ptr<Sqlite> Sqlite::OpenWith(const QString& path, int flags)
         if (code != SQLITE_OK)
             ThrowError(code, "sqlite3_initialize failed");
         initialised = true;
+        // The store's pictures are read into new buffers of a megabyte and more, over and over:
+        // with the allocator's defaults each is mapped and each free gives it back to the system,
+        // so every read pays for fresh pages. Buffers of up to 32 MiB stay in the heap instead.
+        mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+        mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
     }
     sqlite3* db = nullptr;
     int code = sqlite3_open_v2(ToUtf8(path).constData(), &db, flags, nullptr);

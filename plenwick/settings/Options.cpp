@@ -111,6 +111,8 @@ void Options::Load(SettingsProfile& profile, PasswordProtector* protector)
     rememberPassword = !sqlPassword.isEmpty();
 
     io.Read("SQL\\DbName", sqlDbName);
+    io.Read("SQL\\RequireTLS", sqlRequireTls);
+    io.Read("SQL\\TLSCAFile", sqlTlsCaFile);
     io.Read("SQL\\LastOpenSeason", sqlLastOpenSeason);
     io.Read("SQL\\LastOpenWorkspace", sqlLastOpenWorkspace);
     io.Read("SQL\\LastOpenAccount", sqlLastOpenAccount);
@@ -157,6 +159,8 @@ void Options::Save(SettingsProfile& profile, PasswordProtector* protector) const
         profile.DeleteProfileValue(Section, SectionIo::Name(PasswordEntry));
 
     io.WriteOrDelete("SQL\\DbName", sqlDbName);
+    io.WriteOrDelete("SQL\\RequireTLS", sqlRequireTls);
+    io.WriteOrDelete("SQL\\TLSCAFile", sqlTlsCaFile);
     io.WriteOrDelete("SQL\\LastOpenSeason", sqlLastOpenSeason);
     io.WriteOrDelete("SQL\\LastOpenWorkspace", sqlLastOpenWorkspace);
     io.WriteOrDelete("SQL\\LastOpenAccount", sqlLastOpenAccount);

@@ -61,6 +61,8 @@ public:
     QString sqlUsername;                           // "SQL\Username"
     QString sqlPassword;                           // "SQL\Password", stored only in protected form
     QString sqlDbName = QStringLiteral("corvane"); // "SQL\DbName"
+    bool sqlRequireTls = false;                    // "SQL\RequireTLS": refuse a clear-text connection
+    QString sqlTlsCaFile;                          // "SQL\TLSCAFile": verify the server against this CA
     int32_t sqlLastOpenSeason = 0;                 // "SQL\LastOpenSeason"
     int32_t sqlLastOpenWorkspace = 0;              // "SQL\LastOpenWorkspace"
     int32_t sqlLastOpenAccount = 0;                // "SQL\LastOpenAccount"

@@ -28,7 +28,8 @@ class Server;
 class Sqlite;
 } // namespace sql
 
-/// One store of blobs. Its statements are the caller's own (not shared, not cached).
+/// One store of blobs. Its statements are the caller's own; the server's store hands out the job's
+/// cached ones, whose parameters it clears first.
 class CTheDocumentSQL::Auxiliary
 {
 public:
@@ -57,13 +58,14 @@ private:
 };
 
 /// The store in the server's "_aux" schema, over the job database's own connection (which must
-/// outlive the store object).
+/// outlive the store object). With the job's statement cache its statements are prepared once
+/// per connection and handed out from there (a read is then one round trip).
 class MysqlAuxiliary : public CTheDocumentSQL::Auxiliary
 {
 public:
-    MysqlAuxiliary(sql::Server& server, const QString& schema);
+    MysqlAuxiliary(sql::Server& server, const QString& schema, StatementCache* statements = nullptr);
     bool IsLocal() const override;
-    /// Prepares `RewriteStatement` of the text.
+    /// Prepares `RewriteStatement` of the text (through the statement cache when there is one).
     std::unique_ptr<sql::PreparedStmt> Prepare(const QByteArray& sql) override;
     sql::Server& Connection() override;
 
@@ -76,6 +78,7 @@ public:
 private:
     sql::Server& m_server;
     QByteArray m_quotedSchema;
+    StatementCache* m_statements;
 };
 
 /// The statements that make a new SQLite store, in the order they run.

@@ -286,7 +286,7 @@ void DetailStore::ReplaceTags(StatementCache& statements, const sql::Value& id, 
             for (const QString& tag : tags)
             {
                 insert->SetParam(0, id);
-                insert->SetParam(1, sql::Value(tag));
+                insert->SetParam(1, sql::Value::KeepEmpty(tag)); // an empty tag is a tag
                 insert->Execute();
             }
             // The other tags go in one statement that binds every tag kept.
@@ -298,7 +298,7 @@ void DetailStore::ReplaceTags(StatementCache& statements, const sql::Value& id, 
             int index = 0;
             remove->SetParam(index++, id);
             for (const QString& tag : tags)
-                remove->SetParam(index++, sql::Value(tag));
+                remove->SetParam(index++, sql::Value::KeepEmpty(tag));
             remove->Execute();
         }
         server.Commit();

@@ -502,6 +502,9 @@ public:
     /// scope of the four ids (0: none); the more specific of two fields of one name wins.
     void LoadFieldSet(DetailsFields& fields, DetailsTags* tags, int16_t fieldSet, int32_t season,
                       int32_t workspace, int32_t account, int32_t job) const;
+    /// The five lists and four tag sets of the scope as LoadFieldSet reads each, in two queries.
+    void LoadAllFieldSets(DetailsSetup& setup, int32_t season, int32_t workspace, int32_t account,
+                          int32_t job) const;
     /// Stores the job-scope definitions of the list in one transaction; any other scope is
     /// refused with std::invalid_argument.
     void SaveDetailFields(const DetailsFields& fields, int16_t fieldSet, int32_t season, int32_t workspace,

@@ -75,7 +75,7 @@ std::unique_ptr<CTheDocumentSQL::Auxiliary> CTheDocumentSQL::GetAuxiliaryStore(b
     if (!m_hasAuxiliary)
         return nullptr;
     if (m_auxiliaryName.isEmpty())
-        return std::make_unique<MysqlAuxiliary>(Server(), AuxiliaryMysqlSchemaName());
+        return std::make_unique<MysqlAuxiliary>(Server(), AuxiliaryMysqlSchemaName(), m_statements.get());
     // The kept connection serves readers in any case and writers once it was opened for writing.
     if (m_auxiliary.keepConnection && m_auxiliary.connection && (m_auxiliary.writable || !writable))
         return std::make_unique<SqliteAuxiliary>(m_auxiliary.connection);

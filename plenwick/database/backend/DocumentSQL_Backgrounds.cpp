@@ -27,7 +27,7 @@ constexpr int kDisplayQuality = 10;
 // A content key as text; an empty key stays an empty text (the column holds no NULL).
 sql::Value KeyValue(const QString& key)
 {
-    return sql::Value(reinterpret_cast<const char16_t*>(key.utf16()));
+    return sql::Value::KeepEmpty(key);
 }
 
 ObjectID TextId(const sql::Value& value)

@@ -39,15 +39,7 @@ void LoadSetup(const CTheDocumentSQL& document, DetailsSetup& setup, int32_t sea
                int32_t account, int32_t job)
 {
     ResetTags(setup);
-    document.LoadFieldSet(setup.fileFields, nullptr, FieldSetJob, season, workspace, account, job);
-    document.LoadFieldSet(setup.folderFields, &setup.folderTags, FieldSetFolders, season, workspace, account,
-                          job);
-    document.LoadFieldSet(setup.subjectFields, &setup.subjectTags, FieldSetSubjects, season, workspace,
-                          account, job);
-    document.LoadFieldSet(setup.familyFields, &setup.familyTags, FieldSetFamilies, season, workspace, account,
-                          job);
-    document.LoadFieldSet(setup.imageFields, &setup.imageTags, FieldSetImages, season, workspace, account,
-                          job);
+    document.LoadAllFieldSets(setup, season, workspace, account, job);
 }
 
 sql::Value SpecialValue(int32_t special)
@@ -58,7 +50,7 @@ sql::Value SpecialValue(int32_t special)
 // A stored tag text: NULL where the part takes the default (an empty text stays empty).
 sql::Value TagText(const DetailsTags::Part& part)
 {
-    return part.useDefault ? sql::Value() : sql::Value(reinterpret_cast<const char16_t*>(part.text.utf16()));
+    return part.useDefault ? sql::Value() : sql::Value::KeepEmpty(part.text);
 }
 } // namespace
 
@@ -79,51 +71,68 @@ void CTheDocumentSQL::SetDetailsFieldsDialog(DetailsFieldsDialog dialog)
 
 // ---- The setup
 
+namespace
+{
+// One row of the Fields query (columns FieldID,JobID,Name,Type,Special,SeasonID,WorkspaceID,
+// AccountID,Value) into the list. Rows for all jobs come first, the job's own last: a later row
+// of a name replaces the earlier field and takes its place at the end.
+void AddFieldRow(DetailsFields& fields, sql::Result& result)
+{
+    sql::Value value;
+    DetailsField field;
+    result.Get(0, &value);
+    field.key = value.ToString();
+    result.Get(2, &value);
+    field.name = value.ToString();
+    result.Get(3, &value);
+    const int32_t type = value.ToInt();
+    field.type = type >= DetailFieldText && type <= DetailFieldGraphic ? type : DetailFieldText;
+    const bool forJob = result.Get(1, nullptr);
+    const bool forLevel = result.Get(5, nullptr) || result.Get(6, nullptr) || result.Get(7, nullptr);
+    field.scope = forJob ? 2 : forLevel ? 1 : 0;
+    if (result.Get(8, &value) && !value.IsNull())
+        field.valueText = value.ToString();
+    if (fields.HasFieldName(field.name))
+        fields.RemoveByKey(fields.GetFieldByName(field.name).key);
+    result.Get(4, &value);
+    const int32_t special = value.IsNull() ? 0 : value.ToInt();
+    // Codes outside 1..11 are none; a code that an earlier field holds is dropped.
+    field.specialCode = special >= DetailSpecialWholeName && special <= DetailSpecialSort &&
+                                !fields.HasSpecialField(special)
+                            ? special
+                            : DetailSpecialNone;
+    fields.Add(field);
+}
+
+// One AsTags row (columns Code,CodeMatching,CodeSorting,CodeFriendly from `first` on).
+void ReadTagRow(DetailsTags& tags, sql::Result& result, int first)
+{
+    sql::Value value;
+    if (result.Get(first, &value) && !value.IsNull())
+        for (int part : {0, 1})
+            tags[part] = DetailsTags::Part{false, value.ToString()};
+    for (int column = 1; column <= 3; ++column)
+        if (result.Get(first + column, &value) && !value.IsNull())
+            tags[column + 1] = DetailsTags::Part{false, value.ToString()};
+}
+
+const char* const kFieldColumns = "SELECT FieldID,JobID,Name,Type,Special,SeasonID,WorkspaceID,AccountID,Value";
+} // namespace
+
 void CTheDocumentSQL::LoadFieldSet(DetailsFields& fields, DetailsTags* tags, int16_t fieldSet, int32_t season,
                                    int32_t workspace, int32_t account, int32_t job) const
 {
     fields.RemoveAll();
     const ScopeFilter scope = MakeScopeFilter(season, workspace, account, job);
-    auto select =
-        m_statements->Prepare("SELECT FieldID,JobID,Name,Type,Special,SeasonID,WorkspaceID,AccountID,"
-                              "Value FROM Fields WHERE (" +
-                                  scope.text +
-                                  ") AND FieldSet=? ORDER BY JobID,AccountID,SeasonID,WorkspaceID,"
-                                  "Sequence",
-                              int(scope.ids.size()) + 1);
+    auto select = m_statements->Prepare(QByteArray(kFieldColumns) + " FROM Fields WHERE (" + scope.text +
+                                            ") AND FieldSet=? ORDER BY JobID,AccountID,SeasonID,WorkspaceID,"
+                                            "Sequence",
+                                        int(scope.ids.size()) + 1);
     select->SetParam(scope.Bind(*select), sql::Value(fieldSet));
     {
         auto result = select->Execute();
-        sql::Value value;
-        // Rows for all jobs come first, the job's own last: a later row of a name replaces the
-        // earlier field and takes its place at the end.
         while (result->Next())
-        {
-            DetailsField field;
-            result->Get(0, &value);
-            field.key = value.ToString();
-            result->Get(2, &value);
-            field.name = value.ToString();
-            result->Get(3, &value);
-            const int32_t type = value.ToInt();
-            field.type = type >= DetailFieldText && type <= DetailFieldGraphic ? type : DetailFieldText;
-            const bool forJob = result->Get(1, nullptr);
-            const bool forLevel =
-                result->Get(5, nullptr) || result->Get(6, nullptr) || result->Get(7, nullptr);
-            field.scope = forJob ? 2 : forLevel ? 1 : 0;
-            if (result->Get(8, &value) && !value.IsNull())
-                field.valueText = value.ToString();
-            if (fields.HasFieldName(field.name))
-                fields.RemoveByKey(fields.GetFieldByName(field.name).key);
-            result->Get(4, &value);
-            const int32_t special = value.IsNull() ? 0 : value.ToInt();
-            // Codes outside 1..11 are none; a code that an earlier field holds is dropped.
-            field.specialCode = special >= DetailSpecialWholeName && special <= DetailSpecialSort &&
-                                        !fields.HasSpecialField(special)
-                                    ? special
-                                    : DetailSpecialNone;
-            fields.Add(field);
-        }
+            AddFieldRow(fields, *result);
     }
     if (!tags)
         return;
@@ -133,15 +142,58 @@ void CTheDocumentSQL::LoadFieldSet(DetailsFields& fields, DetailsTags* tags, int
     tagRow->SetParam(0, sql::Value(uint32_t(job)));
     tagRow->SetParam(1, sql::Value(int32_t(fieldSet)));
     auto result = tagRow->Execute();
-    if (!result->Next())
-        return;
-    sql::Value value;
-    if (result->Get(0, &value) && !value.IsNull())
-        for (int part : {0, 1})
-            (*tags)[part] = DetailsTags::Part{false, value.ToString()};
-    for (int column = 1; column <= 3; ++column)
-        if (result->Get(column, &value) && !value.IsNull())
-            (*tags)[column + 1] = DetailsTags::Part{false, value.ToString()};
+    if (result->Next())
+        ReadTagRow(*tags, *result, 0);
+}
+
+void CTheDocumentSQL::LoadAllFieldSets(DetailsSetup& setup, int32_t season, int32_t workspace, int32_t account,
+                                       int32_t job) const
+{
+    // Two queries: the five lists in one, ordered by kind and then as each list is merged, and
+    // the four tag sets in the other.
+    // Indexed by the field set's number (FieldSetJob 1 ... FieldSetFamilies 5).
+    DetailsFields* lists[] = {nullptr, &setup.fileFields, &setup.folderFields, &setup.subjectFields,
+                              &setup.imageFields, &setup.familyFields};
+    DetailsTags* tagSets[] = {nullptr, nullptr, &setup.folderTags, &setup.subjectTags, &setup.imageTags,
+                              &setup.familyTags};
+    static_assert(FieldSetJob == 1 && FieldSetFolders == 2 && FieldSetSubjects == 3 && FieldSetImages == 4 &&
+                  FieldSetFamilies == 5);
+    for (DetailsFields* list : lists)
+        if (list)
+            list->RemoveAll();
+    const auto listOf = [](int32_t fieldSet) -> int { return fieldSet >= 1 && fieldSet <= 5 ? fieldSet : 0; };
+    const ScopeFilter scope = MakeScopeFilter(season, workspace, account, job);
+    auto select = m_statements->Prepare(QByteArray(kFieldColumns) + ",FieldSet FROM Fields WHERE (" + scope.text +
+                                            ") AND FieldSet BETWEEN ? AND ? ORDER BY FieldSet,JobID,AccountID,"
+                                            "SeasonID,WorkspaceID,Sequence",
+                                        int(scope.ids.size()) + 2);
+    const int next = scope.Bind(*select);
+    select->SetParam(next, sql::Value(int16_t(FieldSetJob)));
+    select->SetParam(next + 1, sql::Value(int16_t(FieldSetFamilies)));
+    {
+        auto result = select->Execute();
+        sql::Value fieldSet;
+        while (result->Next())
+        {
+            result->Get(9, &fieldSet);
+            if (const int index = listOf(fieldSet.ToInt()))
+                AddFieldRow(*lists[index], *result);
+        }
+    }
+    auto tagRows = m_statements->Prepare("SELECT Type,Code,CodeMatching,CodeSorting,CodeFriendly FROM AsTags "
+                                         "WHERE JobID=? AND Type BETWEEN ? AND ?",
+                                         3);
+    tagRows->SetParam(0, sql::Value(uint32_t(job)));
+    tagRows->SetParam(1, sql::Value(int32_t(FieldSetFolders)));
+    tagRows->SetParam(2, sql::Value(int32_t(FieldSetFamilies)));
+    auto result = tagRows->Execute();
+    sql::Value type;
+    while (result->Next())
+    {
+        result->Get(0, &type);
+        if (const int index = listOf(type.ToInt()); index >= 2)
+            ReadTagRow(*tagSets[index], *result, 1);
+    }
 }
 
 const DetailsSetup& CTheDocumentSQL::EnsureDetailsSetup() const

@@ -23,7 +23,7 @@ sql::Value IdValue(const ObjectID& id)
 // A name or set name as stored: an empty text stays an empty text.
 sql::Value NameValue(const QString& name)
 {
-    return sql::Value(reinterpret_cast<const char16_t*>(name.utf16()));
+    return sql::Value::KeepEmpty(name);
 }
 } // namespace
 

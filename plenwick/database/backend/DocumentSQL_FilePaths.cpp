@@ -94,8 +94,8 @@ QString CTheDocumentSQL::FindFileInPaths(const QString& fileName) const
         fileName == QLatin1String(".") || fileName == QLatin1String(".."))
         return {};
     const ScopeFilter filter = MakeScopeFilter(m_seasonId, m_workspaceId, m_accountId, 0);
-    auto statement = Server().Prepare("SELECT Path FROM Paths WHERE Type=0 AND (" + filter.text +
-                                      ") ORDER BY AccountID DESC,SeasonID DESC,Sequence");
+    auto statement = m_statements->Prepare("SELECT Path FROM Paths WHERE Type=0 AND (" + filter.text +
+                                           ") ORDER BY AccountID DESC,SeasonID DESC,Sequence");
     filter.Bind(*statement);
     auto rows = statement->Execute();
     while (rows->Next())

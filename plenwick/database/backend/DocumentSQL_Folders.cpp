@@ -260,7 +260,7 @@ ObjectID CTheDocumentSQL::InsertFolder(const FolderRecord& given, const ObjectID
         insert->SetParam(1, sql::Value::FromText(record.gid));
         insert->SetParam(2, sql::Value(record.key.isEmpty() ? RandomUserKey() : record.key));
         insert->SetParam(3, IdValue(parent));
-        insert->SetParam(4, sql::Value(reinterpret_cast<const char16_t*>(record.name.utf16())));
+        insert->SetParam(4, sql::Value::KeepEmpty(record.name));
         insert->SetParam(5, sql::Value(uint32_t(record.excludeOnline)));
         folder = InsertedId(*insert->Execute());
         m_folders.store.InsertNew(*m_statements, FolderDetailColumns(record.details, false));
@@ -416,7 +416,7 @@ void CTheDocumentSQL::MoveFolder(const ObjectID& folder, const ObjectID& newPare
 void CTheDocumentSQL::RenameFolder(const ObjectID& folder, const QString& name)
 {
     auto statement = m_statements->Prepare("UPDATE Folders SET Name=? WHERE FolderID=?", 2);
-    statement->SetParam(0, sql::Value(reinterpret_cast<const char16_t*>(name.utf16())));
+    statement->SetParam(0, sql::Value::KeepEmpty(name));
     statement->SetParam(1, IdValue(folder));
     statement->Execute();
     LoadFolderRecord(folder);

@@ -29,7 +29,7 @@ constexpr int kExact = 0;
 
 sql::Value KeyValue(const QString& key)
 {
-    return sql::Value(reinterpret_cast<const char16_t*>(key.utf16()));
+    return sql::Value::KeepEmpty(key);
 }
 
 // Applies the graphic's transparency to a bitmap read for it: its colour when it has one, else

@@ -69,7 +69,7 @@ ObjectID CTheDocumentSQL::AddImageView(const QString& code)
         "UPDATE ImageViewID=LAST_INSERT_ID(ImageViewID),Code=VALUES(Code)",
         2);
     insert->SetParam(0, sql::Value(m_jobId));
-    insert->SetParam(1, sql::Value(reinterpret_cast<const char16_t*>(code.utf16()))); // empty stays text
+    insert->SetParam(1, sql::Value::KeepEmpty(code)); // empty stays text
     const ObjectID id = InsertedId(*insert->Execute());
     m_images.views.clear();
     m_images.viewsStale = true;
@@ -80,7 +80,7 @@ ObjectID CTheDocumentSQL::AddImageView(const QString& code)
 void CTheDocumentSQL::RenameImageView(const ObjectID& viewId, const QString& code)
 {
     auto update = m_statements->Prepare("UPDATE ImageViewSets SET Code=? WHERE ImageViewID=?", 2);
-    update->SetParam(0, sql::Value(reinterpret_cast<const char16_t*>(code.utf16())));
+    update->SetParam(0, sql::Value::KeepEmpty(code));
     update->SetParam(1, sql::Value(viewId.Text()));
     update->Execute();
     m_images.views.clear();

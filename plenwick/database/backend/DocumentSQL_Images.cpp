@@ -222,14 +222,14 @@ ObjectID CTheDocumentSQL::FindImageByKey(const QString& key) const
 {
     auto statement = m_statements->Prepare("SELECT ImageID FROM Images WHERE JobID=? AND ImageKey=?", 2);
     statement->SetParam(0, sql::Value(m_jobId));
-    statement->SetParam(1, sql::Value(reinterpret_cast<const char16_t*>(key.utf16()))); // empty stays text
+    statement->SetParam(1, sql::Value::KeepEmpty(key)); // empty stays text
     return FirstId(*statement);
 }
 
 ObjectID CTheDocumentSQL::FindImageByKeyInAnyJob(const QString& key) const
 {
     auto statement = m_statements->Prepare("SELECT ImageID FROM Images WHERE ImageKey=?", 1);
-    statement->SetParam(0, sql::Value(reinterpret_cast<const char16_t*>(key.utf16())));
+    statement->SetParam(0, sql::Value::KeepEmpty(key));
     return FirstId(*statement);
 }
 

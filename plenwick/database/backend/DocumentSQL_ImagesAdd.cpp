@@ -46,6 +46,15 @@ struct StoredPath
     explicit StoredPath(const QString& path)
         : folder(FolderOf(path)), name(FileNameOf(path)), title(FileTitleOf(path))
     {
+        // A path of this system has only "/" between its parts: a "\" or ":" there is part of
+        // a name, as Linux file names may hold them.
+        if (!path.startsWith(QLatin1Char('/')))
+            return;
+        const int slash = static_cast<int>(path.lastIndexOf(QLatin1Char('/')));
+        folder = slash == 0 ? QStringLiteral("/") : path.left(slash);
+        name = path.mid(slash + 1);
+        const int dot = static_cast<int>(name.lastIndexOf(QLatin1Char('.')));
+        title = dot > 0 ? name.left(dot) : name;
     }
     QString folder;
     QString name;
@@ -105,20 +114,18 @@ ObjectID CTheDocumentSQL::AddImage(int imageType, int position, const ImageImpor
     const QByteArray gid = NewGID();
     try
     {
-        auto highest = m_statements->Prepare(
-            "SELECT @max_number:=IFNULL(MAX(Number),0) FROM Images WHERE JobID=? AND Type=?", 2);
-        highest->SetParam(0, sql::Value(m_jobId));
-        highest->SetParam(1, sql::Value(static_cast<int16_t>(imageType)));
-        highest->Execute();
-        if (position == -1 || list.ids.empty())
-        {
-            server.Execute("SELECT @use_number:=@max_number+1");
+        const bool append = position == -1 || list.ids.empty();
+        if (append)
             position = static_cast<int>(list.ids.size());
-        }
         else
         {
             if (position < 0 || static_cast<size_t>(position) >= list.ids.size())
                 throw std::out_of_range("invalid vector<T> subscript");
+            auto highest = m_statements->Prepare(
+                "SELECT @max_number:=IFNULL(MAX(Number),0) FROM Images WHERE JobID=? AND Type=?", 2);
+            highest->SetParam(0, sql::Value(m_jobId));
+            highest->SetParam(1, sql::Value(static_cast<int16_t>(imageType)));
+            highest->Execute();
             auto number = m_statements->Prepare(
                 "SELECT @use_number:=IFNULL(Number,@max_number+1) FROM Images WHERE ImageID=?", 1);
             number->SetParam(0, sql::Value(list.ids[static_cast<size_t>(position)].Text()));
@@ -131,11 +138,15 @@ ObjectID CTheDocumentSQL::AddImage(int imageType, int position, const ImageImpor
             shift->SetParam(1, sql::Value(static_cast<int16_t>(imageType)));
             shift->Execute();
         }
+        // An appended image takes the number after the type's highest in the same statement.
         auto insert = m_statements->Prepare(
-            "INSERT INTO Images "
-            "(JobID,ImageGID,ImageKey,Type,Number,Path,Filename,Name,Orientation,FlipVertical,"
-            "FlipHorizontal,SharpenOn,SharpenKernel,SharpenStrength) VALUES (?,?,?,?,@use_number,?:9)",
-            13);
+            append ? "INSERT INTO Images (JobID,ImageGID,ImageKey,Type,Number,Path,Filename,Name,Orientation,"
+                     "FlipVertical,FlipHorizontal,SharpenOn,SharpenKernel,SharpenStrength) SELECT ?,?,?,?,"
+                     "IFNULL(MAX(Number),0)+1,?:9 FROM Images WHERE JobID=? AND Type=?"
+                   : "INSERT INTO Images (JobID,ImageGID,ImageKey,Type,Number,Path,Filename,Name,Orientation,"
+                     "FlipVertical,FlipHorizontal,SharpenOn,SharpenKernel,SharpenStrength) VALUES "
+                     "(?,?,?,?,@use_number,?:9)",
+            append ? 15 : 13);
         insert->SetParam(0, sql::Value(m_jobId));
         insert->SetParam(1, sql::Value::FromText(gid));
         insert->SetParam(2, sql::Value(item.key.isEmpty() ? RandomUserKey() : item.key));
@@ -149,6 +160,11 @@ ObjectID CTheDocumentSQL::AddImage(int imageType, int position, const ImageImpor
         insert->SetParam(10, sql::Value(Flag(adjustments.sharpen.on)));
         insert->SetParam(11, sql::Value(static_cast<int16_t>(adjustments.sharpen.kernel)));
         insert->SetParam(12, sql::Value(static_cast<int16_t>(adjustments.sharpen.strength)));
+        if (append)
+        {
+            insert->SetParam(13, sql::Value(m_jobId));
+            insert->SetParam(14, sql::Value(static_cast<int16_t>(imageType)));
+        }
         id = InsertedId(*insert->Execute());
 
         auto bitmaps = m_statements->Prepare(

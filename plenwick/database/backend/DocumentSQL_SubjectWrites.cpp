@@ -212,31 +212,24 @@ void CTheDocumentSQL::SetSubjectFlag(const ObjectID& subject, int value)
     FireEvent(ItemEvent());
 }
 
-// DELETE and INSERT in one transaction, so that a failed INSERT keeps the old label; the cache
-// follows only what was committed.
+// One statement: a subject has one label row (its key is unique), so a new label replaces the
+// old one in place and an empty label deletes it; a failure keeps the old label, and the cache
+// follows only what was stored.
 void CTheDocumentSQL::SetSubjectLabel(const ObjectID& subject, const QString& label)
 {
-    sql::Server& server = Server();
-    server.BeginTransaction();
-    try
+    if (label.isEmpty())
     {
         auto remove = m_statements->Prepare("DELETE FROM SubjectLabels WHERE SubjectID=?", 1);
         remove->SetParam(0, sql::Value(subject.Text()));
         remove->Execute();
-        if (!label.isEmpty())
-        {
-            auto insert =
-                m_statements->Prepare("INSERT INTO SubjectLabels (SubjectID,Label) VALUES (?,?)", 2);
-            insert->SetParam(0, sql::Value(subject.Text()));
-            insert->SetParam(1, sql::Value(label));
-            insert->Execute();
-        }
-        server.Commit();
     }
-    catch (...)
+    else
     {
-        RollbackQuietly(server);
-        throw;
+        auto upsert = m_statements->Prepare(
+            "INSERT INTO SubjectLabels (SubjectID,Label) VALUES (?,?) ON DUPLICATE KEY UPDATE Label=VALUES(Label)", 2);
+        upsert->SetParam(0, sql::Value(subject.Text()));
+        upsert->SetParam(1, sql::Value(label));
+        upsert->Execute();
     }
     LoadSubject(subject);
     m_subjects.records.find(subject)->second.label = label;

@@ -20,11 +20,18 @@ void ImageTypeList::ShiftPositions(int position, bool up)
 
 void ImageTypeList::InsertAt(int position, const ObjectID& id)
 {
+    if (position >= int(ids.size()))
+    {
+        Append(id); // an import appends: no other entry moves
+        return;
+    }
     if (positions.count(id) != 0)
         return;
-    position = std::clamp(position, 0, int(ids.size()));
+    position = std::max(position, 0);
     ids.insert(ids.begin() + position, id);
-    ShiftPositions(position, true);
+    // Only the entries behind the new one move.
+    for (size_t i = size_t(position) + 1; i < ids.size(); ++i)
+        positions[ids[i]] = int(i);
     positions[id] = position;
 }
 

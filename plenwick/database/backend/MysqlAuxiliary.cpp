@@ -2,11 +2,36 @@
 // rewritten to that schema's tables and columns.
 #include "plenwick/database/MySql.h"
 #include "plenwick/database/backend/Auxiliary.h"
+#include "plenwick/database/backend/StatementCache.h"
 
 #include <cstring>
 
-MysqlAuxiliary::MysqlAuxiliary(sql::Server& server, const QString& schema)
-    : m_server(server), m_quotedSchema(server.QuoteIdentifier(schema))
+namespace
+{
+// A statement of the cache handed out as the store's own.
+class CachedStatement : public sql::PreparedStmt
+{
+public:
+    explicit CachedStatement(std::shared_ptr<sql::PreparedStmt> statement) : m_statement(std::move(statement)) {}
+    void SetParamTyped(int index, std::optional<sql::ParamRef> reference) override
+    {
+        m_statement->SetParamTyped(index, reference);
+    }
+    void SetParam(int index, std::optional<sql::Value> value) override
+    {
+        m_statement->SetParam(index, std::move(value));
+    }
+    void ClearParams() override { m_statement->ClearParams(); }
+    void SetParamType(int index, int type) override { m_statement->SetParamType(index, type); }
+    std::unique_ptr<sql::Result> Execute() override { return m_statement->Execute(); }
+
+private:
+    std::shared_ptr<sql::PreparedStmt> m_statement;
+};
+} // namespace
+
+MysqlAuxiliary::MysqlAuxiliary(sql::Server& server, const QString& schema, StatementCache* statements)
+    : m_server(server), m_quotedSchema(server.QuoteIdentifier(schema)), m_statements(statements)
 {
 }
 
@@ -17,7 +42,15 @@ bool MysqlAuxiliary::IsLocal() const
 
 std::unique_ptr<sql::PreparedStmt> MysqlAuxiliary::Prepare(const QByteArray& sql)
 {
-    return m_server.Prepare(RewriteStatement(sql, m_quotedSchema), -1);
+    const QByteArray text = RewriteStatement(sql, m_quotedSchema);
+    if (m_statements)
+    {
+        // Every earlier parameter is forgotten, as on a new statement.
+        auto statement = std::make_unique<CachedStatement>(m_statements->Prepare(text));
+        statement->ClearParams();
+        return statement;
+    }
+    return m_server.Prepare(text, -1);
 }
 
 sql::Server& MysqlAuxiliary::Connection()

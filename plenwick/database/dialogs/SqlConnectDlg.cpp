@@ -19,6 +19,8 @@ CSqlConnectDlg::CSqlConnectDlg(QWidget* parent) : QDialog(parent)
     m_password = options.sqlPassword;
     m_dbName = options.sqlDbName;
     m_rememberPassword = options.rememberPassword;
+    m_requireTls = options.sqlRequireTls;
+    m_tlsCaFile = options.sqlTlsCaFile;
 
     setWindowTitle(QStringLiteral("MySQL Connect"));
     // Before the main window is shown the dialog stands alone, with a taskbar entry of its own.
@@ -44,6 +46,18 @@ CSqlConnectDlg::CSqlConnectDlg(QWidget* parent) : QDialog(parent)
     m_rememberCheck->setObjectName(QStringLiteral("check4020"));
     m_rememberCheck->setChecked(m_rememberPassword);
     form->addRow(m_rememberCheck);
+    // The connection is encrypted whenever the server offers it; these make it a condition.
+    m_requireTlsCheck = new QCheckBox(QStringLiteral("Require an &encrypted connection (TLS)"), group);
+    m_requireTlsCheck->setObjectName(QStringLiteral("check4024"));
+    m_requireTlsCheck->setChecked(m_requireTls);
+    form->addRow(m_requireTlsCheck);
+    m_tlsCaEdit = new QLineEdit(m_tlsCaFile, group);
+    m_tlsCaEdit->setObjectName(QStringLiteral("edit4025"));
+    m_tlsCaEdit->setPlaceholderText(QStringLiteral("the system's certificate authorities"));
+    form->addRow(QStringLiteral("&CA certificate file:"), m_tlsCaEdit);
+    const auto enableCa = [this] { m_tlsCaEdit->setEnabled(m_requireTlsCheck->isChecked()); };
+    connect(m_requireTlsCheck, &QCheckBox::toggled, this, enableCa);
+    enableCa();
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     m_ok = buttons->button(QDialogButtonBox::Ok);
@@ -74,7 +88,11 @@ void CSqlConnectDlg::accept()
     if (!m_ok->isEnabled())
         return;
     m_rememberPassword = m_rememberCheck->isChecked();
+    m_requireTls = m_requireTlsCheck->isChecked();
+    m_tlsCaFile = m_tlsCaEdit->text().trimmed();
     Options& options = GetOptions();
+    options.sqlRequireTls = m_requireTls;
+    options.sqlTlsCaFile = m_tlsCaFile;
     options.sqlHost = m_host;
     options.sqlUsername = m_username;
     options.sqlPassword = m_password;

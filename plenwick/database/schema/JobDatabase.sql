@@ -12,7 +12,7 @@
 -- * Tags and the names of the images' named extras are sets whose members differ by any
 --   character, case and accents included ("Paid" and "paid", "Cafe" and "Café" are two), so
 --   their key columns use utf8mb4_bin. A database made by an earlier script with
---   utf8mb4_unicode_ci there is brought up to this one by UpgradeCaseSensitiveTags.sql.
+--   utf8mb4_unicode_ci there is brought up to this one by UpgradeJobDatabase.sql.
 -- * Global ids (22 characters of URL-safe Base64) and the Base64 content keys of backgrounds,
 --   graphics, colour profiles and masks are ascii with a binary collation: they are
 --   case-sensitive. The 8-character user keys are ascii, case-insensitive (typed or scanned).
@@ -486,7 +486,7 @@ CREATE TABLE SubjectExtras (
 CREATE TABLE SubjectLabels (
     SubjectID INT NOT NULL,
     Label VARCHAR(254) NOT NULL,
-    KEY SubjectID (SubjectID),
+    UNIQUE KEY SubjectID (SubjectID),
     KEY Label (Label)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
 

@@ -148,8 +148,8 @@ TEST_F(JobSchemaTest, TagsAndNamedExtrasDifferingInCaseOrAccentsAreKeptApart)
     EXPECT_THROW(db->Execute("INSERT INTO JobTags (JobID,Tag) VALUES (1,'paid')"), sql::MySql::Error);
     const QStringList upgrade = ScriptStatements(qEnvironmentVariable("PW_SOURCE_DIR") +
                                                  QStringLiteral("/plenwick/database/schema/"
-                                                                "UpgradeCaseSensitiveTags.sql"));
-    ASSERT_EQ(upgrade.size(), 4);
+                                                                "UpgradeJobDatabase.sql"));
+    ASSERT_EQ(upgrade.size(), 5);
     for (int pass = 0; pass < 2; ++pass) // a second run changes nothing
         for (const QString& statement : upgrade)
             db->Execute(statement.toUtf8());

@@ -136,13 +136,20 @@ TEST_F(ConnectionTest, DatabaseWithoutTablesOrColumnsIsRefusedNamingThem)
     const SchemaCase cases[] = {
         {"no table", "DROP TABLE ImageMarks",
          "The database lacks what this application needs: ImageMarks. Create it with the application's "
-         "schema script."},
+         "schema script, or bring it up to date with its upgrade script."},
         {"no columns", "ALTER TABLE Images DROP COLUMN Rotate, DROP COLUMN Preference",
          "The database lacks what this application needs: Images.Rotate, Images.Preference. Create it with "
-         "the application's schema script."},
+         "the application's schema script, or bring it up to date with its upgrade script."},
+        {"an earlier script's tags", "ALTER TABLE FolderTags MODIFY Tag VARCHAR(254) COLLATE utf8mb4_unicode_ci NOT NULL",
+         "The database lacks what this application needs: case-sensitive FolderTags.Tag. Create it with the "
+         "application's schema script, or bring it up to date with its upgrade script."},
+        {"an earlier script's labels",
+         "ALTER TABLE SubjectLabels DROP KEY SubjectID, ADD KEY SubjectID (SubjectID)",
+         "The database lacks what this application needs: unique SubjectLabels.SubjectID. Create it with the "
+         "application's schema script, or bring it up to date with its upgrade script."},
         {"no function", "DROP FUNCTION RandomUserKey",
          "The database lacks what this application needs: RandomUserKey(). Create it with the "
-         "application's schema script."},
+         "application's schema script, or bring it up to date with its upgrade script."},
     };
     for (const SchemaCase& c : cases)
     {

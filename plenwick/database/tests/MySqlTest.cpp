@@ -424,6 +424,54 @@ TEST_F(MySqlTest, ResultKeepsTheIdItsInsertGave)
     EXPECT_EQ(db->Execute("SELECT 1")->InsertId(), 0);
 }
 
+// The test script's server offers TLS with a certificate of its own authority
+// (PW_MYSQL_TLS_CA) and has a user it admits over TLS only (PW_MYSQL_TLS_USER).
+TEST_F(MySqlTest, ConnectionIsEncryptedWhenOfferedAndRequiredTlsVerifiesTheServer)
+{
+    const QString authority = qEnvironmentVariable("PW_MYSQL_TLS_CA");
+    const QString tlsUser = qEnvironmentVariable("PW_MYSQL_TLS_USER");
+    if (authority.isEmpty() || tlsUser.isEmpty())
+        GTEST_SKIP() << "the test server offers no TLS";
+    EXPECT_FALSE(db->TlsCipher().isEmpty()) << "offered TLS is not used";
+
+    // A server that admits this user over TLS only: the stock client's answer, not "Access denied".
+    sql::MySql onlyTls;
+    ASSERT_TRUE(onlyTls.Connect(m_server.host, m_server.port, tlsUser, m_server.password, m_database->Name()));
+    EXPECT_EQ(onlyTls.Execute("SELECT 1")->GetScalar().ToInt(), 1);
+
+    RecordedMessages messages;
+    const struct
+    {
+        const char* what;
+        QString caFile;
+        bool connects;
+    } cases[] = {
+        {"the server's authority", authority, true},
+        {"other authorities", QStringLiteral("/etc/ssl/certs/ca-certificates.crt"), false},
+        {"the system's authorities", QString(), false},
+        {"a file that is not there", m_database->Name() + QStringLiteral(".pem"), false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        messages.messages.clear();
+        sql::MySql required;
+        required.SetTls(true, c.caFile);
+        EXPECT_EQ(required.Connect(m_server.host, m_server.port, m_server.user, m_server.password,
+                                   m_database->Name()),
+                  c.connects);
+        if (c.connects)
+            EXPECT_FALSE(required.TlsCipher().isEmpty());
+        else
+        {
+            ASSERT_EQ(messages.messages.size(), 1);
+            EXPECT_TRUE(messages.messages[0].contains(QStringLiteral("TLS")) ||
+                        messages.messages[0].contains(QStringLiteral("SSL")))
+                << messages.messages[0].toStdString();
+        }
+    }
+}
+
 TEST_F(MySqlTest, LostConnectionInsideATransactionFailsAndRollsBack)
 {
     db->Execute("CREATE TABLE t (v INT) ENGINE=InnoDB");

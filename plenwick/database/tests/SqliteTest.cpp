@@ -159,6 +159,28 @@ TEST_F(SqliteTest, ReadingColumns)
     EXPECT_TRUE(result->Get(0, nullptr));
 }
 
+// Pictures of a megabyte and more are read again and again from the store.
+TEST_F(SqliteTest, BlobsOfAMegabyteArriveWholeReadAfterRead)
+{
+    db->Execute("CREATE TABLE t (b BLOB)");
+    QByteArray blob(1 << 20, 'x');
+    blob[12345] = '\0';
+    auto insert = db->Prepare("INSERT INTO t VALUES (?)", 1);
+    sql::Value bytes;
+    bytes.SetBytes(blob);
+    insert->SetParam(0, bytes);
+    insert->Execute();
+    auto select = db->Prepare("SELECT b FROM t");
+    for (int read = 0; read < 3; ++read)
+    {
+        auto result = select->Execute();
+        ASSERT_TRUE(result->Next());
+        sql::Value b;
+        result->Get(0, &b);
+        EXPECT_EQ(b.GetBytes(), blob);
+    }
+}
+
 TEST_F(SqliteTest, StatementRunsAgainWithItsUnchangedParameters)
 {
     db->Execute("CREATE TABLE p (a, b)");

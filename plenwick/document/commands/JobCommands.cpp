@@ -208,8 +208,9 @@ void CJobCommands::OnFileNewZqbFile()
         {
             if (HasBackEnd() && !m_document.SaveModified())
                 return;
-            if (IsJobOpen())
-                m_document.Close(); // the new job is made whatever Close answers
+            // A job that cannot be closed (its queued changes could not be written) stays open.
+            if (IsJobOpen() && !m_document.Close())
+                return;
             if (!m_document.SetBackEndType(BackEndJobFile))
                 return;
             if (!m_document.NewFile(QString(), 0, PropertyMap(), true))
@@ -232,8 +233,8 @@ void CJobCommands::OnFileNewSqlJob()
             if (!m_services.chooseSqlJob ||
                 !m_services.chooseSqlJob(JobFileString(561), true, job, properties))
                 return;
-            if (IsJobOpen())
-                m_document.Close();
+            if (IsJobOpen() && !m_document.Close())
+                return;
             if (!m_document.SetBackEndType(BackEndDatabase))
                 return;
             if (!m_document.NewFile(job, 0, properties, true))
@@ -384,8 +385,8 @@ void CJobCommands::OnFileNewFromPspaCd()
             if (!GetUiServices().BrowseForFolder(kCdTitle, options.paths.cd, folder) || folder.isEmpty())
                 return;
             options.paths.cd = folder;
-            if (IsJobOpen())
-                m_document.Close();
+            if (IsJobOpen() && !m_document.Close())
+                return;
             if (m_services.importFromCd(folder))
                 SetTitle();
         },
@@ -434,8 +435,8 @@ CTheDocument* CJobCommands::OpenDocumentFile(const QString& path)
             return nullptr;
         if (IsOpenJob(path))
             return &m_document;
-        if (IsJobOpen())
-            m_document.Close();
+        if (IsJobOpen() && !m_document.Close())
+            return nullptr;
         if (!m_document.OpenFile(path, kOpenFlags))
             return nullptr;
         opened = true;

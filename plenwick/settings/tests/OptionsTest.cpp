@@ -78,6 +78,8 @@ TEST_F(OptionsTest, ChangedValuesSurviveSaveAndLoad)
     o.sqlPassword = QStringLiteral("pässwörd");
     o.rememberPassword = true;
     o.sqlDbName = QStringLiteral("school");
+    o.sqlRequireTls = true;
+    o.sqlTlsCaFile = QStringLiteral("/etc/plenwick/db-ca.pem");
     o.sqlLastOpenSeason = 4;
     o.sqlLastOpenWorkspace = 5;
     o.sqlLastOpenAccount = 6;
@@ -104,6 +106,8 @@ TEST_F(OptionsTest, ChangedValuesSurviveSaveAndLoad)
     EXPECT_EQ(back.sqlPassword, o.sqlPassword);
     EXPECT_TRUE(back.rememberPassword);
     EXPECT_EQ(back.sqlDbName, o.sqlDbName);
+    EXPECT_TRUE(back.sqlRequireTls);
+    EXPECT_EQ(back.sqlTlsCaFile, o.sqlTlsCaFile);
     EXPECT_EQ(back.sqlLastOpenSeason, 4);
     EXPECT_EQ(back.sqlLastOpenWorkspace, 5);
     EXPECT_EQ(back.sqlLastOpenAccount, 6);

@@ -70,6 +70,40 @@ TEST_F(DetailFieldsTest, ScopesMergeAndTheMoreSpecificFieldOverrides)
               "Town/0/0/0 Class/0/0/0 name/2/0/0");
 }
 
+// The five lists and four tag sets come from two statements, each kind's rows to its own list.
+TEST_F(DetailFieldsTest, TheSetupOfEveryKindIsReadInTwoStatements)
+{
+    OpenJob();
+    const struct
+    {
+        int fieldSet;
+        const char* name;
+    } fields[] = {{1, "Job field"}, {2, "Folder field"}, {3, "Subject field"}, {4, "Image field"}, {5, "Family field"}};
+    for (const auto& f : fields)
+        InsertField("NULL,NULL,NULL," + Job(), f.fieldSet, 1, QString::fromLatin1(f.name));
+    for (int type = 2; type <= 5; ++type)
+        Run("INSERT INTO AsTags (JobID,Type,Code) VALUES (" + Job() + "," + QByteArray::number(type) + ",'T" +
+            QByteArray::number(type) + "')");
+    auto fresh = Reopened();
+    const int before = StatementsExecuted();
+    const DetailsSetup& setup = fresh->GetDetailsSetup();
+    EXPECT_EQ(StatementsExecuted() - before, 2);
+    const std::pair<const DetailsFields*, const char*> lists[] = {{&setup.fileFields, "Job field"},
+                                                                  {&setup.folderFields, "Folder field"},
+                                                                  {&setup.subjectFields, "Subject field"},
+                                                                  {&setup.imageFields, "Image field"},
+                                                                  {&setup.familyFields, "Family field"}};
+    for (const auto& [list, name] : lists)
+    {
+        ASSERT_EQ(list->GetCount(), 1) << name;
+        EXPECT_EQ(list->GetAt(0).name, QString::fromLatin1(name));
+    }
+    const std::pair<const DetailsTags*, const char*> tags[] = {
+        {&setup.folderTags, "T2"}, {&setup.subjectTags, "T3"}, {&setup.imageTags, "T4"}, {&setup.familyTags, "T5"}};
+    for (const auto& [set, code] : tags)
+        EXPECT_EQ((*set)[0].text, QString::fromLatin1(code));
+}
+
 TEST_F(DetailFieldsTest, SavingNumbersTheJobsFieldsInListOrderAndLeavesInheritedRowsAlone)
 {
     OpenJob(7);

@@ -7,6 +7,8 @@
 #include "plenwick/document/DocumentEvents.h"
 
 #include "plenwick/settings/Options.h"
+#include "plenwick/document/ImageImportPosition.h"
+#include "shared/testsupport/TestBitmaps.h"
 
 #include <QDir>
 #include <QFile>
@@ -502,5 +504,32 @@ TEST_F(ImageRecordsTest, RemovingCarriesTheFormerNumberInBothImageEvents)
     document->RemoveImage(second);
     owner->Disconnect(&numbers);
     EXPECT_EQ(numbers.seen, (QList<int>{2, 2}));
+}
+
+// An import appends: each image is its row and its pictures in one transaction of four round
+// trips, numbered after the type's highest number, and read back the same over a fresh connection.
+TEST_F(ImageRecordsTest, AnAppendedImageTakesFourRoundTripsAndTheNextNumber)
+{
+    GetImageImportPosition().followImages = false;
+    NewImage(IndividualImageType, 7);
+    NewImage(GroupImageType, 20);
+    document->GetImages(IndividualImageType);
+    recording->Take();
+    ObjectIDList added;
+    for (int i = 0; i < 3; ++i)
+    {
+        ImageImportItem item;
+        item.bitmap = testsupport::MakeBitmap(8, 6);
+        item.name = QStringLiteral("/photos/new.jpg");
+        added << document->AddImage(IndividualImageType, -1, item, 0, ImageAdjustments());
+        EXPECT_EQ(recording->Take().size(), 4) << "START, the image row, its pictures, COMMIT";
+    }
+    auto fresh = Connect();
+    QStringList numbers;
+    for (const ObjectID& id : added)
+        numbers << fresh->Execute("SELECT Number FROM Images WHERE ImageID=" + id.Text().toUtf8())->GetScalar().ToString();
+    EXPECT_EQ(numbers, (QStringList{"8", "9", "10"}));
+    EXPECT_EQ(document->GetImages(IndividualImageType).mid(1), added);
+    EXPECT_EQ(FreshBackEnd()->GetImages(IndividualImageType).mid(1), added);
 }
 } // namespace

@@ -542,4 +542,27 @@ TEST_F(SubjectsTest, HeightSettingsStoreOnlyWhatIsSetAndAnnounceTheChange)
     EXPECT_EQ(Count("SELECT COUNT(*) FROM JobSettings WHERE JobID=" + Job()), 0);
 }
 
+
+// A label is saved in one round trip, and replaced in its row.
+TEST_F(SubjectsTest, ALabelIsSavedInOneRoundTrip)
+{
+    const ObjectID id = AddNamed(QStringLiteral("Bo"), QStringLiteral("Berg"));
+    document->SetSubjectLabel(id, QStringLiteral("Team A")); // the statement is prepared
+    const auto questions = [this]
+    {
+        auto result = connection->Execute("SHOW SESSION STATUS LIKE 'Questions'");
+        result->Next();
+        sql::Value value;
+        result->Get(1, &value);
+        return value.ToString().toInt();
+    };
+    const int before = questions();
+    document->SetSubjectLabel(id, QStringLiteral("Team B"));
+    EXPECT_EQ(questions() - before - 1, 1);
+    auto fresh = Connect();
+    EXPECT_EQ(fresh->Execute("SELECT GROUP_CONCAT(Label) FROM SubjectLabels WHERE SubjectID=" + id.Text().toLatin1())
+                  ->GetScalar()
+                  .ToString(),
+              QStringLiteral("Team B"));
+}
 } // namespace

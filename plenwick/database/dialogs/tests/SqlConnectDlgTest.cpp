@@ -124,6 +124,25 @@ TEST_F(SqlConnectDialog, OkStoresTheTextsAndTheRememberFlagEitherWay)
     EXPECT_FALSE(GetOptions().rememberPassword);
 }
 
+TEST_F(SqlConnectDialog, OkStoresWhetherTlsIsRequiredAndItsCertificateFile)
+{
+    GetOptions().sqlRequireTls = false;
+    GetOptions().sqlTlsCaFile.clear();
+    CSqlConnectDlg dialog;
+    EXPECT_FALSE(Child<QLineEdit>(dialog, "edit4025")->isEnabled()) << "a file without TLS required";
+    Child<QCheckBox>(dialog, "check4024")->setChecked(true);
+    EXPECT_TRUE(Child<QLineEdit>(dialog, "edit4025")->isEnabled());
+    Type(dialog, "edit4025", QStringLiteral("/etc/plenwick/db-ca.pem"));
+    for (const char* edit : {"edit4016", "edit4017", "edit4018", "edit4023"})
+        Type(dialog, edit, QStringLiteral("x"));
+    dialog.accept();
+    EXPECT_TRUE(GetOptions().sqlRequireTls);
+    EXPECT_EQ(GetOptions().sqlTlsCaFile, QStringLiteral("/etc/plenwick/db-ca.pem"));
+    CSqlConnectDlg again;
+    EXPECT_TRUE(Child<QCheckBox>(again, "check4024")->isChecked());
+    EXPECT_EQ(Child<QLineEdit>(again, "edit4025")->text(), QStringLiteral("/etc/plenwick/db-ca.pem"));
+}
+
 TEST_F(SqlConnectDialog, CancelLeavesTheSettings)
 {
     GetOptions().sqlHost = QStringLiteral("old");

@@ -314,3 +314,7 @@ SELECT FolderKey FROM Folders WHERE FolderID=?
 SELECT FamilyKey FROM Families WHERE FamilyID=?
 SELECT FamilySetKey FROM FamilySets WHERE FamilySetID=?
 SELECT COUNT(*) FROM Images WHERE ImageID=?
+INSERT INTO Images (JobID,ImageGID,ImageKey,Type,Number,Path,Filename,Name,Orientation,FlipVertical,FlipHorizontal,SharpenOn,SharpenKernel,SharpenStrength) SELECT ?,?,?,?,IFNULL(MAX(Number),0)+1,?:9 FROM Images WHERE JobID=? AND Type=?
+INSERT INTO SubjectLabels (SubjectID,Label) VALUES (?,?) ON DUPLICATE KEY UPDATE Label=VALUES(Label)
+SELECT FieldID,JobID,Name,Type,Special,SeasonID,WorkspaceID,AccountID,Value,FieldSet FROM Fields WHERE ((SeasonID IS NULL AND WorkspaceID IS NULL AND AccountID IS NULL) AND JobID IS NULL OR JobID=?) AND FieldSet BETWEEN ? AND ? ORDER BY FieldSet,JobID,AccountID,SeasonID,WorkspaceID,Sequence
+SELECT Type,Code,CodeMatching,CodeSorting,CodeFriendly FROM AsTags WHERE JobID=? AND Type BETWEEN ? AND ?
