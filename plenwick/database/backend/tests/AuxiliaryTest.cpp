@@ -347,6 +347,8 @@ TEST_F(AuxiliaryStoreTest, AMissingServerSchemaIsNamedWithWhatToRun)
         }
     }
     MySqlDatabaseName() = name;
+}
+
 // A read of the server's store is one round trip: its statement is prepared once per
 // connection, and a statement handed out again starts without the last use's parameters.
 TEST_F(AuxiliaryStoreTest, TheServersStorePreparesEachStatementOnce)
