@@ -38,8 +38,12 @@ public:
     void Detach() { m_ctrl = nullptr; }
     void OnChanged() override
     {
-        if (m_ctrl)
-            m_ctrl->OnLayoutChanged();
+        if (!m_ctrl)
+            return;
+        // A change from outside may have changed pictures in place: they are scaled anew.
+        if (!m_ctrl->m_eventsSuppressed)
+            m_ctrl->m_pictures.Clear();
+        m_ctrl->OnLayoutChanged();
     }
     void OnFrameChanged() override {}
     void OnClosing() override {}
@@ -145,6 +149,7 @@ void CImageCompositeCtrl::SetImage(IUnknown* object)
     }
     m_cutMarks.Reset();
     m_backValid = false;
+    m_pictures.Clear();
     RecalcLayout(true);
     // A view of a layout no longer shown would let Tab select its nodes: it goes with it.
     BuildView();
@@ -154,6 +159,7 @@ void CImageCompositeCtrl::SetImage(IUnknown* object)
 void CImageCompositeCtrl::RefreshLayout()
 {
     const bool had = !m_selection.IsEmpty();
+    m_pictures.Clear();
     RecalcLayout(true);
     BuildView();
     Resolve();
@@ -346,7 +352,7 @@ void CImageCompositeCtrl::RenderBackBuffer()
         try
         {
             DrawLayout(painter, m_layout.Get(), LayoutMapping(),
-                       QRect(m_layoutRect.left, m_layoutRect.top, size.width(), size.height()));
+                       QRect(m_layoutRect.left, m_layoutRect.top, size.width(), size.height()), &m_pictures);
         }
         catch (...)
         {
@@ -380,34 +386,38 @@ void CImageCompositeCtrl::RenderBackBuffer()
 
 void CImageCompositeCtrl::OnPaint()
 {
+    const QRegion region = InvalidRegion();
     CPaintDC dc(this);
-    const RECT update = dc.m_rcPaint;
     if (m_rulersShown)
-        PaintRulers(dc, update);
+        PaintRulers(dc, region);
     if (m_keptExStyle & WS_EX_CLIENTEDGE)
     {
         RECT edge = m_frameRect;
         dc.DrawEdge(&edge, EDGE_SUNKEN, BF_RECT);
     }
-    dc.SaveDC();
-    dc.IntersectClipRect(&m_content);
-    for (const RECT& band : m_bands)
-        if (!IsRectEmpty(&band))
-            dc.FillSolidRect(&band, kSurround);
-    if (!m_layout)
-        dc.FillSolidRect(&m_layoutRect, kSurround);
-    else
+    const QRect content(m_content.left, m_content.top, RectWidth(m_content), RectHeight(m_content));
+    const QRect layoutRect(m_layoutRect.left, m_layoutRect.top, RectWidth(m_layoutRect),
+                           RectHeight(m_layoutRect));
+    if (QImage* surface = dc.Image())
     {
-        RECT d;
-        if (IntersectRect(&d, &m_layoutRect, &update))
+        // The surround and the layout's buffer in one pass over the surface.
+        QPainter painter(surface);
+        painter.setClipRegion(region.intersected(content));
+        const QColor grey(GetRValue(kSurround), GetGValue(kSurround), GetBValue(kSurround));
+        for (const RECT& band : m_bands)
+            if (!IsRectEmpty(&band))
+                painter.fillRect(QRect(band.left, band.top, RectWidth(band), RectHeight(band)), grey);
+        if (!m_layout)
+            painter.fillRect(layoutRect, grey);
+        else if (region.intersects(layoutRect) && !layoutRect.isEmpty())
         {
             if (!m_backValid || !EqualRect(&m_backRect, &m_layoutRect))
                 RenderBackBuffer();
-            CDC source(&m_backBuffer);
-            dc.BitBlt(d.left, d.top, RectWidth(d), RectHeight(d), &source, d.left - m_layoutRect.left,
-                      d.top - m_layoutRect.top, SRCCOPY);
+            painter.drawImage(layoutRect.topLeft(), m_backBuffer);
         }
     }
+    dc.SaveDC();
+    dc.IntersectClipRect(&m_content);
     if (m_insertShown)
         InvertInsertRect(dc, InsertRect());
     DrawMarquee(dc);

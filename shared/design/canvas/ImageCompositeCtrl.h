@@ -15,6 +15,7 @@
 #include "shared/design/canvas/DesignerSettings.h"
 #include "shared/design/canvas/DragFrame.h"
 #include "shared/design/canvas/ImageCompositeCtrlUser.h"
+#include "shared/design/canvas/LayoutRenderer.h"
 
 #include "shared/design/CutMarks.h"
 #include "shared/window/Wnd.h"
@@ -62,6 +63,9 @@ public:
     void SelectImage(IUnknown* element);
     bool CanDeleteSelection() const;
     void DeleteSelection();
+    /// The topmost node whose rectangle holds the window point (the root on the empty layout);
+    /// null outside the layout.
+    ParseItemPtr HitTest(POINT point) const;
 
     // Inserting.
     void SetInsertMode(int mode);
@@ -144,7 +148,7 @@ private:
     void BuildGrid();
     void BuildGridForDisplay(bool invalidate);
     void BuildCutMarkLines(bool invalidate);
-    void PaintRulers(CDC& dc, const RECT& update);
+    void PaintRulers(CDC& dc, const QRegion& region);
     void PaintCutMarks(CDC& dc);
 
     // Selection.
@@ -154,7 +158,6 @@ private:
     void RemoveFromSelection(const ParseItemPtr& node);
     void ClearSelection();
     void StyleFor(const ParseItem* node);
-    ParseItemPtr HitTest(POINT point) const;
     bool ClickSelect(UINT flags, POINT point);
     bool CycleSelect(UINT flags, POINT point);
     void TabSelect(bool shift, bool ctrl);
@@ -276,4 +279,5 @@ private:
     RECT m_backRect{};
     bool m_backValid = false;
     int m_renders = 0;
+    ScaledPictureCache m_pictures;
 };

@@ -300,47 +300,48 @@ void CImageCompositeCtrl::BuildCutMarkLines(bool invalidate)
     }
 }
 
-void CImageCompositeCtrl::PaintRulers(CDC& dc, const RECT& update)
+void CImageCompositeCtrl::PaintRulers(CDC& dc, const QRegion& region)
 {
+    QImage* surface = dc.Image();
+    if (!surface)
+        return;
     const COLORREF shadow = GetSysColor(COLOR_BTNSHADOW);
-    CPen pen(PS_SOLID, 1, shadow);
+    const COLORREF face = GetSysColor(COLOR_BTNFACE);
+    const QColor shadowColour(GetRValue(shadow), GetGValue(shadow), GetBValue(shadow));
     const auto paint = [&](const RECT& ruler, const Ruler& geometry, CFont* font, bool vertical)
     {
-        RECT part;
-        if (!IntersectRect(&part, &ruler, &update))
+        const QRect area(ruler.left, ruler.top, RectWidth(ruler), RectHeight(ruler));
+        if (area.isEmpty() || !region.intersects(area))
             return;
-        dc.FillSolidRect(&ruler, GetSysColor(COLOR_BTNFACE));
-        CPen* oldPen = dc.SelectObject(&pen);
+        // One pass for the face and every tick: one-pixel lines without their end points.
+        QPainter painter(surface);
+        painter.setClipRegion(region.intersected(area));
+        painter.fillRect(area, QColor(GetRValue(face), GetGValue(face), GetBValue(face)));
         for (size_t i = 0; i + 1 < geometry.ticks.size(); i += 2)
         {
-            dc.MoveTo(geometry.ticks[i]);
-            dc.LineTo(geometry.ticks[i + 1]);
+            const POINT a = geometry.ticks[i], b = geometry.ticks[i + 1];
+            if (a.x == b.x)
+                painter.fillRect(QRect(a.x, std::min(a.y, b.y), 1, std::abs(b.y - a.y)), shadowColour);
+            else
+                painter.fillRect(QRect(std::min(a.x, b.x), a.y, std::abs(b.x - a.x), 1), shadowColour);
         }
-        dc.SelectObject(oldPen);
-        CFont* oldFont = dc.SelectObject(font);
-        const COLORREF oldText = dc.SetTextColor(shadow);
-        if (!vertical)
-            for (const RulerLabel& label : geometry.labels)
-                dc.TextOut(label.position.x, label.position.y, label.text);
-        else if (QImage* surface = dc.Image())
+        // The labels in the ruler's font; the vertical one turned a quarter counter-clockwise,
+        // its cell's top towards the left. The background mode is the device's (opaque).
+        const COLORREF background = dc.GetBkColor();
+        painter.setFont(font->ToQFont());
+        painter.setPen(shadowColour);
+        painter.setBackgroundMode(Qt::OpaqueMode);
+        painter.setBackground(QColor(GetRValue(background), GetGValue(background), GetBValue(background)));
+        const int ascent = painter.fontMetrics().ascent();
+        for (const RulerLabel& label : geometry.labels)
         {
-            // Text turned a quarter counter-clockwise, its cell's top towards the left.
-            QPainter painter(surface);
-            painter.setClipRect(QRect(part.left, part.top, RectWidth(part), RectHeight(part)));
-            painter.setFont(font->ToQFont());
-            painter.setPen(QColor(GetRValue(shadow), GetGValue(shadow), GetBValue(shadow)));
-            const int ascent = painter.fontMetrics().ascent();
-            for (const RulerLabel& label : geometry.labels)
-            {
-                painter.save();
-                painter.translate(label.position.x, label.position.y);
+            painter.save();
+            painter.translate(label.position.x, label.position.y);
+            if (vertical)
                 painter.rotate(-90);
-                painter.drawText(QPoint(0, ascent), label.text);
-                painter.restore();
-            }
+            painter.drawText(QPoint(0, ascent), label.text);
+            painter.restore();
         }
-        dc.SetTextColor(oldText);
-        dc.SelectObject(oldFont);
     };
     paint(m_topRuler, m_hRuler, m_hFont.get(), false);
     paint(m_leftRuler, m_vRuler, m_vFont.get(), true);

@@ -14,12 +14,13 @@ namespace
 {
 constexpr int kMaxDepth = 16;
 
-QImage PictureOf(IUnknown* element)
+constexpr qsizetype kMaxCachedBytes = qsizetype(64) << 20;
+
+QImage PictureOf(IUnknown* element, ComPtr<IUnknown>& content)
 {
     ComPtr<IImage> image = ComPtr<IUnknown>(element).As<IImage>();
     if (!image)
         return {};
-    ComPtr<IUnknown> content;
     if (FAILED(image->GetContent(content.ReleaseAndGetAddressOf())) || !content)
         return {};
     if (ComPtr<IBitmap> bitmap = content.As<IBitmap>())
@@ -34,10 +35,10 @@ QImage PictureOf(IUnknown* element)
 }
 
 void DrawItems(QPainter& painter, IComposite* layout, const CompositeMapping& mapping, const QRect& clip,
-               int depth);
+               int depth, ScaledPictureCache* cache);
 
 void DrawElement(QPainter& painter, IUnknown* element, const TJvxFrame& frame,
-                 const CompositeMapping& mapping, const QRect& clip, int depth)
+                 const CompositeMapping& mapping, const QRect& clip, int depth, ScaledPictureCache* cache)
 {
     const TJvxFrame device = MapFrameToDevice(frame, mapping);
     if (!(device.width > 0) || !(device.height > 0))
@@ -77,7 +78,8 @@ void DrawElement(QPainter& painter, IUnknown* element, const TJvxFrame& frame,
             inner.frame = own;
             painter.setClipRect(target, Qt::IntersectClip);
             DrawItems(painter, nested.Get(), inner,
-                      QRect(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top), depth + 1);
+                      QRect(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top), depth + 1,
+                      cache);
         }
     }
     else if (ComPtr<IImageDraw> draw = unknown.As<IImageDraw>())
@@ -94,18 +96,25 @@ void DrawElement(QPainter& painter, IUnknown* element, const TJvxFrame& frame,
     }
     else
     {
-        const QImage picture = PictureOf(element);
+        ComPtr<IUnknown> content;
+        const QImage picture = PictureOf(element, content);
         if (!picture.isNull())
         {
-            painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
-            painter.drawImage(target, picture);
+            const QRect whole = target.toRect();
+            if (cache && turns == 0 && !whole.isEmpty())
+                painter.drawImage(whole.topLeft(), cache->Get(content.Get(), whole.size(), picture));
+            else
+            {
+                painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+                painter.drawImage(target, picture);
+            }
         }
     }
     painter.restore();
 }
 
 void DrawItems(QPainter& painter, IComposite* layout, const CompositeMapping& mapping, const QRect& clip,
-               int depth)
+               int depth, ScaledPictureCache* cache)
 {
     LONG count = 0;
     if (FAILED(layout->GetCount(&count)))
@@ -117,17 +126,35 @@ void DrawItems(QPainter& painter, IComposite* layout, const CompositeMapping& ma
         if (FAILED(layout->GetItem(i, element.ReleaseAndGetAddressOf())) ||
             FAILED(layout->GetItemFrame(i, &frame)))
             continue;
-        DrawElement(painter, element.Get(), frame, mapping, clip, depth);
+        DrawElement(painter, element.Get(), frame, mapping, clip, depth, cache);
     }
 }
 } // namespace
 
-void DrawLayout(QPainter& painter, IComposite* layout, const CompositeMapping& mapping, const QRect& clip)
+QImage ScaledPictureCache::Get(IUnknown* content, QSize size, const QImage& picture)
+{
+    const auto key = std::make_pair(content, std::make_pair(size.width(), size.height()));
+    const auto found = m_entries.find(key);
+    if (found != m_entries.end())
+        return found->second.scaled;
+    if (m_bytes + qsizetype(size.width()) * size.height() * 4 > kMaxCachedBytes)
+        Clear();
+    const QImage::Format format =
+        picture.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32;
+    QImage scaled =
+        picture.convertToFormat(format).scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    m_bytes += scaled.sizeInBytes();
+    m_entries.emplace(key, Entry{ComPtr<IUnknown>(content), scaled});
+    return scaled;
+}
+
+void DrawLayout(QPainter& painter, IComposite* layout, const CompositeMapping& mapping, const QRect& clip,
+                ScaledPictureCache* cache)
 {
     if (!layout)
         return;
     painter.save();
     painter.setClipRect(clip, Qt::IntersectClip);
-    DrawItems(painter, layout, mapping, clip, 0);
+    DrawItems(painter, layout, mapping, clip, 0, cache);
     painter.restore();
 }
