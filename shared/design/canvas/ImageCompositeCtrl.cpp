@@ -1,5 +1,6 @@
 #include "shared/design/canvas/ImageCompositeCtrl.h"
 
+#include "shared/design/canvas/CanvasLogInternal.h"
 #include "shared/design/canvas/LayoutRenderer.h"
 
 #include "platform/com/ComError.h"
@@ -314,8 +315,15 @@ void CImageCompositeCtrl::BuildView()
     {
         m_view = CompositeView::Build(m_layout.Get(), LayoutMapping());
     }
+    catch (const _com_error& error)
+    {
+        qCWarning(CanvasLog, "the layout's view could not be built (0x%08X)",
+                  static_cast<unsigned>(error.Error()));
+        m_view.reset();
+    }
     catch (...)
     {
+        qCWarning(CanvasLog, "the layout's view could not be built");
         m_view.reset();
     }
 }
@@ -357,6 +365,7 @@ void CImageCompositeCtrl::RenderBackBuffer()
         catch (...)
         {
             // A failed draw leaves the buffer as filled so far.
+            qCWarning(CanvasLog, "the layout could not be drawn");
         }
     }
     if (m_gridShown)

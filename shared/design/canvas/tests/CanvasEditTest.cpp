@@ -4,6 +4,8 @@
 
 #include "platform/com/ComError.h"
 
+#include <QCursor>
+
 using jvxImage::TJvxFrame;
 
 namespace
@@ -221,4 +223,38 @@ TEST_F(CanvasEditTest, DoubleClickIsTheOwnersOnly)
     const std::string calls = owner.Take();
     EXPECT_NE(calls.find("EndBatch DblClick"), std::string::npos) << calls;
     EXPECT_EQ(canvas->TrackingState(), 0);
+}
+
+TEST_F(CanvasEditTest, CursorFollowsTheHandleUnderThePointer)
+{
+    Select({1});
+    const CDragFrame& tracker = canvas->Tracker();
+    const auto centreOf = [](const RECT& r) { return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2}; };
+    const auto shapeAt = [this](POINT p)
+    {
+        QCursor::setPos(canvas->mapToGlobal(QPoint(p.x, p.y)));
+        MoveMouse(canvas.get(), p);
+        return canvas->cursor().shape();
+    };
+    const auto shapeOf = [](int id) { return LoadCursor(nullptr, id)->shape; };
+    struct Case
+    {
+        POINT point;
+        int cursor;
+    };
+    for (const Case& c :
+         {Case{centreOf(tracker.Handle(1)), IDC_SIZENWSE}, Case{centreOf(tracker.Handle(6)), IDC_SIZENS},
+          Case{centreOf(tracker.Handle(3)), IDC_SIZENESW}, Case{centreOf(tracker.Handle(8)), IDC_SIZEWE},
+          Case{centreOf(tracker.Handle(9)), IDC_SIZEALL}, Case{At(3, 3), IDC_ARROW}})
+        EXPECT_EQ(shapeAt(c.point), shapeOf(c.cursor)) << c.point.x << "," << c.point.y;
+    // While moving the cursor is the size-all one wherever the pointer goes.
+    PressMouse(canvas.get(), centreOf(tracker.Handle(9)));
+    EXPECT_EQ(shapeAt(At(3, 3)), shapeOf(IDC_SIZEALL));
+    ReleaseMouse(canvas.get(), At(3, 3));
+    // In insert mode the insert cursor; with the root selected the plain arrow, also on handles.
+    canvas->SetInsertMode(1);
+    EXPECT_EQ(shapeAt(At(3, 3)), shapeOf(IDC_CROSS));
+    canvas->SetInsertMode(0);
+    Select({0});
+    EXPECT_EQ(shapeAt(centreOf(canvas->Tracker().Handle(1))), shapeOf(IDC_ARROW));
 }

@@ -138,15 +138,35 @@ TEST_F(CanvasTest, MarqueeAndInsertRectangleAreInvertedAndRemoved)
     EXPECT_EQ(canvas->Surface(), withRoot);
     ReleaseMouse(canvas.get(), At(5.3, 2.0));
 
-    // The insert rectangle is inverted while it is shown.
+    // The insert rectangle is inverted while it is dragged and shown, without a repaint, and
+    // hiding it restores the pixels.
+    const QImage clean = SurfaceOf(canvas.get());
     canvas->SetInsertMode(1);
     canvas->ClearInsertRect();
     Drag(canvas.get(), At(5.25, 2.0), At(5.75, 2.5), 3);
-    SurfaceOf(canvas.get());
+    EXPECT_TRUE(canvas->InvalidRegion().isEmpty());
     const POINT inside = At(5.5, 2.25);
     EXPECT_EQ(Colour(canvas->Surface().pixel(inside.x, inside.y)), RGB(0, 0, 0));
+    const POINT outside = At(5.9, 2.25);
+    EXPECT_EQ(Colour(canvas->Surface().pixel(outside.x, outside.y)), RGB(255, 255, 255));
     canvas->ShowInsertRect(false);
     canvas->SetInsertMode(0);
-    const QImage hidden = canvas->Surface();
-    EXPECT_EQ(Colour(hidden.pixel(inside.x, inside.y)), RGB(255, 255, 255));
+    EXPECT_EQ(canvas->Surface(), clean);
+    // A repaint leaves the hidden rectangle hidden.
+    canvas->Invalidate(FALSE);
+    EXPECT_EQ(SurfaceOf(canvas.get()), clean);
+}
+
+TEST_F(CanvasTest, NestedLayoutsAreDrawnInTheirFrames)
+{
+    MakeCanvas();
+    // A 2 x 2 inch layout whose right half holds a red picture, placed at (4, 2) as 2 x 2 inches.
+    const auto inner = MakeLayout({kUnitInch, 2, 2, 0}, {Inch(1.5, 1, 1, 2)});
+    Show(MakeLayout({kUnitInch, 8, 6, 0}, {}));
+    const TJvxFrame frame = Inch(4, 2, 2, 2);
+    ASSERT_EQ(layout->Insert(-1, inner.Get(), &frame), S_OK);
+    const QImage shot = SurfaceOf(canvas.get());
+    const POINT right = At(4.5, 2), left = At(3.5, 2);
+    EXPECT_EQ(Colour(shot.pixel(right.x, right.y)), RGB(200, 40, 40));
+    EXPECT_EQ(Colour(shot.pixel(left.x, left.y)), RGB(255, 255, 255));
 }
