@@ -427,12 +427,14 @@ void CImageCompositeCtrl::OnPaint()
     }
     dc.SaveDC();
     dc.IntersectClipRect(&m_content);
+    // The cut-mark lines go below the inverted overlays, so that hiding an overlay outside
+    // painting restores them too.
+    if (m_cutMarksShown)
+        PaintCutMarks(dc);
     if (m_insertShown)
         InvertInsertRect(dc, InsertRect());
     DrawMarquee(dc);
     if (!m_selection.IsEmpty())
         m_tracker.Draw(&dc);
-    if (m_cutMarksShown)
-        PaintCutMarks(dc);
     dc.RestoreDC(-1);
 }

@@ -104,6 +104,11 @@ TEST_F(CanvasTest, HidingTheTrackerRestoresThePixelsWithoutARepaint)
 {
     MakeCanvas();
     Show(MakeLayout({kUnitInch, 8, 6, 0}, TenElements()));
+    // A cut mark through the middle handles of the selection's bounds (0.4 to 7.5 inches).
+    CutMarks marks;
+    marks.unit = kUnitInch;
+    marks.SetMarks({CutMark{3.95, false}});
+    canvas->SetCutMarks(marks);
     const QImage before = SurfaceOf(canvas.get());
     const int renders = canvas->BackBufferRenders();
     // Three elements selected: one by the owner, two more by Ctrl+Tab.
@@ -113,6 +118,10 @@ TEST_F(CanvasTest, HidingTheTrackerRestoresThePixelsWithoutARepaint)
     EXPECT_EQ(canvas->GetSelection().GetCount(), 3u);
     EXPECT_TRUE(canvas->InvalidRegion().isEmpty());
     EXPECT_NE(canvas->Surface(), before);
+    // A repaint while it is shown (the window was uncovered, say) draws the same.
+    const QImage shown = canvas->Surface();
+    canvas->Invalidate(FALSE);
+    EXPECT_EQ(SurfaceOf(canvas.get()), shown);
     // A press in the surround clears the selection: the tracker is inverted away.
     PressMouse(canvas.get(), POINT{16, 100});
     EXPECT_TRUE(canvas->GetSelection().IsEmpty());
