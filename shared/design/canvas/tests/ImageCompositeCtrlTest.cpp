@@ -297,3 +297,26 @@ TEST_F(CanvasTest, ALayoutWithoutChangeEventsCannotBeShown)
     EXPECT_EQ(canvas->GetImage(), nullptr);
     EXPECT_EQ(canvas->StoredLayoutSize().unit, kUnitRelative);
 }
+
+TEST_F(CanvasTest, RulerToggleAndWindowSizeRelayOutAndKeepTheSelection)
+{
+    MakeCanvas();
+    Show(MakeLayout({kUnitInch, 10, 10, 0}, {Inch(5, 5, 2, 2)}));
+    canvas->SelectImage(Node(1)->GetImage());
+    owner.calls.clear();
+
+    settings.showRulers = false;
+    canvas->RefreshLayout();
+    EXPECT_EQ(owner.Take(), "Changed");
+    EXPECT_TRUE(IsRectEmpty(&canvas->TopRulerRect()));
+    EXPECT_TRUE(canvas->HorizontalRuler().ticks.empty());
+    EXPECT_EQ(canvas->LayoutRect(), (RECT{108, 8, 492, 392}));
+    EXPECT_EQ(canvas->Tracker().Rects().front(), Node(1)->deviceRect);
+
+    canvas->MoveWindow(0, 0, 800, 500);
+    ProcessEvents();
+    EXPECT_EQ(owner.Take(), "Changed");
+    EXPECT_EQ(canvas->LayoutRect(), (RECT{158, 8, 642, 492}));
+    EXPECT_EQ(Selected(), (std::vector<LONG>{1}));
+    EXPECT_EQ(canvas->Tracker().Rects().front(), Node(1)->deviceRect);
+}
