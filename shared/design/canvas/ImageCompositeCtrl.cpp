@@ -188,10 +188,26 @@ void CImageCompositeCtrl::OnSize(UINT type, int cx, int cy)
 
 void CImageCompositeCtrl::OnLayoutChanged()
 {
+    LayoutChanged(nullptr);
+}
+
+void CImageCompositeCtrl::LayoutChanged(const std::vector<Written>* written)
+{
     if (m_eventsSuppressed)
         return;
     m_owner->OnModified();
-    m_backValid = false;
+    const bool partial = written && m_backValid;
+    QRegion damage;
+    const auto damaged = [&damage](const RECT& r)
+    {
+        // Smooth scaling may touch the pixel beside an edge.
+        damage += QRect(r.left - 2, r.top - 2, RectWidth(r) + 4, RectHeight(r) + 4);
+    };
+    if (partial)
+        for (const Written& w : *written)
+            damaged(w.before);
+    else
+        m_backValid = false;
     LayoutSize now{kUnitRelative, 1, 1, 0};
     if (m_layout)
         ComCheck(m_layout->GetSize(&now));
@@ -203,6 +219,17 @@ void CImageCompositeCtrl::OnLayoutChanged()
     else if (IsWindow())
         InvalidateRect(&m_content, FALSE);
     RelayoutAndResolve();
+    if (partial && m_backValid && m_view)
+    {
+        for (const Written& w : *written)
+            for (LONG i = 1; i < m_view->GetCount(); ++i)
+                if (CompareComIdentity(m_view->Item(i)->GetImage(), w.element.Get()) == 0)
+                {
+                    damaged(m_view->Item(i)->deviceRect);
+                    break;
+                }
+        m_backDirty += damage;
+    }
 }
 
 void CImageCompositeCtrl::ResetGeometry()
@@ -349,18 +376,23 @@ BOOL CImageCompositeCtrl::OnEraseBkgnd(CDC*)
 void CImageCompositeCtrl::RenderBackBuffer()
 {
     const QSize size(std::max<LONG>(1, RectWidth(m_layoutRect)), std::max<LONG>(1, RectHeight(m_layoutRect)));
-    if (m_backBuffer.size() != size)
+    const QRect whole(m_layoutRect.left, m_layoutRect.top, size.width(), size.height());
+    const bool partial = m_backValid && EqualRect(&m_backRect, &m_layoutRect) && m_backBuffer.size() == size;
+    const QRegion dirty = partial ? m_backDirty.intersected(whole) : QRegion(whole);
+    m_backDirty = QRegion();
+    if (!partial)
         m_backBuffer = QImage(size, QImage::Format_RGB32);
-    m_backBuffer.fill(Qt::white);
     {
+        // Window coordinates throughout, clipped to what is drawn anew.
         QPainter painter(&m_backBuffer);
-        painter.setPen(QColor(128, 128, 128));
-        painter.drawRect(0, 0, size.width() - 1, size.height() - 1);
         painter.translate(-m_layoutRect.left, -m_layoutRect.top);
+        painter.setClipRegion(dirty);
+        painter.fillRect(whole, Qt::white);
+        painter.setPen(QColor(128, 128, 128));
+        painter.drawRect(whole.left(), whole.top(), size.width() - 1, size.height() - 1);
         try
         {
-            DrawLayout(painter, m_layout.Get(), LayoutMapping(),
-                       QRect(m_layoutRect.left, m_layoutRect.top, size.width(), size.height()), &m_pictures);
+            DrawLayout(painter, m_layout.Get(), LayoutMapping(), dirty.boundingRect(), &m_pictures);
         }
         catch (...)
         {
@@ -371,8 +403,11 @@ void CImageCompositeCtrl::RenderBackBuffer()
     if (m_gridShown)
     {
         // Crosses of eight pixels and single dots, set in plain black.
-        const auto set = [this](LONG x, LONG y)
+        const QRect bounds = dirty.boundingRect();
+        const auto set = [this, &bounds](LONG x, LONG y)
         {
+            if (!bounds.contains(int(x), int(y)))
+                return;
             x -= m_layoutRect.left;
             y -= m_layoutRect.top;
             if (x >= 0 && y >= 0 && x < m_backBuffer.width() && y < m_backBuffer.height())
@@ -390,7 +425,7 @@ void CImageCompositeCtrl::RenderBackBuffer()
     }
     m_backRect = m_layoutRect;
     m_backValid = true;
-    ++m_renders;
+    ++(partial ? m_partialRenders : m_renders);
 }
 
 void CImageCompositeCtrl::OnPaint()
@@ -420,7 +455,7 @@ void CImageCompositeCtrl::OnPaint()
             painter.fillRect(layoutRect, grey);
         else if (region.intersects(layoutRect) && !layoutRect.isEmpty())
         {
-            if (!m_backValid || !EqualRect(&m_backRect, &m_layoutRect))
+            if (!m_backValid || !EqualRect(&m_backRect, &m_layoutRect) || !m_backDirty.isEmpty())
                 RenderBackBuffer();
             painter.drawImage(layoutRect.topLeft(), m_backBuffer);
         }

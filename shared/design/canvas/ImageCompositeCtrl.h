@@ -23,6 +23,7 @@
 #include "platform/engine/IComposite.h"
 
 #include <QImage>
+#include <QRegion>
 #include <QString>
 
 #include <map>
@@ -108,8 +109,9 @@ public:
     /// Two points per line.
     const std::vector<POINT>& SoftCutLines() const { return m_softCuts; }
     const std::vector<POINT>& HardCutLines() const { return m_hardCuts; }
-    /// How often the back buffer was drawn anew.
+    /// How often the back buffer was drawn anew, whole or in part.
     int BackBufferRenders() const { return m_renders; }
+    int PartialBackBufferRenders() const { return m_partialRenders; }
 
     /// The layout point of a window point, and the snapped one (the window point moved onto
     /// the grid when snapping is active).
@@ -133,6 +135,15 @@ protected:
 
 private:
     class EventsSink;
+    /// An element the canvas wrote a frame to, with its rectangle before.
+    struct Written
+    {
+        ComPtr<IUnknown> element;
+        RECT before;
+    };
+    /// OnLayoutChanged after the canvas moved or resized the elements: the back buffer is drawn
+    /// again only where they were and are.
+    void LayoutChanged(const std::vector<Written>* written);
 
     // Layout and mapping.
     void RecalcLayout(bool invalidate);
@@ -189,7 +200,8 @@ private:
     void NudgeSize(int sx, int sy);
     bool NudgeSteps(double& x, double& y) const;
     /// Hands the frame to the owner and writes what it gives back to the element.
-    void WriteFrame(const ParseItem& node, jvxImage::TJvxFrame frame, USHORT kind);
+    void WriteFrame(const ParseItem& node, jvxImage::TJvxFrame frame, USHORT kind,
+                    std::vector<Written>& written);
     void UpdateCursor();
 
     CImageCompositeCtrlUser* m_owner;
@@ -278,6 +290,8 @@ private:
     QImage m_backBuffer;
     RECT m_backRect{};
     bool m_backValid = false;
+    QRegion m_backDirty; ///< what is to be drawn again in a valid buffer (window pixels)
     int m_renders = 0;
+    int m_partialRenders = 0;
     ScaledPictureCache m_pictures;
 };

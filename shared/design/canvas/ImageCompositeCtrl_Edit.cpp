@@ -288,7 +288,8 @@ void CImageCompositeCtrl::BeginResize(POINT point, int handle)
     m_owner->OnBeginBatch();
 }
 
-void CImageCompositeCtrl::WriteFrame(const ParseItem& node, TJvxFrame frame, USHORT kind)
+void CImageCompositeCtrl::WriteFrame(const ParseItem& node, TJvxFrame frame, USHORT kind,
+                                     std::vector<Written>& written)
 {
     const ComPtr<IComposite> composite = CompositeOf(node);
     Variant value;
@@ -300,6 +301,7 @@ void CImageCompositeCtrl::WriteFrame(const ParseItem& node, TJvxFrame frame, USH
     if (index < 0)
         _com_issue_error(E_POINTER);
     ComCheck(composite->SetItemFrame(index, &frame));
+    written.push_back(Written{ComPtr<IUnknown>(node.GetImage()), node.deviceRect});
 }
 
 void CImageCompositeCtrl::TrackMove(POINT point)
@@ -312,7 +314,7 @@ void CImageCompositeCtrl::TrackMove(POINT point)
         return;
     const double dx = at.x - m_drag.anchor.x;
     const double dy = at.y - m_drag.anchor.y;
-    bool wrote = false;
+    std::vector<Written> written;
     {
         Suppress suppress(m_eventsSuppressed, true);
         const ParseItemList selected = m_selection;
@@ -326,12 +328,11 @@ void CImageCompositeCtrl::TrackMove(POINT point)
             f.x += dx;
             f.y += dy;
             ConvertFrameInPlace(f, original.units);
-            WriteFrame(*node, f, 9);
-            wrote = true;
+            WriteFrame(*node, f, 9, written);
         }
     }
-    if (wrote)
-        OnLayoutChanged();
+    if (!written.empty())
+        LayoutChanged(&written);
     m_drag.last = point;
     if (!m_cursorSet)
     {
@@ -357,7 +358,7 @@ void CImageCompositeCtrl::TrackResize(POINT point)
     if (!(r - l > 0) || !(b - t > 0))
         return;
     const double oldWidth = start.right - start.left, oldHeight = start.bottom - start.top;
-    bool wrote = false;
+    std::vector<Written> written;
     {
         Suppress suppress(m_eventsSuppressed, true);
         const ParseItemList selected = m_selection;
@@ -383,12 +384,11 @@ void CImageCompositeCtrl::TrackResize(POINT point)
                 continue;
             SetFrameEdges(f, nl, nr, nt, nb);
             ConvertFrameInPlace(f, original.units);
-            WriteFrame(*node, f, static_cast<USHORT>(m_drag.code));
-            wrote = true;
+            WriteFrame(*node, f, static_cast<USHORT>(m_drag.code), written);
         }
     }
-    if (wrote)
-        OnLayoutChanged();
+    if (!written.empty())
+        LayoutChanged(&written);
     m_drag.last = point;
     if (!m_cursorSet)
     {
@@ -486,7 +486,7 @@ void CImageCompositeCtrl::Nudge(int sx, int sy)
     double stepX = 0, stepY = 0;
     if (!m_layout || !NudgeSteps(stepX, stepY))
         return;
-    bool wrote = false;
+    std::vector<Written> written;
     {
         Suppress suppress(m_eventsSuppressed, true);
         const ParseItemList selected = m_selection;
@@ -498,12 +498,11 @@ void CImageCompositeCtrl::Nudge(int sx, int sy)
             f.x += sx * stepX;
             f.y += sy * stepY;
             ConvertFrameInPlace(f, node->frame.units);
-            WriteFrame(*node, f, 9);
-            wrote = true;
+            WriteFrame(*node, f, 9, written);
         }
     }
-    if (wrote)
-        OnLayoutChanged();
+    if (!written.empty())
+        LayoutChanged(&written);
 }
 
 void CImageCompositeCtrl::NudgeSize(int sx, int sy)
@@ -511,7 +510,7 @@ void CImageCompositeCtrl::NudgeSize(int sx, int sy)
     double stepX = 0, stepY = 0;
     if (!m_layout || !NudgeSteps(stepX, stepY))
         return;
-    bool wrote = false;
+    std::vector<Written> written;
     {
         Suppress suppress(m_eventsSuppressed, true);
         const ParseItemList selected = m_selection;
@@ -527,12 +526,11 @@ void CImageCompositeCtrl::NudgeSize(int sx, int sy)
                 continue;
             SetFrameEdges(f, e.left, e.right, e.top, e.bottom);
             ConvertFrameInPlace(f, node->frame.units);
-            WriteFrame(*node, f, 9);
-            wrote = true;
+            WriteFrame(*node, f, 9, written);
         }
     }
-    if (wrote)
-        OnLayoutChanged();
+    if (!written.empty())
+        LayoutChanged(&written);
 }
 
 void CImageCompositeCtrl::OnKeyDown(UINT vk, UINT repeat, UINT flags)

@@ -4,8 +4,9 @@
 //     copying a picture of the layout's size into the window's surface plus drawing the tracker
 //     alone ("x_blit");
 //   - one step of a mouse drag of those two elements: the move, the engine's writes, the rebuilt
-//     view and tracker, and the repaint, which draws the layout again from its scaled pictures,
-//     against the same ("x_blit"), and the repaint of the step alone (averaged over all runs);
+//     view and tracker, and the repaint, which draws the back buffer again where the elements
+//     were and are, from pictures already scaled, against the same ("x_blit"), and the repaint of
+//     the step alone (averaged over all runs);
 //   - hit testing points over a layout of 200 elements, in microseconds per point.
 // Each figure is the best of five runs.
 #include "shared/design/canvas/ImageCompositeCtrl.h"

@@ -179,3 +179,22 @@ TEST_F(CanvasTest, NestedLayoutsAreDrawnInTheirFrames)
     EXPECT_EQ(Colour(shot.pixel(right.x, right.y)), RGB(200, 40, 40));
     EXPECT_EQ(Colour(shot.pixel(left.x, left.y)), RGB(255, 255, 255));
 }
+
+TEST_F(CanvasTest, ADragDrawsTheBufferAgainOnlyWhereTheElementsWereAndAre)
+{
+    settings.showGrid = true;
+    MakeCanvas();
+    Show(MakeLayout({kUnitInch, 8, 6, 0}, TenElements()));
+    canvas->SelectImage(Node(5)->GetImage()); // the wide one in the middle row, under nothing
+    SurfaceOf(canvas.get());
+    const int whole = canvas->BackBufferRenders();
+    Drag(canvas.get(), At(1.5, 3), At(3.1, 3.6), 4);
+    const QImage dragged = SurfaceOf(canvas.get());
+    EXPECT_EQ(canvas->BackBufferRenders(), whole);
+    EXPECT_GT(canvas->PartialBackBufferRenders(), 0);
+    // The element overlaps the square it was dragged onto: the parts drawn again agree with a
+    // buffer drawn whole.
+    canvas->RefreshGrid();
+    EXPECT_EQ(SurfaceOf(canvas.get()), dragged);
+    EXPECT_EQ(canvas->BackBufferRenders(), whole + 1);
+}
