@@ -169,6 +169,12 @@ pw_folder(shared/controls
     PRIVATE_DEPENDS shared/imageeditor shared/settings
     TEST_DEPENDS shared/testsupport shared/window/testing platform/engine/qt
     UI)
+pw_folder(shared/design/canvas
+    HOLDS "the composite canvas: a layout fitted in a window with rulers, grid and cut-mark lines, the selection tracker, selection, moving, resizing, nudging and inserting, the owner interface, the designer settings it follows"
+    DEPENDS shared/design shared/window platform/engine platform/com platform/win
+    PRIVATE_DEPENDS shared/settings platform/engine/qt shared/foundation
+    TEST_DEPENDS shared/window/testing shared/testsupport
+    UI)
 pw_folder(plenwick/database/dialogs
     HOLDS "the dialogs of the database layer: the connect dialog, the job chooser and the two find dialogs"
     DEPENDS plenwick/database/backend plenwick/database shared/window

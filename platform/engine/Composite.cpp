@@ -809,6 +809,7 @@ HRESULT Composite::SetSize(const LayoutSize* size)
     if (!size)
         return E_POINTER;
     m_size = *size;
+    m_sinks.Changed();
     return S_OK;
 }
 
@@ -868,6 +869,7 @@ HRESULT Composite::SetItemFrame(LONG index, const TJvxFrame* frame)
     if (!Valid(index))
         return E_INVALIDARG;
     m_items[static_cast<size_t>(index)].frame = *frame;
+    m_sinks.Changed();
     return S_OK;
 }
 
@@ -898,6 +900,7 @@ HRESULT Composite::Insert(LONG index, IUnknown* element, const TJvxFrame* frame)
     Item item{unknown, *frame, MakeCom<Effects>()};
     const auto at = index == -1 ? m_items.end() : m_items.begin() + index;
     m_items.insert(at, std::move(item));
+    m_sinks.Changed();
     return S_OK;
 }
 
@@ -906,6 +909,7 @@ HRESULT Composite::Remove(LONG index)
     if (!Valid(index))
         return E_INVALIDARG;
     m_items.erase(m_items.begin() + index);
+    m_sinks.Changed();
     return S_OK;
 }
 
@@ -933,6 +937,7 @@ HRESULT Composite::LoadFromStream(IStream* stream)
         return hr;
     m_size = size;
     m_items = std::move(items);
+    m_sinks.Changed();
     return S_OK;
 }
 

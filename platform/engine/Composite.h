@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/engine/IComposite.h"
+#include "platform/engine/ImageEventSinks.h"
 
 #include <vector>
 
@@ -52,7 +53,7 @@ private:
     Params m_params{};
 };
 
-class Composite final : public ComObject<IComposite>
+class Composite final : public ComObject<IComposite, IImageEventSource>
 {
 public:
     HRESULT GetSize(LayoutSize* size) override;
@@ -67,6 +68,9 @@ public:
     HRESULT Remove(LONG index) override;
     HRESULT SaveToStream(IStream* stream) override;
     HRESULT LoadFromStream(IStream* stream) override;
+    /// The sinks hear OnChanged after every change of the size, a frame or the element list.
+    HRESULT Advise(IUnknown* sink, DWORD* cookie) override { return m_sinks.Advise(sink, cookie); }
+    HRESULT Unadvise(DWORD cookie) override { return m_sinks.Unadvise(cookie); }
 
     struct Item
     {
@@ -80,6 +84,7 @@ private:
 
     LayoutSize m_size;
     std::vector<Item> m_items;
+    ImageEventSinks m_sinks;
 };
 
 class ImageStore final : public ComObject<IImageStore2>
