@@ -2,19 +2,11 @@
 // another, in the other's units and position.
 #pragma once
 
+#include "platform/engine/FrameGeometry.h"
 #include "platform/engine/ITextImage.h"
-
-#include <stdexcept>
 
 namespace jvxImage
 {
-/// Raised when a frame that other frames are measured against is itself in relative units.
-class IllegalParentFrameUnits : public std::logic_error
-{
-public:
-    IllegalParentFrameUnits() : std::logic_error("a parent frame in relative units cannot be used") {}
-};
-
 /// A frame with the units and position of `reference` whose size is the size of `other` times
 /// the larger of (reference width / other width) and (reference height / other height). The
 /// other frame's size is first brought into the reference's units: units 0 and 1 are taken as
