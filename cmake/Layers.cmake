@@ -41,6 +41,11 @@ pw_folder(platform/keyer
 pw_folder(platform/icm
     HOLDS "colour-management settings and the colour-profile folders"
     PRIVATE_DEPENDS platform/win)
+pw_folder(platform/engine/reader
+    HOLDS "the imaging engine's image-file reader: a file read once with progress, the sizes and pages its header announces, its EXIF texts over libexif, a pixel cap, barcodes found in pictures over zxing-cpp"
+    DEPENDS platform/engine platform/com
+    PRIVATE_DEPENDS platform/win
+    SANITIZED)
 pw_folder(platform/engine/qt
     HOLDS "the `QImage` view of the imaging engine's bitmaps and its text layout over Qt"
     DEPENDS platform/engine
@@ -148,6 +153,13 @@ pw_folder(plenwick/exchange
     PRIVATE_DEPENDS plenwick/settings shared/settings plenwick/details/values plenwick/database plenwick/database/backend
         shared/foundation platform/engine platform/com platform/win
     TEST_DEPENDS shared/testsupport plenwick/jobfile plenwick/document/commands
+    SANITIZED)
+
+pw_folder(plenwick/images/import
+    HOLDS "the import of pictures from disk without its dialog: the import settings, the import adjustments and preview, reading an import file with its identification texts, image-sequence analysis, the worker thread and the matching of imported images"
+    DEPENDS plenwick/document shared/imaging platform/engine
+    PRIVATE_DEPENDS platform/com platform/engine/reader plenwick/exchange plenwick/details/values shared/foundation platform/win
+    TEST_DEPENDS shared/testsupport plenwick/jobfile platform/engine/reader plenwick/settings
     SANITIZED)
 
 pw_layer(ui "the window layer, the controls and the dialogs")
