@@ -212,6 +212,14 @@ pw_folder(plenwick/app/barcode
     TEST_DEPENDS shared/window/testing
     UI)
 
+pw_folder(plenwick/images/import/dialogs
+    HOLDS "the dialog of the import of pictures from disk, which owns the import's worker thread"
+    DEPENDS plenwick/images/import shared/foundation
+    PRIVATE_DEPENDS plenwick/document platform/engine
+    TEST_DEPENDS shared/window/testing shared/testsupport plenwick/jobfile plenwick/database plenwick/database/backend
+        plenwick/document/commands plenwick/exchange
+    UI)
+
 pw_layer(modes "the modes of the main program")
 pw_folder(plenwick/details/pages
     HOLDS "the Details mode: its frame, the data view and the grid pages (the subjects page), the columns and change-case dialogs, the drag data of the pages"
@@ -233,6 +241,7 @@ pw_folder(plenwick/images
     DEPENDS plenwick/document shared/controls shared/window shared/foundation shared/imaging platform/engine
         platform/win
     PRIVATE_DEPENDS platform/engine/qt plenwick/settings plenwick/app/dialogs platform/com
+        plenwick/images/import/dialogs
     TEST_DEPENDS shared/testsupport shared/window/testing plenwick/jobfile plenwick/images/cache
     UI)
 

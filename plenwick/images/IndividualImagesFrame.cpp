@@ -2,6 +2,7 @@
 
 #include "plenwick/images/ImagesResources.h"
 #include "plenwick/images/ImagesView.h"
+#include "plenwick/images/import/dialogs/ImagesFromDiskDlg.h"
 #include "shared/controls/AlphaToolBar.h"
 #include "shared/window/DialogTemplate.h"
 #include "shared/window/SystemInfo.h"
@@ -115,8 +116,13 @@ bool CIndividualImagesFrame::OnCmdMsg(UINT id, CCmdUI* update)
             update->Enable(TRUE);
         return true;
     case kImportFromDisk:
+        if (update)
+            update->Enable(TRUE);
+        else
+            ToggleImagesFromDiskDialog(this, *GetDocument());
+        return true;
     case kImportFromHot:
-        // The import dialogs come with the import; until then the commands stay gray.
+        // The hot-source intake comes with its own dialog; until then the command stays gray.
         if (update)
             update->Enable(FALSE);
         return true;
