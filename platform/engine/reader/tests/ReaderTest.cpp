@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 
 using namespace jvxImage;
@@ -137,4 +138,26 @@ TEST(ExifTagsTest, BytesWithoutAnExifBlockGiveNoTags)
     EXPECT_FALSE(tags.Load(jpeg, sizeof jpeg));
     std::u16string text;
     EXPECT_FALSE(tags.GetTag(kExifUserComment, text));
+}
+
+TEST(ExifTagsTest, TheTextsOfAFileWrittenByHandAreRead)
+{
+    // fuzz/corpus/exif.jpg: an EXIF block laid out byte by byte (a Python script), not by libexif.
+    const char* source = std::getenv("PW_SOURCE_DIR");
+    ASSERT_NE(source, nullptr);
+    const std::string path = std::string(source) + "/platform/engine/reader/fuzz/corpus/exif.jpg";
+    FILE* f = std::fopen(path.c_str(), "rb");
+    ASSERT_NE(f, nullptr);
+    std::vector<uint8_t> bytes(4096);
+    bytes.resize(std::fread(bytes.data(), 1, bytes.size(), f));
+    std::fclose(f);
+    ExifTags tags;
+    ASSERT_TRUE(tags.Load(bytes.data(), bytes.size()));
+    std::u16string text;
+    ASSERT_TRUE(tags.GetTag(kExifImageDescription, text));
+    EXPECT_EQ(text, u"Camera=K1;Auxiliary=/%S1001(class 5),/%DGrade%5;");
+    ASSERT_TRUE(tags.GetTag(kExifUserComment, text));
+    EXPECT_EQ(text, u"/%S1002, 678;9");
+    ASSERT_TRUE(tags.GetTag(kExifDateTimeOriginal, text));
+    EXPECT_EQ(text, u"2026:05:04 09:00:01");
 }
