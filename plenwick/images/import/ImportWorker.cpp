@@ -59,7 +59,7 @@ ImportWorker::ImportWorker(ImportRunSettings settings, ImportWorkerHost& host, I
 }
 
 ImportWorker::Load ImportWorker::LoadFile(int index, ComPtr<jvxImage::IBitmap>& bitmap, QString* barcode,
-                                          QStringList* extra)
+                                          QStringList* extra, ComPtr<jvxImage::IBitmap>* preview)
 {
     const ImportFileEntry& file = m_settings.files[size_t(index)];
     const int count = int(m_settings.files.size());
@@ -78,14 +78,18 @@ ImportWorker::Load ImportWorker::LoadFile(int index, ComPtr<jvxImage::IBitmap>& 
             switches.useExif = m_settings.useExif;
             switches.matchTarnoby = GetImagesImportSwitches().matchTarnoby.load();
             int last = -1;
-            ImportFileResult read = ReadImportFile(file.path, barcode, extra, switches,
-                                                   [&](int percent)
-                                                   {
-                                                       if (percent != last)
-                                                           m_host.FileProgress(percent);
-                                                       last = percent;
-                                                   });
+            ImportFileResult read = ReadImportFile(
+                file.path, barcode, extra, switches,
+                [&](int percent)
+                {
+                    if (percent != last)
+                        m_host.FileProgress(percent);
+                    last = percent;
+                },
+                preview != nullptr);
             bitmap = read.bitmap;
+            if (preview)
+                *preview = read.preview;
             result = read.result;
         }
         else if (exists)
@@ -158,11 +162,12 @@ bool ImportWorker::RunLoop(int& imported)
 
         auto message = std::make_shared<ImportImageMessage>();
         ComPtr<jvxImage::IBitmap> bitmap;
-        const Load load = LoadFile(index, bitmap, &message->barcode, &message->extraIds);
+        ComPtr<jvxImage::IBitmap> preview;
+        const Load load = LoadFile(index, bitmap, &message->barcode, &message->extraIds, &preview);
         if (load == Load::Abort)
             return false;
         ComPtr<jvxImage::IBitmap> mask;
-        if (maskIndex >= 0 && LoadFile(maskIndex, mask, nullptr, nullptr) == Load::Abort)
+        if (maskIndex >= 0 && LoadFile(maskIndex, mask, nullptr, nullptr, nullptr) == Load::Abort)
             return false;
 
         const ImportFileEntry& file = m_settings.files[size_t(index)];
@@ -195,7 +200,7 @@ bool ImportWorker::RunLoop(int& imported)
                     message->import = false;
             }
         }
-        message->preview = MakeImportPreview(bitmap.Get());
+        message->preview = preview ? preview : MakeImportPreview(bitmap.Get());
         if (message->preview)
             ApplyImportAdjustments(message->preview.Get(), m_settings.adjustments);
         message->path = file.path;

@@ -120,7 +120,10 @@ private:
         Skipped,
         Abort,
     };
-    Load LoadFile(int index, ComPtr<jvxImage::IBitmap>& bitmap, QString* barcode, QStringList* extra);
+    /// Reads a file, asking the host about it until it is read or skipped; `preview` (null for
+    /// a mask) receives the preview decoded from the same bytes when the file kind allows it.
+    Load LoadFile(int index, ComPtr<jvxImage::IBitmap>& bitmap, QString* barcode, QStringList* extra,
+                  ComPtr<jvxImage::IBitmap>* preview);
     bool RunLoop(int& imported);
 
     ImportRunSettings m_settings;

@@ -1,13 +1,16 @@
 #include "plenwick/images/import/ReadImportFile.h"
 
 #include "platform/engine/reader/ImageFileReader.h"
+#include "plenwick/images/import/ImportAdjustments.h"
 #include "plenwick/images/import/ImportIdentification.h"
 
 #include <QFileInfo>
 
+#include <cmath>
+
 ImportFileResult ReadImportFile(const QString& path, QString* barcode, QStringList* extra,
                                 const IdentificationSwitches& switches,
-                                const std::function<void(int percent)>& progress)
+                                const std::function<void(int percent)>& progress, bool makePreview)
 {
     ImportFileResult out;
     jvxImage::ImageFileReader reader;
@@ -40,6 +43,16 @@ ImportFileResult ReadImportFile(const QString& path, QString* barcode, QStringLi
         }
     }
     out.result = reader.LoadBitmap(24, 0, 0, out.bitmap, page);
+    const std::vector<uint8_t>& bytes = reader.Bytes();
+    if (out.bitmap && makePreview && bytes.size() > 2 && bytes[0] == 0xFF && bytes[1] == 0xD8)
+    {
+        // The preview's size as MakeImportPreview computes it, decoded straight from the bytes.
+        const double w = double(reader.GetWidth()), h = double(reader.GetHeight());
+        const double factor = std::sqrt(kImportPreviewBytes / (w * h * 3.0));
+        const int32_t pw = int32_t(w * factor), ph = int32_t(h * factor);
+        if (pw > 0 && ph > 0 && pw < w && ph < h)
+            reader.LoadBitmap(24, pw, ph, out.preview, page);
+    }
 
     if (barcode)
         barcode->clear();

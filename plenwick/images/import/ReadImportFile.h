@@ -21,6 +21,9 @@ struct IdentificationSwitches
 struct ImportFileResult
 {
     ComPtr<jvxImage::IBitmap> bitmap;
+    /// With `makePreview`, for a JPEG file: the import preview decoded from the same bytes at a
+    /// reduced DCT scale (null for other kinds, which MakeImportPreview scales from the bitmap).
+    ComPtr<jvxImage::IBitmap> preview;
     /// S_OK with a bitmap; otherwise why there is none (the reader's or the engine's code).
     HRESULT result = S_OK;
 };
@@ -32,7 +35,8 @@ struct ImportFileResult
 /// `progress` gets the percentage read, after each 32 KiB block of a file of 32 KiB or more.
 ImportFileResult ReadImportFile(const QString& path, QString* barcode, QStringList* extra,
                                 const IdentificationSwitches& switches,
-                                const std::function<void(int percent)>& progress = {});
+                                const std::function<void(int percent)>& progress = {},
+                                bool makePreview = false);
 
 /// A sentence for the user on why a file gave no picture (`result` of ReadImportFile).
 QString ImportFailureText(HRESULT result);

@@ -123,7 +123,11 @@ TEST_F(WorkerTest, EachPictureWaitsForItsAnswerAndBadFilesAreAskedAbout)
 
     Call c = host.NextRequest();
     ASSERT_EQ(c.what, "image");
-    EXPECT_EQ(testsupport::SizeOf(c.message->preview), std::make_pair(LONG(181), LONG(120)));
+    // The preview of a JPEG file is decoded at a reduced scale: 64 KiB at most, aspect kept.
+    const auto [pw, ph] = testsupport::SizeOf(c.message->preview);
+    EXPECT_LE(pw * ph * 3, 65536);
+    EXPECT_GE(pw, 175);
+    EXPECT_EQ(pw * 2, ph * 3);
     EXPECT_EQ(testsupport::SizeOf(c.message->bitmap), std::make_pair(LONG(300), LONG(200)));
     channel.Reply(IDOK);
     c = host.NextRequest();
