@@ -217,7 +217,7 @@ pw_folder(plenwick/images/import/dialogs
     DEPENDS plenwick/images/import shared/foundation
     PRIVATE_DEPENDS plenwick/document platform/engine
     TEST_DEPENDS shared/window/testing shared/testsupport plenwick/jobfile plenwick/database plenwick/database/backend
-        plenwick/document/commands plenwick/exchange
+        plenwick/document/commands plenwick/exchange plenwick/settings
     UI)
 
 pw_layer(modes "the modes of the main program")
