@@ -3,12 +3,13 @@
 #include "platform/win/RegistryStore.h"
 #include "plenwick/app/PendingModuleSettings.h"
 #include "plenwick/document/AspectRatios.h"
-#include "plenwick/settings/Options.h"
-#include "plenwick/settings/PathLists.h"
 #include "plenwick/exchange/ExportSettings.h"
 #include "plenwick/exchange/FromImagesSettings.h"
 #include "plenwick/exchange/ImportSettings.h"
 #include "plenwick/exchange/PopulateSettingsModule.h"
+#include "plenwick/images/import/ImportSettings.h"
+#include "plenwick/settings/Options.h"
+#include "plenwick/settings/PathLists.h"
 #include "shared/imaging/SharpenValues.h"
 #include "shared/window/WindowPlacement.h"
 
@@ -45,7 +46,7 @@ const std::vector<ModuleSettingsCall>& ModuleLoadList()
         {"LoadColorManagementSettings", LoadColorManagementSettings},
         {"ImageFromDiskSettings::Load", LoadImageFromDiskSettings},
         {"ImagesFromHotSettings::Load", LoadImagesFromHotSettings},
-        {"LoadImagesImportSettings", LoadImagesImportSettings},
+        {"LoadImagesImportSettings", [] { LoadImagesImportSettings(!ProgramWindowState().found); }},
         {"ImageExportSettings::Load", LoadImageExportSettings},
         {"LoadGraphicsSettings", LoadGraphicsSettings},
         {"LoadDetailsImportSettings", LoadDetailsImportSettings},

@@ -32,10 +32,7 @@ public:
     {
         m_profile.WriteProfileString(m_section, U(QString::fromLatin1(entry)), U(value));
     }
-    void Remove(const QString& entry) const
-    {
-        m_profile.DeleteValue(m_profile.RootKey() + u"\\" + m_section, U(entry));
-    }
+    void Remove(const QString& entry) const { m_profile.DeleteValue(m_section, U(entry)); }
 
 private:
     RegistryStore& m_profile;
@@ -294,4 +291,52 @@ ImageExportSettings& GetImageExportSettings()
 {
     static ImageExportSettings settings;
     return settings;
+}
+
+namespace
+{
+RegistryStore& ProgramProfile()
+{
+    return RegistryStore::ForApplication(u"Plenwick");
+}
+} // namespace
+
+void LoadImageFromDiskSettings()
+{
+    GetImportFromDiskSettings().Load(ProgramProfile());
+}
+
+void SaveImageFromDiskSettings()
+{
+    GetImportFromDiskSettings().Save(ProgramProfile());
+}
+
+void LoadImagesFromHotSettings()
+{
+    GetImportFromHotSettings().Load(ProgramProfile());
+}
+
+void SaveImagesFromHotSettings()
+{
+    GetImportFromHotSettings().Save(ProgramProfile());
+}
+
+void LoadImagesImportSettings(bool firstStart)
+{
+    LoadImagesImportSwitches(ProgramProfile(), firstStart);
+}
+
+void SaveImagesImportSettings()
+{
+    SaveImagesImportSwitches(ProgramProfile());
+}
+
+void LoadImageExportSettings()
+{
+    GetImageExportSettings().Load(ProgramProfile());
+}
+
+void SaveImageExportSettings()
+{
+    GetImageExportSettings().Save(ProgramProfile());
 }

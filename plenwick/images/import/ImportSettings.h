@@ -121,3 +121,16 @@ struct ImageExportSettings
 ImportFromDiskSettings& GetImportFromDiskSettings();
 ImportFromHotSettings& GetImportFromHotSettings();
 ImageExportSettings& GetImageExportSettings();
+
+/// The entries of the program's module settings lists, over the program's profile: the blocks
+/// are loaded at start-up in the order "Image From Disk", "Images From Hot", "Images Import",
+/// "Image Export" and saved at exit in the same order. `firstStart`: no main-window placement
+/// had been saved.
+void LoadImageFromDiskSettings();
+void SaveImageFromDiskSettings();
+void LoadImagesFromHotSettings();
+void SaveImagesFromHotSettings();
+void LoadImagesImportSettings(bool firstStart);
+void SaveImagesImportSettings();
+void LoadImageExportSettings();
+void SaveImageExportSettings();
