@@ -4,6 +4,8 @@
 #include "plenwick/document/TheDocument.h"
 #include "plenwick/images/import/ImportIdentification.h"
 #include "plenwick/images/import/ImportSettings.h"
+#include "plenwick/images/import/MaskedAdd.h"
+#include "plenwick/images/import/dialogs/ImportSetupDialogs.h"
 #include "shared/foundation/ErrorReporting.h"
 #include "shared/foundation/UiServices.h"
 
@@ -116,7 +118,9 @@ CImagesFromDiskDlg::CImagesFromDiskDlg(CTheDocument& document, QWidget* parent)
     auto* directory = Named(new QPushButton(QStringLiteral("&directory ..."), add), "button3177");
     auto* selected = Named(new QPushButton(QStringLiteral("se&lected ..."), add), "button3180");
     auto* empty = Named(new QPushButton(QStringLiteral("&Empty list"), add), "button3178");
+    auto* masked = Named(new QPushButton(QStringLiteral("using &mask ..."), add), "button3179");
     addLayout->addWidget(directory);
+    addLayout->addWidget(masked);
     addLayout->addWidget(selected);
     addLayout->addWidget(empty);
 
@@ -151,6 +155,7 @@ CImagesFromDiskDlg::CImagesFromDiskDlg(CTheDocument& document, QWidget* parent)
     m_start = Named(new QPushButton(QStringLiteral("&Start"), this), "button1801");
     m_stop = Named(new QPushButton(QStringLiteral("S&top"), this), "button1802");
     auto* hide = Named(new QPushButton(QStringLiteral("Hide"), this), "button1815");
+    auto* setup = Named(new QPushButton(QStringLiteral("Set&up ..."), this), "button1812");
 
     auto* options = new QVBoxLayout;
     for (QWidget* w : std::initializer_list<QWidget*>{
@@ -161,6 +166,7 @@ CImagesFromDiskDlg::CImagesFromDiskDlg(CTheDocument& document, QWidget* parent)
     buttons->addWidget(m_start);
     buttons->addWidget(m_stop);
     buttons->addStretch();
+    buttons->addWidget(setup);
     buttons->addWidget(hide);
     auto* grid = new QGridLayout(this);
     grid->addWidget(m_list, 0, 0, 1, 1);
@@ -210,6 +216,20 @@ CImagesFromDiskDlg::CImagesFromDiskDlg(CTheDocument& document, QWidget* parent)
                     return;
                 disk.path = chosen;
                 AddFolder(chosen);
+            });
+    connect(masked, &QPushButton::clicked, this,
+            [this]
+            {
+                CImagesFromDiskMaskedDlg dialog(this);
+                if (dialog.exec() == QDialog::Accepted)
+                    AddMaskedFiles();
+            });
+    connect(setup, &QPushButton::clicked, this,
+            [this]
+            {
+                CImagesFromDiskSetupDlg dialog(m_doc.IsOpen() && m_doc.IsDatabaseJob(), this);
+                dialog.exec();
+                UpdateControls();
             });
     connect(selected, &QPushButton::clicked, this,
             [this]
@@ -378,6 +398,26 @@ void CImagesFromDiskDlg::AddFolder(const QString& folder)
             QStringLiteral("Unable to read the folder %1: its files are not listed.").arg(f), windowTitle(),
             MB_OK | MB_ICONEXCLAMATION);
     AddFiles(files);
+}
+
+void CImagesFromDiskDlg::AddMaskedFiles()
+{
+    const ImportFromDiskSettings& s = GetImportFromDiskSettings();
+    if (m_doc.IsOpen() && m_doc.HasIndexedImages(CTheDocument::IndividualImageType()) && s.filenameWidth == 0)
+    {
+        GetUiServices().MessageBox(
+            QStringLiteral(
+                "Cannot import to an file with indexed images when you have not specified a filename image "
+                "number width. Click on Setup to set a filename image number width or change the file image "
+                "numbering to sequential under File, Properties from the main menu"),
+            windowTitle(), MB_OK | MB_ICONEXCLAMATION);
+        return;
+    }
+    m_list->setUpdatesEnabled(false);
+    for (const MaskedFile& file : FindMaskedFiles(s))
+        AddRow(file.path, file.number);
+    m_list->setUpdatesEnabled(true);
+    UpdateControls();
 }
 
 QStringList CImagesFromDiskDlg::ListedPaths() const

@@ -36,6 +36,9 @@ public:
     /// Adds every file of the folder and its subfolders. A folder that cannot be read gives a
     /// message naming it; the files that can be listed are added.
     void AddFolder(const QString& folder);
+    /// The second half of "using &mask ...", after its dialog: the numbered run of files that
+    /// the mask settings find. A job with indexed images needs a number width.
+    void AddMaskedFiles();
     /// "&Start" and "S&top".
     void Start();
     void Stop();

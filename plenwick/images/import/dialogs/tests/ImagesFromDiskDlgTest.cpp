@@ -4,10 +4,13 @@
 #include "plenwick/images/import/dialogs/tests/ImportFolderFixture.h"
 
 #include "plenwick/document/DocumentEvents.h"
+#include "plenwick/images/import/dialogs/ImportSetupDialogs.h"
 #include "shared/window/testing/WindowTest.h"
 
 #include <QCheckBox>
 #include <QFile>
+#include <QLineEdit>
+#include <QRadioButton>
 #include <QThread>
 
 #include <unistd.h>
@@ -174,4 +177,55 @@ TEST_F(ImagesFromDiskDlgTest, PathsThatDifferOnlyInCaseAreTwoFilesAndAddingAgain
     dialog.AddFiles({a});
     EXPECT_EQ(dialog.ListedPaths().size(), 4);
     EXPECT_TRUE(dialog.IsTicked(a));
+}
+
+TEST_F(ImagesFromDiskDlgTest, TheMaskedDialogRefusesAReversedRangeAndItsRunIsListedWithNumbers)
+{
+    for (int i = 4; i <= 9; ++i)
+        importfixture::Write(job.dir.filePath(QStringLiteral("IMG_%1.jpg").arg(i, 4, 10, QLatin1Char('0'))),
+                             "x");
+    CImagesFromDiskMaskedDlg masked;
+    masked.findChild<QLineEdit*>(QStringLiteral("edit1804"))->setText(job.dir.path());
+    masked.findChild<QLineEdit*>(QStringLiteral("edit1704"))->setText(QStringLiteral("IMG_"));
+    masked.findChild<QLineEdit*>(QStringLiteral("edit1705"))->setText(QStringLiteral("4"));
+    masked.findChild<QLineEdit*>(QStringLiteral("edit1707"))->setText(QStringLiteral("jpg"));
+    EXPECT_EQ(masked.Example(), QStringLiteral("IMG_0003.jpg"));
+    masked.findChild<QLineEdit*>(QStringLiteral("edit1806"))->setText(QStringLiteral("7"));
+    masked.findChild<QLineEdit*>(QStringLiteral("edit1807"))->setText(QStringLiteral("5"));
+    masked.accept();
+    EXPECT_EQ(masked.result(), 0);                        // stays open (after a beep)
+    EXPECT_NE(GetImportFromDiskSettings().fromNumber, 7); // nothing stored
+    masked.findChild<QLineEdit*>(QStringLiteral("edit1806"))->setText(QStringLiteral("5"));
+    masked.findChild<QLineEdit*>(QStringLiteral("edit1807"))->setText(QStringLiteral("7"));
+    masked.accept();
+    EXPECT_EQ(masked.result(), int(QDialog::Accepted));
+
+    CImagesFromDiskDlg dialog(*job.doc);
+    dialog.AddMaskedFiles();
+    QStringList names;
+    for (const QString& p : dialog.ListedPaths())
+        names << QFileInfo(p).fileName();
+    EXPECT_EQ(names, QStringList({"IMG_0005.jpg", "IMG_0006.jpg", "IMG_0007.jpg"}));
+    auto* list = dialog.findChild<QTableWidget*>(QStringLiteral("grid3176"));
+    EXPECT_EQ(list->item(2, 0)->data(Qt::UserRole).toInt(), 7);
+    GetImportFromDiskSettings().fromNumber = GetImportFromDiskSettings().toNumber = 0;
+}
+
+TEST_F(ImagesFromDiskDlgTest, TheSetupOfADatabaseJobKeepsTheStoredReferenceChoice)
+{
+    ImportFromDiskSettings& s = GetImportFromDiskSettings();
+    s.reference = false;
+    CImagesFromDiskSetupDlg setup(true);
+    auto* reference = setup.findChild<QCheckBox*>(QStringLiteral("check1827"));
+    EXPECT_TRUE(reference->isChecked());
+    EXPECT_FALSE(reference->isEnabled());
+    setup.findChild<QRadioButton*>(QStringLiteral("radio1625"))->setChecked(true);
+    setup.findChild<QCheckBox*>(QStringLiteral("check1703"))->setChecked(true);
+    setup.accept();
+    EXPECT_FALSE(s.reference);
+    EXPECT_EQ(s.rotate, 2);
+    EXPECT_TRUE(s.flipHorizontal);
+    EXPECT_TRUE(s.lut.isEmpty());
+    s.rotate = 0;
+    s.flipHorizontal = false;
 }
