@@ -212,14 +212,6 @@ pw_folder(plenwick/app/barcode
     TEST_DEPENDS shared/window/testing
     UI)
 
-pw_folder(plenwick/images/import/dialogs
-    HOLDS "the dialog of the import of pictures from disk, which owns the import's worker thread"
-    DEPENDS plenwick/images/import shared/foundation
-    PRIVATE_DEPENDS plenwick/document platform/engine
-    TEST_DEPENDS shared/window/testing shared/testsupport plenwick/jobfile plenwick/database plenwick/database/backend
-        plenwick/document/commands plenwick/exchange plenwick/settings
-    UI)
-
 pw_layer(modes "the modes of the main program")
 pw_folder(plenwick/details/pages
     HOLDS "the Details mode: its frame, the data view and the grid pages (the subjects page), the columns and change-case dialogs, the drag data of the pages"
@@ -234,6 +226,14 @@ pw_folder(plenwick/exchange/dialogs
     PRIVATE_DEPENDS shared/window plenwick/settings plenwick/document/commands plenwick/database/backend
         shared/controls shared/foundation
     TEST_DEPENDS shared/window/testing plenwick/jobfile shared/testsupport
+    UI)
+
+pw_folder(plenwick/images/import/dialogs
+    HOLDS "the dialog of the import of pictures from disk, which owns the import's worker thread"
+    DEPENDS plenwick/images/import shared/foundation
+    PRIVATE_DEPENDS plenwick/document platform/engine plenwick/exchange/dialogs
+    TEST_DEPENDS shared/window/testing shared/testsupport plenwick/jobfile plenwick/database plenwick/database/backend
+        plenwick/document/commands plenwick/exchange plenwick/settings
     UI)
 
 pw_folder(plenwick/images

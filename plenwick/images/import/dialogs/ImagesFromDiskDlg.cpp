@@ -2,6 +2,7 @@
 
 #include "plenwick/document/DocumentEvents.h"
 #include "plenwick/document/TheDocument.h"
+#include "plenwick/exchange/dialogs/FromImagesSetupDialog.h"
 #include "plenwick/images/import/ImportIdentification.h"
 #include "plenwick/images/import/ImportSettings.h"
 #include "plenwick/images/import/MaskedAdd.h"
@@ -129,6 +130,7 @@ CImagesFromDiskDlg::CImagesFromDiskDlg(CTheDocument& document, QWidget* parent)
     m_createSubjects =
         Named(new QCheckBox(QStringLiteral("Automatically &create subjects for imported images"), this),
               "check3551");
+    m_subjectsSetup = Named(new QPushButton(QStringLiteral("Setu&p ..."), this), "button3552");
     m_matchByName = Named(
         new QCheckBox(QStringLiteral("Match to subjects as per Tarnoby naming - xxx(subject-id).ext"), this),
         "check3558");
@@ -231,6 +233,14 @@ CImagesFromDiskDlg::CImagesFromDiskDlg(CTheDocument& document, QWidget* parent)
                 dialog.exec();
                 UpdateControls();
             });
+    connect(m_subjectsSetup, &QPushButton::clicked, this,
+            [this]
+            {
+                if (!m_doc.IsOpen())
+                    return;
+                CItemsDetailsFromImagesSetupDlg dialog(m_doc, this);
+                dialog.exec();
+            });
     connect(selected, &QPushButton::clicked, this,
             [this]
             {
@@ -314,6 +324,7 @@ void CImagesFromDiskDlg::UpdateControls()
         m_leadImport->setEnabled(barcode && m_leadOnly->isChecked());
         m_leadDontMatch->setEnabled(barcode && m_leadOnly->isChecked() && m_leadImport->isChecked());
     }
+    m_subjectsSetup->setEnabled(idle && m_createSubjects->isChecked());
 }
 
 void CImagesFromDiskDlg::AddRow(const QString& path, int number)

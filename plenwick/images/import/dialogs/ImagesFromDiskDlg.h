@@ -87,6 +87,7 @@ private:
     QRadioButton* m_numeric = nullptr;
     QRadioButton* m_alphabetic = nullptr;
     QCheckBox* m_createSubjects = nullptr;
+    QPushButton* m_subjectsSetup = nullptr;
     QCheckBox* m_useExif = nullptr;
     QCheckBox* m_useBarcode = nullptr;
     QCheckBox* m_useMasks = nullptr;
