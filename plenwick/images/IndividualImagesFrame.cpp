@@ -3,6 +3,7 @@
 #include "plenwick/images/ImagesResources.h"
 #include "plenwick/images/ImagesView.h"
 #include "plenwick/images/import/dialogs/ImagesFromDiskDlg.h"
+#include "plenwick/images/import/dialogs/ImagesImportPanelDlg.h"
 #include "shared/controls/AlphaToolBar.h"
 #include "shared/window/DialogTemplate.h"
 #include "shared/window/SystemInfo.h"
@@ -81,6 +82,7 @@ int CIndividualImagesFrame::OnCreate(const CREATESTRUCT&)
 
     // The import options panel only floats, near the bottom right of the main window.
     m_importPanel = MakeBar(504, kImportPanelTemplate, QStringLiteral("Images Import Options Panel"));
+    m_importPanel->setWidget(new CImagesImportPanelDlg(*GetDocument(), m_importPanel));
     m_importPanel->setAllowedAreas(Qt::NoDockWidgetArea);
     m_importPanel->setFeatures(QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable |
                                QDockWidget::DockWidgetFloatable);
