@@ -42,7 +42,7 @@ pw_folder(platform/icm
     HOLDS "colour-management settings and the colour-profile folders"
     PRIVATE_DEPENDS platform/win)
 pw_folder(platform/engine/reader
-    HOLDS "the imaging engine's image-file reader: a file read once with progress, the sizes and pages its header announces, its EXIF texts over libexif, a pixel cap, barcodes found in pictures over zxing-cpp"
+    HOLDS "the imaging engine's image-file reader: a file read once with progress, the sizes and pages its header announces, its EXIF texts over libexif, a pixel cap, later TIFF pages over libtiff, barcodes found in pictures over zxing-cpp"
     DEPENDS platform/engine platform/com
     PRIVATE_DEPENDS platform/win
     SANITIZED)

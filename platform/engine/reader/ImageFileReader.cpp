@@ -2,6 +2,7 @@
 
 #include "platform/engine/Bitmap.h"
 #include "platform/engine/Codec.h"
+#include "platform/engine/reader/TiffPages.h"
 #include "platform/win/Files.h"
 
 #include <cerrno>
@@ -108,6 +109,23 @@ HRESULT ImageFileReader::LoadBitmap(LONG depth, int32_t boxWidth, int32_t boxHei
         return E_NOT_A_PICTURE;
     if (size.width > kMaxSide || size.height > kMaxSide || size.width * size.height > kMaxReaderPixels)
         return E_PICTURE_TOO_LARGE;
+    if (page > 0 && m_bytes[0] != 0xFF && m_bytes[0] != 0x89 && m_bytes[0] != 'B')
+    {
+        // A later page of a TIFF file: the engine's decoder reads the first page only.
+        HRESULT hr = DecodeTiffPage(m_bytes.data(), m_bytes.size(), page, out);
+        if (SUCCEEDED(hr) && boxWidth > 0 && boxHeight > 0)
+        {
+            int32_t w = 0, h = 0;
+            FitInsideBox(int32_t(size.width), int32_t(size.height), boxWidth, boxHeight, w, h);
+            hr = out->ResizeAlt(w, h, 24);
+        }
+        LONG w = 0, h = 0;
+        if (SUCCEEDED(hr) && depth == 8 && SUCCEEDED(out->GetWidth(&w)) && SUCCEEDED(out->GetHeight(&h)))
+            hr = out->Resize(w, h, 8);
+        if (FAILED(hr))
+            out = nullptr;
+        return hr;
+    }
     DecodeOptions options;
     options.depth = int(depth);
     options.boxWidth = boxWidth;

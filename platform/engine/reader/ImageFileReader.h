@@ -47,8 +47,8 @@ public:
     bool GetTag(int tag, std::u16string& text) const;
 
     /// Decodes the picture at `depth` (24, 8 or 0), fitted inside boxWidth × boxHeight when both
-    /// are above 0. The first page is decoded; `page` names the page whose announced size is
-    /// checked against kMaxReaderPixels. E_PICTURE_TOO_LARGE above the cap (nothing decoded),
+    /// are above 0: page `page` (a later page of a TIFF file through libtiff), whose announced
+    /// size is checked against kMaxReaderPixels first. E_PICTURE_TOO_LARGE above the cap (nothing decoded),
     /// E_NOT_A_PICTURE for a truncated or corrupt picture, E_UNEXPECTED before a good Open.
     HRESULT LoadBitmap(LONG depth, int32_t boxWidth, int32_t boxHeight, ComPtr<IBitmap>& out,
                        int page = 0) const;

@@ -120,3 +120,20 @@ TEST_F(ReadImportFileTest, ProgressComesPerBlockOfLargeFilesOnly)
     ASSERT_EQ(large.size(), 3u);
     EXPECT_EQ(large.back(), 100);
 }
+
+TEST_F(ReadImportFileTest, TheLargestPageOfAMultiPageFileIsLoaded)
+{
+    const QString path = dir.filePath(QStringLiteral("pages.tif"));
+    importfixture::TiffOf(path, {{40, 30}, {120, 90}, {60, 40}});
+    const ImportFileResult r = ReadImportFile(path, nullptr, nullptr, IdentificationSwitches());
+    ASSERT_TRUE(r.bitmap);
+    EXPECT_EQ(testsupport::SizeOf(r.bitmap), std::make_pair(LONG(120), LONG(90)));
+    jvxImage::BitmapData data;
+    r.bitmap->GetData(&data);
+    EXPECT_EQ(data.pixels[2], 200 - 50); // red of the second page, not of the first
+    EXPECT_EQ(data.pixels[0], 60 + 60);
+    const QString one = dir.filePath(QStringLiteral("one.tif"));
+    importfixture::TiffOf(one, {{48, 32}});
+    EXPECT_EQ(testsupport::SizeOf(ReadImportFile(one, nullptr, nullptr, IdentificationSwitches()).bitmap),
+              std::make_pair(LONG(48), LONG(32)));
+}
