@@ -74,15 +74,17 @@ bool MirrorBitmap(jvxImage::IBitmap* bitmap)
     return SUCCEEDED(bitmap->Process(flip.Get(), 1));
 }
 
-bool ApplyImportAdjustments(jvxImage::IBitmap* bitmap, const ImageAdjustments& adjustments)
+bool ApplyImportAdjustments(jvxImage::IBitmap* bitmap, const ImageAdjustments& requested)
 {
     if (!bitmap)
         return false;
+    // A quarter-turn count outside 0 to 3 means no turn.
+    ImageAdjustments adjustments = requested;
+    if (adjustments.rotation < 0 || adjustments.rotation > 3)
+        adjustments.rotation = 0;
     ComPtr<jvxImage::IBitmap> b(bitmap);
     if (b.As<jvxImage::IBitmap2>())
         return ApplyImageAdjustments(bitmap, adjustments);
-    if (adjustments.rotation < 0 || adjustments.rotation > 3)
-        return false;
     // Upside down is a half turn mirrored; both flips together are the half turn alone.
     if (adjustments.flipY && (FAILED(b->Rotate(0.5f)) || !MirrorBitmap(bitmap)))
         return false;

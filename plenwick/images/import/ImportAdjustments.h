@@ -30,7 +30,8 @@ bool MirrorBitmap(jvxImage::IBitmap* bitmap);
 /// ApplyImageAdjustments (shared/imaging) for a bitmap that can flip itself; for one that
 /// cannot, the same result built from mirrors and turns: a vertical flip is a half turn and a
 /// mirror, then the horizontal mirror, the turn, the LUT (sharpening needs the bitmap's own
-/// filter and is left out). False for a null bitmap or a failed step.
+/// filter and is left out). A rotation outside 0 to 3 is none. False for a null bitmap or a
+/// failed step.
 bool ApplyImportAdjustments(jvxImage::IBitmap* bitmap, const ImageAdjustments& adjustments);
 
 /// A new bitmap copied from `source` and scaled down, aspect kept, until its 24-bit pixels fit

@@ -61,6 +61,15 @@ TEST(ImportAdjustmentsTest, TheFallbackTurnsAndMirrorsAsTheBitmapsOwnFlipsDo)
                 << "rotation " << rotation << " flips " << flips;
         }
     EXPECT_FALSE(ApplyImportAdjustments(nullptr, ImageAdjustments()));
+    for (int rotation : {4, -1})
+    {
+        ImageAdjustments none;
+        none.rotation = rotation;
+        ComPtr<jvxImage::IBitmap> b = testsupport::MakeGradientBitmap(7, 4);
+        EXPECT_TRUE(ApplyImportAdjustments(b.Get(), none)) << rotation;
+        EXPECT_TRUE(testsupport::SamePixels(b.Get(), testsupport::MakeGradientBitmap(7, 4).Get()))
+            << rotation;
+    }
 }
 
 TEST(ImportAdjustmentsTest, TheMirrorLineKeepsBytesBehindTheLastPixel)
