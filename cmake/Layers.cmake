@@ -44,6 +44,11 @@ pw_folder(platform/detect
 pw_folder(platform/icm
     HOLDS "colour-management settings and the colour-profile folders"
     PRIVATE_DEPENDS platform/win)
+pw_folder(platform/engine/reader
+    HOLDS "the imaging engine's image-file reader: a file read once with progress, the sizes and pages its header announces, its EXIF texts over libexif, a pixel cap, later TIFF pages over libtiff, barcodes found in pictures over zxing-cpp"
+    DEPENDS platform/engine platform/com
+    PRIVATE_DEPENDS platform/win
+    SANITIZED)
 pw_folder(platform/engine/qt
     HOLDS "the `QImage` view of the imaging engine's bitmaps and its text layout over Qt"
     DEPENDS platform/engine
@@ -153,6 +158,13 @@ pw_folder(plenwick/exchange
     TEST_DEPENDS shared/testsupport plenwick/jobfile plenwick/document/commands
     SANITIZED)
 
+pw_folder(plenwick/images/import
+    HOLDS "the import of pictures from disk without its dialog: the import settings, the import adjustments and preview, reading an import file with its identification texts, image-sequence analysis, the worker thread and the matching of imported images"
+    DEPENDS plenwick/document shared/imaging platform/engine
+    PRIVATE_DEPENDS platform/com platform/engine/reader plenwick/exchange plenwick/details/values shared/foundation platform/win
+    TEST_DEPENDS shared/testsupport plenwick/jobfile platform/engine/reader plenwick/settings
+    SANITIZED)
+
 pw_layer(ui "the window layer, the controls and the dialogs")
 pw_folder(shared/window
     HOLDS "the window layer over Qt Widgets: windows with the window system's messages, device contexts, scroll bars, timers, idle processing, system information"
@@ -225,6 +237,14 @@ pw_folder(plenwick/exchange/dialogs
     TEST_DEPENDS shared/window/testing plenwick/jobfile shared/testsupport
     UI)
 
+pw_folder(plenwick/images/import/dialogs
+    HOLDS "the dialog of the import of pictures from disk, which owns the import's worker thread"
+    DEPENDS plenwick/images/import shared/foundation
+    PRIVATE_DEPENDS plenwick/document platform/engine plenwick/exchange/dialogs
+    TEST_DEPENDS shared/window/testing shared/testsupport plenwick/jobfile plenwick/database plenwick/database/backend
+        plenwick/document/commands plenwick/exchange plenwick/settings
+    UI)
+
 pw_folder(plenwick/match
     HOLDS "the Match mode: its frame, the match view with its cell drawing and filter bar, the find-and-match bar with the object lookup"
     DEPENDS plenwick/document shared/controls shared/window shared/foundation
@@ -239,7 +259,7 @@ pw_folder(plenwick/images
     DEPENDS plenwick/document shared/controls shared/window shared/foundation shared/imaging platform/engine
         platform/win
     PRIVATE_DEPENDS platform/engine/qt plenwick/settings plenwick/app/dialogs platform/com platform/keyer
-        plenwick/match
+        plenwick/match plenwick/images/import/dialogs
     TEST_DEPENDS shared/testsupport shared/window/testing plenwick/jobfile plenwick/images/cache
         platform/keyer
     UI)
@@ -252,6 +272,6 @@ pw_folder(plenwick/app
         plenwick/settings plenwick/database plenwick/database/backend plenwick/database/dialogs
         plenwick/document/dialogs shared/design shared/imaging platform/icm shared/color
         plenwick/imaging/dialogs plenwick/details/pages plenwick/images platform/engine platform/keyer
-        plenwick/match plenwick/exchange plenwick/exchange/dialogs platform/detect
+        plenwick/match plenwick/exchange plenwick/exchange/dialogs platform/detect plenwick/images/import
     TEST_DEPENDS shared/testsupport shared/window/testing
     UI)

@@ -3,13 +3,14 @@
 #include "platform/win/RegistryStore.h"
 #include "plenwick/app/PendingModuleSettings.h"
 #include "plenwick/document/AspectRatios.h"
-#include "plenwick/settings/Options.h"
-#include "plenwick/settings/PathLists.h"
 #include "plenwick/exchange/ExportSettings.h"
 #include "plenwick/exchange/FromImagesSettings.h"
 #include "plenwick/exchange/ImportSettings.h"
 #include "plenwick/exchange/PopulateSettingsModule.h"
 #include "shared/design/Design.h"
+#include "plenwick/images/import/ImportSettings.h"
+#include "plenwick/settings/Options.h"
+#include "plenwick/settings/PathLists.h"
 #include "shared/imaging/SharpenValues.h"
 #include "shared/window/WindowPlacement.h"
 
@@ -46,7 +47,7 @@ const std::vector<ModuleSettingsCall>& ModuleLoadList()
         {"LoadColorManagementSettings", LoadColorManagementSettings},
         {"ImageFromDiskSettings::Load", LoadImageFromDiskSettings},
         {"ImagesFromHotSettings::Load", LoadImagesFromHotSettings},
-        {"LoadImagesImportSettings", LoadImagesImportSettings},
+        {"LoadImagesImportSettings", [] { LoadImagesImportSettings(!ProgramWindowState().found); }},
         {"ImageExportSettings::Load", LoadImageExportSettings},
         {"LoadGraphicsSettings", LoadGraphicsSettings},
         {"LoadDetailsImportSettings", LoadDetailsImportSettings},

@@ -1,10 +1,10 @@
 #include "plenwick/app/PendingModuleSettings.h"
 
 #include "platform/icm/ColorProfiles.h"
-#include "shared/color/ColorSettings.h"
 #include "platform/win/RegistryStore.h"
 #include "plenwick/app/ModuleSettings.h"
 #include "plenwick/document/NameCase.h"
+#include "shared/color/ColorSettings.h"
 #include "shared/imaging/SharpenValues.h"
 
 namespace
@@ -40,17 +40,6 @@ void SavePictureFolders(const QString& section, const PictureFolderSettings& s, 
         p.WriteProfileString(U16(section), u"FromField", U16(s.fromField));
 }
 
-SharpenValues& DiskSharpen()
-{
-    static SharpenValues values;
-    return values;
-}
-
-SharpenValues& HotSharpen()
-{
-    static SharpenValues values;
-    return values;
-}
 } // namespace
 
 PictureFolderSettings& GetGraphicsSettings()
@@ -121,30 +110,6 @@ void SaveColorManagementSettings()
     SaveColorManagementSettings(Profile(), GetColorManagementSettings());
 }
 
-void LoadImageFromDiskSettings()
-{
-    LoadSharpenSettings(QStringLiteral("ImportFromDisk"), DiskSharpen());
-}
-
-void SaveImageFromDiskSettings()
-{
-    SaveSharpenSettings(QStringLiteral("ImportFromDisk"), DiskSharpen());
-}
-
-void LoadImagesFromHotSettings()
-{
-    LoadSharpenSettings(QStringLiteral("ImportFromHot"), HotSharpen());
-}
-
-void SaveImagesFromHotSettings()
-{
-    SaveSharpenSettings(QStringLiteral("ImportFromHot"), HotSharpen());
-}
-
-void LoadImagesImportSettings() {}
-void SaveImagesImportSettings() {}
-void LoadImageExportSettings() {}
-void SaveImageExportSettings() {}
 void LoadDesignerSettings() {}
 void SaveDesignerSettings() {}
 void LoadExportSettings(int) {}

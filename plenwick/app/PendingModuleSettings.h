@@ -33,14 +33,6 @@ void LoadColorManagementSettings();
 void SaveColorManagementSettings();
 
 // Modules whose sections keep nothing yet; their routines stand in the lists in their places.
-void LoadImageFromDiskSettings();
-void SaveImageFromDiskSettings();
-void LoadImagesFromHotSettings();
-void SaveImagesFromHotSettings();
-void LoadImagesImportSettings();
-void SaveImagesImportSettings();
-void LoadImageExportSettings();
-void SaveImageExportSettings();
 void LoadDesignerSettings();
 void SaveDesignerSettings();
 void LoadExportSettings(int kind);

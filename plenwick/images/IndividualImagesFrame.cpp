@@ -3,6 +3,8 @@
 #include "plenwick/images/ImagesResources.h"
 #include "plenwick/images/ImagesView.h"
 #include "plenwick/match/FindAndMatchDlg.h"
+#include "plenwick/images/import/dialogs/ImagesFromDiskDlg.h"
+#include "plenwick/images/import/dialogs/ImagesImportPanelDlg.h"
 #include "shared/controls/AlphaToolBar.h"
 #include "shared/window/DialogTemplate.h"
 #include "shared/window/SystemInfo.h"
@@ -93,6 +95,7 @@ int CIndividualImagesFrame::OnCreate(const CREATESTRUCT&)
 
     // The import options panel only floats, near the bottom right of the main window.
     m_importPanel = MakeBar(504, kImportPanelTemplate, QStringLiteral("Images Import Options Panel"));
+    m_importPanel->setWidget(new CImagesImportPanelDlg(*GetDocument(), m_importPanel));
     m_importPanel->setAllowedAreas(Qt::NoDockWidgetArea);
     m_importPanel->setFeatures(QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable |
                                QDockWidget::DockWidgetFloatable);
@@ -128,8 +131,13 @@ bool CIndividualImagesFrame::OnCmdMsg(UINT id, CCmdUI* update)
             update->Enable(TRUE);
         return true;
     case kImportFromDisk:
+        if (update)
+            update->Enable(TRUE);
+        else
+            ToggleImagesFromDiskDialog(this, *GetDocument());
+        return true;
     case kImportFromHot:
-        // The import dialogs come with the import; until then the commands stay gray.
+        // The hot-source intake comes with its own dialog; until then the command stays gray.
         if (update)
             update->Enable(FALSE);
         return true;

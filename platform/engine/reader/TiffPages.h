@@ -1,0 +1,15 @@
+// One page of a multi-page TIFF file held in memory, as an engine bitmap.
+#pragma once
+
+#include "platform/com/Unknown.h"
+#include "platform/engine/IBitmap.h"
+
+#include <cstddef>
+#include <cstdint>
+
+namespace jvxImage
+{
+/// Decodes page `page` (0-based) as 24-bit BGR. E_NOT_A_PICTURE for a missing page or corrupt
+/// data, E_OUTOFMEMORY when allocation fails. The caller checks the page's size first.
+HRESULT DecodeTiffPage(const uint8_t* data, size_t size, int page, ComPtr<IBitmap>& out);
+} // namespace jvxImage
