@@ -1,7 +1,9 @@
 // The pose settings and the pose strip: the pose order, the defaults and events of CPoses, the
 // poses on offer, and how the strip chooses its current pose.
 #include "plenwick/match/poses/Poses.h"
+#include "plenwick/match/poses/PoseSetsDlg.h"
 #include "plenwick/match/poses/PosesAssignCtl.h"
+#include "shared/controls/GridCtrl.h"
 #include "shared/foundation/EventSink.h"
 #include "shared/window/testing/WindowTest.h"
 
@@ -163,5 +165,79 @@ TEST_F(PosesAssignCtlTest, AClickChoosesTheButtonUnderItAndAGapNone)
     EXPECT_EQ(strip.CurrentIndex(), 0);
     Click(&strip, POINT{first.right() + 2, first.center().y()}); // between the buttons
     EXPECT_EQ(strip.CurrentIndex(), -1);
+}
+using PoseSetsDlgTest = WindowTest;
+
+const CPoses::PoseSet kIndoor{
+    QStringLiteral("in"), QStringLiteral("Indoor"), {QStringLiteral("1"), QStringLiteral("2")}};
+const CPoses::PoseSet kOutdoor{QStringLiteral("out"), QStringLiteral("Outdoor"), {QStringLiteral("Tree")}};
+
+TEST_F(PoseSetsDlgTest, OkReplacesTheSetsInTheDialogsOrderAndTellsWhenTheCurrentSetWent)
+{
+    CPoses poses;
+    poses.Sets = {kIndoor, kOutdoor};
+    poses.CurrentSet = kIndoor.key;
+    Recorder recorder;
+    poses.Connect(&recorder);
+    CPoseSetsDlg dialog(poses, Host());
+    CGridCtrl& sets = dialog.SetGrid();
+    CGridCtrl& grid = dialog.PoseGrid();
+    ASSERT_EQ(sets.GetRowCount(), 3); // the heading and two sets
+    EXPECT_EQ(sets.GetItemText(0, 1), QStringLiteral("Description"));
+    // A new set with an empty pose and "Wall", moved to the top.
+    dialog.OnNew();
+    sets.EndEditing();
+    sets.SetItemText(3, 1, QStringLiteral("Studio"));
+    dialog.OnAddPose();
+    grid.EndEditing();
+    dialog.OnAddPose();
+    grid.EndEditing();
+    grid.SetItemText(2, 1, QStringLiteral("Wall"));
+    dialog.OnMoveSet(-1);
+    dialog.OnMoveSet(-1);
+    EXPECT_EQ(sets.GetFocusCell().row, 1);
+    // The current set (Indoor, now row 2) goes.
+    sets.SetFocusRow(2, true);
+    ASSERT_EQ(sets.GetItemText(2, 1), QStringLiteral("Indoor"));
+    dialog.OnRemoveSet();
+    EXPECT_TRUE(recorder.names.empty()); // nothing until OK
+    dialog.OnOK();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    ASSERT_EQ(poses.Sets.size(), 2u);
+    EXPECT_EQ(poses.Sets[0].description, QStringLiteral("Studio"));
+    EXPECT_EQ(poses.Sets[0].poses, (QStringList{QString(), QStringLiteral("Wall")}));
+    EXPECT_FALSE(poses.Sets[0].key.isEmpty());
+    EXPECT_EQ(poses.Sets[1], kOutdoor);
+    EXPECT_TRUE(poses.CurrentSet.isEmpty());
+    EXPECT_EQ(recorder.names,
+              (std::vector<std::string>{Name<PosesCurrentSetChange>(), Name<PosesSetsChange>()}));
+    poses.Disconnect(&recorder);
+}
+
+TEST_F(PoseSetsDlgTest, CancelAfterEditingLeavesTheSetsAndFiresNothing)
+{
+    CPoses poses;
+    poses.Sets = {kIndoor, kOutdoor};
+    poses.CurrentSet = kOutdoor.key;
+    Recorder recorder;
+    poses.Connect(&recorder);
+    {
+        CPoseSetsDlg dialog(poses, Host());
+        dialog.SetGrid().SetFocusRow(1, true);
+        EXPECT_EQ(dialog.PoseGrid().GetRowCount(), 3); // the heading and Indoor's two poses
+        dialog.OnRemovePose();
+        dialog.OnNew();
+        dialog.OnRemoveSet();
+        dialog.reject();
+    }
+    EXPECT_EQ(poses.Sets, (std::vector<CPoses::PoseSet>{kIndoor, kOutdoor}));
+    EXPECT_EQ(poses.CurrentSet, kOutdoor.key);
+    EXPECT_TRUE(recorder.names.empty());
+    // OK with the current set kept tells only about the sets.
+    CPoseSetsDlg dialog(poses, Host());
+    dialog.OnOK();
+    EXPECT_EQ(poses.Sets, (std::vector<CPoses::PoseSet>{kIndoor, kOutdoor}));
+    EXPECT_EQ(recorder.names, (std::vector<std::string>{Name<PosesSetsChange>()}));
+    poses.Disconnect(&recorder);
 }
 } // namespace
