@@ -238,7 +238,7 @@ pw_folder(plenwick/match/poses
     PRIVATE_DEPENDS platform/engine platform/engine/qt platform/win platform/com shared/imaging plenwick/images
         plenwick/details/values
     TEST_DEPENDS shared/window/testing plenwick/jobfile shared/testsupport plenwick/database plenwick/database/backend
-        shared/settings
+        shared/settings plenwick/document/commands
     UI)
 
 pw_layer(programs "the programs")
