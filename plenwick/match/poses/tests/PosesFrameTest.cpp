@@ -398,4 +398,30 @@ TEST_F(PosesFrameTest, TheToolsBarSetsHowPosesAreOfferedAndWhatGetNextLooksFor)
     EXPECT_EQ(poses.Assign, 0);
     EXPECT_TRUE(Images().PosesOnOffer().isEmpty());
 }
+TEST_F(PosesFrameTest, CellsStandByImageNumberInAStrictOrderAndNoObjectDisablesTheStrips)
+{
+    // Two keys the job does not know both have the number 0: the order still tells them apart
+    // one way only, and a cell equals only itself.
+    ObjectID a(QStringLiteral("x-1"));
+    ObjectID b(QStringLiteral("x-2"));
+    const int ab = Images().CompareCells(nullptr, 0, &a, 1, &b);
+    EXPECT_NE(ab, 0);
+    EXPECT_EQ(Images().CompareCells(nullptr, 1, &b, 0, &a), -ab);
+    EXPECT_EQ(Images().CompareCells(nullptr, 0, &a, 0, &a), 0);
+    const ObjectIDList images = job.Images(smith);
+    ObjectID first = images[0];
+    ObjectID third = images[2];
+    EXPECT_EQ(Images().CompareCells(nullptr, 0, &third, 1, &first), 1);
+    // Nothing shown: the status and pose strips are off.
+    EXPECT_FALSE(Images().ShownObject().kind != 0);
+    EXPECT_FALSE(Images().StatusStrip()->isEnabled());
+    EXPECT_FALSE(Images().PoseStrip()->isEnabled());
+    Show(smith);
+    EXPECT_TRUE(Images().StatusStrip()->isEnabled());
+    EXPECT_TRUE(Images().PoseStrip()->isEnabled());
+    // Smith has three images and no primary one: the red corner, and poses missing.
+    EXPECT_EQ(Images().StatusStrip()->Icons(), (std::vector<int>{2, 4, 0}));
+    Images().MakePrimary(images[1]);
+    EXPECT_EQ(Images().StatusStrip()->Icons(), (std::vector<int>{1, 4, 0}));
+}
 } // namespace
