@@ -3,6 +3,7 @@
 // the folders tree's checks, selections made while the mode is hidden, the barcode, and what a
 // read-only job or a pose the strip does not offer leaves unchanged.
 #include "plenwick/match/poses/PosesFrame.h"
+#include "platform/win/RegistryStore.h"
 #include "plenwick/document/BarcodeEvents.h"
 #include "plenwick/document/DocumentEvents.h"
 #include "plenwick/match/poses/PosesAssignCtl.h"
@@ -12,7 +13,9 @@
 #include "plenwick/match/poses/PosesToolsDlg.h"
 #include "plenwick/match/poses/tests/PosesTestJob.h"
 #include "shared/controls/GridCtrl.h"
+#include "shared/controls/MySplitterWnd.h"
 #include "shared/foundation/EventSource.h"
+#include "shared/foundation/UiServices.h"
 #include "shared/settings/ImageEditorSetting.h"
 #include "shared/window/testing/WindowTest.h"
 
@@ -423,5 +426,46 @@ TEST_F(PosesFrameTest, CellsStandByImageNumberInAStrictOrderAndNoObjectDisablesT
     EXPECT_EQ(Images().StatusStrip()->Icons(), (std::vector<int>{2, 4, 0}));
     Images().MakePrimary(images[1]);
     EXPECT_EQ(Images().StatusStrip()->Icons(), (std::vector<int>{1, 4, 0}));
+}
+TEST_F(PosesFrameTest, WithoutStoredSizesTheLeftColumnTakesAThirdAndTheTreeTwoThirdsOfIt)
+{
+    frame.reset(); // the sizes it leaves are stored
+    RegistryStore& store = RegistryStore::ForApplication(ApplicationName().toStdU16String());
+    ASSERT_TRUE(store.KeyExists(u"Poses Frame\\Split 1"));
+    store.DeleteKey(u"Poses Frame");
+    ASSERT_FALSE(store.KeyExists(u"Poses Frame\\Split 1"));
+    auto make = [this]
+    {
+        auto made = std::make_unique<CPosesFrame>(job.Doc(), &application);
+        EXPECT_TRUE(made->Create(Host(900, 600), RECT{0, 0, 900, 600}, 3));
+        made->setGeometry(0, 0, 900, 600);
+        made->Activate();
+        ProcessEvents();
+        return made;
+    };
+    auto sizes = [](CPosesFrame& f, UINT id)
+    {
+        for (CMySplitterWnd* splitter : f.findChildren<CMySplitterWnd*>())
+            if (splitter->GetDlgCtrlID() == id)
+                return std::make_pair(splitter->sizes(), splitter->orientation() == Qt::Horizontal
+                                                             ? splitter->width()
+                                                             : splitter->height());
+        return std::make_pair(QList<int>(), 0);
+    };
+    frame = make();
+    const auto [columns, width] = sizes(*frame, 0xE900);
+    const auto [rows, height] = sizes(*frame, 0xE901);
+    ASSERT_EQ(columns.size(), 2);
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_NEAR(columns[0], width / 3, 2);
+    EXPECT_NEAR(rows[0], height * 2 / 3, 2);
+    // Sizes the user chose are stored and come back with the next frame.
+    for (CMySplitterWnd* splitter : frame->findChildren<CMySplitterWnd*>())
+        if (splitter->GetDlgCtrlID() == 0xE900)
+            splitter->setSizes({200, width - 200});
+    frame.reset();
+    frame = make();
+    EXPECT_NEAR(sizes(*frame, 0xE900).first.value(0), 200, 2);
+    EXPECT_GT(width / 3, 210); // far enough from the first sizes to tell them apart
 }
 } // namespace
