@@ -1,5 +1,6 @@
 #include "plenwick/match/poses/PosesFrame.h"
 
+#include "platform/win/RegistryStore.h"
 #include "plenwick/document/BarcodeEvents.h"
 #include "plenwick/document/DocumentEvents.h"
 #include "plenwick/document/ImageRequestEvents.h"
@@ -26,6 +27,12 @@ namespace
 {
 const QString kSplit1 = QStringLiteral("Poses Frame\\Split 1\\");
 const QString kSplit2 = QStringLiteral("Poses Frame\\Split 2\\");
+const std::u16string kBars = u"Poses Frame\\Bars\\";
+
+RegistryStore& Profile()
+{
+    return RegistryStore::ForApplication(ApplicationName().toStdU16String());
+}
 } // namespace
 
 CPosesFrame::CPosesFrame(CTheDocument& document, EventSource* application, int mode, UINT menuId)
@@ -54,6 +61,8 @@ void CPosesFrame::SaveLayout()
     m_layoutSaved = true;
     m_outer->SaveRowSizes(kSplit1);
     m_inner->SaveRowSizes(kSplit2);
+    const QByteArray state = saveState();
+    Profile().WriteProfileBinary(kBars, u"State", state.constData(), size_t(state.size()));
 }
 
 void CPosesFrame::closeEvent(QCloseEvent* event)
@@ -120,6 +129,10 @@ int CPosesFrame::OnCreate(const CREATESTRUCT&)
     scroll->setFrameShape(QFrame::NoFrame);
     dock->setWidget(scroll);
     addDockWidget(Qt::LeftDockWidgetArea, dock);
+    // The bars as the user left them; a missing or unreadable state changes nothing.
+    std::vector<BYTE> state;
+    if (Profile().GetProfileBinary(kBars, u"State", state) && !state.empty())
+        restoreState(QByteArray(reinterpret_cast<const char*>(state.data()), int(state.size())));
 
     // The client: the outer splitter of two columns, the inner one of two rows in its first.
     m_outer = new CMySplitterWnd(1, 2, this, 0xE900);

@@ -21,6 +21,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDockWidget>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QTreeWidget>
@@ -466,6 +467,14 @@ TEST_F(PosesFrameTest, WithoutStoredSizesTheLeftColumnTakesAThirdAndTheTreeTwoTh
     frame.reset();
     frame = make();
     EXPECT_NEAR(sizes(*frame, 0xE900).first.value(0), 200, 2);
+    // So does the state of the bars (the tools bar hidden here).
+    QDockWidget* tools = frame->findChild<QDockWidget*>(QStringLiteral("dialogbar544"));
+    ASSERT_TRUE(tools && tools->isVisible());
+    tools->hide();
+    frame.reset();
+    frame = make();
+    EXPECT_FALSE(frame->findChild<QDockWidget*>(QStringLiteral("dialogbar544"))->isVisible());
+    frame->findChild<QDockWidget*>(QStringLiteral("dialogbar544"))->show(); // for the tests after this one
     EXPECT_GT(width / 3, 210); // far enough from the first sizes to tell them apart
 }
 } // namespace
