@@ -264,6 +264,15 @@ pw_folder(plenwick/images
         platform/keyer
     UI)
 
+pw_folder(plenwick/match/poses
+    HOLDS "the Poses mode: the pose settings and pose sets, the pose strip, the poses images, items and folders views, the poses tools bar and the frame"
+    DEPENDS plenwick/document shared/controls shared/window shared/foundation
+    PRIVATE_DEPENDS platform/engine platform/engine/qt platform/win platform/com shared/imaging plenwick/images
+        plenwick/details/values
+    TEST_DEPENDS shared/window/testing plenwick/jobfile shared/testsupport plenwick/database plenwick/database/backend
+        shared/settings plenwick/document/commands
+    UI)
+
 pw_layer(programs "the programs")
 pw_folder(plenwick/app
     HOLDS "the main program `Plenwick`: application object, module settings lists, recent-files list, main frame with the mode frames, menus and accelerators per mode"
@@ -272,6 +281,7 @@ pw_folder(plenwick/app
         plenwick/settings plenwick/database plenwick/database/backend plenwick/database/dialogs
         plenwick/document/dialogs shared/design shared/imaging platform/icm shared/color
         plenwick/imaging/dialogs plenwick/details/pages plenwick/images platform/engine platform/keyer
-        plenwick/match plenwick/exchange plenwick/exchange/dialogs platform/detect plenwick/images/import
+        plenwick/match plenwick/match/poses plenwick/exchange plenwick/exchange/dialogs platform/detect
+        plenwick/images/import
     TEST_DEPENDS shared/testsupport shared/window/testing
     UI)

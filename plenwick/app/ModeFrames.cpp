@@ -5,6 +5,7 @@
 #include "plenwick/details/pages/DetailsFrame.h"
 #include "plenwick/images/IndividualImagesFrame.h"
 #include "plenwick/match/MatchFrame.h"
+#include "plenwick/match/poses/PosesFrame.h"
 
 #include <array>
 #include <utility>
@@ -48,6 +49,8 @@ void InstallModeFrames()
                           frame->SetApplicationEvents(&TheApp());
                           return frame;
                       });
+    RegisterModeFrame(Mode::Poses, [](CTheDocument& document, int mode, UINT menuId)
+                      { return new CPosesFrame(document, &TheApp(), mode, menuId); });
     RegisterModeFrame(Mode::Match, [](CTheDocument& document, int mode, UINT menuId)
                       { return new CMatchFrame(document, &TheApp(), mode, menuId); });
 }

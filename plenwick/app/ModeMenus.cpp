@@ -110,6 +110,26 @@ MenuItem DetailsEditPopup()
                             item(35316, "Change field &case ..."), item(32818, "Columns ...")});
 }
 
+// The Poses mode's menu bar (720); its keys are text only (the mode has no accelerator table).
+MenuBar PosesMenu()
+{
+    return {FilePopup(),
+            MenuItem::Popup(QStringLiteral("&Edit"),
+                            {Command(57643, "&Undo\tCtrl+Z"), MenuItem::Separator(),
+                             Command(35249, "Mark/unmark &retouching\tCtrl+R"),
+                             Command(33003, "Edit &image ...\tCtrl+E"), MenuItem::Separator(),
+                             Command(35289, "Remove &pose(s) from image\tCtrl+D"),
+                             Command(35418, "Remove poses from all images\tShift+Ctrl+D"),
+                             Command(35419, "Remove all poses in selected folder(s)"), MenuItem::Separator(),
+                             Command(35303, "&Auto assign poses\tShift+Ctrl+A"), MenuItem::Separator(),
+                             Command(35248, "Pose &sets ...")}),
+            MenuItem::Popup(QStringLiteral("&View"),
+                            {Command(35287, "&Previous subject\tShift+Ctrl+PgUp"),
+                             Command(35288, "Next &subject\tShift+Ctrl+PgDn"), MenuItem::Separator(),
+                             Command(35256, "Image &numbers\tShift+Ctrl+N"),
+                             Command(35257, "Image filename &tags\tShift+Ctrl+T")})};
+}
+
 constexpr WORD VK_F3 = 0x72, VK_F4 = 0x73, VK_F5 = 0x74, VK_F6 = 0x75, VK_F10 = 0x79;
 } // namespace
 
@@ -136,14 +156,16 @@ MenuBar LoadMenuResource(int id)
                                  Command(33723, "&Folder\tCtrl+Shift+F"),
                                  Command(33731, "F&amily\tCtrl+Shift+G"), MenuItem::Separator(),
                                  Command(33725, "&Next\tCtrl+]"), Command(33726, "&Previous\tCtrl+[")})};
-    case 512:
     case 720:
+        return PosesMenu();
+    case 512:
         return {FilePopup()};
     case MenuResource::ModeMenu:
         return {MenuItem::Popup(
             QStringLiteral("&Mode"),
             {MenuItem::Command(C::Details, QStringLiteral("&Details\tF4")),
              MenuItem::Command(C::Images, QStringLiteral("&Images\tF5")),
+             MenuItem::Command(C::Poses, QStringLiteral("&Poses")),
              MenuItem::Command(C::Match, QStringLiteral("&Match\tShift+F5")),
              MenuItem::Command(C::TemplateDesigner, QStringLiteral("&Template designer\tF10"))})};
     case MenuResource::HelpMenu:

@@ -1,0 +1,109 @@
+#!/usr/bin/env bash
+# The Poses mode on a database job in the real program under Xvfb, on the MariaDB server that
+# scripts/services.sh starts (PW_MYSQL_* in the environment; the test skips without it): a
+# database job of 20 subjects with 3 pictures each opens from the command line after the connect
+# dialog is confirmed; Mode > Poses, a pose set A, B, C made and chosen, "Get next", Shift-clicks
+# give the first subject's images A, B and C, "Get next" moves on, and the program is left. The
+# job read again over a new connection holds the poses. Screenshots go to the output folder.
+#   poses_sql_program_test.sh <Plenwick> <sql helper> <app smoke helper> <output folder>
+set -euo pipefail
+program=$1 helper=$2 apphelper=$3 out=$4
+if [[ -z ${PW_MYSQL_HOST:-} ]]; then
+    [[ ${CI:-} == true ]] && { echo "no MariaDB server (PW_MYSQL_HOST is not set)"; exit 1; }
+    echo "no MariaDB server (PW_MYSQL_HOST is not set): skipped"
+    exit 77
+fi
+mkdir -p "$out"
+work=$(mktemp -d)
+xvfb_pid= program_pid=
+cleanup() {
+    [[ -n $program_pid ]] && kill "$program_pid" 2>/dev/null || true
+    [[ -n $xvfb_pid ]] && kill "$xvfb_pid" 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+exec 3<> <(:)
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+xvfb_pid=$!
+read -r -t 20 display <&3
+export DISPLAY=":$display" XDG_CONFIG_HOME="$work/config" QT_QPA_PLATFORM=xcb
+unset WAYLAND_DISPLAY
+
+made=$(cd "$work" && "$helper" make-job 20 3)
+database=$(sed -n 1p <<<"$made")
+job=$(sed -n 2p <<<"$made")
+[[ -n $job ]] || { echo "the database job was not made"; exit 1; }
+
+"$program" "$job" >"$out/program.log" 2>&1 &
+program_pid=$!
+# The connect dialog comes first, filled in from the settings; Return connects.
+connect=$(timeout 30 xdotool search --sync --onlyvisible --name '^MySQL Connect$' | head -1)
+[[ -n $connect ]] || { echo "no connect dialog"; exit 1; }
+xdotool windowfocus --sync "$connect"
+xdotool key Return
+window=$(timeout 30 xdotool search --sync --onlyvisible --name '^Plenwick - ' | head -1)
+[[ -n $window ]] || { echo "no main window"; exit 1; }
+xdotool windowmove --sync "$window" 0 0
+xdotool windowsize --sync "$window" 1024 819
+sleep 0.5
+xdotool windowfocus --sync "$window"
+click() { xdotool mousemove --window "$window" "$1" "$2" click 1; sleep 0.5; }
+shift_click() {
+    xdotool mousemove --window "$window" "$1" "$2"
+    sleep 0.2
+    xdotool keydown shift click 1 keyup shift
+    sleep 0.5
+}
+
+xdotool key alt+m
+sleep 0.4
+xdotool key p
+sleep 1
+xdotool key alt+e
+sleep 0.4
+xdotool key s
+dialog=$(timeout 10 xdotool search --sync --onlyvisible --name '^Pose Sets$' | head -1)
+[[ -n $dialog ]] || { echo "Edit > Pose sets opened no dialog"; exit 1; }
+xdotool key alt+n
+sleep 0.4
+xdotool type --delay 50 "Studio"
+xdotool key Return
+sleep 0.3
+for pose in A B C; do
+    xdotool key alt+a
+    sleep 0.3
+    xdotool type "$pose"
+    xdotool key Return
+    sleep 0.3
+done
+xdotool key Return
+sleep 0.6
+click 115 191
+xdotool key Down Return
+sleep 0.5
+click 109 377
+"$apphelper" grab "$out/sql-first-subject.png"
+shift_click 623 242
+shift_click 881 242
+shift_click 623 584
+"$apphelper" grab "$out/sql-assigned.png"
+click 109 377
+"$apphelper" grab "$out/sql-next-subject.png"
+xdotool windowfocus --sync "$window"
+xdotool key alt+f
+sleep 0.4
+xdotool key x
+for _ in $(seq 50); do
+    kill -0 "$program_pid" 2>/dev/null || break
+    if xdotool search --onlyvisible --name '^Plenwick$' >/dev/null 2>&1; then xdotool key Return; fi
+    sleep 0.2
+done
+if kill -0 "$program_pid" 2>/dev/null; then echo "the program did not end"; exit 1; fi
+wait "$program_pid" && rc=0 || rc=$?
+program_pid=
+[[ $rc == 0 ]] || { echo "exit code $rc"; cat "$out/program.log"; exit 1; }
+
+"$helper" poses "$database" "$job" 0 "A|B|C" || { echo "the first subject's poses are not stored"; exit 1; }
+"$helper" poses "$database" "$job" 1 "||" || { echo "the second subject got poses"; exit 1; }
+echo "poses mode database test passed; screenshots in $out"
