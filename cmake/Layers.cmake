@@ -166,6 +166,13 @@ pw_folder(shared/controls
     PRIVATE_DEPENDS shared/imageeditor shared/settings
     TEST_DEPENDS shared/testsupport shared/window/testing platform/engine/qt
     UI)
+pw_folder(shared/design/dialogs
+    HOLDS "the dialogs of the design model: the graphic value dialog with its file chooser and the Graphics settings"
+    DEPENDS shared/design shared/controls
+    PRIVATE_DEPENDS shared/window platform/engine platform/com platform/engine/qt shared/imageeditor
+        shared/foundation platform/win
+    TEST_DEPENDS shared/window/testing shared/testsupport platform/engine/qt
+    UI)
 pw_folder(plenwick/database/dialogs
     HOLDS "the dialogs of the database layer: the connect dialog, the job chooser and the two find dialogs"
     DEPENDS plenwick/database/backend plenwick/database shared/window
@@ -241,6 +248,6 @@ pw_folder(plenwick/app
         plenwick/settings plenwick/database plenwick/database/backend plenwick/database/dialogs
         plenwick/document/dialogs shared/design shared/imaging platform/icm shared/color
         plenwick/imaging/dialogs plenwick/details/pages plenwick/images platform/engine platform/keyer
-        plenwick/match plenwick/exchange plenwick/exchange/dialogs
+        plenwick/match plenwick/exchange plenwick/exchange/dialogs shared/design/dialogs
     TEST_DEPENDS shared/testsupport shared/window/testing
     UI)

@@ -1,10 +1,11 @@
 #include "plenwick/app/PendingModuleSettings.h"
 
 #include "platform/icm/ColorProfiles.h"
-#include "shared/color/ColorSettings.h"
 #include "platform/win/RegistryStore.h"
 #include "plenwick/app/ModuleSettings.h"
 #include "plenwick/document/NameCase.h"
+#include "shared/color/ColorSettings.h"
+#include "shared/design/dialogs/FileGraphicOpenDlg.h"
 #include "shared/imaging/SharpenValues.h"
 
 namespace
@@ -53,12 +54,6 @@ SharpenValues& HotSharpen()
 }
 } // namespace
 
-PictureFolderSettings& GetGraphicsSettings()
-{
-    static PictureFolderSettings settings;
-    return settings;
-}
-
 PictureFolderSettings& GetMasksSettings()
 {
     static PictureFolderSettings settings;
@@ -71,14 +66,15 @@ PictureFolderSettings& GetBackgroundsSettings()
     return settings;
 }
 
+// "Graphics" belongs to the graphic value dialog.
 void LoadGraphicsSettings()
 {
-    LoadPictureFolders(QStringLiteral("Graphics"), GetGraphicsSettings(), false);
+    LoadGraphicDialogSettings(Profile());
 }
 
 void SaveGraphicsSettings()
 {
-    SavePictureFolders(QStringLiteral("Graphics"), GetGraphicsSettings(), false);
+    SaveGraphicDialogSettings(Profile());
 }
 
 void LoadMasksSettings()
