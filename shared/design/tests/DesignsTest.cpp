@@ -437,6 +437,7 @@ TEST_F(DesignsTest, TenChangesWithinASecondGiveOneRescanOneSecondAfterTheLast)
     clock.start();
     QTimer refresh;
     refresh.setSingleShot(true);
+    refresh.setTimerType(Qt::PreciseTimer);
     refresh.setInterval(1000);
     std::vector<qint64> rescans;
     QObject::connect(&refresh, &QTimer::timeout,
@@ -459,7 +460,7 @@ TEST_F(DesignsTest, TenChangesWithinASecondGiveOneRescanOneSecondAfterTheLast)
         Template(QStringLiteral("jobs/new%1.pit").arg(i), 2, QStringLiteral("New %1").arg(i));
         lastChange = clock.elapsed();
         QEventLoop wait;
-        QTimer::singleShot(80, &wait, &QEventLoop::quit);
+        QTimer::singleShot(40, &wait, &QEventLoop::quit);
         wait.exec();
     }
     ASSERT_LT(lastChange, 1000) << "the ten changes took more than a second";
