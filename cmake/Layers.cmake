@@ -171,7 +171,7 @@ pw_folder(shared/design/dialogs
     DEPENDS shared/design shared/controls
     PRIVATE_DEPENDS shared/window platform/engine platform/com platform/engine/qt shared/imageeditor
         shared/foundation platform/win
-    TEST_DEPENDS shared/window/testing shared/testsupport platform/engine/qt
+    TEST_DEPENDS shared/window/testing shared/testsupport platform/engine/qt shared/settings
     UI)
 pw_folder(plenwick/database/dialogs
     HOLDS "the dialogs of the database layer: the connect dialog, the job chooser and the two find dialogs"

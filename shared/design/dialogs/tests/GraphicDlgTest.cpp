@@ -6,6 +6,8 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/qt/BitmapImage.h"
 #include "shared/design/dialogs/FileGraphicOpenDlg.h"
+#include "shared/imageeditor/ExternalImageEdit.h"
+#include "shared/settings/ImageEditorSetting.h"
 #include "shared/testsupport/TestBitmaps.h"
 #include "shared/window/testing/WindowTest.h"
 
@@ -246,4 +248,50 @@ TEST_F(GraphicDlgTest, TheChoosersPanelFollowsAndKeepsItsSettings)
     }
     EXPECT_TRUE(GetGraphicDialogSettings().reference) << "kept also when the chooser is cancelled";
     EXPECT_FALSE(GetGraphicDialogSettings().keepPath);
+}
+
+TEST_F(GraphicDlgTest, EditRunsTheEditorOnTheFileOrACopyAndTakesTheChangedPicture)
+{
+    // The stand-in editor notes its arguments and writes another picture over each file.
+    QFile edited(dir.filePath(QStringLiteral("edited.tif")));
+    ASSERT_TRUE(edited.open(QIODevice::WriteOnly));
+    edited.write(EncodeBitmapAsTiff(testsupport::MakeBitmap(7, 2)));
+    edited.close();
+    const QString script = dir.filePath(QStringLiteral("editor.sh"));
+    QFile editor(script);
+    ASSERT_TRUE(editor.open(QIODevice::WriteOnly));
+    editor.write("#!/bin/sh\n"
+                 "here=$(dirname \"$0\")\n"
+                 "for f in \"$@\"; do printf '%s\\n' \"$f\" >> \"$here/args.txt\"; cat \"$here/edited.tif\" "
+                 "> \"$f\"; done\n");
+    editor.close();
+    QFile::setPermissions(script, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    SetImageEditorSource([script] { return script; });
+
+    // A bitmap held only in the job goes to the editor as a temporary copy.
+    const ComPtr<jvxImage::IBitmap> bitmap = testsupport::MakeBitmap(8, 8);
+    CGraphicDlg held(NamedGraphicValue(GraphicValue(bitmap.Get(), LONG(0x00FF00), GraphicContentKey{})),
+                     Host());
+    ASSERT_TRUE(Enabled(held, CGraphicDlg::IDC_EDIT));
+    held.OnEdit();
+    EXPECT_EQ(testsupport::SizeOf(held.Bitmap()), std::make_pair(LONG(7), LONG(2)));
+    EXPECT_EQ(held.MaskColor(), 0x00FF00) << "the transparency stays";
+    EXPECT_TRUE(testsupport::HasMask(held.Bitmap().Get()));
+    EXPECT_TRUE(held.IsChanged());
+    EXPECT_EQ(testsupport::SizeOf(bitmap), std::make_pair(LONG(8), LONG(8)))
+        << "the caller's picture is untouched";
+
+    // A graphic with its file is edited in place.
+    const QString file = Picture(QStringLiteral("logo.png"), 6, 6);
+    CGraphicDlg linked(NamedGraphicValue(GraphicValue(bitmap.Get(), GraphicContentKey{}), file, file),
+                       Host());
+    linked.OnEdit();
+    EXPECT_EQ(testsupport::SizeOf(linked.Bitmap()), std::make_pair(LONG(7), LONG(2)));
+    QFile args(dir.filePath(QStringLiteral("args.txt")));
+    ASSERT_TRUE(args.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(args.readAll()).split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_NE(lines[0], file);
+    EXPECT_EQ(lines[1], file);
+    SetImageEditorSource({});
 }
