@@ -187,6 +187,13 @@ pw_folder(shared/design/canvas
     PRIVATE_DEPENDS shared/settings platform/engine/qt shared/foundation
     TEST_DEPENDS shared/window/testing shared/testsupport
     UI)
+pw_folder(shared/design/dialogs
+    HOLDS "the dialogs of the design model: the graphic value dialog with its file chooser and the Graphics settings"
+    DEPENDS shared/design shared/controls
+    PRIVATE_DEPENDS shared/window platform/engine platform/com platform/engine/qt shared/imageeditor
+        shared/foundation platform/win
+    TEST_DEPENDS shared/window/testing shared/testsupport platform/engine/qt shared/settings
+    UI)
 pw_folder(plenwick/database/dialogs
     HOLDS "the dialogs of the database layer: the connect dialog, the job chooser and the two find dialogs"
     DEPENDS plenwick/database/backend plenwick/database shared/window
@@ -282,6 +289,6 @@ pw_folder(plenwick/app
         plenwick/document/dialogs shared/design shared/imaging platform/icm shared/color
         plenwick/imaging/dialogs plenwick/details/pages plenwick/images platform/engine platform/keyer
         plenwick/match plenwick/match/poses plenwick/exchange plenwick/exchange/dialogs platform/detect
-        plenwick/images/import
+        plenwick/images/import shared/design/dialogs
     TEST_DEPENDS shared/testsupport shared/window/testing
     UI)

@@ -5,6 +5,7 @@
 #include "plenwick/app/ModuleSettings.h"
 #include "plenwick/document/NameCase.h"
 #include "shared/color/ColorSettings.h"
+#include "shared/design/dialogs/FileGraphicOpenDlg.h"
 #include "shared/imaging/SharpenValues.h"
 
 namespace
@@ -42,12 +43,6 @@ void SavePictureFolders(const QString& section, const PictureFolderSettings& s, 
 
 } // namespace
 
-PictureFolderSettings& GetGraphicsSettings()
-{
-    static PictureFolderSettings settings;
-    return settings;
-}
-
 PictureFolderSettings& GetMasksSettings()
 {
     static PictureFolderSettings settings;
@@ -60,14 +55,15 @@ PictureFolderSettings& GetBackgroundsSettings()
     return settings;
 }
 
+// "Graphics" belongs to the graphic value dialog.
 void LoadGraphicsSettings()
 {
-    LoadPictureFolders(QStringLiteral("Graphics"), GetGraphicsSettings(), false);
+    LoadGraphicDialogSettings(Profile());
 }
 
 void SaveGraphicsSettings()
 {
-    SavePictureFolders(QStringLiteral("Graphics"), GetGraphicsSettings(), false);
+    SaveGraphicDialogSettings(Profile());
 }
 
 void LoadMasksSettings()

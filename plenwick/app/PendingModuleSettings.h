@@ -5,7 +5,7 @@
 #include <QString>
 
 /// "Path", "Reference", "KeepPath" (and "FromField" for masks and backgrounds) of a section of
-/// picture folders ("Graphics", "Masks", "Backgrounds").
+/// picture folders ("Masks", "Backgrounds"; "Graphics" is the graphic value dialog's).
 struct PictureFolderSettings
 {
     QString path;
@@ -13,7 +13,6 @@ struct PictureFolderSettings
     bool keepPath = false;
     QString fromField;
 };
-PictureFolderSettings& GetGraphicsSettings();
 PictureFolderSettings& GetMasksSettings();
 PictureFolderSettings& GetBackgroundsSettings();
 void LoadGraphicsSettings();

@@ -12,13 +12,14 @@
 #include "plenwick/database/MySql.h"
 #include "plenwick/database/backend/DocumentSQL.h"
 #include "plenwick/document/TheDocument.h"
+#include "plenwick/imaging/dialogs/ColorManagementDlg.h"
 #include "plenwick/jobfile/DocumentZQB.h"
 #include "plenwick/settings/Options.h"
 #include "shared/controls/BusyIndicator.h"
+#include "shared/design/Designs.h"
 #include "shared/foundation/ErrorReporting.h"
 #include "shared/foundation/SystemFunctions.h"
 #include "shared/foundation/UiServices.h"
-#include "plenwick/imaging/dialogs/ColorManagementDlg.h"
 #include "shared/window/IdleDriver.h"
 #include "shared/window/WindowPlacement.h"
 
@@ -219,6 +220,7 @@ bool CVeltraneApp::InitInstance(const QStringList& arguments)
     CTheDocumentSQL::SetProgramEventSource(this);
     OptionsDialogHooks optionsHooks;
     optionsHooks.fire = [this](const Event& event) { FireEvent(event); };
+    optionsHooks.rescanUserDesignCatalogues = RescanJobFolderCatalogues;
     SetOptionsDialogHooks(std::move(optionsHooks));
     try
     {
@@ -239,7 +241,9 @@ bool CVeltraneApp::InitInstance(const QStringList& arguments)
     m_mainFrame = new CMainFrame_School(*this, *m_document);
     m_mainFrame->setAttribute(Qt::WA_DeleteOnClose);
     MainFrameServices services;
-    services.colorManagement = [this](QWidget* parent) { RunColorManagementDialog(parent, m_document.get()); };
+    services.colorManagement = [this](QWidget* parent)
+    { RunColorManagementDialog(parent, m_document.get()); };
+    services.rescanDesigns = RescanDesignCatalogues;
     m_mainFrame->SetServices(std::move(services));
     QObject::connect(m_mainFrame, &QObject::destroyed, [this] { m_mainFrame = nullptr; });
     if (!m_mainFrame->Create(windowState.lastMode, windowState.found ? windowState.placement : QByteArray()))

@@ -4,14 +4,15 @@
 #include "platform/keyer/ChromaKeyer.h"
 #include "plenwick/app/MainFrame.h"
 #include "plenwick/app/ModeFrames.h"
+#include "plenwick/app/ModuleSettings.h"
 #include "plenwick/app/VeltraneApp.h"
 #include "plenwick/app/dialogs/PropertiesDlg.h"
-#include "plenwick/settings/Options.h"
 #include "plenwick/database/dialogs/SqlDialogsUi.h"
 #include "plenwick/document/dialogs/AspectRatiosDlg.h"
+#include "plenwick/settings/Options.h"
+#include "shared/controls/BusyIndicator.h"
 #include "shared/design/Design.h"
 #include "shared/design/Designs.h"
-#include "shared/controls/BusyIndicator.h"
 #include "shared/window/Application.h"
 #include "shared/window/QtUiServices.h"
 
@@ -55,6 +56,16 @@ int main(int argc, char** argv)
     InstallModeFrames();
     CVeltraneApp app;
     SetDesignCatalogueEvents(&app);
+    // The template catalogues: the settings they read, the main frame's refresh timer that a
+    // folder change re-arms, and the start-up and exit rows of the settings lists.
+    SetDesignCatalogueServices({[] { return GetOptions().monitorTemplatePaths; },
+                                [](bool fromJob) { return GetOptions().paths.DesignPaths(fromJob); },
+                                []
+                                {
+                                    if (CMainFrame_School* frame = TheApp().GetMainFrame())
+                                        frame->OnDesignFolderChanged();
+                                }});
+    SetDesignCatalogueHooks({StartDesignFolderWatchers, StopDesignFolderWatchers, RescanDesignCatalogues});
     SetMetricOptionSource([] { return GetOptions().units; });
     if (!app.InitInstance(QCoreApplication::arguments()))
     {

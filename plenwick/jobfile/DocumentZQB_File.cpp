@@ -159,7 +159,7 @@ bool CTheDocumentZQB::NewFile(const QString& path, int flags, const PropertyMap&
         m_root = root;
         const QString previousTemplateFolder = m_attributes.templateFolder;
         if (resetDesigns)
-            GetDesigns()->SetJobTemplateFolder(QString());
+            GetDesigns()->SetPrimaryFolder(QString());
         // A new job starts without the texts of the job that was open before.
         m_attributes.text1.clear();
         m_attributes.text2.clear();
@@ -295,7 +295,7 @@ bool CTheDocumentZQB::OpenFile(const QString& path, int flags)
         // The job's own templates lie beside the job file, in a folder named after it:
         // Jobs/Spring.zqb has Jobs/Spring#templates.
         const QString own = CombinePath(FolderOf(path), FileTitleOf(path)) + QStringLiteral("#templates");
-        GetDesigns()->SetJobTemplateFolder(QFileInfo::exists(own) ? own : QString());
+        GetDesigns()->SetPrimaryFolder(QFileInfo::exists(own) ? own : QString());
     }
     m_open = true;
     m_path = path;

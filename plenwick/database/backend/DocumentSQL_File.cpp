@@ -114,7 +114,7 @@ bool CTheDocumentSQL::OpenJob(int32_t jobId, int flags)
     if (flags & OpenWithTemplates)
     {
         if (CDesigns* designs = GetDesigns())
-            designs->Rescan(true);
+            designs->UseJobFolders();
     }
     if (!(flags & OpenNoColorSpace))
         ApplyDefaultColorSpace(false);
@@ -150,7 +150,7 @@ bool CTheDocumentSQL::Close()
         emit fileClosing();
         ResetJobCaches();
         if (CDesigns* designs = GetDesigns())
-            designs->SetJobTemplateFolder(QString());
+            designs->Reset();
         ClearJobPaths();
         FireEvent(FileCloseEvent());
         emit fileClosed();

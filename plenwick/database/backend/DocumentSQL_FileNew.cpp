@@ -206,7 +206,7 @@ bool CTheDocumentSQL::NewFile(const QString& path, int, const PropertyMap& prope
         if (withTemplates)
         {
             if (CDesigns* designs = GetDesigns())
-                designs->Rescan(true);
+                designs->UseJobFolders();
         }
         ApplyDefaultColorSpace(true);
         ApplyDefaultDetailValues();

@@ -8,9 +8,9 @@
 #include "plenwick/jobfile/JobFileStrings.h"
 #include "plenwick/jobfile/tests/JobFileTestSupport.h"
 #include "plenwick/settings/Options.h"
+#include "shared/design/Design.h"
 #include "shared/foundation/Archive.h"
 #include "shared/foundation/EventSink.h"
-#include "shared/design/Design.h"
 #include "shared/foundation/MyException.h"
 #include "shared/testsupport/EventRecorder.h"
 
@@ -832,6 +832,8 @@ TEST_F(DocumentZQBTest, OwnTemplatesFolderBesideTheJobFileIsCatalogued)
     testsupport::EventRecorder changes;
     program.Connect(&changes);
     SetDesignCatalogueEvents(&program);
+    // As in the program, whose start-up turns the catalogues' watching on before a job opens.
+    StartDesignFolderWatchers();
     const QString path = Path("Spring.zqb");
     MakeJob(path, QStringLiteral("KEY23456"));
     const QString own = Path("Spring#templates");
@@ -847,24 +849,25 @@ TEST_F(DocumentZQBTest, OwnTemplatesFolderBesideTheJobFileIsCatalogued)
         ASSERT_TRUE(designs);
         EXPECT_EQ(doc.GetDesigns(), designs) << "one collection for the life of the back end";
         ASSERT_TRUE(doc.OpenFile(path, CTheDocumentZQB::kOpenOwnTemplates));
-        EXPECT_EQ(designs->JobTemplateFolder(), own);
-        ASSERT_EQ(designs->Entries().size(), 1u);
-        EXPECT_EQ(designs->Entries().begin()->second.name, QStringLiteral("Own template"));
+        EXPECT_EQ(designs->PrimaryFolder(), own);
+        ASSERT_EQ(designs->Set(1).Count(), 1);
+        EXPECT_EQ(designs->Set(1).Entries().front().name, QStringLiteral("Own template"));
         EXPECT_EQ(changes.Count<DesignsChange>(), 1);
         ASSERT_TRUE(doc.Close());
         ASSERT_TRUE(doc.NewFile(Path("other.zqb"), 0, {}, true));
-        EXPECT_EQ(designs->JobTemplateFolder(), QString()) << "a new job resets the designs";
+        EXPECT_EQ(designs->PrimaryFolder(), QString()) << "a new job resets the designs";
         ASSERT_TRUE(doc.Close());
         ASSERT_TRUE(doc.OpenFile(path, 0));
-        EXPECT_EQ(designs->JobTemplateFolder(), QString()) << "without the flag the folder is not looked at";
+        EXPECT_EQ(designs->PrimaryFolder(), QString()) << "without the flag the folder is not looked at";
     }
     {
         QDir(own).removeRecursively();
         CTheDocumentZQB doc(nullptr);
-        doc.GetDesigns()->SetJobTemplateFolder(Path("elsewhere"));
+        doc.GetDesigns()->SetPrimaryFolder(Path("elsewhere"));
         ASSERT_TRUE(doc.OpenFile(path, CTheDocumentZQB::kOpenOwnTemplates));
-        EXPECT_EQ(doc.GetDesigns()->JobTemplateFolder(), QString()) << "no such folder: no folder";
+        EXPECT_EQ(doc.GetDesigns()->PrimaryFolder(), QString()) << "no such folder: no folder";
     }
+    StopDesignFolderWatchers();
     SetDesignCatalogueEvents(nullptr);
     program.Disconnect(&changes);
 }

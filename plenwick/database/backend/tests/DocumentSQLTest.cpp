@@ -279,5 +279,5 @@ TEST_F(DocumentSQLTest, TheDesignCollectionIsMadeOnFirstUseAndKept)
     ASSERT_TRUE(designs);
     EXPECT_EQ(document.GetDesigns(), designs);
     EXPECT_EQ(document.GetDesignsConst(), designs);
-    EXPECT_TRUE(designs->Entries().empty());
+    EXPECT_EQ(designs->Set(1).Count(), 0);
 }
