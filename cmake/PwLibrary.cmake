@@ -113,6 +113,23 @@ function(pw_library name)
     endif()
     target_link_libraries(${name} PUBLIC ${public} ${outside_DEPENDS} PRIVATE ${private} ${outside_PRIVATE_DEPENDS})
     set_target_properties(${name} PROPERTIES POSITION_INDEPENDENT_CODE ON)
+    # A library of eight or more sources precompiles the standard and Qt headers its sources
+    # share (cmake/LibraryPrecompiled.h); below that the header costs more than it saves.
+    set(compiled ${ARG_SOURCES})
+    list(FILTER compiled INCLUDE REGEX "\\.cpp$")
+    list(LENGTH compiled compiled_count)
+    if(PW_PRECOMPILE AND compiled_count GREATER_EQUAL 8)
+        target_precompile_headers(${name} PRIVATE ${PROJECT_SOURCE_DIR}/cmake/LibraryPrecompiled.h)
+        foreach(source IN LISTS ARG_SOURCES)
+            cmake_path(IS_PREFIX PROJECT_BINARY_DIR "${source}" NORMALIZE generated)
+            if(generated)
+                set_source_files_properties(${source} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+            endif()
+        endforeach()
+        if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+            target_compile_options(${name} PRIVATE "SHELL:-Xclang -fno-pch-timestamp")
+        endif()
+    endif()
 endfunction()
 
 # pw_built_for_tests(<out>): true when the current folder's tests, benchmarks and fuzz targets are

@@ -204,6 +204,10 @@ def check_includes(decl):
                 errors.append(f"{where}: wxWidgets ({included}) is used only in folidex/")
                 continue
             if is_qt_ui(included, ui_headers):
+                # The precompiled headers in cmake/ include Qt's UI headers only where
+                # __has_include finds them, that is in the UI libraries that link Qt Widgets.
+                if path.startswith("cmake/"):
+                    continue
                 if owner is None or not decl.folders[owner]["UI"]:
                     errors.append(f"{where}: {included} is Qt Gui or Widgets, which only libraries declared UI use")
                 continue

@@ -202,6 +202,57 @@ int RenameNoReplace(const std::string& from, const std::string& to)
     return ::rename(from.c_str(), to.c_str());
 }
 
+FileMoveObserver& MoveObserver()
+{
+    static FileMoveObserver observer;
+    return observer;
+}
+
+void Observe(const char* what, const std::string& path)
+{
+    if (const FileMoveObserver& observer = MoveObserver())
+        observer(what, path);
+}
+
+int Rename(const std::string& from, const std::string& to, bool replace)
+{
+    const int result = replace ? ::rename(from.c_str(), to.c_str()) : RenameNoReplace(from, to);
+    if (result == 0)
+        Observe("rename", to);
+    return result;
+}
+
+std::string FolderOf(const std::string& path)
+{
+    const size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? std::string(".")
+           : slash == 0               ? std::string("/")
+                                      : path.substr(0, slash);
+}
+
+// Makes the names of a folder durable (a rename is on the disk once its folders are synced).
+bool SyncFolder(const std::string& folder)
+{
+    UniqueFd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!fd || ::fsync(fd.Get()) != 0)
+    {
+        SetLastErrorFromErrno(errno);
+        return false;
+    }
+    Observe("sync", folder);
+    return true;
+}
+
+// The end of a move that has happened: with write-through its folders are synced.
+BOOL Moved(const std::string& from, const std::string& to, DWORD flags)
+{
+    if (!(flags & MOVEFILE_WRITE_THROUGH))
+        return TRUE;
+    const std::string target = FolderOf(to);
+    const std::string source = FolderOf(from);
+    return SyncFolder(target) && (source == target || SyncFolder(source));
+}
+
 void SetMoveError(int error)
 {
     SetLastError(error == EEXIST || error == ENOTEMPTY ? ERROR_ALREADY_EXISTS : Win32ErrorFromErrno(error));
@@ -270,9 +321,9 @@ BOOL MoveFileExW(std::u16string_view existing, std::u16string_view newName, DWOR
         SetLastError(ERROR_ACCESS_DENIED);
         return FALSE;
     }
-    int result = replace ? ::rename(from.c_str(), to.c_str()) : RenameNoReplace(from, to);
+    int result = Rename(from, to, replace);
     if (result == 0)
-        return TRUE;
+        return Moved(from, to, flags);
     if (errno != EXDEV)
     {
         SetMoveError(errno);
@@ -286,7 +337,7 @@ BOOL MoveFileExW(std::u16string_view existing, std::u16string_view newName, DWOR
     std::string copy;
     if (!CopyBeside(from, to, copy))
         return FALSE;
-    result = replace ? ::rename(copy.c_str(), to.c_str()) : RenameNoReplace(copy, to);
+    result = Rename(copy, to, replace);
     if (result != 0)
     {
         SetMoveError(errno);
@@ -299,7 +350,12 @@ BOOL MoveFileExW(std::u16string_view existing, std::u16string_view newName, DWOR
         SetLastErrorFromErrno(errno);
         return FALSE;
     }
-    return TRUE;
+    return Moved(from, to, flags);
+}
+
+FileMoveObserver SetFileMoveObserver(FileMoveObserver observer)
+{
+    return std::exchange(MoveObserver(), std::move(observer));
 }
 
 BOOL MoveFileW(std::u16string_view existing, std::u16string_view newName)

@@ -5,6 +5,7 @@
 
 #include "platform/win/Types.h"
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -67,8 +68,15 @@ UniqueFd CreateTempFile(std::u16string_view folder, std::u16string_view prefix, 
 /// refused. With MOVEFILE_COPY_ALLOWED a file moves across file systems by copying it (to a
 /// temporary file beside the target, synced, then renamed into place) and removing the source;
 /// without it, or for a folder, that gives ERROR_NOT_SAME_DEVICE. The source is kept whenever
-/// the move fails.
+/// the move fails. With MOVEFILE_WRITE_THROUGH it returns once the move is on the disk: the
+/// folders of the target and the source are synced after the rename (a failed sync fails the
+/// move, which has happened nonetheless).
 BOOL MoveFileExW(std::u16string_view existing, std::u16string_view newName, DWORD flags);
+
+/// Test seam: sees each rename MoveFileExW makes ("rename", the target) and each folder it
+/// syncs ("sync", the folder), in order; returns the previous observer.
+using FileMoveObserver = std::function<void(const char* what, const std::string& path)>;
+FileMoveObserver SetFileMoveObserver(FileMoveObserver observer);
 /// MoveFileExW with MOVEFILE_COPY_ALLOWED: never replaces an existing target.
 BOOL MoveFileW(std::u16string_view existing, std::u16string_view newName);
 /// Removes a file (not a folder: ERROR_ACCESS_DENIED).

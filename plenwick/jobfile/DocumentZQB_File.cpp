@@ -383,7 +383,8 @@ bool CTheDocumentZQB::SaveAsUntitled(const QString& chosen)
     WriteJobFile();
     m_root.Reset();
     const std::u16string temporary = Ole(m_tempPath);
-    const DWORD move = MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED;
+    // Write-through: once Save As returns, a power loss finds the job under its new name.
+    const DWORD move = MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED | MOVEFILE_WRITE_THROUGH;
     if (!MoveFileExW(temporary, Ole(chosen), move))
     {
         const HRESULT hr = HRESULT_FROM_WIN32(GetLastError());
@@ -534,7 +535,8 @@ bool CTheDocumentZQB::CloseAndCompact()
         ThrowHr(hr, __LINE__);
     }
     // The complete copy replaces the original in one rename; until then the original stands.
-    if (!MoveFileExW(compacted, source, MOVEFILE_REPLACE_EXISTING))
+    // Write-through: once the compaction returns, a power loss finds the compacted file.
+    if (!MoveFileExW(compacted, source, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
     {
         hr = HRESULT_FROM_WIN32(GetLastError());
         DeleteFileW(compacted);

@@ -138,6 +138,22 @@ TEST_F(FilesTest, MoveAcceptsBackslashPaths)
     EXPECT_EQ(Read(Path("b")), "x");
 }
 
+TEST_F(FilesTest, AWriteThroughMoveSyncsTheFoldersOfTargetAndSourceAfterTheRename)
+{
+    std::vector<std::string> events;
+    const FileMoveObserver previous = SetFileMoveObserver([&](const char* what, const std::string& path)
+                                                          { events.push_back(what + (" " + path)); });
+    std::filesystem::create_directories(m_folder / "sub");
+    const std::string folder = m_folder.string(), sub = (m_folder / "sub").string();
+    Write(Path("a"), "x");
+    EXPECT_TRUE(MoveFileExW(Path("a"), Path("sub/b"), MOVEFILE_WRITE_THROUGH));
+    EXPECT_TRUE(MoveFileExW(Path("sub/b"), Path("sub/c"), 0)); // no write-through: no sync
+    SetFileMoveObserver(previous);
+    EXPECT_EQ(events, (std::vector<std::string>{"rename " + sub + "/b", "sync " + sub, "sync " + folder,
+                                                "rename " + sub + "/c"}));
+    EXPECT_EQ(Read(Path("sub/c")), "x");
+}
+
 TEST_F(FilesTest, MoveAcrossFileSystemsCopiesWhenAllowed)
 {
     // /dev/shm is a separate file system on Linux; skip where it is not.

@@ -1,7 +1,8 @@
 // Sorting 5,000 subjects by a tag-template sort text: the document's sort, which works each
 // subject's sort texts and their collation keys out once per sort, against a sort that expands
 // them again for every comparison, and against the peers: the same keys made once and sorted
-// with std::sort, and std::sort of keys made beforehand.
+// with std::sort, and std::sort of keys made beforehand. The document's sort prints its ratio
+// to each peer.
 #include "plenwick/document/SortText.h"
 #include "plenwick/document/SortTextCache.h"
 #include "plenwick/document/TheDocument.h"
@@ -10,6 +11,8 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -69,15 +72,6 @@ SortJob& Job()
     static SortJob job;
     return job;
 }
-
-void BM_SortSubjectsCachedSortTexts(benchmark::State& state)
-{
-    SortJob& job = Job();
-    for (auto _ : state)
-        benchmark::DoNotOptimize(job.document.SortSubjects(job.subjects, job.sort));
-    state.SetItemsProcessed(state.iterations() * kSubjects);
-}
-BENCHMARK(BM_SortSubjectsCachedSortTexts)->Unit(benchmark::kMillisecond);
 
 // The same Shell sort with every comparison working both subjects' texts out afresh.
 void BM_SortSubjectsExpandPerComparison(benchmark::State& state)
@@ -169,6 +163,55 @@ void BM_StdSortOfPrecomputedKeys(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kSubjects);
 }
 BENCHMARK(BM_StdSortOfPrecomputedKeys)->Unit(benchmark::kMillisecond);
+using Clock = std::chrono::steady_clock;
+
+// The best of five runs of `action`, in seconds.
+double BestOf(const std::function<void()>& action)
+{
+    double best = 1e9;
+    for (int i = 0; i < 5; ++i)
+    {
+        const auto start = Clock::now();
+        action();
+        best = std::min(best, std::chrono::duration<double>(Clock::now() - start).count());
+    }
+    return best;
+}
+
+// The document's sort, with its ratios to both peers timed in the same run: x_std_sort_keys
+// against std::sort of keys made beforehand (the sort alone), x_make_keys_std_sort against
+// making the keys once and then std::sort (what the document's sort does as a whole).
+void BM_SortSubjectsCachedSortTexts(benchmark::State& state)
+{
+    SortJob& job = Job();
+    double best = 1e9;
+    for (auto _ : state)
+    {
+        const auto start = Clock::now();
+        benchmark::DoNotOptimize(job.document.SortSubjects(job.subjects, job.sort));
+        best = std::min(best, std::chrono::duration<double>(Clock::now() - start).count());
+    }
+    const std::vector<SubjectKeys> made = MakeKeys(job);
+    std::vector<SubjectKeys> keys;
+    const double sortAlone = BestOf(
+        [&]
+        {
+            keys = made;
+            std::sort(keys.begin(), keys.end(), KeysLess);
+        });
+    const double copyAlone = BestOf([&] { keys = made; });
+    const double makeAndSort = BestOf(
+        [&]
+        {
+            std::vector<SubjectKeys> fresh = MakeKeys(job);
+            std::sort(fresh.begin(), fresh.end(), KeysLess);
+            benchmark::DoNotOptimize(fresh);
+        });
+    state.counters["x_std_sort_keys"] = best / std::max(1e-9, sortAlone - copyAlone);
+    state.counters["x_make_keys_std_sort"] = best / makeAndSort;
+    state.SetItemsProcessed(state.iterations() * kSubjects);
+}
+BENCHMARK(BM_SortSubjectsCachedSortTexts)->Unit(benchmark::kMillisecond);
 } // namespace
 
 BENCHMARK_MAIN();

@@ -1,8 +1,8 @@
 // Benchmarks of the job file on a generated job of 3,000 images with previews: opening (the
 // image records and lists included; with the peak memory it takes), saving after one image
-// record changed, and compacting,
-// each reported beside plain I/O of the file's bytes (counter "x_plain": the time of one
-// operation divided by the time of reading, writing, or reading and writing the whole file).
+// record changed, and compacting, each reported beside plain I/O (counter "x_plain": the time
+// of one operation divided by the time of reading the whole file, of one write and fsync of the
+// bytes the save wrote, or of reading and writing the whole file).
 #include "plenwick/jobfile/DocumentZQB.h"
 #include "plenwick/jobfile/bench/PlainIo.h"
 
@@ -200,17 +200,27 @@ void BM_SaveAfterOneImageChange(benchmark::State& state)
     CTheDocumentZQB doc(nullptr);
     doc.OpenFile(f.path, 0);
     double seconds = 0;
+    double written = 0;
     for (auto _ : state)
     {
+        const double before = WrittenBytes();
         const auto start = Clock::now();
         doc.SetImageTagged(f.changed, !doc.IsImageTagged(f.changed));
         if (!doc.IsModified())
             doc.RenewFileKey(); // no image records: a change of the job's own record
         doc.Save();
         seconds += std::chrono::duration<double>(Clock::now() - start).count();
+        written += WrittenBytes() - before;
     }
     doc.Close();
     Report(state, f, seconds, f.plainWrite);
+    // The peer the save is measured against: one write and fsync of as many bytes as a save
+    // wrote, not of the whole file.
+    const double perSave = written / static_cast<double>(state.iterations());
+    const std::vector<char> block(static_cast<size_t>(perSave), 'x');
+    const double plain = BestOf([&] { WriteWhole(f.copy, block); });
+    state.counters["written_KB"] = perSave / 1e3;
+    state.counters["x_plain"] = seconds / static_cast<double>(state.iterations()) / plain;
 }
 
 void BM_CloseAndCompact(benchmark::State& state)

@@ -34,21 +34,6 @@ struct Fixture
     double plainRead = 0; // seconds, best of five
 };
 
-// The bytes this process has handed to write calls so far ("wchar" of /proc/self/io).
-double WrittenBytes()
-{
-    std::FILE* file = std::fopen("/proc/self/io", "r");
-    if (!file)
-        return 0;
-    char line[128];
-    double bytes = 0;
-    while (std::fgets(line, sizeof line, file))
-        if (std::strncmp(line, "wchar:", 6) == 0)
-            bytes = std::atof(line + 6);
-    std::fclose(file);
-    return bytes;
-}
-
 DetailsFields SubjectFields()
 {
     DetailsFields fields;

@@ -8,6 +8,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <functional>
 #include <unistd.h>
@@ -34,6 +37,21 @@ inline void WriteWhole(const QString& path, const std::vector<char>& block)
         done += static_cast<size_t>(n);
     ::fsync(fd);
     ::close(fd);
+}
+
+/// The bytes this process has handed to write calls so far ("wchar" of /proc/self/io).
+inline double WrittenBytes()
+{
+    std::FILE* file = std::fopen("/proc/self/io", "r");
+    if (!file)
+        return 0;
+    char line[128];
+    double bytes = 0;
+    while (std::fgets(line, sizeof line, file))
+        if (std::strncmp(line, "wchar:", 6) == 0)
+            bytes = std::atof(line + 6);
+    std::fclose(file);
+    return bytes;
 }
 
 /// The best of five runs of `action`, in seconds.

@@ -634,6 +634,41 @@ TEST_F(PowerLossTest, AFailingFlushFailsTheSaveAndLeavesAWholeJob)
         imagesOnDisk == 15 ? ++newer : ++older;
     }
     EXPECT_GT(older, 0);
-    std::printf("failed flushes: %d of %d per save (old job %d, new job %d)\n", flushes, flushes, older,
-                newer);
+    std::printf("failed flushes: %d, each failing its save (the file left: old job %d, new job %d)\n",
+                flushes, older, newer);
+}
+
+// The renames of Save As (an untitled job's file moves to the chosen name) and of compaction (the
+// compacted copy replaces the job's file) are on the disk when they return: a power loss right
+// after them finds the job under its name. A rename is durable once its folder is synced; until
+// then a cut may still find the folder as it was, which holds a whole job as well.
+TEST_F(PowerLossTest, SaveAsAndCompactionRenamesAreOnTheDiskWhenTheyReturn)
+{
+    std::vector<std::pair<std::string, std::string>> events;
+    const FileMoveObserver previous = SetFileMoveObserver([&](const char* what, const std::string& path)
+                                                          { events.emplace_back(what, path); });
+    const auto durable = [&](const QString& path)
+    {
+        const std::string target = QFile::encodeName(QFileInfo(path).absoluteFilePath()).toStdString();
+        const std::string folder = target.substr(0, target.find_last_of('/'));
+        const auto rename =
+            std::find(events.rbegin(), events.rend(), std::make_pair(std::string("rename"), target));
+        return rename != events.rend() &&
+               std::find(events.rbegin(), rename, std::make_pair(std::string("sync"), folder)) != rename;
+    };
+
+    const QString chosen = Path("saved-as.zqb");
+    {
+        TestJob job(&owner);
+        ASSERT_TRUE(job.NewFile(QString(), CTheDocumentZQB::kNewSequentialNumbering, {}, false));
+        AddPictures(job, 3);
+        ui.files = {chosen};
+        ASSERT_TRUE(job.SaveAs());
+        EXPECT_TRUE(durable(chosen)) << "Save As returned before its rename reached the disk";
+        events.clear();
+        ASSERT_TRUE(job.CloseAndCompact());
+        EXPECT_TRUE(durable(chosen)) << "the compaction returned before its rename reached the disk";
+    }
+    SetFileMoveObserver(previous);
+    EXPECT_EQ(ImagesOfJob(chosen), 3);
 }

@@ -1,7 +1,10 @@
 // Throughput of the archive on a large record set (100,000 detail values with strings), beside
 // a plain copy of the same bytes, and of MD5 (compare with md5sum on the same amount of data).
 // The archive's benchmarks also time the copy in the same run: x_memcpy is the best copy time
-// over the best archive time (1 would be the speed of memcpy).
+// over the best archive time (1 would be the speed of memcpy). The copy goes into a buffer that
+// is already allocated and touched, as the archive's own buffers are after the first record. A
+// second record set has texts that change length from one record to the next, so reading it
+// cannot keep reusing one string's storage.
 #include "shared/foundation/Archive.h"
 #include "shared/foundation/Md5.h"
 
@@ -35,11 +38,13 @@ struct Values
 {
     std::vector<QString> keys;
     std::vector<VARIANT> values;
-    Values()
+    explicit Values(bool changingLengths)
     {
         for (int i = 0; i < kValues; ++i)
         {
-            keys.push_back(QString::number(1000 + i % 50));
+            // Keys and texts of 4 and 26 characters, or of 1 to 40 and 5 to 68 characters.
+            keys.push_back(changingLengths ? QString(1 + (i * 7) % 40, QChar(u'k'))
+                                           : QString::number(1000 + i % 50));
             VARIANT value;
             VariantInit(&value);
             if (i % 4 == 3)
@@ -50,7 +55,9 @@ struct Values
             else
             {
                 const std::u16string text =
-                    u"Subject value " + std::u16string(1, char16_t(u'A' + i % 26)) + u" of the school";
+                    changingLengths
+                        ? std::u16string(5 + (i * 13) % 64, char16_t(u'A' + i % 26))
+                        : u"Subject value " + std::u16string(1, char16_t(u'A' + i % 26)) + u" of the school";
                 value.vt = VT_BSTR;
                 value.bstrVal = SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
             }
@@ -64,15 +71,16 @@ struct Values
     }
 };
 
-const Values& TheValues()
+const Values& TheValues(bool changingLengths = false)
 {
-    static const Values values;
-    return values;
+    static const Values same(false);
+    static const Values changing(true);
+    return changingLengths ? changing : same;
 }
 
-void WriteRecords(Archive& archive)
+void WriteRecords(Archive& archive, bool changingLengths = false)
 {
-    const Values& set = TheValues();
+    const Values& set = TheValues(changingLengths);
     archive.WriteSchema(0x0100);
     archive.WriteValue(static_cast<DWORD>(kValues));
     for (int i = 0; i < kValues; ++i)
@@ -99,15 +107,21 @@ void ReadRecords(Archive& archive)
     VariantClear(&value);
 }
 
-const ArchiveMemory& RecordSet()
+const ArchiveMemory& RecordSet(bool changingLengths = false)
 {
-    static ArchiveMemory archive = []
+    static ArchiveMemory same = []
     {
         ArchiveMemory written(4000);
         WriteRecords(written);
         return written;
     }();
-    return archive;
+    static ArchiveMemory changing = []
+    {
+        ArchiveMemory written(4000);
+        WriteRecords(written, true);
+        return written;
+    }();
+    return changingLengths ? changing : same;
 }
 
 using Clock = std::chrono::steady_clock;
@@ -117,30 +131,36 @@ double Seconds(Clock::duration duration)
     return std::chrono::duration<double>(duration).count();
 }
 
-// Copies the record set's bytes into a fresh buffer.
-void CopyRecordSet()
+// Copies the record set's bytes into a warm buffer: allocated and written once before, so the
+// copy pays neither the allocation nor the first touch of its pages.
+void CopyRecordSet(bool changingLengths = false)
 {
-    const ArchiveMemory& set = RecordSet();
-    std::vector<BYTE> copy(static_cast<size_t>(set.Size()));
-    std::memcpy(copy.data(), set.Data(), copy.size());
+    const ArchiveMemory& set = RecordSet(changingLengths);
+    static std::vector<BYTE> copy;
+    if (copy.size() < static_cast<size_t>(set.Size()))
+        copy.assign(static_cast<size_t>(set.Size()), 1);
+    std::memcpy(copy.data(), set.Data(), static_cast<size_t>(set.Size()));
     benchmark::DoNotOptimize(copy.data());
+    benchmark::ClobberMemory();
 }
 
 // The best time of `runs` copies of the record set.
-double BestCopySeconds(int runs)
+double BestCopySeconds(int runs, bool changingLengths = false)
 {
+    CopyRecordSet(changingLengths); // warms the buffer
     double best = 1e9;
     for (int i = 0; i < runs; ++i)
     {
         const Clock::time_point start = Clock::now();
-        CopyRecordSet();
+        CopyRecordSet(changingLengths);
         best = std::min(best, Seconds(Clock::now() - start));
     }
     return best;
 }
 
 // Runs `work` once an iteration and sets x_memcpy from its best time.
-template <class Work> void TimeAgainstTheCopy(benchmark::State& state, Work work)
+template <class Work>
+void TimeAgainstTheCopy(benchmark::State& state, Work work, bool changingLengths = false)
 {
     double best = 1e9;
     for (auto _ : state)
@@ -149,8 +169,8 @@ template <class Work> void TimeAgainstTheCopy(benchmark::State& state, Work work
         work();
         best = std::min(best, Seconds(Clock::now() - start));
     }
-    state.counters["x_memcpy"] = BestCopySeconds(50) / best;
-    state.SetBytesProcessed(state.iterations() * RecordSet().Size());
+    state.counters["x_memcpy"] = BestCopySeconds(50, changingLengths) / best;
+    state.SetBytesProcessed(state.iterations() * RecordSet(changingLengths).Size());
 }
 
 void BM_ArchiveWrite(benchmark::State& state)
@@ -177,7 +197,21 @@ void BM_ArchiveRead(benchmark::State& state)
 }
 BENCHMARK(BM_ArchiveRead)->Unit(benchmark::kMillisecond);
 
-// The baseline: copying the same bytes into a fresh buffer.
+void BM_ArchiveReadChangingLengths(benchmark::State& state)
+{
+    const ArchiveMemory& set = RecordSet(true);
+    TimeAgainstTheCopy(
+        state,
+        [&]
+        {
+            ArchiveMemory archive(const_cast<BYTE*>(set.Data()), set.Size());
+            ReadRecords(archive);
+        },
+        true);
+}
+BENCHMARK(BM_ArchiveReadChangingLengths)->Unit(benchmark::kMillisecond);
+
+// The baseline: copying the same bytes into a warm buffer.
 void BM_CopySameBytes(benchmark::State& state)
 {
     for (auto _ : state)
