@@ -144,6 +144,17 @@ bool CDetailsFrame::CreateClient()
         pane->show();
     setCentralWidget(m_outer);
 
+    // The last pane takes what a resize adds or takes away, as the window system's splitter does.
+    m_outer->setStretchFactor(0, 0);
+    m_outer->setStretchFactor(1, 1);
+    m_inner->setStretchFactor(0, 0);
+    m_inner->setStretchFactor(1, 1);
+    PlaceSplitters();
+    return true;
+}
+
+void CDetailsFrame::PlaceSplitters()
+{
     // The client area: the frame less its tool bar.
     const int width = std::max(this->width(), 1);
     const int height = std::max(this->height() - m_toolBar->sizeHint().height(), 1);
@@ -165,7 +176,6 @@ bool CDetailsFrame::CreateClient()
     m_outer->GetColumnInfo(0, column, minimum);
     m_inner->resize(std::max(column, 1), height);
     m_inner->RecalcLayout();
-    return true;
 }
 
 // ---- the tree's choices
@@ -325,6 +335,12 @@ void CDetailsFrame::OnActivateMode()
 {
     if (!m_view)
         return;
+    if (!m_splittersPlaced)
+    {
+        // The first showing gives the frame its real size: the splitters are placed in it.
+        m_splittersPlaced = true;
+        PlaceSplitters();
+    }
     if (!m_view->IsActive())
         m_view->SetActive(true);
     if (!m_pendingSubject.IsEmpty())

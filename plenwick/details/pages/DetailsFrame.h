@@ -64,6 +64,8 @@ protected:
 
 private:
     bool CreateClient();
+    /// Restores the splitters' sizes, or gives them their first sizes in the frame's client area.
+    void PlaceSplitters();
     void OnKeyScanned(const QString& text);
     void OnSubjectScanned(const QString& text);
     /// Selects a scanned subject and tells the other modes.
@@ -79,6 +81,7 @@ private:
     CDetailsDataView* m_view = nullptr;
     /// The subject another mode selected while this one was hidden.
     ObjectID m_pendingSubject;
+    bool m_splittersPlaced = false;
 };
 
 /// The factory of the Details mode's frame (for RegisterModeFrame).

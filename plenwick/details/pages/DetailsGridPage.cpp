@@ -471,7 +471,8 @@ void CDetailsGridPage::SelectObject(const ObjectID& id)
     m_grid->EndEditing();
     m_grid->SelectAll(false);
     m_grid->SetSelectedRows(row, row);
-    m_grid->SetFocusRow(row);
+    // The row alone: not the range from the row the user last clicked.
+    m_grid->SetFocusRow(row, true);
     m_grid->EnsureVisible(row, std::min(1, m_grid->GetColumnCount() - 1));
 }
 

@@ -122,6 +122,8 @@ COtherDetailsView::~COtherDetailsView() = default;
 
 bool COtherDetailsView::Create()
 {
+    if (!Wnd::Create(QString(), QString(), WS_CHILD | WS_VISIBLE, RECT{0, 0, 0, 0}, parentWidget(), 0))
+        return false;
     m_grid = std::make_unique<CGridCtrl>();
     if (!m_grid->Create(RECT{0, 0, 0, 0}, this, GridId, WS_CHILD | WS_VISIBLE | WS_VSCROLL))
         return false;

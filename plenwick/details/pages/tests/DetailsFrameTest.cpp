@@ -79,6 +79,8 @@ TEST_F(DetailsFrameTest, TheTreesChoiceDecidesWhatThePagesAndTheListShow)
     EXPECT_EQ(Page(0)->Shown(), CDetailsGridPage::All);
     EXPECT_EQ(Page(0)->Grid().GetRowCount(false), 11);
     EXPECT_EQ(list.GetShown(), COtherDetailsView::Job);
+    EXPECT_TRUE(list.Grid().isVisible());
+    EXPECT_EQ(list.Grid().size(), list.size());
 
     tree.SelectFolder(classA);
     for (int n = 0; n < 3; ++n)
@@ -130,8 +132,14 @@ TEST_F(DetailsFrameTest, ASubjectSelectedElsewhereWhileHiddenIsSelectedWhenTheMo
     EXPECT_EQ(SelectedSubject(), subjects[4]);
     EXPECT_TRUE(frame->PendingSubject().IsEmpty());
 
-    // With "All" chosen, "All" stays; a subject deleted while pending selects nothing.
+    // With "All" chosen, "All" stays; the subject alone is selected, not the rows from the one
+    // last clicked; a subject deleted while pending selects nothing.
     tree.SelectAll();
+    CGridCtrl& grid = Page(0)->Grid();
+    RECT cell;
+    ASSERT_TRUE(grid.GetCellRect(1, 2, cell));
+    Click(&grid, POINT{cell.left + 3, cell.top + 3});
+    ProcessEvents();
     frame->Deactivate();
     doc->FireEvent(ItemSelectEvent(0, subjects[6], {}, 3));
     frame->Activate();

@@ -22,6 +22,15 @@ void ForgetSplitterSizes()
 
 DetailsModeTest::DetailsModeTest()
 {
+    // The splitters' sizes go to a profile of this process's own, never one that tests running
+    // beside it share.
+    static QTemporaryDir profileFolder;
+    static const bool moved = []
+    {
+        RegistryStore::SetFolderForTesting(profileFolder.path().toStdString());
+        return true;
+    }();
+    (void)moved;
     OwnerCtlEventSource::Install(&app);
     ForgetSplitterSizes();
 }
