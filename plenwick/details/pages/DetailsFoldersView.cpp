@@ -34,24 +34,20 @@ constexpr UINT Rename = 32815;
 constexpr UINT Delete = 32811;
 } // namespace Cmd
 
-// The node pictures: All, Folders, folder, open folder, family set, family, selected family.
-QIcon NodeIcon(int index)
+// The node pictures: All, Folders, folder, open folder, family set, family (made once).
+const QIcon& NodeIcon(int index)
 {
-    QStyle* style = QApplication::style();
-    switch (index)
+    static const std::vector<QIcon> icons = []
     {
-    case 0:
-        return style->standardIcon(QStyle::SP_DirHomeIcon);
-    case 1:
-    case 2:
-        return style->standardIcon(QStyle::SP_DirIcon);
-    case 3:
-        return style->standardIcon(QStyle::SP_DirOpenIcon);
-    case 4:
-        return style->standardIcon(QStyle::SP_FileDialogListView);
-    default:
-        return style->standardIcon(QStyle::SP_FileIcon);
-    }
+        QStyle* style = QApplication::style();
+        return std::vector<QIcon>{style->standardIcon(QStyle::SP_DirHomeIcon),
+                                  style->standardIcon(QStyle::SP_DirIcon),
+                                  style->standardIcon(QStyle::SP_DirIcon),
+                                  style->standardIcon(QStyle::SP_DirOpenIcon),
+                                  style->standardIcon(QStyle::SP_FileDialogListView),
+                                  style->standardIcon(QStyle::SP_FileIcon)};
+    }();
+    return icons[std::size_t(std::clamp(index, 0, 5))];
 }
 
 QTreeWidgetItem* MakeNode(const QString& text, int image, bool bold)
@@ -67,18 +63,26 @@ QTreeWidgetItem* MakeNode(const QString& text, int image, bool bold)
     return node;
 }
 
-/// Inserts `node` among `parent`'s children in the tree control's alphabetical order.
+bool SortsBefore(const QString& a, const QString& b)
+{
+    return QString::compare(a, b, Qt::CaseInsensitive) < 0;
+}
+
+/// Inserts `node` among `parent`'s children in the tree control's alphabetical order (after the
+/// siblings of an equal text).
 void InsertSorted(QTreeWidgetItem* parent, QTreeWidgetItem* node)
 {
     const QString text = node->text(0);
-    int at = parent->childCount();
-    for (int i = 0; i < parent->childCount(); ++i)
-        if (QString::compare(parent->child(i)->text(0), text, Qt::CaseInsensitive) > 0)
-        {
-            at = i;
-            break;
-        }
-    parent->insertChild(at, node);
+    int low = 0, high = parent->childCount();
+    while (low < high)
+    {
+        const int middle = (low + high) / 2;
+        if (SortsBefore(text, parent->child(middle)->text(0)))
+            high = middle;
+        else
+            low = middle + 1;
+    }
+    parent->insertChild(low, node);
 }
 
 QString BlockFormat(bool subjects)
@@ -243,11 +247,12 @@ CDetailsFoldersView::Node CDetailsFoldersView::InsertFamily(Node parent, const O
     return node;
 }
 
-CDetailsFoldersView::Node CDetailsFoldersView::InsertFamilySet(const ObjectID& set)
+CDetailsFoldersView::Node CDetailsFoldersView::InsertFamilySet(const ObjectID& set, bool attach)
 {
     Node node = MakeNode(m_document.GetFamilySetName(set), 4, true);
     node->setFlags(node->flags() | Qt::ItemIsEditable);
-    m_tree->addTopLevelItem(node);
+    if (attach)
+        m_tree->addTopLevelItem(node);
     m_setNode.insert(set.Text(), node);
     m_nodeSet.insert(node, set.Text());
     return node;
@@ -256,21 +261,20 @@ CDetailsFoldersView::Node CDetailsFoldersView::InsertFamilySet(const ObjectID& s
 void CDetailsFoldersView::Fill()
 {
     Clear();
+    // The nodes are made apart from the tree and handed to it at once.
     m_tree->setUpdatesEnabled(false);
+    QList<QTreeWidgetItem*> top;
     m_all = MakeNode(QStringLiteral("All"), 0, true);
-    m_tree->addTopLevelItem(m_all);
     m_folders = MakeNode(QStringLiteral("Folders"), 1, true);
-    m_tree->addTopLevelItem(m_folders);
     m_folderNode.insert(QString(), m_folders);
     m_nodeFolder.insert(m_folders, QString());
     InsertChildFolders(m_folders, ObjectID());
-
     m_families = MakeNode(QStringLiteral("Families"), 4, true);
-    m_tree->addTopLevelItem(m_families);
     m_setNode.insert(QString(), m_families);
     m_nodeSet.insert(m_families, QString());
     for (const ObjectID& family : m_document.GetFamilySetFamilies(ObjectID()))
         InsertFamily(m_families, family);
+    top << m_all << m_folders << m_families;
 
     // The named sets by name, case-sensitively; sets of one name in the document's order.
     std::vector<std::pair<QString, ObjectID>> sets;
@@ -280,10 +284,12 @@ void CDetailsFoldersView::Fill()
                      [](const auto& a, const auto& b) { return a.first < b.first; });
     for (const auto& [name, set] : sets)
     {
-        Node node = InsertFamilySet(set);
+        Node node = InsertFamilySet(set, false);
         for (const ObjectID& family : m_document.GetFamilySetFamilies(set))
             InsertFamily(node, family);
+        top << node;
     }
+    m_tree->addTopLevelItems(top);
     m_folders->setExpanded(true);
     m_families->setExpanded(true);
     m_tree->setUpdatesEnabled(true);

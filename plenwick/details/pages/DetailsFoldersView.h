@@ -106,7 +106,7 @@ private:
     Node InsertFolder(Node parent, const ObjectID& folder);
     void InsertChildFolders(Node parent, const ObjectID& folder);
     Node InsertFamily(Node parent, const ObjectID& family);
-    Node InsertFamilySet(const ObjectID& set);
+    Node InsertFamilySet(const ObjectID& set, bool attach = true);
     /// Deletes the node with everything under it, dropping their map entries.
     void DeleteNode(Node node);
     void Forget(Node node);
