@@ -252,8 +252,10 @@ void CDetailsDataFoldersPage::OnPageEvent(const Event* event)
         if (belongs)
             AddRow(added->id);
     }
-    else if (const auto* changed = dynamic_cast<const ChangeFolderEvent*>(event))
+    else if (dynamic_cast<const ChangeFolderEvent*>(event) || dynamic_cast<const FolderChangedEvent*>(event))
     {
+        // The job file tells of new detail values with FolderChangedEvent.
+        const auto* changed = static_cast<const ObjectIdEvent*>(event);
         if (const int row = RowOf(changed->id); row >= 0 && !m_batch)
         {
             RefreshDetailCells(row);

@@ -165,6 +165,20 @@ TEST_F(PlacesPagesTest, TheFoldersPageOfAFolderListsEveryDescendantWithItsParent
     page->ShowUnallocated();
     EXPECT_EQ(Names(page), (QStringList{"Class A", "Class B"}));
     EXPECT_EQ(page->Grid().GetItemImage(page->RowOf(classA), folderCol), 0);
+    // A value stored elsewhere (the other-details list) shows in the folder's row.
+    DetailsFields fields;
+    DetailsField room;
+    room.key = QStringLiteral("ROOMKEY1");
+    room.name = QStringLiteral("Room");
+    room.scope = 2;
+    fields.Add(room);
+    doc->SetFolderFields(fields);
+    doc->FireEvent(DetailFoldersFieldsChangedEvent()); // as the fields dialog does
+    ASSERT_GT(page->ColumnOf(room.key), 0);
+    DetailsValues values;
+    values.SetValue(room.key, grid::TextVariant(QStringLiteral("12b")));
+    doc->SetFolderDetails(classB, values);
+    EXPECT_EQ(page->Grid().GetItemText(page->RowOf(classB), page->ColumnOf(room.key)), QStringLiteral("12b"));
     // Showing a family changes nothing here.
     page->ShowFamily(family);
     EXPECT_EQ(page->Shown(), CDetailsGridPage::Unallocated);
