@@ -376,6 +376,9 @@ void CDetailsFoldersView::Created(Node node)
 {
     if (m_creating)
     {
+        // The new node must be in sight for its label to open.
+        for (Node parent = node->parent(); parent; parent = parent->parent())
+            parent->setExpanded(true);
         SelectNode(node);
         OpenLabel(node);
     }

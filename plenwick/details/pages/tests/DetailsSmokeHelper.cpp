@@ -9,6 +9,8 @@
 //       sets, 10 families, 60 subjects; 5 pictures, picture n matched to subject 40 + n)
 //   plenwick_details_pages_smoke_helper subject <path> <field> <value>  (prints the home folder's
 //       name of the subject whose field holds the value, "-" for none)
+//   plenwick_details_pages_smoke_helper folder <path> <name>  (prints the parent's name of the
+//       folder of that name, "-" for none)
 //   plenwick_details_pages_smoke_helper key-of-image <path> <n>  (the key of picture n's subject)
 //   plenwick_details_pages_smoke_helper clipboard -  (prints the clipboard's text)
 #include "platform/engine/Engine.h"
@@ -179,6 +181,19 @@ int main(int argc, char** argv)
                 if (grid::BstrText(job.GetSubjectDetail(id, key)) == value)
                     home = job.GetFolderName(job.GetSubjectHomeFolder(id));
             std::printf("%s\n", home.toUtf8().constData());
+            job.Close();
+            return 0;
+        }
+        if (std::strcmp(argv[1], "folder") == 0 && argc == 4)
+        {
+            if (!job.OpenFile(path, 0))
+                return 1;
+            QString parent = QStringLiteral("-");
+            for (const ObjectID& id : job.GetFolders())
+                if (job.GetFolderName(id) == QString::fromLocal8Bit(argv[3]))
+                    parent = job.GetParentFolder(id).IsEmpty() ? QString()
+                                                               : job.GetFolderName(job.GetParentFolder(id));
+            std::printf("%s\n", parent.toUtf8().constData());
             job.Close();
             return 0;
         }

@@ -4,7 +4,8 @@
 # list (screenshot details-mode.png); choosing "Class 2" in the tree filters the subjects page
 # (details-folder.png; its first row is edited and the saved job shows that subject at home in
 # Class 2); an image barcode scanned in the Images mode selects the picture's subject, which the
-# Details mode selects when F4 is pressed again (details-barcode.png; Copy Key gives its key).
+# Details mode selects when F4 is pressed again (details-barcode.png; Copy Key gives its key);
+# Ctrl+F makes a sub-folder of the chosen folder, named in the tree (details-new-folder.png).
 #   details_mode_smoke_test.sh <Plenwick> <helper> <output folder>
 set -euo pipefail
 program=$1 helper=$2 out=$3
@@ -74,6 +75,12 @@ sleep 0.8
 key ctrl+k
 sleep 0.3
 copied=$("$helper" clipboard -)
+# A new sub-folder of the chosen folder (Ctrl+F) opens its label in the tree; the typed name stays.
+key ctrl+f
+xdotool type --delay 60 "Group X"
+xdotool key Return
+sleep 0.5
+"$helper" grab "$out/details-new-folder.png"
 
 key ctrl+s
 sleep 0.5
@@ -95,4 +102,6 @@ home=$("$helper" subject "$job" "First name" "Zelda")
 [[ $home == "Class 2" ]] || { echo "the edited subject is at home in '$home', not in Class 2"; exit 1; }
 expected=$("$helper" key-of-image "$job" 3)
 [[ $copied == "$expected" ]] || { echo "Copy Key gave '$copied', the barcode's subject has '$expected'"; exit 1; }
+parent=$("$helper" folder "$job" "Group X")
+[[ $parent == "Class 3" ]] || { echo "the new folder's parent is '$parent', not Class 3"; exit 1; }
 echo "details mode smoke test passed; screenshots in $out/details-mode.png, details-folder.png and details-barcode.png"
