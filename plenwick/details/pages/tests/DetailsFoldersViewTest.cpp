@@ -217,6 +217,22 @@ TEST_F(DetailsFoldersViewTest, AFolderDraggedInTheTreeMovesUnlessTheMoveIsRefuse
         EXPECT_FALSE(tree->BeginFolderDrag(node));
 }
 
+TEST_F(DetailsFoldersViewTest, AFolderDraggedWithTheMouseMovesOntoTheFolderItIsReleasedOver)
+{
+    MakeModeJob(6);
+    OpenTree();
+    QTreeWidget* widget = tree->Tree();
+    QWidget* viewport = widget->viewport();
+    const QRect from = widget->visualItemRect(tree->FolderNode(classA));
+    const QRect to = widget->visualItemRect(tree->FolderNode(classB));
+    ASSERT_FALSE(from.isEmpty());
+    Drag(viewport, POINT{from.center().x(), from.center().y()}, POINT{to.center().x(), to.center().y()}, 6);
+    ProcessEvents();
+    EXPECT_FALSE(tree->IsDraggingFolder());
+    EXPECT_EQ(doc->GetParentFolder(classA), classB);
+    EXPECT_EQ(tree->SelectedNode(), tree->FolderNode(classA));
+}
+
 TEST_F(DetailsFoldersViewTest, TheDropEffectComesFromTheKeysAndTheOfferedFormat)
 {
     struct Case
