@@ -229,11 +229,16 @@ pw_folder(plenwick/app/barcode
     UI)
 
 pw_layer(modes "the modes of the main program")
+pw_folder(plenwick/details/dragdata
+    HOLDS "the reader of the Details mode's drag blocks (subject, family and folder ids offered by any window)"
+    DEPENDS plenwick/document
+    PRIVATE_DEPENDS shared/foundation
+    SANITIZED)
 pw_folder(plenwick/details/pages
-    HOLDS "the Details mode: its frame, the data view and the grid pages (the subjects page), the columns and change-case dialogs, the drag data of the pages"
+    HOLDS "the Details mode: its frame and splitters, the folders tree and its drop target, the other-details list, the data view and the grid pages (subjects, families, folders), the columns and change-case dialogs"
     DEPENDS plenwick/document shared/window shared/controls shared/foundation
-    PRIVATE_DEPENDS plenwick/details/values plenwick/settings platform/com platform/win
-    TEST_DEPENDS shared/window/testing shared/testsupport plenwick/jobfile plenwick/database plenwick/database/backend
+    PRIVATE_DEPENDS plenwick/details/dragdata plenwick/details/values plenwick/settings platform/com platform/win
+    TEST_DEPENDS shared/window/testing shared/testsupport plenwick/jobfile plenwick/database plenwick/database/backend shared/settings
     UI)
 
 pw_folder(plenwick/exchange/dialogs

@@ -102,11 +102,13 @@ MenuItem DetailsEditPopup()
 {
     auto item = [](UINT id, const char* text) { return MenuItem::Command(id, QString::fromLatin1(text)); };
     return MenuItem::Popup(QStringLiteral("&Edit"),
-                           {item(57635, "Cut\tCtrl+X"), item(57634, "Copy\tCtrl+C"),
-                            item(57637, "Paste\tCtrl+V"), item(57642, "Select &all\tCtrl+A"),
-                            item(32811, "&Delete\tDel"), item(34922, "Copy &Key\tCtrl+K"),
-                            MenuItem::Separator(), item(34003, "Set &home folder\tCtrl+H"),
-                            item(34010, "Set &responsible for family\tCtrl+M"),
+                           {item(57635, "Cut\tCtrl+X"), item(57634, "Copy\tCtrl+C"), item(57637, "Paste\tCtrl+V"),
+                            item(57642, "Select &all\tCtrl+A"), MenuItem::Separator(),
+                            item(34921, "New root &folder\tShift+Ctrl+F"), item(33504, "New famil&y\tCtrl+G"),
+                            item(33507, "New family set"), item(32815, "&Rename"),
+                            item(34922, "Copy &Key\tCtrl+K"), MenuItem::Separator(), item(32811, "&Delete\tDel"),
+                            MenuItem::Separator(),
+                            item(34003, "Set &home folder\tCtrl+H"), item(34010, "Set &responsible for family\tCtrl+M"),
                             item(35316, "Change field &case ..."), item(32818, "Columns ...")});
 }
 
@@ -235,8 +237,12 @@ bool LoadAcceleratorTable(int id, std::vector<ACCEL>& table)
     if (id == 510)
         table.push_back({FVIRTKEY | FCONTROL, 'I', WORD(J::ImportSubjects)});
     if (id == 510)
-        for (const auto& [key, command] : {std::pair<WORD, WORD>{'K', 34922}, {'H', 34003}, {'M', 34010}})
+    {
+        for (const auto& [key, command] :
+             {std::pair<WORD, WORD>{'K', 34922}, {'H', 34003}, {'M', 34010}, {'F', 33501}, {'G', 33504}})
             table.push_back({FVIRTKEY | FCONTROL, key, command});
+        table.push_back({FVIRTKEY | FCONTROL | FSHIFT, 'F', 34921});
+    }
     return true;
 }
 

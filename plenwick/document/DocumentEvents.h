@@ -286,6 +286,36 @@ public:
     int mode;
 };
 
+/// Asks the views to select families; the fields of ItemSelectEvent.
+class FamilySelectEvent : public Event
+{
+public:
+    FamilySelectEvent(int selectFlag = 0, const ObjectID& familyId = {},
+                      const QList<ObjectID>& familyIds = {}, int selectMode = 2)
+        : flag(selectFlag), id(familyId), ids(familyIds), mode(selectMode)
+    {
+    }
+    int flag;
+    ObjectID id;
+    QList<ObjectID> ids;
+    int mode;
+};
+
+/// Asks the views to select folders; the fields of ItemSelectEvent.
+class FolderSelectEvent : public Event
+{
+public:
+    FolderSelectEvent(int selectFlag = 0, const ObjectID& folderId = {},
+                      const QList<ObjectID>& folderIds = {}, int selectMode = 2)
+        : flag(selectFlag), id(folderId), ids(folderIds), mode(selectMode)
+    {
+    }
+    int flag;
+    ObjectID id;
+    QList<ObjectID> ids;
+    int mode;
+};
+
 // ---- matches
 /// Base of the match-row events: the row key.
 class MatchEvent : public Event

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "plenwick/document/ObjectID.h"
+#include "shared/foundation/EventSink.h"
 #include "shared/window/Commands.h"
 #include "shared/window/Wnd.h"
 
@@ -12,11 +13,13 @@
 #include <vector>
 
 class CTheDocument;
+class QGroupBox;
 class QLineEdit;
+class QPushButton;
 class QTabBar;
 class QToolButton;
 
-class CDetailsDataView : public QWidget, public CommandTarget
+class CDetailsDataView : public QWidget, public CommandTarget, public EventSink
 {
 public:
     /// A grid page of the view: a child window that fills the tab area.
@@ -53,8 +56,11 @@ public:
     explicit CDetailsDataView(CTheDocument& document, QWidget* parent = nullptr);
     ~CDetailsDataView() override;
 
-    /// Makes the search line, the tabs and the pages (the subjects page has id 1); false when
-    /// a page could not be made.
+    /// The size of the view's form (dialog template 516, 259 by 213 dialog units) in pixels.
+    static QSize FormSize();
+
+    /// Makes the search line, the tabs, the pages (subjects 1, families 2, folders 3) and the
+    /// customer panel; false when the subjects page could not be made.
     bool Create();
 
     CTheDocument& GetDocument() const { return m_document; }
@@ -65,6 +71,13 @@ public:
     const std::vector<CPage*>& Pages() const { return m_pages; }
     CPage* CurrentPage() const;
     QLineEdit* SearchEdit() const { return m_search; }
+    QTabBar* Tabs() const { return m_tabs; }
+    /// Selects a tab (0 subjects, 1 families, 2 folders).
+    void SelectTab(int tab);
+    /// The view is smaller than its form allows: every control and page is hidden and
+    /// "Enlarge to view contents." is drawn instead.
+    bool IsTooSmall() const { return m_tooSmall; }
+    QPushButton* CustomerButton(int id) const; // 4312 Edit, 4313 Clear, 4314 New
 
     /// Sends the search text to every page, in list order.
     void OnSearchChanged(const QString& text);
@@ -73,10 +86,13 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    int OnEvent(EventSource* source, const Event* event) override;
 
 private:
     void OnTabChanged(int tab);
     void LayoutPages();
+    void UpdateCustomerButtons();
 
     CTheDocument& m_document;
     bool m_active = false;
@@ -84,5 +100,12 @@ private:
     QToolButton* m_clear = nullptr;
     QTabBar* m_tabs = nullptr;
     QWidget* m_pageArea = nullptr;
+    QWidget* m_controls = nullptr;
+    QGroupBox* m_customer = nullptr;
+    QPushButton* m_new = nullptr;
+    QPushButton* m_edit = nullptr;
+    QPushButton* m_clearCustomer = nullptr;
+    QString m_customerKey;
+    bool m_tooSmall = false;
     std::vector<CPage*> m_pages;
 };

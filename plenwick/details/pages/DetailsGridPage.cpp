@@ -6,6 +6,7 @@
 #include "plenwick/details/pages/DetailsCommandIds.h"
 #include "plenwick/details/pages/DetailsDataColumnsDlg.h"
 #include "plenwick/details/pages/DetailsPageMetrics.h"
+#include "plenwick/details/pages/OtherDetailsView.h"
 #include "plenwick/document/DocumentEvents.h"
 #include "plenwick/document/TheDocument.h"
 #include "shared/controls/GridCellValues.h"
@@ -219,7 +220,10 @@ void CDetailsGridPage::BuildColumns()
     grid.SetColumnFlags(0, ColumnNoHeaderSort);
     m_fields = KindFields();
     QSet<QString> placed;
-    int p = NameColumn() >= 0 ? 2 : 1;
+    int p = 1;
+    // A page with names has them in column 1, before every column of the layout.
+    if (NameColumn() >= 0)
+        PlaceFixed(QStringLiteral("\tname"), QStringLiteral("Name"), 0, 0, p);
 
     auto placeField = [&](const DetailsField& field)
     {
@@ -336,7 +340,7 @@ void CDetailsGridPage::LoadRows()
     else
     {
         const ObjectIDList ids = ListObjects();
-        grid.SetNewRowPlaceholder(true);
+        grid.SetNewRowPlaceholder(HasPlaceholderRow());
         grid.DragAndDrop = true;
         for (const ObjectID& id : ids)
             AddRow(id);
@@ -467,7 +471,8 @@ void CDetailsGridPage::SelectObject(const ObjectID& id)
     m_grid->EndEditing();
     m_grid->SelectAll(false);
     m_grid->SetSelectedRows(row, row);
-    m_grid->SetFocusRow(row);
+    // The row alone: not the range from the row the user last clicked.
+    m_grid->SetFocusRow(row, true);
     m_grid->EnsureVisible(row, std::min(1, m_grid->GetColumnCount() - 1));
 }
 
@@ -672,11 +677,7 @@ void CDetailsGridPage::RefreshDetailCells(int row)
             const QString name = BstrText(value);
             if (!name.isEmpty())
             {
-                const QString source = Document().GetGraphicSource(name);
-                const int slash = std::max({source.lastIndexOf(QLatin1Char('\\')), source.lastIndexOf(QLatin1Char('/'))});
-                cell->text = source.isEmpty() ? QStringLiteral("...")
-                             : slash >= 0     ? QStringLiteral("...\\") + source.mid(slash + 1)
-                                              : source;
+                cell->text = ShortGraphicSourceText(Document().GetGraphicSource(name));
             }
         }
         else if (column.special == DetailSpecialPassword)

@@ -186,6 +186,8 @@ protected:
     virtual void OnPageEvent(const Event* event) = 0;
     /// The page's own commands; false when it does not know the command.
     virtual bool OnPageCommand(UINT id, CCmdUI* update) = 0;
+    /// The grid shows the placeholder row of new objects (while the page shows something).
+    virtual bool HasPlaceholderRow() const { return true; }
     /// Called by Reload before the rows are loaded.
     virtual void BeforeReload() {}
 

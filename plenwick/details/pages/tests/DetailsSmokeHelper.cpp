@@ -5,17 +5,109 @@
 //   plenwick_details_pages_smoke_helper count <path> <field> <value>  (prints the subjects
 //       whose field holds the value, and the number of subjects)
 //   plenwick_details_pages_smoke_helper grab <png>
+//   plenwick_details_pages_smoke_helper make-mode-job <path> <pictures folder>  (3 folders, 2 family
+//       sets, 10 families, 60 subjects; 5 pictures, picture n matched to subject 40 + n)
+//   plenwick_details_pages_smoke_helper subject <path> <field> <value>  (prints the home folder's
+//       name of the subject whose field holds the value, "-" for none)
+//   plenwick_details_pages_smoke_helper folder <path> <name>  (prints the parent's name of the
+//       folder of that name, "-" for none)
+//   plenwick_details_pages_smoke_helper key-of-image <path> <n>  (the key of picture n's subject)
+//   plenwick_details_pages_smoke_helper clipboard -  (prints the clipboard's text)
+#include "platform/engine/Engine.h"
 #include "platform/win/RegistryStore.h"
 #include "plenwick/details/values/UniqueKey.h"
 #include "plenwick/jobfile/DocumentZQB.h"
 #include "shared/controls/GridCellValues.h"
 
+#include <QClipboard>
+#include <QDir>
 #include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
 #include <QPixmap>
 #include <QScreen>
 
 #include <cstdio>
 #include <cstring>
+
+namespace
+{
+DetailsFields NameFields()
+{
+    DetailsFields fields;
+    DetailsField first, last;
+    first.key = NewUniqueKey();
+    first.name = QStringLiteral("First name");
+    first.specialCode = DetailSpecialFirstName;
+    last.key = NewUniqueKey();
+    last.name = QStringLiteral("Last name");
+    last.specialCode = DetailSpecialLastName;
+    fields.Add(first);
+    fields.Add(last);
+    return fields;
+}
+
+BitmapPtr Picture(int n, const QString& path)
+{
+    QImage image(120, 160, QImage::Format_RGB32);
+    image.fill(QColor::fromHsv((n * 67) % 360, 120, 220));
+    QPainter painter(&image);
+    painter.drawText(image.rect(), Qt::AlignCenter, QString::number(n));
+    painter.end();
+    if (!image.save(path, "JPG", 90))
+        return nullptr;
+    ComPtr<jvxImage::IBitmap> bitmap = jvxImage::CreateBitmap();
+    if (!bitmap || bitmap->Init(0) != S_OK)
+        return nullptr;
+    const std::u16string native = path.toStdU16String();
+    return bitmap->LoadFile(native.c_str(), 24) == S_OK ? bitmap : nullptr;
+}
+
+int MakeModeJob(const QString& path, const QString& pictures)
+{
+    static const char* const lastNames[] = {"Smith", "Jones", "Blacksmith", "Brown", "Taylor"};
+    CTheDocumentZQB job(nullptr);
+    if (!job.NewFile(path, 0, PropertyMap(), false))
+        return 1;
+    const DetailsFields fields = NameFields();
+    job.SetSubjectFields(fields);
+    ObjectIDList folders, sets, families;
+    for (int f = 1; f <= 3; ++f)
+        folders.append(job.AddFolder(ObjectID(), QStringLiteral("Class %1").arg(f), DetailsValues()));
+    sets.append(job.AddFamilySet(QStringLiteral("Siblings")));
+    sets.append(job.AddFamilySet(QStringLiteral("Cousins")));
+    for (int f = 0; f < 10; ++f)
+        families.append(job.AddFamily(sets[f % 2], folders[f % 3],
+                                      QStringLiteral("Family %1").arg(f + 1, 2, 10, QLatin1Char('0')),
+                                      DetailsValues()));
+    ObjectIDList subjects;
+    for (int n = 0; n < 60; ++n)
+    {
+        DetailsValues values;
+        values.SetValue(fields.GetAt(0).key,
+                        grid::TextVariant(QStringLiteral("Pupil%1").arg(n + 1, 2, 10, QLatin1Char('0'))));
+        values.SetValue(fields.GetAt(1).key, grid::TextVariant(QString::fromLatin1(lastNames[n % 5])));
+        subjects.append(job.AddSubject(folders[n / 20], QString(), values));
+        job.AddFamilyMember(families[n % 10], subjects.back());
+    }
+    QDir().mkpath(pictures);
+    for (int i = 1; i <= 5; ++i)
+    {
+        ImageImportItem item;
+        item.name = QStringLiteral("picture%1.jpg").arg(i);
+        item.sourcePath = QDir(pictures).filePath(item.name);
+        item.bitmap = Picture(i, item.sourcePath);
+        if (!item.bitmap)
+            return 1;
+        const ObjectID image = job.AddImage(IndividualImageType, -1, item, 0, ImageAdjustments());
+        const ObjectID row = job.GetImageMatchRow(image);
+        if (image.IsEmpty() || row.IsEmpty())
+            return 1;
+        job.MatchImageToSubject(row, subjects[39 + i]);
+    }
+    return job.Save() && job.Close() ? 0 : 1;
+}
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -26,9 +118,16 @@ int main(int argc, char** argv)
     }
     const QString path = QString::fromLocal8Bit(argv[2]);
     if (std::strcmp(argv[1], "job-types") == 0)
-        return RegistryStore::ForApplication(u"Plenwick").WriteProfileInt(u"Settings", u"JobTypes", path.toInt())
+        return RegistryStore::ForApplication(u"Plenwick")
+                       .WriteProfileInt(u"Settings", u"JobTypes", path.toInt())
                    ? 0
                    : 1;
+    if (std::strcmp(argv[1], "clipboard") == 0)
+    {
+        QGuiApplication app(argc, argv);
+        std::printf("%s\n", QGuiApplication::clipboard()->text().toUtf8().constData());
+        return 0;
+    }
     if (std::strcmp(argv[1], "grab") == 0)
     {
         QGuiApplication app(argc, argv);
@@ -58,11 +157,56 @@ int main(int argc, char** argv)
             for (int n = 0; n < count; ++n)
             {
                 DetailsValues values;
-                values.SetValue(first.key, grid::TextVariant(QStringLiteral("Pupil%1").arg(n + 1, 2, 10, QLatin1Char('0'))));
+                values.SetValue(first.key, grid::TextVariant(QStringLiteral("Pupil%1").arg(
+                                               n + 1, 2, 10, QLatin1Char('0'))));
                 values.SetValue(last.key, grid::TextVariant(QString::fromLatin1(lastNames[n % 5])));
                 job.AddSubject(ObjectID(), QString(), values);
             }
             return job.Save() && job.Close() ? 0 : 1;
+        }
+        if (std::strcmp(argv[1], "make-mode-job") == 0 && argc == 4)
+        {
+            QGuiApplication app(argc, argv);
+            return MakeModeJob(path, QString::fromLocal8Bit(argv[3]));
+        }
+        if (std::strcmp(argv[1], "subject") == 0 && argc == 5)
+        {
+            if (!job.OpenFile(path, 0))
+                return 1;
+            const QString key =
+                job.GetDetailsSetup().subjectFields.GetFieldByName(QString::fromLocal8Bit(argv[3])).key;
+            const QString value = QString::fromLocal8Bit(argv[4]);
+            QString home = QStringLiteral("-");
+            for (const ObjectID& id : job.GetSubjects())
+                if (grid::BstrText(job.GetSubjectDetail(id, key)) == value)
+                    home = job.GetFolderName(job.GetSubjectHomeFolder(id));
+            std::printf("%s\n", home.toUtf8().constData());
+            job.Close();
+            return 0;
+        }
+        if (std::strcmp(argv[1], "folder") == 0 && argc == 4)
+        {
+            if (!job.OpenFile(path, 0))
+                return 1;
+            QString parent = QStringLiteral("-");
+            for (const ObjectID& id : job.GetFolders())
+                if (job.GetFolderName(id) == QString::fromLocal8Bit(argv[3]))
+                    parent = job.GetParentFolder(id).IsEmpty() ? QString()
+                                                               : job.GetFolderName(job.GetParentFolder(id));
+            std::printf("%s\n", parent.toUtf8().constData());
+            job.Close();
+            return 0;
+        }
+        if (std::strcmp(argv[1], "key-of-image") == 0 && argc == 4)
+        {
+            if (!job.OpenFile(path, 0))
+                return 1;
+            const ObjectID image =
+                job.GetImageByNumber(QString::fromLocal8Bit(argv[3]).toInt(), IndividualImageType);
+            const ObjectID row = job.GetImageMatchRow(image);
+            std::printf("%s\n", job.GetSubjectKey(job.GetMatchedSubject(row)).toUtf8().constData());
+            job.Close();
+            return 0;
         }
         if (std::strcmp(argv[1], "count") == 0 && argc == 5)
         {

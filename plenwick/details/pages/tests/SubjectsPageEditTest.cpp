@@ -3,7 +3,7 @@
 // page shows.
 #include "PagesTestSupport.h"
 
-#include "plenwick/details/pages/DetailsDragData.h"
+#include "plenwick/details/dragdata/DetailsDragData.h"
 #include "plenwick/document/BarcodeEvents.h"
 #include "shared/testsupport/TestBitmaps.h"
 #include "shared/foundation/Archive.h"

@@ -43,9 +43,10 @@ key F4
 sleep 0.6
 "$helper" grab "$out/details-subjects.png"
 
-# The first-name cell of the first row (Folder, Image and Key come first): a click makes it
-# the focus cell, the typed text opens its editor, Enter stores it.
-xdotool mousemove --window "$window" 376 109 click 1
+# The first-name cell of the first row (Folder, Image and Key come first; the folders tree takes
+# the left third): a click makes it the focus cell, the typed text opens its editor, Enter
+# stores it.
+xdotool mousemove --window "$window" 780 140 click 1
 sleep 0.4
 xdotool type --delay 60 "Zelda"
 sleep 0.2
@@ -53,9 +54,9 @@ xdotool key Return
 sleep 0.5
 "$helper" grab "$out/details-edited.png"
 
-# The search line sits at the top left of the view, under the menu bar.
+# The search line sits at the top left of the data view, under the tool bar.
 eval "$(xdotool getwindowgeometry --shell "$window")"
-xdotool mousemove --window "$window" 150 44 click 1
+xdotool mousemove --window "$window" 640 69 click 1
 sleep 0.3
 xdotool type --delay 80 "smi"
 sleep 1.0

@@ -1,4 +1,4 @@
-#include "plenwick/details/pages/DetailsDragData.h"
+#include "plenwick/details/dragdata/DetailsDragData.h"
 
 #include "shared/foundation/Archive.h"
 #include "shared/foundation/ArchiveMemory.h"
@@ -22,7 +22,7 @@ bool ReadDetailsDragData(const QByteArray& block, bool withFamily, DetailsDragDa
             data.ids.append(id);
         }
     }
-    catch (const std::exception&)
+    catch (...)
     {
         return false;
     }
