@@ -63,19 +63,6 @@ RECT GetZoomedRect(const RECT& rect, double zoom, double panX, double panY)
     return RECT{left, top, left + w, top + h};
 }
 
-const uint8_t (&MultiplicationTable())[256][256]
-{
-    static const auto* table = []
-    {
-        auto* t = new uint8_t[256][256];
-        for (int a = 0; a < 256; ++a)
-            for (int b = 0; b < 256; ++b)
-                t[a][b] = uint8_t(a * b / 255);
-        return t;
-    }();
-    return *reinterpret_cast<const uint8_t(*)[256][256]>(table);
-}
-
 const uint8_t (&LighteningTable())[256]
 {
     static const auto table = []

@@ -1,11 +1,13 @@
 // The geometry and byte tables of the image cells: aspect ratios oriented like a picture, the
 // crop applied to a frame, points mapped into a bitmap, the zoomed rectangle of the chroma-key
-// tool, and the multiplication and lightening tables of the mask and label drawing.
+// tool, and the lightening table of the label drawing (the mask blend table is in
+// shared/controls/CellPaint.h).
 #pragma once
 
 #include "platform/engine/ITextImage.h"
 #include "platform/win/Geometry.h"
 #include "plenwick/document/AspectRatios.h"
+#include "shared/controls/CellPaint.h"
 #include "shared/imaging/CropScale.h"
 
 #include <cstdint>
@@ -31,7 +33,5 @@ POINT MapPointToSize(POINT point, const RECT& rect, SIZE size);
 /// The rectangle shown at `zoom` with the pan (fractions of the shown size) about its centre.
 RECT GetZoomedRect(const RECT& rect, double zoom, double panX, double panY);
 
-/// [a][b] = a x b / 255.
-const uint8_t (&MultiplicationTable())[256][256];
 /// [v] = 224 + v x 31 / 256: the light ground of the file-name label.
 const uint8_t (&LighteningTable())[256];

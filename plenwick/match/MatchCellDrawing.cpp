@@ -5,6 +5,7 @@
 #include "platform/win/Color.h"
 #include "plenwick/document/TheDocument.h"
 #include "plenwick/match/MatchView.h"
+#include "shared/controls/CellPaint.h"
 #include "shared/window/Gdi.h"
 #include "shared/window/MemDC.h"
 #include "shared/window/SystemInfo.h"
@@ -40,58 +41,9 @@ const CellMetrics& Metrics()
     return metrics;
 }
 
-// T(x, y) = x * y / 255: the mask blend.
-const std::array<std::array<uint8_t, 256>, 256>& BlendTable()
-{
-    static const auto table = []
-    {
-        std::array<std::array<uint8_t, 256>, 256> t{};
-        for (int x = 0; x < 256; ++x)
-            for (int y = 0; y < 256; ++y)
-                t[std::size_t(x)][std::size_t(y)] = uint8_t(x * y / 255);
-        return t;
-    }();
-    return table;
-}
-
-// c -> 224 + MulDiv(c, 31, 256): the lightening under a tag label.
-const std::array<uint8_t, 256>& LightenTable()
-{
-    static const auto table = []
-    {
-        std::array<uint8_t, 256> t{};
-        for (int c = 0; c < 256; ++c)
-            t[std::size_t(c)] = uint8_t(224 + (c * 31 + 128) / 256);
-        return t;
-    }();
-    return table;
-}
-
-QRect ToQRect(const RECT& r)
-{
-    return QRect(r.left, r.top, r.right - r.left, r.bottom - r.top);
-}
-
-RECT ToRect(const QRect& r)
-{
-    return RECT{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
-}
-
 void FillRect(CDC* dc, const RECT& r, COLORREF colour)
 {
     dc->FillSolidRect(&r, colour);
-}
-
-void Outline(CDC* dc, const RECT& r, COLORREF colour)
-{
-    CPen pen(PS_SOLID, 1, colour);
-    CPen* old = dc->SelectObject(&pen);
-    dc->MoveTo(r.left, r.top);
-    dc->LineTo(r.right - 1, r.top);
-    dc->LineTo(r.right - 1, r.bottom - 1);
-    dc->LineTo(r.left, r.bottom - 1);
-    dc->LineTo(r.left, r.top);
-    dc->SelectObject(old);
 }
 
 // The picture with the crop and background drawn into a white ground of `frame`'s size; `image`
@@ -130,7 +82,7 @@ BOOL CMatchView::DrawCell(COwnerCellCtl* ctl, CDC* dc, int index, const RECT& ce
     {
         const RECT bar{cell.left, cell.top, cell.left + m.bar, cell.bottom};
         FillRect(out, bar, RGB(64, 64, 64));
-        Outline(out, bar, RGB(0, 0, 0));
+        OutlineRect(out, bar, RGB(0, 0, 0));
     }
     RECT area{cell.left + m.margin + m.bar / 2, cell.top + m.margin, cell.right - m.margin,
               cell.bottom - m.gap - m.card};
@@ -189,7 +141,7 @@ bool CMatchView::DrawImage(CDC* dc, const RECT& area, const ObjectID& row, bool 
     const QRect p = FitInside(QRect(area.left, area.top, area.right - area.left, bottom - area.top), w, h);
     if (p.width() <= 0 || p.height() <= 0)
         return true;
-    const RECT q = m_document.GetImageViewCropScale(image, ObjectID()).ApplyToRect(ToRect(p));
+    const RECT q = m_document.GetImageViewCropScale(image, ObjectID()).ApplyToRect(RectOf(p));
     QImage background;
     QRect backgroundRect;
     if (BitmapPtr backgroundBitmap = m_document.GetImageBackgroundBitmap(image))
@@ -198,13 +150,13 @@ bool CMatchView::DrawImage(CDC* dc, const RECT& area, const ObjectID& row, bool 
         if (!background.isNull())
             backgroundRect = FitAround(p, background.width(), background.height());
     }
-    QImage composed = ComposePicture(p, picture, ToQRect(q), background, backgroundRect);
+    QImage composed = ComposePicture(p, picture, QRectOf(q), background, backgroundRect);
     if (BitmapPtr mask = m_document.GetImageMaskBitmap(image, false))
     {
         const QImage maskPicture = jvxImage::BitmapImage(mask.Get());
         if (!maskPicture.isNull())
         {
-            QRect maskRect = ToQRect(q);
+            QRect maskRect = QRectOf(q);
             const AspectRatios ratios = m_document.GetAspectRatios(IndividualImageType);
             if (ratios.trim)
             {
@@ -223,7 +175,7 @@ bool CMatchView::DrawImage(CDC* dc, const RECT& area, const ObjectID& row, bool 
                 painter.translate(-p.topLeft());
                 painter.drawImage(maskRect, maskPicture);
             }
-            const auto& t = BlendTable();
+            const auto& t = MultiplicationTable();
             for (int y = 0; y < p.height(); ++y)
             {
                 auto* result = reinterpret_cast<QRgb*>(composed.scanLine(y));
@@ -256,7 +208,7 @@ bool CMatchView::DrawImage(CDC* dc, const RECT& area, const ObjectID& row, bool 
         const int left = (p.left() + p.left() + p.width()) / 2 - width / 2;
         const int bottomEdge = p.top() + p.height() - UnitsY(25);
         const QRect label(left - p.left(), bottomEdge - height - p.top(), width, height);
-        const auto& lighten = LightenTable();
+        const auto& lighten = RoundedLighteningTable();
         const QRect inside = label.intersected(QRect(QPoint(0, 0), composed.size()));
         for (int y = inside.top(); y <= inside.bottom(); ++y)
         {
@@ -267,7 +219,7 @@ bool CMatchView::DrawImage(CDC* dc, const RECT& area, const ObjectID& row, bool 
         }
     }
     dc->DrawImage(p.left(), p.top(), composed);
-    RECT frame = ToRect(p);
+    RECT frame = RectOf(p);
     dc->Draw3dRect(&frame, RGB(64, 64, 64), RGB(255, 255, 255));
     if (m_showTags)
     {
@@ -279,7 +231,7 @@ bool CMatchView::DrawImage(CDC* dc, const RECT& area, const ObjectID& row, bool 
         const int left = (p.left() + p.left() + p.width()) / 2 - width / 2;
         const int bottomEdge = p.top() + p.height() - UnitsY(25);
         RECT label{left, bottomEdge - height, left + width, bottomEdge};
-        Outline(dc, label, RGB(196, 196, 196));
+        OutlineRect(dc, label, RGB(196, 196, 196));
         dc->SetBkMode(TRANSPARENT);
         dc->SetTextColor(RGB(0, 0, 0));
         dc->DrawText(text, &label, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS | DT_NOPREFIX);
@@ -298,7 +250,7 @@ bool CMatchView::DrawImage(CDC* dc, const RECT& area, const ObjectID& row, bool 
                  RECT{label.left + shadow, label.top + shadow, label.right + shadow, label.bottom + shadow},
                  RGB(64, 64, 64));
         FillRect(dc, label, m_document.IsImageOff(image) ? RGB(196, 196, 196) : RGB(255, 255, 255));
-        Outline(dc, label, RGB(32, 32, 32));
+        OutlineRect(dc, label, RGB(32, 32, 32));
         RECT textRect{label.left, label.top + 1, label.right, label.bottom + 1};
         dc->SetBkMode(TRANSPARENT);
         dc->SetTextColor(RGB(0, 0, 0));
@@ -386,7 +338,7 @@ bool CMatchView::DrawObjectCard(CDC* dc, const RECT& k, const ObjectID& row)
                  RGB(64, 64, 64));
     }
     FillRect(dc, card, fill);
-    Outline(dc, card, RGB(32, 32, 32));
+    OutlineRect(dc, card, RGB(32, 32, 32));
     RECT textRect{card.left + UnitsX(20), card.top, card.right - UnitsX(20), card.bottom};
     CFont* old = dc->SelectObject(m_cardFont);
     dc->SetBkMode(TRANSPARENT);

@@ -25,59 +25,11 @@ int UnitsY(int tenths)
     return HIWORD(uintptr_t(GetDialogBaseUnits())) * tenths / 80;
 }
 
-// T(x, y) = x * y / 255, built once.
-const std::array<std::array<uint8_t, 256>, 256>& BlendTable()
-{
-    static const auto table = []
-    {
-        std::array<std::array<uint8_t, 256>, 256> t{};
-        for (int x = 0; x < 256; ++x)
-            for (int y = 0; y < 256; ++y)
-                t[std::size_t(x)][std::size_t(y)] = uint8_t(x * y / 255);
-        return t;
-    }();
-    return table;
-}
-
-// c -> 224 + MulDiv(c, 31, 256), built once.
-const std::array<uint8_t, 256>& LightenTable()
-{
-    static const auto table = []
-    {
-        std::array<uint8_t, 256> t{};
-        for (int c = 0; c < 256; ++c)
-            t[std::size_t(c)] = uint8_t(224 + (c * 31 + 128) / 256);
-        return t;
-    }();
-    return table;
-}
-
-QRect ToQRect(const RECT& r)
-{
-    return QRect(r.left, r.top, r.right - r.left, r.bottom - r.top);
-}
-
-RECT ToRect(const QRect& r)
-{
-    return RECT{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
-}
-
 void Fill(CDC* dc, const RECT& r, COLORREF colour)
 {
     dc->FillSolidRect(&r, colour);
 }
 
-void Outline(CDC* dc, const RECT& r, COLORREF colour)
-{
-    CPen pen(PS_SOLID, 1, colour);
-    CPen* old = dc->SelectObject(&pen);
-    dc->MoveTo(r.left, r.top);
-    dc->LineTo(r.right - 1, r.top);
-    dc->LineTo(r.right - 1, r.bottom - 1);
-    dc->LineTo(r.left, r.bottom - 1);
-    dc->LineTo(r.left, r.top);
-    dc->SelectObject(old);
-}
 } // namespace
 
 BOOL CPosesImagesView::DrawCell(COwnerCellCtl* ctl, CDC* dc, int index, const RECT& cell, const RECT&,
@@ -138,7 +90,7 @@ bool CPosesImagesView::DrawPoseLabel(CDC* dc, const RECT& band, const ObjectID& 
     Fill(dc, RECT{box.left + shadowX, box.top + shadowY, box.right + shadowX, box.bottom + shadowY},
          RGB(64, 64, 64));
     dc->FillSolidRect(&box, RGB(255, 255, 255));
-    Outline(dc, box, RGB(128, 128, 128));
+    OutlineRect(dc, box, RGB(128, 128, 128));
     RECT textRect{box.left + UnitsX(30), box.top, box.right - UnitsX(30), box.bottom};
     dc->SetBkMode(TRANSPARENT);
     dc->SetTextColor(RGB(0, 0, 0));
@@ -160,7 +112,7 @@ bool CPosesImagesView::DrawImage(CDC* dc, const RECT& area, const ObjectID& imag
     const int w = picture.width();
     const int h = picture.height();
     const AspectRatios ratios = m_document.GetAspectRatios(IndividualImageType);
-    const QRect a = ToQRect(area);
+    const QRect a = QRectOf(area);
     const auto [rw, rh] = FindClosestAspectRatio(ratios, w, h, true);
     const QRect f = FitInside(a, rw, rh);
     if (f.width() <= 0 || f.height() <= 0)
@@ -176,7 +128,7 @@ bool CPosesImagesView::DrawImage(CDC* dc, const RECT& area, const ObjectID& imag
         else
             background = QImage();
     }
-    const QRect q = ToQRect(m_document.GetImageViewCropScale(image, ObjectID()).ApplyToRect(ToRect(p)));
+    const QRect q = QRectOf(m_document.GetImageViewCropScale(image, ObjectID()).ApplyToRect(RectOf(p)));
     // The frame's picture on a white ground, clipped to the frame.
     QImage composed(f.size(), QImage::Format_RGB32);
     composed.fill(Qt::white);
@@ -209,7 +161,7 @@ bool CPosesImagesView::DrawImage(CDC* dc, const RECT& area, const ObjectID& imag
                 painter.drawImage(maskRect, maskPicture);
             }
             // result = T(m, white) + T(255 - m, picture): white mask keeps the ground.
-            const auto& t = BlendTable();
+            const auto& t = MultiplicationTable();
             for (int y = 0; y < f.height(); ++y)
             {
                 auto* line = reinterpret_cast<QRgb*>(composed.scanLine(y));
@@ -239,7 +191,7 @@ bool CPosesImagesView::DrawImage(CDC* dc, const RECT& area, const ObjectID& imag
         const int left = (f.left() + f.left() + f.width()) / 2 - width / 2;
         const int top = f.top() + f.height() - height - UnitsY(30);
         tagLabel = QRect(left, top, std::max(0, width), height);
-        const auto& lighten = LightenTable();
+        const auto& lighten = RoundedLighteningTable();
         const QRect inside =
             tagLabel.translated(-f.topLeft()).intersected(QRect(QPoint(0, 0), composed.size()));
         for (int y = inside.top(); y <= inside.bottom(); ++y)
@@ -251,7 +203,7 @@ bool CPosesImagesView::DrawImage(CDC* dc, const RECT& area, const ObjectID& imag
         }
     }
     dc->DrawImage(f.left(), f.top(), composed);
-    RECT frame = ToRect(f);
+    RECT frame = RectOf(f);
     dc->Draw3dRect(&frame, RGB(64, 64, 64), RGB(255, 255, 255));
     if (m_showNumbers)
     {
@@ -266,7 +218,7 @@ bool CPosesImagesView::DrawImage(CDC* dc, const RECT& area, const ObjectID& imag
                   label.bottom + UnitsY(10)},
              RGB(64, 64, 64));
         dc->FillSolidRect(&label, m_document.IsImageOff(image) ? RGB(196, 196, 196) : RGB(255, 255, 255));
-        Outline(dc, label, RGB(128, 128, 128));
+        OutlineRect(dc, label, RGB(128, 128, 128));
         RECT textRect{label.left, label.top + 1, label.right, label.bottom + 1};
         dc->SetBkMode(TRANSPARENT);
         dc->SetTextColor(RGB(0, 0, 0));
@@ -298,8 +250,8 @@ bool CPosesImagesView::DrawImage(CDC* dc, const RECT& area, const ObjectID& imag
     if (m_showTags && tagLabel.width() > 0)
     {
         CFont* old = dc->SelectObject(m_tagFont);
-        RECT label = ToRect(tagLabel);
-        Outline(dc, label, RGB(196, 196, 196));
+        RECT label = RectOf(tagLabel);
+        OutlineRect(dc, label, RGB(196, 196, 196));
         dc->SetBkMode(TRANSPARENT);
         dc->SetTextColor(RGB(0, 0, 0));
         dc->DrawText(tag, &label, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS | DT_NOPREFIX);
