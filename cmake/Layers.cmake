@@ -146,10 +146,10 @@ pw_folder(plenwick/document/commands
     TEST_DEPENDS shared/testsupport plenwick/jobfile plenwick/database plenwick/database/backend)
 
 pw_folder(plenwick/exchange
-    HOLDS "the subjects text import and export: text decoding, line readers, image columns, the import into a job and the export, their settings, the setup of subjects from unmatched images, the populate settings, new job from a school-association CD"
-    DEPENDS plenwick/document shared/imaging
+    HOLDS "the subjects text import and export: text decoding, line readers, image columns, the import into a job and the export, their settings, the setup of subjects from unmatched images, the populate settings, new job from a school-association CD, the export engine, the school database and the school folder writer"
+    DEPENDS plenwick/document shared/imaging platform/engine platform/com
     PRIVATE_DEPENDS plenwick/settings shared/settings plenwick/details/values plenwick/database plenwick/database/backend
-        shared/foundation platform/engine platform/com platform/win
+        shared/foundation platform/win
     TEST_DEPENDS shared/testsupport plenwick/jobfile plenwick/document/commands
     SANITIZED)
 
