@@ -212,10 +212,10 @@ pw_folder(plenwick/details/pages
     UI)
 
 pw_folder(plenwick/exchange/dialogs
-    HOLDS "the dialogs and commands of the subjects text import and export: the setup dialogs, the text file choosers with their Setup buttons, the setup of subjects from unmatched images, the import, export and school-CD commands"
+    HOLDS "the dialogs and commands of the subjects text import and export: the setup dialogs, the text file choosers with their Setup buttons, the setup of subjects from unmatched images, the import, export and school-CD commands, the export wizard and the export progress dialog"
     DEPENDS plenwick/exchange plenwick/document platform/win
     PRIVATE_DEPENDS shared/window plenwick/settings plenwick/document/commands plenwick/database/backend
-        shared/controls shared/foundation
+        shared/controls shared/foundation platform/engine/qt
     TEST_DEPENDS shared/window/testing plenwick/jobfile shared/testsupport
     UI)
 

@@ -6,6 +6,7 @@
 #include "plenwick/settings/Options.h"
 #include "plenwick/settings/PathLists.h"
 #include "plenwick/exchange/ExportSettings.h"
+#include "plenwick/exchange/ExportValues.h"
 #include "plenwick/exchange/FromImagesSettings.h"
 #include "plenwick/exchange/ImportSettings.h"
 #include "plenwick/exchange/PopulateSettingsModule.h"
@@ -71,7 +72,7 @@ const std::vector<ModuleSettingsCall>& ModuleLoadList()
              if (Hooks().rescan)
                  Hooks().rescan(false);
          }},
-        {"LoadExportSettings", [] { LoadExportSettings(0); }},
+        {"LoadExportSettings", [] { LoadExportSettings(); }},
         {"LoadHeadGuideSettings", LoadHeadGuideSettings},
     };
     return list;
@@ -104,7 +105,7 @@ const std::vector<ModuleSettingsCall>& ModuleSaveList()
              if (Hooks().stopWatchers)
                  Hooks().stopWatchers();
          }},
-        {"SaveExportSettings", [] { SaveExportSettings(0); }},
+        {"SaveExportSettings", [] { SaveExportSettings(); }},
         {"SaveHeadGuideSettings", SaveHeadGuideSettings},
         {"ReleaseLutLists", ReleaseLutLists},
     };

@@ -147,6 +147,4 @@ void LoadImageExportSettings() {}
 void SaveImageExportSettings() {}
 void LoadDesignerSettings() {}
 void SaveDesignerSettings() {}
-void LoadExportSettings(int) {}
-void SaveExportSettings(int) {}
 void ReleaseLutLists() {}

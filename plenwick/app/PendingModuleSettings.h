@@ -43,6 +43,4 @@ void LoadImageExportSettings();
 void SaveImageExportSettings();
 void LoadDesignerSettings();
 void SaveDesignerSettings();
-void LoadExportSettings(int kind);
-void SaveExportSettings(int kind);
 void ReleaseLutLists();

@@ -19,6 +19,9 @@
 #include "shared/foundation/SystemFunctions.h"
 #include "shared/foundation/UiServices.h"
 #include "plenwick/imaging/dialogs/ColorManagementDlg.h"
+#include "plenwick/exchange/ExportEngine.h"
+#include "plenwick/exchange/ExportValues.h"
+#include "plenwick/exchange/dialogs/SchoolWizard.h"
 #include "shared/window/IdleDriver.h"
 #include "shared/window/WindowPlacement.h"
 
@@ -193,6 +196,7 @@ bool CVeltraneApp::InitInstance(const QStringList& arguments)
     LoadModuleSettings();
     Step(QStringLiteral("trim settings"));
     LoadTrimSettings();
+    LoadSchoolSettings();
 
     Step(QStringLiteral("random"));
     InitRandom();
@@ -240,6 +244,9 @@ bool CVeltraneApp::InitInstance(const QStringList& arguments)
     m_mainFrame->setAttribute(Qt::WA_DeleteOnClose);
     MainFrameServices services;
     services.colorManagement = [this](QWidget* parent) { RunColorManagementDialog(parent, m_document.get()); };
+    // The frame's export engine lives as long as the frame's services.
+    services.exportJob = [this, school = std::make_shared<CSchool>(m_document.get())](QWidget* parent)
+    { RunSchoolExport(*m_document, *school, parent); };
     m_mainFrame->SetServices(std::move(services));
     QObject::connect(m_mainFrame, &QObject::destroyed, [this] { m_mainFrame = nullptr; });
     if (!m_mainFrame->Create(windowState.lastMode, windowState.found ? windowState.placement : QByteArray()))
@@ -413,6 +420,7 @@ int CVeltraneApp::ExitInstance()
     SaveModuleSettings();
     Step(QStringLiteral("trim settings"));
     SaveTrimSettings();
+    SaveSchoolSettings();
     Step(QStringLiteral("recent files"));
     m_recentFiles.WriteList();
     IdleDriver::Instance().SetHandler({});
