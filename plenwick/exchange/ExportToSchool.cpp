@@ -317,7 +317,7 @@ bool CExportToSchool::ExportSubject(const ObjectID& subject, BitmapPtr image, Bi
                                     BitmapPtr background, const CropScale& cropScale,
                                     const ChromaKey& chromaKey, int)
 {
-    if (!m_writer)
+    if (!m_writer || m_writer->LostRows())
         return false;
     try
     {
@@ -434,6 +434,20 @@ QString CExportToSchool::ExportGraphic(const QString& reference, const QString& 
 
 void CExportToSchool::End(bool ok)
 {
+    if (ok && m_writer)
+    {
+        try
+        {
+            m_writer->Close();
+        }
+        catch (const SchoolDb::Error& e)
+        {
+            Message(e.GetErrorMessage() +
+                        QStringLiteral("\n\nThe export is not complete; school.db was removed."),
+                    kMbIconExclamation);
+            ok = false;
+        }
+    }
     m_writer.reset();
     if (!ok)
     {

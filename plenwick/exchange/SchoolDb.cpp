@@ -8,6 +8,7 @@
 
 namespace
 {
+int g_pageLimit = 0;
 constexpr HRESULT kInvalidDataType = HRESULT(0x8007070C);
 
 // A value converted to the type it is bound as; failures throw the conversion's _com_error.
@@ -231,12 +232,68 @@ QString Sqlite3Exception::GetErrorMessage() const
     return QStringLiteral("SQLite database error #%1").arg(m_code);
 }
 
+void SetSchoolDbPageLimit(int pages)
+{
+    g_pageLimit = pages;
+}
+
 SchoolSqliteDb::SchoolSqliteDb() = default;
 
 SchoolSqliteDb::~SchoolSqliteDb()
 {
     if (m_db)
+    {
+        if (m_inTransaction)
+            sqlite3_exec(m_db, "commit", nullptr, nullptr, nullptr);
         sqlite3_close_v2(m_db);
+    }
+}
+
+void SchoolSqliteDb::Close()
+{
+    if (!m_db)
+        return;
+    if (m_inTransaction)
+    {
+        m_inTransaction = false;
+        Exec("commit");
+    }
+    if (m_lostRows)
+        throw Sqlite3Exception(SQLITE_ABORT, QStringLiteral("A failure rolled back rows already written."));
+    const int rc = sqlite3_close_v2(m_db);
+    m_db = nullptr;
+    if (rc != SQLITE_OK)
+        throw Sqlite3Exception(rc, QString::fromUtf8(sqlite3_errstr(rc)));
+}
+
+void SchoolSqliteDb::NoteFailure()
+{
+    // A full disk or an I/O error leaves the file unusable for the rest of the export; a
+    // transaction that SQLite rolled back has lost the rows written in it.
+    const int primary = sqlite3_extended_errcode(m_db) & 0xFF;
+    if (primary == SQLITE_FULL || primary == SQLITE_IOERR ||
+        (m_inTransaction && sqlite3_get_autocommit(m_db)))
+    {
+        if (m_inTransaction && !sqlite3_get_autocommit(m_db))
+            sqlite3_exec(m_db, "rollback", nullptr, nullptr, nullptr);
+        m_inTransaction = false;
+        m_lostRows = true;
+    }
+}
+
+template <class F> void SchoolSqliteDb::Row(F&& write)
+{
+    if (m_lostRows)
+        throw Sqlite3Exception(SQLITE_ABORT, QStringLiteral("A failure rolled back rows already written."));
+    try
+    {
+        write();
+    }
+    catch (const Sqlite3Exception&)
+    {
+        NoteFailure();
+        throw;
+    }
 }
 
 void SchoolSqliteDb::Open(const QString& path)
@@ -252,6 +309,9 @@ void SchoolSqliteDb::Open(const QString& path)
         throw error;
     }
     sqlite3_extended_result_codes(db, 1);
+    if (g_pageLimit > 0)
+        sqlite3_exec(db, ("pragma max_page_count=" + std::to_string(g_pageLimit)).c_str(), nullptr, nullptr,
+                     nullptr);
     if (m_db)
         sqlite3_close_v2(m_db);
     m_db = db;
@@ -326,15 +386,24 @@ void SchoolSqliteDb::CreateTables(const SchoolColumns& folderColumns, const Scho
 
     Exec(ImagesTableDdl);
     Exec("create unique index Images_key on Images(_key_)");
+    // The rows go into one transaction, committed by Close (or when the writer is destroyed).
+    Exec("begin");
+    m_inTransaction = true;
 }
 
 void SchoolSqliteDb::AddFileValue(const QString& name, const VARIANT& value, int32_t flag)
 {
-    InsertFileRow(3, name, value.vt, &value, flag);
+    Row([&] { InsertFileRow(3, name, value.vt, &value, flag); });
 }
 
 void SchoolSqliteDb::AddFolder(const QString& key, const QString& parentKey, const QString& name,
                                const std::vector<Variant>& values)
+{
+    Row([&] { WriteFolder(key, parentKey, name, values); });
+}
+
+void SchoolSqliteDb::WriteFolder(const QString& key, const QString& parentKey, const QString& name,
+                                 const std::vector<Variant>& values)
 {
     const size_t n = std::min(m_folderColumns.size(), values.size());
     QByteArray sql = "insert into Folders(_key_,_parent_,_name_";
@@ -355,6 +424,12 @@ void SchoolSqliteDb::AddFolder(const QString& key, const QString& parentKey, con
 
 void SchoolSqliteDb::AddSubject(const QString& key, const QString& folderKey, const QString& pictureName,
                                 const std::vector<Variant>& values)
+{
+    Row([&] { WriteSubject(key, folderKey, pictureName, values); });
+}
+
+void SchoolSqliteDb::WriteSubject(const QString& key, const QString& folderKey, const QString& pictureName,
+                                  const std::vector<Variant>& values)
 {
     const size_t n = std::min(m_subjectColumns.size(), values.size());
     QByteArray sql = "insert into Subjects(_key_,_folder_";

@@ -80,6 +80,12 @@ public:
 
     /// Deletes the file at `path` and creates a new database there.
     void Open(const QString& path);
+    /// Commits the rows and closes the file; throws Sqlite3Exception when the commit fails or
+    /// rows were lost on the way (a full disk rolls the rows back). Destruction without it
+    /// commits what it can.
+    void Close();
+    /// True when a failure rolled back rows already added.
+    bool LostRows() const { return m_lostRows; }
 
     void CreateTables(const SchoolColumns& folderColumns, const SchoolColumns& subjectColumns) override;
     void AddFileValue(const QString& name, const VARIANT& value, int32_t flag) override;
@@ -98,9 +104,18 @@ public:
 private:
     void Exec(const QByteArray& sql);
     void InsertFileRow(int type, const QString& name, VARTYPE vt, const VARIANT* value, int32_t flag);
+    // After a failed row: a rolled-back transaction has lost the rows written since it began.
+    void NoteFailure();
+    template <class F> void Row(F&& write);
+    void WriteFolder(const QString& key, const QString& parentKey, const QString& name,
+                     const std::vector<Variant>& values);
+    void WriteSubject(const QString& key, const QString& folderKey, const QString& pictureName,
+                      const std::vector<Variant>& values);
 
     sqlite3* m_db = nullptr;
     int m_fileValueCount = 0;
+    bool m_inTransaction = false;
+    bool m_lostRows = false;
     SchoolColumns m_folderColumns;
     SchoolColumns m_subjectColumns;
 };
@@ -123,6 +138,10 @@ private:
     int m_code;
     QString m_message;
 };
+
+/// Tests: the largest number of database pages new school databases may use (0: no limit), so
+/// that a full disk can be met in the middle of an export.
+void SetSchoolDbPageLimit(int pages);
 
 /// The stored `_v_type_` code of a VARTYPE, or -1 for a refused type.
 int SchoolStoredType(VARTYPE vt);

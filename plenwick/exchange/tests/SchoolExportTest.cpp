@@ -11,6 +11,7 @@
 
 #include <QDirIterator>
 #include <QProcess>
+#include <QRegularExpression>
 
 #include <unistd.h>
 
@@ -461,4 +462,30 @@ TEST(ExportImagesTest, CropFramesAndPreparedSizes)
     EXPECT_EQ(data.pixels[0], 255); // the border
     EXPECT_FALSE(PrepareExportBitmap(nullptr, nullptr, nullptr, CropScale(), false, 40, 50, true, none,
                                      SharpenValues(), 0xFFFFFF, {}));
+}
+
+TEST_F(SchoolExportTest, AFullDiskInTheMiddleLeavesNoDatabaseClaimedComplete)
+{
+    std::vector<std::array<const char*, 3>> rows;
+    for (int i = 0; i < 120; ++i)
+        rows.push_back({"A rather long last name that fills the pages of the database quickly", "First", ""});
+    AddSubjects(rows);
+    SetSchoolDbPageLimit(11);
+    CSchool engine = MakeEngine(QStringLiteral("Lincoln"));
+    engine.ClearIdField();
+    CExportToSchool school(&engine);
+    bool abort = false;
+    const QByteArray jobBefore = ReadFile(dir.filePath(QStringLiteral("school.zqb")));
+    const bool result = RunExport(*doc, school, view, abort);
+    SetSchoolDbPageLimit(0);
+    EXPECT_TRUE(result) << "the loop itself ran to its end";
+    const QString folder = Path("out/Lincoln/Folidex");
+    EXPECT_FALSE(QFile::exists(folder + "/school.db"));
+    EXPECT_FALSE(QFile::exists(folder + "/SETUP.INI"));
+    ASSERT_EQ(messages.messages.size(), 2) << messages.messages.join("|").toStdString();
+    EXPECT_TRUE(messages.messages[0].startsWith("Database error:\n\n")) << messages.messages[0].toStdString();
+    EXPECT_TRUE(messages.messages[1].contains("school.db was removed")) << messages.messages[1].toStdString();
+    EXPECT_EQ(ReadFile(dir.filePath(QStringLiteral("school.zqb"))), jobBefore) << "the job is unchanged";
+    EXPECT_EQ(FilesBelow(Path("out")).filter("Folidex/images").size() > 0, true);
+    EXPECT_TRUE(FilesBelow(Path("out")).filter(QRegularExpression("^(?!Lincoln/)")).isEmpty());
 }
