@@ -1,6 +1,7 @@
 #include "plenwick/exchange/ExportToSchool.h"
 
 #include "plenwick/details/values/DetailValues.h"
+#include "plenwick/document/CorrectedBitmap.h"
 #include "plenwick/document/TheDocument.h"
 #include "plenwick/exchange/ExportImages.h"
 #include "plenwick/exchange/ExportValues.h"
@@ -336,9 +337,10 @@ bool CExportToSchool::ExportSubject(const ObjectID& subject, BitmapPtr image, Bi
             base = QString::asprintf("%.4d", ++m_pictureCounter);
         const QString pictureName = UniquePictureName(base);
 
-        // The outside keyer's background colour would be the fill; the hue keyer leaves white.
-        const jvxImage::COLORREF fill = 0xFFFFFF;
-        (void)chromaKey;
+        // A picture keyed by the outside keyer is filled with the keyer's backing colour.
+        jvxImage::COLORREF fill = 0xFFFFFF;
+        if (chromaKey.enabled && chromaKey.mode == 1)
+            KeyerBackgroundColor(chromaKey.keyerSettings, fill);
         if (!image)
         {
             WriteSubjectRecord(subject, pictureName);

@@ -489,3 +489,53 @@ TEST_F(SchoolExportTest, AFullDiskInTheMiddleLeavesNoDatabaseClaimedComplete)
     EXPECT_EQ(FilesBelow(Path("out")).filter("Folidex/images").size() > 0, true);
     EXPECT_TRUE(FilesBelow(Path("out")).filter(QRegularExpression("^(?!Lincoln/)")).isEmpty());
 }
+
+TEST_F(SchoolExportTest, GraphicsAreWrittenOnceUnderUniqueNames)
+{
+    // The subject field Logo and the folder field Crest hold graphics of the job.
+    DetailsFields subjectFields = doc->GetSubjectFields();
+    const DetailsField logo = Field("Logo", DetailFieldGraphic);
+    subjectFields.Add(logo);
+    doc->SetSubjectFields(subjectFields);
+    DetailsFields folderFields;
+    const DetailsField crest = Field("Crest", DetailFieldGraphic);
+    folderFields.Add(crest);
+    doc->SetFolderFields(folderFields);
+
+    ASSERT_TRUE(QDir().mkpath(Path("a")) && QDir().mkpath(Path("b")));
+    WriteFile(Path("a/crest.jpg"), "first crest");
+    WriteFile(Path("b/crest.jpg"), "second crest");
+    // Different pictures: the job keeps one graphic per content.
+    const QString fromA =
+        doc->AddGraphic(1, testsupport::MakeBitmap(8, 6, 1), nullptr, -1, {}, Path("a/crest.jpg"));
+    const QString fromB =
+        doc->AddGraphic(1, testsupport::MakeBitmap(8, 6, 2), nullptr, -1, {}, Path("b/crest.jpg"));
+    const QString inJob = doc->AddGraphic(1, testsupport::MakeBitmap(8, 6, 3), nullptr, -1, {}, QString());
+
+    AddSubjects({{"Adams", "Ann", "1"}, {"Baker", "Bob", "2"}, {"Cole", "Cy", "3"}, {"Dean", "Di", "4"}});
+    const QString refs[] = {fromA, fromA, fromB, QStringLiteral("no such graphic")};
+    for (int i = 0; i < 4; ++i)
+        doc->SetSubjectDetail(subjects[i], logo.key, Text(refs[i]));
+    DetailsValues roomValues;
+    roomValues.SetValue(crest.key, Text(inJob));
+    doc->SetFolderDetails(room, roomValues);
+
+    CSchool engine = MakeEngine(QStringLiteral("Lincoln"));
+    engine.SetSubjectFields({Key("Last"), logo.key});
+    engine.SetFolderFields({crest.key});
+    CExportToSchool school(&engine);
+    bool abort = false;
+    ASSERT_TRUE(RunExport(*doc, school, view, abort));
+    const QString folder = Path("out/Lincoln/Folidex");
+    EXPECT_EQ(FilesBelow(folder + "/graphics"),
+              (QStringList{"Room 12_Crest.png", "crest(2).jpg", "crest.jpg"}));
+    EXPECT_EQ(ReadFile(folder + "/graphics/crest.jpg"), QByteArray("first crest"));
+    EXPECT_EQ(ReadFile(folder + "/graphics/crest(2).jpg"), QByteArray("second crest"));
+    const QString db = folder + "/school.db";
+    EXPECT_EQ(Shell(db, "select Last,quote(Logo) from Subjects order by rowid"),
+              "Adams|'crest.jpg'\nBaker|'crest.jpg'\nCole|'crest(2).jpg'\nDean|NULL");
+    EXPECT_EQ(Shell(db, "select _name_,quote(Crest) from Folders order by rowid"),
+              "Grade 5|NULL\nRoom 12|'Room 12_Crest.png'");
+    EXPECT_EQ(Shell(db, "select _type_,_name_,_flag_ from File order by rowid"),
+              "2|Crest|8\n1|Last|4\n1|Logo|8");
+}
