@@ -151,10 +151,10 @@ pw_folder(plenwick/document/commands
     TEST_DEPENDS shared/testsupport plenwick/jobfile plenwick/database plenwick/database/backend)
 
 pw_folder(plenwick/exchange
-    HOLDS "the subjects text import and export: text decoding, line readers, image columns, the import into a job and the export, their settings, the setup of subjects from unmatched images, the populate settings, new job from a school-association CD"
-    DEPENDS plenwick/document shared/imaging
+    HOLDS "the subjects text import and export: text decoding, line readers, image columns, the import into a job and the export, their settings, the setup of subjects from unmatched images, the populate settings, new job from a school-association CD, the export engine, the school database and the school folder writer"
+    DEPENDS plenwick/document shared/imaging platform/engine platform/com
     PRIVATE_DEPENDS plenwick/settings shared/settings plenwick/details/values plenwick/database plenwick/database/backend
-        shared/foundation platform/engine platform/com platform/win
+        shared/foundation platform/win
     TEST_DEPENDS shared/testsupport plenwick/jobfile plenwick/document/commands
     SANITIZED)
 
@@ -242,10 +242,10 @@ pw_folder(plenwick/details/pages
     UI)
 
 pw_folder(plenwick/exchange/dialogs
-    HOLDS "the dialogs and commands of the subjects text import and export: the setup dialogs, the text file choosers with their Setup buttons, the setup of subjects from unmatched images, the import, export and school-CD commands"
+    HOLDS "the dialogs and commands of the subjects text import and export: the setup dialogs, the text file choosers with their Setup buttons, the setup of subjects from unmatched images, the import, export and school-CD commands, the export wizard and the export progress dialog"
     DEPENDS plenwick/exchange plenwick/document platform/win
     PRIVATE_DEPENDS shared/window plenwick/settings plenwick/document/commands plenwick/database/backend
-        shared/controls shared/foundation
+        shared/controls shared/foundation platform/engine/qt
     TEST_DEPENDS shared/window/testing plenwick/jobfile shared/testsupport
     UI)
 

@@ -4,6 +4,7 @@
 #include "plenwick/app/PendingModuleSettings.h"
 #include "plenwick/document/AspectRatios.h"
 #include "plenwick/exchange/ExportSettings.h"
+#include "plenwick/exchange/ExportValues.h"
 #include "plenwick/exchange/FromImagesSettings.h"
 #include "plenwick/exchange/ImportSettings.h"
 #include "plenwick/exchange/PopulateSettingsModule.h"
@@ -72,7 +73,7 @@ const std::vector<ModuleSettingsCall>& ModuleLoadList()
              if (Hooks().rescan)
                  Hooks().rescan(false);
          }},
-        {"LoadExportSettings", [] { LoadExportSettings(0); }},
+        {"LoadExportSettings", [] { LoadExportSettings(); }},
         {"LoadHeadGuideSettings", LoadHeadGuideSettings},
     };
     return list;
@@ -105,7 +106,7 @@ const std::vector<ModuleSettingsCall>& ModuleSaveList()
              if (Hooks().stopWatchers)
                  Hooks().stopWatchers();
          }},
-        {"SaveExportSettings", [] { SaveExportSettings(0); }},
+        {"SaveExportSettings", [] { SaveExportSettings(); }},
         {"SaveHeadGuideSettings", SaveHeadGuideSettings},
         {"ReleaseLutLists", ReleaseLutLists},
     };

@@ -108,6 +108,4 @@ void SaveColorManagementSettings()
 
 void LoadDesignerSettings() {}
 void SaveDesignerSettings() {}
-void LoadExportSettings(int) {}
-void SaveExportSettings(int) {}
 void ReleaseLutLists() {}

@@ -34,6 +34,4 @@ void SaveColorManagementSettings();
 // Modules whose sections keep nothing yet; their routines stand in the lists in their places.
 void LoadDesignerSettings();
 void SaveDesignerSettings();
-void LoadExportSettings(int kind);
-void SaveExportSettings(int kind);
 void ReleaseLutLists();

@@ -20,6 +20,9 @@
 #include "shared/foundation/ErrorReporting.h"
 #include "shared/foundation/SystemFunctions.h"
 #include "shared/foundation/UiServices.h"
+#include "plenwick/exchange/ExportEngine.h"
+#include "plenwick/exchange/ExportValues.h"
+#include "plenwick/exchange/dialogs/SchoolWizard.h"
 #include "shared/window/IdleDriver.h"
 #include "shared/window/WindowPlacement.h"
 
@@ -194,6 +197,7 @@ bool CVeltraneApp::InitInstance(const QStringList& arguments)
     LoadModuleSettings();
     Step(QStringLiteral("trim settings"));
     LoadTrimSettings();
+    LoadSchoolSettings();
 
     Step(QStringLiteral("random"));
     InitRandom();
@@ -244,6 +248,9 @@ bool CVeltraneApp::InitInstance(const QStringList& arguments)
     services.colorManagement = [this](QWidget* parent)
     { RunColorManagementDialog(parent, m_document.get()); };
     services.rescanDesigns = RescanDesignCatalogues;
+    // The frame's export engine lives as long as the frame's services.
+    services.exportJob = [this, school = std::make_shared<CSchool>(m_document.get())](QWidget* parent)
+    { RunSchoolExport(*m_document, *school, parent); };
     m_mainFrame->SetServices(std::move(services));
     QObject::connect(m_mainFrame, &QObject::destroyed, [this] { m_mainFrame = nullptr; });
     if (!m_mainFrame->Create(windowState.lastMode, windowState.found ? windowState.placement : QByteArray()))
@@ -417,6 +424,7 @@ int CVeltraneApp::ExitInstance()
     SaveModuleSettings();
     Step(QStringLiteral("trim settings"));
     SaveTrimSettings();
+    SaveSchoolSettings();
     Step(QStringLiteral("recent files"));
     m_recentFiles.WriteList();
     IdleDriver::Instance().SetHandler({});

@@ -115,15 +115,15 @@ TEST_F(ShellFrameTest, ProgramWideCommandsRunTheirWindowsAndAreGrayWithoutThem)
         shown << "options";
     };
     services.about = [&](QWidget*) { shown << "about"; };
-    // The program gives the colour-management sheet; the export has no window yet.
+    // The program gives the colour-management sheet and the export (a job is open).
     EXPECT_TRUE(Frame().UpdateCommand(C::ColorManagement).m_enabled);
-    EXPECT_FALSE(Frame().UpdateCommand(C::Export).m_enabled);
+    EXPECT_TRUE(Frame().UpdateCommand(C::Export).m_enabled);
     Frame().SetServices(services);
     EXPECT_FALSE(Frame().UpdateCommand(C::ColorManagement).m_enabled); // gray without its window
     EXPECT_TRUE(Frame().UpdateCommand(C::Options).m_enabled);
     EXPECT_TRUE(Frame().OnCommand(C::Options));
     EXPECT_TRUE(Frame().OnCommand(C::About));
-    EXPECT_FALSE(Frame().UpdateCommand(C::Export).m_enabled); // no export engine yet
+    EXPECT_FALSE(Frame().UpdateCommand(C::Export).m_enabled); // gray without its window
     EXPECT_EQ(shown, (QStringList{"options", "about"}));
     EXPECT_TRUE(Frame().UpdateCommand(C::AspectRatios).m_enabled); // a job is open
     EXPECT_TRUE(Frame().UpdateCommand(C::Exit).m_enabled);

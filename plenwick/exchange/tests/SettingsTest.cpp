@@ -107,3 +107,43 @@ TEST(FromImagesSettings, ValuesReadBack)
     EXPECT_EQ(read.imageTagField, QStringLiteral("FIRSTNAME"));
 }
 } // namespace
+
+#include "plenwick/exchange/ExportValues.h"
+
+namespace
+{
+TEST(ExportValues, SchoolSettingsComeFromSettingsThenExportAndMigratePoses)
+{
+    MemoryProfile profile;
+    const QString exportSection = QStringLiteral("Export"), settings = QStringLiteral("Settings");
+    profile.WriteProfileInt(exportSection, QStringLiteral("Poses"), 1);
+    profile.WriteProfileString(exportSection, QStringLiteral("Path"), QStringLiteral("/export"));
+    profile.WriteProfileInt(settings, QStringLiteral("TrimCx"), 70000);
+    profile.WriteProfileInt(settings, QStringLiteral("UseDrafts"), 1);
+
+    ExportValues values;
+    EXPECT_TRUE(values.dosFilenames);
+    EXPECT_EQ(values.typeCategory, -1);
+    values.Load(profile, exportSection);
+    values.Load(profile, settings);
+    values.LoadTrim(profile);
+    EXPECT_EQ(values.whatImages, 1) << "Poses gives the default of WhatImages";
+    EXPECT_EQ(values.path, "/export") << "a value only in Export is used";
+    EXPECT_TRUE(values.useDrafts);
+    EXPECT_EQ(values.trimCx, 4464) << "16-bit truncation";
+    EXPECT_EQ(values.trimCy, 1);
+
+    values.Save(profile, exportSection);
+    values.Save(profile, settings);
+    values.SaveTrim(profile);
+    for (const QString& section : {exportSection, settings})
+    {
+        EXPECT_FALSE(profile.Has(section, QStringLiteral("Poses")));
+        EXPECT_EQ(profile.GetProfileInt(section, QStringLiteral("WhatImages"), -1), 1);
+        EXPECT_EQ(profile.GetProfileString(section, QStringLiteral("Path"), {}), "/export");
+        EXPECT_EQ(profile.GetProfileInt(section, QStringLiteral("DOSFilenames"), -1), 1);
+        EXPECT_TRUE(profile.Has(section, QStringLiteral("TitleField_Name")));
+    }
+    EXPECT_EQ(profile.GetProfileInt(settings, QStringLiteral("TrimCx"), 0), 4464);
+}
+} // namespace

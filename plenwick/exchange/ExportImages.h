@@ -1,0 +1,53 @@
+// The bitmaps that leave the program: the view crop of the export preview, the full
+// preparation of an exported picture (crop, background, mask, transparency, tone curve,
+// sharpening, proportions, size) and the savers of pictures.
+#pragma once
+
+#include "platform/com/Unknown.h"
+#include "platform/com/Variant.h"
+#include "platform/engine/IBitmap.h"
+#include "shared/imaging/CropScale.h"
+#include "shared/imaging/SharpenValues.h"
+
+#include <QString>
+
+#include <functional>
+
+using ExportBitmap = ComPtr<jvxImage::IBitmap>;
+
+/// Save values of SaveBitmapFile: the file type codes of JPEG and PNG.
+inline constexpr int kSaveJpeg = 10;
+inline constexpr int kSavePng = 75;
+
+/// The frame of a crop/scale in the picture's own pixels (it may reach outside the picture),
+/// computed with 64-bit intermediates; false when the crop leaves no area.
+bool ExportCropFrame(int32_t width, int32_t height, const CropScale& cropScale, RECT& frame);
+/// The preview crop: the bitmap itself for the identity crop, else the frame with white fill.
+ExportBitmap CropBitmapToView(jvxImage::IBitmap* bitmap, const CropScale& cropScale);
+/// The same rule with a chosen fill; none for a frame under one pixel.
+ExportBitmap CropBitmapWithFill(jvxImage::IBitmap* bitmap, const CropScale& cropScale,
+                                jvxImage::COLORREF fill);
+
+/// The export options the preparation reads (TransparencyUse, TransparencyColor).
+struct ExportTransparency
+{
+    bool use = false;
+    jvxImage::COLORREF colour = 0;
+};
+
+/// The prepared picture or none (no image). Engine failures throw _com_error.
+ExportBitmap PrepareExportBitmap(jvxImage::IBitmap* image, jvxImage::IBitmap* mask,
+                                 jvxImage::IBitmap* background, const CropScale& cropScale, bool keepSize,
+                                 int targetWidth, int targetHeight, bool resize, const VARIANT& toneLut,
+                                 const SharpenValues& sharpen, jvxImage::COLORREF fill,
+                                 const ExportTransparency& transparency);
+
+/// Writes the bitmap as a JPEG (type 10; `second` the depth 24 or 8) or PNG (type 75) file; the
+/// resolution (dots per inch, -1 none) goes into the JPEG header. True only when the whole file
+/// was written; E_POINTER is thrown for a null bitmap.
+bool SaveBitmapFile(const QString& path, jvxImage::IBitmap* bitmap, int typeCode, int second, int resolution);
+
+/// Writes bytes to a file (replacing it); false when it cannot be opened or fully written.
+bool WriteExportFile(const QString& path, const QByteArray& bytes);
+/// Tests: a check run before every file the export writes; false makes the write fail.
+void SetExportWriteCheck(std::function<bool(const QString& path)> check);

@@ -1,0 +1,222 @@
+#include "plenwick/exchange/ExportLoop.h"
+
+#include "plenwick/document/ImageRequestEvents.h"
+#include "plenwick/document/TheDocument.h"
+#include "plenwick/exchange/ExportEngine.h"
+#include "plenwick/exchange/ExportImages.h"
+#include "plenwick/exchange/ExportValues.h"
+#include "shared/foundation/ErrorReporting.h"
+#include "shared/foundation/MyException.h"
+#include "shared/foundation/UiServices.h"
+
+#include <set>
+
+namespace
+{
+constexpr unsigned kMbAbortRetryIgnore = 0x2, kMbIconExclamation = 0x30;
+
+// Guards the rest of a run: any exception is reported and the run counts as failed.
+template <class F> bool Guarded(F&& f)
+{
+    try
+    {
+        f();
+        return true;
+    }
+    catch (...)
+    {
+        ReportCurrentException();
+        return false;
+    }
+}
+} // namespace
+
+ExportLoopView::~ExportLoopView() = default;
+
+int ExportLoopView::AskAbortRetryIgnore(const QString& text)
+{
+    return GetUiServices().MessageBox(text, ApplicationName(), kMbAbortRetryIgnore | kMbIconExclamation);
+}
+
+bool OnErrorAbortRetryIgnore::Handle(const QString& text)
+{
+    switch (m_view.AskAbortRetryIgnore(text))
+    {
+    case IDRETRY:
+        return true;
+    case IDABORT:
+        if (!m_abort)
+            throw CMyException(E_ABORT, "E_ABORT", __FILE__, __LINE__);
+        *m_abort = true;
+        return false;
+    default:
+        return false;
+    }
+}
+
+BitmapPtr GetExportBitmap(CTheDocument& document, const ObjectID& image, OnErrorAbortRetryIgnore& policy)
+{
+    if (GetExportValues().useDrafts)
+        return document.GetImageBitmap(image, 2);
+    for (;;)
+    {
+        try
+        {
+            return document.GetCorrectedImageBitmap(image);
+        }
+        catch (const CMyException& e)
+        {
+            QString pattern;
+            if (e.Error() == E_CANNOT_FIND_IMAGE_FILE)
+                pattern = QStringLiteral("Cannot find bitmap image file %1");
+            else if (e.Error() == E_CANNOT_OPEN_IMAGE_FILE)
+                pattern = QStringLiteral("Cannot open bitmap image file %1");
+            else
+                throw;
+            if (!policy.Handle(pattern.arg(document.GetImageFilename(image))))
+                return {};
+        }
+    }
+}
+
+int SubjectProgress(long done, long total)
+{
+    return total > 0 ? int(int64_t(done) * 100 / total) : -1;
+}
+
+bool RunExport(CTheDocument& document, CExportTo& target, ExportLoopView& view, bool& abortFlag)
+{
+    view.ShowPreview({});
+    view.ShowStatus(QString(), QString(), 0);
+    bool begun = false;
+    if (!Guarded([&] { begun = target.Begin(); }) || !begun)
+        return false;
+    abortFlag = false;
+    bool quit = false;
+    OnErrorAbortRetryIgnore policy(view, &abortFlag);
+
+    const bool completed = Guarded(
+        [&]
+        {
+            const SubjectFilter filter = target.GetSelection();
+            const SubjectSelection selection =
+                document.CollectExportSubjects(filter.includedFolders, filter.excludedFolders,
+                                               filter.includedSubjects, filter.excludedSubjects);
+            ObjectIDSet set;
+            for (const ObjectID& s : selection.subjects)
+                set.insert(s);
+            ObjectIDList subjects = document.SortSubjects(set, target.GetSort());
+
+            const int whatImages = GetExportValues().whatImages;
+            std::set<QString> requested;
+            if (whatImages == 3)
+            {
+                ImageSelectionRequestEvent request;
+                document.FireEvent(request);
+                if (request.count == 1)
+                    requested.insert(request.id.Text());
+                else if (request.count == 2)
+                    for (const ObjectID& id : request.ids)
+                        requested.insert(id.Text());
+            }
+            else if (whatImages == 4)
+            {
+                ImageSetRequestEvent request(0);
+                document.FireEvent(request);
+                for (const ObjectID& id : request.ids)
+                    requested.insert(id.Text());
+            }
+
+            const bool withoutImages = target.IncludesSubjectsWithoutImages();
+            for (qsizetype i = 0; i < subjects.size() && !abortFlag;)
+            {
+                const ObjectID& s = subjects[i];
+                const bool keep = document.SubjectHasImages(s)
+                                      ? document.ImageExists(document.GetSubjectPrimaryImage(s))
+                                      : withoutImages;
+                if (keep)
+                    ++i;
+                else
+                    subjects.removeAt(i);
+            }
+
+            const int m = int(subjects.size());
+            const bool allImages = target.ExportsAllImages();
+            for (int n = 1; n <= m && !abortFlag; ++n)
+            {
+                const ObjectID& subject = subjects[n - 1];
+                view.ShowStatus(QStringLiteral("Subject %1 of %2").arg(n).arg(m),
+                                document.GetSubjectDisplayName(subject), (n - 1) * 100 / m);
+                const bool hasImages = document.SubjectHasImages(subject);
+                const ObjectID primary = hasImages ? document.GetSubjectPrimaryImage(subject) : ObjectID();
+                if (primary.IsEmpty())
+                    view.ShowPreview({});
+                else
+                {
+                    const CropScale cs =
+                        document.GetImageViewCropScale(primary, ObjectID(target.GetImageView()));
+                    BitmapPtr preview = CropBitmapToView(document.GetImageBitmap(primary, 4).Get(), cs);
+                    if (preview)
+                        view.ShowPreview(preview);
+                }
+
+                ObjectIDList images;
+                if (!allImages || whatImages == 0)
+                {
+                    if (!primary.IsEmpty())
+                        images << primary;
+                }
+                else
+                    for (const ObjectID& id : document.GetSubjectImages(subject))
+                    {
+                        if (whatImages == 1                        ? !document.GetImagePoses(id).empty()
+                            : (whatImages == 3 || whatImages == 4) ? requested.count(id.Text()) != 0
+                                                                   : true)
+                            images << id;
+                    }
+
+                if (images.isEmpty())
+                {
+                    if (!target.ExportSubject(subject, {}, {}, {}, MakeCropScale(0, 0, 1.0), ChromaKey(), 0))
+                        break;
+                }
+                else
+                    for (const ObjectID& id : images)
+                    {
+                        BitmapPtr bitmap = GetExportBitmap(document, id, policy);
+                        BitmapPtr mask = document.GetImageMaskBitmap(id, true);
+                        BitmapPtr background;
+                        if (document.IsImageBackgroundOn(id) && !document.GetImageBackground(id).IsEmpty())
+                            document.LoadBackgroundBitmap(background, document.GetImageBackground(id),
+                                                          [&](const QString& text)
+                                                          { return policy.Handle(text); });
+                        if (abortFlag)
+                            break;
+                        const CropScale cs =
+                            document.GetImageViewCropScale(id, ObjectID(target.GetImageView()));
+                        const ChromaKey key = document.GetImageChromaKey(id);
+                        if (abortFlag)
+                            break;
+                        if (!target.ExportSubject(subject, std::move(bitmap), std::move(mask),
+                                                  std::move(background), cs, key, 0))
+                            break;
+                    }
+                if (abortFlag)
+                    break;
+                view.ShowStatus(QStringLiteral("Subject %1 of %2").arg(n).arg(m),
+                                document.GetSubjectDisplayName(subject), n * 100 / m);
+                if (!view.Pump())
+                {
+                    quit = true;
+                    abortFlag = true;
+                }
+            }
+        });
+
+    const bool ok = completed && !abortFlag;
+    if (ok)
+        view.ShowFinished();
+    bool ended = Guarded([&] { target.End(ok); });
+    (void)quit;
+    return ok && ended;
+}

@@ -1,0 +1,80 @@
+// The export target of the school folder: the school database, one picture per subject, the
+// graphic files of graphic fields, the viewer's installer and the set-up files.
+#pragma once
+
+#include "plenwick/exchange/ExportEngine.h"
+#include "plenwick/exchange/SchoolDb.h"
+#include "shared/imaging/SharpenValues.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <map>
+#include <memory>
+#include <set>
+
+/// The bytes of the viewer's installer built into the program; empty when this build has none.
+QByteArray ViewerInstallerBytes();
+
+/// The folder name made a safe single file-name component: the separators and " : * ? < > |
+/// replaced by "_", control characters removed, trailing dots and blanks cut; empty when
+/// nothing usable is left (empty, "." or ".." and the like).
+QString SchoolFolderName(const QString& name);
+/// A picture or graphic base name made safe: as MakeValidFileName, control characters
+/// removed, a name the school's Windows system reserves (CON, NUL, COM1 ...) or made only of
+/// dots gets a "_" in front.
+QString SafeFileTitle(const QString& name);
+
+class CExportToSchool : public CExportTo
+{
+public:
+    explicit CExportToSchool(CSchool* engine);
+    ~CExportToSchool() override;
+
+    bool Begin() override;
+    void End(bool ok) override;
+    QString GetImageView() override { return QString(); }
+    bool ExportSubject(const ObjectID& subject, BitmapPtr image, BitmapPtr mask, BitmapPtr background,
+                       const CropScale& cropScale, const ChromaKey& chromaKey, int reserved) override;
+
+    const QString& ExportFolder() const { return m_exportFolder; }
+    /// Subjects whose picture could not be prepared or saved, by display name.
+    const QStringList& FailedSubjects() const { return m_failed; }
+
+    /// The names of the folders inside the export folder (one spelling, also the viewer's).
+    static const char* const ImagesFolderName;
+    static const char* const GraphicsFolderName;
+    static const char* const TemplatesFolderName;
+
+private:
+    bool CreateFolders();
+    void CreateDatabase();
+    void WriteFileValues();
+    void ExportFolder(const ObjectID& folder);
+    void WriteSubjectRecord(const ObjectID& subject, const QString& pictureName);
+    QString ExportGraphic(const QString& reference, const QString& preferredName);
+    QString UniquePictureName(const QString& base);
+    void Finish();
+    bool WriteInstaller(const QString& folder);
+    void WriteSetupIni(const QString& folder);
+    void WriteViewerIni(const QString& folder);
+    void WriteAutorun(const QString& folder, const QString& target);
+    Variant ColumnValue(const DetailsField& field, const VARIANT& value, const QString& preferredGraphicName);
+    int32_t SubjectFlag(const DetailsField& field) const;
+
+    CSchool* m_engine;
+    CTheDocument* m_document;
+    Variant m_tone;
+    SharpenValues m_sharpen;
+    QString m_exportPath;
+    QString m_outerFolder;
+    QString m_exportFolder, m_imagesFolder, m_graphicsFolder, m_templatesFolder, m_databasePath;
+    std::unique_ptr<SchoolSqliteDb> m_writer;
+    std::set<QString> m_exportedFolders;
+    int m_pictureCounter = 0;
+    std::set<QString> m_pictureNamesFolded;
+    std::map<QString, QString> m_graphicByReference;
+    std::map<QString, QString> m_graphicBySourceFolded;
+    std::set<QString> m_graphicNamesFolded;
+    QStringList m_failed;
+};

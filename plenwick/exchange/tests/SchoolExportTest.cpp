@@ -1,0 +1,541 @@
+// The school export: the folder, its database read back by the sqlite3 shell, the pictures
+// decoded by djpeg, the loop's contracts with a recording target, and refused destinations.
+#include "ExchangeTestSupport.h"
+
+#include "plenwick/exchange/ExportEngine.h"
+#include "plenwick/exchange/ExportImages.h"
+#include "plenwick/exchange/ExportLoop.h"
+#include "plenwick/exchange/ExportToSchool.h"
+#include "plenwick/exchange/ExportValues.h"
+#include "shared/foundation/MyException.h"
+
+#include <QDirIterator>
+#include <QProcess>
+#include <QRegularExpression>
+
+#include <unistd.h>
+
+namespace
+{
+QString RunTool(const QString& program, const QStringList& args, QByteArray* out = nullptr)
+{
+    QProcess p;
+    p.start(program, args);
+    EXPECT_TRUE(p.waitForFinished(30000));
+    const QByteArray bytes = p.readAllStandardOutput();
+    if (out)
+        *out = bytes;
+    EXPECT_EQ(p.exitCode(), 0) << program.toStdString() << ": " << p.readAllStandardError().toStdString();
+    return QString::fromUtf8(bytes).trimmed();
+}
+
+Variant Text(const QString& text)
+{
+    return Variant(std::u16string_view(text.toStdU16String()));
+}
+
+/// A loop view that records what is shown and answers the prompts from a script.
+class RecordingView : public ExportLoopView
+{
+public:
+    void ShowStatus(const QString& status, const QString&, int percent) override
+    {
+        statuses << status;
+        lastPercent = percent;
+    }
+    void ShowPreview(const BitmapPtr& bitmap) override { previews += bitmap ? 1 : 0; }
+    void ShowFinished() override { finished = true; }
+    int AskAbortRetryIgnore(const QString& text) override
+    {
+        prompts << text;
+        if (answers.empty())
+            return IDIGNORE;
+        const int a = answers.front();
+        answers.pop_front();
+        return a;
+    }
+    QStringList statuses, prompts;
+    std::deque<int> answers;
+    int previews = 0;
+    int lastPercent = -1;
+    bool finished = false;
+};
+
+/// A target that records every call.
+class RecordingTarget : public CExportTo
+{
+public:
+    bool Begin() override
+    {
+        calls << QStringLiteral("Begin");
+        return beginAnswer;
+    }
+    void End(bool ok) override { calls << QStringLiteral("End(%1)").arg(ok ? "true" : "false"); }
+    QString GetImageView() override { return QString(); }
+    bool ExportSubject(const ObjectID& subject, BitmapPtr image, BitmapPtr, BitmapPtr, const CropScale&,
+                       const ChromaKey&, int) override
+    {
+        calls << QStringLiteral("Export(%1,%2)")
+                     .arg(subjectNames.value(subject.Text()), image ? "image" : "none");
+        if (throwAt > 0 && --throwAt == 0)
+            throw std::runtime_error("the target failed");
+        return true;
+    }
+    QStringList calls;
+    QMap<QString, QString> subjectNames;
+    bool beginAnswer = true;
+    int throwAt = 0;
+};
+
+/// The job-file back end whose corrected bitmaps fail as missing files a chosen number of times.
+class MissingFilesJob : public FailingJobFile
+{
+public:
+    using FailingJobFile::FailingJobFile;
+    static int& Missing()
+    {
+        static int n = 0;
+        return n;
+    }
+    BitmapPtr GetCorrectedImageBitmap(const ObjectID& id) override
+    {
+        if (Missing() > 0)
+        {
+            --Missing();
+            throw CMyException(E_CANNOT_FIND_IMAGE_FILE, "E_CANNOT_FIND_IMAGE_FILE", __FILE__, __LINE__);
+        }
+        return FailingJobFile::GetCorrectedImageBitmap(id);
+    }
+};
+
+class SchoolExportTest : public JobTest
+{
+protected:
+    void SetUp() override
+    {
+        JobTest::SetUp();
+        doc->Close();
+        doc.reset();
+        CTheDocument::RegisterBackEnd(BackEndJobFile, typeid(MissingFilesJob),
+                                      [](CTheDocument* d) { return std::make_shared<MissingFilesJob>(d); });
+        MissingFilesJob::Missing() = 0;
+        doc = NewJob(QStringLiteral("school"));
+        m_saved = GetExportValues();
+        GetExportValues() = ExportValues();
+        GetExportValues().path = Path("out");
+        ASSERT_TRUE(QDir().mkpath(Path("out")));
+    }
+    void TearDown() override
+    {
+        SetExportWriteCheck({});
+        GetExportValues() = m_saved;
+        JobTest::TearDown();
+    }
+
+    // Subjects (last, first, id) in folder Grade 5 / Room 12, each matched to one picture.
+    void AddSubjects(const std::vector<std::array<const char*, 3>>& rows, bool inFolder = true)
+    {
+        const ObjectID grade = doc->AddFolder(ObjectID(), QStringLiteral("Grade 5"), {});
+        room = doc->AddFolder(grade, QStringLiteral("Room 12"), {});
+        AddImages(*doc, int(rows.size()));
+        int n = 0;
+        for (const auto& row : rows)
+        {
+            DetailsValues values;
+            values.SetValue(Key("Last"), Text(QString::fromUtf8(row[0])));
+            values.SetValue(Key("First"), Text(QString::fromUtf8(row[1])));
+            values.SetValue(Key("ID"), Text(QString::fromUtf8(row[2])));
+            values.SetValue(Key("Grade"), Variant(LONG(5)));
+            const ObjectID s = doc->AddSubject(inFolder ? room : ObjectID(), QString(), values);
+            doc->MatchImageNumberToSubject(++n, s);
+            subjects << s;
+            target.subjectNames[s.Text()] = QString::fromUtf8(row[0]);
+        }
+    }
+
+    CSchool MakeEngine(const QString& folderName)
+    {
+        CSchool engine(doc.get());
+        engine.SetNameFields(Key("Last"), Key("First"));
+        engine.SetIdField(Key("ID"));
+        engine.SetSubjectFields({Key("Last"), Key("First"), Key("ID"), Key("Grade")});
+        engine.SetFolderName(folderName);
+        engine.SetTitle(QStringLiteral("Lincoln - 2026"));
+        return engine;
+    }
+
+    QString Shell(const QString& db, const QString& sql)
+    {
+        return RunTool(QStringLiteral("sqlite3"), {db, sql});
+    }
+
+    // Every file below the folder, relative and sorted.
+    static QStringList FilesBelow(const QString& folder)
+    {
+        QStringList files;
+        QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            files << QDir(folder).relativeFilePath(it.next());
+        files.sort();
+        return files;
+    }
+
+    ObjectID room;
+    ObjectIDList subjects;
+    RecordingTarget target;
+    RecordingView view;
+    MessageScript messages;
+
+private:
+    ExportValues m_saved;
+};
+} // namespace
+
+TEST_F(SchoolExportTest, WritesTheSchoolFolderTheViewerReads)
+{
+    AddSubjects({{"Adams", "Ann", "1234"},
+                 {"Baker", "Bob", "1234"},
+                 {"Cole", "Cy", "ab"},
+                 {"Dean", "Di", "AB"},
+                 {"Eve", "Em", ""},
+                 {"Ford", "Fay", "A/B"}});
+    GetExportValues().trimOn = true;
+    GetExportValues().trimCx = 4;
+    GetExportValues().trimCy = 5;
+    CSchool engine = MakeEngine(QStringLiteral("Lincoln: 2024"));
+    CExportToSchool school(&engine);
+    bool abort = false;
+    ASSERT_TRUE(RunExport(*doc, school, view, abort));
+
+    const QString outer = Path("out/Lincoln_ 2024");
+    const QString folder = outer + QStringLiteral("/Folidex");
+    EXPECT_EQ(
+        FilesBelow(Path("out")),
+        (QStringList{"Lincoln_ 2024/AUTORUN.INF", "Lincoln_ 2024/Folidex/AUTORUN.INF",
+                     "Lincoln_ 2024/Folidex/Folidex.ini", "Lincoln_ 2024/Folidex/SETUP.INI",
+                     "Lincoln_ 2024/Folidex/images/0001.jpg", "Lincoln_ 2024/Folidex/images/1234(2).jpg",
+                     "Lincoln_ 2024/Folidex/images/1234.jpg", "Lincoln_ 2024/Folidex/images/AB(2).jpg",
+                     "Lincoln_ 2024/Folidex/images/A_B.jpg", "Lincoln_ 2024/Folidex/images/ab.jpg",
+                     "Lincoln_ 2024/Folidex/school.db"}));
+    EXPECT_TRUE(QFileInfo(folder + "/graphics").isDir());
+    EXPECT_TRUE(QFileInfo(folder + "/templates").isDir());
+    EXPECT_EQ(ReadFile(folder + "/SETUP.INI"),
+              QByteArray("[SETUP]\r\nTitle=Lincoln - 2026\r\nImportAR=0.8\r\n"));
+    EXPECT_EQ(ReadFile(folder + "/AUTORUN.INF"), QByteArray("[AUTORUN]\r\nOPEN=SETUP.EXE\r\n"));
+    EXPECT_EQ(ReadFile(outer + "/AUTORUN.INF"), QByteArray("[AUTORUN]\r\nOPEN=Folidex\\SETUP.EXE\r\n"));
+    EXPECT_EQ(ReadFile(folder + "/Folidex.ini"),
+              QByteArray("[Database]\r\nPath=.\r\nTitle=Lincoln - 2026\r\n[Images]\r\nImportAR=0.8\r\n"));
+    ASSERT_EQ(messages.messages.size(), 1); // the build carries no installer
+    EXPECT_TRUE(messages.messages[0].startsWith("Please note: This build of"))
+        << messages.messages[0].toStdString();
+
+    const QString db = folder + "/school.db";
+    EXPECT_EQ(Shell(db, "PRAGMA integrity_check"), "ok");
+    EXPECT_EQ(Shell(db, "PRAGMA user_version"), "2456229");
+    EXPECT_EQ(Shell(db, "select _type_,_name_,_v_type_,_flag_ from File order by rowid"),
+              "1|Last|8|4\n1|First|8|2\n1|ID|8|6\n1|Grade|22|0");
+    EXPECT_EQ(Shell(db, "select _key_,quote(_parent_),_name_ from Folders order by rowid"),
+              QStringLiteral("%1|NULL|Grade 5\n%2|'%1'|Room 12")
+                  .arg(doc->GetParentFolder(room).Text(), room.Text()));
+    EXPECT_EQ(
+        Shell(db, "select s.Last,s.ID,s.Grade,i._filename_ from Subjects s join Images i using(_key_) order "
+                  "by s.rowid"),
+        "Adams|1234|5|1234.jpg\nBaker|1234|5|1234(2).jpg\nCole|ab|5|ab.jpg\nDean|AB|5|AB(2).jpg\n"
+        "Eve||5|0001.jpg\nFord|A/B|5|A_B.jpg");
+
+    for (const QString& name : QDir(folder + "/images").entryList(QDir::Files))
+    {
+        const QString path = folder + "/images/" + name;
+        QByteArray pnm;
+        RunTool(QStringLiteral("djpeg"), {QStringLiteral("-pnm"), path}, &pnm);
+        EXPECT_TRUE(pnm.startsWith("P6\n400 500\n255\n")) << name.toStdString();
+        const QByteArray jpeg = ReadFile(path);
+        ASSERT_GT(jpeg.size(), 18);
+        EXPECT_EQ(jpeg.mid(13, 5), QByteArray("\x01\x01\x2c\x01\x2c", 5)) << "300 dots per inch";
+    }
+}
+
+TEST_F(SchoolExportTest, RefusedFolderNamesTouchNothing)
+{
+    AddSubjects({{"Adams", "Ann", "1"}});
+    WriteFile(Path("out/school.db"), "keep");
+    WriteFile(Path("out/SETUP.INI"), "keep");
+    for (const char* name : {"..", ".", "", " .. ", "...", "\x01\x02"})
+    {
+        messages.messages.clear();
+        CSchool engine = MakeEngine(QString::fromLatin1(name));
+        CExportToSchool school(&engine);
+        bool abort = false;
+        EXPECT_FALSE(RunExport(*doc, school, view, abort)) << name;
+        ASSERT_EQ(messages.messages.size(), 1) << name;
+        EXPECT_TRUE(messages.messages[0].contains("cannot be used")) << messages.messages[0].toStdString();
+        EXPECT_EQ(FilesBelow(Path("out")), (QStringList{"SETUP.INI", "school.db"})) << name;
+        EXPECT_EQ(ReadFile(Path("out/school.db")), QByteArray("keep"));
+    }
+}
+
+TEST_F(SchoolExportTest, ADestinationWithoutWriteRightsIsReported)
+{
+    AddSubjects({{"Adams", "Ann", "1"}});
+    if (geteuid() == 0)
+    {
+        // Write rights do not bind the super-user: the destination is a file instead.
+        ASSERT_TRUE(QDir(Path("out")).removeRecursively());
+        WriteFile(Path("out"), "a file");
+    }
+    else
+        ASSERT_TRUE(QFile::setPermissions(Path("out"), QFile::ReadOwner | QFile::ExeOwner));
+    CSchool engine = MakeEngine(QStringLiteral("Lincoln"));
+    CExportToSchool school(&engine);
+    bool abort = false;
+    EXPECT_FALSE(RunExport(*doc, school, view, abort));
+    QFile::setPermissions(Path("out"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    ASSERT_EQ(messages.messages.size(), 1);
+    EXPECT_TRUE(messages.messages[0].startsWith("Unable to create directory"))
+        << messages.messages[0].toStdString();
+    EXPECT_TRUE(FilesBelow(Path("out")).isEmpty());
+    EXPECT_TRUE(!QFileInfo(Path("out")).isFile() || ReadFile(Path("out")) == "a file");
+}
+
+TEST_F(SchoolExportTest, APictureThatCannotBeWrittenIsNamedAtTheEnd)
+{
+    AddSubjects({{"Adams", "Ann", "1"}, {"Baker", "Bob", "2"}, {"Cole", "Cy", "3"}});
+    int writes = 0;
+    SetExportWriteCheck([&](const QString& path) { return !(path.endsWith(".jpg") && ++writes == 2); });
+    CSchool engine = MakeEngine(QStringLiteral("Lincoln"));
+    CExportToSchool school(&engine);
+    bool abort = false;
+    EXPECT_TRUE(RunExport(*doc, school, view, abort));
+    const QString folder = Path("out/Lincoln/Folidex");
+    EXPECT_EQ(QDir(folder + "/images").entryList(QDir::Files), (QStringList{"1.jpg", "3.jpg"}));
+    EXPECT_EQ(
+        Shell(folder + "/school.db", "select Last from Subjects order by rowid; select count(*) from Images"),
+        "Adams\nCole\n2");
+    ASSERT_EQ(messages.messages.size(), 2);
+    EXPECT_TRUE(messages.messages[1].startsWith("The export is not complete: 1 subject(s)"));
+    EXPECT_TRUE(messages.messages[1].contains(doc->GetSubjectDisplayName(subjects[1])));
+}
+
+TEST_F(SchoolExportTest, AbortRemovesTheDatabaseAndWritesNoSetupFiles)
+{
+    AddSubjects({{"Adams", "Ann", "1"}, {"Baker", "Bob", "2"}});
+    MissingFilesJob::Missing() = 1;
+    view.answers = {IDABORT};
+    CSchool engine = MakeEngine(QStringLiteral("Lincoln"));
+    CExportToSchool school(&engine);
+    bool abort = false;
+    EXPECT_FALSE(RunExport(*doc, school, view, abort));
+    EXPECT_TRUE(abort);
+    EXPECT_EQ(view.prompts.size(), 1);
+    EXPECT_TRUE(view.prompts[0].startsWith("Cannot find bitmap image file "));
+    EXPECT_TRUE(FilesBelow(Path("out")).isEmpty()) << FilesBelow(Path("out")).join(' ').toStdString();
+}
+
+TEST_F(SchoolExportTest, LoopContractsWithARecordingTarget)
+{
+    AddSubjects({{"Adams", "Ann", "1"}, {"Baker", "Bob", "2"}, {"Cole", "Cy", "3"}}, false);
+    doc->AddSubject(ObjectID(), QString(), {}); // without images: left out before counting
+    struct Case
+    {
+        const char* what;
+        bool begin;
+        int missing;
+        std::deque<int> answers;
+        int throwAt;
+        bool result;
+        QStringList calls;
+    };
+    const std::vector<Case> cases = {
+        {"Begin refuses", false, 0, {}, 0, false, {"Begin"}},
+        {"all subjects",
+         true,
+         0,
+         {},
+         0,
+         true,
+         {"Begin", "Export(Adams,image)", "Export(Baker,image)", "Export(Cole,image)", "End(true)"}},
+        {"retry then ignore",
+         true,
+         2,
+         {IDRETRY, IDIGNORE},
+         0,
+         true,
+         {"Begin", "Export(Adams,none)", "Export(Baker,image)", "Export(Cole,image)", "End(true)"}},
+        {"abort", true, 1, {IDABORT}, 0, false, {"Begin", "End(false)"}},
+        {"target throws",
+         true,
+         0,
+         {},
+         2,
+         false,
+         {"Begin", "Export(Adams,image)", "Export(Baker,image)", "End(false)"}},
+    };
+    for (const Case& c : cases)
+    {
+        RecordingTarget t;
+        t.subjectNames = target.subjectNames;
+        t.beginAnswer = c.begin;
+        t.throwAt = c.throwAt;
+        RecordingView v;
+        v.answers = c.answers;
+        MissingFilesJob::Missing() = c.missing;
+        messages.messages.clear();
+        bool abort = false;
+        EXPECT_EQ(RunExport(*doc, t, v, abort), c.result) << c.what;
+        EXPECT_EQ(t.calls, c.calls) << c.what << ": " << t.calls.join(' ').toStdString();
+        if (c.begin && c.result)
+        {
+            EXPECT_EQ(v.statuses.last(), "Subject 3 of 3") << c.what;
+            EXPECT_EQ(v.lastPercent, 100);
+            EXPECT_TRUE(v.finished);
+        }
+        if (c.throwAt)
+        {
+            EXPECT_EQ(messages.messages, QStringList{"the target failed"});
+        }
+    }
+    EXPECT_EQ(SubjectProgress(5, 0), -1);
+    EXPECT_EQ(SubjectProgress(1, 3), 33);
+}
+
+TEST_F(SchoolExportTest, TheFolderFilterLeavesSubjectsOut)
+{
+    AddSubjects({{"Adams", "Ann", "1"}});
+    const ObjectID other = doc->AddFolder(ObjectID(), QStringLiteral("Other"), {});
+    AddImages(*doc, 1);
+    DetailsValues values;
+    values.SetValue(Key("Last"), Text("Zed"));
+    doc->MatchImageNumberToSubject(2, doc->AddSubject(other, QString(), values));
+    CSchool engine = MakeEngine(QStringLiteral("Lincoln"));
+    engine.SetFolderFilter({QString(), room.Text(), doc->GetParentFolder(room).Text()});
+    CExportToSchool school(&engine);
+    bool abort = false;
+    EXPECT_TRUE(RunExport(*doc, school, view, abort));
+    const QString db = Path("out/Lincoln/Folidex/school.db");
+    EXPECT_EQ(Shell(db, "select Last from Subjects"), "Adams");
+    EXPECT_EQ(Shell(db, "select _name_ from Folders order by rowid"), "Grade 5\nRoom 12");
+}
+
+TEST(ExportImagesTest, CropFramesAndPreparedSizes)
+{
+    struct Case
+    {
+        const char* what;
+        CropScale cs;
+        int w, h;
+        RECT frame;
+    };
+    CropScale aspect = MakeCropScale(0, 0, 1.0);
+    aspect.fit = true;
+    aspect.fitWidth = 4;
+    aspect.fitHeight = 5;
+    const std::vector<Case> cases = {
+        {"scale 2", MakeCropScale(0, 0, 2.0), 400, 200, {100, 50, 300, 150}},
+        {"scale 0.5", MakeCropScale(0, 0, 0.5), 400, 200, {-200, -100, 600, 300}},
+        {"offset 0.1", MakeCropScale(0.1, 0, 1.0), 400, 200, {-40, 0, 360, 200}},
+        {"4:5 on landscape", aspect, 500, 400, {0, 0, 500, 400}},
+        {"4:5 on portrait", aspect, 400, 600, {0, 50, 400, 550}},
+        {"large picture, large scale", MakeCropScale(0, 0, 5.0), 60000, 40000, {24000, 16000, 36000, 24000}},
+    };
+    for (const Case& c : cases)
+    {
+        RECT frame{};
+        ASSERT_TRUE(ExportCropFrame(c.w, c.h, c.cs, frame)) << c.what;
+        EXPECT_EQ(frame.left, c.frame.left) << c.what;
+        EXPECT_EQ(frame.top, c.frame.top) << c.what;
+        EXPECT_EQ(frame.right, c.frame.right) << c.what;
+        EXPECT_EQ(frame.bottom, c.frame.bottom) << c.what;
+    }
+
+    // 3000 x 2000 is cut to the centred 1600 x 2000 and resized to 400 x 500; scale 0.5 puts
+    // a white border round the picture.
+    const ExportBitmap picture = testsupport::MakeBitmap(300, 200, 3, 0);
+    const Variant none;
+    const ExportBitmap prepared =
+        PrepareExportBitmap(picture.Get(), nullptr, nullptr, MakeCropScale(0, 0, 0.5), false, 40, 50, true,
+                            none, SharpenValues(), 0xFFFFFF, {});
+    ASSERT_TRUE(prepared);
+    jvxImage::BitmapData data;
+    ASSERT_EQ(prepared->GetData(&data), S_OK);
+    EXPECT_EQ(data.width, 40);
+    EXPECT_EQ(data.height, 50);
+    EXPECT_EQ(data.pixels[0], 255); // the border
+    EXPECT_FALSE(PrepareExportBitmap(nullptr, nullptr, nullptr, CropScale(), false, 40, 50, true, none,
+                                     SharpenValues(), 0xFFFFFF, {}));
+}
+
+TEST_F(SchoolExportTest, AFullDiskInTheMiddleLeavesNoDatabaseClaimedComplete)
+{
+    std::vector<std::array<const char*, 3>> rows;
+    for (int i = 0; i < 120; ++i)
+        rows.push_back({"A rather long last name that fills the pages of the database quickly", "First", ""});
+    AddSubjects(rows);
+    SetSchoolDbPageLimit(11);
+    CSchool engine = MakeEngine(QStringLiteral("Lincoln"));
+    engine.ClearIdField();
+    CExportToSchool school(&engine);
+    bool abort = false;
+    const QByteArray jobBefore = ReadFile(dir.filePath(QStringLiteral("school.zqb")));
+    const bool result = RunExport(*doc, school, view, abort);
+    SetSchoolDbPageLimit(0);
+    EXPECT_TRUE(result) << "the loop itself ran to its end";
+    const QString folder = Path("out/Lincoln/Folidex");
+    EXPECT_FALSE(QFile::exists(folder + "/school.db"));
+    EXPECT_FALSE(QFile::exists(folder + "/SETUP.INI"));
+    ASSERT_EQ(messages.messages.size(), 2) << messages.messages.join("|").toStdString();
+    EXPECT_TRUE(messages.messages[0].startsWith("Database error:\n\n")) << messages.messages[0].toStdString();
+    EXPECT_TRUE(messages.messages[1].contains("school.db was removed")) << messages.messages[1].toStdString();
+    EXPECT_EQ(ReadFile(dir.filePath(QStringLiteral("school.zqb"))), jobBefore) << "the job is unchanged";
+    EXPECT_EQ(FilesBelow(Path("out")).filter("Folidex/images").size() > 0, true);
+    EXPECT_TRUE(FilesBelow(Path("out")).filter(QRegularExpression("^(?!Lincoln/)")).isEmpty());
+}
+
+TEST_F(SchoolExportTest, GraphicsAreWrittenOnceUnderUniqueNames)
+{
+    // The subject field Logo and the folder field Crest hold graphics of the job.
+    DetailsFields subjectFields = doc->GetSubjectFields();
+    const DetailsField logo = Field("Logo", DetailFieldGraphic);
+    subjectFields.Add(logo);
+    doc->SetSubjectFields(subjectFields);
+    DetailsFields folderFields;
+    const DetailsField crest = Field("Crest", DetailFieldGraphic);
+    folderFields.Add(crest);
+    doc->SetFolderFields(folderFields);
+
+    ASSERT_TRUE(QDir().mkpath(Path("a")) && QDir().mkpath(Path("b")));
+    WriteFile(Path("a/crest.jpg"), "first crest");
+    WriteFile(Path("b/crest.jpg"), "second crest");
+    // Different pictures: the job keeps one graphic per content.
+    const QString fromA =
+        doc->AddGraphic(1, testsupport::MakeBitmap(8, 6, 1), nullptr, -1, {}, Path("a/crest.jpg"));
+    const QString fromB =
+        doc->AddGraphic(1, testsupport::MakeBitmap(8, 6, 2), nullptr, -1, {}, Path("b/crest.jpg"));
+    const QString inJob = doc->AddGraphic(1, testsupport::MakeBitmap(8, 6, 3), nullptr, -1, {}, QString());
+
+    AddSubjects({{"Adams", "Ann", "1"}, {"Baker", "Bob", "2"}, {"Cole", "Cy", "3"}, {"Dean", "Di", "4"}});
+    const QString refs[] = {fromA, fromA, fromB, QStringLiteral("no such graphic")};
+    for (int i = 0; i < 4; ++i)
+        doc->SetSubjectDetail(subjects[i], logo.key, Text(refs[i]));
+    DetailsValues roomValues;
+    roomValues.SetValue(crest.key, Text(inJob));
+    doc->SetFolderDetails(room, roomValues);
+
+    CSchool engine = MakeEngine(QStringLiteral("Lincoln"));
+    engine.SetSubjectFields({Key("Last"), logo.key});
+    engine.SetFolderFields({crest.key});
+    CExportToSchool school(&engine);
+    bool abort = false;
+    ASSERT_TRUE(RunExport(*doc, school, view, abort));
+    const QString folder = Path("out/Lincoln/Folidex");
+    EXPECT_EQ(FilesBelow(folder + "/graphics"),
+              (QStringList{"Room 12_Crest.png", "crest(2).jpg", "crest.jpg"}));
+    EXPECT_EQ(ReadFile(folder + "/graphics/crest.jpg"), QByteArray("first crest"));
+    EXPECT_EQ(ReadFile(folder + "/graphics/crest(2).jpg"), QByteArray("second crest"));
+    const QString db = folder + "/school.db";
+    EXPECT_EQ(Shell(db, "select Last,quote(Logo) from Subjects order by rowid"),
+              "Adams|'crest.jpg'\nBaker|'crest.jpg'\nCole|'crest(2).jpg'\nDean|NULL");
+    EXPECT_EQ(Shell(db, "select _name_,quote(Crest) from Folders order by rowid"),
+              "Grade 5|NULL\nRoom 12|'Room 12_Crest.png'");
+    EXPECT_EQ(Shell(db, "select _type_,_name_,_flag_ from File order by rowid"),
+              "2|Crest|8\n1|Last|4\n1|Logo|8");
+}
