@@ -175,6 +175,12 @@ pw_folder(shared/design/canvas
     PRIVATE_DEPENDS shared/settings platform/engine/qt shared/foundation
     TEST_DEPENDS shared/window/testing shared/testsupport
     UI)
+pw_folder(shared/design/editor
+    HOLDS "the design editor beside the canvas: the element clipboard and the undo ring of the design view, arranging, barcode pictures"
+    DEPENDS platform/engine platform/com
+    PRIVATE_DEPENDS shared/foundation
+    TEST_DEPENDS shared/testsupport
+    UI)
 pw_folder(plenwick/database/dialogs
     HOLDS "the dialogs of the database layer: the connect dialog, the job chooser and the two find dialogs"
     DEPENDS plenwick/database/backend plenwick/database shared/window
