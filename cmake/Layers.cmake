@@ -177,8 +177,7 @@ pw_folder(shared/design/canvas
     UI)
 pw_folder(shared/design/editor
     HOLDS "the design editor beside the canvas: the element clipboard and the undo ring of the design view, arranging, barcode pictures"
-    DEPENDS platform/engine platform/com
-    PRIVATE_DEPENDS shared/foundation
+    DEPENDS shared/design/canvas shared/design shared/foundation platform/engine platform/com
     TEST_DEPENDS shared/testsupport
     UI)
 pw_folder(plenwick/database/dialogs
