@@ -177,8 +177,9 @@ pw_folder(shared/design/canvas
     UI)
 pw_folder(shared/design/editor
     HOLDS "the design editor beside the canvas: the element clipboard and the undo ring of the design view, arranging, barcode pictures"
-    DEPENDS shared/design/canvas shared/design shared/foundation platform/engine platform/com
-    TEST_DEPENDS shared/testsupport
+    DEPENDS shared/design/canvas shared/design shared/window shared/foundation platform/engine platform/com
+    PRIVATE_DEPENDS platform/engine/qt platform/storage platform/win
+    TEST_DEPENDS shared/testsupport shared/window/testing
     UI)
 pw_folder(plenwick/database/dialogs
     HOLDS "the dialogs of the database layer: the connect dialog, the job chooser and the two find dialogs"

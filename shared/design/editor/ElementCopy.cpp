@@ -89,3 +89,26 @@ LONG IndexOfElement(jvxImage::IComposite* layout, IUnknown* element)
     }
     return -1;
 }
+
+ComPtr<IUnknown> ItemOf(jvxImage::IComposite* layout, LONG index)
+{
+    if (!layout)
+        _com_issue_error(E_POINTER);
+    ComPtr<IUnknown> item;
+    Check(layout->GetItem(index, item.ReleaseAndGetAddressOf()));
+    return item;
+}
+
+void MoveElement(jvxImage::IComposite* layout, LONG from, LONG to)
+{
+    ComPtr<IUnknown> element = ItemOf(layout, from);
+    jvxImage::TJvxFrame frame;
+    Check(layout->GetItemFrame(from, &frame));
+    ComPtr<jvxImage::IEffects> effects;
+    Check(layout->GetItemEffects(from, effects.ReleaseAndGetAddressOf()));
+    Check(layout->Remove(from));
+    Check(layout->Insert(to, element.Get(), &frame));
+    ComPtr<jvxImage::IEffects> target;
+    Check(layout->GetItemEffects(to, target.ReleaseAndGetAddressOf()));
+    CopyEffects(effects.Get(), target.Get());
+}

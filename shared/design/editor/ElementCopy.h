@@ -15,3 +15,7 @@ void InsertElement(jvxImage::IComposite* layout, IUnknown* element, const jvxIma
                    jvxImage::IEffects* effects);
 /// The index of the element in the layout (COM identity), or -1.
 LONG IndexOfElement(jvxImage::IComposite* layout, IUnknown* element);
+/// The element at the index (a new reference).
+ComPtr<IUnknown> ItemOf(jvxImage::IComposite* layout, LONG index);
+/// Moves the element at `from` to the place `to` in the stacking order, with its frame and effects.
+void MoveElement(jvxImage::IComposite* layout, LONG from, LONG to);

@@ -1,0 +1,238 @@
+// The design frame offscreen: a new template with a text, a hole and a barcode drawn by rubber
+// band, a move by mouse with undo and redo, saved and opened again; the save and compact failures.
+#include "shared/design/editor/DesignFrame.h"
+
+#include "shared/design/editor/DesignElements.h"
+#include "shared/design/editor/ElementCopy.h"
+
+#include "shared/window/testing/WindowTest.h"
+
+#include "platform/engine/Engine.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace
+{
+struct Placed
+{
+    LONG kind;
+    jvxImage::TJvxFrame frame;
+};
+
+std::vector<Placed> Contents(jvxImage::IComposite* layout)
+{
+    std::vector<Placed> placed;
+    LONG count = 0;
+    layout->GetCount(&count);
+    for (LONG i = 0; i < count; ++i)
+    {
+        ComPtr<IUnknown> item;
+        layout->GetItem(i, item.ReleaseAndGetAddressOf());
+        jvxImage::TJvxFrame frame;
+        layout->GetItemFrame(i, &frame);
+        placed.push_back({ElementKindOf(item.Get()), frame});
+    }
+    return placed;
+}
+
+void ExpectSame(const std::vector<Placed>& a, const std::vector<Placed>& b)
+{
+    ASSERT_EQ(a.size(), b.size());
+    for (size_t i = 0; i < a.size(); ++i)
+    {
+        EXPECT_EQ(a[i].kind, b[i].kind) << i;
+        EXPECT_EQ(a[i].frame.units, b[i].frame.units) << i;
+        EXPECT_DOUBLE_EQ(a[i].frame.x, b[i].frame.x) << i;
+        EXPECT_DOUBLE_EQ(a[i].frame.y, b[i].frame.y) << i;
+        EXPECT_DOUBLE_EQ(a[i].frame.width, b[i].frame.width) << i;
+        EXPECT_DOUBLE_EQ(a[i].frame.height, b[i].frame.height) << i;
+    }
+}
+} // namespace
+
+class DesignFrameTest : public WindowTest
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        jvxImage::RegisterEngineClasses();
+        InstallDesignFileDialog();
+        SetDesignSize(2, LayoutSize{3, 6, 4, 0});
+    }
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        TheDesignerSettings() = DesignerSettings{};
+        TheDesignerSettings().snapToGrid = false;
+        host = Host(900, 700);
+        frame = new CDesignFrame(5, 512, 2);
+        ASSERT_TRUE(frame->Create(host, RECT{0, 0, 900, 700}, 0xE900));
+        frame->Activate();
+        ProcessEvents();
+    }
+    void TearDown() override
+    {
+        delete frame;
+        WindowTest::TearDown();
+    }
+    CImageCompositeCtrl& Canvas() { return frame->View()->Canvas(); }
+    ComPtr<jvxImage::IComposite> Layout() { return frame->View()->GetCurrentLayout(); }
+    /// The canvas pixel of a point given in fractions of the layout.
+    POINT At(double fx, double fy)
+    {
+        const RECT& r = Canvas().LayoutRect();
+        return POINT{LONG(r.left + fx * (r.right - r.left)), LONG(r.top + fy * (r.bottom - r.top))};
+    }
+    void Command(UINT id) { frame->OnCmdMsg(id, nullptr); }
+    bool Enabled(UINT id)
+    {
+        CCmdUI ui(id);
+        frame->OnCmdMsg(id, &ui);
+        return ui.m_enabled;
+    }
+    void DrawThree()
+    {
+        Command(33605);
+        ASSERT_TRUE(Layout());
+        Command(33610);
+        Drag(&Canvas(), At(0.1, 0.1), At(0.4, 0.3));
+        Command(33612);
+        Drag(&Canvas(), At(0.5, 0.1), At(0.9, 0.6));
+        Command(33611);
+        Drag(&Canvas(), At(0.1, 0.6), At(0.45, 0.9));
+        ProcessEvents();
+    }
+
+    QTemporaryDir dir;
+    QWidget* host = nullptr;
+    CDesignFrame* frame = nullptr;
+};
+
+TEST_F(DesignFrameTest, ThreeElementsDrawnMovedUndoneRedoneSavedAndReopened)
+{
+    DrawThree();
+    ComPtr<jvxImage::IComposite> layout = Layout();
+    std::vector<Placed> drawn = Contents(layout.Get());
+    ASSERT_EQ(drawn.size(), 3u);
+    EXPECT_EQ(drawn[0].kind, kToolText);
+    EXPECT_EQ(drawn[1].kind, kToolHole);
+    EXPECT_EQ(drawn[2].kind, kToolBarcode);
+    EXPECT_EQ(frame->View()->InsertTool(), 0);
+    EXPECT_TRUE(frame->GetDesignInstance()->IsModified());
+
+    // A move of the barcode by mouse is one undo step.
+    const std::vector<Placed> beforeMove = Contents(layout.Get());
+    Drag(&Canvas(), At(0.27, 0.75), At(0.37, 0.8));
+    ProcessEvents();
+    const std::vector<Placed> moved = Contents(layout.Get());
+    EXPECT_GT(moved[2].frame.x, beforeMove[2].frame.x);
+    ASSERT_TRUE(Enabled(57643));
+    Command(57643);
+    ExpectSame(Contents(Layout().Get()), beforeMove);
+    Command(57644);
+    ExpectSame(Contents(Layout().Get()), moved);
+
+    const QString path = dir.filePath(QStringLiteral("three.ptd"));
+    ui.ExpectChooseFile(true, path);
+    Command(33607);
+    ui.Verify();
+    ASSERT_TRUE(QFileInfo::exists(path));
+    EXPECT_FALSE(frame->GetDesignInstance()->IsModified());
+    const QString output = QString::fromLocal8Bit(qgetenv("PW_TEST_OUTPUT"));
+    if (!output.isEmpty() && QDir().mkpath(output))
+        frame->grab().save(output + QStringLiteral("/designer-three.png"));
+
+    frame->SetDesign(nullptr);
+    EXPECT_FALSE(Layout());
+    ui.ExpectChooseFile(true, path);
+    Command(33606);
+    ui.Verify();
+    ASSERT_TRUE(Layout());
+    ExpectSame(Contents(Layout().Get()), moved);
+    EXPECT_EQ(
+        ElementProperty(ComPtr<IUnknown>(ItemOf(Layout().Get(), 2)).As<jvxImage::IDesignElement>().Get(),
+                        QStringLiteral("text")),
+        QStringLiteral("12345678"));
+}
+
+TEST_F(DesignFrameTest, ASaveThatFailsKeepsTheDesignOpenAndModified)
+{
+    DrawThree();
+    // A folder that cannot take the file: its name is a plain file's.
+    const QString blocked = dir.filePath(QStringLiteral("not-a-folder"));
+    QFile plain(blocked);
+    ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+    plain.close();
+    ui.ExpectChooseFile(true, blocked + QStringLiteral("/three.ptd"));
+    ui.ExpectMessageBox(IDOK);
+    Command(33607);
+    ui.Verify();
+    ASSERT_TRUE(frame->GetDesign());
+    EXPECT_TRUE(frame->GetDesignInstance()->IsModified());
+    EXPECT_TRUE(frame->Template()->IsOpen());
+    EXPECT_EQ(Contents(Layout().Get()).size(), 3u);
+    // The design is still there to be saved elsewhere.
+    const QString path = dir.filePath(QStringLiteral("three.ptd"));
+    ui.ExpectChooseFile(true, path);
+    Command(33608);
+    ui.Verify();
+    EXPECT_TRUE(QFileInfo::exists(path));
+    EXPECT_FALSE(frame->GetDesignInstance()->IsModified());
+}
+
+TEST_F(DesignFrameTest, CloseAndCompactReplacesTheFileOrLeavesItUntouched)
+{
+    DrawThree();
+    QDir(dir.path()).mkdir(QStringLiteral("sub"));
+    const QString path = dir.filePath(QStringLiteral("sub/compact.ptd"));
+    ui.ExpectChooseFile(true, path);
+    Command(33607);
+    ui.Verify();
+    // The model keeps a design made by New "new" until it is opened from its file again.
+    EXPECT_FALSE(Enabled(33661));
+    ui.ExpectChooseFile(true, path);
+    Command(33606);
+    ui.Verify();
+    EXPECT_TRUE(Enabled(33661));
+    Command(33661);
+    EXPECT_FALSE(frame->GetDesign());
+    EXPECT_FALSE(QFileInfo::exists(path + QStringLiteral(".cmp")));
+    ASSERT_TRUE(QFileInfo::exists(path));
+    ui.ExpectChooseFile(true, path);
+    Command(33606);
+    ui.Verify();
+    ASSERT_EQ(Contents(Layout().Get()).size(), 3u);
+
+    // The compacted copy cannot be made (its name is taken by a folder): the compact fails
+    // with a message and the template stays as it was.
+    QFile original(path);
+    ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+    const QByteArray bytes = original.readAll();
+    original.close();
+    ASSERT_TRUE(QDir().mkpath(path + QStringLiteral(".cmp/inside")));
+    ui.ExpectMessageBox(IDOK);
+    Command(33661);
+    ui.Verify();
+    EXPECT_FALSE(frame->GetDesign());
+    QFile after(path);
+    ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+    EXPECT_EQ(after.readAll(), bytes);
+}
+
+TEST_F(DesignFrameTest, WithoutADesignEveryDesignCommandIsOff)
+{
+    for (UINT id : {33607u, 33608u, 33661u, 33643u, 33610u, 33612u, 57643u, 57637u, 33658u, 33619u})
+        EXPECT_FALSE(Enabled(id)) << id;
+    EXPECT_TRUE(Enabled(33605));
+    Command(33605);
+    EXPECT_TRUE(Enabled(33643));
+    EXPECT_TRUE(Enabled(33610));
+    EXPECT_FALSE(Enabled(33661)); // a new design has no file to compact
+    EXPECT_TRUE(Enabled(33619));  // kind 2 allows orientation versions
+    EXPECT_FALSE(Enabled(34901)); // and no preview version
+}
