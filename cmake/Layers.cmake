@@ -258,6 +258,6 @@ pw_folder(plenwick/app
         plenwick/settings plenwick/database plenwick/database/backend plenwick/database/dialogs
         plenwick/document/dialogs shared/design shared/imaging platform/icm shared/color
         plenwick/imaging/dialogs plenwick/details/pages plenwick/images platform/engine platform/keyer
-        plenwick/match plenwick/exchange plenwick/exchange/dialogs platform/detect
+        plenwick/match plenwick/exchange plenwick/exchange/dialogs platform/detect shared/design/editor
     TEST_DEPENDS shared/testsupport shared/window/testing
     UI)

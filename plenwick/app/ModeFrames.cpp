@@ -5,6 +5,7 @@
 #include "plenwick/details/pages/DetailsFrame.h"
 #include "plenwick/images/IndividualImagesFrame.h"
 #include "plenwick/match/MatchFrame.h"
+#include "shared/design/editor/DesignFrame.h"
 
 #include <array>
 #include <utility>
@@ -50,4 +51,10 @@ void InstallModeFrames()
                       });
     RegisterModeFrame(Mode::Match, [](CTheDocument& document, int mode, UINT menuId)
                       { return new CMatchFrame(document, &TheApp(), mode, menuId); });
+    RegisterModeFrame(Mode::TemplateDesigner,
+                      [](CTheDocument&, int mode, UINT menuId)
+                      {
+                          InstallDesignFileDialog();
+                          return new CDesignFrame(mode, menuId, 2);
+                      });
 }
