@@ -259,5 +259,6 @@ pw_folder(plenwick/app
         plenwick/document/dialogs shared/design shared/imaging platform/icm shared/color
         plenwick/imaging/dialogs plenwick/details/pages plenwick/images platform/engine platform/keyer
         plenwick/match plenwick/exchange plenwick/exchange/dialogs platform/detect shared/design/editor
+        shared/design/canvas shared/settings
     TEST_DEPENDS shared/testsupport shared/window/testing
     UI)

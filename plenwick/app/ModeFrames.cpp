@@ -1,5 +1,6 @@
 #include "plenwick/app/ModeFrames.h"
 
+#include "plenwick/app/AppEvents.h"
 #include "plenwick/app/ModeMenus.h"
 #include "plenwick/app/VeltraneApp.h"
 #include "plenwick/details/pages/DetailsFrame.h"
@@ -8,10 +9,26 @@
 #include "shared/design/editor/DesignFrame.h"
 
 #include <array>
+#include <memory>
 #include <utility>
 
 namespace
 {
+class DesignExitCheck : public EventSink
+{
+public:
+    explicit DesignExitCheck(CDesignFrame& frame) : m_frame(frame) {}
+    int OnEvent(EventSource*, const Event* event) override
+    {
+        if (const auto* exiting = dynamic_cast<const ExitingEvent*>(event); exiting && !m_frame.CanCloseDesign())
+            exiting->cancel = true;
+        return 0;
+    }
+
+private:
+    CDesignFrame& m_frame;
+};
+
 std::array<ModeFrameFactory, 5>& Factories()
 {
     static std::array<ModeFrameFactory, 5> factories;
@@ -55,6 +72,11 @@ void InstallModeFrames()
                       [](CTheDocument&, int mode, UINT menuId)
                       {
                           InstallDesignFileDialog();
-                          return new CDesignFrame(mode, menuId, 2);
+                          auto* frame = new CDesignFrame(mode, menuId, 2);
+                          // An exit is refused while the user cancels the save question.
+                          auto check = std::make_unique<DesignExitCheck>(*frame);
+                          TheApp().Connect(check.get());
+                          frame->KeepSink(std::move(check));
+                          return frame;
                       });
 }

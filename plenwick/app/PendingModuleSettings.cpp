@@ -6,6 +6,8 @@
 #include "plenwick/app/ModuleSettings.h"
 #include "plenwick/document/NameCase.h"
 #include "shared/imaging/SharpenValues.h"
+#include "shared/design/canvas/DesignerSettings.h"
+#include "shared/settings/RegistryProfile.h"
 
 namespace
 {
@@ -145,8 +147,16 @@ void LoadImagesImportSettings() {}
 void SaveImagesImportSettings() {}
 void LoadImageExportSettings() {}
 void SaveImageExportSettings() {}
-void LoadDesignerSettings() {}
-void SaveDesignerSettings() {}
+void LoadDesignerSettings()
+{
+    RegistryProfile profile(RegistryStore::ForApplication(u"Plenwick"));
+    LoadDesignerSettings(profile, TheDesignerSettings());
+}
+void SaveDesignerSettings()
+{
+    RegistryProfile profile(RegistryStore::ForApplication(u"Plenwick"));
+    SaveDesignerSettings(profile, TheDesignerSettings());
+}
 void LoadExportSettings(int) {}
 void SaveExportSettings(int) {}
 void ReleaseLutLists() {}

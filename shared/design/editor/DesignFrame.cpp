@@ -180,10 +180,24 @@ int CDesignFrame::OnCreate(const CREATESTRUCT&)
 void CDesignFrame::OnActivateMode()
 {
     CModeFrame::OnActivateMode();
-    CDesignTemplate* design = Template();
-    SetTitle(design ? design->GetPath() : QString());
+    // The other modes show the job in the title and do not set it again when they are shown, so
+    // the title the designer found is put back when it is left; it shows a design's path only
+    // while a design is open.
+    if (QWidget* top = window(); top && top != this)
+        m_keptTitle = top->windowTitle();
+    m_titleSet = false;
+    if (CDesignTemplate* design = Template())
+        SetTitle(design->GetPath());
     if (m_view)
         m_view->setFocus();
+}
+
+void CDesignFrame::OnDeactivateMode()
+{
+    CModeFrame::OnDeactivateMode();
+    if (QWidget* top = window(); top && top != this && m_titleSet)
+        top->setWindowTitle(m_keptTitle);
+    m_titleSet = false;
 }
 
 void CDesignFrame::SetViewFocus()
@@ -194,8 +208,13 @@ void CDesignFrame::SetViewFocus()
 
 void CDesignFrame::SetTitle(const QString& path)
 {
+    if (!IsActive())
+        return;
     if (QWidget* top = window(); top && top != this)
+    {
         SetMainFrameTitle(top, path);
+        m_titleSet = true;
+    }
 }
 
 bool CDesignFrame::CanCloseDesign()

@@ -8,6 +8,9 @@
 
 #include "shared/window/ModeFrame.h"
 
+#include <memory>
+#include <vector>
+
 class CDesignFrame : public CModeFrame, public CDesignUser
 {
 public:
@@ -16,6 +19,7 @@ public:
     ~CDesignFrame() override;
 
     void OnActivateMode() override;
+    void OnDeactivateMode() override;
     void SetViewFocus() override;
     bool OnCmdMsg(UINT id, CCmdUI* update) override;
 
@@ -25,6 +29,9 @@ public:
     void SetDesign(std::unique_ptr<CDesign> design);
     CDesignImageView* View() const { return m_view; }
     CDesignTemplate* Template() const { return dynamic_cast<CDesignTemplate*>(GetDesign()); }
+
+    /// Keeps a listener that lives as long as the frame (the program's exit check).
+    void KeepSink(std::unique_ptr<EventSink> sink) { m_sinks.push_back(std::move(sink)); }
 
     void OnFileNew();
     void OnFileOpen();
@@ -40,6 +47,9 @@ private:
 
     int m_kind;
     CDesignImageView* m_view = nullptr;
+    std::vector<std::unique_ptr<EventSink>> m_sinks;
+    QString m_keptTitle;
+    bool m_titleSet = false;
 };
 
 /// The main window's title: the application's name, and " - " with the text when there is one.

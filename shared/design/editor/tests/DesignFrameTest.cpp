@@ -236,3 +236,44 @@ TEST_F(DesignFrameTest, WithoutADesignEveryDesignCommandIsOff)
     EXPECT_TRUE(Enabled(33619));  // kind 2 allows orientation versions
     EXPECT_FALSE(Enabled(34901)); // and no preview version
 }
+
+TEST_F(DesignFrameTest, UnsavedChangesAreAskedAboutBeforeTheDesignIsReplaced)
+{
+    DrawThree();
+    CDesign* drawn = frame->GetDesign();
+    ui.ExpectMessageBox(IDCANCEL, QStringLiteral("Template design has not been saved. Save?"));
+    Command(33605);
+    ui.Verify();
+    EXPECT_EQ(frame->GetDesign(), drawn);
+
+    // Yes on a design never saved asks for a file; cancelling that keeps the design.
+    ui.ExpectMessageBox(IDYES);
+    ui.ExpectChooseFile(false);
+    Command(33605);
+    ui.Verify();
+    EXPECT_EQ(frame->GetDesign(), drawn);
+
+    ui.ExpectMessageBox(IDNO);
+    Command(33605);
+    ui.Verify();
+    EXPECT_NE(frame->GetDesign(), drawn);
+    EXPECT_EQ(Contents(Layout().Get()).size(), 0u);
+    EXPECT_TRUE(frame->CanCloseDesign()); // nothing changed in the new one
+}
+
+TEST_F(DesignFrameTest, OpeningAFileThatIsNoTemplateSaysSoAndKeepsTheDesign)
+{
+    DrawThree();
+    CDesign* drawn = frame->GetDesign();
+    const QString path = dir.filePath(QStringLiteral("junk.ptd"));
+    QFile junk(path);
+    ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+    junk.write("not a template at all");
+    junk.close();
+    ui.ExpectMessageBox(IDNO);
+    ui.ExpectChooseFile(true, path);
+    ui.ExpectMessageBox(IDOK, QStringLiteral("Cannot open template file!"));
+    Command(33606);
+    ui.Verify();
+    EXPECT_EQ(frame->GetDesign(), drawn);
+}
