@@ -8,6 +8,7 @@
 #include "shared/window/testing/WindowTest.h"
 
 #include "platform/engine/Engine.h"
+#include "platform/engine/FrameGeometry.h"
 
 #include <QDir>
 #include <QFile>
@@ -276,4 +277,54 @@ TEST_F(DesignFrameTest, OpeningAFileThatIsNoTemplateSaysSoAndKeepsTheDesign)
     Command(33606);
     ui.Verify();
     EXPECT_EQ(frame->GetDesign(), drawn);
+}
+
+TEST_F(DesignFrameTest, CutPasteAndAlignOfSeveralElementsAreOneUndoStepEach)
+{
+    DrawThree();
+    CDesignImageView& view = *frame->View();
+    const int start = view.Undo().Current();
+    view.SelectIndices({0, 2});
+    ASSERT_TRUE(Enabled(57635));
+    Command(57635); // Cut
+    EXPECT_EQ(Contents(Layout().Get()).size(), 1u);
+    EXPECT_EQ(view.Undo().Current(), (start + 1) % 32);
+    ASSERT_TRUE(Enabled(57637));
+    Command(57637); // Paste
+    Command(57637); // and again: two more independent copies
+    ASSERT_EQ(Contents(Layout().Get()).size(), 5u);
+    EXPECT_EQ(view.Undo().Current(), (start + 3) % 32);
+    LONG distinct = 0;
+    for (LONG i = 1; i < 5; ++i)
+        for (LONG j = i + 1; j < 5; ++j)
+            distinct +=
+                CompareComIdentity(ItemOf(Layout().Get(), i).Get(), ItemOf(Layout().Get(), j).Get()) != 0;
+    EXPECT_EQ(distinct, 6);
+
+    view.SelectIndices({1, 2, 0});
+    ASSERT_TRUE(Enabled(33664));
+    Command(33664); // Align left on the hole
+    EXPECT_EQ(view.Undo().Current(), (start + 4) % 32);
+    const std::vector<Placed> aligned = Contents(Layout().Get());
+    EXPECT_DOUBLE_EQ(aligned[1].frame.x - aligned[1].frame.width / 2,
+                     aligned[0].frame.x - aligned[0].frame.width / 2);
+    // Selecting without changing anything records nothing.
+    view.SelectIndices({3});
+    EXPECT_EQ(view.Undo().Current(), (start + 4) % 32);
+    Command(57643);
+    Command(57643);
+    EXPECT_EQ(Contents(Layout().Get()).size(), 3u);
+    EXPECT_EQ(view.Undo().Current(), (start + 2) % 32);
+}
+
+TEST_F(DesignFrameTest, TheDeleteKeyDeletesTheSelection)
+{
+    DrawThree();
+    frame->View()->SelectIndices({1});
+    SendKey(&Canvas(), Qt::Key_Delete);
+    ProcessEvents();
+    const std::vector<Placed> left = Contents(Layout().Get());
+    ASSERT_EQ(left.size(), 2u);
+    EXPECT_EQ(left[0].kind, kToolText);
+    EXPECT_EQ(left[1].kind, kToolBarcode);
 }
