@@ -169,6 +169,13 @@ int CDesignFrame::OnCreate(const CREATESTRUCT&)
         }
         addToolBar(Qt::TopToolBarArea, toolBar);
     }
+    m_tools = new CDesignToolsDlg(this);
+    auto* toolsBar = new QToolBar(QStringLiteral("Tools"), this);
+    toolsBar->setObjectName(QStringLiteral("toolbar101"));
+    toolsBar->addWidget(m_tools);
+    addToolBarBreak(Qt::TopToolBarArea);
+    addToolBar(Qt::TopToolBarArea, toolsBar);
+    m_tools->SetDesignProxy(GetDesignProxy());
     m_view = new CDesignImageView(this);
     if (!m_view->Create())
         return -1;
@@ -244,6 +251,8 @@ void CDesignFrame::SetDesign(std::unique_ptr<CDesign> design)
     std::shared_ptr<CDesignProxy> proxy =
         design ? std::make_shared<CDesignProxy>(std::move(design)) : nullptr;
     SetDesignProxy(proxy);
+    if (m_tools)
+        m_tools->SetDesignProxy(proxy);
     if (m_view)
         m_view->SetDesignProxy(proxy);
 }

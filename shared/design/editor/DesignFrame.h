@@ -4,6 +4,7 @@
 #pragma once
 
 #include "shared/design/editor/DesignImageView.h"
+#include "shared/design/editor/DesignToolsDlg.h"
 #include "shared/design/editor/DesignUser.h"
 
 #include "shared/window/ModeFrame.h"
@@ -28,6 +29,7 @@ public:
     /// Wraps the design in a new holder shared by the frame, the view and the tools bar.
     void SetDesign(std::unique_ptr<CDesign> design);
     CDesignImageView* View() const { return m_view; }
+    CDesignToolsDlg* ToolsBar() const { return m_tools; }
     CDesignTemplate* Template() const { return dynamic_cast<CDesignTemplate*>(GetDesign()); }
 
     /// Keeps a listener that lives as long as the frame (the program's exit check).
@@ -47,6 +49,7 @@ private:
 
     int m_kind;
     CDesignImageView* m_view = nullptr;
+    CDesignToolsDlg* m_tools = nullptr;
     std::vector<std::unique_ptr<EventSink>> m_sinks;
     QString m_keptTitle;
     bool m_titleSet = false;

@@ -3,6 +3,7 @@
 #include "shared/design/editor/DesignFrame.h"
 
 #include "shared/design/editor/DesignElements.h"
+#include "shared/design/editor/DesignToolsLogic.h"
 #include "shared/design/editor/ElementCopy.h"
 
 #include "shared/window/testing/WindowTest.h"
@@ -10,9 +11,12 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/FrameGeometry.h"
 
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -327,4 +331,45 @@ TEST_F(DesignFrameTest, TheDeleteKeyDeletesTheSelection)
     ASSERT_EQ(left.size(), 2u);
     EXPECT_EQ(left[0].kind, kToolText);
     EXPECT_EQ(left[1].kind, kToolBarcode);
+}
+
+TEST_F(DesignFrameTest, TheToolsBarShowsTheSelectedFrameAndAppliesATypedSizeAsOneStep)
+{
+    DrawThree();
+    CDesignToolsDlg& tools = *frame->ToolsBar();
+    CDesignImageView& view = *frame->View();
+    view.SelectIndices({1});
+    ASSERT_EQ(tools.Mode(), 1);
+    const jvxImage::TJvxFrame hole = Contents(Layout().Get())[1].frame;
+    EXPECT_EQ(tools.Field(0)->text(), FormatLength(hole.x - hole.width / 2, 3));
+    EXPECT_EQ(tools.Field(2)->text(), FormatLength(hole.width, 3));
+    EXPECT_EQ(tools.NudgeField(0)->text(), QStringLiteral("0.1"));
+    EXPECT_FALSE(tools.ApplyButton()->isEnabled());
+
+    const int before = view.Undo().Current();
+    tools.Field(0)->setFocus();
+    tools.Field(0)->selectAll();
+    TypeText(tools.Field(0), QStringLiteral("1.5"));
+    tools.Field(2)->selectAll();
+    TypeText(tools.Field(2), QStringLiteral("2"));
+    EXPECT_TRUE(tools.ApplyButton()->isEnabled());
+    SendKey(tools.Field(2), Qt::Key_Return);
+    ProcessEvents();
+    const jvxImage::TJvxFrame applied = Contents(Layout().Get())[1].frame;
+    EXPECT_DOUBLE_EQ(applied.width, 2);
+    EXPECT_DOUBLE_EQ(applied.x, 2.5); // the left side at 1.5
+    EXPECT_EQ(view.Undo().Current(), (before + 1) % 32);
+
+    // Millimetres: the texts are converted, nothing is applied.
+    tools.Units()->setCurrentIndex(1);
+    QMetaObject::invokeMethod(tools.Units(), "activated", Q_ARG(int, 1));
+    EXPECT_EQ(tools.Field(2)->text(), QStringLiteral("50.8"));
+    EXPECT_EQ(tools.NudgeField(0)->text(), QStringLiteral("2.5"));
+    EXPECT_DOUBLE_EQ(Contents(Layout().Get())[1].frame.width, 2);
+
+    // Two selected elements leave the fields empty and the bar disabled.
+    view.SelectIndices({0, 1});
+    EXPECT_EQ(tools.Mode(), 0);
+    EXPECT_TRUE(tools.Field(2)->text().isEmpty());
+    EXPECT_FALSE(tools.Units()->isEnabled());
 }
