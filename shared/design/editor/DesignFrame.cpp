@@ -1,5 +1,6 @@
 #include "shared/design/editor/DesignFrame.h"
 
+#include "shared/design/editor/DesignOptionsDlg.h"
 #include "shared/design/editor/EditorLogInternal.h"
 
 #include "shared/foundation/ErrorReporting.h"
@@ -481,6 +482,12 @@ bool CDesignFrame::OnCmdMsg(UINT id, CCmdUI* update)
             update->Enable(open);
         else if (open)
             OnFileSave(id == 33608);
+        return true;
+    case 33645:
+        if (update)
+            update->Enable(TRUE);
+        else if (RunDesignOptionsDialog(this) && m_view)
+            m_view->Canvas().RefreshLayout();
         return true;
     case 33661:
         if (update)
