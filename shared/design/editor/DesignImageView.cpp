@@ -405,6 +405,11 @@ void CDesignImageView::RunCommand(UINT id)
             options.snapToGrid = !options.snapToGrid;
             m_canvas->RefreshGrid();
             break;
+        case DesignCmd::ImageFill:
+        case DesignCmd::ImageFit:
+        case DesignCmd::ImageStretch:
+            SetImageFill(id == DesignCmd::ImageFill ? 2 : id == DesignCmd::ImageFit ? 1 : 3);
+            break;
         case DesignCmd::EditUndo:
             UndoOrRedo(false);
             break;
@@ -566,4 +571,40 @@ void CDesignImageView::Move(UINT id)
             continue;
         InBatch(false, [&] { MoveElement(layout.Get(), index, target); });
     }
+}
+
+void CDesignImageView::SetImageFill(int mode)
+{
+    const std::vector<LONG> indices = SelectedIndices();
+    ComPtr<jvxImage::IComposite> layout = GetCurrentLayout();
+    if (indices.size() != 1 || !layout)
+        return;
+    // The element is edited as an independent copy that takes its place: one change.
+    const LONG index = indices.front();
+    jvxImage::TJvxFrame frame;
+    ComCheck(layout->GetItemFrame(index, &frame));
+    ComPtr<jvxImage::IEffects> effects;
+    ComPtr<IUnknown> copy = CopyLayoutElement(layout.Get(), index, &effects);
+    ComPtr<jvxImage::IDesignElement> element = copy.As<jvxImage::IDesignElement>();
+    if (!element)
+        return;
+    SetElementProperty(element.Get(), QStringLiteral("fill"), QString::number(mode));
+    InBatch(false,
+            [&]
+            {
+                ComCheck(layout->Remove(index));
+                ComCheck(layout->Insert(index, copy.Get(), &frame));
+                ComPtr<jvxImage::IEffects> target;
+                ComCheck(layout->GetItemEffects(index, target.ReleaseAndGetAddressOf()));
+                LONG count = 0;
+                ComCheck(effects->GetCount(&count));
+                for (LONG i = 0; i < count; ++i)
+                {
+                    ComPtr<jvxImage::IEffect> effect;
+                    ComCheck(effects->GetItem(i, effect.ReleaseAndGetAddressOf()));
+                    ComCheck(target->Add(effect.Get()));
+                }
+                RenderDesignElements(layout.Get());
+            });
+    m_canvas->SelectImage(copy.Get());
 }

@@ -47,6 +47,8 @@ public:
     bool OnCmdMsg(UINT id, CCmdUI* update) override;
 
     void SetInsertTool(int tool);
+    /// The image fill mode (1 fit, 2 fill, 3 stretch) of the one selected hole or labeled image.
+    void SetImageFill(int mode);
     int InsertTool() const { return m_insertTool; }
     const CDesignUndo& Undo() const { return m_undo; }
     const CDesignClipboard& Clipboard() const { return m_clipboard; }

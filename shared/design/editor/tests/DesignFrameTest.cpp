@@ -373,3 +373,26 @@ TEST_F(DesignFrameTest, TheToolsBarShowsTheSelectedFrameAndAppliesATypedSizeAsOn
     EXPECT_TRUE(tools.Field(2)->text().isEmpty());
     EXPECT_FALSE(tools.Units()->isEnabled());
 }
+
+TEST_F(DesignFrameTest, FillFitAndStretchSetTheHolesModeAsOneStep)
+{
+    DrawThree();
+    CDesignImageView& view = *frame->View();
+    view.SelectIndices({0});
+    EXPECT_FALSE(Enabled(33628)); // a text shows no image
+    view.SelectIndices({1});
+    CCmdUI fit(33629);
+    frame->OnCmdMsg(33629, &fit);
+    EXPECT_TRUE(fit.m_enabled);
+    EXPECT_EQ(fit.m_check, 1); // a new hole fits its image
+    const int before = view.Undo().Current();
+    Command(33628);
+    EXPECT_EQ(ElementProperty(ItemOf(Layout().Get(), 1).As<jvxImage::IDesignElement>().Get(),
+                              QStringLiteral("fill")),
+              QStringLiteral("2"));
+    EXPECT_EQ(view.Undo().Current(), (before + 1) % 32);
+    EXPECT_EQ(view.SelectedIndices(), (std::vector<LONG>{1}));
+    CCmdUI fill(33628);
+    frame->OnCmdMsg(33628, &fill);
+    EXPECT_EQ(fill.m_check, 1);
+}
