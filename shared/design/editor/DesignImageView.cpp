@@ -7,10 +7,15 @@
 #include "shared/design/editor/ElementCopy.h"
 
 #include "shared/foundation/ErrorReporting.h"
+#include "shared/foundation/MyException.h"
+#include "shared/foundation/UiServices.h"
 #include "shared/window/WinDefs.h"
 
 #include "platform/com/ComError.h"
+#include "platform/engine/ImageElement.h"
+#include "platform/engine/qt/BitmapImage.h"
 
+#include <QFileInfo>
 #include <QKeyEvent>
 
 namespace
@@ -267,8 +272,27 @@ void CDesignImageView::OnEndInsertRect()
     const jvxImage::TJvxFrame frame = m_canvas->GetInsertFrame();
     if (frame.width == 0 || frame.height == 0)
         return;
-    ComPtr<jvxImage::IDesignElement> element = MakeDesignElement(m_insertTool);
-    if (!element)
+    ComPtr<IUnknown> made;
+    if (m_insertTool == kToolGraphic)
+    {
+        try
+        {
+            made = ChooseImageFile();
+        }
+        catch (...)
+        {
+            ReportCurrentException();
+        }
+        if (!made)
+        {
+            SetInsertTool(0);
+            m_canvas->setFocus();
+            return;
+        }
+    }
+    else if (ComPtr<jvxImage::IDesignElement> element = MakeDesignElement(m_insertTool))
+        made = element.As<IUnknown>();
+    if (!made)
         return;
     ComPtr<IUnknown> inserted;
     try
@@ -276,7 +300,7 @@ void CDesignImageView::OnEndInsertRect()
         ComPtr<jvxImage::IComposite> layout = GetCurrentLayout();
         if (!layout)
             _com_issue_error(E_POINTER);
-        ComPtr<IUnknown> unknown = element.As<IUnknown>();
+        ComPtr<IUnknown> unknown = made;
         ComCheck(layout->Insert(-1, unknown.Get(), &frame));
         inserted = unknown;
     }
@@ -607,4 +631,25 @@ void CDesignImageView::SetImageFill(int mode)
                 RenderDesignElements(layout.Get());
             });
     m_canvas->SelectImage(copy.Get());
+}
+
+ComPtr<IUnknown> CDesignImageView::ChooseImageFile()
+{
+    QString path = m_graphicsFolder;
+    if (!GetUiServices().ChooseFile(
+            false, QString(),
+            QStringLiteral("Graphic Files (*.bmp;*.png;*.jpg;*.tif)|*.bmp;*.png;*.jpg;*.tif|"
+                           "All Files (*.*)|*.*||"),
+            QString(), path))
+        return {};
+    m_graphicsFolder = QFileInfo(path).absolutePath() + QLatin1Char('/');
+    const QImage picture(path);
+    if (picture.isNull())
+        return {}; // a file that is no picture gives no element and no message
+    ComPtr<jvxImage::IBitmap> bitmap = jvxImage::BitmapFromImage(picture);
+    if (!bitmap)
+        throw CMyException(E_FAIL, "E_FAIL", "DesignImageView", 768);
+    ComPtr<jvxImage::ImageElement> element = MakeCom<jvxImage::ImageElement>();
+    ComCheck(element->SetContent(bitmap.Get()));
+    return ComPtr<IUnknown>(static_cast<jvxImage::IImage*>(element.Get()));
 }

@@ -49,6 +49,9 @@ public:
     void SetInsertTool(int tool);
     /// The image fill mode (1 fit, 2 fill, 3 stretch) of the one selected hole or labeled image.
     void SetImageFill(int mode);
+    /// A picture element made from a file the user chooses; null when cancelled or when the
+    /// file is no picture.
+    ComPtr<IUnknown> ChooseImageFile();
     int InsertTool() const { return m_insertTool; }
     const CDesignUndo& Undo() const { return m_undo; }
     const CDesignClipboard& Clipboard() const { return m_clipboard; }
@@ -97,4 +100,5 @@ private:
     int m_insertTool = 0;
     int m_selected = 0;
     bool m_layoutSelected = false;
+    QString m_graphicsFolder;
 };

@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -395,4 +396,32 @@ TEST_F(DesignFrameTest, FillFitAndStretchSetTheHolesModeAsOneStep)
     CCmdUI fill(33628);
     frame->OnCmdMsg(33628, &fill);
     EXPECT_EQ(fill.m_check, 1);
+}
+
+TEST_F(DesignFrameTest, AGraphicIsInsertedFromAChosenPictureFile)
+{
+    Command(33605);
+    const QString picture = dir.filePath(QStringLiteral("logo.png"));
+    QImage logo(40, 20, QImage::Format_RGB32);
+    logo.fill(Qt::red);
+    ASSERT_TRUE(logo.save(picture));
+    // Cancelling the file dialog inserts nothing and ends insert mode.
+    Command(33609);
+    ui.ExpectChooseFile(false);
+    Drag(&Canvas(), At(0.1, 0.1), At(0.3, 0.3));
+    ui.Verify();
+    EXPECT_EQ(Contents(Layout().Get()).size(), 0u);
+    EXPECT_EQ(frame->View()->InsertTool(), 0);
+
+    Command(33609);
+    ui.ExpectChooseFile(true, picture);
+    Drag(&Canvas(), At(0.5, 0.5), At(0.7, 0.7)); // elsewhere, or the press counts as a double click
+    ui.Verify();
+    ASSERT_EQ(Contents(Layout().Get()).size(), 1u);
+    ComPtr<jvxImage::IImage> image = ItemOf(Layout().Get(), 0).As<jvxImage::IImage>();
+    ASSERT_TRUE(image);
+    LONG width = 0, height = 0;
+    image->GetPixelSize(&width, &height);
+    EXPECT_EQ(width, 40);
+    EXPECT_EQ(height, 20);
 }
