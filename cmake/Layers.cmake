@@ -194,6 +194,12 @@ pw_folder(shared/design/dialogs
         shared/foundation platform/win
     TEST_DEPENDS shared/window/testing shared/testsupport platform/engine/qt shared/settings
     UI)
+pw_folder(shared/design/editor
+    HOLDS "the design editor beside the canvas: the element clipboard and the undo ring of the design view, arranging, barcode pictures"
+    DEPENDS shared/design/canvas shared/design shared/window shared/foundation platform/engine platform/com
+    PRIVATE_DEPENDS platform/engine/qt platform/storage platform/win
+    TEST_DEPENDS shared/testsupport shared/window/testing
+    UI)
 pw_folder(plenwick/database/dialogs
     HOLDS "the dialogs of the database layer: the connect dialog, the job chooser and the two find dialogs"
     DEPENDS plenwick/database/backend plenwick/database shared/window
@@ -294,6 +300,6 @@ pw_folder(plenwick/app
         plenwick/document/dialogs shared/design shared/imaging platform/icm shared/color
         plenwick/imaging/dialogs plenwick/details/pages plenwick/images platform/engine platform/keyer
         plenwick/match plenwick/match/poses plenwick/exchange plenwick/exchange/dialogs platform/detect
-        plenwick/images/import shared/design/dialogs
+        plenwick/images/import shared/design/dialogs shared/design/editor shared/design/canvas shared/settings
     TEST_DEPENDS shared/testsupport shared/window/testing
     UI)

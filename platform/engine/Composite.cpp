@@ -21,6 +21,7 @@
 #include "platform/engine/Composite.h"
 
 #include "platform/engine/Bitmap.h"
+#include "platform/engine/DesignElement.h"
 #include "platform/engine/EngineInternal.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/ImageElement.h"
@@ -30,6 +31,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <map>
 #include <list>
 #include <mutex>
 #include <thread>
@@ -47,6 +49,9 @@ constexpr uint16_t kVersion = 0x0100;
 constexpr int kMaxDepth = 8;
 constexpr uint8_t kElementImage = 1;
 constexpr uint8_t kElementComposite = 2;
+constexpr uint8_t kElementDesign = 3;
+constexpr uint32_t kMaxDesignProperties = 4096;
+constexpr uint32_t kMaxPropertyText = uint32_t(1) << 24;
 // The fewest bytes an item and an effect take, to bound counts by the bytes left.
 constexpr uint64_t kMinItemBytes = 44 + 1 + 21 + 4;
 constexpr uint64_t kMinEffectBytes = 1 + 16;
@@ -552,6 +557,33 @@ void WriteElement(Writer& w, IUnknown* element)
             w.Fail(composite->SaveToStream(w.Stream()));
         return;
     }
+    if (ComPtr<IDesignElement> design = unknown.As<IDesignElement>())
+    {
+        // Kind, flags and the properties; the rendered picture is not kept.
+        DesignElement* own = dynamic_cast<DesignElement*>(design.Get());
+        if (!own)
+        {
+            w.Fail(E_NOTIMPL);
+            return;
+        }
+        w.Value<uint8_t>(kElementDesign);
+        LONG kind = 0;
+        own->GetKind(&kind);
+        LONG flags = 0;
+        own->GetFlags(&flags);
+        w.Value<int32_t>(kind);
+        w.Value<int32_t>(flags);
+        w.Value<uint32_t>(static_cast<uint32_t>(own->Properties().size()));
+        for (const auto& [name, value] : own->Properties())
+        {
+            for (const std::u16string* text : {&name, &value})
+            {
+                w.Value<uint32_t>(static_cast<uint32_t>(text->size()));
+                w.Bytes(text->data(), text->size() * sizeof(char16_t));
+            }
+        }
+        return;
+    }
     ComPtr<IImage> image = unknown.As<IImage>();
     if (!image)
     {
@@ -642,6 +674,39 @@ ComPtr<IUnknown> ReadElement(Reader& r, int depth)
                 target->Add(e.Get());
         }
         return ComPtr<IUnknown>(static_cast<IComposite*>(nested.Get()));
+    }
+    if (kind == kElementDesign)
+    {
+        ComPtr<DesignElement> design = MakeCom<DesignElement>();
+        design->SetKind(r.Value<int32_t>());
+        design->SetFlags(r.Value<int32_t>());
+        const uint32_t count = r.Value<uint32_t>();
+        if (!r.Ok() || count > kMaxDesignProperties || count > r.Left() / 8)
+        {
+            r.Fail();
+            return {};
+        }
+        std::map<std::u16string, std::u16string> properties;
+        for (uint32_t i = 0; i < count; ++i)
+        {
+            std::u16string texts[2];
+            for (std::u16string& text : texts)
+            {
+                const uint32_t length = r.Value<uint32_t>();
+                if (!r.Ok() || length > kMaxPropertyText || length * uint64_t(2) > r.Left())
+                {
+                    r.Fail();
+                    return {};
+                }
+                text.resize(length);
+                r.Bytes(text.data(), length * sizeof(char16_t));
+            }
+            if (!r.Ok())
+                return {};
+            properties[texts[0]] = texts[1];
+        }
+        design->SetProperties(std::move(properties));
+        return ComPtr<IUnknown>(static_cast<IImage*>(design.Get()));
     }
     if (kind != kElementImage)
     {

@@ -1,17 +1,35 @@
 #include "plenwick/app/ModeFrames.h"
 
+#include "plenwick/app/AppEvents.h"
 #include "plenwick/app/ModeMenus.h"
 #include "plenwick/app/VeltraneApp.h"
 #include "plenwick/details/pages/DetailsFrame.h"
 #include "plenwick/images/IndividualImagesFrame.h"
 #include "plenwick/match/MatchFrame.h"
 #include "plenwick/match/poses/PosesFrame.h"
+#include "shared/design/editor/DesignFrame.h"
 
 #include <array>
+#include <memory>
 #include <utility>
 
 namespace
 {
+class DesignExitCheck : public EventSink
+{
+public:
+    explicit DesignExitCheck(CDesignFrame& frame) : m_frame(frame) {}
+    int OnEvent(EventSource*, const Event* event) override
+    {
+        if (const auto* exiting = dynamic_cast<const ExitingEvent*>(event); exiting && !m_frame.CanCloseDesign())
+            exiting->cancel = true;
+        return 0;
+    }
+
+private:
+    CDesignFrame& m_frame;
+};
+
 std::array<ModeFrameFactory, 5>& Factories()
 {
     static std::array<ModeFrameFactory, 5> factories;
@@ -53,4 +71,15 @@ void InstallModeFrames()
                       { return new CPosesFrame(document, &TheApp(), mode, menuId); });
     RegisterModeFrame(Mode::Match, [](CTheDocument& document, int mode, UINT menuId)
                       { return new CMatchFrame(document, &TheApp(), mode, menuId); });
+    RegisterModeFrame(Mode::TemplateDesigner,
+                      [](CTheDocument&, int mode, UINT menuId)
+                      {
+                          InstallDesignFileDialog();
+                          auto* frame = new CDesignFrame(mode, menuId, 2);
+                          // An exit is refused while the user cancels the save question.
+                          auto check = std::make_unique<DesignExitCheck>(*frame);
+                          TheApp().Connect(check.get());
+                          frame->KeepSink(std::move(check));
+                          return frame;
+                      });
 }

@@ -132,6 +132,46 @@ MenuBar PosesMenu()
                              Command(35257, "Image filename &tags\tShift+Ctrl+T")})};
 }
 
+// The Template designer's menu (512): its own File commands and the design view's.
+MenuBar DesignMenu()
+{
+    auto item = [](UINT id, const char* text) { return MenuItem::Command(id, QString::fromLatin1(text)); };
+    const MenuItem separator = MenuItem::Separator();
+    return {
+        MenuItem::Popup(QStringLiteral("&File"),
+                        {item(33605, "&New\tCtrl+N"), item(33606, "&Open\tCtrl+O"), item(33607, "&Save\tCtrl+S"),
+                         item(33608, "Save &As ..."), item(33661, "Close && &compact"), separator,
+                         item(33645, "Options ..."), separator, item(57665, "E&xit")}),
+        MenuItem::Popup(QStringLiteral("&Edit"),
+                        {item(57643, "&Undo\tCtrl+Z"), item(57644, "&Redo\tCtrl+Y"), separator,
+                         item(57635, "Cu&t\tCtrl+X"), item(57634, "&Copy\tCtrl+C"), item(57637, "&Paste\tCtrl+V"),
+                         separator, item(57632, "&Delete\tDel"), separator,
+                         MenuItem::Popup(QStringLiteral("&Insert object"),
+                                         {item(33612, "&Hole (for image)"), item(33609, "&Graphic"),
+                                          item(33610, "&Text"), item(33652, "&Curved text"),
+                                          item(33611, "&Barcode"), item(33657, "&2D Barcode"),
+                                          item(33613, "&Labeled image"), item(33653, "&Fill")})}),
+        MenuItem::Popup(
+            QStringLiteral("&Layout"),
+            {item(33643, "Show &Rulers"), item(33644, "Show &Cut Marks"), item(33641, "Show &Grid"),
+             item(33642, "&Snap to Grid"), separator,
+             MenuItem::Popup(QStringLiteral("&Move"),
+                             {item(33617, "&Up\tShift+Ctrl+PgUp"), item(33616, "&Down\tShift+Ctrl+PgDn"),
+                              item(33615, "To &Top\tShift+Ctrl+Home"), item(33614, "To &Bottom\tShift+Ctrl+End")}),
+             MenuItem::Popup(QStringLiteral("&Align"),
+                             {item(33664, "&Left\tShift+Ctrl+L"), item(33668, "Centered &vertically\tShift+Ctrl+Y"),
+                              item(33665, "&Right\tShift+Ctrl+R"), item(33666, "&Top\tShift+Ctrl+T"),
+                              item(33669, "Centered &horizontally\tShift+Ctrl+X"),
+                              item(33667, "&Bottom\tShift+Ctrl+B")}),
+             MenuItem::Popup(QStringLiteral("Resi&ze"),
+                             {item(33670, "Same &width\tShift+Ctrl+W"), item(33671, "Same &height\tShift+Ctrl+H"),
+                              item(33672, "Same &size\tShift+Ctrl+S"), separator,
+                              item(33673, "Same &angle\tShift+Ctrl+A")})}),
+        MenuItem::Popup(QStringLiteral("&Image"), {item(33633, "Set &Mask"), separator, item(33628, "Fil&l"),
+                                                   item(33629, "Fi&t"), item(33630, "&Stretch")}),
+    };
+}
+
 constexpr WORD VK_F3 = 0x72, VK_F4 = 0x73, VK_F5 = 0x74, VK_F6 = 0x75, VK_F10 = 0x79;
 } // namespace
 
@@ -158,10 +198,10 @@ MenuBar LoadMenuResource(int id)
                                  Command(33723, "&Folder\tCtrl+Shift+F"),
                                  Command(33731, "F&amily\tCtrl+Shift+G"), MenuItem::Separator(),
                                  Command(33725, "&Next\tCtrl+]"), Command(33726, "&Previous\tCtrl+[")})};
+    case 512:
+        return DesignMenu();
     case 720:
         return PosesMenu();
-    case 512:
-        return {FilePopup()};
     case MenuResource::ModeMenu:
         return {MenuItem::Popup(
             QStringLiteral("&Mode"),
@@ -188,6 +228,25 @@ bool LoadAcceleratorTable(int id, std::vector<ACCEL>& table)
     table.clear();
     if (id != 510 && id != 511 && id != 512 && id != 537)
         return false;
+    if (id == 512)
+    {
+        constexpr WORD VK_BACK = 0x08, VK_PRIOR = 0x21, VK_NEXT = 0x22, VK_END = 0x23, VK_HOME = 0x24,
+                       VK_INSERT = 0x2D, VK_DELETE = 0x2E;
+        constexpr BYTE V = FVIRTKEY, CS = FVIRTKEY | FCONTROL | FSHIFT, CT = FVIRTKEY | FCONTROL;
+        table = {
+            {CT, 'N', 33605},       {CT, 'O', 33606},          {CT, 'S', 33607},        {CT, 'Z', 57643},
+            {V | FALT, VK_BACK, 57643}, {CT, 'Y', 57644},      {CS, 'Z', 57644},        {CT, 'X', 57635},
+            {V | FSHIFT, VK_DELETE, 57635}, {CT, 'C', 57634},  {CT, VK_INSERT, 57634},  {CT, 'V', 57637},
+            {V | FSHIFT, VK_INSERT, 57637}, {CT, 'E', 34720},  {CS, 'E', 34722},        {V | FSHIFT | FALT, 'E', 34721},
+            {V, VK_F10, WORD(C::TemplateDesigner)},            {V, VK_F4, WORD(C::Details)},
+            {V, VK_F5, WORD(C::Images)},                       {V | FSHIFT, VK_F5, WORD(C::Match)},
+            {CS, 'L', 33664},       {CS, 'R', 33665},          {CS, 'T', 33666},        {CS, 'B', 33667},
+            {CS, 'Y', 33668},       {CS, 'X', 33669},          {CS, 'W', 33670},        {CS, 'H', 33671},
+            {CS, 'S', 33672},       {CS, 'A', 33673},          {CS, VK_PRIOR, 33617},   {CS, VK_NEXT, 33616},
+            {CS, VK_HOME, 33615},   {CS, VK_END, 33614},
+        };
+        return true;
+    }
     table = {
         {FVIRTKEY, VK_F4, WORD(C::Details)},           {FVIRTKEY, VK_F5, WORD(C::Images)},
         {FVIRTKEY | FSHIFT, VK_F5, WORD(C::Match)},    {FVIRTKEY, VK_F10, WORD(C::TemplateDesigner)},

@@ -7,6 +7,8 @@
 #include "shared/color/ColorSettings.h"
 #include "shared/design/dialogs/FileGraphicOpenDlg.h"
 #include "shared/imaging/SharpenValues.h"
+#include "shared/design/canvas/DesignerSettings.h"
+#include "shared/settings/RegistryProfile.h"
 
 namespace
 {
@@ -106,6 +108,14 @@ void SaveColorManagementSettings()
     SaveColorManagementSettings(Profile(), GetColorManagementSettings());
 }
 
-void LoadDesignerSettings() {}
-void SaveDesignerSettings() {}
+void LoadDesignerSettings()
+{
+    RegistryProfile profile(RegistryStore::ForApplication(u"Plenwick"));
+    LoadDesignerSettings(profile, TheDesignerSettings());
+}
+void SaveDesignerSettings()
+{
+    RegistryProfile profile(RegistryStore::ForApplication(u"Plenwick"));
+    SaveDesignerSettings(profile, TheDesignerSettings());
+}
 void ReleaseLutLists() {}

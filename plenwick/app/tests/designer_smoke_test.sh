@@ -1,0 +1,100 @@
+#!/usr/bin/env bash
+# Smoke test of the Template designer in the real program under Xvfb: F10, New, a text, a hole
+# and a barcode inserted by drawing rectangles, the barcode moved with the mouse, undo and redo,
+# saved to a temporary folder, a new design, the saved one opened again and saved once more: the
+# file holds the same three elements at the same frames both times. Screenshots go to the output
+# folder.
+#   designer_smoke_test.sh <Plenwick> <smoke helper> <designer helper> <output folder>
+set -euo pipefail
+program=$1 helper=$2 designer=$3 out=$4
+mkdir -p "$out"
+work=$(mktemp -d)
+xvfb_pid= program_pid=
+cleanup() {
+    [[ -n $program_pid ]] && kill "$program_pid" 2>/dev/null || true
+    [[ -n $xvfb_pid ]] && kill "$xvfb_pid" 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+exec 3<> <(:)
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+xvfb_pid=$!
+read -r -t 20 display <&3
+export DISPLAY=":$display" XDG_CONFIG_HOME="$work/config" QT_QPA_PLATFORM=xcb
+unset WAYLAND_DISPLAY
+
+"$helper" job-types 1
+job="$work/Designer job.zqb"
+"$helper" make-job "$job"
+"$program" "$job" >"$out/designer-program.log" 2>&1 &
+program_pid=$!
+window=$(timeout 20 xdotool search --sync --onlyvisible --name '^Plenwick - Designer job\.zqb$' | head -1)
+[[ -n $window ]] || { echo "no main window"; exit 1; }
+xdotool windowmove --sync "$window" 0 0 windowsize --sync "$window" 1200 900 || true
+sleep 0.5
+
+keys() {
+    xdotool windowfocus --sync "$window"
+    xdotool key --delay 150 "$@"
+    sleep 0.5
+}
+# A rectangle drawn with the mouse, in window pixels.
+drag() {
+    eval "$(xdotool getwindowgeometry --shell "$window")"
+    xdotool mousemove --sync $((X + $1)) $((Y + $2)) mousedown 1
+    for step in 1 2 3 4; do
+        xdotool mousemove --sync $((X + $1 + ($3 - $1) * step / 4)) $((Y + $2 + ($4 - $2) * step / 4))
+        sleep 0.05
+    done
+    xdotool mouseup 1
+    sleep 0.4
+}
+# Choose a file in the file dialog that the command opens.
+choose() {
+    sleep 1
+    xdotool key --delay 50 ctrl+a
+    xdotool type --delay 20 "$1"
+    xdotool key Return
+    sleep 1
+}
+
+keys F10 ctrl+n
+# Edit > Insert object > Text, Hole, Barcode, each drawn in its own place.
+keys alt+e i t
+drag 250 250 450 330
+keys alt+e i h
+drag 650 250 850 500
+keys alt+e i b
+drag 250 550 500 700
+"$helper" grab "$out/designer-drawn.png"
+# The barcode (selected after its insertion) moved by the mouse, undone and redone.
+drag 375 625 455 665
+keys ctrl+z
+"$helper" grab "$out/designer-undone.png"
+keys ctrl+y
+
+template="$work/Smoke template.pwt"
+keys ctrl+s
+choose "$template"
+[[ -f $template ]] || { echo "the template was not saved"; exit 1; }
+"$designer" dump "$template" >"$out/designer-saved.txt"
+cat "$out/designer-saved.txt"
+[[ $(wc -l <"$out/designer-saved.txt") == 3 ]] || { echo "the template does not hold three elements"; exit 1; }
+cut -d' ' -f1 "$out/designer-saved.txt" | tr '\n' ' ' | grep -qx '2 6 4 ' ||
+    { echo "the elements are not a text, a hole and a barcode"; exit 1; }
+
+# A new design, then the saved one opened again and saved in place.
+keys ctrl+n
+keys ctrl+o
+choose "$template"
+"$helper" grab "$out/designer-reopened.png"
+keys ctrl+s
+"$designer" dump "$template" >"$out/designer-resaved.txt"
+cmp -s "$out/designer-saved.txt" "$out/designer-resaved.txt" ||
+    { echo "the reopened template differs:"; cat "$out/designer-resaved.txt"; exit 1; }
+
+kill "$program_pid"
+wait "$program_pid" 2>/dev/null || true
+program_pid=
+echo "the designer's three elements came back at the same frames"

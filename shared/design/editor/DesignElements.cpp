@@ -1,0 +1,159 @@
+#include "shared/design/editor/DesignElements.h"
+
+#include "shared/design/editor/BarcodeRender.h"
+#include "shared/design/editor/DesignCommands.h"
+#include "shared/design/editor/EditorLogInternal.h"
+
+#include "platform/engine/DesignElement.h"
+#include "platform/engine/qt/BitmapImage.h"
+
+#include <QFont>
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+
+ComPtr<jvxImage::IDesignElement> MakeDesignElement(int tool)
+{
+    ComPtr<jvxImage::DesignElement> element = MakeCom<jvxImage::DesignElement>();
+    element->SetKind(tool);
+    jvxImage::IDesignElement* e = element.Get();
+    switch (tool)
+    {
+    case kToolText:
+    case kToolCurvedText:
+        SetElementProperty(e, QStringLiteral("text"), QStringLiteral("Text"));
+        SetElementProperty(e, QStringLiteral("face"), QStringLiteral("Times New Roman"));
+        if (tool == kToolText)
+            SetElementProperty(e, QStringLiteral("scale"), QStringLiteral("0.85"));
+        break;
+    case kToolBarcode:
+        SetElementProperty(e, QStringLiteral("type"), QStringLiteral("2"));
+        SetElementProperty(e, QStringLiteral("text"), QStringLiteral("12345678"));
+        break;
+    case kToolBarcode2D:
+        SetElementProperty(e, QStringLiteral("type"), QStringLiteral("0"));
+        SetElementProperty(e, QStringLiteral("text"), QStringLiteral("Plenwick"));
+        break;
+    case kToolHole:
+    case kToolLabeled:
+        SetElementProperty(e, QStringLiteral("fill"), QStringLiteral("1"));
+        break;
+    case kToolFill:
+    case kToolPage:
+        break;
+    default:
+        return {};
+    }
+    return ComPtr<jvxImage::IDesignElement>(e);
+}
+
+QString ElementProperty(jvxImage::IDesignElement* element, const QString& name)
+{
+    if (!element)
+        return {};
+    BSTR value = nullptr;
+    element->GetProperty(reinterpret_cast<const OLECHAR*>(name.utf16()), &value);
+    const QString text = value ? QString::fromUtf16(reinterpret_cast<const char16_t*>(value)) : QString();
+    SysFreeString(value);
+    return text;
+}
+
+void SetElementProperty(jvxImage::IDesignElement* element, const QString& name, const QString& value)
+{
+    if (element)
+        element->SetProperty(reinterpret_cast<const OLECHAR*>(name.utf16()),
+                             reinterpret_cast<const OLECHAR*>(value.utf16()));
+}
+
+LONG ElementKindOf(IUnknown* element)
+{
+    ComPtr<jvxImage::IDesignElement> design = ComPtr<IUnknown>(element).As<jvxImage::IDesignElement>();
+    LONG kind = 0;
+    if (design)
+        design->GetKind(&kind);
+    return kind;
+}
+
+QImage RenderDesignElementPicture(jvxImage::IDesignElement* element, QSize size)
+{
+    LONG kind = 0;
+    element->GetKind(&kind);
+    QImage picture(size, QImage::Format_RGB32);
+    picture.fill(Qt::white);
+    if (kind == kToolBarcode || kind == kToolBarcode2D)
+    {
+        BarcodeSpec spec;
+        spec.kind = kind == kToolBarcode2D ? BarcodeKind::TwoD : BarcodeKind::Linear;
+        spec.type = ElementProperty(element, QStringLiteral("type")).toInt();
+        spec.text = ElementProperty(element, QStringLiteral("text"));
+        QImage drawn;
+        QString error;
+        if (RenderBarcode(spec, size, drawn, &error))
+            return drawn;
+        qCInfo(EditorLog, "a barcode is drawn as its frame: %s", qPrintable(error));
+    }
+    QPainter painter(&picture);
+    if (kind == kToolText || kind == kToolCurvedText)
+    {
+        QFont font(ElementProperty(element, QStringLiteral("face")));
+        double scale = ElementProperty(element, QStringLiteral("scale")).toDouble();
+        if (!(scale > 0))
+            scale = 1;
+        font.setPixelSize(std::max(1, int(std::lround(size.height() * scale * 0.8))));
+        painter.setFont(font);
+        painter.setPen(Qt::black);
+        painter.drawText(picture.rect(), Qt::AlignCenter, ElementProperty(element, QStringLiteral("text")));
+        return picture;
+    }
+    if (kind == kToolHole || kind == kToolLabeled)
+        picture.fill(QColor(224, 224, 224));
+    painter.setPen(QColor(96, 96, 96));
+    painter.drawRect(picture.rect().adjusted(0, 0, -1, -1));
+    if (kind == kToolHole || kind == kToolLabeled)
+    {
+        painter.drawLine(0, 0, size.width() - 1, size.height() - 1);
+        painter.drawLine(0, size.height() - 1, size.width() - 1, 0);
+    }
+    return picture;
+}
+
+void RenderDesignElements(jvxImage::IComposite* layout)
+{
+    if (!layout)
+        return;
+    LayoutSize layoutSize;
+    layout->GetSize(&layoutSize);
+    LONG count = 0;
+    layout->GetCount(&count);
+    for (LONG i = 0; i < count; ++i)
+    {
+        ComPtr<IUnknown> item;
+        if (FAILED(layout->GetItem(i, item.ReleaseAndGetAddressOf())))
+            continue;
+        ComPtr<jvxImage::IDesignElement> design = item.As<jvxImage::IDesignElement>();
+        ComPtr<jvxImage::IImage> image = item.As<jvxImage::IImage>();
+        if (!design || !image)
+            continue;
+        ComPtr<IUnknown> content;
+        image->GetContent(content.ReleaseAndGetAddressOf());
+        if (content)
+            continue;
+        jvxImage::TJvxFrame frame;
+        layout->GetItemFrame(i, &frame);
+        // About 200 pixels per inch, whatever the units.
+        double perUnit = 200;
+        if (frame.units == 4)
+            perUnit = 200 / 25.4;
+        else if (frame.units == 2)
+            perUnit = 200 * std::max(layoutSize.width, 1.0);
+        else if (frame.units == 1)
+            perUnit = 100;
+        const int w = std::clamp(int(std::lround(frame.width * perUnit)), 8, 2400);
+        const int h = std::clamp(int(std::lround(frame.height * perUnit)), 8, 2400);
+        ComPtr<jvxImage::IBitmap> bitmap =
+            jvxImage::BitmapFromImage(RenderDesignElementPicture(design.Get(), QSize(w, h)));
+        if (bitmap)
+            image->SetContent(bitmap.Get());
+    }
+}

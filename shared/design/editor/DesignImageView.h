@@ -1,0 +1,104 @@
+// CDesignImageView: the view of the design frame. It shows the layout of the design user's
+// version and orientation on the composite canvas (child 3021), turns the canvas's changes into
+// the design's modified flag and into steps of its undo ring, keeps its own element clipboard,
+// inserts elements by rubber band and carries the Edit, Layout and Image commands.
+#pragma once
+
+#include "shared/design/canvas/ImageCompositeCtrl.h"
+#include "shared/design/editor/DesignClipboard.h"
+#include "shared/design/editor/DesignCommands.h"
+#include "shared/design/editor/DesignUndo.h"
+#include "shared/design/editor/DesignUser.h"
+
+#include "shared/window/Commands.h"
+
+#include <QWidget>
+
+#include <vector>
+
+/// The layout now shown (may be null); fired on the design.
+class ImageCtlSet : public Event
+{
+public:
+    explicit ImageCtlSet(jvxImage::IComposite* shown) : layout(shown) {}
+    jvxImage::IComposite* layout;
+};
+/// The canvas's selection changed; fired on the design.
+class ImageCtlSelectionChange : public Event
+{
+public:
+    explicit ImageCtlSelectionChange(const ParseItemList& items) : selection(items) {}
+    const ParseItemList& selection;
+};
+
+class CDesignImageView : public QWidget,
+                         public CDesignUser,
+                         public CImageCompositeCtrlUser,
+                         public CommandTarget
+{
+public:
+    explicit CDesignImageView(QWidget* parent = nullptr);
+    ~CDesignImageView() override;
+
+    bool Create();
+    CImageCompositeCtrl& Canvas() { return *m_canvas; }
+    ComPtr<jvxImage::IComposite> GetCurrentLayout() const;
+    void ShowCurrentLayout();
+    bool OnCmdMsg(UINT id, CCmdUI* update) override;
+
+    void SetInsertTool(int tool);
+    /// The image fill mode (1 fit, 2 fill, 3 stretch) of the one selected hole or labeled image.
+    void SetImageFill(int mode);
+    /// A picture element made from a file the user chooses; null when cancelled or when the
+    /// file is no picture.
+    ComPtr<IUnknown> ChooseImageFile();
+    int InsertTool() const { return m_insertTool; }
+    const CDesignUndo& Undo() const { return m_undo; }
+    const CDesignClipboard& Clipboard() const { return m_clipboard; }
+    /// The selected elements as indices into the shown layout, in selection order.
+    std::vector<LONG> SelectedIndices() const;
+    void SelectIndices(const std::vector<LONG>& indices);
+    DesignViewState CommandContext() const;
+
+    // EventSink
+    void OnConnect(EventSource* source) override;
+    void OnDisconnect(EventSource* source) override;
+    int OnEvent(EventSource* source, const Event* event) override;
+
+    // CImageCompositeCtrlUser
+    void OnMouseCaptured() override {}
+    void OnDblClick() override {}
+    void OnBeginInsertRect() override {}
+    void OnTrackInsertRect() override {}
+    void OnEndInsertRect() override;
+    void OnChanged() override;
+    void OnAdjustFrame(VARIANT* frame, USHORT kind) override;
+    void OnModified() override;
+    void OnBeginBatch() override;
+    void OnEndBatch() override;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void RunCommand(UINT id);
+    /// Runs `work` with the batch flag set; OnModified once when the layout changed meanwhile.
+    template <class Work> void InBatch(bool clearModified, Work work);
+    void UndoOrRedo(bool redo);
+    void Cut();
+    void Paste();
+    void Delete();
+    void Move(UINT id);
+
+    CImageCompositeCtrl* m_canvas = nullptr;
+    CDesignClipboard m_clipboard;
+    CDesignUndo m_undo;
+    bool m_inBatch = false;
+    bool m_modifiedInBatch = false;
+    int m_insertTool = 0;
+    int m_selected = 0;
+    bool m_layoutSelected = false;
+    QString m_graphicsFolder;
+};

@@ -1,0 +1,271 @@
+#include "shared/design/editor/DesignToolsDlg.h"
+
+#include "shared/design/editor/DesignImageView.h"
+#include "shared/design/editor/DesignToolsLogic.h"
+#include "shared/design/editor/ElementCopy.h"
+
+#include "shared/foundation/ErrorReporting.h"
+
+#include "platform/com/ComError.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <cmath>
+
+CDesignToolsDlg::CDesignToolsDlg(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("dialogbar101"));
+    setWindowTitle(QStringLiteral("Tools"));
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(2, 0, 2, 0);
+    m_units = new QComboBox(this);
+    m_units->setObjectName(QStringLiteral("units"));
+    row->addWidget(m_units);
+    const char* names[] = {"x", "y", "width", "height"};
+    for (int i = 0; i < 4; ++i)
+    {
+        if (i == 0)
+            row->addWidget(new QLabel(QStringLiteral("Offset"), this));
+        if (i == 2)
+            row->addWidget(new QLabel(QStringLiteral("Size"), this));
+        m_fields[i] = new QLineEdit(this);
+        m_fields[i]->setObjectName(QString::fromLatin1(names[i]));
+        m_fields[i]->setAlignment(Qt::AlignRight);
+        m_fields[i]->setMaximumWidth(70);
+        m_fields[i]->installEventFilter(this);
+        connect(m_fields[i], &QLineEdit::textEdited, this,
+                [this]
+                {
+                    m_modified = true;
+                    Enable();
+                });
+        row->addWidget(m_fields[i]);
+    }
+    m_apply = new QPushButton(QStringLiteral("Apply"), this);
+    m_apply->setObjectName(QStringLiteral("apply"));
+    connect(m_apply, &QPushButton::clicked, this, [this] { Apply(); });
+    row->addWidget(m_apply);
+    row->addWidget(new QLabel(QStringLiteral("Nudge"), this));
+    for (int i = 0; i < 2; ++i)
+    {
+        m_nudge[i] = new QLineEdit(this);
+        m_nudge[i]->setObjectName(i == 0 ? QStringLiteral("nudgeX") : QStringLiteral("nudgeY"));
+        m_nudge[i]->setAlignment(Qt::AlignRight);
+        m_nudge[i]->setMaximumWidth(60);
+        connect(m_nudge[i], &QLineEdit::textEdited, this, [this] { NudgeEdited(); });
+        row->addWidget(m_nudge[i]);
+    }
+    row->addStretch(1);
+    connect(m_units, QOverload<int>::of(&QComboBox::activated), this, [this](int) { UnitsChanged(); });
+    Enable();
+}
+
+bool CDesignToolsDlg::eventFilter(QObject* watched, QEvent* event)
+{
+    // Enter in a field applies what was typed.
+    if (event->type() == QEvent::KeyPress)
+    {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && m_mode != 0 && m_modified)
+            Apply();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+int CDesignToolsDlg::CurrentUnits() const
+{
+    return m_units->currentIndex() >= 0 ? m_units->currentData().toInt() : -1;
+}
+
+void CDesignToolsDlg::FillUnits(bool abstract)
+{
+    m_filling = true;
+    m_units->clear();
+    if (abstract)
+        m_units->addItem(QStringLiteral("abstract"), 1);
+    else
+    {
+        m_units->addItem(QStringLiteral("inch"), 3);
+        m_units->addItem(QStringLiteral("mm"), 4);
+    }
+    m_filling = false;
+}
+
+void CDesignToolsDlg::Fill(int units, double x, double y, double width, double height, bool position)
+{
+    m_filling = true;
+    m_shownUnits = units;
+    const int at = m_units->findData(units);
+    m_units->setCurrentIndex(at);
+    m_fields[0]->setText(position ? FormatLength(x, units) : QString());
+    m_fields[1]->setText(position ? FormatLength(y, units) : QString());
+    m_fields[2]->setText(FormatLength(width, units));
+    m_fields[3]->setText(FormatLength(height, units));
+    const auto [nx, ny] = NudgeFor(units, TheDesignerSettings());
+    m_nudge[0]->setText(QString::number(nx, 'g'));
+    m_nudge[1]->setText(QString::number(ny, 'g'));
+    m_modified = false;
+    m_filling = false;
+}
+
+void CDesignToolsDlg::Clear()
+{
+    m_mode = 0;
+    m_element.Reset();
+    m_rotation = 0;
+    m_shownUnits = -1;
+    for (QLineEdit* field : m_fields)
+        field->clear();
+    m_modified = false;
+}
+
+int CDesignToolsDlg::OnEvent(EventSource*, const Event* event)
+{
+    if (const auto* set = dynamic_cast<const ImageCtlSet*>(event))
+    {
+        m_layout = set->layout;
+        if (!m_layout)
+        {
+            m_nudge[0]->clear();
+            m_nudge[1]->clear();
+        }
+    }
+    else if (const auto* change = dynamic_cast<const ImageCtlSelectionChange*>(event))
+    {
+        Clear();
+        if (change->selection.GetCount() == 1 && m_layout)
+        {
+            const ParseItemPtr& item = change->selection[0];
+            LayoutSize size;
+            ComCheck(m_layout->GetSize(&size));
+            if (item->GetParent())
+            {
+                const LONG index = IndexOfElement(m_layout.Get(), item->GetImage());
+                if (index >= 0)
+                {
+                    jvxImage::TJvxFrame frame;
+                    ComCheck(m_layout->GetItemFrame(index, &frame));
+                    m_mode = 1;
+                    m_element = item->image;
+                    FillUnits(size.unit == 1);
+                    // Whole degrees, from -179 to 180.
+                    int degrees = int(std::floor(float(frame.rotation) * 360 + 0.5)) % 360;
+                    if (degrees >= 180)
+                        degrees -= 360;
+                    m_rotation = degrees;
+                    Fill(frame.units, frame.x - frame.width / 2, frame.y - frame.height / 2, frame.width,
+                         frame.height, true);
+                }
+            }
+            else
+            {
+                m_mode = 2;
+                FillUnits(GetDesign() && GetDesign()->IsAbstract());
+                Fill(size.unit, 0, 0, size.width, size.height, false);
+            }
+        }
+    }
+    else
+        return 0;
+    Enable();
+    return 0;
+}
+
+void CDesignToolsDlg::Enable()
+{
+    const bool any = m_mode != 0;
+    m_units->setEnabled(any);
+    m_nudge[0]->setEnabled(any);
+    m_nudge[1]->setEnabled(any);
+    m_fields[0]->setEnabled(m_mode == 1);
+    m_fields[1]->setEnabled(m_mode == 1);
+    const bool size = m_mode == 2 ? GetDesign() && GetDesign()->IsResizable() : any;
+    m_fields[2]->setEnabled(size);
+    m_fields[3]->setEnabled(size);
+    m_apply->setEnabled(any && m_modified);
+}
+
+void CDesignToolsDlg::UnitsChanged()
+{
+    if (m_filling)
+        return;
+    const int from = m_shownUnits;
+    const int to = CurrentUnits();
+    m_shownUnits = to;
+    if (!((from == 3 && to == 4) || (from == 4 && to == 3)))
+        return;
+    m_filling = true;
+    for (QLineEdit* field : m_fields)
+    {
+        if (!field->text().isEmpty())
+            field->setText(FormatLength(ConvertToolsLength(field->text().toDouble(), from, to), to));
+    }
+    for (QLineEdit* field : m_nudge)
+    {
+        const double converted = ConvertToolsLength(field->text().toDouble(), from, to);
+        const int decimals = to == 3 ? 2 : 1;
+        const double scale = std::pow(10.0, decimals);
+        field->setText(QString::number(std::floor(converted * scale + 0.5) / scale, 'g'));
+    }
+    m_filling = false;
+}
+
+void CDesignToolsDlg::NudgeEdited()
+{
+    DesignerSettings& s = TheDesignerSettings();
+    const double x = std::fabs(m_nudge[0]->text().toDouble());
+    const double y = std::fabs(m_nudge[1]->text().toDouble());
+    switch (m_shownUnits)
+    {
+    case 1:
+        s.nudgeAbstractX = x;
+        s.nudgeAbstractY = y;
+        break;
+    case 3:
+    case 4:
+        s.nudgeAbsoluteUnits = m_shownUnits == 3 ? 0 : 1;
+        s.nudgeAbsoluteX = x;
+        s.nudgeAbsoluteY = y;
+        break;
+    default:
+        break;
+    }
+}
+
+void CDesignToolsDlg::Apply()
+{
+    try
+    {
+        if (m_mode == 1 && m_layout && m_element)
+        {
+            const LONG index = IndexOfElement(m_layout.Get(), m_element.Get());
+            if (index < 0)
+                _com_issue_error(E_POINTER);
+            const double x = m_fields[0]->text().toDouble();
+            const double y = m_fields[1]->text().toDouble();
+            const double width = m_fields[2]->text().toDouble();
+            const double height = m_fields[3]->text().toDouble();
+            const double angle = std::fmod(m_rotation + 360, 360) / 360;
+            const jvxImage::TJvxFrame frame{CurrentUnits(), x + width / 2, y + height / 2,
+                                            width,          height,        angle};
+            ApplyElementFrame(*this, m_layout.Get(), index, frame);
+        }
+        else if (m_mode == 2 && m_layout && GetDesign() && GetDesign()->IsResizable())
+        {
+            const LayoutSize size{CurrentUnits(), m_fields[2]->text().toDouble(),
+                                  m_fields[3]->text().toDouble(), 0};
+            ComCheck(m_layout->SetSize(&size));
+            if (GetVersion() == kVersionDefault && GetDesign()->IsNew())
+                SetDesignSize(GetDesign()->GetKind(), size);
+        }
+    }
+    catch (...)
+    {
+        ReportCurrentException();
+    }
+}

@@ -1,0 +1,53 @@
+// CDesignToolsDlg: the "Tools" bar of the design frame: the selected element's offset and size,
+// or the layout's size when the layout itself is selected, typed and applied; the unit choice
+// (abstract, or inch and millimetre) and the arrow-key nudge steps of the designer options.
+#pragma once
+
+#include "shared/design/editor/DesignUser.h"
+
+#include <QWidget>
+
+class QComboBox;
+class QLineEdit;
+class QPushButton;
+
+class CDesignToolsDlg : public QWidget, public CDesignUser
+{
+public:
+    explicit CDesignToolsDlg(QWidget* parent = nullptr);
+
+    int OnEvent(EventSource* source, const Event* event) override;
+    /// Writes the typed frame (one element) or size (the layout); failures are reported.
+    void Apply();
+
+    /// 0 nothing, 1 one element, 2 the layout.
+    int Mode() const { return m_mode; }
+    QLineEdit* Field(int index) const { return m_fields[index]; }
+    QLineEdit* NudgeField(int index) const { return m_nudge[index]; }
+    QComboBox* Units() const { return m_units; }
+    QPushButton* ApplyButton() const { return m_apply; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void Fill(int units, double x, double y, double width, double height, bool position);
+    void Clear();
+    void FillUnits(bool abstract);
+    void UnitsChanged();
+    void NudgeEdited();
+    void Enable();
+    int CurrentUnits() const;
+
+    QComboBox* m_units = nullptr;
+    QLineEdit* m_fields[4] = {};
+    QLineEdit* m_nudge[2] = {};
+    QPushButton* m_apply = nullptr;
+    ComPtr<jvxImage::IComposite> m_layout;
+    ComPtr<IUnknown> m_element;
+    int m_mode = 0;
+    int m_shownUnits = -1;
+    double m_rotation = 0;
+    bool m_modified = false;
+    bool m_filling = false;
+};

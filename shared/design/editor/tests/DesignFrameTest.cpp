@@ -1,0 +1,427 @@
+// The design frame offscreen: a new template with a text, a hole and a barcode drawn by rubber
+// band, a move by mouse with undo and redo, saved and opened again; the save and compact failures.
+#include "shared/design/editor/DesignFrame.h"
+
+#include "shared/design/editor/DesignElements.h"
+#include "shared/design/editor/DesignToolsLogic.h"
+#include "shared/design/editor/ElementCopy.h"
+
+#include "shared/window/testing/WindowTest.h"
+
+#include "platform/engine/Engine.h"
+#include "platform/engine/FrameGeometry.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace
+{
+struct Placed
+{
+    LONG kind;
+    jvxImage::TJvxFrame frame;
+};
+
+std::vector<Placed> Contents(jvxImage::IComposite* layout)
+{
+    std::vector<Placed> placed;
+    LONG count = 0;
+    layout->GetCount(&count);
+    for (LONG i = 0; i < count; ++i)
+    {
+        ComPtr<IUnknown> item;
+        layout->GetItem(i, item.ReleaseAndGetAddressOf());
+        jvxImage::TJvxFrame frame;
+        layout->GetItemFrame(i, &frame);
+        placed.push_back({ElementKindOf(item.Get()), frame});
+    }
+    return placed;
+}
+
+void ExpectSame(const std::vector<Placed>& a, const std::vector<Placed>& b)
+{
+    ASSERT_EQ(a.size(), b.size());
+    for (size_t i = 0; i < a.size(); ++i)
+    {
+        EXPECT_EQ(a[i].kind, b[i].kind) << i;
+        EXPECT_EQ(a[i].frame.units, b[i].frame.units) << i;
+        EXPECT_DOUBLE_EQ(a[i].frame.x, b[i].frame.x) << i;
+        EXPECT_DOUBLE_EQ(a[i].frame.y, b[i].frame.y) << i;
+        EXPECT_DOUBLE_EQ(a[i].frame.width, b[i].frame.width) << i;
+        EXPECT_DOUBLE_EQ(a[i].frame.height, b[i].frame.height) << i;
+    }
+}
+} // namespace
+
+class DesignFrameTest : public WindowTest
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        jvxImage::RegisterEngineClasses();
+        InstallDesignFileDialog();
+        SetDesignSize(2, LayoutSize{3, 6, 4, 0});
+    }
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        TheDesignerSettings() = DesignerSettings{};
+        TheDesignerSettings().snapToGrid = false;
+        host = Host(900, 700);
+        frame = new CDesignFrame(5, 512, 2);
+        ASSERT_TRUE(frame->Create(host, RECT{0, 0, 900, 700}, 0xE900));
+        frame->Activate();
+        ProcessEvents();
+    }
+    void TearDown() override
+    {
+        delete frame;
+        WindowTest::TearDown();
+    }
+    CImageCompositeCtrl& Canvas() { return frame->View()->Canvas(); }
+    ComPtr<jvxImage::IComposite> Layout() { return frame->View()->GetCurrentLayout(); }
+    /// The canvas pixel of a point given in fractions of the layout.
+    POINT At(double fx, double fy)
+    {
+        const RECT& r = Canvas().LayoutRect();
+        return POINT{LONG(r.left + fx * (r.right - r.left)), LONG(r.top + fy * (r.bottom - r.top))};
+    }
+    void Command(UINT id) { frame->OnCmdMsg(id, nullptr); }
+    bool Enabled(UINT id)
+    {
+        CCmdUI ui(id);
+        frame->OnCmdMsg(id, &ui);
+        return ui.m_enabled;
+    }
+    void DrawThree()
+    {
+        Command(33605);
+        ASSERT_TRUE(Layout());
+        Command(33610);
+        Drag(&Canvas(), At(0.1, 0.1), At(0.4, 0.3));
+        Command(33612);
+        Drag(&Canvas(), At(0.5, 0.1), At(0.9, 0.6));
+        Command(33611);
+        Drag(&Canvas(), At(0.1, 0.6), At(0.45, 0.9));
+        ProcessEvents();
+    }
+
+    QTemporaryDir dir;
+    QWidget* host = nullptr;
+    CDesignFrame* frame = nullptr;
+};
+
+TEST_F(DesignFrameTest, ThreeElementsDrawnMovedUndoneRedoneSavedAndReopened)
+{
+    DrawThree();
+    ComPtr<jvxImage::IComposite> layout = Layout();
+    std::vector<Placed> drawn = Contents(layout.Get());
+    ASSERT_EQ(drawn.size(), 3u);
+    EXPECT_EQ(drawn[0].kind, kToolText);
+    EXPECT_EQ(drawn[1].kind, kToolHole);
+    EXPECT_EQ(drawn[2].kind, kToolBarcode);
+    EXPECT_EQ(frame->View()->InsertTool(), 0);
+    EXPECT_TRUE(frame->GetDesignInstance()->IsModified());
+
+    // A move of the barcode by mouse is one undo step.
+    const std::vector<Placed> beforeMove = Contents(layout.Get());
+    Drag(&Canvas(), At(0.27, 0.75), At(0.37, 0.8));
+    ProcessEvents();
+    const std::vector<Placed> moved = Contents(layout.Get());
+    EXPECT_GT(moved[2].frame.x, beforeMove[2].frame.x);
+    ASSERT_TRUE(Enabled(57643));
+    Command(57643);
+    ExpectSame(Contents(Layout().Get()), beforeMove);
+    Command(57644);
+    ExpectSame(Contents(Layout().Get()), moved);
+
+    const QString path = dir.filePath(QStringLiteral("three.ptd"));
+    ui.ExpectChooseFile(true, path);
+    Command(33607);
+    ui.Verify();
+    ASSERT_TRUE(QFileInfo::exists(path));
+    EXPECT_FALSE(frame->GetDesignInstance()->IsModified());
+    const QString output = QString::fromLocal8Bit(qgetenv("PW_TEST_OUTPUT"));
+    if (!output.isEmpty() && QDir().mkpath(output))
+        frame->grab().save(output + QStringLiteral("/designer-three.png"));
+
+    frame->SetDesign(nullptr);
+    EXPECT_FALSE(Layout());
+    ui.ExpectChooseFile(true, path);
+    Command(33606);
+    ui.Verify();
+    ASSERT_TRUE(Layout());
+    ExpectSame(Contents(Layout().Get()), moved);
+    EXPECT_EQ(
+        ElementProperty(ComPtr<IUnknown>(ItemOf(Layout().Get(), 2)).As<jvxImage::IDesignElement>().Get(),
+                        QStringLiteral("text")),
+        QStringLiteral("12345678"));
+}
+
+TEST_F(DesignFrameTest, ASaveThatFailsKeepsTheDesignOpenAndModified)
+{
+    DrawThree();
+    // A folder that cannot take the file: its name is a plain file's.
+    const QString blocked = dir.filePath(QStringLiteral("not-a-folder"));
+    QFile plain(blocked);
+    ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+    plain.close();
+    ui.ExpectChooseFile(true, blocked + QStringLiteral("/three.ptd"));
+    ui.ExpectMessageBox(IDOK);
+    Command(33607);
+    ui.Verify();
+    ASSERT_TRUE(frame->GetDesign());
+    EXPECT_TRUE(frame->GetDesignInstance()->IsModified());
+    EXPECT_TRUE(frame->Template()->IsOpen());
+    EXPECT_EQ(Contents(Layout().Get()).size(), 3u);
+    // The design is still there to be saved elsewhere.
+    const QString path = dir.filePath(QStringLiteral("three.ptd"));
+    ui.ExpectChooseFile(true, path);
+    Command(33608);
+    ui.Verify();
+    EXPECT_TRUE(QFileInfo::exists(path));
+    EXPECT_FALSE(frame->GetDesignInstance()->IsModified());
+}
+
+TEST_F(DesignFrameTest, CloseAndCompactReplacesTheFileOrLeavesItUntouched)
+{
+    DrawThree();
+    QDir(dir.path()).mkdir(QStringLiteral("sub"));
+    const QString path = dir.filePath(QStringLiteral("sub/compact.ptd"));
+    ui.ExpectChooseFile(true, path);
+    Command(33607);
+    ui.Verify();
+    // The model keeps a design made by New "new" until it is opened from its file again.
+    EXPECT_FALSE(Enabled(33661));
+    ui.ExpectChooseFile(true, path);
+    Command(33606);
+    ui.Verify();
+    EXPECT_TRUE(Enabled(33661));
+    Command(33661);
+    EXPECT_FALSE(frame->GetDesign());
+    EXPECT_FALSE(QFileInfo::exists(path + QStringLiteral(".cmp")));
+    ASSERT_TRUE(QFileInfo::exists(path));
+    ui.ExpectChooseFile(true, path);
+    Command(33606);
+    ui.Verify();
+    ASSERT_EQ(Contents(Layout().Get()).size(), 3u);
+
+    // The compacted copy cannot be made (its name is taken by a folder): the compact fails
+    // with a message and the template stays as it was.
+    QFile original(path);
+    ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+    const QByteArray bytes = original.readAll();
+    original.close();
+    ASSERT_TRUE(QDir().mkpath(path + QStringLiteral(".cmp/inside")));
+    ui.ExpectMessageBox(IDOK);
+    Command(33661);
+    ui.Verify();
+    EXPECT_FALSE(frame->GetDesign());
+    QFile after(path);
+    ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+    EXPECT_EQ(after.readAll(), bytes);
+}
+
+TEST_F(DesignFrameTest, WithoutADesignEveryDesignCommandIsOff)
+{
+    for (UINT id : {33607u, 33608u, 33661u, 33643u, 33610u, 33612u, 57643u, 57637u, 33658u, 33619u})
+        EXPECT_FALSE(Enabled(id)) << id;
+    EXPECT_TRUE(Enabled(33605));
+    Command(33605);
+    EXPECT_TRUE(Enabled(33643));
+    EXPECT_TRUE(Enabled(33610));
+    EXPECT_FALSE(Enabled(33661)); // a new design has no file to compact
+    EXPECT_TRUE(Enabled(33619));  // kind 2 allows orientation versions
+    EXPECT_FALSE(Enabled(34901)); // and no preview version
+}
+
+TEST_F(DesignFrameTest, UnsavedChangesAreAskedAboutBeforeTheDesignIsReplaced)
+{
+    DrawThree();
+    CDesign* drawn = frame->GetDesign();
+    ui.ExpectMessageBox(IDCANCEL, QStringLiteral("Template design has not been saved. Save?"));
+    Command(33605);
+    ui.Verify();
+    EXPECT_EQ(frame->GetDesign(), drawn);
+
+    // Yes on a design never saved asks for a file; cancelling that keeps the design.
+    ui.ExpectMessageBox(IDYES);
+    ui.ExpectChooseFile(false);
+    Command(33605);
+    ui.Verify();
+    EXPECT_EQ(frame->GetDesign(), drawn);
+
+    ui.ExpectMessageBox(IDNO);
+    Command(33605);
+    ui.Verify();
+    EXPECT_NE(frame->GetDesign(), drawn);
+    EXPECT_EQ(Contents(Layout().Get()).size(), 0u);
+    EXPECT_TRUE(frame->CanCloseDesign()); // nothing changed in the new one
+}
+
+TEST_F(DesignFrameTest, OpeningAFileThatIsNoTemplateSaysSoAndKeepsTheDesign)
+{
+    DrawThree();
+    CDesign* drawn = frame->GetDesign();
+    const QString path = dir.filePath(QStringLiteral("junk.ptd"));
+    QFile junk(path);
+    ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+    junk.write("not a template at all");
+    junk.close();
+    ui.ExpectMessageBox(IDNO);
+    ui.ExpectChooseFile(true, path);
+    ui.ExpectMessageBox(IDOK, QStringLiteral("Cannot open template file!"));
+    Command(33606);
+    ui.Verify();
+    EXPECT_EQ(frame->GetDesign(), drawn);
+}
+
+TEST_F(DesignFrameTest, CutPasteAndAlignOfSeveralElementsAreOneUndoStepEach)
+{
+    DrawThree();
+    CDesignImageView& view = *frame->View();
+    const int start = view.Undo().Current();
+    view.SelectIndices({0, 2});
+    ASSERT_TRUE(Enabled(57635));
+    Command(57635); // Cut
+    EXPECT_EQ(Contents(Layout().Get()).size(), 1u);
+    EXPECT_EQ(view.Undo().Current(), (start + 1) % 32);
+    ASSERT_TRUE(Enabled(57637));
+    Command(57637); // Paste
+    Command(57637); // and again: two more independent copies
+    ASSERT_EQ(Contents(Layout().Get()).size(), 5u);
+    EXPECT_EQ(view.Undo().Current(), (start + 3) % 32);
+    LONG distinct = 0;
+    for (LONG i = 1; i < 5; ++i)
+        for (LONG j = i + 1; j < 5; ++j)
+            distinct +=
+                CompareComIdentity(ItemOf(Layout().Get(), i).Get(), ItemOf(Layout().Get(), j).Get()) != 0;
+    EXPECT_EQ(distinct, 6);
+
+    view.SelectIndices({1, 2, 0});
+    ASSERT_TRUE(Enabled(33664));
+    Command(33664); // Align left on the hole
+    EXPECT_EQ(view.Undo().Current(), (start + 4) % 32);
+    const std::vector<Placed> aligned = Contents(Layout().Get());
+    EXPECT_DOUBLE_EQ(aligned[1].frame.x - aligned[1].frame.width / 2,
+                     aligned[0].frame.x - aligned[0].frame.width / 2);
+    // Selecting without changing anything records nothing.
+    view.SelectIndices({3});
+    EXPECT_EQ(view.Undo().Current(), (start + 4) % 32);
+    Command(57643);
+    Command(57643);
+    EXPECT_EQ(Contents(Layout().Get()).size(), 3u);
+    EXPECT_EQ(view.Undo().Current(), (start + 2) % 32);
+}
+
+TEST_F(DesignFrameTest, TheDeleteKeyDeletesTheSelection)
+{
+    DrawThree();
+    frame->View()->SelectIndices({1});
+    SendKey(&Canvas(), Qt::Key_Delete);
+    ProcessEvents();
+    const std::vector<Placed> left = Contents(Layout().Get());
+    ASSERT_EQ(left.size(), 2u);
+    EXPECT_EQ(left[0].kind, kToolText);
+    EXPECT_EQ(left[1].kind, kToolBarcode);
+}
+
+TEST_F(DesignFrameTest, TheToolsBarShowsTheSelectedFrameAndAppliesATypedSizeAsOneStep)
+{
+    DrawThree();
+    CDesignToolsDlg& tools = *frame->ToolsBar();
+    CDesignImageView& view = *frame->View();
+    view.SelectIndices({1});
+    ASSERT_EQ(tools.Mode(), 1);
+    const jvxImage::TJvxFrame hole = Contents(Layout().Get())[1].frame;
+    EXPECT_EQ(tools.Field(0)->text(), FormatLength(hole.x - hole.width / 2, 3));
+    EXPECT_EQ(tools.Field(2)->text(), FormatLength(hole.width, 3));
+    EXPECT_EQ(tools.NudgeField(0)->text(), QStringLiteral("0.1"));
+    EXPECT_FALSE(tools.ApplyButton()->isEnabled());
+
+    const int before = view.Undo().Current();
+    tools.Field(0)->setFocus();
+    tools.Field(0)->selectAll();
+    TypeText(tools.Field(0), QStringLiteral("1.5"));
+    tools.Field(2)->selectAll();
+    TypeText(tools.Field(2), QStringLiteral("2"));
+    EXPECT_TRUE(tools.ApplyButton()->isEnabled());
+    SendKey(tools.Field(2), Qt::Key_Return);
+    ProcessEvents();
+    const jvxImage::TJvxFrame applied = Contents(Layout().Get())[1].frame;
+    EXPECT_DOUBLE_EQ(applied.width, 2);
+    EXPECT_DOUBLE_EQ(applied.x, 2.5); // the left side at 1.5
+    EXPECT_EQ(view.Undo().Current(), (before + 1) % 32);
+
+    // Millimetres: the texts are converted, nothing is applied.
+    tools.Units()->setCurrentIndex(1);
+    QMetaObject::invokeMethod(tools.Units(), "activated", Q_ARG(int, 1));
+    EXPECT_EQ(tools.Field(2)->text(), QStringLiteral("50.8"));
+    EXPECT_EQ(tools.NudgeField(0)->text(), QStringLiteral("2.5"));
+    EXPECT_DOUBLE_EQ(Contents(Layout().Get())[1].frame.width, 2);
+
+    // Two selected elements leave the fields empty and the bar disabled.
+    view.SelectIndices({0, 1});
+    EXPECT_EQ(tools.Mode(), 0);
+    EXPECT_TRUE(tools.Field(2)->text().isEmpty());
+    EXPECT_FALSE(tools.Units()->isEnabled());
+}
+
+TEST_F(DesignFrameTest, FillFitAndStretchSetTheHolesModeAsOneStep)
+{
+    DrawThree();
+    CDesignImageView& view = *frame->View();
+    view.SelectIndices({0});
+    EXPECT_FALSE(Enabled(33628)); // a text shows no image
+    view.SelectIndices({1});
+    CCmdUI fit(33629);
+    frame->OnCmdMsg(33629, &fit);
+    EXPECT_TRUE(fit.m_enabled);
+    EXPECT_EQ(fit.m_check, 1); // a new hole fits its image
+    const int before = view.Undo().Current();
+    Command(33628);
+    EXPECT_EQ(ElementProperty(ItemOf(Layout().Get(), 1).As<jvxImage::IDesignElement>().Get(),
+                              QStringLiteral("fill")),
+              QStringLiteral("2"));
+    EXPECT_EQ(view.Undo().Current(), (before + 1) % 32);
+    EXPECT_EQ(view.SelectedIndices(), (std::vector<LONG>{1}));
+    CCmdUI fill(33628);
+    frame->OnCmdMsg(33628, &fill);
+    EXPECT_EQ(fill.m_check, 1);
+}
+
+TEST_F(DesignFrameTest, AGraphicIsInsertedFromAChosenPictureFile)
+{
+    Command(33605);
+    const QString picture = dir.filePath(QStringLiteral("logo.png"));
+    QImage logo(40, 20, QImage::Format_RGB32);
+    logo.fill(Qt::red);
+    ASSERT_TRUE(logo.save(picture));
+    // Cancelling the file dialog inserts nothing and ends insert mode.
+    Command(33609);
+    ui.ExpectChooseFile(false);
+    Drag(&Canvas(), At(0.1, 0.1), At(0.3, 0.3));
+    ui.Verify();
+    EXPECT_EQ(Contents(Layout().Get()).size(), 0u);
+    EXPECT_EQ(frame->View()->InsertTool(), 0);
+
+    Command(33609);
+    ui.ExpectChooseFile(true, picture);
+    Drag(&Canvas(), At(0.5, 0.5), At(0.7, 0.7)); // elsewhere, or the press counts as a double click
+    ui.Verify();
+    ASSERT_EQ(Contents(Layout().Get()).size(), 1u);
+    ComPtr<jvxImage::IImage> image = ItemOf(Layout().Get(), 0).As<jvxImage::IImage>();
+    ASSERT_TRUE(image);
+    LONG width = 0, height = 0;
+    image->GetPixelSize(&width, &height);
+    EXPECT_EQ(width, 40);
+    EXPECT_EQ(height, 20);
+}
