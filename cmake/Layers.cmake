@@ -301,5 +301,5 @@ pw_folder(plenwick/app
         plenwick/imaging/dialogs plenwick/details/pages plenwick/images platform/engine platform/keyer
         plenwick/match plenwick/match/poses plenwick/exchange plenwick/exchange/dialogs platform/detect
         plenwick/images/import shared/design/dialogs shared/design/editor shared/design/canvas shared/settings
-    TEST_DEPENDS shared/testsupport shared/window/testing
+    TEST_DEPENDS shared/testsupport shared/window/testing plenwick/exchange
     UI)

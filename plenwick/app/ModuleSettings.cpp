@@ -8,10 +8,10 @@
 #include "plenwick/exchange/FromImagesSettings.h"
 #include "plenwick/exchange/ImportSettings.h"
 #include "plenwick/exchange/PopulateSettingsModule.h"
-#include "shared/design/Design.h"
 #include "plenwick/images/import/ImportSettings.h"
 #include "plenwick/settings/Options.h"
 #include "plenwick/settings/PathLists.h"
+#include "shared/design/Design.h"
 #include "shared/imaging/SharpenValues.h"
 #include "shared/window/WindowPlacement.h"
 
@@ -143,28 +143,4 @@ void LoadSharpenSettings(const QString& name, SharpenValues& values)
 void SaveSharpenSettings(const QString& name, const SharpenValues& values)
 {
     values.Save(Profile(), SharpenSection(name));
-}
-
-TrimSettings& GetTrimSettings()
-{
-    static TrimSettings settings;
-    return settings;
-}
-
-void LoadTrimSettings()
-{
-    TrimSettings& s = GetTrimSettings();
-    const RegistryStore& p = Profile();
-    s.on = p.GetProfileInt(u"Settings", u"TrimOn", s.on ? 1 : 0) != 0;
-    s.cx = int(p.GetProfileInt(u"Settings", u"TrimCx", s.cx));
-    s.cy = int(p.GetProfileInt(u"Settings", u"TrimCy", s.cy));
-}
-
-void SaveTrimSettings()
-{
-    const TrimSettings& s = GetTrimSettings();
-    RegistryStore& p = Profile();
-    p.WriteProfileInt(u"Settings", u"TrimOn", s.on ? 1 : 0);
-    p.WriteProfileInt(u"Settings", u"TrimCx", s.cx);
-    p.WriteProfileInt(u"Settings", u"TrimCy", s.cy);
 }

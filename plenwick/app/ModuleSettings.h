@@ -38,17 +38,8 @@ void SaveSharpenSettings(const QString& name, const SharpenValues& values);
 /// closes, written by the save list.
 WindowState& ProgramWindowState();
 
-/// The export trim settings, the "Settings" values "TrimOn", "TrimCx" and "TrimCy"; the
-/// application loads them after the load list and saves them after the save list.
-struct TrimSettings
-{
-    bool on = false;
-    int cx = 0;
-    int cy = 0;
-};
-TrimSettings& GetTrimSettings();
-void LoadTrimSettings();
-void SaveTrimSettings();
+// The trim settings are the export's (plenwick/exchange/ExportValues.h: LoadTrimSettings,
+// SaveTrimSettings), loaded and saved in the program's fixed places.
 
 /// The design catalogues' hooks of the lists (start and stop of the folder watchers, the rescan
 /// at start-up); without them the rows do nothing.

@@ -4,6 +4,8 @@
 #include "platform/win/RegistryStore.h"
 #include "shared/settings/RegistryProfile.h"
 
+#include <memory>
+
 namespace
 {
 SettingsProfile*& Override()
@@ -17,8 +19,16 @@ SettingsProfile& ExchangeProfile()
 {
     if (Override())
         return *Override();
-    static RegistryProfile profile(RegistryStore::ForApplication(u"Plenwick"));
-    return profile;
+    // The application's store of the present settings folder (a test may move it).
+    RegistryStore& store = RegistryStore::ForApplication(u"Plenwick");
+    static std::unique_ptr<RegistryProfile> profile;
+    static RegistryStore* bound = nullptr;
+    if (!profile || bound != &store)
+    {
+        profile = std::make_unique<RegistryProfile>(store);
+        bound = &store;
+    }
+    return *profile;
 }
 
 void SetExchangeProfile(SettingsProfile* profile)

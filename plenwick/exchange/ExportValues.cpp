@@ -142,13 +142,21 @@ void LoadSchoolSettings()
 {
     const QString section = QStringLiteral("Settings");
     LoadExportSettings(&section);
-    GetExportValues().LoadTrim(ExchangeProfile());
 }
 
 void SaveSchoolSettings()
 {
     const QString section = QStringLiteral("Settings");
     SaveExportSettings(&section);
+}
+
+void LoadTrimSettings()
+{
+    GetExportValues().LoadTrim(ExchangeProfile());
+}
+
+void SaveTrimSettings()
+{
     GetExportValues().SaveTrim(ExchangeProfile());
 }
 

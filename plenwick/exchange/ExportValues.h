@@ -51,8 +51,12 @@ ExportValues& GetExportValues();
 /// `section` null: "Export".
 void LoadExportSettings(const QString* section = nullptr);
 void SaveExportSettings(const QString* section = nullptr);
-/// The export settings from and to "Settings", then the trim values there.
+/// The export settings from and to "Settings".
 void LoadSchoolSettings();
 void SaveSchoolSettings();
+/// The trim settings of "Settings" (TrimOn, TrimCx, TrimCy), which the program loads at start
+/// and saves at exit after the other modules; the export and its wizard are their one owner.
+void LoadTrimSettings();
+void SaveTrimSettings();
 void SetExportPath(const QString& path);
 void SetUseDrafts(bool useDrafts);

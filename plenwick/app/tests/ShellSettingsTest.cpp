@@ -4,6 +4,7 @@
 #include "plenwick/app/RecentFileList.h"
 #include "plenwick/document/AspectRatios.h"
 #include "plenwick/document/NameCase.h"
+#include "plenwick/exchange/ExportValues.h"
 
 #include <QDir>
 
@@ -76,15 +77,18 @@ TEST_F(ShellTest, TheCentralListsCallEveryModuleInTheirFixedOrders)
 TEST_F(ShellTest, AFreshProfileStartsFromTheDefaultsAndTheExitWritesEverySection)
 {
     GetMasksSettings() = PictureFolderSettings();
-    GetTrimSettings() = TrimSettings();
+    GetExportValues().trimOn = false;
+    GetExportValues().trimCx = GetExportValues().trimCy = 0;
     SetJobTypes(3);
     ASSERT_TRUE(Start({}));
     EXPECT_EQ(GetMasksSettings().path, QString());
-    EXPECT_FALSE(GetTrimSettings().on);
+    EXPECT_FALSE(GetExportValues().trimOn);
     // Changes made during the run reach the profile at exit only.
     GetMasksSettings().path = QStringLiteral("/studio/masks");
     GetMasksSettings().keepPath = true;
-    GetTrimSettings() = {true, 800, 1000};
+    GetExportValues().trimOn = true;
+    GetExportValues().trimCx = 800;
+    GetExportValues().trimCy = 1000;
     GetChangeCaseSettings().field = QStringLiteral("LastName");
     EXPECT_FALSE(Profile().KeyExists(u"Masks"));
     app->ExitInstance();
@@ -97,13 +101,14 @@ TEST_F(ShellTest, AFreshProfileStartsFromTheDefaultsAndTheExitWritesEverySection
     EXPECT_EQ(Profile().GetProfileInt(u"Settings", u"JobTypes", -1), 3u);
 
     GetMasksSettings() = PictureFolderSettings();
-    GetTrimSettings() = TrimSettings();
+    GetExportValues().trimOn = false;
+    GetExportValues().trimCx = GetExportValues().trimCy = 0;
     GetChangeCaseSettings() = ChangeCaseSettings();
     ASSERT_TRUE(Start({}));
     EXPECT_EQ(GetMasksSettings().path, QStringLiteral("/studio/masks"));
     EXPECT_TRUE(GetMasksSettings().keepPath);
-    EXPECT_TRUE(GetTrimSettings().on);
-    EXPECT_EQ(GetTrimSettings().cy, 1000);
+    EXPECT_TRUE(GetExportValues().trimOn);
+    EXPECT_EQ(GetExportValues().trimCy, 1000);
     EXPECT_EQ(GetChangeCaseSettings().field, QStringLiteral("LastName"));
 }
 
