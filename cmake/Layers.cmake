@@ -189,12 +189,12 @@ pw_folder(plenwick/imaging/render
     TEST_DEPENDS shared/window/testing plenwick/document shared/testsupport
     UI)
 pw_folder(plenwick/imaging/dialogs
-    HOLDS "the dialogs of colour management and image adjustment: the colour-management sheet, the LUT editor and the sepia hue swatch"
-    DEPENDS shared/window shared/controls shared/imaging
-    PRIVATE_DEPENDS shared/color plenwick/document/color plenwick/document platform/icm plenwick/details/values
+    HOLDS "the dialogs of colour management and image adjustment: the colour-management sheet, the LUT editor, the sepia hue swatch and the image-correction bar"
+    DEPENDS shared/window shared/controls shared/imaging plenwick/document
+    PRIVATE_DEPENDS shared/color plenwick/document/color platform/icm plenwick/details/values
         platform/win shared/foundation platform/com
     TEST_DEPENDS shared/window/testing shared/color plenwick/document plenwick/document/color platform/icm
-        platform/engine
+        platform/engine plenwick/jobfile platform/engine/qt
     UI)
 pw_folder(plenwick/app/dialogs
     HOLDS "the windows of the application shell: the splash and about window, the options dialog and the file properties dialog"
@@ -230,6 +230,7 @@ pw_folder(plenwick/images
     DEPENDS plenwick/document shared/controls shared/window shared/foundation shared/imaging platform/engine
         platform/win
     PRIVATE_DEPENDS platform/engine/qt plenwick/settings plenwick/app/dialogs platform/com platform/keyer
+        plenwick/imaging/dialogs
     TEST_DEPENDS shared/testsupport shared/window/testing plenwick/jobfile plenwick/images/cache
         platform/keyer
     UI)

@@ -2,6 +2,7 @@
 
 #include "plenwick/images/ImagesResources.h"
 #include "plenwick/images/ImagesView.h"
+#include "plenwick/imaging/dialogs/ImageCorrectDlg.h"
 #include "shared/controls/AlphaToolBar.h"
 #include "shared/window/DialogTemplate.h"
 #include "shared/window/SystemInfo.h"
@@ -70,6 +71,9 @@ int CIndividualImagesFrame::OnCreate(const CREATESTRUCT&)
     addToolBar(Qt::TopToolBarArea, m_toolBar);
 
     m_correctionsBar = MakeBar(162, kImageCorrectionsTemplate, QStringLiteral("Image Corrections"));
+    m_correctDlg = new CImageCorrectDlg(GetDocument());
+    m_correctDlg->Create(m_correctionsBar);
+    m_correctionsBar->setWidget(m_correctDlg);
     m_findBar = MakeBar(193, kImageFindTemplate, QStringLiteral("Image Find"));
     for (QDockWidget* bar : {m_findBar, m_correctionsBar})
     {
@@ -121,7 +125,7 @@ bool CIndividualImagesFrame::OnCmdMsg(UINT id, CCmdUI* update)
             update->Enable(FALSE);
         return true;
     default:
-        return false;
+        return m_correctDlg && m_correctDlg->OnCmdMsg(id, update);
     }
 }
 

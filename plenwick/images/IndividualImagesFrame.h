@@ -7,6 +7,7 @@
 #include "shared/window/ModeFrame.h"
 
 class CAlphaToolBar;
+class CImageCorrectDlg;
 class CIndividualImagesView;
 class QDockWidget;
 
@@ -21,6 +22,7 @@ public:
 
     CIndividualImagesView* GetView() const { return m_view; }
     QDockWidget* CorrectionsBar() const { return m_correctionsBar; }
+    CImageCorrectDlg* ImageCorrectDlg() const { return m_correctDlg; }
     QDockWidget* FindBar() const { return m_findBar; }
     QDockWidget* ImportPanel() const { return m_importPanel; }
 
@@ -40,6 +42,7 @@ private:
     CIndividualImagesView* m_view = nullptr;
     CAlphaToolBar* m_toolBar = nullptr;
     QDockWidget* m_correctionsBar = nullptr;
+    CImageCorrectDlg* m_correctDlg = nullptr;
     QDockWidget* m_findBar = nullptr;
     QDockWidget* m_importPanel = nullptr;
 };
