@@ -189,12 +189,12 @@ pw_folder(plenwick/imaging/render
     TEST_DEPENDS shared/window/testing plenwick/document shared/testsupport
     UI)
 pw_folder(plenwick/imaging/dialogs
-    HOLDS "the dialogs of colour management and image adjustment: the colour-management sheet, the LUT editor, the sepia hue swatch and the image-correction bar"
-    DEPENDS shared/window shared/controls shared/imaging plenwick/document
+    HOLDS "the dialogs of colour management and image adjustment: the colour-management sheet, the LUT editor, the sepia hue swatch, the image-correction bar and the chroma-key palette"
+    DEPENDS shared/window shared/controls shared/imaging plenwick/document platform/com platform/win
     PRIVATE_DEPENDS shared/color plenwick/document/color platform/icm plenwick/details/values
-        platform/win shared/foundation platform/com
+        shared/foundation platform/keyer platform/engine
     TEST_DEPENDS shared/window/testing shared/color plenwick/document plenwick/document/color platform/icm
-        platform/engine plenwick/jobfile platform/engine/qt
+        platform/engine plenwick/jobfile platform/engine/qt platform/keyer
     UI)
 pw_folder(plenwick/app/dialogs
     HOLDS "the windows of the application shell: the splash and about window, the options dialog and the file properties dialog"
