@@ -1,7 +1,11 @@
 // The preview-size dialog, the face-detection and heights panels and "Height Settings"
 // offscreen.
+#include "plenwick/imaging/dialogs/ImageMaskDlg.h"
 #include "plenwick/imaging/dialogs/ImagePreviewDlg.h"
 #include "plenwick/imaging/dialogs/ImageToolPanels.h"
+
+#include "platform/engine/Engine.h"
+#include "platform/engine/qt/BitmapImage.h"
 
 #include "plenwick/document/DocumentEvents.h"
 #include "plenwick/document/ImageRequestEvents.h"
@@ -11,9 +15,11 @@
 #include "shared/window/testing/WindowTest.h"
 
 #include <QCheckBox>
+#include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTemporaryDir>
 
 namespace
 {
@@ -130,5 +136,76 @@ TEST_F(ImageToolDialogsTest, HeightCodesAreOneUpperCaseCharacter)
     EXPECT_EQ(dialog.Settings().code1.toStdString(), "A");
     EXPECT_EQ(dialog.Settings().code2.toStdString(), "H");
     EXPECT_EQ(dialog.Settings().height2.toStdString(), "190");
+}
+} // namespace
+
+namespace
+{
+int GreyOf(jvxImage::IBitmap* bitmap)
+{
+    return qGray(jvxImage::BitmapImage(bitmap).pixel(0, 0));
+}
+
+TEST_F(ImageToolDialogsTest, TheMaskDialogWorksOnItsOwnCopy)
+{
+    jvxImage::RegisterEngineClasses();
+    // Without a mask the mask buttons are disabled; 50 % makes a 1 x 1 grey 128 mask.
+    CImageMaskDlg empty(nullptr, Host());
+    EXPECT_FALSE(empty.Button(3248)->isEnabled());
+    EXPECT_FALSE(empty.Button(3244)->isEnabled());
+    empty.OnMake();
+    ASSERT_TRUE(empty.GetMask());
+    EXPECT_EQ(GreyOf(empty.GetMask().Get()), 128);
+    EXPECT_TRUE(empty.Button(3248)->isEnabled());
+    // An empty percentage is 0 %: white; 101 is refused and the mask stays.
+    empty.Percent()->setText(QString());
+    empty.OnMake();
+    EXPECT_EQ(GreyOf(empty.GetMask().Get()), 255);
+    empty.Percent()->setText(QStringLiteral("101"));
+    ui.ExpectMessageBox(IDOK, "Please enter an integer between 0 and 100.");
+    empty.OnMake();
+    EXPECT_EQ(GreyOf(empty.GetMask().Get()), 255);
+
+    // The caller's mask is never changed, whatever the dialog does with its copy.
+    QImage picture(4, 2, QImage::Format_RGB32);
+    picture.fill(qRgb(30, 30, 30));
+    ComPtr<jvxImage::IBitmap> callers = jvxImage::BitmapFromImage(picture);
+    {
+        CImageMaskDlg dialog(callers.Get(), Host());
+        EXPECT_TRUE(dialog.Button(3244)->isEnabled());
+        dialog.OnInvert();
+        dialog.OnRotate(true);
+        EXPECT_EQ(GreyOf(dialog.GetMask().Get()), 225);
+        LONG w = 0;
+        dialog.GetMask()->GetWidth(&w);
+        EXPECT_EQ(w, 2);
+        dialog.reject();
+    }
+    EXPECT_EQ(GreyOf(callers.Get()), 30);
+    LONG w = 0;
+    callers->GetWidth(&w);
+    EXPECT_EQ(w, 4);
+
+    // A file that is no picture keeps the mask there was and says so; the next load starts in
+    // the folder of the last one.
+    QTemporaryDir dir;
+    const QString bad = dir.filePath(QStringLiteral("bad.png"));
+    QFile file(bad);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("not a picture");
+    file.close();
+    CImageMaskDlg dialog(callers.Get(), Host());
+    ui.ExpectChooseFile(true, bad);
+    ui.ExpectMessageBox(IDOK, QStringLiteral("Cannot load the mask picture %1.").arg(bad));
+    dialog.OnLoad();
+    ASSERT_TRUE(dialog.GetMask());
+    EXPECT_EQ(GreyOf(dialog.GetMask().Get()), 30);
+    EXPECT_EQ(CImageMaskDlg::LoadFolder(), dir.path());
+    const QString good = dir.filePath(QStringLiteral("good.png"));
+    picture.fill(qRgb(200, 100, 0));
+    ASSERT_TRUE(picture.save(good));
+    ui.ExpectChooseFile(true, good);
+    dialog.OnLoad();
+    EXPECT_EQ(GreyOf(dialog.GetMask().Get()), qGray(qRgb(200, 100, 0)));
 }
 } // namespace
