@@ -190,9 +190,9 @@ pw_folder(plenwick/imaging/render
     UI)
 pw_folder(plenwick/imaging/dialogs
     HOLDS "the dialogs of colour management and image adjustment: the colour-management sheet, the LUT editor, the sepia hue swatch, the image-correction bar, the chroma-key palette, the mask, preview, faces, heights and height settings dialogs"
-    DEPENDS shared/window shared/controls shared/imaging plenwick/document platform/com platform/win
+    DEPENDS shared/window shared/controls shared/imaging plenwick/document platform/com platform/win platform/engine
     PRIVATE_DEPENDS shared/color plenwick/document/color platform/icm plenwick/details/values
-        shared/foundation platform/keyer platform/engine plenwick/settings plenwick/imaging/render platform/engine/qt
+        shared/foundation platform/keyer plenwick/settings plenwick/imaging/render platform/engine/qt
     TEST_DEPENDS shared/window/testing shared/color plenwick/document plenwick/document/color platform/icm
         platform/engine plenwick/jobfile platform/engine/qt platform/keyer
     UI)
