@@ -230,7 +230,7 @@ pw_folder(plenwick/images
     DEPENDS plenwick/document shared/controls shared/window shared/foundation shared/imaging platform/engine
         platform/win
     PRIVATE_DEPENDS platform/engine/qt plenwick/settings plenwick/app/dialogs platform/com platform/keyer
-        plenwick/imaging/dialogs
+        plenwick/imaging/dialogs plenwick/imaging/render plenwick/document/color
     TEST_DEPENDS shared/testsupport shared/window/testing plenwick/jobfile plenwick/images/cache
         platform/keyer
     UI)
