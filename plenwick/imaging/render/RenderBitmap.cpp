@@ -1,11 +1,14 @@
 // Rendering of layout elements into bitmaps and crop and scale of bitmaps.
 #include "plenwick/imaging/render/RenderBitmap.h"
 
+#include "platform/com/ClassRegistry.h"
+#include "platform/com/ComError.h"
 #include "platform/engine/FrameGeometry.h"
 #include "platform/engine/qt/BitmapImage.h"
 #include "plenwick/document/color/IcmSourceSpace.h"
 #include "plenwick/imaging/render/RenderDevice.h"
 #include "shared/foundation/CellLayout.h"
+#include "shared/foundation/MyException.h"
 
 #include <QPainter>
 
@@ -36,6 +39,48 @@ LayoutSize ElementSize(IUnknown* element)
     return size;
 }
 } // namespace
+
+ComPtr<IUnknown> MakeRenderedBitmapElement(jvxImage::IBitmap* bitmap, IUnknown* mask, IUnknown* link,
+                                           const CropScale& crop)
+{
+    ComPtr<jvxImage::IBitmapImage> element;
+    const HRESULT hr =
+        CoCreateInstance(jvxImage::CLSID_BitmapImage, nullptr, CLSCTX_ALL, uuidof<jvxImage::IBitmapImage>(),
+                         reinterpret_cast<void**>(element.ReleaseAndGetAddressOf()));
+    if (FAILED(hr))
+        _com_issue_error(hr);
+    if (!element)
+        throw CMyException(E_NOINTERFACE, "E_NOINTERFACE", __FILE__, __LINE__);
+    element->SetBitmap(bitmap);
+    if (ComPtr<jvxImage::IRenderValues> values = element.As<jvxImage::IRenderValues>())
+    {
+        values->SetOffsetX(crop.x);
+        values->SetOffsetY(crop.y);
+        values->SetScale(crop.scale);
+    }
+    if (crop.fit && bitmap)
+    {
+        LONG w = 0, h = 0;
+        bitmap->GetWidth(&w);
+        bitmap->GetHeight(&h);
+        const bool landscape = h < w;
+        const LONG big = std::max(crop.fitWidth, crop.fitHeight),
+                   small = std::min(crop.fitWidth, crop.fitHeight);
+        if (ComPtr<jvxImage::IRenderSize> size = element.As<jvxImage::IRenderSize>())
+        {
+            size->SetWidth(landscape ? big : small);
+            size->SetHeight(landscape ? small : big);
+            size->SetMode(1);
+        }
+    }
+    if (mask)
+        if (ComPtr<jvxImage::IMaskable> maskable = element.As<jvxImage::IMaskable>())
+            maskable->SetMask(mask);
+    if (link)
+        if (ComPtr<jvxImage::IRenderLink> linked = element.As<jvxImage::IRenderLink>())
+            linked->SetLink(link);
+    return element.As<IUnknown>();
+}
 
 ComPtr<jvxImage::IBitmap> RenderElementToBitmap(CTheDocument* document, IUnknown* element, LONG width,
                                                 LONG height)

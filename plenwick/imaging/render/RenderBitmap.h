@@ -3,9 +3,17 @@
 #pragma once
 
 #include "platform/engine/IComposite.h"
+#include "platform/engine/IRenderElement.h"
 #include "shared/imaging/CropScale.h"
 
 class CTheDocument;
+
+/// A rendered bitmap element (class CLSID_BitmapImage) showing `bitmap` with the record's
+/// offsets and scale; with the fit flag, the render size of the record's two sizes (the larger
+/// first for a landscape bitmap) in mode 1; the mask and the link when given. A failed creation
+/// raises the COM error.
+ComPtr<IUnknown> MakeRenderedBitmapElement(jvxImage::IBitmap* bitmap, IUnknown* mask, IUnknown* link,
+                                           const CropScale& crop);
 
 /// A new 24-bit bitmap of `width` x `height`, white; with an element, the element's size fitted
 /// inside that size (aspect kept, exact sizes: 8.5 x 11 stays 8.5 : 11) and the element drawn

@@ -77,6 +77,31 @@ TEST_F(RenderBitmapTest, CropScaleBitmap)
     EXPECT_FALSE(CropScaleBitmap(empty.Get(), MakeCropScale(0, 0, 0.5), 0));
 }
 
+TEST_F(RenderBitmapTest, ARenderedBitmapElementCarriesTheCrop)
+{
+    ComPtr<jvxImage::IBitmap> bitmap = SolidBitmap(3000, 2000, qRgb(1, 2, 3));
+    CropScale crop = MakeCropScale(0.1, -0.2, 1.5);
+    crop.fit = true;
+    crop.fitWidth = 400;
+    crop.fitHeight = 600;
+    ComPtr<IUnknown> element = MakeRenderedBitmapElement(bitmap.Get(), nullptr, nullptr, crop);
+    ASSERT_TRUE(element);
+    double x = 0, y = 0, scale = 0;
+    ASSERT_EQ(element.As<jvxImage::IRenderValues>()->GetValues(&x, &y, &scale), S_OK);
+    EXPECT_DOUBLE_EQ(x, 0.1);
+    EXPECT_DOUBLE_EQ(y, -0.2);
+    EXPECT_DOUBLE_EQ(scale, 1.5);
+    // A landscape bitmap: the larger size first.
+    LONG w = 0, h = 0, mode = 0;
+    ASSERT_EQ(element.As<jvxImage::IRenderSize>()->GetRenderSize(&w, &h, &mode), S_OK);
+    EXPECT_EQ(w, 600);
+    EXPECT_EQ(h, 400);
+    EXPECT_EQ(mode, 1);
+    ComPtr<jvxImage::IBitmap> shown;
+    element.As<jvxImage::IBitmapImage>()->GetBitmap(shown.ReleaseAndGetAddressOf());
+    EXPECT_EQ(shown.Get(), bitmap.Get());
+}
+
 TEST_F(RenderBitmapTest, RenderingWithoutAnElementGivesAWhiteBitmap)
 {
     ComPtr<jvxImage::IBitmap> bitmap = RenderElementToBitmap(nullptr, nullptr, 30, 20);
