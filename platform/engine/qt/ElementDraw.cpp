@@ -4,6 +4,8 @@
 #include "platform/engine/FrameGeometry.h"
 #include "platform/engine/qt/BitmapImage.h"
 
+#include <QSvgRenderer>
+
 #include <cmath>
 
 namespace jvxImage
@@ -49,16 +51,17 @@ HRESULT DrawPicture(QPainter& painter, IImage* image, const QRectF& place, doubl
     ComPtr<IUnknown> content;
     if (FAILED(image->GetContent(content.ReleaseAndGetAddressOf())) || !content)
         return S_FALSE;
-    ComPtr<IBitmap> bitmap = Ask<IBitmap>(content.Get());
-    if (!bitmap)
-        bitmap = GraphicBitmap(content.Get());
-    if (!bitmap)
-        return S_FALSE;
-    LONG width = 0, height = 0;
-    bitmap->GetWidth(&width);
-    bitmap->GetHeight(&height);
     const int w = int(std::lround(place.width())), h = int(std::lround(place.height()));
-    QImage scaled = ScaleBitmapPart(bitmap.Get(), QRect(0, 0, int(width), int(height)), w, h);
+    QImage scaled;
+    if (ComPtr<IBitmap> bitmap = Ask<IBitmap>(content.Get()))
+    {
+        LONG width = 0, height = 0;
+        bitmap->GetWidth(&width);
+        bitmap->GetHeight(&height);
+        scaled = ScaleBitmapPart(bitmap.Get(), QRect(0, 0, int(width), int(height)), w, h);
+    }
+    else
+        scaled = RenderGraphic(content.Get(), w, h);
     if (scaled.isNull())
         return S_FALSE;
     if (convert)
@@ -174,6 +177,35 @@ ComPtr<IBitmap> GraphicBitmap(IUnknown* graphic)
     if (g)
         g->GetBitmap(bitmap.ReleaseAndGetAddressOf());
     return bitmap;
+}
+
+QImage RenderGraphic(IUnknown* graphic, int width, int height)
+{
+    if (width <= 0 || height <= 0)
+        return QImage();
+    if (ComPtr<IGraphicVector> vector = Ask<IGraphicVector>(graphic))
+    {
+        std::string svg;
+        if (vector->GetSvg(&svg) == S_OK)
+        {
+            QSvgRenderer renderer(QByteArray::fromStdString(svg));
+            if (!renderer.isValid())
+                return QImage();
+            QImage image(width, height, QImage::Format_ARGB32);
+            image.fill(Qt::transparent);
+            QPainter painter(&image);
+            painter.setRenderHint(QPainter::Antialiasing);
+            renderer.render(&painter, QRectF(0, 0, width, height));
+            return image;
+        }
+    }
+    ComPtr<IBitmap> bitmap = GraphicBitmap(graphic);
+    if (!bitmap)
+        return QImage();
+    LONG w = 0, h = 0;
+    bitmap->GetWidth(&w);
+    bitmap->GetHeight(&h);
+    return ScaleBitmapPart(bitmap.Get(), QRect(0, 0, int(w), int(h)), width, height);
 }
 
 HRESULT DrawElement(QPainter& painter, IUnknown* element, const ClippedMapping& mapping,

@@ -27,8 +27,13 @@ QImage ScaleBitmapPart(IBitmap* bitmap, const QRect& source, int width, int heig
 HRESULT DrawBitmapPart(QPainter& painter, IBitmap* bitmap, const QRect& target, const QRect& source,
                        const PixelConversion& convert);
 
-/// The picture a graphic shows, as a bitmap (null for an empty graphic).
+/// The picture a raster graphic shows, as a bitmap (null for an empty or a vector graphic).
 ComPtr<IBitmap> GraphicBitmap(IUnknown* graphic);
+
+/// A graphic drawn at `width` x `height`: an SVG document rendered (Format_ARGB32, transparent
+/// where it draws nothing), a raster graphic scaled as ScaleBitmapPart does. Null for an empty
+/// graphic or size.
+QImage RenderGraphic(IUnknown* graphic, int width, int height);
 
 /// Draws an element (an IImage, an ITextImage's IImageDraw or an IComposite) with the painter,
 /// whose coordinates are the mapping's device pixels, inside the mapping's clip. `frame` is the

@@ -173,10 +173,17 @@ HRESULT IcmBase::DrawGraphic(IcmTransform& transform, jvxImage::IGraphic* graphi
     HRESULT hr = Prepare(transform, graphic);
     if (FAILED(hr))
         return hr;
-    ComPtr<jvxImage::IBitmap> bitmap = jvxImage::GraphicBitmap(graphic);
-    if (!bitmap)
+    if (!rect)
+        return E_POINTER;
+    RECT device = *rect;
+    m_dc->LPtoDP(&device);
+    QImage picture = jvxImage::RenderGraphic(graphic, std::abs(int(device.right - device.left)),
+                                             std::abs(int(device.bottom - device.top)));
+    if (picture.isNull())
         return S_OK;
-    return DrawPicture(bitmap.Get(), rect, nullptr);
+    Convert(picture);
+    m_dc->DrawImage(rect->left, rect->top, picture, rect->right - rect->left, rect->bottom - rect->top);
+    return S_OK;
 }
 
 HRESULT IcmBase::DrawBitmap(IcmTransform& transform, jvxImage::IBitmap* bitmap, const RECT* dest,

@@ -9,6 +9,7 @@
 #include "platform/engine/IComposite.h"
 #include "platform/icm/ColorProfiles.h"
 
+#include <QFile>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QTemporaryDir>
@@ -129,6 +130,33 @@ TEST_F(RenderDeviceTest, GraphicsAreDrawnAsSrgb)
     const RECT rect{0, 0, 10, 10};
     EXPECT_EQ(device.DrawGraphic(graphic.Get(), &rect), S_OK);
     EXPECT_LE(Distance(surface.pixel(5, 5), kColour), 1);
+}
+
+TEST_F(RenderDeviceTest, AnSvgGraphicIsRenderedAtItsPlace)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("g.svg"));
+    QFile svg(file);
+    ASSERT_TRUE(svg.open(QIODevice::WriteOnly));
+    svg.write("<?xml version=\"1.0\"?>\n<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"20\" height=\"10\">"
+              "<rect x=\"0\" y=\"0\" width=\"10\" height=\"10\" fill=\"#c83c1e\"/></svg>\n");
+    svg.close();
+    ComPtr<jvxImage::IGraphic> graphic;
+    ASSERT_EQ(CoCreateInstance(jvxImage::CLSID_Graphic, nullptr, CLSCTX_ALL, uuidof<jvxImage::IGraphic>(),
+                               reinterpret_cast<void**>(graphic.ReleaseAndGetAddressOf())),
+              S_OK);
+    ASSERT_EQ(graphic->LoadFile(file.toStdU16String().c_str()), S_OK);
+    LONG w = 0, h = 0;
+    graphic->GetSize(&w, &h);
+    EXPECT_EQ(w, 20);
+    EXPECT_EQ(h, 10);
+    CDC dc(&surface);
+    DisplayDevice device(&dc);
+    const RECT rect{0, 0, 40, 20};
+    EXPECT_EQ(device.DrawGraphic(graphic.Get(), &rect), S_OK);
+    // The left half is the document's rectangle, the right half stays as it was.
+    EXPECT_LE(Distance(surface.pixel(10, 10), kColour), 1);
+    EXPECT_EQ(surface.pixel(30, 10), qRgb(0, 0, 0));
 }
 
 class LayoutTest : public RenderDeviceTest
