@@ -213,13 +213,19 @@ pw_folder(plenwick/document/dialogs
     PRIVATE_DEPENDS plenwick/settings
     UI)
 
+pw_folder(plenwick/imaging/render
+    HOLDS "the render devices: colour-managed drawing of bitmaps, graphics and layouts on the screen (`DisplayDevice`) and into sRGB bitmaps (`sRgbDevice`), the export's element rendering and crop of bitmaps"
+    DEPENDS plenwick/document/color shared/color shared/window platform/engine shared/imaging
+    PRIVATE_DEPENDS platform/engine/qt platform/icm shared/foundation platform/com platform/win
+    TEST_DEPENDS shared/window/testing plenwick/document shared/testsupport platform/keyer
+    UI)
 pw_folder(plenwick/imaging/dialogs
-    HOLDS "the dialogs of colour management and image adjustment: the colour-management sheet, the LUT editor and the sepia hue swatch"
-    DEPENDS shared/window shared/controls shared/imaging
-    PRIVATE_DEPENDS shared/color plenwick/document/color plenwick/document platform/icm plenwick/details/values
-        platform/win shared/foundation platform/com
+    HOLDS "the dialogs of colour management and image adjustment: the colour-management sheet, the LUT editor, the sepia hue swatch, the image-correction bar, the chroma-key palette, the mask, preview, faces, heights and height settings dialogs"
+    DEPENDS shared/window shared/controls shared/imaging plenwick/document platform/com platform/win platform/engine
+    PRIVATE_DEPENDS shared/color plenwick/document/color platform/icm plenwick/details/values
+        shared/foundation platform/keyer plenwick/settings plenwick/imaging/render platform/engine/qt
     TEST_DEPENDS shared/window/testing shared/color plenwick/document plenwick/document/color platform/icm
-        platform/engine
+        platform/engine plenwick/jobfile platform/engine/qt platform/keyer
     UI)
 pw_folder(plenwick/app/dialogs
     HOLDS "the windows of the application shell: the splash and about window, the options dialog and the file properties dialog"
@@ -277,7 +283,8 @@ pw_folder(plenwick/images
     DEPENDS plenwick/document shared/controls shared/window shared/foundation shared/imaging platform/engine
         platform/win
     PRIVATE_DEPENDS platform/engine/qt plenwick/settings plenwick/app/dialogs platform/com platform/keyer
-        plenwick/match plenwick/images/import/dialogs
+        plenwick/match plenwick/images/import/dialogs plenwick/imaging/dialogs plenwick/imaging/render
+        plenwick/document/color
     TEST_DEPENDS shared/testsupport shared/window/testing plenwick/jobfile plenwick/images/cache
         platform/keyer
     UI)

@@ -2,8 +2,9 @@
 #include "platform/engine/Engine.h"
 
 #include "platform/engine/Bitmap.h"
-#include "platform/engine/IComposite.h"
+#include "platform/engine/BitmapImageElement.h"
 #include "platform/engine/Graphic.h"
+#include "platform/engine/IComposite.h"
 #include "platform/engine/IImageFileReader.h"
 #include "platform/engine/IImportHelper.h"
 #include "platform/engine/ImageElement.h"
@@ -51,6 +52,7 @@ void RegisterEngineClasses()
                        CoRegisterClassObject(CLSID_Bitmap, &Make<Bitmap>, &cookie);
                        CoRegisterClassObject(CLSID_Graphic, &Make<Graphic>, &cookie);
                        CoRegisterClassObject(CLSID_ImageElement, &Make<ImageElement>, &cookie);
+                       CoRegisterClassObject(CLSID_BitmapImage, &Make<BitmapImageElement>, &cookie);
                        RegisterCompositeClasses();
                        RegisterImageFileReaderClass();
                    });

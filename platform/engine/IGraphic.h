@@ -4,16 +4,21 @@
 
 #include "platform/engine/IBitmap.h"
 
+#include <string>
+
 namespace jvxImage
 {
-/// A picture that may be vector or raster; this stage holds raster pictures.
+/// A picture that may be raster (an engine bitmap) or vector (an SVG document).
 struct IGraphic : IUnknown
 {
     PW_INTERFACE(IUnknown, 0x878cc3d9, 0xfe23, 0x405d, 0x9d, 0xa5, 0xfa, 0xbc, 0xa1, 0x77, 0xba, 0xf8);
 
-    /// S_OK when the file is a picture the graphic can hold; a failure code (E_NOT_A_PICTURE,
-    /// a missing file's code) otherwise, with the graphic unchanged.
+    /// S_OK when the file is a picture the graphic can hold (BMP, PNG, JPEG, TIFF, or an SVG
+    /// document of at most 16 MiB); a failure code (E_NOT_A_PICTURE, a missing file's code)
+    /// otherwise, with the graphic unchanged.
     virtual HRESULT LoadFile(const OLECHAR* path) = 0;
+    /// Pixels of a raster graphic; an SVG document's own width and height (its viewBox, else
+    /// 100 x 100, when it gives none).
     virtual HRESULT GetSize(LONG* width, LONG* height) = 0;
     /// The raster picture as a bitmap (shared, not copied); S_FALSE and null when there is none.
     virtual HRESULT GetBitmap(IBitmap** bitmap) = 0;
@@ -33,6 +38,18 @@ struct IGraphic2 : IGraphic
 
 protected:
     ~IGraphic2() = default;
+};
+
+/// The vector form of a graphic: an SVG document, which the drawing code renders.
+struct IGraphicVector : IUnknown
+{
+    PW_INTERFACE(IUnknown, 0x5e1f7b93, 0x2c84, 0x4d6a, 0xb0, 0x3f, 0x91, 0x6d, 0x48, 0xe2, 0x0a, 0x57);
+
+    /// The SVG document's bytes; S_FALSE and empty for a raster graphic.
+    virtual HRESULT GetSvg(std::string* svg) = 0;
+
+protected:
+    ~IGraphicVector() = default;
 };
 
 /// A display element that shows a bitmap or a graphic.

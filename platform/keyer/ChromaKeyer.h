@@ -6,7 +6,7 @@
 
 namespace jvxImage
 {
-class ChromaKeyer : public ComObject<IChromaKeyer, IChromaKeyer2>
+class ChromaKeyer : public ComObject<IChromaKeyer, IChromaKeyer2, IChromaKeyerTune>
 {
 public:
     HRESULT SetSettings(const char* settings) override;
@@ -28,6 +28,9 @@ public:
     HRESULT DetailAdjust(BOOL more) override;
     HRESULT LoadSettings(const char* settings) override;
     HRESULT GetBackgroundColor(COLORREF* color) override;
+    HRESULT FineTune(const VARIANT& sample, float l, float m, float s, COLORREF* result,
+                     float* opacity) override;
+    HRESULT GetSpillReplacement(LONG* mode) override;
 
 private:
     /// Reads the sample and its distance from the key colour; false for a VARIANT that is not

@@ -5,6 +5,7 @@
 #include "platform/keyer/MatteKeyer.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace jvxImage
 {
@@ -176,5 +177,45 @@ HRESULT ChromaKeyer::DetailAdjust(BOOL more)
     KeyerSettings next = m_settings;
     next.soft = Clamp(next.soft + (more ? kStep : -kStep));
     return Change(next);
+}
+
+HRESULT ChromaKeyer::FineTune(const VARIANT& sample, float l, float m, float s, COLORREF* result,
+                              float* opacity)
+{
+    if (!result || !opacity)
+        return E_POINTER;
+    const auto inRange = [](float v) { return v >= -1.0f && v <= 1.0f; };
+    if (sample.vt != VT_I4 || !inRange(l) || !inRange(m) || !inRange(s))
+        return E_INVALIDARG;
+    KeyerSettings next = m_settings;
+    const auto step = [](int value, float by) { return Clamp(value + int(std::lround(by * 1000.0f))); };
+    next.spill = step(next.spill, l);
+    next.core = step(next.core, m);
+    next.soft = step(next.soft, s);
+    m_settings = next;
+    // The sample colour keyed as a one-pixel picture.
+    PixelBuffer pixel;
+    HRESULT hr = pixel.Allocate(1, 1, PixelFormat::Bgr24);
+    if (FAILED(hr))
+        return hr;
+    const uint32_t colour = uint32_t(sample.lVal);
+    uint8_t* p = pixel.Row(0);
+    p[0] = uint8_t(colour >> 16);
+    p[1] = uint8_t(colour >> 8);
+    p[2] = uint8_t(colour);
+    hr = MatteKeyer(m_settings).Apply(pixel);
+    if (FAILED(hr))
+        return hr;
+    *result = COLORREF(p[2]) | COLORREF(p[1]) << 8 | COLORREF(p[0]) << 16;
+    *opacity = pixel.mask.empty() ? 1.0f : pixel.mask[0] / 255.0f;
+    return S_OK;
+}
+
+HRESULT ChromaKeyer::GetSpillReplacement(LONG* mode)
+{
+    if (!mode)
+        return E_POINTER;
+    *mode = m_settings.spillComplement ? 0 : m_settings.spillDefocus > 0 ? 2 : 1;
+    return S_OK;
 }
 } // namespace jvxImage

@@ -70,4 +70,22 @@ struct IChromaKeyer2 : IUnknown
 protected:
     ~IChromaKeyer2() = default;
 };
+
+/// The chroma-key palette's fine tuning and spill-replacement mode.
+struct IChromaKeyerTune : IUnknown
+{
+    PW_INTERFACE(IUnknown, 0x4b7d2a19, 0x6c3e, 0x4f05, 0x9d, 0x21, 0x7a, 0x3c, 0x55, 0xe8, 0x10, 0x6b);
+
+    /// Moves the setup by `l` (spill zone), `m` (transparency: the core) and `s` (detail: the
+    /// soft edge), each -1 to 1 (a full step is the key's own chroma), then gives the colour and
+    /// opacity (0 to 1) the sample colour (VT_I4, 0x00BBGGRR) is keyed to. (0, 0, 0) keeps the
+    /// settings. E_INVALIDARG for a sample that is no VT_I4 or a value outside -1 to 1.
+    virtual HRESULT FineTune(const VARIANT& sample, float l, float m, float s, COLORREF* result,
+                             float* opacity) = 0;
+    /// 0 complement, 1 solid colour, 2 defocus.
+    virtual HRESULT GetSpillReplacement(LONG* mode) = 0;
+
+protected:
+    ~IChromaKeyerTune() = default;
+};
 } // namespace jvxImage

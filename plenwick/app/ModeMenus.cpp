@@ -193,6 +193,17 @@ MenuBar LoadMenuResource(int id)
                                 {MenuItem::Command(33001, QStringLiteral("&Import from disk ...\tF3")),
                                  MenuItem::Command(33020, QStringLiteral("Import from hot source ...")),
                                  MenuItem::Command(33019, QStringLiteral("Import options panel ..."))}),
+                MenuItem::Popup(QStringLiteral("&Adjust"),
+                                {MenuItem::Command(32800, QStringLiteral("&Size\tCtrl+W")),
+                                 MenuItem::Command(32801, QStringLiteral("&X Offset\tCtrl+X")),
+                                 MenuItem::Command(32802, QStringLiteral("&Y Offset\tCtrl+Y")),
+                                 MenuItem::Command(32817, QStringLiteral("R&otation\tCtrl+Q")),
+                                 MenuItem::Command(32803, QStringLiteral("&Intensity\tCtrl+I")),
+                                 MenuItem::Command(32804, QStringLiteral("&Contrast\tCtrl+C")),
+                                 MenuItem::Command(32816, QStringLiteral("Sat&uration\tCtrl+U")),
+                                 MenuItem::Command(32805, QStringLiteral("&Red/Cyan\tCtrl+R")),
+                                 MenuItem::Command(32807, QStringLiteral("&Green/Magenta\tCtrl+G")),
+                                 MenuItem::Command(32806, QStringLiteral("&Blue/Yellow\tCtrl+B"))}),
                 MenuItem::Popup(QStringLiteral("Fi&nd"),
                                 {Command(33724, "&Subject\tCtrl+Shift+S"),
                                  Command(33723, "&Folder\tCtrl+Shift+F"),
@@ -293,6 +304,11 @@ bool LoadAcceleratorTable(int id, std::vector<ACCEL>& table)
                               {FCONTROL, '[', 33726}};
         table.insert(table.end(), std::begin(find), std::end(find));
     }
+    if (id == 511)
+        for (const auto& [key, command] :
+             {std::pair<WORD, WORD>{'W', 32800}, {'X', 32801}, {'Y', 32802}, {'Q', 32817}, {'I', 32803},
+              {'C', 32804}, {'U', 32816}, {'R', 32805}, {'G', 32807}, {'B', 32806}})
+            table.push_back({FVIRTKEY | FCONTROL, key, command});
     if (id == 510)
         table.push_back({FVIRTKEY | FCONTROL, 'I', WORD(J::ImportSubjects)});
     if (id == 510)

@@ -11,6 +11,7 @@
 #include "plenwick/document/dialogs/AspectRatiosDlg.h"
 #include "plenwick/settings/Options.h"
 #include "shared/controls/BusyIndicator.h"
+#include "plenwick/imaging/dialogs/ImagePreviewDlg.h"
 #include "shared/design/Design.h"
 #include "shared/design/Designs.h"
 #include "shared/window/Application.h"
@@ -34,6 +35,15 @@ public:
     {
         if (CMainFrame_School* frame = TheApp().GetMainFrame())
             frame->SetMainFrameTitle(title);
+    }
+    using CSqlDialogsUi::ChooseImagePreviewSize;
+    bool ChooseImagePreviewSize(int, int current, const std::vector<int>& sizes, int& size) override
+    {
+        CImagePreviewDlg dialog(current, sizes, QApplication::activeWindow());
+        if (dialog.exec() != QDialog::Accepted)
+            return false;
+        size = dialog.Result();
+        return true;
     }
 };
 } // namespace

@@ -1,4 +1,6 @@
 #include "plenwick/images/ImagesView.h"
+#include "plenwick/imaging/dialogs/ImagePrimatteDlg.h"
+#include "plenwick/imaging/dialogs/ImageToolPanels.h"
 
 #include "platform/win/RegistryStore.h"
 #include "plenwick/app/dialogs/OptionsDlg.h"
@@ -157,9 +159,24 @@ int CImagesView::OnCreate()
         panel->hide();
         return panel;
     };
-    m_facesPanel = makePanel(kFacesPanelTemplate);
-    m_heightsPanel = makePanel(kHeightsPanelTemplate);
-    m_primattePanel = makePanel(kPrimattePanelTemplate);
+    // The tools' panels: face detection, heights, and the chroma-key palette.
+    auto fill = [&makePanel](QWidget* dialog, UINT templateId)
+    {
+        QWidget* placeholder = makePanel(templateId);
+        dialog->resize(placeholder->width(), std::max(placeholder->height(), dialog->sizeHint().height()));
+        delete placeholder;
+        dialog->hide();
+        return dialog;
+    };
+    auto* faces = new CImageFacesDlg(&Doc(), OwnerCtlEventSource::Get());
+    faces->Create(this);
+    m_facesPanel = fill(faces, kFacesPanelTemplate);
+    auto* heights = new CImageHeightsDlg(&Doc(), OwnerCtlEventSource::Get());
+    heights->Create(this);
+    m_heightsPanel = fill(heights, kHeightsPanelTemplate);
+    auto* palette = new CImagePrimatteDlg(&Doc(), OwnerCtlEventSource::Get());
+    palette->Create(this);
+    m_primattePanel = fill(palette, kPrimattePanelTemplate);
 
     if (!m_list.Create(WS_CHILD | WS_VISIBLE | WS_VSCROLL, RECT{0, 0, 0, 0}, this, UINT(-1)))
         return -1;

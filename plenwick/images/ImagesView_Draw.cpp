@@ -11,6 +11,9 @@
 #include "plenwick/document/AspectRatios.h"
 #include "shared/imaging/ChromaKey.h"
 #include "plenwick/images/CellGeometry.h"
+#include "plenwick/images/ImagesLogInternal.h"
+#include "plenwick/document/color/IcmSourceSpace.h"
+#include "plenwick/imaging/render/RenderDevice.h"
 #include "shared/foundation/MyException.h"
 #include "shared/window/MemDC.h"
 #include "shared/window/SystemInfo.h"
@@ -64,11 +67,32 @@ void FillHatched(CDC* dc, const RECT& area, COLORREF ground, COLORREF hatch)
     dc->SetBkMode(mode);
 }
 
-// Draws an engine bitmap stretched into `target`.
-void DrawBitmap(CDC* dc, jvxImage::IBitmap* bitmap, const RECT& target)
+// Draws an engine bitmap stretched into `target` through the screen's render device: in the
+// job's space of individual images when a document is given, else as sRGB. A space that cannot
+// be resolved draws the picture as it is.
+void DrawBitmap(CDC* dc, jvxImage::IBitmap* bitmap, const RECT& target, CTheDocument* document = nullptr)
 {
+    if (!bitmap || target.right <= target.left || target.bottom <= target.top)
+        return;
+    try
+    {
+        LONG width = 0, height = 0;
+        bitmap->GetWidth(&width);
+        bitmap->GetHeight(&height);
+        const RECT source{0, 0, width, height};
+        DisplayDevice device(dc);
+        DocSourceSpace job(document);
+        sRgbSourceSpace srgb;
+        IcmSourceSpace& space = document ? static_cast<IcmSourceSpace&>(job) : srgb;
+        if (SUCCEEDED(device.DrawBitmap(space, bitmap, &target, &source, SRCCOPY)))
+            return;
+    }
+    catch (const std::exception& e)
+    {
+        qCWarning(ImagesLog()) << "a picture is drawn without colour management:" << e.what();
+    }
     const QImage image = jvxImage::BitmapImage(bitmap);
-    if (image.isNull() || target.right <= target.left || target.bottom <= target.top)
+    if (image.isNull())
         return;
     dc->DrawImage(target.left, target.top, image, target.right - target.left, target.bottom - target.top);
 }
@@ -253,9 +277,9 @@ BOOL CImagesView::DrawNormalPicture(CDC* dc, const RECT& cell, const ObjectID& i
         if (background)
         {
             const SIZE bs = BitmapSize(background.Get());
-            DrawBitmap(&canvas, background.Get(), RectOf(FitAround(QRectOf(pictureArea), bs.cx, bs.cy)));
+            DrawBitmap(&canvas, background.Get(), RectOf(FitAround(QRectOf(pictureArea), bs.cx, bs.cy)), &Doc());
         }
-        DrawBitmap(&canvas, bitmap.Get(), picture);
+        DrawBitmap(&canvas, bitmap.Get(), picture, &Doc());
     };
     if (!mask)
     {
@@ -452,7 +476,7 @@ BOOL CImagesView::DrawHeightsPicture(CDC* dc, const RECT& cell, const ObjectID& 
     const RECT area = ImageAreaOf(cell);
     const RECT picture = RectOf(FitInside(QRectOf(area), size.cx, size.cy));
     FillHatched(dc, picture, RGB(255, 255, 255), RGB(0xC0, 0xC0, 0xC0));
-    DrawBitmap(dc, bitmap.Get(), picture);
+    DrawBitmap(dc, bitmap.Get(), picture, &Doc());
     const ImageMarks marks = Doc().GetImageMarks(id);
     const int span = picture.bottom - picture.top;
     if (marks.head >= 0)
@@ -499,7 +523,7 @@ BOOL CImagesView::DrawChromaKeyPicture(CDC* dc, const RECT& cell, const ObjectID
         if (BitmapPtr background = Doc().GetImageBackgroundBitmap(id))
         {
             const SIZE bs = BitmapSize(background.Get());
-            DrawBitmap(dc, background.Get(), RectOf(FitAround(QRectOf(picture), bs.cx, bs.cy)));
+            DrawBitmap(dc, background.Get(), RectOf(FitAround(QRectOf(picture), bs.cx, bs.cy)), &Doc());
         }
     }
     BitmapPtr shown = bitmap;
@@ -511,7 +535,7 @@ BOOL CImagesView::DrawChromaKeyPicture(CDC* dc, const RECT& cell, const ObjectID
             if (SUCCEEDED(sample->GetMatte(matte.ReleaseAndGetAddressOf())) && matte)
                 shown = matte;
     }
-    DrawBitmap(dc, shown.Get(), picture);
+    DrawBitmap(dc, shown.Get(), picture, &Doc());
     if (m_KeyerViewMode == 1)
         dc->InvertRect(&picture);
     dc->RestoreDC(saved);

@@ -5,6 +5,7 @@
 #include "plenwick/match/FindAndMatchDlg.h"
 #include "plenwick/images/import/dialogs/ImagesFromDiskDlg.h"
 #include "plenwick/images/import/dialogs/ImagesImportPanelDlg.h"
+#include "plenwick/imaging/dialogs/ImageCorrectDlg.h"
 #include "shared/controls/AlphaToolBar.h"
 #include "shared/window/DialogTemplate.h"
 #include "shared/window/SystemInfo.h"
@@ -74,6 +75,9 @@ int CIndividualImagesFrame::OnCreate(const CREATESTRUCT&)
     addToolBar(Qt::TopToolBarArea, m_toolBar);
 
     m_correctionsBar = MakeBar(162, kImageCorrectionsTemplate, QStringLiteral("Image Corrections"));
+    m_correctDlg = new CImageCorrectDlg(GetDocument());
+    m_correctDlg->Create(m_correctionsBar);
+    m_correctionsBar->setWidget(m_correctDlg);
     m_findBar = MakeBar(193, kImageFindTemplate, QStringLiteral("Image Find"));
     m_imageFind = new CImageFindDlg(*GetDocument(), m_application);
     if (!m_imageFind->Create())
@@ -142,7 +146,9 @@ bool CIndividualImagesFrame::OnCmdMsg(UINT id, CCmdUI* update)
             update->Enable(FALSE);
         return true;
     default:
-        // The image find bar's commands (Find menu).
+        // The image correction bar's commands (Adjust menu), then the image find bar's (Find menu).
+        if (m_correctDlg && m_correctDlg->OnCmdMsg(id, update))
+            return true;
         return m_imageFind && m_imageFind->OnCmdMsg(id, update);
     }
 }

@@ -8,6 +8,7 @@
 
 class CAlphaToolBar;
 class CImageFindDlg;
+class CImageCorrectDlg;
 class CIndividualImagesView;
 class EventSource;
 class QDockWidget;
@@ -28,6 +29,7 @@ public:
     CIndividualImagesView* GetView() const { return m_view; }
     CImageFindDlg* ImageFind() const { return m_imageFind; }
     QDockWidget* CorrectionsBar() const { return m_correctionsBar; }
+    CImageCorrectDlg* ImageCorrectDlg() const { return m_correctDlg; }
     QDockWidget* FindBar() const { return m_findBar; }
     QDockWidget* ImportPanel() const { return m_importPanel; }
 
@@ -47,6 +49,7 @@ private:
     CIndividualImagesView* m_view = nullptr;
     CAlphaToolBar* m_toolBar = nullptr;
     QDockWidget* m_correctionsBar = nullptr;
+    CImageCorrectDlg* m_correctDlg = nullptr;
     QDockWidget* m_findBar = nullptr;
     CImageFindDlg* m_imageFind = nullptr;
     EventSource* m_application = nullptr;

@@ -9,8 +9,10 @@ ColorTransform::ColorTransform(ColorSpace& source, ColorSpace& target, int inten
 {
     cmsHPROFILE in = source.GetHandle(intent);
     cmsHPROFILE out = target.GetHandle(intent);
-    const cmsUInt32Number format = layout == Bgr8 ? TYPE_BGR_8 : TYPE_RGB_8;
-    m_transform = cmsCreateTransform(in, format, out, format, cmsUInt32Number(intent), 0);
+    const cmsUInt32Number format = layout == Bgra8 ? TYPE_BGRA_8 : layout == Bgr8 ? TYPE_BGR_8 : TYPE_RGB_8;
+    m_bytes = layout == Bgra8 ? 4 : 3;
+    m_transform = cmsCreateTransform(in, format, out, format, cmsUInt32Number(intent),
+                                     layout == Bgra8 ? cmsFLAGS_COPY_ALPHA : 0);
     if (!m_transform)
         THROW_MYEXCEPTION(E_FAIL);
 }
@@ -28,8 +30,8 @@ void ColorTransform::Apply(const uint8_t* in, uint8_t* out, size_t pixels) const
     {
         const size_t n = pixels < chunk ? pixels : chunk;
         cmsDoTransform(m_transform, in, out, cmsUInt32Number(n));
-        in += n * 3;
-        out += n * 3;
+        in += n * m_bytes;
+        out += n * m_bytes;
         pixels -= n;
     }
 }
@@ -38,7 +40,7 @@ void ColorTransform::ApplyRows(uint8_t* data, size_t width, size_t rows, size_t 
 {
     if (width == 0 || rows == 0)
         return;
-    if (stride == width * 3 && width * rows <= 0xFFFFFFFFu)
+    if (stride == width * m_bytes && width * rows <= 0xFFFFFFFFu)
     {
         cmsDoTransform(m_transform, data, data, cmsUInt32Number(width * rows));
         return;

@@ -12,8 +12,9 @@ class ColorTransform
 public:
     enum Layout : int
     {
-        Rgb8 = 0, // R, G, B bytes
-        Bgr8 = 1, // B, G, R bytes (the engine's bitmaps)
+        Rgb8 = 0,  // R, G, B bytes
+        Bgr8 = 1,  // B, G, R bytes (the engine's bitmaps)
+        Bgra8 = 2, // B, G, R, A bytes (32-bit pictures of the drawing code), alpha kept
     };
 
     /// Throws CMyException E_INVALIDARG for an intent outside 0..3, E_FAIL when LittleCMS cannot
@@ -30,4 +31,5 @@ public:
 
 private:
     void* m_transform = nullptr;
+    size_t m_bytes = 3; // bytes a pixel
 };

@@ -4,6 +4,7 @@
 #include "shared/window/SystemInfo.h"
 
 #include <QFontMetrics>
+#include <QPagedPaintDevice>
 #include <QPainter>
 #include <QPolygon>
 
@@ -1720,6 +1721,11 @@ int CDC::GetDeviceCaps(int index) const
         return int(std::lround(bounds.height() * 25.4 / GetDeviceCaps(LOGPIXELSY)));
     case BITSPIXEL:
         return 32;
+    case TECHNOLOGY:
+        // Printers and PDF writers are paged devices.
+        if (m_external && dynamic_cast<QPagedPaintDevice*>(m_external->device()))
+            return DT_RASPRINTER;
+        return DT_RASDISPLAY;
     case PLANES:
         return 1;
     default:

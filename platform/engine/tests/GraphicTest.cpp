@@ -1,5 +1,5 @@
-// Graphics and display elements: a raster graphic loads from a file, its stream form reads back
-// and stops where it ended, and an element keeps its content and geometry record.
+// Graphics and display elements: a raster graphic and an SVG document load from files, their stream forms
+// read back and stops where it ended, and an element keeps its content and geometry record.
 #include "platform/engine/Graphic.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/ImageElement.h"
@@ -51,7 +51,22 @@ TEST(Graphic, StreamFormReadsBackAndStopsWhereItEnded)
     ASSERT_EQ(g->LoadFile(wide.c_str()), S_OK);
     unlink(path.c_str());
     ComPtr<IGraphic2> empty = MakeCom<Graphic>();
-    for (IGraphic2* source : {g.Get(), empty.Get()})
+    // An SVG document, kept as its bytes with the root's size.
+    const std::string svgPath = "/tmp/pwgraphic3-" + std::to_string(getpid()) + ".svg";
+    FILE* f = std::fopen(svgPath.c_str(), "wb");
+    const char document[] =
+        "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 30 12\"><rect width=\"5\" "
+        "height=\"5\"/></svg>";
+    std::fwrite(document, 1, sizeof document - 1, f);
+    std::fclose(f);
+    ComPtr<IGraphic2> vector = MakeCom<Graphic>();
+    ASSERT_EQ(vector->LoadFile(std::u16string(svgPath.begin(), svgPath.end()).c_str()), S_OK);
+    unlink(svgPath.c_str());
+    LONG sw = 0, sh = 0;
+    vector->GetSize(&sw, &sh);
+    EXPECT_EQ(sw, 30);
+    EXPECT_EQ(sh, 12);
+    for (IGraphic2* source : {g.Get(), empty.Get(), vector.Get()})
     {
         ComPtr<MemoryStream> s = StreamOf();
         ASSERT_EQ(source->SaveToStream(s.Get(), 0), S_OK);
@@ -66,6 +81,10 @@ TEST(Graphic, StreamFormReadsBackAndStopsWhereItEnded)
         back->GetSize(&w2, &h2);
         EXPECT_EQ(w1, w2);
         EXPECT_EQ(h1, h2);
+        std::string svg1, svg2;
+        ComPtr<IGraphic2>(source).As<IGraphicVector>()->GetSvg(&svg1);
+        back.As<IGraphicVector>()->GetSvg(&svg2);
+        EXPECT_EQ(svg1, svg2);
         // Every cut short of the end is refused.
         s->bytes.resize(end);
         for (size_t n = 0; n < end; ++n)

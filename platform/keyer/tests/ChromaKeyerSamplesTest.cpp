@@ -149,3 +149,52 @@ TEST(ChromaKeyerSamples, TheSpillOptionsTravelInTheSettingsTextOnlyWhenSet)
     EXPECT_EQ(s.spillDefocus, 40);
     EXPECT_EQ(KeyerSettings::Parse(s.Format()), s);
 }
+
+namespace
+{
+// Fine tuning: (0, 0, 0) keeps the settings; each value moves its distance by a thousandth of
+// the key's chroma per 0.001; the key colour itself keys to transparent, a skin colour stays.
+TEST(ChromaKeyerFineTune, MovesTheSetupAndKeysTheSample)
+{
+    ComPtr<ChromaKeyer> keyer = MakeCom<ChromaKeyer>();
+    const std::string text = "ChromaKeyer 1\nkey=28AA46\ncore=150\nsoft=300\nspill=300\n";
+    keyer->SetSettings(text.c_str());
+    std::string before;
+    keyer->GetSettings(&before);
+    Variant sample;
+    sample.vt = VT_I4;
+    sample.lVal = 0x46AA28; // the key colour as 0x00BBGGRR
+    COLORREF colour = 0;
+    float opacity = -1;
+    ASSERT_EQ(keyer->FineTune(sample, 0, 0, 0, &colour, &opacity), S_OK);
+    std::string after;
+    keyer->GetSettings(&after);
+    EXPECT_EQ(after, before);
+    EXPECT_LT(opacity, 0.05f);
+
+    sample.lVal = 0x8CACE0; // skin
+    ASSERT_EQ(keyer->FineTune(sample, 0.5f, -0.1f, 0.2f, &colour, &opacity), S_OK);
+    EXPECT_GT(opacity, 0.95f);
+    const KeyerSettings moved = KeyerSettings::Parse((
+        [&]
+        {
+            std::string s;
+            keyer->GetSettings(&s);
+            return s;
+        })());
+    EXPECT_EQ(moved.spill, 800);
+    EXPECT_EQ(moved.core, 50);
+    EXPECT_EQ(moved.soft, 500);
+
+    Variant text16;
+    text16.vt = VT_BSTR;
+    EXPECT_EQ(keyer->FineTune(text16, 0, 0, 0, &colour, &opacity), E_INVALIDARG);
+    EXPECT_EQ(keyer->FineTune(sample, 1.5f, 0, 0, &colour, &opacity), E_INVALIDARG);
+    LONG mode = -1;
+    ASSERT_EQ(keyer->GetSpillReplacement(&mode), S_OK);
+    EXPECT_EQ(mode, 1);
+    keyer->SetSpillComplement(TRUE);
+    keyer->GetSpillReplacement(&mode);
+    EXPECT_EQ(mode, 0);
+}
+} // namespace

@@ -178,7 +178,12 @@ bool CTheDocumentSQL::LookupSubject(QWidget*)
 bool CTheDocumentSQL::EditImagePreviews(int imageType)
 {
     int size = 0;
-    if (!GetSqlJobUi().ChooseImagePreviewSize(imageType, size))
+    std::vector<int> sizes;
+    const auto list = m_auxiliary.imageSizes.find(imageType);
+    if (list != m_auxiliary.imageSizes.end())
+        for (const AuxiliaryImageSize& step : list->second)
+            sizes.push_back(step.size);
+    if (!GetSqlJobUi().ChooseImagePreviewSize(imageType, GetImagePreviewSize(imageType), sizes, size))
         return false;
     ChangeImagePreviewSize(size, imageType);
     return true;

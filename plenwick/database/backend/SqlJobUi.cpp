@@ -41,6 +41,11 @@ bool SqlJobUi::ChooseImagePreviewSize(int, int&)
     return false;
 }
 
+bool SqlJobUi::ChooseImagePreviewSize(int imageType, int, const std::vector<int>&, int& size)
+{
+    return ChooseImagePreviewSize(imageType, size);
+}
+
 void SqlJobUi::SetMainFrameTitle(const QString&) {}
 
 SqlJobUi& GetSqlJobUi()

@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <vector>
 
 class QWidget;
 
@@ -79,6 +80,9 @@ public:
     /// The image preview sizes of an image type; true with the chosen size (KiB) for OK. The
     /// default shows nothing and answers false.
     virtual bool ChooseImagePreviewSize(int imageType, int& size);
+    /// The same question with the type's current size (0: the thumbnail) and the sizes its
+    /// job stores (KiB, in the store's order); the default asks the form above.
+    virtual bool ChooseImagePreviewSize(int imageType, int current, const std::vector<int>& sizes, int& size);
     /// Gives the main window's title the job's name (the default does nothing).
     virtual void SetMainFrameTitle(const QString& title);
 };

@@ -12,6 +12,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <algorithm>
+
 namespace
 {
 
@@ -40,9 +42,18 @@ public:
         size = answer;
         return ok;
     }
+    bool ChooseImagePreviewSize(int imageType, int current, const std::vector<int>& sizes, int& size) override
+    {
+        currents << current;
+        offered = sizes;
+        return SqlJobUi::ChooseImagePreviewSize(imageType, current, sizes, size);
+    }
+    using SqlJobUi::ChooseImagePreviewSize;
     bool ok = true;
     int answer = 0;
     QList<int> askedTypes;
+    QList<int> currents;
+    std::vector<int> offered;
 
 private:
     SqlJobUi* m_previous = nullptr;
@@ -148,6 +159,9 @@ TEST_F(DocumentSQLJobExtrasTest, ImagePreviewsApplyTheChosenSizeOnlyWhenItChange
         EXPECT_EQ(events.names, c.events);
     }
     EXPECT_EQ(ui.askedTypes, QList<int>({-1, -1, -1, -1}));
+    // The dialog is given the current size each time and the sizes the job's store keeps.
+    EXPECT_EQ(ui.currents, QList<int>({64, 64, 64, 256}));
+    EXPECT_TRUE(std::is_sorted(ui.offered.begin(), ui.offered.end()));
     options.SetImageSizeBudget(-1, before);
 }
 

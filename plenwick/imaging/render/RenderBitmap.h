@@ -1,0 +1,32 @@
+// The export's rendering: layout elements rendered into white sRGB bitmaps, and bitmaps cropped
+// and scaled by a crop record.
+#pragma once
+
+#include "platform/engine/IComposite.h"
+#include "platform/engine/IRenderElement.h"
+#include "shared/imaging/CropScale.h"
+
+class CTheDocument;
+
+/// A rendered bitmap element (class CLSID_BitmapImage) showing `bitmap` with the record's
+/// offsets and scale; with the fit flag, the render size of the record's two sizes (the larger
+/// first for a landscape bitmap) in mode 1; the mask and the link when given. A failed creation
+/// raises the COM error.
+ComPtr<IUnknown> MakeRenderedBitmapElement(jvxImage::IBitmap* bitmap, IUnknown* mask, IUnknown* link,
+                                           const CropScale& crop);
+
+/// A new 24-bit bitmap of `width` x `height`, white; with an element, the element's size fitted
+/// inside that size (aspect kept, exact sizes: 8.5 x 11 stays 8.5 : 11) and the element drawn
+/// on it through an sRgbDevice, its pictures in their image types' spaces when a document is
+/// given. Null when no bitmap can be made.
+ComPtr<jvxImage::IBitmap> RenderElementToBitmap(CTheDocument* document, IUnknown* element, LONG width,
+                                                LONG height);
+
+/// Where CropScaleBitmap puts a w x h bitmap: the crop rectangle R and the placement P of the
+/// whole bitmap (integer arithmetic; with the fit flag P narrowed to the record's aspect).
+void CropScalePlacement(LONG width, LONG height, const CropScale& crop, RECT& cropRect, RECT& placement);
+
+/// The bitmap itself for an identity record (offsets 0, scale 1, no fit); null for an empty
+/// bitmap, crop or placement; else a new w x h bitmap with the whole bitmap drawn into the
+/// placement, so that the crop rectangle fills it (uncovered parts white).
+ComPtr<jvxImage::IBitmap> CropScaleBitmap(jvxImage::IBitmap* bitmap, const CropScale& crop, LONG flag);
