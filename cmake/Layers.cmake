@@ -245,6 +245,13 @@ pw_folder(plenwick/images/import/dialogs
         plenwick/document/commands plenwick/exchange plenwick/settings
     UI)
 
+pw_folder(plenwick/images/hot
+    HOLDS "the intake of pictures from a hot source: the hand-over socket and its sender program `plenwick-hot-send`, the checks of a handed-over DIB, the decoding worker, the dialog with the clipboard polling and its setup dialog"
+    DEPENDS plenwick/images/import shared/foundation platform/engine shared/imaging
+    PRIVATE_DEPENDS plenwick/document plenwick/imaging/dialogs platform/com
+    TEST_DEPENDS shared/window/testing shared/testsupport plenwick/jobfile plenwick/settings plenwick/details/values
+    UI)
+
 pw_folder(plenwick/match
     HOLDS "the Match mode: its frame, the match view with its cell drawing and filter bar, the find-and-match bar with the object lookup"
     DEPENDS plenwick/document shared/controls shared/window shared/foundation
@@ -259,7 +266,7 @@ pw_folder(plenwick/images
     DEPENDS plenwick/document shared/controls shared/window shared/foundation shared/imaging platform/engine
         platform/win
     PRIVATE_DEPENDS platform/engine/qt plenwick/settings plenwick/app/dialogs platform/com platform/keyer
-        plenwick/match plenwick/images/import/dialogs
+        plenwick/match plenwick/images/import/dialogs plenwick/images/hot
     TEST_DEPENDS shared/testsupport shared/window/testing plenwick/jobfile plenwick/images/cache
         platform/keyer
     UI)

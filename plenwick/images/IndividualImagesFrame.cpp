@@ -2,9 +2,10 @@
 
 #include "plenwick/images/ImagesResources.h"
 #include "plenwick/images/ImagesView.h"
-#include "plenwick/match/FindAndMatchDlg.h"
+#include "plenwick/images/hot/ImagesFromHotDlg.h"
 #include "plenwick/images/import/dialogs/ImagesFromDiskDlg.h"
 #include "plenwick/images/import/dialogs/ImagesImportPanelDlg.h"
+#include "plenwick/match/FindAndMatchDlg.h"
 #include "shared/controls/AlphaToolBar.h"
 #include "shared/window/DialogTemplate.h"
 #include "shared/window/SystemInfo.h"
@@ -137,9 +138,10 @@ bool CIndividualImagesFrame::OnCmdMsg(UINT id, CCmdUI* update)
             ToggleImagesFromDiskDialog(this, *GetDocument());
         return true;
     case kImportFromHot:
-        // The hot-source intake comes with its own dialog; until then the command stays gray.
         if (update)
-            update->Enable(FALSE);
+            update->Enable(TRUE);
+        else
+            ToggleImagesFromHotDialog(this, *GetDocument());
         return true;
     default:
         // The image find bar's commands (Find menu).
