@@ -277,6 +277,8 @@ bool HotSourceServer::PayloadStep(Connection& c)
             return false;
         }
         int number = c.number;
+        if (m_copying)
+            ++m_busyRefusals;
         if (m_copying || !m_sink.MayCopy(number))
         {
             Answer(c, false);

@@ -49,6 +49,8 @@ public:
     QString Path() const { return m_path; }
     /// A copy is in progress.
     bool Busy() const { return m_copying != nullptr; }
+    /// How many pictures were answered 0 because another one was being copied.
+    int BusyRefusals() const { return m_busyRefusals; }
     /// For the tests: the uid whose connections are taken.
     void SetAllowedUid(uid_t uid) { m_allowedUid = uid; }
     /// A connection that sends nothing for this long in the middle of a message is dropped.
@@ -71,4 +73,5 @@ private:
     Connection* m_copying = nullptr;
     uid_t m_allowedUid;
     int m_idleMs = 10000;
+    int m_busyRefusals = 0;
 };

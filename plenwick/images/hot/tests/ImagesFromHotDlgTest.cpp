@@ -24,6 +24,9 @@
 
 #include <memory>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace
 {
 template <class F> bool WaitFor(F done, int ms = 30000)
@@ -131,6 +134,8 @@ TEST_F(ImagesFromHotDlgTest, TwentyPicturesFromFourSendersAtOnceEnterAtTheirNumb
         60000));
     for (auto& s : senders)
         EXPECT_EQ(s->exitCode(), 0) << s->readAllStandardError().toStdString();
+    // Some pictures came while another was being copied: answered 0, they were sent again.
+    EXPECT_GT(dialog->Server().BusyRefusals(), 0);
 
     const ObjectIDList images = job.doc->GetImages(CTheDocument::IndividualImageType());
     ASSERT_EQ(images.size(), 20);
@@ -313,4 +318,33 @@ TEST_F(ImagesFromHotDlgTest, TheSetupStoresRotationMirrorsLutAndSharpeningOnOkOn
     EXPECT_TRUE(s.flipHorizontal);
     EXPECT_TRUE(s.lut.isEmpty());
     EXPECT_FALSE(s.sharpen.on);
+}
+
+TEST_F(ImagesFromHotDlgTest, TheSenderRunAsAnotherUserIsRefusedEvenWhenTheSocketIsOpenToAll)
+{
+    if (::getuid() != 0 || !QFile::exists(QStringLiteral("/usr/bin/setpriv")))
+        GTEST_SKIP() << "running a program as another user needs root and setpriv";
+    auto dialog = Dialog();
+    ASSERT_TRUE(dialog->Server().IsListening());
+    // The socket's mode alone would keep the other user out; opened to all, the uid check must.
+    QFile::setPermissions(runtime.dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                  QFileDevice::ExeOwner | QFileDevice::ExeOther);
+    ASSERT_EQ(::chmod(QFile::encodeName(runtime.Socket()).constData(), 0666), 0);
+    const QString file = runtime.dir.filePath(QStringLiteral("theirs.bmp"));
+    hottest::WriteBmp(file, hottest::Dib24(16, 16));
+    QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::ReadOther);
+    QProcess sender;
+    sender.start(QStringLiteral("/usr/bin/setpriv"),
+                 {QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
+                  QStringLiteral("--clear-groups"), QStringLiteral(PW_HOT_SEND), QStringLiteral("--socket"),
+                  runtime.Socket(), QStringLiteral("--wait"), QStringLiteral("0"), file});
+    ASSERT_TRUE(sender.waitForStarted());
+    WaitFor([&] { return sender.state() == QProcess::NotRunning; });
+    EXPECT_EQ(sender.exitCode(), 1);
+    EXPECT_TRUE(dialog->StatusText().contains(QStringLiteral("Refused a connection of user 65534")))
+        << dialog->StatusText().toStdString();
+    EXPECT_EQ(Images(), 0);
+    // The user's own sender is still taken.
+    EXPECT_EQ(Send({file}), 0);
+    EXPECT_TRUE(WaitFor([&] { return Images() == 1; }));
 }
