@@ -2,7 +2,7 @@
 
 #include "plenwick/images/ImagesResources.h"
 #include "plenwick/images/ImagesView.h"
-#include "plenwick/images/hot/ImagesFromHotDlg.h"
+#include "plenwick/images/hot/dialogs/ImagesFromHotDlg.h"
 #include "plenwick/images/import/dialogs/ImagesFromDiskDlg.h"
 #include "plenwick/images/import/dialogs/ImagesImportPanelDlg.h"
 #include "plenwick/match/FindAndMatchDlg.h"

@@ -1,4 +1,4 @@
-#include "plenwick/images/hot/ImagesFromHotSetupDlg.h"
+#include "plenwick/images/hot/dialogs/ImagesFromHotSetupDlg.h"
 
 #include "plenwick/images/import/ImportSettings.h"
 #include "plenwick/imaging/dialogs/LUTsDlg.h"

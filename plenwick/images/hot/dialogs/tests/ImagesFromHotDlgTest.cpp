@@ -1,9 +1,9 @@
 // The hot-source dialog offscreen on a job file: twenty pictures from four sender programs at
 // once through the real socket, the clipboard polled, pausing, stopping and closing while a
 // picture is under way, and pictures that are refused.
-#include "plenwick/images/hot/ImagesFromHotDlg.h"
+#include "plenwick/images/hot/dialogs/ImagesFromHotDlg.h"
 #include "plenwick/document/DocumentEvents.h"
-#include "plenwick/images/hot/ImagesFromHotSetupDlg.h"
+#include "plenwick/images/hot/dialogs/ImagesFromHotSetupDlg.h"
 #include "plenwick/images/hot/tests/HotTestSupport.h"
 #include "plenwick/images/import/ImportSettings.h"
 #include "plenwick/images/import/tests/ImportJobSupport.h"

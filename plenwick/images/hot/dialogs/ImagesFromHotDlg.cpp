@@ -1,11 +1,11 @@
-#include "plenwick/images/hot/ImagesFromHotDlg.h"
+#include "plenwick/images/hot/dialogs/ImagesFromHotDlg.h"
 
 #include "plenwick/document/DocumentEvents.h"
 #include "plenwick/document/TheDocument.h"
 #include "plenwick/images/hot/HotDib.h"
-#include "plenwick/images/hot/HotLogInternal.h"
 #include "plenwick/images/hot/HotProtocol.h"
-#include "plenwick/images/hot/ImagesFromHotSetupDlg.h"
+#include "plenwick/images/hot/dialogs/HotDialogsLogInternal.h"
+#include "plenwick/images/hot/dialogs/ImagesFromHotSetupDlg.h"
 #include "plenwick/images/import/ImportSettings.h"
 #include "shared/foundation/ErrorReporting.h"
 #include "shared/foundation/UiServices.h"
@@ -216,7 +216,7 @@ void CImagesFromHotDlg::SetStatus(const QString& text)
 {
     m_status->setText(text);
     if (!text.isEmpty())
-        qCInfo(HotLog).noquote() << text;
+        qCInfo(HotDialogsLog).noquote() << text;
 }
 
 bool CImagesFromHotDlg::ClipboardTimerRunning() const

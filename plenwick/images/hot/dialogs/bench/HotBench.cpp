@@ -5,7 +5,7 @@
 #include "platform/engine/IBitmapSample.h"
 #include "plenwick/images/hot/HotSend.h"
 #include "plenwick/images/hot/HotSourceServer.h"
-#include "plenwick/images/hot/ImagesFromHotDlg.h"
+#include "plenwick/images/hot/dialogs/ImagesFromHotDlg.h"
 #include "plenwick/images/hot/tests/HotTestSupport.h"
 #include "plenwick/images/import/ImportSettings.h"
 #include "plenwick/images/import/tests/ImportJobSupport.h"
