@@ -323,8 +323,7 @@ bool HotSourceServer::PayloadStep(Connection& c)
         const int number = c.number;
         c.number = -1;
         m_copying = nullptr;
-        m_sink.Copied(std::move(block), number);
-        Answer(c, true);
+        Answer(c, m_sink.Copied(std::move(block), number));
         c.phase = Phase::Header;
         c.have = 0;
         return true;

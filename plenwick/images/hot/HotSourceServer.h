@@ -28,8 +28,9 @@ public:
     /// picture's own connection gave (-1 when it gave none) and may be changed to the one the
     /// picture goes with. False answers 0 at once.
     virtual bool MayCopy(int& number) = 0;
-    /// The picture's bytes have all arrived (the answer 1 goes out after this call).
-    virtual void Copied(std::vector<uint8_t> dib, int number) = 0;
+    /// The picture's bytes have all arrived: true when it is taken (answer 1), false when it can
+    /// no longer be (the job was closed or importing paused meanwhile: answer 0).
+    virtual bool Copied(std::vector<uint8_t> dib, int number) = 0;
     /// A message was refused or dropped, or a connection refused; for the status line.
     virtual void Problem(const QString& text) = 0;
 };

@@ -304,10 +304,18 @@ bool CImagesFromHotDlg::MayCopy(int& number)
     return true;
 }
 
-void CImagesFromHotDlg::Copied(std::vector<uint8_t> dib, int number)
+bool CImagesFromHotDlg::Copied(std::vector<uint8_t> dib, int number)
 {
+    // The job may have been closed, or importing paused, while the bytes came.
+    if (!m_devices->isChecked() || !JobTakesPictures() || !ImportingOn())
+    {
+        SetStatus(
+            QStringLiteral("A picture was refused: the job was closed or importing paused while it came."));
+        return false;
+    }
     m_pendingNumber = -1;
     Enqueue(std::move(dib), number);
+    return true;
 }
 
 void CImagesFromHotDlg::Problem(const QString& text)

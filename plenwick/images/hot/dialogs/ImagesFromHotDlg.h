@@ -58,7 +58,7 @@ private:
     // HotSourceSink
     bool TakeNumber(int number) override;
     bool MayCopy(int& number) override;
-    void Copied(std::vector<uint8_t> dib, int number) override;
+    bool Copied(std::vector<uint8_t> dib, int number) override;
     void Problem(const QString& text) override;
 
     void OnSourceChanged();

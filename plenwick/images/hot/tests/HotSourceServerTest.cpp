@@ -34,11 +34,16 @@ struct RecordingSink : HotSourceSink
         asked.push_back(number);
         return mayCopy;
     }
-    void Copied(std::vector<uint8_t> dib, int number) override { copied.push_back({std::move(dib), number}); }
+    bool Copied(std::vector<uint8_t> dib, int number) override
+    {
+        copied.push_back({std::move(dib), number});
+        return takeCopies;
+    }
     void Problem(const QString& text) override { problems << text; }
 
     bool takeNumbers = true;
     bool mayCopy = true;
+    bool takeCopies = true;
     std::vector<int> numbers, asked;
     std::vector<std::pair<std::vector<uint8_t>, int>> copied;
     QStringList problems;
@@ -135,6 +140,10 @@ TEST_F(HotSourceServerTest, APictureWithItsNumberIsCopiedAndAnsweredOnTheUsersOw
     ASSERT_EQ(sink.copied.size(), 2u);
     EXPECT_EQ(sink.copied[1].first, dib);
     EXPECT_EQ(sink.copied[1].second, -1);
+    // A picture that can no longer be taken once its bytes are in is answered 0, never 1.
+    sink.takeCopies = false;
+    EXPECT_EQ(OffThread([&] { return SendPicture(Path(), dib, -1, nullptr); }), SendResult::Refused);
+    sink.copied.pop_back();
     sink.mayCopy = false;
     EXPECT_EQ(OffThread([&] { return SendPicture(Path(), dib, -1, nullptr); }), SendResult::Refused);
     sink.takeNumbers = false;

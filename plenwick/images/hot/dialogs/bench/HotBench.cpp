@@ -30,7 +30,11 @@ struct CountingSink : HotSourceSink
 {
     bool TakeNumber(int) override { return true; }
     bool MayCopy(int&) override { return true; }
-    void Copied(std::vector<uint8_t>, int) override { ++copied; }
+    bool Copied(std::vector<uint8_t>, int) override
+    {
+        ++copied;
+        return true;
+    }
     void Problem(const QString&) override {}
     int copied = 0;
 };

@@ -3,6 +3,7 @@
 // picture is under way, and pictures that are refused.
 #include "plenwick/images/hot/dialogs/ImagesFromHotDlg.h"
 #include "plenwick/document/DocumentEvents.h"
+#include "plenwick/images/hot/HotProtocol.h"
 #include "plenwick/images/hot/dialogs/ImagesFromHotSetupDlg.h"
 #include "plenwick/images/hot/tests/HotTestSupport.h"
 #include "plenwick/images/import/ImportSettings.h"
@@ -22,9 +23,13 @@
 #include <QRadioButton>
 #include <QThread>
 
+#include <future>
 #include <memory>
 
+#include <cstring>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace
@@ -347,4 +352,42 @@ TEST_F(ImagesFromHotDlgTest, TheSenderRunAsAnotherUserIsRefusedEvenWhenTheSocket
     // The user's own sender is still taken.
     EXPECT_EQ(Send({file}), 0);
     EXPECT_TRUE(WaitFor([&] { return Images() == 1; }));
+}
+
+TEST_F(ImagesFromHotDlgTest, APicturePausedWhileItsBytesComeIsAnsweredZeroAndNotTaken)
+{
+    auto dialog = Dialog();
+    const std::vector<uint8_t> dib = hottest::Dib24(300, 300);
+    sockaddr_un address = {};
+    address.sun_family = AF_UNIX;
+    const QByteArray native = QFile::encodeName(runtime.Socket());
+    std::memcpy(address.sun_path, native.constData(), size_t(native.size()));
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+    std::vector<uint8_t> head(hotsource::kHeaderBytes, 0);
+    std::memcpy(head.data(), hotsource::kMagic, 4);
+    hottest::Put32(head, 4, hotsource::Bitmap);
+    hottest::Put32(head, 8, uint32_t(dib.size()));
+    head.insert(head.end(), dib.begin(), dib.begin() + 5000);
+    ASSERT_EQ(::send(fd, head.data(), head.size(), 0), ssize_t(head.size()));
+    ASSERT_TRUE(WaitFor([&] { return dialog->Server().Busy(); }));
+    dialog->findChild<QCheckBox*>(QStringLiteral("check3006"))->setChecked(true);
+    // The rest goes from a thread: the socket's buffer holds less than the picture.
+    auto rest = std::async(std::launch::async,
+                           [&] { return ::send(fd, dib.data() + 5000, dib.size() - 5000, MSG_NOSIGNAL); });
+    char answer = 9;
+    ASSERT_TRUE(WaitFor(
+        [&]
+        {
+            char a = 0;
+            if (::recv(fd, &a, 1, MSG_DONTWAIT) == 1)
+                answer = a;
+            return answer != 9;
+        }));
+    EXPECT_EQ(rest.get(), ssize_t(dib.size() - 5000));
+    ::close(fd);
+    EXPECT_EQ(answer, 0);
+    EXPECT_TRUE(dialog->IsIdle());
+    EXPECT_EQ(Images(), 0);
+    EXPECT_TRUE(dialog->StatusText().contains(QStringLiteral("importing paused while it came")));
 }
