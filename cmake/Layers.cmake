@@ -165,6 +165,12 @@ pw_folder(plenwick/images/import
     TEST_DEPENDS shared/testsupport plenwick/jobfile platform/engine/reader plenwick/settings
     SANITIZED)
 
+pw_folder(plenwick/images/hot
+    HOLDS "the intake of pictures from a hot source without its dialog: the hand-over socket with the peer check and its sender program `plenwick-hot-send`, the checks of a handed-over DIB, the decoding worker"
+    DEPENDS plenwick/images/import shared/imaging platform/engine
+    PRIVATE_DEPENDS platform/com
+    SANITIZED)
+
 pw_layer(ui "the window layer, the controls and the dialogs")
 pw_folder(shared/window
     HOLDS "the window layer over Qt Widgets: windows with the window system's messages, device contexts, scroll bars, timers, idle processing, system information"
@@ -269,6 +275,13 @@ pw_folder(plenwick/images/import/dialogs
         plenwick/document/commands plenwick/exchange plenwick/settings
     UI)
 
+pw_folder(plenwick/images/hot/dialogs
+    HOLDS "the dialog of the intake of pictures from a hot source, with the clipboard polling and the decoding worker it owns, and its setup dialog"
+    DEPENDS plenwick/images/hot shared/foundation
+    PRIVATE_DEPENDS plenwick/document plenwick/images/import plenwick/imaging/dialogs platform/engine
+    TEST_DEPENDS shared/window/testing shared/testsupport plenwick/jobfile plenwick/settings plenwick/details/values
+    UI)
+
 pw_folder(plenwick/match
     HOLDS "the Match mode: its frame, the match view with its cell drawing and filter bar, the find-and-match bar with the object lookup"
     DEPENDS plenwick/document shared/controls shared/window shared/foundation
@@ -283,8 +296,8 @@ pw_folder(plenwick/images
     DEPENDS plenwick/document shared/controls shared/window shared/foundation shared/imaging platform/engine
         platform/win
     PRIVATE_DEPENDS platform/engine/qt plenwick/settings plenwick/app/dialogs platform/com platform/keyer
-        plenwick/match plenwick/images/import/dialogs plenwick/imaging/dialogs plenwick/imaging/render
-        plenwick/document/color
+        plenwick/match plenwick/images/import/dialogs plenwick/images/hot/dialogs plenwick/imaging/dialogs
+        plenwick/imaging/render plenwick/document/color
     TEST_DEPENDS shared/testsupport shared/window/testing plenwick/jobfile plenwick/images/cache
         platform/keyer
     UI)

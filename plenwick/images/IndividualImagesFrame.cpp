@@ -2,10 +2,11 @@
 
 #include "plenwick/images/ImagesResources.h"
 #include "plenwick/images/ImagesView.h"
-#include "plenwick/match/FindAndMatchDlg.h"
+#include "plenwick/images/hot/dialogs/ImagesFromHotDlg.h"
 #include "plenwick/images/import/dialogs/ImagesFromDiskDlg.h"
 #include "plenwick/images/import/dialogs/ImagesImportPanelDlg.h"
 #include "plenwick/imaging/dialogs/ImageCorrectDlg.h"
+#include "plenwick/match/FindAndMatchDlg.h"
 #include "shared/controls/AlphaToolBar.h"
 #include "shared/window/DialogTemplate.h"
 #include "shared/window/SystemInfo.h"
@@ -141,9 +142,10 @@ bool CIndividualImagesFrame::OnCmdMsg(UINT id, CCmdUI* update)
             ToggleImagesFromDiskDialog(this, *GetDocument());
         return true;
     case kImportFromHot:
-        // The hot-source intake comes with its own dialog; until then the command stays gray.
         if (update)
-            update->Enable(FALSE);
+            update->Enable(TRUE);
+        else
+            ToggleImagesFromHotDialog(this, *GetDocument());
         return true;
     default:
         // The image correction bar's commands (Adjust menu), then the image find bar's (Find menu).
