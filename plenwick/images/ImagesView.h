@@ -10,6 +10,7 @@
 #include "shared/controls/OwnerCellCtl.h"
 #include "shared/foundation/CellLayout.h"
 #include "shared/imaging/CropScale.h"
+#include "shared/window/Commands.h"
 #include "shared/window/Gdi.h"
 #include "shared/window/Wnd.h"
 
@@ -33,7 +34,7 @@ int CellMargin();
 int CellLineHeight();
 int CaptionBoxHeight();
 
-class CImagesView : public Wnd, public COwnerCellCtlOwner, public CTheDocumentUser
+class CImagesView : public Wnd, public COwnerCellCtlOwner, public CTheDocumentUser, public CommandTarget
 {
 public:
     /// The cell grid: a multiple-selection cell control that shows the view's focus indicator
@@ -95,12 +96,39 @@ public:
     bool SelectByName(const QString& text);
 
     // The owner callbacks of the cell control.
-    BOOL DrawCell(COwnerCellCtl* ctl, CDC* dc, int index, const RECT& cell, const RECT& clip, int mode) override;
+    BOOL DrawCell(COwnerCellCtl* ctl, CDC* dc, int index, const RECT& cell, const RECT& clip,
+                  int mode) override;
     int CompareCells(COwnerCellCtl* ctl, int index1, void* data1, int index2, void* data2) override;
     void OnDeleteCell(COwnerCellCtl* ctl, void* data) override;
     void OnCellClick(COwnerCellCtl* ctl, UINT flags, int index) override;
     void OnCellChar(COwnerCellCtl* ctl, UINT ch, UINT repeat, UINT flags) override;
     void OnCellSelChanged(COwnerCellCtl* ctl, int index) override;
+    // The editing tools' callbacks (ImagesView_Tools.cpp).
+    void OnCellLButtonDown(COwnerCellCtl* ctl, int index, const RECT& cell, UINT flags, POINT point) override;
+    void OnCellMouseMove(COwnerCellCtl* ctl, int index, const RECT& cell, UINT flags, POINT point) override;
+    void OnCellLButtonUp(COwnerCellCtl* ctl, int index, const RECT& cell, UINT flags, POINT point) override;
+    void OnCellLButtonDblClk(COwnerCellCtl* ctl, int index, const RECT& cell, UINT flags,
+                             POINT point) override;
+    void OnCellMouseWheel(COwnerCellCtl* ctl, int index, const RECT& cell, UINT flags, short delta,
+                          POINT point) override;
+    void OnCellKeyDown(COwnerCellCtl* ctl, UINT vk, UINT repeat, UINT flags) override;
+    void OnCellKeyUp(COwnerCellCtl* ctl, UINT vk, UINT repeat, UINT flags) override;
+
+    // The editing operations of the tools, on every selected image (ImagesView_Tools.cpp).
+    void PanCrop(int dx, int dy);
+    void ScaleCrop(int steps);
+    void DragCrop(const RECT& cell, int dx, int dy);
+    void DragScale(const RECT& cell, int dx, int dy);
+    void NudgeHead(int steps);
+    void NudgeFeet(int steps);
+    void DragHead(const RECT& cell, int y, int dy);
+    void DragFeet(const RECT& cell, int y, int dy);
+    /// The selected cells' images in cell order, without the empty ones.
+    ObjectIDList SelectedImages(bool withEmpty = false) const;
+
+    // The view's commands (ImagesView_Commands.cpp).
+    bool OnCmdMsg(UINT id, CCmdUI* update) override;
+    void SetTool(int tool);
 
     int OnEvent(EventSource* source, const Event* event) override;
 
@@ -135,10 +163,10 @@ public:
     /// default; tests record it instead).
     void SetFailureDelay(std::function<void(int ms)> delay) { m_failureDelay = std::move(delay); }
 
-    int m_CurrentTool = 0;      // 0 none, 1 crop and scale, 2 clone, 3 chroma key, 4 height
-    ObjectID m_ViewName;        // the image view whose crop the cells show (empty: the image's own)
-    int m_KeyerViewMode = 3;    // 0 unkeyed, 1 matte, 2 keyed, 3 keyed on the background
-    int m_KeyerOperation = 0;   // the chroma-key tool's operation (1 auto compute, 9 fine tune, 16 spill)
+    int m_CurrentTool = 0;    // 0 none, 1 crop and scale, 2 clone, 3 chroma key, 4 height
+    ObjectID m_ViewName;      // the image view whose crop the cells show (empty: the image's own)
+    int m_KeyerViewMode = 3;  // 0 unkeyed, 1 matte, 2 keyed, 3 keyed on the background
+    int m_KeyerOperation = 0; // the chroma-key tool's operation (1 auto compute, 9 fine tune, 16 spill)
     float m_AutoComputeValues[2] = {1.0f, 1.0f};
     int m_SpillColorValue = 0x7F7F7F;
     QByteArray m_TemporaryKeyerSettings;
@@ -148,7 +176,7 @@ public:
     /// empty text when no keyer can be made.
     QByteArray GetPreviewKeyerSettings(const ObjectID& id);
     std::map<ObjectID, std::array<double, 3>, ObjectIDLess> m_ChromaKeyZoom; // zoom, pan x, pan y
-    std::map<ObjectID, unsigned, ObjectIDLess> m_CellMap;                 // image id -> cell key
+    std::map<ObjectID, unsigned, ObjectIDLess> m_CellMap;                    // image id -> cell key
 
     struct Snapshot
     {
@@ -157,6 +185,19 @@ public:
         ImageMarks marks;
     };
     std::map<ObjectID, Snapshot, ObjectIDLess> m_SnapshotValues;
+    /// The snapshot of every selected image, taken at the start of a drag.
+    void TakeSnapshots();
+
+    // The drag state of the tools.
+    struct DragState
+    {
+        RECT cell{0, 0, 0, 0};
+        POINT start{0, 0};
+        POINT shiftOrigin{0, 0};
+        POINT last{0, 0};
+        float accumulator = 0.0f;
+        bool swallowClick = false;
+    } m_drag;
 
 protected:
     int OnCreate() override;
@@ -184,6 +225,12 @@ private:
     void AnswerSetRequest(const Event* event);
     bool HandleDocumentEvent(const Event* event);
     void FireSelectionChange();
+    bool HasCapture() const;
+    POINT PointerInList() const;
+    /// The picture of the image fitted into the image area of `cell` in its display aspect.
+    RECT FittedPicture(const ObjectID& id, const RECT& cell, bool ownAspect);
+    void DragMark(const RECT& cell, int y, int dy, bool head);
+    void DeleteSelectedImages();
 
     BOOL DrawNormalPicture(CDC* dc, const RECT& cell, const ObjectID& id, bool quick);
     BOOL DrawHeightsPicture(CDC* dc, const RECT& cell, const ObjectID& id, bool quick);
@@ -223,7 +270,7 @@ private:
     {
         bool active = false;
         bool ellipse = false;
-        bool drawn = false; // the marquee is drawn in the copy at `last`
+        bool drawn = false;    // the marquee is drawn in the copy at `last`
         RECT rect{0, 0, 0, 0}; // the kept part of the grid
         POINT start{0, 0};
         POINT last{0, 0};

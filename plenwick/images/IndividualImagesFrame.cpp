@@ -2,9 +2,9 @@
 
 #include "plenwick/images/ImagesResources.h"
 #include "plenwick/images/ImagesView.h"
-#include "plenwick/match/FindAndMatchDlg.h"
 #include "plenwick/images/import/dialogs/ImagesFromDiskDlg.h"
 #include "plenwick/images/import/dialogs/ImagesImportPanelDlg.h"
+#include "plenwick/match/FindAndMatchDlg.h"
 #include "shared/controls/AlphaToolBar.h"
 #include "shared/window/DialogTemplate.h"
 #include "shared/window/SystemInfo.h"
@@ -113,6 +113,9 @@ int CIndividualImagesFrame::OnCreate(const CREATESTRUCT&)
 
 bool CIndividualImagesFrame::OnCmdMsg(UINT id, CCmdUI* update)
 {
+    // The view is offered every command first.
+    if (m_view && m_view->OnCmdMsg(id, update))
+        return true;
     switch (id)
     {
     case kImportOptionsPanel:

@@ -31,6 +31,8 @@ class Job : public CTheDocumentZQB
 public:
     using CTheDocumentZQB::CTheDocumentZQB;
     std::set<QString> unreadable;
+    bool readOnly = false; // the job answers read-only (as one opened by another user is)
+    bool IsReadOnly() const override { return readOnly || CTheDocumentZQB::IsReadOnly(); }
     BitmapPtr GetImageBitmap(const ObjectID& id, int kind) override
     {
         if (unreadable.count(id.Text()))
@@ -59,8 +61,7 @@ public:
 };
 
 /// Counts the events of one kind that reach it.
-template <typename E>
-class Counter : public EventSink
+template <typename E> class Counter : public EventSink
 {
 public:
     int OnEvent(EventSource*, const Event* event) override
