@@ -34,6 +34,9 @@ int CellMargin();
 int CellLineHeight();
 int CaptionBoxHeight();
 
+/// True for a plain file name: not empty, no folder separators, no drive or root, no "..".
+bool IsPlainPictureName(const QString& name);
+
 class CImagesView : public Wnd, public COwnerCellCtlOwner, public CTheDocumentUser, public CommandTarget
 {
 public:
@@ -129,6 +132,16 @@ public:
     // The view's commands (ImagesView_Commands.cpp).
     bool OnCmdMsg(UINT id, CCmdUI* update) override;
     void SetTool(int tool);
+
+    // Masks and backgrounds of the selected images (ImagesView_Masks.cpp).
+    void SwitchPictures(bool background, bool on);
+    void SetPicturesFromFile(bool background);
+    void SetPicturesFromField(bool background);
+    /// The text of the field (by key) of the subject or family the image is matched to.
+    QString GetMatchedDetailText(const ObjectID& image, const QString& fieldKey);
+    /// Chooses the subject field whose values name the picture files: `name` holds the field
+    /// to preselect and receives the one chosen; false when the user cancels.
+    std::function<bool(const DetailsFields& fields, QString& name)> m_chooseField;
 
     int OnEvent(EventSource* source, const Event* event) override;
 
@@ -231,6 +244,9 @@ private:
     RECT FittedPicture(const ObjectID& id, const RECT& cell, bool ownAspect);
     void DragMark(const RECT& cell, int y, int dy, bool head);
     void DeleteSelectedImages();
+    BitmapPtr LoadPictureFile(const QString& path);
+    ObjectID StorePicture(const BitmapPtr& bitmap, const QString& code, bool background);
+    void AssignPicture(const ObjectID& image, const ObjectID& picture, bool background);
 
     BOOL DrawNormalPicture(CDC* dc, const RECT& cell, const ObjectID& id, bool quick);
     BOOL DrawHeightsPicture(CDC* dc, const RECT& cell, const ObjectID& id, bool quick);

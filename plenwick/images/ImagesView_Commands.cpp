@@ -65,6 +65,14 @@ enum Command : UINT
     ArrangeOff = 33012,
     ArrangeOn = 33013,
     LockCellSize = 33015,
+    MaskOn = 35313,
+    MaskOff = 35314,
+    MaskFromFile = 35315,
+    MaskFromField = 35321,
+    BackgroundOn = 35318,
+    BackgroundOff = 35319,
+    BackgroundFromFile = 35317,
+    BackgroundFromField = 35320,
 };
 
 void Beep()
@@ -322,6 +330,28 @@ bool CImagesView::OnCmdMsg(UINT id, CCmdUI* update)
             }
             return true;
         }
+        case MaskOn:
+        case MaskOff:
+        case BackgroundOn:
+        case BackgroundOff:
+            if (update)
+                return enable(writable && selected > 0);
+            SwitchPictures(id == BackgroundOn || id == BackgroundOff, id == MaskOn || id == BackgroundOn);
+            return true;
+        case MaskFromFile:
+        case BackgroundFromFile:
+            if (update)
+                return enable(writable && selected > 0);
+            if (writable)
+                SetPicturesFromFile(id == BackgroundFromFile);
+            return true;
+        case MaskFromField:
+        case BackgroundFromField:
+            if (update)
+                return enable(writable && selected > 0);
+            if (writable)
+                SetPicturesFromField(id == BackgroundFromField);
+            return true;
         default:
             return false;
         }
