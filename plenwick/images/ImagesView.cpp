@@ -2,12 +2,12 @@
 
 #include "platform/win/RegistryStore.h"
 #include "plenwick/app/dialogs/OptionsDlg.h"
-#include "plenwick/settings/Options.h"
 #include "plenwick/document/BarcodeEvents.h"
 #include "plenwick/document/CommandLineEvents.h"
 #include "plenwick/document/DocumentEvents.h"
 #include "plenwick/document/ImageRequestEvents.h"
 #include "plenwick/images/ImagesResources.h"
+#include "plenwick/settings/Options.h"
 #include "shared/controls/AlphaToolBar.h"
 #include "shared/controls/OwnerCtlEvents.h"
 #include "shared/foundation/ErrorReporting.h"
@@ -183,8 +183,10 @@ int CImagesView::OnCreate()
     const int base = VerticalBaseUnit();
     m_NumberFont.CreateFont(int(base * 7.2 / 8), 0, 0, 0, 400, 0, 0, 0, 1, 0, 0, 0, 0,
                             QStringLiteral("MS Shell Dlg 2"));
-    m_CaptionFont.CreateFont(base * 7 / 8, 0, 0, 0, 400, 0, 0, 0, 1, 0, 0, 0, 0, QStringLiteral("MS Shell Dlg 2"));
-    m_LabelFont.CreateFont(base * 7 / 8, 0, 0, 0, 400, 0, 0, 0, 1, 0, 0, 0, 0, QStringLiteral("MS Shell Dlg 2"));
+    m_CaptionFont.CreateFont(base * 7 / 8, 0, 0, 0, 400, 0, 0, 0, 1, 0, 0, 0, 0,
+                             QStringLiteral("MS Shell Dlg 2"));
+    m_LabelFont.CreateFont(base * 7 / 8, 0, 0, 0, 400, 0, 0, 0, 1, 0, 0, 0, 0,
+                           QStringLiteral("MS Shell Dlg 2"));
 
     RecalcLayout(width(), height());
     UpdateGrid();
@@ -485,6 +487,7 @@ void CImagesView::OnFileClosed()
     m_unreadable.clear();
     m_ViewName = ObjectID();
     m_SnapshotValues.clear();
+    m_FaceMap.clear();
     m_PreviewKeyerSettings.clear();
 }
 
@@ -572,8 +575,8 @@ void CImagesView::OnCellSelChanged(COwnerCellCtl*, int index)
     try
     {
         CTheDocument& doc = Doc();
-        m_SnapshotValues[id] = Snapshot{doc.GetImageViewCropScale(id, m_ViewName), doc.GetImageColorCorrection(id),
-                                        doc.GetImageMarks(id)};
+        m_SnapshotValues[id] = Snapshot{doc.GetImageViewCropScale(id, m_ViewName),
+                                        doc.GetImageColorCorrection(id), doc.GetImageMarks(id)};
         if (doc.IsImageInMatchTable(id))
         {
             const ObjectID row = doc.GetImageMatchRow(id);
@@ -594,9 +597,7 @@ void CImagesView::OnCellClick(COwnerCellCtl* ctl, UINT flags, int index)
     COwnerCellCtlOwner::OnCellClick(ctl, flags, index);
 }
 
-void CImagesView::OnCellChar(COwnerCellCtl*, UINT, UINT, UINT)
-{
-}
+void CImagesView::OnCellChar(COwnerCellCtl*, UINT, UINT, UINT) {}
 
 void CImagesView::Activate(BOOL active)
 {
@@ -761,7 +762,8 @@ bool CImagesView::HandleDocumentEvent(const Event* event)
         if (!m_batch)
             RedrawImageCell(imageId());
     }
-    else if (dynamic_cast<const ImageStatusEvent*>(event) || dynamic_cast<const ImageRetouchedEvent*>(event) ||
+    else if (dynamic_cast<const ImageStatusEvent*>(event) ||
+             dynamic_cast<const ImageRetouchedEvent*>(event) ||
              dynamic_cast<const ImageCropScaleChangeEvent*>(event) ||
              dynamic_cast<const ImageColorCorrectChangeEvent*>(event) ||
              dynamic_cast<const ImageChromaKeyChangeEvent*>(event) ||

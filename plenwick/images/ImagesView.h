@@ -24,7 +24,9 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
+#include <vector>
 
 class CAlphaToolBar;
 class QLabel;
@@ -33,6 +35,41 @@ class QLabel;
 int CellMargin();
 int CellLineHeight();
 int CaptionBoxHeight();
+
+namespace jvxImage
+{
+struct FaceData;
+struct IBitmap;
+} // namespace jvxImage
+
+/// One detected face, relative to the picture (x values by its width, y values by its height):
+/// centre x, centre y, width, height of the face, then of the left and the right eye (zeros
+/// when the detector gave no eyes).
+struct FaceRecord
+{
+    double values[12];
+    double Area() const { return values[2] * values[3]; }
+};
+
+/// The faces of the detector's records, in its order, without the faces under a quarter of the
+/// largest one's area.
+std::vector<FaceRecord> FaceRecordsOf(const std::vector<jvxImage::FaceData>& faces, int width, int height);
+
+/// The face options of the automatic crop (percent values, "FaceDetect..." settings).
+struct FaceCropOptions
+{
+    bool alignOnX = true;
+    int dx = 50;
+    bool alignOnY = true;
+    int dy = 42;
+    bool sizeOn = false;
+    int cy = 35;
+};
+
+/// The crop that places `face` as the options ask, or none when an offset or the scale would
+/// leave its range (the crop then stays).
+std::optional<CropScale> CropToFace(const FaceRecord& face, const CropScale& current,
+                                    const FaceCropOptions& options);
 
 /// True for a plain file name: not empty, no folder separators, no drive or root, no "..".
 bool IsPlainPictureName(const QString& name);
@@ -132,6 +169,14 @@ public:
     // The view's commands (ImagesView_Commands.cpp).
     bool OnCmdMsg(UINT id, CCmdUI* update) override;
     void SetTool(int tool);
+
+    // Faces and heights of the selected images (ImagesView_Faces.cpp).
+    std::vector<FaceRecord> RunFaceDetector(jvxImage::IBitmap* bitmap);
+    void DetectFaces(const ObjectID& id);
+    void DetectHeight(const ObjectID& id);
+    /// Commands 35415 (faces), 35416 (faces and crop) and 35429 (heights) on the selection.
+    void RunDetection(UINT command);
+    std::map<ObjectID, std::vector<FaceRecord>, ObjectIDLess> m_FaceMap;
 
     // Masks and backgrounds of the selected images (ImagesView_Masks.cpp).
     void SwitchPictures(bool background, bool on);

@@ -330,6 +330,23 @@ bool CImagesView::OnCmdMsg(UINT id, CCmdUI* update)
             }
             return true;
         }
+        case 35415:
+        case 35416:
+            if (update)
+                return enable((m_CurrentTool == 0 || m_CurrentTool == 1) && selected > 0);
+            RunDetection(id);
+            return true;
+        case 35429:
+            if (update)
+                return enable(m_CurrentTool == 4 && selected > 0);
+            RunDetection(id);
+            return true;
+        case 35417:
+            if (update)
+                return enable(true);
+            for (const auto& entry : m_FaceMap)
+                RedrawImageCell(entry.first);
+            return true;
         case MaskOn:
         case MaskOff:
         case BackgroundOn:
