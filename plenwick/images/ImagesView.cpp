@@ -592,6 +592,11 @@ void CImagesView::OnCellSelChanged(COwnerCellCtl*, int index)
 
 void CImagesView::OnCellClick(COwnerCellCtl* ctl, UINT flags, int index)
 {
+    if (m_drag.swallowClick)
+    {
+        m_drag.swallowClick = false;
+        return;
+    }
     if (m_CurrentTool == 3 && index >= 0 && m_list.IsCellSelected(COwnerCellCtl::CELLREF::Index(index)))
         return;
     COwnerCellCtlOwner::OnCellClick(ctl, flags, index);

@@ -5,10 +5,12 @@
 // and draws each cell (ImagesView_Draw.cpp) from the document's image cache.
 #pragma once
 
+#include "platform/com/Variant.h"
 #include "plenwick/document/ObjectID.h"
 #include "plenwick/document/TheDocument.h"
 #include "shared/controls/OwnerCellCtl.h"
 #include "shared/foundation/CellLayout.h"
+#include "shared/imaging/ChromaKey.h"
 #include "shared/imaging/CropScale.h"
 #include "shared/window/Commands.h"
 #include "shared/window/Gdi.h"
@@ -178,6 +180,28 @@ public:
     void RunDetection(UINT command);
     std::map<ObjectID, std::vector<FaceRecord>, ObjectIDLess> m_FaceMap;
 
+    // The chroma-key tool (ImagesView_ChromaKey.cpp).
+    /// The picture's rectangle in the cell in the chroma-key view, with the image's zoom and
+    /// pan; empty without a bitmap.
+    RECT GetChromaKeyImageRect(const ObjectID& id, const RECT& cell);
+    /// A point of the cell in picture pixels of a `size` picture shown in `picture`.
+    static POINT ToPicturePixels(const RECT& picture, POINT point, SIZE size);
+    /// A protect (or garbage) area from two points of the cell, in thousandths of the picture,
+    /// added to the image's settings as one undo step.
+    void AddChromaKeyArea(const ObjectID& id, const RECT& cell, POINT p1, POINT p2, bool garbage);
+    /// Samples the picture between two points of the cell and sends the sample; true when sent.
+    bool SampleRectangle(const ObjectID& id, const RECT& cell, POINT p1, POINT p2);
+    /// Applies the current operation with the sample to every selected image.
+    void SendChromaKeySample(const VARIANT& sample);
+    /// Copy (the first selected image's settings) or paste (keeping each image's own areas,
+    /// one undo step); a beep and false outside the tool or without a selection.
+    bool CopyPasteChromaKey(bool paste);
+    ChromaKey m_ChromaKeyClipboard;
+    int m_KeyerSampleMode = 2; // 0 click, 1 marquee, 2 continuous
+    bool m_MarqueeEllipse = false;
+    Variant m_PendingSample;
+    RECT m_lastSampleRect{0, 0, 0, 0}; // the picture pixels of the last sample
+
     // Masks and backgrounds of the selected images (ImagesView_Masks.cpp).
     void SwitchPictures(bool background, bool on);
     void SetPicturesFromFile(bool background);
@@ -289,6 +313,12 @@ private:
     RECT FittedPicture(const ObjectID& id, const RECT& cell, bool ownAspect);
     void DragMark(const RECT& cell, int y, int dy, bool head);
     void DeleteSelectedImages();
+    bool ChromaKeyButtonDown(int index, const RECT& cell, UINT flags, POINT point);
+    void ChromaKeyButtonUp(POINT point);
+    ObjectID m_sampleImage;
+    RECT m_sampleCell{0, 0, 0, 0};
+    POINT m_sampleStart{0, 0};
+    bool m_sampleSent = false;
     BitmapPtr LoadPictureFile(const QString& path);
     ObjectID StorePicture(const BitmapPtr& bitmap, const QString& code, bool background);
     void AssignPicture(const ObjectID& image, const ObjectID& picture, bool background);

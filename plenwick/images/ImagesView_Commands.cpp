@@ -163,6 +163,12 @@ bool CImagesView::OnCmdMsg(UINT id, CCmdUI* update)
                 return enable(m_list.GetCellCount() > 0);
             SelectAll(true);
             return true;
+        case EditCopy:
+        case EditPaste:
+            if (update)
+                return enable(m_CurrentTool == 3 && selected > 0 && (id == EditCopy || writable));
+            CopyPasteChromaKey(id == EditPaste);
+            return true;
         case EditUndo:
         case EditRedo:
         {

@@ -286,6 +286,12 @@ void CImagesView::OnCellLButtonDown(COwnerCellCtl* ctl, int index, const RECT& c
             // Each selected image moves from its own snapshot: all of them are taken now.
             TakeSnapshots();
         }
+        else if (m_CurrentTool == 3)
+        {
+            ChromaKeyButtonDown(index, cell, flags, point);
+            COwnerCellCtlOwner::OnCellLButtonDown(ctl, index, cell, flags, point);
+            return;
+        }
     }
     catch (...)
     {
@@ -311,6 +317,8 @@ void CImagesView::OnCellMouseMove(COwnerCellCtl* ctl, int index, const RECT& cel
             else
                 DragCrop(cell, point.x - m_drag.start.x, point.y - m_drag.start.y);
         }
+        else if (m_CurrentTool == 3 && IsMarqueeShown())
+            MoveMarquee(point);
         else if (m_CurrentTool == 4 && index >= 0 && InRect(cell, point))
         {
             const int middle = (m_drag.cell.top + m_drag.cell.bottom) / 2;
@@ -332,6 +340,19 @@ void CImagesView::OnCellLButtonUp(COwnerCellCtl* ctl, int index, const RECT& cel
     if (!HasCapture())
     {
         COwnerCellCtlOwner::OnCellLButtonUp(ctl, index, cell, flags, point);
+        return;
+    }
+    if (m_CurrentTool == 3)
+    {
+        try
+        {
+            ChromaKeyButtonUp(point);
+        }
+        catch (...)
+        {
+            ReportCurrentError();
+        }
+        ApplyPendingAdds();
         return;
     }
     ReleaseCapture();
