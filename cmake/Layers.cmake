@@ -257,8 +257,8 @@ pw_folder(plenwick/match
 pw_folder(plenwick/images
     HOLDS "the Images mode: its frame, the images view over the cell control and the drawing of its cells"
     DEPENDS plenwick/document shared/controls shared/window shared/foundation shared/imaging platform/engine
-        platform/win
-    PRIVATE_DEPENDS platform/engine/qt plenwick/settings plenwick/app/dialogs platform/com platform/keyer
+        platform/win platform/com
+    PRIVATE_DEPENDS platform/engine/qt plenwick/settings plenwick/app/dialogs platform/keyer
         plenwick/match plenwick/images/import/dialogs
     TEST_DEPENDS shared/testsupport shared/window/testing plenwick/jobfile plenwick/images/cache
         platform/keyer
