@@ -261,7 +261,7 @@ pw_folder(plenwick/images
     PRIVATE_DEPENDS platform/engine/qt plenwick/settings plenwick/app/dialogs platform/keyer
         plenwick/match plenwick/images/import/dialogs
     TEST_DEPENDS shared/testsupport shared/window/testing plenwick/jobfile plenwick/images/cache
-        platform/keyer
+        platform/keyer platform/detect
     UI)
 
 pw_folder(plenwick/match/poses
