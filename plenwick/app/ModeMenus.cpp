@@ -146,16 +146,44 @@ MenuBar LoadMenuResource(int id)
     case 537:
         return MatchMenu();
     case 511:
-        return {FilePopup(),
-                MenuItem::Popup(QStringLiteral("&Images"),
-                                {MenuItem::Command(33001, QStringLiteral("&Import from disk ...\tF3")),
-                                 MenuItem::Command(33020, QStringLiteral("Import from hot source ...")),
-                                 MenuItem::Command(33019, QStringLiteral("Import options panel ..."))}),
-                MenuItem::Popup(QStringLiteral("Fi&nd"),
-                                {Command(33724, "&Subject\tCtrl+Shift+S"),
-                                 Command(33723, "&Folder\tCtrl+Shift+F"),
-                                 Command(33731, "F&amily\tCtrl+Shift+G"), MenuItem::Separator(),
-                                 Command(33725, "&Next\tCtrl+]"), Command(33726, "&Previous\tCtrl+[")})};
+        return {
+            FilePopup(),
+            MenuItem::Popup(QStringLiteral("&Edit"),
+                            {Command(32811, "&Delete\tDel"),
+                             Command(33026, "Delete along with subject\tAlt+Del"), MenuItem::Separator(),
+                             Command(57642, "&Select all\tCtrl+A"), Command(57634, "&Copy\tCtrl+Ins"),
+                             Command(57637, "&Paste\tShift+Ins"), MenuItem::Separator(),
+                             Command(35430, "&Height settings ...")}),
+            MenuItem::Popup(
+                QStringLiteral("&Images"),
+                {MenuItem::Command(33001, QStringLiteral("&Import from disk ...\tF3")),
+                 MenuItem::Command(33020, QStringLiteral("Import from hot source ...")),
+                 MenuItem::Command(33019, QStringLiteral("Import options panel ...")), MenuItem::Separator(),
+                 Command(33003, "&Edit image ...\tCtrl+E"), Command(35310, "&Duplicate\tCtrl+D"),
+                 Command(35251, "&Refresh\tCtrl+F3"), Command(35425, "Re&named refresh\tShift+Ctrl+F3"),
+                 MenuItem::Popup(QStringLiteral("R&otate"),
+                                 {Command(35253, "90\u00b0 &right (CW)\tShift+Ctrl+R"),
+                                  Command(35252, "90\u00b0 &left (CCW)\tShift+Ctrl+L"),
+                                  Command(35254, "&180\u00b0\tShift+Ctrl+U"),
+                                  Command(35305, "Slightly right (CW)\tShift+Ctrl+Right"),
+                                  Command(35306, "Slightly left (CCW)\tShift+Ctrl+Left")}),
+                 MenuItem::Popup(QStringLiteral("Bac&kground"),
+                                 {Command(35317, "&Set ...\tCtrl+K"),
+                                  Command(35320, "S&et from field ...\tCtrl+Alt+K"),
+                                  Command(35318, "&On\tShift+Ctrl+K"), Command(35319, "O&ff\tShift+Alt+K")}),
+                 MenuItem::Popup(QStringLiteral("&Mask"),
+                                 {Command(35315, "&Set ...\tCtrl+M"),
+                                  Command(35321, "S&et from field ...\tCtrl+Alt+M"),
+                                  Command(35313, "&On\tShift+Ctrl+M"), Command(35314, "O&ff\tShift+Alt+M")}),
+                 MenuItem::Separator(), Command(33004, "&No image tool"),
+                 Command(33005, "Select crop && &scale image tool"),
+                 Command(33031, "Select image &height tool"), Command(33025, "Select c&hroma key tool"),
+                 MenuItem::Separator(), Command(33011, "Show &filenames\tAlt+Shift+F")}),
+            MenuItem::Popup(QStringLiteral("Fi&nd"),
+                            {Command(33724, "&Subject\tCtrl+Shift+S"),
+                             Command(33723, "&Folder\tCtrl+Shift+F"), Command(33731, "F&amily\tCtrl+Shift+G"),
+                             MenuItem::Separator(), Command(33725, "&Next\tCtrl+]"),
+                             Command(33726, "&Previous\tCtrl+[")})};
     case 720:
         return PosesMenu();
     case 512:
@@ -225,6 +253,32 @@ bool LoadAcceleratorTable(int id, std::vector<ACCEL>& table)
     if (id == 511)
     {
         table.push_back({FVIRTKEY, VK_F3, 33001});
+        constexpr WORD VK_INSERT = 0x2D, VK_BACK = 0x08, VK_LEFT = 0x25, VK_RIGHT = 0x27;
+        const ACCEL images[] = {
+            {FVIRTKEY | FCONTROL, VK_INSERT, 57634},
+            {FVIRTKEY | FSHIFT, VK_INSERT, 57637},
+            {FVIRTKEY | FCONTROL, 'A', 57642},
+            {FVIRTKEY | FCONTROL, 'Z', 57643},
+            {FVIRTKEY | FALT, VK_BACK, 57643},
+            {FVIRTKEY | FCONTROL | FSHIFT, 'Z', 57644},
+            {FVIRTKEY | FCONTROL, 'E', 33003},
+            {FVIRTKEY | FCONTROL, 'D', 35310},
+            {FVIRTKEY | FCONTROL, VK_F3, 35251},
+            {FVIRTKEY | FCONTROL | FSHIFT, VK_F3, 35425},
+            {FVIRTKEY | FCONTROL | FSHIFT, 'L', 35252},
+            {FVIRTKEY | FCONTROL | FSHIFT, 'R', 35253},
+            {FVIRTKEY | FCONTROL | FSHIFT, 'U', 35254},
+            {FVIRTKEY | FCONTROL | FSHIFT, VK_RIGHT, 35305},
+            {FVIRTKEY | FCONTROL | FSHIFT, VK_LEFT, 35306},
+            {FVIRTKEY | FCONTROL, 'K', 35317},
+            {FVIRTKEY | FCONTROL | FSHIFT, 'K', 35318},
+            {FVIRTKEY | FSHIFT | FALT, 'K', 35319},
+            {FVIRTKEY | FCONTROL, 'M', 35315},
+            {FVIRTKEY | FCONTROL | FSHIFT, 'M', 35313},
+            {FVIRTKEY | FSHIFT | FALT, 'M', 35314},
+            {FVIRTKEY | FSHIFT | FALT, 'F', 33011},
+        };
+        table.insert(table.end(), std::begin(images), std::end(images));
         const ACCEL find[] = {{FVIRTKEY | FCONTROL | FSHIFT, 'S', 33724},
                               {FVIRTKEY | FCONTROL | FSHIFT, 'F', 33723},
                               {FVIRTKEY | FCONTROL | FSHIFT, 'G', 33731},
