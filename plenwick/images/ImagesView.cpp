@@ -447,6 +447,7 @@ bool CImagesView::RemoveImageCell(const ObjectID& id)
     const unsigned key = it->second;
     m_CellMap.erase(it);
     m_ChromaKeyZoom.erase(id);
+    m_FaceMap.erase(id);
     m_unreadable.erase(id);
     m_list.DeleteCell(COwnerCellCtl::CELLREF::Key(key));
     return true;
@@ -764,6 +765,8 @@ bool CImagesView::HandleDocumentEvent(const Event* event)
     }
     else if (dynamic_cast<const ImageReplacedEvent*>(event) || dynamic_cast<const ImageChangedEvent*>(event))
     {
+        if (dynamic_cast<const ImageReplacedEvent*>(event))
+            m_FaceMap.erase(imageId()); // a new picture is searched again
         if (!m_batch)
             RedrawImageCell(imageId());
     }
