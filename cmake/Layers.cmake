@@ -294,12 +294,12 @@ pw_folder(plenwick/match
 pw_folder(plenwick/images
     HOLDS "the Images mode: its frame, the images view over the cell control and the drawing of its cells"
     DEPENDS plenwick/document shared/controls shared/window shared/foundation shared/imaging platform/engine
-        platform/win
-    PRIVATE_DEPENDS platform/engine/qt plenwick/settings plenwick/app/dialogs platform/com platform/keyer
+        platform/win platform/com
+    PRIVATE_DEPENDS platform/engine/qt plenwick/settings plenwick/app/dialogs platform/keyer
         plenwick/match plenwick/images/import/dialogs plenwick/images/hot/dialogs plenwick/imaging/dialogs
         plenwick/imaging/render plenwick/document/color
     TEST_DEPENDS shared/testsupport shared/window/testing plenwick/jobfile plenwick/images/cache
-        platform/keyer
+        platform/keyer platform/detect
     UI)
 
 pw_folder(plenwick/match/poses

@@ -12,6 +12,7 @@
 #include "plenwick/settings/Options.h"
 #include "shared/controls/BusyIndicator.h"
 #include "plenwick/imaging/dialogs/ImagePreviewDlg.h"
+#include "plenwick/images/ImagesPurgeDlg.h"
 #include "shared/design/Design.h"
 #include "shared/design/Designs.h"
 #include "shared/window/Application.h"
@@ -25,6 +26,10 @@ class ProgramUiServices : public QtUiServices
 public:
     void BeginBusy(const QString& text, int delayMs) override { BeginBusyIndicator(text, delayMs); }
     void EndBusy() override { EndBusyIndicator(); }
+    bool ChooseImagesPurge(int& criterion) override
+    {
+        return RunImagesPurgeDialog(TheApp().GetMainFrame(), criterion);
+    }
 };
 
 // The database back end's windows, with the main window's title following the job.

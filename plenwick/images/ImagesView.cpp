@@ -4,12 +4,12 @@
 
 #include "platform/win/RegistryStore.h"
 #include "plenwick/app/dialogs/OptionsDlg.h"
-#include "plenwick/settings/Options.h"
 #include "plenwick/document/BarcodeEvents.h"
 #include "plenwick/document/CommandLineEvents.h"
 #include "plenwick/document/DocumentEvents.h"
 #include "plenwick/document/ImageRequestEvents.h"
 #include "plenwick/images/ImagesResources.h"
+#include "plenwick/settings/Options.h"
 #include "shared/controls/AlphaToolBar.h"
 #include "shared/controls/OwnerCtlEvents.h"
 #include "shared/foundation/ErrorReporting.h"
@@ -200,8 +200,10 @@ int CImagesView::OnCreate()
     const int base = VerticalBaseUnit();
     m_NumberFont.CreateFont(int(base * 7.2 / 8), 0, 0, 0, 400, 0, 0, 0, 1, 0, 0, 0, 0,
                             QStringLiteral("MS Shell Dlg 2"));
-    m_CaptionFont.CreateFont(base * 7 / 8, 0, 0, 0, 400, 0, 0, 0, 1, 0, 0, 0, 0, QStringLiteral("MS Shell Dlg 2"));
-    m_LabelFont.CreateFont(base * 7 / 8, 0, 0, 0, 400, 0, 0, 0, 1, 0, 0, 0, 0, QStringLiteral("MS Shell Dlg 2"));
+    m_CaptionFont.CreateFont(base * 7 / 8, 0, 0, 0, 400, 0, 0, 0, 1, 0, 0, 0, 0,
+                             QStringLiteral("MS Shell Dlg 2"));
+    m_LabelFont.CreateFont(base * 7 / 8, 0, 0, 0, 400, 0, 0, 0, 1, 0, 0, 0, 0,
+                           QStringLiteral("MS Shell Dlg 2"));
 
     RecalcLayout(width(), height());
     UpdateGrid();
@@ -462,6 +464,7 @@ bool CImagesView::RemoveImageCell(const ObjectID& id)
     const unsigned key = it->second;
     m_CellMap.erase(it);
     m_ChromaKeyZoom.erase(id);
+    m_FaceMap.erase(id);
     m_unreadable.erase(id);
     m_list.DeleteCell(COwnerCellCtl::CELLREF::Key(key));
     return true;
@@ -502,6 +505,7 @@ void CImagesView::OnFileClosed()
     m_unreadable.clear();
     m_ViewName = ObjectID();
     m_SnapshotValues.clear();
+    m_FaceMap.clear();
     m_PreviewKeyerSettings.clear();
 }
 
@@ -589,8 +593,8 @@ void CImagesView::OnCellSelChanged(COwnerCellCtl*, int index)
     try
     {
         CTheDocument& doc = Doc();
-        m_SnapshotValues[id] = Snapshot{doc.GetImageViewCropScale(id, m_ViewName), doc.GetImageColorCorrection(id),
-                                        doc.GetImageMarks(id)};
+        m_SnapshotValues[id] = Snapshot{doc.GetImageViewCropScale(id, m_ViewName),
+                                        doc.GetImageColorCorrection(id), doc.GetImageMarks(id)};
         if (doc.IsImageInMatchTable(id))
         {
             const ObjectID row = doc.GetImageMatchRow(id);
@@ -606,14 +610,17 @@ void CImagesView::OnCellSelChanged(COwnerCellCtl*, int index)
 
 void CImagesView::OnCellClick(COwnerCellCtl* ctl, UINT flags, int index)
 {
+    if (m_drag.swallowClick)
+    {
+        m_drag.swallowClick = false;
+        return;
+    }
     if (m_CurrentTool == 3 && index >= 0 && m_list.IsCellSelected(COwnerCellCtl::CELLREF::Index(index)))
         return;
     COwnerCellCtlOwner::OnCellClick(ctl, flags, index);
 }
 
-void CImagesView::OnCellChar(COwnerCellCtl*, UINT, UINT, UINT)
-{
-}
+void CImagesView::OnCellChar(COwnerCellCtl*, UINT, UINT, UINT) {}
 
 void CImagesView::Activate(BOOL active)
 {
@@ -775,10 +782,13 @@ bool CImagesView::HandleDocumentEvent(const Event* event)
     }
     else if (dynamic_cast<const ImageReplacedEvent*>(event) || dynamic_cast<const ImageChangedEvent*>(event))
     {
+        if (dynamic_cast<const ImageReplacedEvent*>(event))
+            m_FaceMap.erase(imageId()); // a new picture is searched again
         if (!m_batch)
             RedrawImageCell(imageId());
     }
-    else if (dynamic_cast<const ImageStatusEvent*>(event) || dynamic_cast<const ImageRetouchedEvent*>(event) ||
+    else if (dynamic_cast<const ImageStatusEvent*>(event) ||
+             dynamic_cast<const ImageRetouchedEvent*>(event) ||
              dynamic_cast<const ImageCropScaleChangeEvent*>(event) ||
              dynamic_cast<const ImageColorCorrectChangeEvent*>(event) ||
              dynamic_cast<const ImageChromaKeyChangeEvent*>(event) ||

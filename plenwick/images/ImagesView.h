@@ -5,11 +5,14 @@
 // and draws each cell (ImagesView_Draw.cpp) from the document's image cache.
 #pragma once
 
+#include "platform/com/Variant.h"
 #include "plenwick/document/ObjectID.h"
 #include "plenwick/document/TheDocument.h"
 #include "shared/controls/OwnerCellCtl.h"
 #include "shared/foundation/CellLayout.h"
+#include "shared/imaging/ChromaKey.h"
 #include "shared/imaging/CropScale.h"
+#include "shared/window/Commands.h"
 #include "shared/window/Gdi.h"
 #include "shared/window/Wnd.h"
 
@@ -23,7 +26,9 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
+#include <vector>
 
 class CAlphaToolBar;
 class QLabel;
@@ -33,7 +38,45 @@ int CellMargin();
 int CellLineHeight();
 int CaptionBoxHeight();
 
-class CImagesView : public Wnd, public COwnerCellCtlOwner, public CTheDocumentUser
+namespace jvxImage
+{
+struct FaceData;
+struct IBitmap;
+} // namespace jvxImage
+
+/// One detected face, relative to the picture (x values by its width, y values by its height):
+/// centre x, centre y, width, height of the face, then of the left and the right eye (zeros
+/// when the detector gave no eyes).
+struct FaceRecord
+{
+    double values[12];
+    double Area() const { return values[2] * values[3]; }
+};
+
+/// The faces of the detector's records, in its order, without the faces under a quarter of the
+/// largest one's area.
+std::vector<FaceRecord> FaceRecordsOf(const std::vector<jvxImage::FaceData>& faces, int width, int height);
+
+/// The face options of the automatic crop (percent values, "FaceDetect..." settings).
+struct FaceCropOptions
+{
+    bool alignOnX = true;
+    int dx = 50;
+    bool alignOnY = true;
+    int dy = 42;
+    bool sizeOn = false;
+    int cy = 35;
+};
+
+/// The crop that places `face` as the options ask, or none when an offset or the scale would
+/// leave its range (the crop then stays).
+std::optional<CropScale> CropToFace(const FaceRecord& face, const CropScale& current,
+                                    const FaceCropOptions& options);
+
+/// True for a plain file name: not empty, no folder separators, no drive or root, no "..".
+bool IsPlainPictureName(const QString& name);
+
+class CImagesView : public Wnd, public COwnerCellCtlOwner, public CTheDocumentUser, public CommandTarget
 {
 public:
     /// The cell grid: a multiple-selection cell control that shows the view's focus indicator
@@ -95,12 +138,79 @@ public:
     bool SelectByName(const QString& text);
 
     // The owner callbacks of the cell control.
-    BOOL DrawCell(COwnerCellCtl* ctl, CDC* dc, int index, const RECT& cell, const RECT& clip, int mode) override;
+    BOOL DrawCell(COwnerCellCtl* ctl, CDC* dc, int index, const RECT& cell, const RECT& clip,
+                  int mode) override;
     int CompareCells(COwnerCellCtl* ctl, int index1, void* data1, int index2, void* data2) override;
     void OnDeleteCell(COwnerCellCtl* ctl, void* data) override;
     void OnCellClick(COwnerCellCtl* ctl, UINT flags, int index) override;
     void OnCellChar(COwnerCellCtl* ctl, UINT ch, UINT repeat, UINT flags) override;
     void OnCellSelChanged(COwnerCellCtl* ctl, int index) override;
+    // The editing tools' callbacks (ImagesView_Tools.cpp).
+    void OnCellLButtonDown(COwnerCellCtl* ctl, int index, const RECT& cell, UINT flags, POINT point) override;
+    void OnCellMouseMove(COwnerCellCtl* ctl, int index, const RECT& cell, UINT flags, POINT point) override;
+    void OnCellLButtonUp(COwnerCellCtl* ctl, int index, const RECT& cell, UINT flags, POINT point) override;
+    void OnCellLButtonDblClk(COwnerCellCtl* ctl, int index, const RECT& cell, UINT flags,
+                             POINT point) override;
+    void OnCellMouseWheel(COwnerCellCtl* ctl, int index, const RECT& cell, UINT flags, short delta,
+                          POINT point) override;
+    void OnCellKeyDown(COwnerCellCtl* ctl, UINT vk, UINT repeat, UINT flags) override;
+    void OnCellKeyUp(COwnerCellCtl* ctl, UINT vk, UINT repeat, UINT flags) override;
+
+    // The editing operations of the tools, on every selected image (ImagesView_Tools.cpp).
+    void PanCrop(int dx, int dy);
+    void ScaleCrop(int steps);
+    void DragCrop(const RECT& cell, int dx, int dy);
+    void DragScale(const RECT& cell, int dx, int dy);
+    void NudgeHead(int steps);
+    void NudgeFeet(int steps);
+    void DragHead(const RECT& cell, int y, int dy);
+    void DragFeet(const RECT& cell, int y, int dy);
+    /// The selected cells' images in cell order, without the empty ones.
+    ObjectIDList SelectedImages(bool withEmpty = false) const;
+
+    // The view's commands (ImagesView_Commands.cpp).
+    bool OnCmdMsg(UINT id, CCmdUI* update) override;
+    void SetTool(int tool);
+
+    // Faces and heights of the selected images (ImagesView_Faces.cpp).
+    std::vector<FaceRecord> RunFaceDetector(jvxImage::IBitmap* bitmap);
+    void DetectFaces(const ObjectID& id);
+    void DetectHeight(const ObjectID& id);
+    /// Commands 35415 (faces), 35416 (faces and crop) and 35429 (heights) on the selection.
+    void RunDetection(UINT command);
+    std::map<ObjectID, std::vector<FaceRecord>, ObjectIDLess> m_FaceMap;
+
+    // The chroma-key tool (ImagesView_ChromaKey.cpp).
+    /// The picture's rectangle in the cell in the chroma-key view, with the image's zoom and
+    /// pan; empty without a bitmap.
+    RECT GetChromaKeyImageRect(const ObjectID& id, const RECT& cell);
+    /// A point of the cell in picture pixels of a `size` picture shown in `picture`.
+    static POINT ToPicturePixels(const RECT& picture, POINT point, SIZE size);
+    /// A protect (or garbage) area from two points of the cell, in thousandths of the picture,
+    /// added to the image's settings as one undo step.
+    void AddChromaKeyArea(const ObjectID& id, const RECT& cell, POINT p1, POINT p2, bool garbage);
+    /// Samples the picture between two points of the cell and sends the sample; true when sent.
+    bool SampleRectangle(const ObjectID& id, const RECT& cell, POINT p1, POINT p2);
+    /// Applies the current operation with the sample to every selected image.
+    void SendChromaKeySample(const VARIANT& sample);
+    /// Copy (the first selected image's settings) or paste (keeping each image's own areas,
+    /// one undo step); a beep and false outside the tool or without a selection.
+    bool CopyPasteChromaKey(bool paste);
+    ChromaKey m_ChromaKeyClipboard;
+    int m_KeyerSampleMode = 2; // 0 click, 1 marquee, 2 continuous
+    bool m_MarqueeEllipse = false;
+    Variant m_PendingSample;
+    RECT m_lastSampleRect{0, 0, 0, 0}; // the picture pixels of the last sample
+
+    // Masks and backgrounds of the selected images (ImagesView_Masks.cpp).
+    void SwitchPictures(bool background, bool on);
+    void SetPicturesFromFile(bool background);
+    void SetPicturesFromField(bool background);
+    /// The text of the field (by key) of the subject or family the image is matched to.
+    QString GetMatchedDetailText(const ObjectID& image, const QString& fieldKey);
+    /// Chooses the subject field whose values name the picture files: `name` holds the field
+    /// to preselect and receives the one chosen; false when the user cancels.
+    std::function<bool(const DetailsFields& fields, QString& name)> m_chooseField;
 
     int OnEvent(EventSource* source, const Event* event) override;
 
@@ -135,10 +245,10 @@ public:
     /// default; tests record it instead).
     void SetFailureDelay(std::function<void(int ms)> delay) { m_failureDelay = std::move(delay); }
 
-    int m_CurrentTool = 0;      // 0 none, 1 crop and scale, 2 clone, 3 chroma key, 4 height
-    ObjectID m_ViewName;        // the image view whose crop the cells show (empty: the image's own)
-    int m_KeyerViewMode = 3;    // 0 unkeyed, 1 matte, 2 keyed, 3 keyed on the background
-    int m_KeyerOperation = 0;   // the chroma-key tool's operation (1 auto compute, 9 fine tune, 16 spill)
+    int m_CurrentTool = 0;    // 0 none, 1 crop and scale, 2 clone, 3 chroma key, 4 height
+    ObjectID m_ViewName;      // the image view whose crop the cells show (empty: the image's own)
+    int m_KeyerViewMode = 3;  // 0 unkeyed, 1 matte, 2 keyed, 3 keyed on the background
+    int m_KeyerOperation = 0; // the chroma-key tool's operation (1 auto compute, 9 fine tune, 16 spill)
     float m_AutoComputeValues[2] = {1.0f, 1.0f};
     int m_SpillColorValue = 0x7F7F7F;
     QByteArray m_TemporaryKeyerSettings;
@@ -148,7 +258,7 @@ public:
     /// empty text when no keyer can be made.
     QByteArray GetPreviewKeyerSettings(const ObjectID& id);
     std::map<ObjectID, std::array<double, 3>, ObjectIDLess> m_ChromaKeyZoom; // zoom, pan x, pan y
-    std::map<ObjectID, unsigned, ObjectIDLess> m_CellMap;                 // image id -> cell key
+    std::map<ObjectID, unsigned, ObjectIDLess> m_CellMap;                    // image id -> cell key
 
     struct Snapshot
     {
@@ -157,6 +267,19 @@ public:
         ImageMarks marks;
     };
     std::map<ObjectID, Snapshot, ObjectIDLess> m_SnapshotValues;
+    /// The snapshot of every selected image, taken at the start of a drag.
+    void TakeSnapshots();
+
+    // The drag state of the tools.
+    struct DragState
+    {
+        RECT cell{0, 0, 0, 0};
+        POINT start{0, 0};
+        POINT shiftOrigin{0, 0};
+        POINT last{0, 0};
+        float accumulator = 0.0f;
+        bool swallowClick = false;
+    } m_drag;
 
 protected:
     int OnCreate() override;
@@ -184,6 +307,21 @@ private:
     void AnswerSetRequest(const Event* event);
     bool HandleDocumentEvent(const Event* event);
     void FireSelectionChange();
+    bool HasCapture() const;
+    POINT PointerInList() const;
+    /// The picture of the image fitted into the image area of `cell` in its display aspect.
+    RECT FittedPicture(const ObjectID& id, const RECT& cell, bool ownAspect);
+    void DragMark(const RECT& cell, int y, int dy, bool head);
+    void DeleteSelectedImages();
+    bool ChromaKeyButtonDown(int index, const RECT& cell, UINT flags, POINT point);
+    void ChromaKeyButtonUp(POINT point);
+    ObjectID m_sampleImage;
+    RECT m_sampleCell{0, 0, 0, 0};
+    POINT m_sampleStart{0, 0};
+    bool m_sampleSent = false;
+    BitmapPtr LoadPictureFile(const QString& path);
+    ObjectID StorePicture(const BitmapPtr& bitmap, const QString& code, bool background);
+    void AssignPicture(const ObjectID& image, const ObjectID& picture, bool background);
 
     BOOL DrawNormalPicture(CDC* dc, const RECT& cell, const ObjectID& id, bool quick);
     BOOL DrawHeightsPicture(CDC* dc, const RECT& cell, const ObjectID& id, bool quick);
@@ -223,7 +361,7 @@ private:
     {
         bool active = false;
         bool ellipse = false;
-        bool drawn = false; // the marquee is drawn in the copy at `last`
+        bool drawn = false;    // the marquee is drawn in the copy at `last`
         RECT rect{0, 0, 0, 0}; // the kept part of the grid
         POINT start{0, 0};
         POINT last{0, 0};

@@ -118,6 +118,9 @@ int CIndividualImagesFrame::OnCreate(const CREATESTRUCT&)
 
 bool CIndividualImagesFrame::OnCmdMsg(UINT id, CCmdUI* update)
 {
+    // The view is offered every command first.
+    if (m_view && m_view->OnCmdMsg(id, update))
+        return true;
     switch (id)
     {
     case kImportOptionsPanel:

@@ -7,6 +7,7 @@
 //   plenwick_images_smoke_helper profile
 //   plenwick_images_smoke_helper grab <png>
 //   plenwick_images_smoke_helper analyse <png>   prints "cells N", "first X Y", "ground RRGGBB"
+//   plenwick_images_smoke_helper crops <job> <n>  prints "crop X Y SCALE" of the first n images
 #include "platform/win/RegistryStore.h"
 #include "plenwick/document/DocumentTypes.h"
 #include "plenwick/document/ImageImportPosition.h"
@@ -26,6 +27,7 @@
 #include <QScreen>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -75,7 +77,8 @@ BitmapPtr MakeMask()
     painter.setPen(Qt::NoPen);
     painter.drawEllipse(QRect(20, 10, 160, 130));
     painter.end();
-    const QString path = QDir::temp().filePath(QStringLiteral("pw-images-mask-%1.png").arg(QCoreApplication::applicationPid()));
+    const QString path = QDir::temp().filePath(
+        QStringLiteral("pw-images-mask-%1.png").arg(QCoreApplication::applicationPid()));
     mask.save(path, "PNG");
     BitmapPtr bitmap = LoadBitmap(path);
     QFile::remove(path);
@@ -93,7 +96,8 @@ int MakeJob(const QString& jobPath, const QString& folder)
     {
         const bool keyed = i % 10 == 4;
         const bool png = i % 2 == 0;
-        const QString name = QStringLiteral("image%1.%2").arg(i, 2, 10, QLatin1Char('0')).arg(png ? "png" : "jpg");
+        const QString name =
+            QStringLiteral("image%1.%2").arg(i, 2, 10, QLatin1Char('0')).arg(png ? "png" : "jpg");
         const QString path = QDir(folder).filePath(name);
         if (!MakePicture(i, i % 7 == 3, keyed).save(path, png ? "PNG" : "JPG", 90))
             return 1;
@@ -198,7 +202,8 @@ int Analyse(const QString& png)
         // The first cell in reading order; its ground lies just left of its picture's area.
         const Blob* first = &cells.front();
         for (const Blob& blob : cells)
-            if (blob.top < first->top - 20 || (std::abs(blob.top - first->top) <= 20 && blob.left < first->left))
+            if (blob.top < first->top - 20 ||
+                (std::abs(blob.top - first->top) <= 20 && blob.left < first->left))
                 first = &blob;
         std::printf("first %d %d\n", (first->left + first->right) / 2, (first->top + first->bottom) / 2);
         // Walk left from the picture's centre line until the colour is a plain grey.
@@ -219,6 +224,22 @@ int Analyse(const QString& png)
     return 0;
 }
 } // namespace
+
+// The stored crops of the job's first images, read by a reader of its own.
+int PrintCrops(const QString& jobPath, int count)
+{
+    CTheDocumentZQB job(nullptr);
+    if (!job.OpenFile(jobPath, 0))
+        return 1;
+    const ObjectIDList images = job.GetImages(IndividualImageType);
+    for (int i = 0; i < count && i < images.size(); ++i)
+    {
+        const CropScale crop = job.GetImageViewCropScale(images[i], ObjectID());
+        std::printf("crop %.2f %.2f %.2f\n", crop.x, crop.y, crop.scale);
+    }
+    job.Close();
+    return 0;
+}
 
 int main(int argc, char** argv)
 {
@@ -246,6 +267,8 @@ int main(int argc, char** argv)
         QScreen* screen = QGuiApplication::primaryScreen();
         return screen && screen->grabWindow(0).save(QString::fromLocal8Bit(argv[2]), "PNG") ? 0 : 1;
     }
+    if (std::strcmp(argv[1], "crops") == 0 && argc == 4)
+        return PrintCrops(QString::fromLocal8Bit(argv[2]), std::atoi(argv[3]));
     if (std::strcmp(argv[1], "analyse") == 0 && argc == 3)
         return Analyse(QString::fromLocal8Bit(argv[2]));
     return 2;

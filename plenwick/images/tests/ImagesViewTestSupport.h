@@ -19,6 +19,7 @@
 
 #include <QTemporaryDir>
 
+#include <map>
 #include <memory>
 #include <set>
 
@@ -31,10 +32,15 @@ class Job : public CTheDocumentZQB
 public:
     using CTheDocumentZQB::CTheDocumentZQB;
     std::set<QString> unreadable;
+    std::map<QString, QImage> keyed; // the keyed pictures (rendering kind 2) by image id
+    bool readOnly = false;           // the job answers read-only (as one opened by another user is)
+    bool IsReadOnly() const override { return readOnly || CTheDocumentZQB::IsReadOnly(); }
     BitmapPtr GetImageBitmap(const ObjectID& id, int kind) override
     {
         if (unreadable.count(id.Text()))
             throw CMyException(E_FAIL, QStringLiteral("the stored preview is damaged"));
+        if (kind == 2 && keyed.count(id.Text()))
+            return jvxImage::BitmapFromImage(keyed[id.Text()]);
         return CTheDocumentZQB::GetImageBitmap(id, kind);
     }
     BitmapPtr GetCachedBitmap(const ObjectID& id, int kind) override
@@ -59,8 +65,7 @@ public:
 };
 
 /// Counts the events of one kind that reach it.
-template <typename E>
-class Counter : public EventSink
+template <typename E> class Counter : public EventSink
 {
 public:
     int OnEvent(EventSource*, const Event* event) override

@@ -2,7 +2,8 @@
 # The Images mode in the real program under Xvfb: a job file of 30 images made by the helper
 # (JPEG and PNG, some turned, cropped, masked and keyed) is opened, F5 shows the Images mode, a
 # screenshot goes to the output folder and the pixel check finds 30 cells with pictures; a cell
-# clicked stays selected across F4 and F5.
+# clicked stays selected across F4 and F5; three selected cells scaled with Ctrl+Page Down and
+# saved have their crops stored.
 #   images_xvfb_test.sh <Plenwick> <helper> <output folder>
 set -euo pipefail
 program=$1 helper=$2 out=$3
@@ -51,7 +52,20 @@ sleep 1.5
 ground=$(field ground "$out/analysis-selected.txt")
 [[ $ground == 909090 ]] || { echo "the first cell's ground after F4 and F5 is $ground, not the selection's"; exit 1; }
 
+# Shift+Right twice selects the first three cells; Ctrl+Page Down scales each crop by 0.01 and
+# Ctrl+S saves. A reader of its own finds the three crops stored, the fourth image unchanged.
+key shift+Right
+key shift+Right
+key ctrl+Next
+sleep 1
+"$helper" grab "$out/images-mode-cropped.png"
+key ctrl+s
+sleep 1
 kill "$program_pid" 2>/dev/null || true
 wait "$program_pid" 2>/dev/null || true
 program_pid=
+"$helper" crops "$job" 4 >"$out/crops.txt"
+cat "$out/crops.txt"
+expected=$'crop 0.00 0.00 1.01\ncrop 0.00 0.00 1.01\ncrop 0.10 -0.05 0.81\ncrop 0.00 0.00 1.00'
+[[ $(cat "$out/crops.txt") == "$expected" ]] || { echo "the stored crops are not the three scaled ones"; exit 1; }
 echo "images mode test passed; screenshots in $out"

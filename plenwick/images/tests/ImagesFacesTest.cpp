@@ -1,0 +1,159 @@
+// Faces and heights of the selected images: the quarter-area filter, the crop that places the
+// first face, a face list found once per image, and the head and feet marks of a keyed picture.
+#include "ImagesViewTestSupport.h"
+
+#include "platform/engine/IImportHelper.h"
+#include "platform/engine/IViewHelper.h"
+
+#include <gtest/gtest.h>
+
+using namespace imagesviewtest;
+
+namespace
+{
+jvxImage::FaceData Face(LONG left, LONG top, LONG right, LONG bottom)
+{
+    jvxImage::FaceData face{};
+    face.left = left;
+    face.top = top;
+    face.right = right;
+    face.bottom = bottom;
+    return face;
+}
+
+// A detector that finds one face, centred at (0.40, 0.50) and 0.2 high, in 200-pixel-wide
+// pictures and none in others, and counts its searches.
+class FakeDetector : public jvxImage::DetectorBackend
+{
+public:
+    HRESULT ReadBarcode(const jvxImage::PixelBuffer&, std::u16string& text) override
+    {
+        text.clear();
+        return S_FALSE;
+    }
+    HRESULT FindFaces(const jvxImage::PixelBuffer& picture, bool,
+                      std::vector<jvxImage::FaceData>& faces) override
+    {
+        ++searches;
+        faces.clear();
+        if (picture.width == 200)
+            faces.push_back(Face(70, 40, 90, 60)); // in a 200 x 100 picture
+        return S_OK;
+    }
+    int searches = 0;
+};
+
+FaceRecord At(double x, double y, double w, double h)
+{
+    FaceRecord face{};
+    face.values[0] = x;
+    face.values[1] = y;
+    face.values[2] = w;
+    face.values[3] = h;
+    return face;
+}
+
+QImage Silhouette(int first, int last)
+{
+    QImage image(40, 100, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    for (int y = first; y <= last; ++y)
+        for (int x = 0; x < image.width(); ++x)
+            image.setPixel(x, y, qRgba(10, 200, 30, 255));
+    return image;
+}
+} // namespace
+
+TEST(FaceRecordsTest, FacesUnderAQuarterOfTheLargestAreaAreDropped)
+{
+    // In a 100 x 100 picture: areas 0.04 and 0.009 (dropped), then 0.04 and 0.011 (kept).
+    const auto dropped = FaceRecordsOf({Face(0, 0, 20, 20), Face(50, 50, 59, 60)}, 100, 100);
+    ASSERT_EQ(dropped.size(), 1u);
+    EXPECT_DOUBLE_EQ(dropped[0].values[0], 0.10);
+    const auto kept = FaceRecordsOf({Face(50, 50, 61, 60), Face(0, 0, 20, 20)}, 100, 100);
+    ASSERT_EQ(kept.size(), 2u);
+    EXPECT_DOUBLE_EQ(kept[0].values[2], 0.11); // the detector's order stays
+}
+
+TEST(CropToFaceTest, TheFirstFaceIsPlacedAsTheOptionsAsk)
+{
+    struct Case
+    {
+        FaceRecord face;
+        FaceCropOptions options;
+        bool cropped;
+        double x, y, scale;
+    };
+    FaceCropOptions sized;
+    sized.sizeOn = true;
+    const Case cases[] = {
+        {At(0.40, 0.50, 0.2, 0.2), {}, true, 0.10, 0.08, 1.0},     // the defaults: 50 % across, 42 % up
+        {At(0.40, 0.50, 0.1, 0.05), sized, false, 0, 0, 0},        // scale 7 would exceed 5
+        {At(0.40, 0.50, 0.2, 0.35), sized, true, 0.10, 0.08, 1.0}, // already the asked height
+        {At(0.50, 0.50, 0.2, 0.175), sized, true, 0.0, 0.08 - 0.0, 2.0},
+    };
+    for (const Case& test : cases)
+    {
+        const std::optional<CropScale> crop = CropToFace(test.face, CropScale(), test.options);
+        ASSERT_EQ(crop.has_value(), test.cropped);
+        if (!crop)
+            continue;
+        EXPECT_DOUBLE_EQ(crop->x, test.x);
+        EXPECT_DOUBLE_EQ(crop->y, test.y);
+        EXPECT_DOUBLE_EQ(crop->scale, test.scale);
+    }
+    // An offset beyond 1.5 leaves the crop as it was.
+    FaceCropOptions far;
+    far.dx = 250;
+    EXPECT_FALSE(CropToFace(At(0.40, 0.50, 0.2, 0.2), CropScale(), far).has_value());
+}
+
+class ImagesFacesTest : public ImagesViewTest
+{
+protected:
+    ImagesFacesTest() { jvxImage::SetDetectorBackend(detector); }
+    ~ImagesFacesTest() override { jvxImage::SetDetectorBackend(nullptr); }
+    std::shared_ptr<FakeDetector> detector = std::make_shared<FakeDetector>();
+};
+
+TEST_F(ImagesFacesTest, DetectAndCropPlacesTheFaceAndSearchesEachImageOnce)
+{
+    const ObjectID face = Add(Qt::red, {}, -1, 200, 100), noFace = Add(Qt::blue, {}, -1, 120, 90);
+    CountingView& v = MakeView();
+    v.SelectAll(true);
+    v.OnCmdMsg(35416, nullptr);
+    const CropScale crop = document->GetImageViewCropScale(face, ObjectID());
+    EXPECT_DOUBLE_EQ(crop.x, 0.10);
+    EXPECT_DOUBLE_EQ(crop.y, 0.08);
+    EXPECT_DOUBLE_EQ(crop.scale, 1.0);
+    ASSERT_EQ(v.m_FaceMap.size(), 2u);
+    EXPECT_EQ(v.m_FaceMap[face].size(), 1u);
+    EXPECT_TRUE(v.m_FaceMap[noFace].empty());
+    EXPECT_DOUBLE_EQ(document->GetImageViewCropScale(noFace, ObjectID()).x, 0.0);
+
+    // Found once: a second run does not search again.
+    const int searches = detector->searches;
+    v.OnCmdMsg(35415, nullptr);
+    EXPECT_EQ(detector->searches, searches);
+}
+
+TEST_F(ImagesFacesTest, HeightsComeFromTheKeyedPicturesAlphaChannel)
+{
+    const ObjectID body = Add(), empty = Add();
+    Backend().keyed[body.Text()] = Silhouette(20, 79);
+    Backend().keyed[empty.Text()] = Silhouette(1, 0); // fully transparent
+    CountingView& v = MakeView();
+    v.SetTool(4);
+    v.SelectAll(true);
+    CCmdUI state(35429);
+    v.OnCmdMsg(35429, &state);
+    EXPECT_TRUE(state.IsEnabled());
+    v.OnCmdMsg(35429, nullptr);
+    // Rows 20 and 78 of 100: head 1 - 40 / 200, feet 1 - 156 / 200.
+    const ImageMarks marks = document->GetImageMarks(body);
+    EXPECT_DOUBLE_EQ(marks.head, 0.8);
+    EXPECT_DOUBLE_EQ(marks.feet, 0.22);
+    const ImageMarks none = document->GetImageMarks(empty);
+    EXPECT_LT(none.head, 0);
+    EXPECT_LT(none.feet, 0);
+}
