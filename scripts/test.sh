@@ -71,12 +71,22 @@ if $fuzzing; then
         options=$(sed -n 3p "$root/build-asan/fuzzers/$1")
         mkdir -p "$work"
         # shellcheck disable=SC2086 # the target's own options, one word each
-        "$exe" -seed=1 -max_total_time="${PW_FUZZ_SECONDS:-30}" -timeout=10 -rss_limit_mb=2048 \
+        "$exe" -seed=1 -max_total_time="$fuzz_seconds" -timeout=10 -rss_limit_mb=2048 \
             -print_final_stats=1 $options -artifact_prefix="$work/" "$work" $corpus 2>"$work/log"
     }
     failed=()
     running=0
     targets=$(ls "$root/build-asan/fuzzers" 2>/dev/null || true)
+    # Each target runs 30 s, less on a machine with few cores, so that the whole step stays near
+    # three minutes however many targets there are (at least 10 s each); PW_FUZZ_SECONDS sets it.
+    count=$(echo "$targets" | wc -w)
+    fuzz_seconds=30
+    if ((count > 0)); then
+        fuzz_seconds=$((180 * jobs / count))
+        ((fuzz_seconds > 30)) && fuzz_seconds=30
+        ((fuzz_seconds < 10)) && fuzz_seconds=10
+    fi
+    fuzz_seconds=${PW_FUZZ_SECONDS:-$fuzz_seconds}
     for f in $targets; do
         (fuzz_one "$f") &
         pids[$!]=$f
