@@ -235,7 +235,7 @@ pw_folder(plenwick/details/dragdata
     PRIVATE_DEPENDS shared/foundation
     SANITIZED)
 pw_folder(plenwick/details/pages
-    HOLDS "the Details mode: its frame and splitters, the folders tree and its drop target, the other-details list, the data view and the grid pages (subjects, families, folders), the columns and change-case dialogs"
+    HOLDS "the Details mode: its frame and splitters, the folders tree and its drop target, the other-details list, the data view and the grid pages (subjects, families, folders), the columns and change-case dialogs, the detail fields and tag texts dialogs"
     DEPENDS plenwick/document shared/window shared/controls shared/foundation
     PRIVATE_DEPENDS plenwick/details/dragdata plenwick/details/values plenwick/settings platform/com platform/win
     TEST_DEPENDS shared/window/testing shared/testsupport plenwick/jobfile plenwick/database plenwick/database/backend shared/settings
