@@ -56,7 +56,7 @@ CDetailsFieldsPpg::CDetailsFieldsPpg(CDetailsFieldsDlg& sheet, const QString& ca
     m_grid->Create(RECT{0, 0, 320, 200}, this, GridId);
     m_grid->setObjectName(QStringLiteral("grid3001"));
     m_grid->setWindowTitle(QStringLiteral("Name|Type|Special"));
-    m_grid->setMinimumSize(300, 180);
+    m_grid->setMinimumSize(440, 200);
     label->setBuddy(m_grid);
     auto button = [this](int id, const QString& text)
     {
