@@ -2,13 +2,18 @@
 
 #include "plenwick/details/pages/DetailsChangeCaseDlg.h"
 #include "plenwick/details/pages/DetailsCommandIds.h"
+#include "plenwick/details/pages/DetailsPopulateDlg.h"
+#include "plenwick/details/pages/UnmatchedImagesSubjects.h"
 #include "plenwick/details/values/DetailValues.h"
 #include "plenwick/document/BarcodeEvents.h"
 #include "plenwick/document/DocumentEvents.h"
 #include "plenwick/document/NameCase.h"
 #include "plenwick/document/TheDocument.h"
+#include "plenwick/exchange/PopulateSettingsModule.h"
+#include "plenwick/exchange/dialogs/FromImagesSetupDialog.h"
 #include "shared/controls/GridCellValues.h"
 #include "shared/foundation/Archive.h"
+#include "shared/foundation/ErrorReporting.h"
 #include "shared/foundation/UiServices.h"
 
 using namespace grid;
@@ -25,11 +30,16 @@ struct FixedColumn
     int entry;
 };
 constexpr FixedColumn FixedColumns[] = {
-    {"\tfolder", "Folder", 3, 0, 1},           {"\timage", "Image", 7, 0, 2},
-    {"\tkey", "Key", 3, 0, 3},                 {"\tlabel", "Label", 1, 0, 12},
-    {"\tsort-order", "Sort/family", 1, 0, 13}, {"\torder", "Paper order", 3, 0, 14},
-    {"\tcost-paid", "Cost/Paid", 9, 4, 15},    {"\tcomment", "Comment", 1, 0, 16},
-    {"\tonline", "Pre-orders", 3, 0, 17},      {"\tordavo", "Ordavo", 3, 0, 18},
+    {"\tfolder", "Folder", 3, 0, 1},
+    {"\timage", "Image", 7, 0, 2},
+    {"\tkey", "Key", 3, 0, 3},
+    {"\tlabel", "Label", 1, 0, 12},
+    {"\tsort-order", "Sort/family", 1, 0, 13},
+    {"\torder", "Paper order", 3, 0, 14},
+    {"\tcost-paid", "Cost/Paid", 9, 4, 15},
+    {"\tcomment", "Comment", 1, 0, 16},
+    {"\tonline", "Pre-orders", 3, 0, 17},
+    {"\tordavo", "Ordavo", 3, 0, 18},
 };
 
 constexpr unsigned MB_YESNO = 0x4;
@@ -367,7 +377,8 @@ void CDetailsDataItemsPage::Duplicate(bool withImages)
     ObjectIDList made;
     for (const ObjectID& id : ids)
     {
-        const ObjectID copy = doc.AddSubject(doc.GetSubjectHomeFolder(id), QString(), doc.GetSubjectDetails(id));
+        const ObjectID copy =
+            doc.AddSubject(doc.GetSubjectHomeFolder(id), QString(), doc.GetSubjectDetails(id));
         made.append(copy);
         if (!withImages)
             continue;
@@ -471,8 +482,9 @@ void CDetailsDataItemsPage::ApplyChangeCase()
         [&](const ObjectID& id)
         {
             const QString text = VariantToText(doc.GetSubjectDetail(id, key));
-            const QString changed = choice.type == 0 ? text.toUpper() : choice.type == 1 ? text.toLower()
-                                                                                          : NameCase(text);
+            const QString changed = choice.type == 0   ? text.toUpper()
+                                    : choice.type == 1 ? text.toLower()
+                                                       : NameCase(text);
             doc.SetSubjectDetail(id, key, TextVariant(changed));
         });
 }
@@ -511,8 +523,54 @@ bool CDetailsDataItemsPage::OnPageCommand(UINT id, CCmdUI* update)
                            if (dialog.exec() == QDialog::Accepted)
                                ApplyChangeCase();
                        });
+    case DetailsCommand::PopulateField:
+        return command(open, [this] { PopulateField(); });
+    case DetailsCommand::CreateForUnmatched:
+        return command(open, [this] { CreateForUnmatchedImages(); });
     default:
         return false;
+    }
+}
+
+void CDetailsDataItemsPage::PopulateField()
+{
+    CTheDocument& doc = Document();
+    PopulateSettings& settings = GetDetailsPopulateSettings();
+    const QString folderName = m_folder.IsEmpty() ? QString() : doc.GetFolderName(m_folder);
+    CDetailsPopulateDlg dialog(settings, doc.GetSubjectFields(), int(doc.GetSubjects().size()), folderName,
+                               this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    try
+    {
+        // The document's populate reads the stored settings.
+        settings.Save();
+        const ObjectIDList chosen = settings.selectedOnly ? SelectedIds()
+                                    : settings.folderOnly ? doc.GetFolderSubjects(m_folder)
+                                                          : doc.GetSubjects();
+        doc.PopulateSubjectField(doc.SortSubjects(ObjectIDSet(chosen.begin(), chosen.end()), CItemsSort()));
+    }
+    catch (...)
+    {
+        ReportCurrentException();
+    }
+}
+
+void CDetailsDataItemsPage::CreateForUnmatchedImages()
+{
+    CTheDocument& doc = Document();
+    QWidget* mainWindow = window();
+    CItemsDetailsFromImagesSetupDlg dialog(doc, mainWindow);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    try
+    {
+        CreateSubjectsForUnmatchedImages(doc, GetDetailsFromImagesSettings(), m_folder, mainWindow,
+                                         [this] { Reload(); });
+    }
+    catch (...)
+    {
+        ReportCurrentException();
     }
 }
 

@@ -30,6 +30,10 @@ public:
     void SetUniqueKeys();
     /// Rewrites the remembered field of every subject by the remembered case mode.
     void ApplyChangeCase();
+    /// "Populate field ...": the dialog, then the chosen field filled for the subjects it names.
+    void PopulateField();
+    /// "Create for unmatched images ...": the setup dialog, then one subject per unmatched image.
+    void CreateForUnmatchedImages();
 
     int SortColumnWidth() const { return m_sortColumnWidth; }
 

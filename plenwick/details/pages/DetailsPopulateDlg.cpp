@@ -89,10 +89,14 @@ CDetailsPopulateDlg::CDetailsPopulateDlg(PopulateSettings& settings, const Detai
     for (int i = 0; i < 3; ++i)
         layout->addWidget(m_characters[i], row, 1 + i);
     layout->addWidget(m_mixedCase, ++row, 1, 1, 3);
-    layout->addWidget(new QLabel(QStringLiteral("L&ength of"), this), ++row, 0);
+    auto* lengthLabel = new QLabel(QStringLiteral("L&ength of"), this);
+    lengthLabel->setBuddy(m_length);
+    layout->addWidget(lengthLabel, ++row, 0);
     layout->addWidget(m_length, row, 1);
     layout->addWidget(new QLabel(QStringLiteral("characters"), this), row, 2);
-    layout->addWidget(new QLabel(QStringLiteral("&Prefix with"), this), ++row, 0);
+    auto* prefixLabel = new QLabel(QStringLiteral("&Prefix with"), this);
+    prefixLabel->setBuddy(m_prefix);
+    layout->addWidget(prefixLabel, ++row, 0);
     layout->addWidget(m_prefix, row, 1, 1, 3);
     layout->addWidget(m_modes[2], ++row, 0);
     layout->addWidget(m_fixed, row, 1, 1, 3);

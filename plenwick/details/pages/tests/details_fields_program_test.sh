@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The detail-field dialogs in the real program under Xvfb: the Details mode's Edit > "Fields ..."
-# opens "Detail Fields" on the job's subject fields (screenshot), and File > "Options ...",
+# opens "Detail Fields" on the job's subject fields (screenshot), Edit > "Populate field ..." and
+# Subjects > "Create for unmatched images ..." open their dialogs, and File > "Options ...",
 # page "ZQB Default", "Edit" opens it on the default fields of new job files (screenshot).
 #   details_fields_program_test.sh <Plenwick> <helper> <output folder>
 set -euo pipefail
@@ -38,6 +39,25 @@ xdotool windowfocus --sync "$sheet"
 xdotool key Escape
 sleep 0.5
 
+# Edit > "Populate field ..." (third from the end) and Subjects > "Create for unmatched
+# images ..." (the last) open their dialogs.
+key alt+e
+key Up Up Up Return
+populate=$(wait_for '^Populate field$') || true
+[[ -n $populate ]] || { echo "Populate field ... opened no dialog"; exit 1; }
+sleep 0.3
+"$helper" grab "$out/populate.png"
+xdotool windowfocus --sync "$populate"
+xdotool key Escape
+sleep 0.4
+key alt+s
+key Up Return
+unmatched=$(wait_for '^Form subjects from unmatched images$') || true
+[[ -n $unmatched ]] || { echo "Create for unmatched images ... opened no dialog"; exit 1; }
+xdotool windowfocus --sync "$unmatched"
+xdotool key Escape
+sleep 0.4
+
 # File > "Options ..." (fifth from the end of the File menu), the second page, the "Edit"
 # button of the "Details Fields" group (where the dialog puts it: 136, 220 in the window).
 key alt+f
@@ -72,4 +92,4 @@ if kill -0 "$program_pid" 2>/dev/null; then echo "the program did not end"; exit
 wait "$program_pid" && rc=0 || rc=$?
 program_pid=
 [[ $rc == 0 ]] || { echo "exit code $rc"; cat "$out/program.log"; exit 1; }
-echo "details fields program test passed; screenshots in $out/job-fields.png, options-default.png and default-fields.png"
+echo "details fields program test passed; screenshots in $out/job-fields.png, populate.png, options-default.png and default-fields.png"
