@@ -118,6 +118,7 @@ MenuItem DetailsEditPopup()
                                                      item(34010, "Set &responsible for family\tCtrl+M"),
                                                      item(35316, "Change field &case ..."),
                                                      item(35304, "&Populate field ..."),
+                                                     item(35286, "Double &entry mode"),
                                                      item(32818, "Columns ..."),
                                                      MenuItem::Separator(),
                                                      JobCommand(J::EditFields)});

@@ -42,9 +42,6 @@ constexpr FixedColumn FixedColumns[] = {
     {"\tordavo", "Ordavo", 3, 0, 18},
 };
 
-constexpr unsigned MB_YESNO = 0x4;
-constexpr unsigned MB_ICONQUESTION = 0x20;
-
 bool Ask(const QString& text)
 {
     return GetUiServices().MessageBox(text, ApplicationName(), MB_YESNO | MB_ICONQUESTION) == IDYES;
@@ -113,8 +110,70 @@ void CDetailsDataItemsPage::FillRow(int row)
     RefreshFolderCell(row);
     RefreshImageCell(row);
     RefreshDetailCells(row);
+    BlankUnacceptedCells(row);
     RefreshLabelCell(row);
     RefreshSortOrderCell(row);
+}
+
+void CDetailsDataItemsPage::BlankUnacceptedCells(int row)
+{
+    const ObjectID id = RowId(row);
+    if (!m_doubleEntry || id.IsEmpty())
+        return;
+    const QSet<QString> accepted = m_reentered.value(id.Text());
+    for (auto it = m_columns.cbegin(); it != m_columns.cend(); ++it)
+        if (!it.key().startsWith(QLatin1Char('\t')) && !accepted.contains(it.key()))
+        {
+            m_grid->SetItemValue(row, it.value(), Variant());
+            m_grid->SetItemTextNull(row, it.value());
+        }
+}
+
+void CDetailsDataItemsPage::ToggleDoubleEntry()
+{
+    m_doubleEntry = !m_doubleEntry;
+    m_grid->EndEditing();
+    m_grid->SetNewRowPlaceholder(!m_doubleEntry);
+    m_grid->HeaderSort = !m_doubleEntry;
+    if (m_doubleEntry)
+    {
+        m_grid->SortByColumn(ColumnOf(QStringLiteral("\timage")), true);
+        InvalidateRowMap();
+    }
+    for (int row = 1; row < m_grid->GetRowCount(false); ++row)
+    {
+        RefreshDetailCells(row);
+        BlankUnacceptedCells(row);
+    }
+}
+
+bool CDetailsDataItemsPage::CommitDetailCell(int row, int col, const QString& key, const Variant& typed)
+{
+    if (!m_doubleEntry)
+        return false;
+    const ObjectID id = RowId(row);
+    CTheDocument& doc = Document();
+    const Variant stored = doc.GetSubjectDetail(id, key);
+    const QString storedText = VariantToText(stored);
+    const QString typedText = VariantToText(typed);
+    if (storedText != typedText)
+    {
+        const int answer = GetUiServices().MessageBox(
+            QStringLiteral("Previous value was '%1'. Replace with '%2'?").arg(storedText, typedText),
+            ApplicationName(), MB_YESNOCANCEL | MB_ICONQUESTION | MB_DEFBUTTON3);
+        if (answer == IDYES)
+            doc.SetSubjectDetail(id, key, typed);
+        else if (answer != IDNO)
+        {
+            m_grid->SetItemValue(row, col, Variant());
+            m_grid->SetItemTextNull(row, col);
+            return true;
+        }
+    }
+    m_reentered[id.Text()].insert(key);
+    RefreshDetailCells(row);
+    BlankUnacceptedCells(row);
+    return true;
 }
 
 void CDetailsDataItemsPage::RefreshFolderCell(int row)
@@ -523,6 +582,10 @@ bool CDetailsDataItemsPage::OnPageCommand(UINT id, CCmdUI* update)
                            if (dialog.exec() == QDialog::Accepted)
                                ApplyChangeCase();
                        });
+    case DetailsCommand::DoubleEntry:
+        if (update)
+            update->SetCheck(m_doubleEntry ? 1 : 0);
+        return command(open, [this] { ToggleDoubleEntry(); });
     case DetailsCommand::PopulateField:
         return command(open, [this] { PopulateField(); });
     case DetailsCommand::CreateForUnmatched:

@@ -39,10 +39,10 @@ xdotool windowfocus --sync "$sheet"
 xdotool key Escape
 sleep 0.5
 
-# Edit > "Populate field ..." (third from the end) and Subjects > "Create for unmatched
+# Edit > "Populate field ..." (fourth from the end) and Subjects > "Create for unmatched
 # images ..." (the last) open their dialogs.
 key alt+e
-key Up Up Up Return
+key Up Up Up Up Return
 populate=$(wait_for '^Populate field$') || true
 [[ -n $populate ]] || { echo "Populate field ... opened no dialog"; exit 1; }
 sleep 0.3
