@@ -3,6 +3,7 @@
 #include "plenwick/details/pages/DetailsChangeCaseDlg.h"
 #include "plenwick/details/pages/DetailsCommandIds.h"
 #include "plenwick/details/pages/DetailsPopulateDlg.h"
+#include "plenwick/details/pages/FolderSelectDlg.h"
 #include "plenwick/details/pages/UnmatchedImagesSubjects.h"
 #include "plenwick/details/values/DetailValues.h"
 #include "plenwick/document/BarcodeEvents.h"
@@ -602,6 +603,17 @@ void CDetailsDataItemsPage::PopulateField()
     const QString folderName = m_folder.IsEmpty() ? QString() : doc.GetFolderName(m_folder);
     CDetailsPopulateDlg dialog(settings, doc.GetSubjectFields(), int(doc.GetSubjects().size()), folderName,
                                this);
+    ObjectID folder = m_folder; // the dialog's folder; "Select" may change it
+    dialog.SetFolderChooser(
+        [&](QString& name)
+        {
+            CFolderSelectDlg select(doc, folder, &dialog, true);
+            if (select.exec() != QDialog::Accepted)
+                return false;
+            folder = select.chosen;
+            name = folder.IsEmpty() ? QString() : doc.GetFolderName(folder);
+            return true;
+        });
     if (dialog.exec() != QDialog::Accepted)
         return;
     try
@@ -609,7 +621,7 @@ void CDetailsDataItemsPage::PopulateField()
         // The document's populate reads the stored settings.
         settings.Save();
         const ObjectIDList chosen = settings.selectedOnly ? SelectedIds()
-                                    : settings.folderOnly ? doc.GetFolderSubjects(m_folder)
+                                    : settings.folderOnly ? doc.GetFolderSubjects(folder)
                                                           : doc.GetSubjects();
         doc.PopulateSubjectField(doc.SortSubjects(ObjectIDSet(chosen.begin(), chosen.end()), CItemsSort()));
     }

@@ -68,8 +68,10 @@ CDetailsPopulateDlg::CDetailsPopulateDlg(PopulateSettings& settings, const Detai
     named(m_overwrite, 3728);
     m_folderOnly = new QCheckBox(QStringLiteral("For this folder onl&y"), this);
     named(m_folderOnly, 3908);
-    auto* folder = new QLabel(folderName.isEmpty() ? QStringLiteral("[none]") : folderName, this);
-    named(folder, 3909);
+    m_folderName = new QLabel(folderName.isEmpty() ? QStringLiteral("[none]") : folderName, this);
+    named(m_folderName, 3909);
+    auto* select = new QPushButton(QStringLiteral("Select"), this);
+    named(select, 3910);
     m_selectedOnly = new QCheckBox(QStringLiteral("Selected only"), this);
     named(m_selectedOnly, 3911);
     m_ok = new QPushButton(QStringLiteral("OK"), this);
@@ -102,7 +104,8 @@ CDetailsPopulateDlg::CDetailsPopulateDlg(PopulateSettings& settings, const Detai
     layout->addWidget(m_fixed, row, 1, 1, 3);
     layout->addWidget(m_overwrite, ++row, 0, 1, 4);
     layout->addWidget(m_folderOnly, ++row, 0);
-    layout->addWidget(folder, row, 1);
+    layout->addWidget(m_folderName, row, 1);
+    layout->addWidget(select, row, 2);
     layout->addWidget(m_selectedOnly, ++row, 0);
     layout->addWidget(m_ok, ++row, 2);
     layout->addWidget(cancel, row, 3);
@@ -139,6 +142,7 @@ CDetailsPopulateDlg::CDetailsPopulateDlg(PopulateSettings& settings, const Detai
                     m_folderOnly->setChecked(false);
             });
     connect(m_fieldList, qOverload<int>(&QComboBox::currentIndexChanged), this, [this] { OnFieldChanged(); });
+    connect(select, &QPushButton::clicked, this, [this] { OnSelectFolder(); });
     connect(m_ok, &QPushButton::clicked, this, &QDialog::accept);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     OnFieldChanged();
@@ -170,6 +174,17 @@ int CDetailsPopulateDlg::Characters() const
         if (m_characters[i]->isChecked())
             return i;
     return 0;
+}
+
+void CDetailsPopulateDlg::OnSelectFolder()
+{
+    QString name;
+    if (!m_choose || !m_choose(name))
+        return;
+    m_folderName->setText(name.isEmpty() ? QStringLiteral("[none]") : name);
+    m_folderOnly->setChecked(true);
+    m_selectedOnly->setChecked(false);
+    UpdateControls();
 }
 
 void CDetailsPopulateDlg::OnFieldChanged()

@@ -9,6 +9,7 @@
 
 #include <QDialog>
 
+#include <functional>
 #include <map>
 
 class QCheckBox;
@@ -38,6 +39,10 @@ public:
     int MinLength() const;
     int MaxLength() const;
     void accept() override;
+    /// "Select" (3910): `choose` asks for a folder and gives its name (empty for none); after
+    /// a choice "For this folder only" is on and "Selected only" off.
+    void SetFolderChooser(std::function<bool(QString& name)> choose) { m_choose = std::move(choose); }
+    void OnSelectFolder();
 
 private:
     /// The type of the chosen field, -1 for "[undefined]".
@@ -63,4 +68,6 @@ private:
     QCheckBox* m_folderOnly;
     QCheckBox* m_selectedOnly;
     QPushButton* m_ok;
+    QLabel* m_folderName;
+    std::function<bool(QString& name)> m_choose;
 };

@@ -4,12 +4,15 @@
 #include "PagesTestSupport.h"
 
 #include "plenwick/details/pages/DetailsPopulateDlg.h"
+#include "plenwick/details/pages/FolderSelectDlg.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTreeWidget>
 
 #include <set>
 
@@ -188,4 +191,36 @@ TEST_F(DetailsPopulateDlgTest, TenThousandCodesAtTheShortestAllowedLengthAreDist
         codes.insert(code);
     }
     EXPECT_EQ(codes.size(), 10000u);
+}
+
+TEST_F(DetailsPopulateDlgTest, TheFolderDialogListsFoldersByNameAndSelectTurnsFolderOnlyOn)
+{
+    MakeJob(1); // folders "Class A" and "Class B"
+    const ObjectID sub = doc->AddFolder(classB, QStringLiteral("B sub"), DetailsValues());
+    doc->AddFolder(ObjectID(), QStringLiteral("Annex"), DetailsValues());
+    CFolderSelectDlg select(*doc, sub, nullptr, true);
+    QTreeWidget* tree = select.Tree();
+    QStringList top;
+    for (int i = 0; i < tree->topLevelItemCount(); ++i)
+        top << tree->topLevelItem(i)->text(0);
+    EXPECT_EQ(top, (QStringList{"[none]", "Annex", "Class A", "Class B"}));
+    ASSERT_NE(tree->currentItem(), nullptr);
+    EXPECT_EQ(tree->currentItem()->text(0), QStringLiteral("B sub")) << "the preselected folder";
+    tree->setCurrentItem(tree->topLevelItem(0));
+    select.accept();
+    EXPECT_TRUE(select.chosen.IsEmpty()) << "[none]";
+
+    PopulateSettings settings;
+    settings.selectedOnly = true;
+    CDetailsPopulateDlg dialog(settings, PopulateFields(), 1, QStringLiteral("Class A"), nullptr);
+    dialog.SetFolderChooser(
+        [](QString& name)
+        {
+            name.clear(); // "[none]" chosen
+            return true;
+        });
+    Click(dialog, 3910);
+    EXPECT_EQ(static_cast<QLabel*>(dialog.Control(3909))->text(), QStringLiteral("[none]"));
+    EXPECT_TRUE(static_cast<QCheckBox*>(dialog.Control(3908))->isChecked());
+    EXPECT_FALSE(static_cast<QCheckBox*>(dialog.Control(3911))->isChecked());
 }
