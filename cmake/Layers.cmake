@@ -252,12 +252,6 @@ pw_folder(plenwick/details/dragdata
     DEPENDS plenwick/document
     PRIVATE_DEPENDS shared/foundation
     SANITIZED)
-pw_folder(plenwick/details/pages
-    HOLDS "the Details mode: its frame and splitters, the folders tree and its drop target, the other-details list, the data view and the grid pages (subjects, families, folders), the columns and change-case dialogs"
-    DEPENDS plenwick/document shared/window shared/controls shared/foundation
-    PRIVATE_DEPENDS plenwick/details/dragdata plenwick/details/values plenwick/settings platform/com platform/win
-    TEST_DEPENDS shared/window/testing shared/testsupport plenwick/jobfile plenwick/database plenwick/database/backend shared/settings
-    UI)
 
 pw_folder(plenwick/exchange/dialogs
     HOLDS "the dialogs and commands of the subjects text import and export: the setup dialogs, the text file choosers with their Setup buttons, the setup of subjects from unmatched images, the import, export and school-CD commands, the export wizard and the export progress dialog"
@@ -265,6 +259,14 @@ pw_folder(plenwick/exchange/dialogs
     PRIVATE_DEPENDS shared/window plenwick/settings plenwick/document/commands plenwick/database/backend
         shared/controls shared/foundation platform/engine/qt
     TEST_DEPENDS shared/window/testing plenwick/jobfile shared/testsupport
+    UI)
+
+pw_folder(plenwick/details/pages
+    HOLDS "the Details mode: its frame and splitters, the folders tree and its drop target, the other-details list, the data view and the grid pages (subjects, families, folders), the columns and change-case dialogs, the detail fields, tag texts and populate dialogs, subjects for unmatched images"
+    DEPENDS plenwick/document shared/window shared/controls shared/foundation
+    PRIVATE_DEPENDS plenwick/details/dragdata plenwick/details/values plenwick/settings platform/com platform/win
+        plenwick/exchange plenwick/exchange/dialogs
+    TEST_DEPENDS shared/window/testing shared/testsupport plenwick/jobfile plenwick/database plenwick/database/backend shared/settings
     UI)
 
 pw_folder(plenwick/images/import/dialogs

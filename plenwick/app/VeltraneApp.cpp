@@ -11,6 +11,7 @@
 #include "plenwick/app/dialogs/SplashWnd.h"
 #include "plenwick/database/MySql.h"
 #include "plenwick/database/backend/DocumentSQL.h"
+#include "plenwick/details/pages/DetailsFieldsDlg.h"
 #include "plenwick/document/TheDocument.h"
 #include "plenwick/imaging/dialogs/ColorManagementDlg.h"
 #include "plenwick/jobfile/DocumentZQB.h"
@@ -225,6 +226,17 @@ bool CVeltraneApp::InitInstance(const QStringList& arguments)
     OptionsDialogHooks optionsHooks;
     optionsHooks.fire = [this](const Event& event) { FireEvent(event); };
     optionsHooks.rescanUserDesignCatalogues = RescanJobFolderCatalogues;
+    // The "Detail Fields" sheet: the job's fields ("Fields ...") and the defaults of new job files.
+    CTheDocumentZQB::SetDetailsFieldsDialog(RunDetailsFieldsDialog);
+    CTheDocumentSQL::SetDetailsFieldsDialog(RunDetailsFieldsDialog);
+    optionsHooks.editDefaultDetailFields = [](QWidget* parent)
+    {
+        DetailsSetup setup = GetDefaultDetailsSetup();
+        if (!RunDetailsFieldsDialog(parent, setup))
+            return false;
+        SetDefaultDetailsSetup(setup);
+        return true;
+    };
     SetOptionsDialogHooks(std::move(optionsHooks));
     try
     {

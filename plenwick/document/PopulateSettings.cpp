@@ -61,39 +61,67 @@ void PopulateSettings::Save() const
     doc_settings::SetInt(kSection, QStringLiteral("SelectedOnly"), selectedOnly ? 1 : 0);
 }
 
-QChar DrawPopulateCharacter(int random, bool mixedCase, bool first)
+namespace
+{
+int PopulateDrawRange(int random, bool mixedCase)
 {
     const bool lettersOnly = random == 1;
     const bool digitsOnly = random == 2;
     int m = digitsOnly ? 10 : lettersOnly ? 26 : 36;
     if (mixedCase && !digitsOnly)
         m = lettersOnly ? 52 : 62;
+    return m;
+}
+
+// Draw `c` (0 .. range-1) as a character, or a null character when the rules exclude it.
+QChar PopulateCandidate(int c, int random, bool mixedCase, bool first)
+{
+    const bool lettersOnly = random == 1;
+    const bool digitsOnly = random == 2;
+    if (lettersOnly)
+        c += 10;
+    QChar ch;
+    if (c < 10)
+        ch = QChar(u'0' + c);
+    else if (c < 36)
+        ch = QChar(u'A' + (c - 10));
+    else
+        ch = QChar(u'a' + (c - 36));
+    if (IsVowel(ch))
+        return QChar();
+    if (!lettersOnly && !digitsOnly)
+    {
+        if (ch == u'O' || ch == u'0')
+            return QChar();
+        if (mixedCase && (ch == u'l' || ch == u'1'))
+            return QChar();
+    }
+    if (digitsOnly && first && ch == u'0')
+        return QChar();
+    return ch;
+}
+} // namespace
+
+QChar DrawPopulateCharacter(int random, bool mixedCase, bool first)
+{
+    const int m = PopulateDrawRange(random, mixedCase);
     for (;;)
     {
         // Every excluded character is a fixed few of at least ten, so this ends quickly.
-        int c = doc_random::RandomInt(m);
-        if (lettersOnly)
-            c += 10;
-        QChar ch;
-        if (c < 10)
-            ch = QChar(u'0' + c);
-        else if (c < 36)
-            ch = QChar(u'A' + (c - 10));
-        else
-            ch = QChar(u'a' + (c - 36));
-        if (IsVowel(ch))
-            continue;
-        if (!lettersOnly && !digitsOnly)
-        {
-            if (ch == u'O' || ch == u'0')
-                continue;
-            if (mixedCase && (ch == u'l' || ch == u'1'))
-                continue;
-        }
-        if (digitsOnly && first && ch == u'0')
-            continue;
-        return ch;
+        const QChar ch = PopulateCandidate(doc_random::RandomInt(m), random, mixedCase, first);
+        if (!ch.isNull())
+            return ch;
     }
+}
+
+int PopulateAlphabetSize(int random, bool mixedCase, bool first)
+{
+    const int m = PopulateDrawRange(random, mixedCase);
+    int count = 0;
+    for (int c = 0; c < m; ++c)
+        if (!PopulateCandidate(c, random, mixedCase, first).isNull())
+            ++count;
+    return count;
 }
 
 QString MakeRandomPopulateText(int random, bool mixedCase, int length)

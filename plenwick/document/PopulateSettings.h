@@ -30,6 +30,8 @@ struct PopulateSettings
 /// digits neither "0" nor "O", and with mixed case neither "1" nor "l"; with digits only the
 /// `first` character is never "0".
 QChar DrawPopulateCharacter(int random, bool mixedCase, bool first);
+/// How many characters DrawPopulateCharacter can give for these choices.
+int PopulateAlphabetSize(int random, bool mixedCase, bool first);
 /// `length` random characters (none for a length below 1).
 QString MakeRandomPopulateText(int random, bool mixedCase, int length);
 /// The sequential text of `number`: zero-padded to `length` characters when `leadingZeros`

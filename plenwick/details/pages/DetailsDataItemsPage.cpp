@@ -2,13 +2,19 @@
 
 #include "plenwick/details/pages/DetailsChangeCaseDlg.h"
 #include "plenwick/details/pages/DetailsCommandIds.h"
+#include "plenwick/details/pages/DetailsPopulateDlg.h"
+#include "plenwick/details/pages/FolderSelectDlg.h"
+#include "plenwick/details/pages/UnmatchedImagesSubjects.h"
 #include "plenwick/details/values/DetailValues.h"
 #include "plenwick/document/BarcodeEvents.h"
 #include "plenwick/document/DocumentEvents.h"
 #include "plenwick/document/NameCase.h"
 #include "plenwick/document/TheDocument.h"
+#include "plenwick/exchange/PopulateSettingsModule.h"
+#include "plenwick/exchange/dialogs/FromImagesSetupDialog.h"
 #include "shared/controls/GridCellValues.h"
 #include "shared/foundation/Archive.h"
+#include "shared/foundation/ErrorReporting.h"
 #include "shared/foundation/UiServices.h"
 
 using namespace grid;
@@ -25,15 +31,17 @@ struct FixedColumn
     int entry;
 };
 constexpr FixedColumn FixedColumns[] = {
-    {"\tfolder", "Folder", 3, 0, 1},           {"\timage", "Image", 7, 0, 2},
-    {"\tkey", "Key", 3, 0, 3},                 {"\tlabel", "Label", 1, 0, 12},
-    {"\tsort-order", "Sort/family", 1, 0, 13}, {"\torder", "Paper order", 3, 0, 14},
-    {"\tcost-paid", "Cost/Paid", 9, 4, 15},    {"\tcomment", "Comment", 1, 0, 16},
-    {"\tonline", "Pre-orders", 3, 0, 17},      {"\tordavo", "Ordavo", 3, 0, 18},
+    {"\tfolder", "Folder", 3, 0, 1},
+    {"\timage", "Image", 7, 0, 2},
+    {"\tkey", "Key", 3, 0, 3},
+    {"\tlabel", "Label", 1, 0, 12},
+    {"\tsort-order", "Sort/family", 1, 0, 13},
+    {"\torder", "Paper order", 3, 0, 14},
+    {"\tcost-paid", "Cost/Paid", 9, 4, 15},
+    {"\tcomment", "Comment", 1, 0, 16},
+    {"\tonline", "Pre-orders", 3, 0, 17},
+    {"\tordavo", "Ordavo", 3, 0, 18},
 };
-
-constexpr unsigned MB_YESNO = 0x4;
-constexpr unsigned MB_ICONQUESTION = 0x20;
 
 bool Ask(const QString& text)
 {
@@ -103,8 +111,70 @@ void CDetailsDataItemsPage::FillRow(int row)
     RefreshFolderCell(row);
     RefreshImageCell(row);
     RefreshDetailCells(row);
+    BlankUnacceptedCells(row);
     RefreshLabelCell(row);
     RefreshSortOrderCell(row);
+}
+
+void CDetailsDataItemsPage::BlankUnacceptedCells(int row)
+{
+    const ObjectID id = RowId(row);
+    if (!m_doubleEntry || id.IsEmpty())
+        return;
+    const QSet<QString> accepted = m_reentered.value(id.Text());
+    for (auto it = m_columns.cbegin(); it != m_columns.cend(); ++it)
+        if (!it.key().startsWith(QLatin1Char('\t')) && !accepted.contains(it.key()))
+        {
+            m_grid->SetItemValue(row, it.value(), Variant());
+            m_grid->SetItemTextNull(row, it.value());
+        }
+}
+
+void CDetailsDataItemsPage::ToggleDoubleEntry()
+{
+    m_doubleEntry = !m_doubleEntry;
+    m_grid->EndEditing();
+    m_grid->SetNewRowPlaceholder(!m_doubleEntry);
+    m_grid->HeaderSort = !m_doubleEntry;
+    if (m_doubleEntry)
+    {
+        m_grid->SortByColumn(ColumnOf(QStringLiteral("\timage")), true);
+        InvalidateRowMap();
+    }
+    for (int row = 1; row < m_grid->GetRowCount(false); ++row)
+    {
+        RefreshDetailCells(row);
+        BlankUnacceptedCells(row);
+    }
+}
+
+bool CDetailsDataItemsPage::CommitDetailCell(int row, int col, const QString& key, const Variant& typed)
+{
+    if (!m_doubleEntry)
+        return false;
+    const ObjectID id = RowId(row);
+    CTheDocument& doc = Document();
+    const Variant stored = doc.GetSubjectDetail(id, key);
+    const QString storedText = VariantToText(stored);
+    const QString typedText = VariantToText(typed);
+    if (storedText != typedText)
+    {
+        const int answer = GetUiServices().MessageBox(
+            QStringLiteral("Previous value was '%1'. Replace with '%2'?").arg(storedText, typedText),
+            ApplicationName(), MB_YESNOCANCEL | MB_ICONQUESTION | MB_DEFBUTTON3);
+        if (answer == IDYES)
+            doc.SetSubjectDetail(id, key, typed);
+        else if (answer != IDNO)
+        {
+            m_grid->SetItemValue(row, col, Variant());
+            m_grid->SetItemTextNull(row, col);
+            return true;
+        }
+    }
+    m_reentered[id.Text()].insert(key);
+    RefreshDetailCells(row);
+    BlankUnacceptedCells(row);
+    return true;
 }
 
 void CDetailsDataItemsPage::RefreshFolderCell(int row)
@@ -367,7 +437,8 @@ void CDetailsDataItemsPage::Duplicate(bool withImages)
     ObjectIDList made;
     for (const ObjectID& id : ids)
     {
-        const ObjectID copy = doc.AddSubject(doc.GetSubjectHomeFolder(id), QString(), doc.GetSubjectDetails(id));
+        const ObjectID copy =
+            doc.AddSubject(doc.GetSubjectHomeFolder(id), QString(), doc.GetSubjectDetails(id));
         made.append(copy);
         if (!withImages)
             continue;
@@ -471,8 +542,9 @@ void CDetailsDataItemsPage::ApplyChangeCase()
         [&](const ObjectID& id)
         {
             const QString text = VariantToText(doc.GetSubjectDetail(id, key));
-            const QString changed = choice.type == 0 ? text.toUpper() : choice.type == 1 ? text.toLower()
-                                                                                          : NameCase(text);
+            const QString changed = choice.type == 0   ? text.toUpper()
+                                    : choice.type == 1 ? text.toLower()
+                                                       : NameCase(text);
             doc.SetSubjectDetail(id, key, TextVariant(changed));
         });
 }
@@ -511,8 +583,69 @@ bool CDetailsDataItemsPage::OnPageCommand(UINT id, CCmdUI* update)
                            if (dialog.exec() == QDialog::Accepted)
                                ApplyChangeCase();
                        });
+    case DetailsCommand::DoubleEntry:
+        if (update)
+            update->SetCheck(m_doubleEntry ? 1 : 0);
+        return command(open, [this] { ToggleDoubleEntry(); });
+    case DetailsCommand::PopulateField:
+        return command(open, [this] { PopulateField(); });
+    case DetailsCommand::CreateForUnmatched:
+        return command(open, [this] { CreateForUnmatchedImages(); });
     default:
         return false;
+    }
+}
+
+void CDetailsDataItemsPage::PopulateField()
+{
+    CTheDocument& doc = Document();
+    PopulateSettings& settings = GetDetailsPopulateSettings();
+    const QString folderName = m_folder.IsEmpty() ? QString() : doc.GetFolderName(m_folder);
+    CDetailsPopulateDlg dialog(settings, doc.GetSubjectFields(), int(doc.GetSubjects().size()), folderName,
+                               this);
+    ObjectID folder = m_folder; // the dialog's folder; "Select" may change it
+    dialog.SetFolderChooser(
+        [&](QString& name)
+        {
+            CFolderSelectDlg select(doc, folder, &dialog, true);
+            if (select.exec() != QDialog::Accepted)
+                return false;
+            folder = select.chosen;
+            name = folder.IsEmpty() ? QString() : doc.GetFolderName(folder);
+            return true;
+        });
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    try
+    {
+        // The document's populate reads the stored settings.
+        settings.Save();
+        const ObjectIDList chosen = settings.selectedOnly ? SelectedIds()
+                                    : settings.folderOnly ? doc.GetFolderSubjects(folder)
+                                                          : doc.GetSubjects();
+        doc.PopulateSubjectField(doc.SortSubjects(ObjectIDSet(chosen.begin(), chosen.end()), CItemsSort()));
+    }
+    catch (...)
+    {
+        ReportCurrentException();
+    }
+}
+
+void CDetailsDataItemsPage::CreateForUnmatchedImages()
+{
+    CTheDocument& doc = Document();
+    QWidget* mainWindow = window();
+    CItemsDetailsFromImagesSetupDlg dialog(doc, mainWindow);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    try
+    {
+        CreateSubjectsForUnmatchedImages(doc, GetDetailsFromImagesSettings(), m_folder, mainWindow,
+                                         [this] { Reload(); });
+    }
+    catch (...)
+    {
+        ReportCurrentException();
     }
 }
 

@@ -30,6 +30,14 @@ public:
     void SetUniqueKeys();
     /// Rewrites the remembered field of every subject by the remembered case mode.
     void ApplyChangeCase();
+    /// "Populate field ...": the dialog, then the chosen field filled for the subjects it names.
+    void PopulateField();
+    /// "Create for unmatched images ...": the setup dialog, then one subject per unmatched image.
+    void CreateForUnmatchedImages();
+    /// Double entry: every detail cell not yet accepted starts blank, the rows come in image
+    /// order, and a typed value that differs from the stored one asks which to keep.
+    void ToggleDoubleEntry();
+    bool IsDoubleEntry() const { return m_doubleEntry; }
 
     int SortColumnWidth() const { return m_sortColumnWidth; }
 
@@ -53,6 +61,9 @@ protected:
     void OnPageEvent(const Event* event) override;
     bool OnPageCommand(UINT id, CCmdUI* update) override;
     void BeforeReload() override;
+    bool CommitDetailCell(int row, int col, const QString& key, const Variant& typed) override;
+    /// While double entry is on: the detail cells of the row not accepted yet become blank.
+    void BlankUnacceptedCells(int row);
 
 private:
     void RefreshFolderCell(int row);

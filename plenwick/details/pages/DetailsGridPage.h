@@ -190,6 +190,12 @@ protected:
     virtual bool HasPlaceholderRow() const { return true; }
     /// Called by Reload before the rows are loaded.
     virtual void BeforeReload() {}
+    /// The commit of one modified detail cell with the value typed; true when the page dealt
+    /// with it itself (nothing else is stored).
+    virtual bool CommitDetailCell(int /*row*/, int /*col*/, const QString& /*key*/, const Variant& /*typed*/)
+    {
+        return false;
+    }
 
     /// Places a fixed column (key, heading, set-up flags, type) at p.
     void PlaceFixed(const QString& key, const QString& heading, int flags, int type, int& p);

@@ -115,7 +115,6 @@ void CDetailsGridPage::OnEndEdit(int row, int col)
         RefreshImageCell(row);
         grid.SetItemValue(row, 0, Variant(LONG(row)));
         Renumber(row); // the number column's width
-
     }
     if (EndEditOwnColumn(row, col))
         return;
@@ -147,7 +146,9 @@ void CDetailsGridPage::CommitCell(int row, int col)
     const QString key = ColumnFieldKey(col);
     if (key.isEmpty() || !grid.GetModified(row, col))
         return;
-    SetObjectDetail(id, key, CellValueForField(row, col));
+    const Variant typed = CellValueForField(row, col);
+    if (!CommitDetailCell(row, col, key, typed))
+        SetObjectDetail(id, key, typed);
 }
 
 // ---- clipboard
