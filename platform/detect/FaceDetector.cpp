@@ -29,11 +29,13 @@ const Cascades& LoadedCascades()
                    []
                    {
                        const char* folder = std::getenv("PW_FACE_CASCADES");
-                       const std::string base = folder && *folder ? folder : "/usr/share/opencv4/haarcascades";
+                       const std::string base =
+                           folder && *folder ? folder : "/usr/share/opencv4/haarcascades";
                        try
                        {
-                           cascades.loaded = cascades.faces.load(base + "/haarcascade_frontalface_default.xml") &&
-                                             cascades.eyes.load(base + "/haarcascade_eye.xml");
+                           cascades.loaded =
+                               cascades.faces.load(base + "/haarcascade_frontalface_default.xml") &&
+                               cascades.eyes.load(base + "/haarcascade_eye.xml");
                        }
                        catch (const cv::Exception&)
                        {
@@ -68,7 +70,8 @@ HRESULT DetectFaces(const PixelBuffer& picture, bool eyes, std::vector<FaceData>
         std::vector<cv::Rect> found;
         const int smallest = std::max(24, std::min(picture.width, picture.height) / 12);
         faceCascade.detectMultiScale(grey, found, 1.1, 4, 0, cv::Size(smallest, smallest));
-        std::sort(found.begin(), found.end(), [](const cv::Rect& a, const cv::Rect& b) { return a.area() > b.area(); });
+        std::sort(found.begin(), found.end(),
+                  [](const cv::Rect& a, const cv::Rect& b) { return a.area() > b.area(); });
         for (const cv::Rect& f : found)
         {
             FaceData face;
@@ -90,8 +93,10 @@ HRESULT DetectFaces(const PixelBuffer& picture, bool eyes, std::vector<FaceData>
                     cv::Rect l = found2[0], r = found2[1];
                     if (l.x > r.x)
                         std::swap(l, r);
-                    const LONG left[4] = {upper.x + l.x, upper.y + l.y, upper.x + l.x + l.width, upper.y + l.y + l.height};
-                    const LONG right[4] = {upper.x + r.x, upper.y + r.y, upper.x + r.x + r.width, upper.y + r.y + r.height};
+                    const LONG left[4] = {upper.x + l.x, upper.y + l.y, upper.x + l.x + l.width,
+                                          upper.y + l.y + l.height};
+                    const LONG right[4] = {upper.x + r.x, upper.y + r.y, upper.x + r.x + r.width,
+                                           upper.y + r.y + r.height};
                     std::copy(left, left + 4, face.leftEye);
                     std::copy(right, right + 4, face.rightEye);
                     face.flags |= FaceEyesValid;

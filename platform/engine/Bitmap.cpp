@@ -49,8 +49,8 @@ Bitmap::LoadProgress::LoadProgress(Bitmap& bitmap) : m_bitmap(bitmap)
 void Bitmap::LoadProgress::Half()
 {
     if (m_events)
-        m_events->OnLoadProgress(m_bitmap.m_progressSteps, m_bitmap.m_progressSteps / 2, m_bitmap.m_progressSteps,
-                                 m_bitmap.m_progressCookie);
+        m_events->OnLoadProgress(m_bitmap.m_progressSteps, m_bitmap.m_progressSteps / 2,
+                                 m_bitmap.m_progressSteps, m_bitmap.m_progressCookie);
 }
 
 void Bitmap::LoadProgress::Whole()

@@ -12,9 +12,8 @@
 
 namespace jvxImage
 {
-class Bitmap : public ComObject<IBitmap4, IRotateFill, ILutSource, IKeyerSettings, IKeyerSamples, IBitmapSample,
-                                IBitmapDib, IImportHelper, IViewHelperA,
-                                IBitmapProgress>
+class Bitmap : public ComObject<IBitmap4, IRotateFill, ILutSource, IKeyerSettings, IKeyerSamples,
+                                IBitmapSample, IBitmapDib, IImportHelper, IViewHelperA, IBitmapProgress>
 {
 public:
     // IBitmap

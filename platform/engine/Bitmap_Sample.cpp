@@ -19,7 +19,8 @@ HRESULT Bitmap::GetSample(const RECT* rect, VARIANT* sample)
     VariantClear(sample);
     const PixelBuffer& b = m_buffer;
     const int32_t left = std::max<int32_t>(0, rect->left), top = std::max<int32_t>(0, rect->top);
-    const int32_t right = std::min<int32_t>(b.width, rect->right), bottom = std::min<int32_t>(b.height, rect->bottom);
+    const int32_t right = std::min<int32_t>(b.width, rect->right),
+                  bottom = std::min<int32_t>(b.height, rect->bottom);
     if (b.Empty() || left >= right || top >= bottom)
         return E_INVALIDARG;
     const int bpp = b.BytesPerPixel();
@@ -49,8 +50,8 @@ HRESULT Bitmap::GetSample(const RECT* rect, VARIANT* sample)
     SAFEARRAY* array = SafeArrayCreateVector(VT_I4, 0, SampleElements);
     if (!array)
         return E_OUTOFMEMORY;
-    const LONG values[SampleElements] = {LONG(std::min<int64_t>(count, 0x7FFFFFFF)), mean[2], mean[1], mean[0],
-                                         spread};
+    const LONG values[SampleElements] = {LONG(std::min<int64_t>(count, 0x7FFFFFFF)), mean[2], mean[1],
+                                         mean[0], spread};
     for (LONG i = 0; i < SampleElements; ++i)
         SafeArrayPutElement(array, &i, &values[i]);
     sample->vt = VT_ARRAY | VT_I4;
@@ -110,7 +111,8 @@ HRESULT Bitmap::LoadDib(const BYTE* dib, size_t size, LONG depth)
     if (!PixelBuffer::SizeAllowed(width, rows))
         return E_NOT_A_PICTURE;
     const uint64_t masks = compression == BI_BITFIELDS && headerSize == 40 ? 12 : 0;
-    const uint64_t paletteColours = bits <= 8 ? (colours == 0 || colours > (1u << bits) ? (1u << bits) : colours) : 0;
+    const uint64_t paletteColours =
+        bits <= 8 ? (colours == 0 || colours > (1u << bits) ? (1u << bits) : colours) : 0;
     const uint64_t pixelsAt = uint64_t(headerSize) + masks + paletteColours * 4;
     const uint64_t rowBytes = (uint64_t(width) * bits + 31) / 32 * 4;
     if (pixelsAt > size || (size - pixelsAt) / rowBytes < uint64_t(rows))
@@ -212,8 +214,8 @@ bool ReadSample(const VARIANT& sample, LONG (&values)[SampleElements])
     if (sample.vt != (VT_ARRAY | VT_I4) || !sample.parray || SafeArrayGetDim(sample.parray) != 1)
         return false;
     LONG lower = 0, upper = -1;
-    if (FAILED(SafeArrayGetLBound(sample.parray, 1, &lower)) || FAILED(SafeArrayGetUBound(sample.parray, 1, &upper)) ||
-        upper - lower + 1 != SampleElements)
+    if (FAILED(SafeArrayGetLBound(sample.parray, 1, &lower)) ||
+        FAILED(SafeArrayGetUBound(sample.parray, 1, &upper)) || upper - lower + 1 != SampleElements)
         return false;
     for (LONG i = 0; i < SampleElements; ++i)
     {

@@ -22,8 +22,8 @@
 
 #include "platform/engine/Bitmap.h"
 #include "platform/engine/DesignElement.h"
-#include "platform/engine/EngineInternal.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/EngineInternal.h"
 #include "platform/engine/ImageElement.h"
 #include "platform/engine/StreamForm.h"
 
@@ -31,8 +31,8 @@
 
 #include <algorithm>
 #include <atomic>
-#include <map>
 #include <list>
+#include <map>
 #include <mutex>
 #include <thread>
 
@@ -488,7 +488,8 @@ void PreparePictures(const std::vector<Composite::Item>& items)
     }
     if (todo.size() < 2 || pixels < (size_t(1) << 20))
         return; // written one by one as they come
-    const size_t threads = std::min<size_t>({todo.size(), 4, std::max(1u, std::thread::hardware_concurrency())});
+    const size_t threads =
+        std::min<size_t>({todo.size(), 4, std::max(1u, std::thread::hardware_concurrency())});
     std::atomic<size_t> next{0};
     auto work = [&]
     {
@@ -531,9 +532,10 @@ HRESULT DecodePictures(std::vector<PendingPicture>& pending)
     size_t bytes = 0;
     for (const PendingPicture& p : pending)
         bytes += p.form.size();
-    const size_t threads = pending.size() < 2 || bytes < (size_t(1) << 18)
-                               ? 1
-                               : std::min<size_t>({pending.size(), 4, std::max(1u, std::thread::hardware_concurrency())});
+    const size_t threads =
+        pending.size() < 2 || bytes < (size_t(1) << 18)
+            ? 1
+            : std::min<size_t>({pending.size(), 4, std::max(1u, std::thread::hardware_concurrency())});
     std::vector<std::thread> pool;
     for (size_t t = 1; t < threads; ++t)
         pool.emplace_back(work);
@@ -1023,8 +1025,8 @@ HRESULT ImageStore::Exists(const OLECHAR* name)
     if (!m_storage)
         return E_UNEXPECTED;
     ComPtr<IStream> stream;
-    const HRESULT hr =
-        m_storage->OpenStream(name, nullptr, STGM_READ | STGM_SHARE_EXCLUSIVE, 0, stream.ReleaseAndGetAddressOf());
+    const HRESULT hr = m_storage->OpenStream(name, nullptr, STGM_READ | STGM_SHARE_EXCLUSIVE, 0,
+                                             stream.ReleaseAndGetAddressOf());
     if (SUCCEEDED(hr))
         return S_OK;
     return hr == STG_E_FILENOTFOUND ? S_FALSE : hr;
@@ -1038,8 +1040,8 @@ HRESULT ImageStore::Load(const OLECHAR* name, IUnknown** element)
     if (!m_storage)
         return E_UNEXPECTED;
     ComPtr<IStream> stream;
-    HRESULT hr =
-        m_storage->OpenStream(name, nullptr, STGM_READ | STGM_SHARE_EXCLUSIVE, 0, stream.ReleaseAndGetAddressOf());
+    HRESULT hr = m_storage->OpenStream(name, nullptr, STGM_READ | STGM_SHARE_EXCLUSIVE, 0,
+                                       stream.ReleaseAndGetAddressOf());
     if (FAILED(hr))
         return hr;
     ComPtr<Composite> layout = MakeCom<Composite>();

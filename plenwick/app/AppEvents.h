@@ -14,4 +14,3 @@ class ExitingEvent : public Event
 public:
     mutable bool cancel = false;
 };
-

@@ -6,8 +6,8 @@
 #include "plenwick/app/dialogs/OptionsDlg.h"
 #include "plenwick/app/dialogs/SplashWnd.h"
 #include "plenwick/document/TheDocument.h"
-#include "plenwick/settings/Options.h"
 #include "plenwick/exchange/dialogs/ExchangeCommands.h"
+#include "plenwick/settings/Options.h"
 #include "shared/design/Designs.h"
 #include "shared/foundation/UiServices.h"
 #include "shared/window/Clipboard.h"
@@ -199,7 +199,8 @@ JobCommandServices CMainFrame_School::CommandServices()
 {
     JobCommandServices services;
     services.mainWindow = this;
-    services.importFromCd = [this](const QString& folder) { return NewJobFromPspaCd(m_document, this, folder); };
+    services.importFromCd = [this](const QString& folder)
+    { return NewJobFromPspaCd(m_document, this, folder); };
     services.setTitle = [this](const QString& name)
     {
         SetMainFrameTitle(name);

@@ -21,7 +21,8 @@ public:
     explicit DesignExitCheck(CDesignFrame& frame) : m_frame(frame) {}
     int OnEvent(EventSource*, const Event* event) override
     {
-        if (const auto* exiting = dynamic_cast<const ExitingEvent*>(event); exiting && !m_frame.CanCloseDesign())
+        if (const auto* exiting = dynamic_cast<const ExitingEvent*>(event);
+            exiting && !m_frame.CanCloseDesign())
             exiting->cancel = true;
         return 0;
     }

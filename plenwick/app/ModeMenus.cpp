@@ -151,13 +151,14 @@ MenuBar DesignMenu()
     const MenuItem separator = MenuItem::Separator();
     return {
         MenuItem::Popup(QStringLiteral("&File"),
-                        {item(33605, "&New\tCtrl+N"), item(33606, "&Open\tCtrl+O"), item(33607, "&Save\tCtrl+S"),
-                         item(33608, "Save &As ..."), item(33661, "Close && &compact"), separator,
-                         item(33645, "Options ..."), separator, item(57665, "E&xit")}),
+                        {item(33605, "&New\tCtrl+N"), item(33606, "&Open\tCtrl+O"),
+                         item(33607, "&Save\tCtrl+S"), item(33608, "Save &As ..."),
+                         item(33661, "Close && &compact"), separator, item(33645, "Options ..."), separator,
+                         item(57665, "E&xit")}),
         MenuItem::Popup(QStringLiteral("&Edit"),
                         {item(57643, "&Undo\tCtrl+Z"), item(57644, "&Redo\tCtrl+Y"), separator,
-                         item(57635, "Cu&t\tCtrl+X"), item(57634, "&Copy\tCtrl+C"), item(57637, "&Paste\tCtrl+V"),
-                         separator, item(57632, "&Delete\tDel"), separator,
+                         item(57635, "Cu&t\tCtrl+X"), item(57634, "&Copy\tCtrl+C"),
+                         item(57637, "&Paste\tCtrl+V"), separator, item(57632, "&Delete\tDel"), separator,
                          MenuItem::Popup(QStringLiteral("&Insert object"),
                                          {item(33612, "&Hole (for image)"), item(33609, "&Graphic"),
                                           item(33610, "&Text"), item(33652, "&Curved text"),
@@ -169,16 +170,17 @@ MenuBar DesignMenu()
              item(33642, "&Snap to Grid"), separator,
              MenuItem::Popup(QStringLiteral("&Move"),
                              {item(33617, "&Up\tShift+Ctrl+PgUp"), item(33616, "&Down\tShift+Ctrl+PgDn"),
-                              item(33615, "To &Top\tShift+Ctrl+Home"), item(33614, "To &Bottom\tShift+Ctrl+End")}),
-             MenuItem::Popup(QStringLiteral("&Align"),
-                             {item(33664, "&Left\tShift+Ctrl+L"), item(33668, "Centered &vertically\tShift+Ctrl+Y"),
-                              item(33665, "&Right\tShift+Ctrl+R"), item(33666, "&Top\tShift+Ctrl+T"),
-                              item(33669, "Centered &horizontally\tShift+Ctrl+X"),
-                              item(33667, "&Bottom\tShift+Ctrl+B")}),
-             MenuItem::Popup(QStringLiteral("Resi&ze"),
-                             {item(33670, "Same &width\tShift+Ctrl+W"), item(33671, "Same &height\tShift+Ctrl+H"),
-                              item(33672, "Same &size\tShift+Ctrl+S"), separator,
-                              item(33673, "Same &angle\tShift+Ctrl+A")})}),
+                              item(33615, "To &Top\tShift+Ctrl+Home"),
+                              item(33614, "To &Bottom\tShift+Ctrl+End")}),
+             MenuItem::Popup(
+                 QStringLiteral("&Align"),
+                 {item(33664, "&Left\tShift+Ctrl+L"), item(33668, "Centered &vertically\tShift+Ctrl+Y"),
+                  item(33665, "&Right\tShift+Ctrl+R"), item(33666, "&Top\tShift+Ctrl+T"),
+                  item(33669, "Centered &horizontally\tShift+Ctrl+X"), item(33667, "&Bottom\tShift+Ctrl+B")}),
+             MenuItem::Popup(QStringLiteral("Resi&ze"), {item(33670, "Same &width\tShift+Ctrl+W"),
+                                                         item(33671, "Same &height\tShift+Ctrl+H"),
+                                                         item(33672, "Same &size\tShift+Ctrl+S"), separator,
+                                                         item(33673, "Same &angle\tShift+Ctrl+A")})}),
         MenuItem::Popup(QStringLiteral("&Image"), {item(33633, "Set &Mask"), separator, item(33628, "Fil&l"),
                                                    item(33629, "Fi&t"), item(33630, "&Stretch")}),
     };
@@ -287,16 +289,40 @@ bool LoadAcceleratorTable(int id, std::vector<ACCEL>& table)
                        VK_INSERT = 0x2D, VK_DELETE = 0x2E;
         constexpr BYTE V = FVIRTKEY, CS = FVIRTKEY | FCONTROL | FSHIFT, CT = FVIRTKEY | FCONTROL;
         table = {
-            {CT, 'N', 33605},       {CT, 'O', 33606},          {CT, 'S', 33607},        {CT, 'Z', 57643},
-            {V | FALT, VK_BACK, 57643}, {CT, 'Y', 57644},      {CS, 'Z', 57644},        {CT, 'X', 57635},
-            {V | FSHIFT, VK_DELETE, 57635}, {CT, 'C', 57634},  {CT, VK_INSERT, 57634},  {CT, 'V', 57637},
-            {V | FSHIFT, VK_INSERT, 57637}, {CT, 'E', 34720},  {CS, 'E', 34722},        {V | FSHIFT | FALT, 'E', 34721},
-            {V, VK_F10, WORD(C::TemplateDesigner)},            {V, VK_F4, WORD(C::Details)},
-            {V, VK_F5, WORD(C::Images)},                       {V | FSHIFT, VK_F5, WORD(C::Match)},
-            {CS, 'L', 33664},       {CS, 'R', 33665},          {CS, 'T', 33666},        {CS, 'B', 33667},
-            {CS, 'Y', 33668},       {CS, 'X', 33669},          {CS, 'W', 33670},        {CS, 'H', 33671},
-            {CS, 'S', 33672},       {CS, 'A', 33673},          {CS, VK_PRIOR, 33617},   {CS, VK_NEXT, 33616},
-            {CS, VK_HOME, 33615},   {CS, VK_END, 33614},
+            {CT, 'N', 33605},
+            {CT, 'O', 33606},
+            {CT, 'S', 33607},
+            {CT, 'Z', 57643},
+            {V | FALT, VK_BACK, 57643},
+            {CT, 'Y', 57644},
+            {CS, 'Z', 57644},
+            {CT, 'X', 57635},
+            {V | FSHIFT, VK_DELETE, 57635},
+            {CT, 'C', 57634},
+            {CT, VK_INSERT, 57634},
+            {CT, 'V', 57637},
+            {V | FSHIFT, VK_INSERT, 57637},
+            {CT, 'E', 34720},
+            {CS, 'E', 34722},
+            {V | FSHIFT | FALT, 'E', 34721},
+            {V, VK_F10, WORD(C::TemplateDesigner)},
+            {V, VK_F4, WORD(C::Details)},
+            {V, VK_F5, WORD(C::Images)},
+            {V | FSHIFT, VK_F5, WORD(C::Match)},
+            {CS, 'L', 33664},
+            {CS, 'R', 33665},
+            {CS, 'T', 33666},
+            {CS, 'B', 33667},
+            {CS, 'Y', 33668},
+            {CS, 'X', 33669},
+            {CS, 'W', 33670},
+            {CS, 'H', 33671},
+            {CS, 'S', 33672},
+            {CS, 'A', 33673},
+            {CS, VK_PRIOR, 33617},
+            {CS, VK_NEXT, 33616},
+            {CS, VK_HOME, 33615},
+            {CS, VK_END, 33614},
         };
         return true;
     }
@@ -373,9 +399,16 @@ bool LoadAcceleratorTable(int id, std::vector<ACCEL>& table)
         table.insert(table.end(), std::begin(find), std::end(find));
     }
     if (id == 511)
-        for (const auto& [key, command] :
-             {std::pair<WORD, WORD>{'W', 32800}, {'X', 32801}, {'Y', 32802}, {'Q', 32817}, {'I', 32803},
-              {'C', 32804}, {'U', 32816}, {'R', 32805}, {'G', 32807}, {'B', 32806}})
+        for (const auto& [key, command] : {std::pair<WORD, WORD>{'W', 32800},
+                                           {'X', 32801},
+                                           {'Y', 32802},
+                                           {'Q', 32817},
+                                           {'I', 32803},
+                                           {'C', 32804},
+                                           {'U', 32816},
+                                           {'R', 32805},
+                                           {'G', 32807},
+                                           {'B', 32806}})
             table.push_back({FVIRTKEY | FCONTROL, key, command});
     if (id == 510)
         table.push_back({FVIRTKEY | FCONTROL, 'I', WORD(J::ImportSubjects)});

@@ -5,9 +5,9 @@
 #include "plenwick/app/ModuleSettings.h"
 #include "plenwick/document/NameCase.h"
 #include "shared/color/ColorSettings.h"
+#include "shared/design/canvas/DesignerSettings.h"
 #include "shared/design/dialogs/FileGraphicOpenDlg.h"
 #include "shared/imaging/SharpenValues.h"
-#include "shared/design/canvas/DesignerSettings.h"
 #include "shared/settings/RegistryProfile.h"
 
 namespace

@@ -57,9 +57,11 @@ const SchemaTable kSchemaTables[] = {
     {"Workspaces", "WorkspaceID,WorkspaceKey,Code,Description,IsActive,IsDefault"},
     {"Accounts", "AccountID,AccountKey,Code,Description,IsActive,IsDefault"},
     {"Currencies", "Code"},
-    {"Offers", "OfferID,SeasonID,WorkspaceID,AccountID,OfferKey,Code,Description,Currency,IsActive,IsDefault"},
+    {"Offers",
+     "OfferID,SeasonID,WorkspaceID,AccountID,OfferKey,Code,Description,Currency,IsActive,IsDefault"},
     {"Packages", "PackageID,OfferID,PackageKey,Code,Name,Sequence"},
-    {"Products", "ProductID,ProductKey,Code,Description,Type,UserType,SubType,VersionCode,Target,TemplateKey,Specialize"},
+    {"Products",
+     "ProductID,ProductKey,Code,Description,Type,UserType,SubType,VersionCode,Target,TemplateKey,Specialize"},
     {"PackageProducts", "PackageID,Sequence,ProductID,Target,Copies,DigitalDPI"},
     {"Orders", "OrderID,JobID"},
     {"PreOrders", "SubjectID,FamilyID"},
@@ -67,7 +69,8 @@ const SchemaTable kSchemaTables[] = {
     {"OrderComponents", "OrderItemID,ProductID"},
     {"SubSamples", "SubSampleID,Type,Description,IsDefault"},
     {"SubSampleSizes", "SubSampleID,Size,Quality"},
-    {"Jobs", "JobID,Name,SeasonID,WorkspaceID,AccountID,OfferID,Auxiliary,IsPrePaid,IsPrimaryImageFirst,IsActive,JobKey,JobGID"},
+    {"Jobs", "JobID,Name,SeasonID,WorkspaceID,AccountID,OfferID,Auxiliary,IsPrePaid,IsPrimaryImageFirst,"
+             "IsActive,JobKey,JobGID"},
     {"JobDetails", "JobID"},
     {"JobExtras", "JobID,FieldID,TextValue,IntegerValue,FloatValue,DateValue,BlobValue"},
     {"JobTags", "JobID,Tag"},
@@ -97,7 +100,10 @@ const SchemaTable kSchemaTables[] = {
     {"SubjectExtras", "SubjectID,FieldID,TextValue,IntegerValue,FloatValue,DateValue,BlobValue"},
     {"SubjectLabels", "SubjectID,Label"},
     {"SubjectFolders", "SubjectID,FolderID,Type,Relationship"},
-    {"Images", "ImageID,JobID,Type,Number,ImageGID,ImageKey,Path,Filename,Name,Orientation,FlipVertical,FlipHorizontal,SharpenOn,SharpenKernel,SharpenStrength,Rotate,Scale,CropX,CropY,TrimX,TrimY,CcRed,CcGreen,CcBlue,CcIntensity,CcContrast,CcSaturation,IsOff,IsTagged,IsDuplicate,IsInLab,MaskOn,BackgroundOn,Preference,MaskID,BackgroundID"},
+    {"Images", "ImageID,JobID,Type,Number,ImageGID,ImageKey,Path,Filename,Name,Orientation,FlipVertical,"
+               "FlipHorizontal,SharpenOn,SharpenKernel,SharpenStrength,Rotate,Scale,CropX,CropY,TrimX,TrimY,"
+               "CcRed,CcGreen,CcBlue,CcIntensity,CcContrast,CcSaturation,IsOff,IsTagged,IsDuplicate,IsInLab,"
+               "MaskOn,BackgroundOn,Preference,MaskID,BackgroundID"},
     {"ImageBitmaps", "ImageID,Thumbnail,Original"},
     {"ImageDetails", "ImageID"},
     {"ImageExtras", "ImageID,FieldID,FieldName,TextValue,IntegerValue,FloatValue,DateValue,BlobValue"},
@@ -227,10 +233,11 @@ bool EnsureMySqlConnection(QObject* parent)
             QStringList named = missing.mid(0, kMissingNamed);
             if (more > 0)
                 named << QStringLiteral("%1 more").arg(more);
-            ShowMessage(QStringLiteral("The database lacks what this application needs: %1. Create it with the "
-                                       "application's schema script, or bring it up to date with its upgrade "
-                                       "script.")
-                            .arg(named.join(QStringLiteral(", "))));
+            ShowMessage(
+                QStringLiteral("The database lacks what this application needs: %1. Create it with the "
+                               "application's schema script, or bring it up to date with its upgrade "
+                               "script.")
+                    .arg(named.join(QStringLiteral(", "))));
             return false;
         }
     }
@@ -360,7 +367,8 @@ QStringList MissingSchemaParts(sql::Server& connection)
         missing << QStringLiteral("RandomUserKey()");
     // What an earlier script made otherwise: the upgrade script brings it up to date.
     for (const auto& [kind, tableName, columnName, what] :
-         {std::tuple{'=', "JobTags", "Tag", "case-sensitive"}, std::tuple{'=', "FolderTags", "Tag", "case-sensitive"},
+         {std::tuple{'=', "JobTags", "Tag", "case-sensitive"},
+          std::tuple{'=', "FolderTags", "Tag", "case-sensitive"},
           std::tuple{'=', "FamilyTags", "Tag", "case-sensitive"},
           std::tuple{'=', "ImageExtras", "FieldName", "case-sensitive"},
           std::tuple{'#', "SubjectLabels", "SubjectID", "unique"}})

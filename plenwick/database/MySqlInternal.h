@@ -64,7 +64,6 @@ private:
     std::unique_ptr<sql::Result> ExecuteOnce();
 
 public:
-
 private:
     std::shared_ptr<PreparedStmtImpl> m_impl;
 };

@@ -193,7 +193,8 @@ void BindReference(MYSQL_BIND& bind, InputBuffer& buffer, const std::optional<Pa
         bind.buffer = &buffer.number;
         break;
     case Value::String:
-        BindBytes(bind, buffer, MYSQL_TYPE_STRING, CheckedText(static_cast<const Text*>(data)->ToCodePage(CP_UTF8)));
+        BindBytes(bind, buffer, MYSQL_TYPE_STRING,
+                  CheckedText(static_cast<const Text*>(data)->ToCodePage(CP_UTF8)));
         break;
     case Value::Date:
         // A date by reference sends the date only.

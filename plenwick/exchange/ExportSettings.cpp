@@ -1,8 +1,8 @@
 // The "Details Export" settings and their column list in the profile.
 #include "plenwick/exchange/ExportSettings.h"
 
-#include "shared/settings/SettingsProfile.h"
 #include "plenwick/exchange/ExchangeProfile.h"
+#include "shared/settings/SettingsProfile.h"
 
 const QString DetailsExportSettings::Section = QStringLiteral("Details Export");
 
@@ -10,7 +10,8 @@ namespace
 {
 const QString kExportSection = QStringLiteral("Export");
 
-void WriteOrDelete(SettingsProfile& profile, const QString& section, const QString& entry, const QString& text)
+void WriteOrDelete(SettingsProfile& profile, const QString& section, const QString& entry,
+                   const QString& text)
 {
     if (text.isEmpty())
         profile.DeleteProfileValue(section, entry);
@@ -94,14 +95,18 @@ void DetailsExportSettings::Load(SettingsProfile& profile)
     const QString& s = Section;
     path = profile.GetProfileString(s, QStringLiteral("Path"), path);
     fileType = ZeroOrOne(profile.GetProfileInt(s, QStringLiteral("FileType"), fileType));
-    fieldDelimitedTab = profile.GetProfileInt(s, QStringLiteral("FieldDelimitedTab"), fieldDelimitedTab ? 1 : 0) != 0;
+    fieldDelimitedTab =
+        profile.GetProfileInt(s, QStringLiteral("FieldDelimitedTab"), fieldDelimitedTab ? 1 : 0) != 0;
     fieldDelimiter = profile.GetProfileInt(s, QStringLiteral("FieldDelimiter"), fieldDelimiter) & 0xFFFF;
     columns.Load(profile, QStringLiteral("FieldMapItem"));
     how = ZeroOrOne(profile.GetProfileInt(s, QStringLiteral("How"), how));
     sortField = profile.GetProfileString(s, QStringLiteral("SortField"), sortField);
-    imageCorrectionsFormat = profile.GetProfileInt(s, QStringLiteral("ImageCorrectionsFormat"), imageCorrectionsFormat);
-    imageCroppingFormat = profile.GetProfileInt(s, QStringLiteral("ImageCroppingFormat"), imageCroppingFormat);
-    utf8TextFiles = profile.GetProfileInt(kExportSection, QStringLiteral("Utf8TextFiles"), utf8TextFiles ? 1 : 0) != 0;
+    imageCorrectionsFormat =
+        profile.GetProfileInt(s, QStringLiteral("ImageCorrectionsFormat"), imageCorrectionsFormat);
+    imageCroppingFormat =
+        profile.GetProfileInt(s, QStringLiteral("ImageCroppingFormat"), imageCroppingFormat);
+    utf8TextFiles =
+        profile.GetProfileInt(kExportSection, QStringLiteral("Utf8TextFiles"), utf8TextFiles ? 1 : 0) != 0;
 }
 
 void DetailsExportSettings::Save(SettingsProfile& profile) const

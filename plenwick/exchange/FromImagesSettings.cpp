@@ -1,8 +1,8 @@
 // The "Details From Images" module settings.
 #include "plenwick/exchange/FromImagesSettings.h"
 
-#include "shared/settings/SettingsProfile.h"
 #include "plenwick/exchange/ExchangeProfile.h"
+#include "shared/settings/SettingsProfile.h"
 
 const QString DetailsFromImagesSettings::Section = QStringLiteral("Details From Images");
 
@@ -13,8 +13,10 @@ void DetailsFromImagesSettings::Load(SettingsProfile& profile)
     imageNoField = profile.GetProfileString(s, QStringLiteral("ImageNoField"), imageNoField);
     useImageTag = profile.GetProfileInt(s, QStringLiteral("UseImageTag"), useImageTag ? 1 : 0) != 0;
     imageTagField = profile.GetProfileString(s, QStringLiteral("ImageTagField"), imageTagField);
-    useImageFilename = profile.GetProfileInt(s, QStringLiteral("UseImageFilename"), useImageFilename ? 1 : 0) != 0;
-    imageFilenameField = profile.GetProfileString(s, QStringLiteral("ImageFilenameField"), imageFilenameField);
+    useImageFilename =
+        profile.GetProfileInt(s, QStringLiteral("UseImageFilename"), useImageFilename ? 1 : 0) != 0;
+    imageFilenameField =
+        profile.GetProfileString(s, QStringLiteral("ImageFilenameField"), imageFilenameField);
 }
 
 void DetailsFromImagesSettings::Save(SettingsProfile& profile) const

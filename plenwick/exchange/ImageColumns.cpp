@@ -191,7 +191,9 @@ QString FormatCorrections(const ColorCorrect& cc, int format, QChar delimiter)
             out += QLatin1Char(letters[i]) + Signed(values[i]);
             break;
         case 2:
-            out += (values[i] > 0 ? QStringLiteral("+") : values[i] == 0 ? QStringLiteral(" ") : QString()) +
+            out += (values[i] > 0    ? QStringLiteral("+")
+                    : values[i] == 0 ? QStringLiteral(" ")
+                                     : QString()) +
                    QString::number(values[i]);
             break;
         case 3:
@@ -228,7 +230,10 @@ QString FormatCropping(const CropScale& crop, int format, QChar delimiter)
         auto part = [](double v)
         {
             const int cut = CutHundredths(v);
-            return (v > 0 ? QStringLiteral("+") : v == 0 ? QStringLiteral(" ") : QString()) + QString::number(cut);
+            return (v > 0    ? QStringLiteral("+")
+                    : v == 0 ? QStringLiteral(" ")
+                             : QString()) +
+                   QString::number(cut);
         };
         return part(x) + part(y) + QLatin1Char(' ') + QString::number(s);
     }

@@ -29,16 +29,16 @@ QString JoinInsideFolder(const QString& folder, const QString& name)
     return joined.startsWith(inside) && joined.size() > inside.size() ? joined : QString();
 }
 
-bool FindImportFile(const CTheDocument& document, const QString& baseFolder, const QString& name, QString& path)
+bool FindImportFile(const CTheDocument& document, const QString& baseFolder, const QString& name,
+                    QString& path)
 {
     QStringList candidates{JoinInsideFolder(baseFolder, name)};
     if (!document.IsUntitled())
     {
         const QFileInfo job(ToSystemPath(document.GetPathName()));
         candidates << JoinInsideFolder(job.absolutePath(), name);
-        candidates << JoinInsideFolder(job.absolutePath() + QLatin1Char('/') + job.completeBaseName() +
-                                           QStringLiteral("#images"),
-                                       name);
+        candidates << JoinInsideFolder(
+            job.absolutePath() + QLatin1Char('/') + job.completeBaseName() + QStringLiteral("#images"), name);
     }
     for (const QString& candidate : candidates)
         if (Exists(candidate))

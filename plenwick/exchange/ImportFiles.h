@@ -17,7 +17,8 @@ QString JoinInsideFolder(const QString& folder, const QString& name);
 /// The first existing file of: the base folder + name; the job file's folder + name; the job
 /// file's folder + its title + "#images/" + name (these two only for a job with a path); the
 /// document's graphic folders. Names that would lead outside these folders are not followed.
-bool FindImportFile(const CTheDocument& document, const QString& baseFolder, const QString& name, QString& path);
+bool FindImportFile(const CTheDocument& document, const QString& baseFolder, const QString& name,
+                    QString& path);
 
 /// Status of LoadImportBitmap.
 enum class ImportLoadStatus

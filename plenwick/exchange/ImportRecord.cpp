@@ -1,10 +1,10 @@
 // The line readers of the subjects text import, the row kinds and the merge of detail values.
 #include "plenwick/exchange/ImportRecord.h"
 
+#include "platform/com/ComError.h"
 #include "plenwick/details/values/DetailNames.h"
 #include "plenwick/details/values/DetailValues.h"
 #include "plenwick/document/DetailsViews.h"
-#include "platform/com/ComError.h"
 #include "shared/foundation/TextFunctions.h"
 
 namespace
@@ -13,7 +13,8 @@ const QChar kQuote = QLatin1Char('"');
 
 /// The record's columns from a cut function.
 template <typename Cut>
-DetailsImportRecord ParseRecord(const DetailsImportSettings& s, const DetailsFields& fields, bool fixed, Cut cut)
+DetailsImportRecord ParseRecord(const DetailsImportSettings& s, const DetailsFields& fields, bool fixed,
+                                Cut cut)
 {
     DetailsImportRecord r;
     r.unique = cut(s.fieldItem);
@@ -175,8 +176,10 @@ DetailsImportRecord ParseDelimitedImportLine(const QString& line, const DetailsI
 {
     const QStringList fields = SplitDelimitedLine(line, settings.Delimiter());
     return ParseRecord(settings, subjectFields, false,
-                       [&](const ImportColumnSpec& spec)
-                       { return spec.field >= 1 && spec.field <= fields.size() ? fields[spec.field - 1] : QString(); });
+                       [&](const ImportColumnSpec& spec) {
+                           return spec.field >= 1 && spec.field <= fields.size() ? fields[spec.field - 1]
+                                                                                 : QString();
+                       });
 }
 
 DetailsImportRecord ParseFixedImportLine(const QString& line, const DetailsImportSettings& settings,

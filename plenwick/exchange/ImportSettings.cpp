@@ -1,8 +1,8 @@
 // The "Details Import" settings and their column specs and field map in the profile.
 #include "plenwick/exchange/ImportSettings.h"
 
-#include "shared/settings/SettingsProfile.h"
 #include "plenwick/exchange/ExchangeProfile.h"
+#include "shared/settings/SettingsProfile.h"
 
 const QString DetailsImportSettings::Section = QStringLiteral("Details Import");
 
@@ -19,7 +19,7 @@ void WritePart(SettingsProfile& profile, const QString& section, const QString& 
 struct NamedSpec
 {
     const char* name;
-    ImportColumnSpec DetailsImportSettings::* spec;
+    ImportColumnSpec DetailsImportSettings::*spec;
 };
 
 const NamedSpec kSpecs[] = {
@@ -43,7 +43,7 @@ const NamedSpec kSpecs[] = {
 struct NamedFlag
 {
     const char* name;
-    bool DetailsImportSettings::* flag;
+    bool DetailsImportSettings::*flag;
 };
 
 const NamedFlag kFlags[] = {
@@ -78,7 +78,8 @@ void LoadTable(SettingsProfile& profile, const QString& section, std::map<QStrin
     }
 }
 
-void SaveTable(SettingsProfile& profile, const QString& section, const std::map<QString, ImportColumnSpec>& table)
+void SaveTable(SettingsProfile& profile, const QString& section,
+               const std::map<QString, ImportColumnSpec>& table)
 {
     const int oldCount = profile.GetProfileInt(section, QStringLiteral("Count"), 0);
     int n = 0;

@@ -51,15 +51,15 @@ struct DetailsImportSettings
 {
     static const QString Section; // "Details Import"
 
-    QString path;                 // folder of the last imported file, with its trailing separator
-    int fileType = 1;             // 0 fixed columns, 1 delimited
+    QString path;     // folder of the last imported file, with its trailing separator
+    int fileType = 1; // 0 fixed columns, 1 delimited
     bool fieldDelimitedTab = false;
-    int fieldDelimiter = ',';     // 0: none (one field per line)
-    int fieldLineBreak = 0;       // stands for a line break inside values; read only
+    int fieldDelimiter = ','; // 0: none (one field per line)
+    int fieldLineBreak = 0;   // stands for a line break inside values; read only
     bool skipFirstLine = false;
-    int matchBy = 0;              // 0 by the order in the file, 1 by the image-id column
-    int matchImage = 0;           // 0 number, 1 tag, 2 sequence code, 3 file name
-    int different = 2;            // 0 leave, 1 replace all, 2 fill blank fields, 3 update fields
+    int matchBy = 0;    // 0 by the order in the file, 1 by the image-id column
+    int matchImage = 0; // 0 number, 1 tag, 2 sequence code, 3 file name
+    int different = 2;  // 0 leave, 1 replace all, 2 fill blank fields, 3 update fields
     bool itemMatchImage = false;
     bool importPose = false;
     bool importPrimary = false;
@@ -70,7 +70,7 @@ struct DetailsImportSettings
     bool importChromakey = false;
     bool importChromaProtect = false;
     bool importRetouch = false;
-    QString itemUniqueField;      // empty: no search; "{key}": the job key; else a field name
+    QString itemUniqueField; // empty: no search; "{key}": the job key; else a field name
     ImportColumnSpec fieldKey, fieldImage, fieldItem, fieldFolder, fieldFamily, fieldLabel, fieldPose,
         fieldPrimary, fieldCropping, fieldCorrections, fieldMask, fieldBackground, fieldChromakey,
         fieldChromaProtect, fieldRetouch;

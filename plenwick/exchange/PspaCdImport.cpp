@@ -25,13 +25,15 @@ struct FixedColumn
 };
 
 const FixedColumn kFixedColumns[] = {
-    {"Lastname", DetailSpecialLastName}, {"Firstname", DetailSpecialFirstName}, {"HomeRoom", DetailSpecialNone},
-    {"Period", DetailSpecialNone},       {"TeacherName", DetailSpecialNone},    {"Track", DetailSpecialNone},
+    {"Lastname", DetailSpecialLastName}, {"Firstname", DetailSpecialFirstName},
+    {"HomeRoom", DetailSpecialNone},     {"Period", DetailSpecialNone},
+    {"TeacherName", DetailSpecialNone},  {"Track", DetailSpecialNone},
 };
 
 bool IsWhite(QChar c)
 {
-    return c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('\r') || c == QLatin1Char('\n');
+    return c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('\r') ||
+           c == QLatin1Char('\n');
 }
 
 DetailsField TextField(const QString& name, int32_t special, bool withKey)
@@ -139,8 +141,8 @@ PspaCdResult ImportPspaCd(CTheDocument& doc, const QString& cdFolder, const Pspa
     QString why;
     if (!ReadTextFileLines(indexPath, index, why))
     {
-        GetUiServices().MessageBox(QStringLiteral("%1 file missing or invalid").arg(indexPath), ApplicationName(),
-                                   MB_OK);
+        GetUiServices().MessageBox(QStringLiteral("%1 file missing or invalid").arg(indexPath),
+                                   ApplicationName(), MB_OK);
         return result;
     }
 
@@ -229,7 +231,8 @@ PspaCdResult ImportPspaCd(CTheDocument& doc, const QString& cdFolder, const Pspa
     if (!doc.SetBackEndType(kind))
         return result;
     properties.insert(QStringLiteral("Active"), false);
-    const bool made = database ? doc.NewFile(jobName, 3, properties, true) : doc.NewFile(QString(), 0, PropertyMap(), true);
+    const bool made =
+        database ? doc.NewFile(jobName, 3, properties, true) : doc.NewFile(QString(), 0, PropertyMap(), true);
     if (!made)
         return result;
     result.created = true;
@@ -325,12 +328,14 @@ PspaCdResult ImportPspaCd(CTheDocument& doc, const QString& cdFolder, const Pspa
         {
             const bool ask = !volume.isEmpty();
             volume = lineVolume;
-            if (ask && GetUiServices().MessageBox(QStringLiteral("Insert CD with volume name %1").arg(lineVolume),
-                                                  ApplicationName(), MB_OKCANCEL | MB_ICONEXCLAMATION) == IDCANCEL)
+            if (ask &&
+                GetUiServices().MessageBox(QStringLiteral("Insert CD with volume name %1").arg(lineVolume),
+                                           ApplicationName(), MB_OKCANCEL | MB_ICONEXCLAMATION) == IDCANCEL)
                 break;
         }
 
-        const QString relative = pictureFolder.isEmpty() ? pictureFile : pictureFolder + QLatin1Char('/') + pictureFile;
+        const QString relative =
+            pictureFolder.isEmpty() ? pictureFile : pictureFolder + QLatin1Char('/') + pictureFile;
         const QString path = JoinInsideFolder(folder, relative);
         if (path.isEmpty())
         {
@@ -348,8 +353,8 @@ PspaCdResult ImportPspaCd(CTheDocument& doc, const QString& cdFolder, const Pspa
                 problem = QStringLiteral("Cannot open bitmap image file %1").arg(path);
             if (problem.isEmpty())
                 break;
-            const int answer =
-                GetUiServices().MessageBox(problem, ApplicationName(), MB_ABORTRETRYIGNORE | MB_ICONEXCLAMATION);
+            const int answer = GetUiServices().MessageBox(problem, ApplicationName(),
+                                                          MB_ABORTRETRYIGNORE | MB_ICONEXCLAMATION);
             if (answer == IDABORT)
                 stop = true;
             if (answer != IDRETRY)

@@ -79,7 +79,8 @@ Kind KindOfId(const QString& id)
     return Kind::Empty;
 }
 
-QString ImageValue(CTheDocument& doc, Kind kind, const ObjectID& image, const DetailsExportSettings& s, QChar delimiter)
+QString ImageValue(CTheDocument& doc, Kind kind, const ObjectID& image, const DetailsExportSettings& s,
+                   QChar delimiter)
 {
     if (image.IsEmpty())
     {

@@ -21,8 +21,8 @@
 
 namespace
 {
-const QChar kTrailingSpace[] = {QLatin1Char(' '), QLatin1Char('\t'), QLatin1Char('\r'), QLatin1Char('\n'),
-                                QLatin1Char('\v'), QLatin1Char('\f')};
+const QChar kTrailingSpace[] = {QLatin1Char(' '),  QLatin1Char('\t'), QLatin1Char('\r'),
+                                QLatin1Char('\n'), QLatin1Char('\v'), QLatin1Char('\f')};
 
 QString TrimTrailingWhiteSpace(const QString& line)
 {
@@ -105,8 +105,8 @@ QString ExceptionMessage()
 class ImportRun
 {
 public:
-    ImportRun(CTheDocument& document, const DetailsImportSettings& settings, const SubjectsImportOptions& options,
-              const QString& folder)
+    ImportRun(CTheDocument& document, const DetailsImportSettings& settings,
+              const SubjectsImportOptions& options, const QString& folder)
         : m_doc(document), m_s(settings), m_options(options), m_folder(folder)
     {
     }
@@ -182,7 +182,8 @@ bool ImportRun::Parse(const QStringList& lines, const DetailsFields& fields, QSt
         row.n = n;
         try
         {
-            row.record = fixed ? ParseFixedImportLine(line, m_s, fields) : ParseDelimitedImportLine(line, m_s, fields);
+            row.record =
+                fixed ? ParseFixedImportLine(line, m_s, fields) : ParseDelimitedImportLine(line, m_s, fields);
         }
         catch (const ImportValueError& e)
         {
@@ -279,7 +280,8 @@ void ImportRun::AddToFamilies(const ObjectID& subject, const QString& name, bool
     {
         const ObjectID family = it->second;
         if (onlyEmpty)
-            if (const auto count = m_memberCounts.find(family); count != m_memberCounts.end() && count->second > 0)
+            if (const auto count = m_memberCounts.find(family);
+                count != m_memberCounts.end() && count->second > 0)
                 continue;
         if (m_doc.GetFamilyMembers(family).contains(subject))
             continue;
@@ -371,7 +373,8 @@ int ImportRun::ImageNumber(const Row& row, bool& abort)
             return 0;
         BitmapPtr bitmap;
         QString path;
-        switch (LoadImportBitmap(m_doc, m_folder, column, m_ignoreAll, m_options.askLoadFailure, bitmap, path))
+        switch (
+            LoadImportBitmap(m_doc, m_folder, column, m_ignoreAll, m_options.askLoadFailure, bitmap, path))
         {
         case ImportLoadStatus::Abort:
             abort = true;
@@ -714,7 +717,8 @@ QString CheckImportSetup(const DetailsImportSettings& settings, const DetailsFie
 }
 
 SubjectsImportResult ImportSubjectsFile(CTheDocument& document, const QString& path,
-                                        const DetailsImportSettings& settings, const SubjectsImportOptions& options)
+                                        const DetailsImportSettings& settings,
+                                        const SubjectsImportOptions& options)
 {
     SubjectsImportResult result;
     TextLines text;

@@ -44,9 +44,10 @@ void RegisterImagesResources()
 {
     static const bool registered = []
     {
-        const std::vector<UINT> frame{57600, 57601, 57603, 0, 32811, 0, 33001, 33002,
+        const std::vector<UINT> frame{57600, 57601, 57603, 0,     32811, 0,     33001, 33002,
                                       0,     33003, 0,     33004, 33005, 33031, 33025};
-        CAlphaToolBar::RegisterResource(kImagesFrameToolBar, CAlphaToolBar::MakeToolBarResource(16, 16, frame),
+        CAlphaToolBar::RegisterResource(kImagesFrameToolBar,
+                                        CAlphaToolBar::MakeToolBarResource(16, 16, frame),
                                         MakeStrip(ButtonCount(frame), 16));
         const std::vector<UINT> view{33012, 33013, 0, 33014, 33015};
         CAlphaToolBar::RegisterResource(kImagesViewToolBar, CAlphaToolBar::MakeToolBarResource(12, 12, view),

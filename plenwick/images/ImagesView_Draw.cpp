@@ -5,16 +5,16 @@
 #include "platform/com/ClassRegistry.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/IBitmapSample.h"
-#include "platform/keyer/IChromaKeyer.h"
 #include "platform/engine/qt/BitmapImage.h"
-#include "plenwick/settings/Options.h"
+#include "platform/keyer/IChromaKeyer.h"
 #include "plenwick/document/AspectRatios.h"
-#include "shared/imaging/ChromaKey.h"
+#include "plenwick/document/color/IcmSourceSpace.h"
 #include "plenwick/images/CellGeometry.h"
 #include "plenwick/images/ImagesLogInternal.h"
-#include "plenwick/document/color/IcmSourceSpace.h"
 #include "plenwick/imaging/render/RenderDevice.h"
+#include "plenwick/settings/Options.h"
 #include "shared/foundation/MyException.h"
+#include "shared/imaging/ChromaKey.h"
 #include "shared/window/MemDC.h"
 #include "shared/window/SystemInfo.h"
 
@@ -150,7 +150,8 @@ BOOL CImagesView::DrawCell(COwnerCellCtl*, CDC* dc, int index, const RECT& cell,
     try
     {
         done = DrawPicture(&memory, cell, id, mode == COwnerCellCtl::QuickDraw);
-        const RECT caption{cell.left + 1, cell.bottom - CellLineHeight() + 1, cell.right - 1, cell.bottom - 1};
+        const RECT caption{cell.left + 1, cell.bottom - CellLineHeight() + 1, cell.right - 1,
+                           cell.bottom - 1};
         DrawCaption(&memory, caption, id);
     }
     catch (...)
@@ -229,8 +230,8 @@ SIZE CImagesView::GetDisplayAspect(int width, int height) const
 {
     if (m_CurrentTool == 1 || m_CurrentTool == 3 || m_CurrentTool == 4)
         return SIZE{width, height};
-    const auto pair = FindClosestAspectRatio(GetDocument()->GetAspectRatios(CTheDocument::IndividualImageType()),
-                                             width, height, true);
+    const auto pair = FindClosestAspectRatio(
+        GetDocument()->GetAspectRatios(CTheDocument::IndividualImageType()), width, height, true);
     return SIZE{pair.first, pair.second};
 }
 
@@ -277,7 +278,8 @@ BOOL CImagesView::DrawNormalPicture(CDC* dc, const RECT& cell, const ObjectID& i
         if (background)
         {
             const SIZE bs = BitmapSize(background.Get());
-            DrawBitmap(&canvas, background.Get(), RectOf(FitAround(QRectOf(pictureArea), bs.cx, bs.cy)), &Doc());
+            DrawBitmap(&canvas, background.Get(), RectOf(FitAround(QRectOf(pictureArea), bs.cx, bs.cy)),
+                       &Doc());
         }
         DrawBitmap(&canvas, bitmap.Get(), picture, &Doc());
     };
@@ -308,8 +310,8 @@ BOOL CImagesView::DrawNormalPicture(CDC* dc, const RECT& cell, const ObjectID& i
         }
     }
 
-    const AspectRatios ratios = m_CurrentTool == 1 ? doc.GetAspectRatios(CTheDocument::IndividualImageType())
-                                                   : AspectRatios();
+    const AspectRatios ratios =
+        m_CurrentTool == 1 ? doc.GetAspectRatios(CTheDocument::IndividualImageType()) : AspectRatios();
     const HeadGuideSettings& guide = GetHeadGuideSettings();
     // The reference rectangle of the crop guides: the crop's own ratio centred in the picture
     // area, else the picture area.
@@ -418,18 +420,18 @@ void CImagesView::DrawCropGuides(CDC* dc, const RECT& reference, const RECT&, co
     {
         const int middle = (f.top + f.bottom) / 2, centre = (f.left + f.right) / 2;
         if (picture.left > f.left)
-            DrawMarkerTriangle(dc, {{f.left + 1, middle}, {f.left + 11, middle - 5}, {f.left + 11, middle + 5}},
-                               colour);
+            DrawMarkerTriangle(
+                dc, {{f.left + 1, middle}, {f.left + 11, middle - 5}, {f.left + 11, middle + 5}}, colour);
         if (picture.right < f.right)
-            DrawMarkerTriangle(dc,
-                               {{f.right - 2, middle}, {f.right - 12, middle - 5}, {f.right - 12, middle + 5}},
-                               colour);
+            DrawMarkerTriangle(
+                dc, {{f.right - 2, middle}, {f.right - 12, middle - 5}, {f.right - 12, middle + 5}}, colour);
         if (picture.top > f.top)
             DrawMarkerTriangle(dc, {{centre, f.top + 1}, {centre - 6, f.top + 11}, {centre + 5, f.top + 11}},
                                colour);
         if (picture.bottom < f.bottom)
             DrawMarkerTriangle(
-                dc, {{centre, f.bottom - 1}, {centre - 5, f.bottom - 11}, {centre + 6, f.bottom - 11}}, colour);
+                dc, {{centre, f.bottom - 1}, {centre - 5, f.bottom - 11}, {centre + 6, f.bottom - 11}},
+                colour);
     }
 }
 
@@ -452,8 +454,7 @@ void CImagesView::DrawFileNameLabel(CDC* dc, const RECT& area, const ObjectID& i
         for (int x = label.left; x < label.right; ++x)
         {
             const COLORREF c = dc->GetPixel(x, y);
-            dc->SetPixelV(x, y,
-                          RGB(lighten[GetRValue(c)], lighten[GetGValue(c)], lighten[GetBValue(c)]));
+            dc->SetPixelV(x, y, RGB(lighten[GetRValue(c)], lighten[GetGValue(c)], lighten[GetBValue(c)]));
         }
     }
     CBrush frame(RGB(0xC4, 0xC4, 0xC4));
@@ -558,9 +559,9 @@ BitmapPtr CImagesView::MakeKeyedPreview(const ObjectID& id, jvxImage::IBitmap* s
         auto samples = copy.As<jvxImage::IKeyerSamples>();
         const int r = Doc().GetImageRotation(id);
         const float turn = r != 0 ? float(r) / 3600.0f - 1.0f : 0.0f;
-        if (!samples || FAILED(samples->ApplyKeyerSamples(FormatChromaKeySamples(key.firstSamples).constData(),
-                                                           FormatChromaKeySamples(key.secondSamples).constData(),
-                                                           turn)))
+        if (!samples ||
+            FAILED(samples->ApplyKeyerSamples(FormatChromaKeySamples(key.firstSamples).constData(),
+                                              FormatChromaKeySamples(key.secondSamples).constData(), turn)))
             return nullptr;
     }
     return copy;
@@ -624,7 +625,8 @@ void CImagesView::DrawCaption(CDC* dc, const RECT& caption, const ObjectID& id)
     dc->DrawText(number, &box, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
     dc->SetTextColor(RGB(0, 0, 0));
     dc->SelectObject(&m_CaptionFont);
-    RECT text{box.right + int((GetDialogBaseUnits() & 0xFFFF) * 3 * 0.25), box.top, caption.right, box.bottom};
+    RECT text{box.right + int((GetDialogBaseUnits() & 0xFFFF) * 3 * 0.25), box.top, caption.right,
+              box.bottom};
     if (text.right > text.left)
         dc->DrawText(GetCaptionText(id), &text, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
     dc->SetTextColor(oldColour);

@@ -53,7 +53,8 @@ void CImagesView::ShowMarquee()
 {
     if (!m_marquee.active || !m_list.IsWindow())
         return;
-    std::unique_ptr<CDC, std::function<void(CDC*)>> dc(m_list.GetDC(), [this](CDC* d) { m_list.ReleaseDC(d); });
+    std::unique_ptr<CDC, std::function<void(CDC*)>> dc(m_list.GetDC(),
+                                                       [this](CDC* d) { m_list.ReleaseDC(d); });
     dc->DrawImage(m_marquee.rect.left, m_marquee.rect.top, m_marquee.copy);
 }
 

@@ -122,7 +122,8 @@ uint32_t DefaultPreviewSize()
 // Creates a new job in a new compound file at `path`, or in a "~vj" temporary file when
 // the path is empty (the job is then untitled). A failed creation throws CMyException
 // (message 567); a failure after the creation removes the new file again.
-bool CTheDocumentZQB::NewFile(const QString& path, int flags, const PropertyMap& properties, bool resetDesigns)
+bool CTheDocumentZQB::NewFile(const QString& path, int flags, const PropertyMap& properties,
+                              bool resetDesigns)
 {
     const bool temporary = path.isEmpty();
     QString target = path;

@@ -176,9 +176,9 @@ void CGridCore::SortRows(const std::vector<SORTKEY>& keys, int first, int end)
         case TypeString:
         case TypeChoice:
         {
-            const QString text = column.type == TypeChoice
-                                     ? ChoiceText(GetItemValue(row, column.col), m_columns[size_t(column.col)].choices)
-                                     : GetItemSortText(row, column.col);
+            const QString text = column.type == TypeChoice ? ChoiceText(GetItemValue(row, column.col),
+                                                                        m_columns[size_t(column.col)].choices)
+                                                           : GetItemSortText(row, column.col);
             if (column.numericPrefix)
                 key.prefix = NumericSortKey(text);
             key.text = collator.sortKey(text);

@@ -134,8 +134,8 @@ LayoutSize GetDesignSize(int kind)
     if (stored.unit == kUnitAbstract)
         return stored;
     const LONG unit = CurrentLengthUnit();
-    return {unit, ConvertLength(stored.width, stored.unit, unit), ConvertLength(stored.height, stored.unit, unit),
-            stored.fourth};
+    return {unit, ConvertLength(stored.width, stored.unit, unit),
+            ConvertLength(stored.height, stored.unit, unit), stored.fourth};
 }
 
 void SetDesignSize(int kind, const LayoutSize& size)

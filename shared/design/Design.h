@@ -75,11 +75,17 @@ public:
     virtual bool AllowsCustomerVersion() const { return false; }
     virtual bool KindFlagC() const { return false; }
     virtual bool KindFlagD() const { return false; }
-    virtual bool HasOrientationVersions(int version) { return version == kVersionDefault && HasOrientationVersions(); }
+    virtual bool HasOrientationVersions(int version)
+    {
+        return version == kVersionDefault && HasOrientationVersions();
+    }
     virtual bool HasOrientationVersions() { return false; }
     virtual ComPtr<jvxImage::IComposite> GetVersionImage(bool fresh) = 0;
     virtual ComPtr<jvxImage::IComposite> GetVersionImage(int version, bool fresh);
-    ComPtr<jvxImage::IComposite> GetImageDefault(bool fresh) { return GetVersionImage(kVersionDefault, fresh); }
+    ComPtr<jvxImage::IComposite> GetImageDefault(bool fresh)
+    {
+        return GetVersionImage(kVersionDefault, fresh);
+    }
     virtual ComPtr<jvxImage::IComposite> GetHorizontalImage(int version, bool fresh);
     /// The base throws _com_error (E_FAIL): a design that is not a template has no variants.
     virtual ComPtr<jvxImage::IComposite> GetHorizontalImage(bool fresh);
@@ -130,8 +136,8 @@ private:
 /// chosen path. The template designer and the main program install theirs (starting in the
 /// "Design Files" folder); without one every choice is cancelled.
 using DesignFileDialog =
-    std::function<bool(void* parent, const QString& title, const QString& filter, const QString& defaultExtension,
-                       bool save, int& filterIndex, QString& path)>;
+    std::function<bool(void* parent, const QString& title, const QString& filter,
+                       const QString& defaultExtension, bool save, int& filterIndex, QString& path)>;
 void SetDesignFileDialog(DesignFileDialog dialog);
 /// Whether the running program is the template designer (its open dialog for any kind offers
 /// only "All Files").
@@ -151,12 +157,21 @@ public:
     // Versions.
     bool HasOrientationVersions(int version) override;
     bool HasOrientationVersions() override { return HasOrientationVersions(kVersionDefault); }
-    ComPtr<jvxImage::IComposite> GetVersionImage(bool fresh) override { return GetVersionImage(kVersionDefault, fresh); }
+    ComPtr<jvxImage::IComposite> GetVersionImage(bool fresh) override
+    {
+        return GetVersionImage(kVersionDefault, fresh);
+    }
     ComPtr<jvxImage::IComposite> GetVersionImage(int version, bool fresh) override;
     ComPtr<jvxImage::IComposite> GetHorizontalImage(int version, bool fresh) override;
-    ComPtr<jvxImage::IComposite> GetHorizontalImage(bool fresh) override { return GetHorizontalImage(kVersionDefault, fresh); }
+    ComPtr<jvxImage::IComposite> GetHorizontalImage(bool fresh) override
+    {
+        return GetHorizontalImage(kVersionDefault, fresh);
+    }
     ComPtr<jvxImage::IComposite> GetVerticalImage(int version, bool fresh) override;
-    ComPtr<jvxImage::IComposite> GetVerticalImage(bool fresh) override { return GetVerticalImage(kVersionDefault, fresh); }
+    ComPtr<jvxImage::IComposite> GetVerticalImage(bool fresh) override
+    {
+        return GetVerticalImage(kVersionDefault, fresh);
+    }
     bool HasVersion(int version) const override;
     void MakeOrientationVersions(int version) override;
     void KeepHorizontalVersion(int version) override;
@@ -244,8 +259,9 @@ public:
 
 private:
     VersionEntry& Entry(int version) { return m_versions[version]; }
-    ComPtr<jvxImage::IComposite> GetLayout(const char16_t* name, ComPtr<jvxImage::IComposite> VersionEntry::*field,
-                                           int version, bool fresh);
+    ComPtr<jvxImage::IComposite> GetLayout(const char16_t* name,
+                                           ComPtr<jvxImage::IComposite> VersionEntry::*field, int version,
+                                           bool fresh);
     void CopyVersion(int to);
     void LoadAllOf(int version);
     void WriteVersionsInto(jvxImage::IImageStore* store, jvxImage::IImageStore* oldStore);
@@ -311,7 +327,8 @@ std::unique_ptr<CDesignTemplate> NewDesignTemplate(int kind, void* parent);
 /// Opens the template at the location as an object of its header's kind, or null (a file that
 /// is not a template, or one refused when not strict). Refused files throw CMyException
 /// (E_FILE_INVALID) when strict.
-std::unique_ptr<CDesignTemplate> OpenDesignTemplate(const DesignLocation& location, bool editMode, bool strict);
+std::unique_ptr<CDesignTemplate> OpenDesignTemplate(const DesignLocation& location, bool editMode,
+                                                    bool strict);
 /// The file dialog for a kind (-1 any); true with the chosen file location.
 bool ChooseDesignFile(void* parent, const QString& title, int kind, bool save, DesignLocation& location);
 std::unique_ptr<CDesignTemplate> ChooseAndOpenDesignTemplate(void* parent, bool editMode);

@@ -219,7 +219,8 @@ bool ReadDesignBlob(const DesignLocation& location, std::vector<uint8_t>& bytes)
 bool ReadDesignResource(const DesignLocation& location, std::vector<uint8_t>& bytes)
 {
     const std::lock_guard<std::mutex> lock(ResourceLock());
-    const auto it = Resources().find(ResourceKey{location.module, location.resourceType, location.resourceName});
+    const auto it =
+        Resources().find(ResourceKey{location.module, location.resourceType, location.resourceName});
     if (it == Resources().end() || it->second.empty())
         return false;
     bytes = it->second;
@@ -235,13 +236,16 @@ ComPtr<IStorage> OpenDesignStorage(const DesignLocation& location, bool forWriti
         const std::u16string path = Ole(location.path);
         if (forWriting)
         {
-            hr = StgOpenStorage(path.c_str(), nullptr, kOpenWrite, nullptr, 0, storage.ReleaseAndGetAddressOf());
+            hr = StgOpenStorage(path.c_str(), nullptr, kOpenWrite, nullptr, 0,
+                                storage.ReleaseAndGetAddressOf());
             if (hr == STG_E_ACCESSDENIED)
-                hr = StgOpenStorage(path.c_str(), nullptr, kOpenRead, nullptr, 0, storage.ReleaseAndGetAddressOf());
+                hr = StgOpenStorage(path.c_str(), nullptr, kOpenRead, nullptr, 0,
+                                    storage.ReleaseAndGetAddressOf());
         }
         else
         {
-            hr = StgOpenStorage(path.c_str(), nullptr, kOpenRead, nullptr, 0, storage.ReleaseAndGetAddressOf());
+            hr = StgOpenStorage(path.c_str(), nullptr, kOpenRead, nullptr, 0,
+                                storage.ReleaseAndGetAddressOf());
         }
     }
     else
@@ -277,7 +281,8 @@ ComPtr<IStorage> CreateDesignFile(const QString& path)
 {
     ComPtr<IStorage> storage;
     const std::u16string ole = Ole(path);
-    const HRESULT hr = StgCreateDocfile(ole.c_str(), STGM_CREATE | kOpenWrite, 0, storage.ReleaseAndGetAddressOf());
+    const HRESULT hr =
+        StgCreateDocfile(ole.c_str(), STGM_CREATE | kOpenWrite, 0, storage.ReleaseAndGetAddressOf());
     if (FAILED(hr))
         throw CMyException(hr, "hr", kSource, 718);
     return storage;
@@ -294,8 +299,8 @@ DesignHeader ReadDesignHeader(IStorage* storage, bool strict)
         return DesignHeader{};
     };
     ComPtr<IStream> stream;
-    HRESULT hr =
-        storage->OpenStream(u"@Header", nullptr, STGM_READ | STGM_SHARE_EXCLUSIVE, 0, stream.ReleaseAndGetAddressOf());
+    HRESULT hr = storage->OpenStream(u"@Header", nullptr, STGM_READ | STGM_SHARE_EXCLUSIVE, 0,
+                                     stream.ReleaseAndGetAddressOf());
     if (hr == STG_E_FILEALREADYEXISTS || hr == STG_E_INVALIDHEADER || hr == STG_E_FILENOTFOUND)
         return invalid();
     if (FAILED(hr))

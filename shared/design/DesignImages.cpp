@@ -17,9 +17,9 @@ ComPtr<jvxImage::IImageStore> OpenImageStore(IStorage* storage, bool create)
         throw CMyException(E_FAIL, "E_FAIL", kSource, 40);
     const bool writable = (stat.grfMode & (STGM_WRITE | STGM_READWRITE)) != 0;
     ComPtr<IStorage> images;
-    HRESULT hr = storage->OpenStorage(kImages, nullptr,
-                                      STGM_SHARE_EXCLUSIVE | (writable ? STGM_READWRITE : STGM_READ), nullptr, 0,
-                                      images.ReleaseAndGetAddressOf());
+    HRESULT hr =
+        storage->OpenStorage(kImages, nullptr, STGM_SHARE_EXCLUSIVE | (writable ? STGM_READWRITE : STGM_READ),
+                             nullptr, 0, images.ReleaseAndGetAddressOf());
     if (hr == STG_E_FILENOTFOUND && create)
         hr = storage->CreateStorage(kImages, STGM_CREATE | STGM_SHARE_EXCLUSIVE | STGM_READWRITE, 0, 0,
                                     images.ReleaseAndGetAddressOf());
@@ -57,7 +57,8 @@ ComPtr<IUnknown> LoadStoreElement(jvxImage::IImageStore* store, const char16_t* 
         throw CMyException(E_INVALIDARG, "E_INVALIDARG", kSource, 1066);
     ComPtr<IUnknown> element;
     ComPtr<jvxImage::IImageStore2> store2 =
-        plain ? ComPtr<jvxImage::IImageStore2>() : ComPtr<jvxImage::IImageStore>(store).As<jvxImage::IImageStore2>();
+        plain ? ComPtr<jvxImage::IImageStore2>()
+              : ComPtr<jvxImage::IImageStore>(store).As<jvxImage::IImageStore2>();
     if (store2)
         ComCheck(store2->LoadShared(name, 1, 0, element.ReleaseAndGetAddressOf()));
     else

@@ -75,8 +75,8 @@ bool CDesignTemplate::HasOrientationVersions(int version)
 }
 
 ComPtr<jvxImage::IComposite> CDesignTemplate::GetLayout(const char16_t* name,
-                                                       ComPtr<jvxImage::IComposite> VersionEntry::*field,
-                                                       int version, bool fresh)
+                                                        ComPtr<jvxImage::IComposite> VersionEntry::*field,
+                                                        int version, bool fresh)
 {
     if (!name)
         return {};
@@ -224,7 +224,8 @@ void CDesignTemplate::ReadVersionIndex(IStorage* storage)
         const char16_t* vertical = GetVerticalVersionName(version);
         if (StoreHas(store.Get(), name))
             m_versions[version].orientation = false;
-        else if (horizontal && vertical && StoreHas(store.Get(), horizontal) && StoreHas(store.Get(), vertical))
+        else if (horizontal && vertical && StoreHas(store.Get(), horizontal) &&
+                 StoreHas(store.Get(), vertical))
             m_versions[version].orientation = true;
     }
 }

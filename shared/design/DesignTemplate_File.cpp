@@ -382,7 +382,8 @@ bool CDesignTemplate::SaveAsPath(const QString& path)
 
 // ---- opening by file
 
-std::unique_ptr<CDesignTemplate> OpenDesignTemplate(const DesignLocation& location, bool editMode, bool strict)
+std::unique_ptr<CDesignTemplate> OpenDesignTemplate(const DesignLocation& location, bool editMode,
+                                                    bool strict)
 {
     DesignHeader header;
     {

@@ -115,15 +115,15 @@ QByteArray MakeDialogTemplate(DWORD style, int width, int height, const QString&
                               const QString& face)
 {
     QByteArray bytes;
-    PutDword(bytes, style);          // 0: style
-    PutDword(bytes, 0);              // 4: extended style
-    PutWord(bytes, 0);               // 8: control count
-    PutWord(bytes, 0);               // 10: x
-    PutWord(bytes, 0);               // 12: y
-    PutWord(bytes, uint16_t(width)); // 14: width
+    PutDword(bytes, style);           // 0: style
+    PutDword(bytes, 0);               // 4: extended style
+    PutWord(bytes, 0);                // 8: control count
+    PutWord(bytes, 0);                // 10: x
+    PutWord(bytes, 0);                // 12: y
+    PutWord(bytes, uint16_t(width));  // 14: width
     PutWord(bytes, uint16_t(height)); // 16: height
-    PutWord(bytes, 0);               // 18: no menu
-    PutWord(bytes, 0);               // default class
+    PutWord(bytes, 0);                // 18: no menu
+    PutWord(bytes, 0);                // default class
     PutString(bytes, title);
     if (style & DS_SETFONT)
     {
@@ -264,7 +264,8 @@ bool DialogTemplate::GetBaseUnits(uint16_t& horizontal, uint16_t& vertical) cons
     TEXTMETRIC metrics;
     if (!dc.GetTextMetrics(&metrics))
         return false;
-    const SIZE extent = dc.GetTextExtent(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
+    const SIZE extent =
+        dc.GetTextExtent(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
     vertical = uint16_t(metrics.tmHeight);
     horizontal = uint16_t((extent.cx / 26 + 1) / 2);
     return true;

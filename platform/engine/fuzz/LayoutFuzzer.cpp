@@ -37,7 +37,9 @@ public:
     }
     HRESULT Seek(LARGE_INTEGER move, DWORD origin, ULARGE_INTEGER* newPos) override
     {
-        const int64_t base = origin == STREAM_SEEK_SET ? 0 : origin == STREAM_SEEK_CUR ? int64_t(pos) : int64_t(bytes.size());
+        const int64_t base = origin == STREAM_SEEK_SET   ? 0
+                             : origin == STREAM_SEEK_CUR ? int64_t(pos)
+                                                         : int64_t(bytes.size());
         if (base + move.QuadPart < 0)
             return STG_E_INVALIDFUNCTION;
         pos = size_t(base + move.QuadPart);

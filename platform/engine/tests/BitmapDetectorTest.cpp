@@ -105,7 +105,8 @@ public:
     }
     HRESULT OnLoadProgress(LONG, LONG done, LONG total, void* cookie) override
     {
-        calls.push_back(std::to_string(done) + "/" + std::to_string(total) + (cookie == expected ? "" : " ?"));
+        calls.push_back(std::to_string(done) + "/" + std::to_string(total) +
+                        (cookie == expected ? "" : " ?"));
         return S_FALSE;
     }
     HRESULT OnLoadEnd(LONG, void* cookie) override

@@ -21,15 +21,15 @@ std::vector<BYTE> GoodDib()
 {
     const size_t row = 12; // 3 pixels x 3 bytes, padded to 4
     std::vector<BYTE> b(40 + 2 * row, 0);
-    Put32(b, 0, 40);                // 0: header size
-    Put32(b, 4, 3);                 // 4: width
-    Put32(b, 8, uint32_t(-2));      // 8: height, negative: top-down
-    b[12] = 1;                      // 12: planes
-    b[14] = 24;                     // 14: bit count
-    Put32(b, 16, 0);                // 16: BI_RGB
+    Put32(b, 0, 40);           // 0: header size
+    Put32(b, 4, 3);            // 4: width
+    Put32(b, 8, uint32_t(-2)); // 8: height, negative: top-down
+    b[12] = 1;                 // 12: planes
+    b[14] = 24;                // 14: bit count
+    Put32(b, 16, 0);           // 16: BI_RGB
     for (int x = 0; x < 3; ++x)
     {
-        b[40 + 3 * x + 2] = 255;      // row 0: red (BGR)
+        b[40 + 3 * x + 2] = 255;       // row 0: red (BGR)
         b[40 + row + 3 * x + 0] = 255; // row 1: blue
     }
     return b;
@@ -65,7 +65,12 @@ TEST(BitmapDib, ABlockItsHeaderDoesNotFitIsRefusedAndThePictureStays)
         {"RLE compression", [](auto& b) { Put32(b, 16, 1); }},
         {"bit fields on 24 bits", [](auto& b) { Put32(b, 16, 3); }},
         {"more rows than the block", [](auto& b) { Put32(b, 8, uint32_t(-3)); }},
-        {"rows overflowing 32 bits", [](auto& b) { Put32(b, 4, 0x40000000); Put32(b, 8, 0x40000000); }},
+        {"rows overflowing 32 bits",
+         [](auto& b)
+         {
+             Put32(b, 4, 0x40000000);
+             Put32(b, 8, 0x40000000);
+         }},
         {"cut short", [](auto& b) { b.resize(b.size() - 1); }},
         {"header only", [](auto& b) { b.resize(39); }},
     };

@@ -57,8 +57,10 @@ ComPtr<Composite> Sample()
     EXPECT_EQ(layout->Insert(-1, static_cast<IImage*>(picture.Get()), &f1), S_OK);
     ComPtr<IEffects> effects;
     layout->GetItemEffects(0, effects.ReleaseAndGetAddressOf());
-    effects->Add(MakeEffect<IDropShadowEffect>({0.5f, -0.125f, 0x102030, kUnitInch, 0.16f, 0.2f, 0.1f}).Get());
-    effects->Add(MakeEffect<IBevelEmbossEffect>({1, 0.8f, 2, kUnitInch, 0.1f, 0.2f, 0.3f, 0xFFFFFF, 0x010101}).Get());
+    effects->Add(
+        MakeEffect<IDropShadowEffect>({0.5f, -0.125f, 0x102030, kUnitInch, 0.16f, 0.2f, 0.1f}).Get());
+    effects->Add(
+        MakeEffect<IBevelEmbossEffect>({1, 0.8f, 2, kUnitInch, 0.1f, 0.2f, 0.3f, 0xFFFFFF, 0x010101}).Get());
     ComPtr<ImageElement> empty = MakeCom<ImageElement>();
     const TJvxFrame f2{kUnitRelative, 0.5, 0.5, 0.2, 0.2, 0};
     layout->Insert(-1, static_cast<IImage*>(empty.Get()), &f2);
@@ -174,7 +176,8 @@ TEST_F(CompositeTest, APictureChangedSinceItWasWrittenIsWrittenAnew)
     ComPtr<IUnknown> element, content;
     withColour->GetItem(0, element.ReleaseAndGetAddressOf());
     element.As<IImage>()->GetContent(content.ReleaseAndGetAddressOf());
-    EXPECT_EQ(AsEngineBitmap(content.As<IBitmap>().Get())->MaskColor(), 0x00FF00) << "a new mask colour is written too";
+    EXPECT_EQ(AsEngineBitmap(content.As<IBitmap>().Get())->MaskColor(), 0x00FF00)
+        << "a new mask colour is written too";
 }
 
 TEST_F(CompositeTest, CopyIsIndependent)
@@ -229,8 +232,8 @@ TEST_F(CompositeTest, ImageStoreKeepsNamedLayoutsInTheStorage)
     ComPtr<ILockBytes> bytes;
     ASSERT_EQ(CreateILockBytesOnMemory(nullptr, 0, bytes.ReleaseAndGetAddressOf()), S_OK);
     ComPtr<IStorage> root;
-    ASSERT_EQ(StgCreateDocfileOnILockBytes(bytes.Get(), STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE, 0,
-                                           root.ReleaseAndGetAddressOf()),
+    ASSERT_EQ(StgCreateDocfileOnILockBytes(bytes.Get(), STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE,
+                                           0, root.ReleaseAndGetAddressOf()),
               S_OK);
     ComPtr<IUnknown> made;
     ASSERT_EQ(CoCreateInstance(CLSID_ImageStore, nullptr, CLSCTX_INPROC_SERVER, IUnknown::iid,

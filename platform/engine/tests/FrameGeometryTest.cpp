@@ -25,14 +25,20 @@ TEST(LengthConversion, ConvertsAmongInchMillimetreAndTwipOnly)
         LONG from, to;
         double expected;
     } cases[] = {
-        {1, kUnitInch, kUnitMillimetre, 25.4},  {1440, kUnitTwip, kUnitInch, 1},
-        {1, kUnitInch, kUnitTwip, 1440},        {25.4, kUnitMillimetre, kUnitInch, 1},
-        {1, kUnitMillimetre, kUnitTwip, 56.69291338582677}, {56.69291338582677, kUnitTwip, kUnitMillimetre, 1},
-        {2, kUnitRelative, kUnitMillimetre, 2}, {7, kUnitMillimetre, kUnitMillimetre, 7},
-        {3, kUnitAbstract, kUnitInch, 3},       {5, kUnitInch, kUnitNone, 5},
+        {1, kUnitInch, kUnitMillimetre, 25.4},
+        {1440, kUnitTwip, kUnitInch, 1},
+        {1, kUnitInch, kUnitTwip, 1440},
+        {25.4, kUnitMillimetre, kUnitInch, 1},
+        {1, kUnitMillimetre, kUnitTwip, 56.69291338582677},
+        {56.69291338582677, kUnitTwip, kUnitMillimetre, 1},
+        {2, kUnitRelative, kUnitMillimetre, 2},
+        {7, kUnitMillimetre, kUnitMillimetre, 7},
+        {3, kUnitAbstract, kUnitInch, 3},
+        {5, kUnitInch, kUnitNone, 5},
     };
     for (const Case& c : cases)
-        EXPECT_DOUBLE_EQ(ConvertLength(c.value, c.from, c.to), c.expected) << c.value << " " << c.from << "->" << c.to;
+        EXPECT_DOUBLE_EQ(ConvertLength(c.value, c.from, c.to), c.expected)
+            << c.value << " " << c.from << "->" << c.to;
 }
 
 TEST(LengthConversion, TurnsCountOnlyTheirFractionTowardZero)
@@ -40,7 +46,13 @@ TEST(LengthConversion, TurnsCountOnlyTheirFractionTowardZero)
     struct Case
     {
         double turns, cos, sin;
-    } cases[] = {{0, 1, 0}, {0.25, 0, 1}, {1.25, 0, 1}, {-0.25, 0, -1}, {0.5, -1, 0}, {2.0, 1, 0}, {0.125, M_SQRT1_2, M_SQRT1_2}};
+    } cases[] = {{0, 1, 0},
+                 {0.25, 0, 1},
+                 {1.25, 0, 1},
+                 {-0.25, 0, -1},
+                 {0.5, -1, 0},
+                 {2.0, 1, 0},
+                 {0.125, M_SQRT1_2, M_SQRT1_2}};
     for (const Case& c : cases)
     {
         EXPECT_NEAR(TurnCos(c.turns), c.cos, 1e-12) << c.turns;
@@ -147,9 +159,9 @@ TEST(FrameGeometry, RoundFrameToRectKeepsTheRoundedSize)
         TJvxFrame frame;
         RECT expected;
     } cases[] = {
-        {Frame(kUnitNone, 0.5, 0.5, 2, 2), {-1, 0, 1, 2}},   // ties: right edge in, top down
-        {Frame(kUnitNone, 0, 0, 0.4, 0.4), {-1, 0, 0, 1}},   // below a pixel: one pixel
-        {Frame(kUnitNone, 10, 10, 4, 6), {8, 7, 12, 13}},     // exact
+        {Frame(kUnitNone, 0.5, 0.5, 2, 2), {-1, 0, 1, 2}}, // ties: right edge in, top down
+        {Frame(kUnitNone, 0, 0, 0.4, 0.4), {-1, 0, 0, 1}}, // below a pixel: one pixel
+        {Frame(kUnitNone, 10, 10, 4, 6), {8, 7, 12, 13}},  // exact
         {Frame(kUnitNone, 10.3, 5.2, 3.4, 2.6), {9, 4, 12, 7}},
     };
     for (const Case& c : cases)
@@ -170,10 +182,12 @@ TEST(FrameGeometry, FrameScaleFitsTheAspectRatio)
     EXPECT_EQ(wide.width, 100);
     EXPECT_EQ(wide.height, 50);
     EXPECT_EQ(wide.x, 50);
-    const TJvxFrame relative = FrameScale(Frame(kUnitNone, 0, 0, 200, 100), LayoutSize{kUnitRelative, 0.5, 0.5, 0});
+    const TJvxFrame relative =
+        FrameScale(Frame(kUnitNone, 0, 0, 200, 100), LayoutSize{kUnitRelative, 0.5, 0.5, 0});
     EXPECT_EQ(relative.width, 200) << "a relative size keeps the parent's ratio and fills it";
     EXPECT_EQ(relative.height, 100);
-    const TJvxFrame converted = FrameScale(Frame(kUnitMillimetre, 0, 0, 254, 254), LayoutSize{kUnitInch, 1, 2, 0});
+    const TJvxFrame converted =
+        FrameScale(Frame(kUnitMillimetre, 0, 0, 254, 254), LayoutSize{kUnitInch, 1, 2, 0});
     EXPECT_DOUBLE_EQ(converted.width, 127);
     EXPECT_DOUBLE_EQ(converted.height, 254);
     try
@@ -214,8 +228,10 @@ TEST(FrameGeometry, BuildMappingMapsLayoutPointsToPixels)
 
 TEST(FrameGeometry, LayoutSizeDiffersAfterConversion)
 {
-    EXPECT_FALSE(LayoutSizeDiffers(LayoutSize{kUnitMillimetre, 25.4, 50.8, 0}, LayoutSize{kUnitInch, 1, 2, 0}));
-    EXPECT_TRUE(LayoutSizeDiffers(LayoutSize{kUnitMillimetre, 25.4, 50.8, 1}, LayoutSize{kUnitInch, 1, 2, 0}));
+    EXPECT_FALSE(
+        LayoutSizeDiffers(LayoutSize{kUnitMillimetre, 25.4, 50.8, 0}, LayoutSize{kUnitInch, 1, 2, 0}));
+    EXPECT_TRUE(
+        LayoutSizeDiffers(LayoutSize{kUnitMillimetre, 25.4, 50.8, 1}, LayoutSize{kUnitInch, 1, 2, 0}));
     EXPECT_TRUE(LayoutSizeDiffers(LayoutSize{kUnitInch, 1, 3, 0}, LayoutSize{kUnitInch, 1, 2, 0}));
 }
 

@@ -40,7 +40,8 @@ std::u16string U16(const std::string& s)
 
 void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes)
 {
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }
 
 ComPtr<IImageFileReader> Reader()
@@ -73,8 +74,10 @@ std::vector<uint8_t> JpegWithExif()
         exif_entry_unref(entry);
     };
     put(EXIF_IFD_0, EXIF_TAG_IMAGE_DESCRIPTION, EXIF_FORMAT_ASCII, std::string("Class 4b", 9));
-    put(EXIF_IFD_EXIF, EXIF_TAG_DATE_TIME_ORIGINAL, EXIF_FORMAT_ASCII, std::string("2026:05:04 09:30:00", 20));
-    put(EXIF_IFD_EXIF, EXIF_TAG_USER_COMMENT, EXIF_FORMAT_UNDEFINED, std::string("ASCII\0\0\0Smith(4711)", 19));
+    put(EXIF_IFD_EXIF, EXIF_TAG_DATE_TIME_ORIGINAL, EXIF_FORMAT_ASCII,
+        std::string("2026:05:04 09:30:00", 20));
+    put(EXIF_IFD_EXIF, EXIF_TAG_USER_COMMENT, EXIF_FORMAT_UNDEFINED,
+        std::string("ASCII\0\0\0Smith(4711)", 19));
     unsigned char* block = nullptr;
     unsigned size = 0;
     exif_data_save_data(exif, &block, &size);

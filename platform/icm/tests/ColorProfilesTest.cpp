@@ -116,8 +116,8 @@ TEST_F(ColorProfilesTest, BareNamesAreFoundInTheFirstFolderThatHoldsThem)
         {u"both.icc", U16((m_root / "sys1/icc/both.icc").string())},
         {u"missing.icc", U16(home + "/icc/missing.icc")}, // completed, and fails to open later
         {u"vendor/deep.icc", U16((m_root / "sys2/icc/vendor/deep.icc").string())}, // below a folder
-        {U16(absolute), U16(absolute)},                   // an existing path is kept
-        {u"/no/such/file.icc", u"/no/such/file.icc"},     // a path is never searched for
+        {U16(absolute), U16(absolute)},                                            // an existing path is kept
+        {u"/no/such/file.icc", u"/no/such/file.icc"}, // a path is never searched for
     };
     for (const Case& c : cases)
     {

@@ -174,8 +174,8 @@ TEST_F(ShellTest, SwitchModeRebuildsTheMenuAndTheAccelerators)
         const std::vector<ACCEL>& table = Frame().CurrentAccelerators();
         return std::count_if(table.begin(), table.end(), [](const ACCEL& a) { return a.cmd == C::Poses; });
     };
-    EXPECT_EQ(popupTitles(),
-              (QStringList{"&File", "&Edit", "&Images", "&Adjust", "Fi&nd", "Chroma &key", "&Mode", "&Help"}));
+    EXPECT_EQ(popupTitles(), (QStringList{"&File", "&Edit", "&Images", "&Adjust", "Fi&nd", "Chroma &key",
+                                          "&Mode", "&Help"}));
     EXPECT_EQ(Frame().menuBar()->actions().size(), 8);
     EXPECT_EQ(posesKeys(), 0);
     ASSERT_TRUE(Frame().SwitchMode(Mode::Match));

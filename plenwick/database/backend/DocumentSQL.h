@@ -410,7 +410,7 @@ private:
     void UpsertProduct(const Product& product);
 
     // ---- Job lifecycle and folder lists
-    bool m_jobWasOpened = false;     // m_jobId names a job this back end opened or made
+    bool m_jobWasOpened = false; // m_jobId names a job this back end opened or made
     QString m_selectedQueue;
     QStringList m_imagePaths;
     QStringList m_graphicPaths;

@@ -97,10 +97,10 @@ void AddFieldRow(DetailsFields& fields, sql::Result& result)
     result.Get(4, &value);
     const int32_t special = value.IsNull() ? 0 : value.ToInt();
     // Codes outside 1..11 are none; a code that an earlier field holds is dropped.
-    field.specialCode = special >= DetailSpecialWholeName && special <= DetailSpecialSort &&
-                                !fields.HasSpecialField(special)
-                            ? special
-                            : DetailSpecialNone;
+    field.specialCode =
+        special >= DetailSpecialWholeName && special <= DetailSpecialSort && !fields.HasSpecialField(special)
+            ? special
+            : DetailSpecialNone;
     fields.Add(field);
 }
 
@@ -116,7 +116,8 @@ void ReadTagRow(DetailsTags& tags, sql::Result& result, int first)
             tags[column + 1] = DetailsTags::Part{false, value.ToString()};
 }
 
-const char* const kFieldColumns = "SELECT FieldID,JobID,Name,Type,Special,SeasonID,WorkspaceID,AccountID,Value";
+const char* const kFieldColumns =
+    "SELECT FieldID,JobID,Name,Type,Special,SeasonID,WorkspaceID,AccountID,Value";
 } // namespace
 
 void CTheDocumentSQL::LoadFieldSet(DetailsFields& fields, DetailsTags* tags, int16_t fieldSet, int32_t season,
@@ -146,16 +147,20 @@ void CTheDocumentSQL::LoadFieldSet(DetailsFields& fields, DetailsTags* tags, int
         ReadTagRow(*tags, *result, 0);
 }
 
-void CTheDocumentSQL::LoadAllFieldSets(DetailsSetup& setup, int32_t season, int32_t workspace, int32_t account,
-                                       int32_t job) const
+void CTheDocumentSQL::LoadAllFieldSets(DetailsSetup& setup, int32_t season, int32_t workspace,
+                                       int32_t account, int32_t job) const
 {
     // Two queries: the five lists in one, ordered by kind and then as each list is merged, and
     // the four tag sets in the other.
     // Indexed by the field set's number (FieldSetJob 1 ... FieldSetFamilies 5).
-    DetailsFields* lists[] = {nullptr, &setup.fileFields, &setup.folderFields, &setup.subjectFields,
-                              &setup.imageFields, &setup.familyFields};
-    DetailsTags* tagSets[] = {nullptr, nullptr, &setup.folderTags, &setup.subjectTags, &setup.imageTags,
-                              &setup.familyTags};
+    DetailsFields* lists[] = {nullptr,
+                              &setup.fileFields,
+                              &setup.folderFields,
+                              &setup.subjectFields,
+                              &setup.imageFields,
+                              &setup.familyFields};
+    DetailsTags* tagSets[] = {nullptr,          nullptr,          &setup.folderTags, &setup.subjectTags,
+                              &setup.imageTags, &setup.familyTags};
     static_assert(FieldSetJob == 1 && FieldSetFolders == 2 && FieldSetSubjects == 3 && FieldSetImages == 4 &&
                   FieldSetFamilies == 5);
     for (DetailsFields* list : lists)
@@ -163,10 +168,11 @@ void CTheDocumentSQL::LoadAllFieldSets(DetailsSetup& setup, int32_t season, int3
             list->RemoveAll();
     const auto listOf = [](int32_t fieldSet) -> int { return fieldSet >= 1 && fieldSet <= 5 ? fieldSet : 0; };
     const ScopeFilter scope = MakeScopeFilter(season, workspace, account, job);
-    auto select = m_statements->Prepare(QByteArray(kFieldColumns) + ",FieldSet FROM Fields WHERE (" + scope.text +
-                                            ") AND FieldSet BETWEEN ? AND ? ORDER BY FieldSet,JobID,AccountID,"
-                                            "SeasonID,WorkspaceID,Sequence",
-                                        int(scope.ids.size()) + 2);
+    auto select =
+        m_statements->Prepare(QByteArray(kFieldColumns) + ",FieldSet FROM Fields WHERE (" + scope.text +
+                                  ") AND FieldSet BETWEEN ? AND ? ORDER BY FieldSet,JobID,AccountID,"
+                                  "SeasonID,WorkspaceID,Sequence",
+                              int(scope.ids.size()) + 2);
     const int next = scope.Bind(*select);
     select->SetParam(next, sql::Value(int16_t(FieldSetJob)));
     select->SetParam(next + 1, sql::Value(int16_t(FieldSetFamilies)));

@@ -237,7 +237,8 @@ void CTheDocumentSQL::MarkImageRetouched(const ObjectID& id)
     auto insert = m_statements->Prepare(
         "INSERT INTO ImageRetouches (ImageID,RetouchedAt,RetouchedBy) VALUES (?,CURRENT_TIMESTAMP(),?)", 2);
     insert->SetParam(0, TextOrNull(id.Text()));
-    const QString by = QueryUserName() + QLatin1Char('@') + QueryComputerName(); // a text also when both are empty
+    const QString by =
+        QueryUserName() + QLatin1Char('@') + QueryComputerName(); // a text also when both are empty
     insert->SetParam(1, sql::Value::KeepEmpty(by));
     insert->Execute();
     FireEvent(ImageRetouchedEvent(id, GetImageNumber(id), false));

@@ -106,8 +106,7 @@ void CTheDocumentSQL::StoreBackgroundInAuxiliary(const ObjectID& id, const QStri
     const QString name = FileNameOf(code);
     // The server's store runs on the job's connection, inside the caller's transaction there.
     ReplaceRows(*store, "Backgrounds", "ExtBackgroundID", "Filename,Image",
-                {sql::Value(id.Text()), sql::Value::KeepEmpty(name),
-                 BlobValue(bytes)},
+                {sql::Value(id.Text()), sql::Value::KeepEmpty(name), BlobValue(bytes)},
                 &store->Connection() == &Server());
 }
 

@@ -225,8 +225,9 @@ void CTheDocumentSQL::SetSubjectLabel(const ObjectID& subject, const QString& la
     }
     else
     {
-        auto upsert = m_statements->Prepare(
-            "INSERT INTO SubjectLabels (SubjectID,Label) VALUES (?,?) ON DUPLICATE KEY UPDATE Label=VALUES(Label)", 2);
+        auto upsert = m_statements->Prepare("INSERT INTO SubjectLabels (SubjectID,Label) VALUES (?,?) ON "
+                                            "DUPLICATE KEY UPDATE Label=VALUES(Label)",
+                                            2);
         upsert->SetParam(0, sql::Value(subject.Text()));
         upsert->SetParam(1, sql::Value(label));
         upsert->Execute();

@@ -12,7 +12,9 @@ namespace
 class CachedStatement : public sql::PreparedStmt
 {
 public:
-    explicit CachedStatement(std::shared_ptr<sql::PreparedStmt> statement) : m_statement(std::move(statement)) {}
+    explicit CachedStatement(std::shared_ptr<sql::PreparedStmt> statement) : m_statement(std::move(statement))
+    {
+    }
     void SetParamTyped(int index, std::optional<sql::ParamRef> reference) override
     {
         m_statement->SetParamTyped(index, reference);

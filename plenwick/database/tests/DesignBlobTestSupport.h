@@ -35,7 +35,8 @@ inline QByteArray TemplateBytes()
 /// Stores `bytes` in the blob column of a row of `table`, found by the two keys.
 inline void InsertBlob(sql::Server& db, const char* table, int first, int second, const QByteArray& bytes)
 {
-    auto insert = db.Prepare(QByteArray("INSERT INTO ") + table + " VALUES (?, ?, NULL, NULL, NULL, NULL, ?)");
+    auto insert =
+        db.Prepare(QByteArray("INSERT INTO ") + table + " VALUES (?, ?, NULL, NULL, NULL, NULL, ?)");
     insert->SetParam(0, sql::Value(int32_t(first)));
     insert->SetParam(1, sql::Value(int32_t(second)));
     sql::Value blob;
@@ -44,8 +45,8 @@ inline void InsertBlob(sql::Server& db, const char* table, int first, int second
     insert->Execute();
 }
 
-inline DesignLocation BlobLocation(std::shared_ptr<sql::Server> db, const char* table, const char* idColumn, int id,
-                                   int field)
+inline DesignLocation BlobLocation(std::shared_ptr<sql::Server> db, const char* table, const char* idColumn,
+                                   int id, int field)
 {
     DesignLocation location;
     location.kind = DesignLocation::kBlob;

@@ -146,9 +146,9 @@ TEST_F(JobSchemaTest, TagsAndNamedExtrasDifferingInCaseOrAccentsAreKeptApart)
     db->Execute("ALTER TABLE ImageExtras MODIFY FieldName VARCHAR(64) COLLATE utf8mb4_unicode_ci NULL");
     db->Execute("INSERT INTO JobTags (JobID,Tag) VALUES (1,'Paid')");
     EXPECT_THROW(db->Execute("INSERT INTO JobTags (JobID,Tag) VALUES (1,'paid')"), sql::MySql::Error);
-    const QStringList upgrade = ScriptStatements(qEnvironmentVariable("PW_SOURCE_DIR") +
-                                                 QStringLiteral("/plenwick/database/schema/"
-                                                                "UpgradeJobDatabase.sql"));
+    const QStringList upgrade =
+        ScriptStatements(qEnvironmentVariable("PW_SOURCE_DIR") + QStringLiteral("/plenwick/database/schema/"
+                                                                                "UpgradeJobDatabase.sql"));
     ASSERT_EQ(upgrade.size(), 5);
     for (int pass = 0; pass < 2; ++pass) // a second run changes nothing
         for (const QString& statement : upgrade)

@@ -140,7 +140,8 @@ TEST_F(ConnectionTest, DatabaseWithoutTablesOrColumnsIsRefusedNamingThem)
         {"no columns", "ALTER TABLE Images DROP COLUMN Rotate, DROP COLUMN Preference",
          "The database lacks what this application needs: Images.Rotate, Images.Preference. Create it with "
          "the application's schema script, or bring it up to date with its upgrade script."},
-        {"an earlier script's tags", "ALTER TABLE FolderTags MODIFY Tag VARCHAR(254) COLLATE utf8mb4_unicode_ci NOT NULL",
+        {"an earlier script's tags",
+         "ALTER TABLE FolderTags MODIFY Tag VARCHAR(254) COLLATE utf8mb4_unicode_ci NOT NULL",
          "The database lacks what this application needs: case-sensitive FolderTags.Tag. Create it with the "
          "application's schema script, or bring it up to date with its upgrade script."},
         {"an earlier script's labels",

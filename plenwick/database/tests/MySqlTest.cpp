@@ -405,7 +405,8 @@ TEST_F(MySqlTest, HeldStatementRunsOnceWhenItsSessionWasKilledBeforeIt)
 TEST_F(MySqlTest, ResultKeepsTheIdItsInsertGave)
 {
     db->Execute("CREATE TABLE t (id INT AUTO_INCREMENT PRIMARY KEY, k INT UNIQUE) ENGINE=InnoDB");
-    auto upsert = db->Prepare("INSERT INTO t (k) VALUES (?) ON DUPLICATE KEY UPDATE id=LAST_INSERT_ID(id)", 1);
+    auto upsert =
+        db->Prepare("INSERT INTO t (k) VALUES (?) ON DUPLICATE KEY UPDATE id=LAST_INSERT_ID(id)", 1);
     upsert->SetParam(0, sql::Value(int32_t(10)));
     const auto first = upsert->Execute();
     upsert->SetParam(0, sql::Value(int32_t(20)));
@@ -436,7 +437,8 @@ TEST_F(MySqlTest, ConnectionIsEncryptedWhenOfferedAndRequiredTlsVerifiesTheServe
 
     // A server that admits this user over TLS only: the stock client's answer, not "Access denied".
     sql::MySql onlyTls;
-    ASSERT_TRUE(onlyTls.Connect(m_server.host, m_server.port, tlsUser, m_server.password, m_database->Name()));
+    ASSERT_TRUE(
+        onlyTls.Connect(m_server.host, m_server.port, tlsUser, m_server.password, m_database->Name()));
     EXPECT_EQ(onlyTls.Execute("SELECT 1")->GetScalar().ToInt(), 1);
 
     RecordedMessages messages;

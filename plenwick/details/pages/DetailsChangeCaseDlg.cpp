@@ -62,8 +62,9 @@ CDetailsChangeCaseDlg::CDetailsChangeCaseDlg(const DetailsFields& fields, QWidge
 void CDetailsChangeCaseDlg::OnFieldChanged()
 {
     const int entry = m_fieldList->currentData().toInt();
-    m_typeText->setText(entry > 0 && entry <= m_fields.GetCount() ? DetailFieldTypeText(m_fields.GetAt(entry - 1).type)
-                                                                  : QString());
+    m_typeText->setText(entry > 0 && entry <= m_fields.GetCount()
+                            ? DetailFieldTypeText(m_fields.GetAt(entry - 1).type)
+                            : QString());
     UpdateOkButton();
 }
 

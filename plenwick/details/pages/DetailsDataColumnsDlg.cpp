@@ -1,7 +1,7 @@
 #include "plenwick/details/pages/DetailsDataColumnsDlg.h"
 
-#include "plenwick/settings/Options.h"
 #include "plenwick/details/pages/DetailsColumnTitles.h"
+#include "plenwick/settings/Options.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>
@@ -28,8 +28,8 @@ ParentWindowDisabler::~ParentWindowDisabler()
 }
 
 DetailsDataColumnsDlg::DetailsDataColumnsDlg(QWidget* parent)
-    : QDialog(nullptr), m_opener(parent), m_list(new QListWidget(this)),
-      m_up(new QPushButton(this)), m_down(new QPushButton(this))
+    : QDialog(nullptr), m_opener(parent), m_list(new QListWidget(this)), m_up(new QPushButton(this)),
+      m_down(new QPushButton(this))
 {
     setObjectName(QStringLiteral("DetailsDataColumnsDlg"));
     m_list->setSelectionMode(QAbstractItemView::ExtendedSelection);

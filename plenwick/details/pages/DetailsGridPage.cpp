@@ -2,13 +2,13 @@
 // search filter, selection events, the shared events and commands.
 #include "plenwick/details/pages/DetailsGridPage.h"
 
-#include "plenwick/settings/Options.h"
 #include "plenwick/details/pages/DetailsCommandIds.h"
 #include "plenwick/details/pages/DetailsDataColumnsDlg.h"
 #include "plenwick/details/pages/DetailsPageMetrics.h"
 #include "plenwick/details/pages/OtherDetailsView.h"
 #include "plenwick/document/DocumentEvents.h"
 #include "plenwick/document/TheDocument.h"
+#include "plenwick/settings/Options.h"
 #include "shared/controls/GridCellValues.h"
 #include "shared/controls/OwnerCtlEvents.h"
 #include "shared/foundation/EventSource.h"
@@ -25,9 +25,9 @@ struct SpecialEntry
     int entry;
     int32_t code;
 };
-constexpr SpecialEntry SpecialEntries[] = {{4, DetailSpecialUnique}, {5, DetailSpecialFirstName},
+constexpr SpecialEntry SpecialEntries[] = {{4, DetailSpecialUnique},   {5, DetailSpecialFirstName},
                                            {6, DetailSpecialLastName}, {7, DetailSpecialMiddleName},
-                                           {8, DetailSpecialEmail},     {9, DetailSpecialHeight},
+                                           {8, DetailSpecialEmail},    {9, DetailSpecialHeight},
                                            {19, DetailSpecialSort}};
 constexpr int CommonFieldsEntry = 10;
 constexpr int JobFieldsEntry = 11;
@@ -97,7 +97,8 @@ BOOL CDetailsGridPage::Create(CDetailsDataView* view, UINT id)
     if (!m_grid->Create(RECT{0, 0, 0, 0}, this, GridId, WS_CHILD | WS_VISIBLE | WS_HSCROLL | WS_VSCROLL))
         return FALSE;
     // An 8-point dialog font.
-    m_font.CreateFont(-MulDiv(8, 96, 72), 0, 0, 0, 400, 0, 0, 0, 1, 0, 0, 0, 0, QStringLiteral("MS Shell Dlg 2"));
+    m_font.CreateFont(-MulDiv(8, 96, 72), 0, 0, 0, 400, 0, 0, 0, 1, 0, 0, 0, 0,
+                      QStringLiteral("MS Shell Dlg 2"));
     m_grid->OnSetFont(&m_font, FALSE);
     m_grid->Editable = true;
     m_grid->ListMode = true;
@@ -699,7 +700,10 @@ void CDetailsGridPage::RefreshImageCell(int row)
     if (col < 0 || id.IsEmpty())
         return;
     const MatchSummary summary = ObjectMatchSummary(id);
-    const int icon = summary.blanks ? 6 : summary.count == 0 ? 3 : (summary.count == 1 || summary.primary) ? 4 : 5;
+    const int icon = summary.blanks                            ? 6
+                     : summary.count == 0                      ? 3
+                     : (summary.count == 1 || summary.primary) ? 4
+                                                               : 5;
     m_grid->SetItemImage(row, col, icon);
     QString text;
     if (const ObjectID image = ObjectPrimaryImage(id); !image.IsEmpty())

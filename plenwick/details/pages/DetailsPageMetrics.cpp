@@ -12,7 +12,8 @@ const PageMetrics& GetPageMetrics()
     static const PageMetrics metrics = []
     {
         const LONG units = GetDialogBaseUnits();
-        const DialogLayoutSizes sizes = ComputeDialogLayoutSizes(LOWORD(uintptr_t(units)), HIWORD(uintptr_t(units)));
+        const DialogLayoutSizes sizes =
+            ComputeDialogLayoutSizes(LOWORD(uintptr_t(units)), HIWORD(uintptr_t(units)));
         return PageMetrics{sizes.detailsListY, sizes.detailsListX};
     }();
     return metrics;

@@ -1,7 +1,7 @@
 // The registry copies of field lists and tag sets: the value is the record, a missing or broken
 // value reads as none.
-#include "plenwick/document/DetailsFields.h"
 #include "plenwick/document/DetailsSettings.h"
+#include "plenwick/document/DetailsFields.h"
 #include "plenwick/document/DetailsTags.h"
 #include "plenwick/document/DocumentSettingsInternal.h"
 #include "shared/foundation/ArchiveMemory.h"

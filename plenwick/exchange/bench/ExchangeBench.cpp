@@ -7,7 +7,6 @@
 //           scale, the write of the finished bytes alone).
 // Prints each time and the ratios; the goal is 2 or less for both.
 #include "platform/engine/Engine.h"
-#include "plenwick/settings/Options.h"
 #include "plenwick/details/values/DetailValues.h"
 #include "plenwick/details/values/UniqueKey.h"
 #include "plenwick/document/ObjectsSort.h"
@@ -16,6 +15,7 @@
 #include "plenwick/exchange/SubjectsImport.h"
 #include "plenwick/exchange/TextFile.h"
 #include "plenwick/jobfile/DocumentZQB.h"
+#include "plenwick/settings/Options.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -30,7 +30,8 @@
 namespace
 {
 constexpr int kSubjects = 10000;
-const char* const kFields[] = {"ID", "Last", "First", "Grade", "Sex", "HomeRoom", "Teacher", "Period", "Track", "Email"};
+const char* const kFields[] = {"ID",       "Last",    "First",  "Grade", "Sex",
+                               "HomeRoom", "Teacher", "Period", "Track", "Email"};
 constexpr int kFieldCount = 10;
 
 using Clock = std::chrono::steady_clock;
@@ -78,7 +79,9 @@ std::unique_ptr<CTheDocument> NewJob(const QString& path)
         field.name = QString::fromLatin1(kFields[f]);
         field.key = NewUniqueKey();
         field.type = f == 3 ? DetailFieldInteger : DetailFieldText;
-        field.specialCode = f == 1 ? DetailSpecialLastName : f == 2 ? DetailSpecialFirstName : DetailSpecialNone;
+        field.specialCode = f == 1   ? DetailSpecialLastName
+                            : f == 2 ? DetailSpecialFirstName
+                                     : DetailSpecialNone;
         fields.Add(field);
     }
     job->SetSubjectFields(fields);
@@ -125,55 +128,61 @@ int main()
     import.fieldFamily = {0, 0, 12};
 
     int n = 0;
-    const double peerImport = Best(3, [&] {
-        auto job = NewJob(dir.filePath(QStringLiteral("peer%1.zqb").arg(n++)));
-        const DetailsFields fields = job->GetSubjectFields();
-        const auto start = Clock::now();
-        std::map<QString, ObjectID> folders, families;
-        for (int row = 0; row < kSubjects; ++row)
-        {
-            DetailsValues values;
-            for (int f = 0; f < kFieldCount; ++f)
-            {
-                const QString cell = Cell(row, f);
-                if (f == 3)
-                    values.SetValue(fields.GetAt(f).key, Variant(LONG(cell.toInt())));
-                else
-                    values.SetValue(fields.GetAt(f).key, Variant(cell.toStdU16String()));
-            }
-            ObjectID& folder = folders[FolderOf(row)];
-            if (folder.IsEmpty())
-                folder = job->AddFolder(ObjectID(), FolderOf(row), DetailsValues());
-            const ObjectID subject = job->AddSubject(folder, QString(), values);
-            if (const QString name = FamilyOf(row); !name.isEmpty())
-            {
-                ObjectID& family = families[name];
-                if (family.IsEmpty())
-                    family = job->AddFamily(ObjectID(), ObjectID(), name, DetailsValues());
-                job->AddFamilyMember(family, subject);
-            }
-        }
-        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-        job->Close();
-        return seconds;
-    });
+    const double peerImport =
+        Best(3,
+             [&]
+             {
+                 auto job = NewJob(dir.filePath(QStringLiteral("peer%1.zqb").arg(n++)));
+                 const DetailsFields fields = job->GetSubjectFields();
+                 const auto start = Clock::now();
+                 std::map<QString, ObjectID> folders, families;
+                 for (int row = 0; row < kSubjects; ++row)
+                 {
+                     DetailsValues values;
+                     for (int f = 0; f < kFieldCount; ++f)
+                     {
+                         const QString cell = Cell(row, f);
+                         if (f == 3)
+                             values.SetValue(fields.GetAt(f).key, Variant(LONG(cell.toInt())));
+                         else
+                             values.SetValue(fields.GetAt(f).key, Variant(cell.toStdU16String()));
+                     }
+                     ObjectID& folder = folders[FolderOf(row)];
+                     if (folder.IsEmpty())
+                         folder = job->AddFolder(ObjectID(), FolderOf(row), DetailsValues());
+                     const ObjectID subject = job->AddSubject(folder, QString(), values);
+                     if (const QString name = FamilyOf(row); !name.isEmpty())
+                     {
+                         ObjectID& family = families[name];
+                         if (family.IsEmpty())
+                             family = job->AddFamily(ObjectID(), ObjectID(), name, DetailsValues());
+                         job->AddFamilyMember(family, subject);
+                     }
+                 }
+                 const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+                 job->Close();
+                 return seconds;
+             });
 
     std::unique_ptr<CTheDocument> imported;
-    const double importTime = Best(3, [&] {
-        auto job = NewJob(dir.filePath(QStringLiteral("import%1.zqb").arg(n++)));
-        const auto start = Clock::now();
-        const SubjectsImportResult result = ImportSubjectsFile(*job, roster, import);
-        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-        if (!result.ok || job->GetSubjects().size() != kSubjects)
-        {
-            std::fprintf(stderr, "import failed: %s\n", qPrintable(result.error));
-            std::exit(1);
-        }
-        if (imported)
-            imported->Close();
-        imported = std::move(job);
-        return seconds;
-    });
+    const double importTime =
+        Best(3,
+             [&]
+             {
+                 auto job = NewJob(dir.filePath(QStringLiteral("import%1.zqb").arg(n++)));
+                 const auto start = Clock::now();
+                 const SubjectsImportResult result = ImportSubjectsFile(*job, roster, import);
+                 const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+                 if (!result.ok || job->GetSubjects().size() != kSubjects)
+                 {
+                     std::fprintf(stderr, "import failed: %s\n", qPrintable(result.error));
+                     std::exit(1);
+                 }
+                 if (imported)
+                     imported->Close();
+                 imported = std::move(job);
+                 return seconds;
+             });
 
     DetailsExportSettings exportSettings;
     for (int f = 0; f < kFieldCount; ++f)
@@ -182,12 +191,14 @@ int main()
     exportSettings.columns.AddToken(QStringLiteral("{family}"), 0);
     exportSettings.utf8TextFiles = true;
     const QString exported = dir.filePath(QStringLiteral("export.txt"));
-    const double exportTime = Best(3, [&] {
-        const auto start = Clock::now();
-        if (!ExportSubjectsFile(*imported, exported, exportSettings).ok)
-            std::exit(1);
-        return std::chrono::duration<double>(Clock::now() - start).count();
-    });
+    const double exportTime = Best(3,
+                                   [&]
+                                   {
+                                       const auto start = Clock::now();
+                                       if (!ExportSubjectsFile(*imported, exported, exportSettings).ok)
+                                           std::exit(1);
+                                       return std::chrono::duration<double>(Clock::now() - start).count();
+                                   });
     QByteArray bytes;
     {
         QFile file(exported);
@@ -197,47 +208,54 @@ int main()
 
     // The peer: the same values through the document, the same bytes through stdio.
     const QString plain = dir.filePath(QStringLiteral("plain.txt"));
-    const double peerExport = Best(3, [&] {
-        const auto start = Clock::now();
-        std::FILE* out = std::fopen(qPrintable(plain), "wb");
-        std::fwrite("\xEF\xBB\xBF", 1, 3, out);
-        const DetailsFields fields = imported->GetSubjectFields();
-        ObjectIDSet all;
-        for (const ObjectID& s : imported->GetSubjects())
-            all.insert(s);
-        CItemsSort sort;
-        sort.keys[0].kind = 1;
-        sort.keys[1].kind = 2;
-        for (const ObjectID& subject : imported->SortSubjects(all, sort))
-        {
-            const DetailsValues values = imported->GetSubjectDetails(subject);
-            QString line;
-            for (int f = 0; f < kFieldCount; ++f)
-                line += VariantToText(values.GetValue(fields.GetAt(f).key)) + QLatin1Char(',');
-            const ObjectID family = imported->GetSubjectFamily(subject);
-            line += imported->GetFolderName(imported->GetSubjectHomeFolder(subject)) + QLatin1Char(',') +
-                    (family.IsEmpty() ? QString() : imported->GetFamilyName(family)) + QStringLiteral("\r\n");
-            const QByteArray utf8 = line.toUtf8();
-            std::fwrite(utf8.constData(), 1, size_t(utf8.size()), out);
-        }
-        std::fclose(out);
-        return std::chrono::duration<double>(Clock::now() - start).count();
-    });
-    const double bytesOnly = Best(3, [&] {
-        const auto start = Clock::now();
-        std::FILE* out = std::fopen(qPrintable(plain), "wb");
-        std::fwrite(bytes.constData(), 1, size_t(bytes.size()), out);
-        std::fclose(out);
-        return std::chrono::duration<double>(Clock::now() - start).count();
-    });
+    const double peerExport =
+        Best(3,
+             [&]
+             {
+                 const auto start = Clock::now();
+                 std::FILE* out = std::fopen(qPrintable(plain), "wb");
+                 std::fwrite("\xEF\xBB\xBF", 1, 3, out);
+                 const DetailsFields fields = imported->GetSubjectFields();
+                 ObjectIDSet all;
+                 for (const ObjectID& s : imported->GetSubjects())
+                     all.insert(s);
+                 CItemsSort sort;
+                 sort.keys[0].kind = 1;
+                 sort.keys[1].kind = 2;
+                 for (const ObjectID& subject : imported->SortSubjects(all, sort))
+                 {
+                     const DetailsValues values = imported->GetSubjectDetails(subject);
+                     QString line;
+                     for (int f = 0; f < kFieldCount; ++f)
+                         line += VariantToText(values.GetValue(fields.GetAt(f).key)) + QLatin1Char(',');
+                     const ObjectID family = imported->GetSubjectFamily(subject);
+                     line += imported->GetFolderName(imported->GetSubjectHomeFolder(subject)) +
+                             QLatin1Char(',') +
+                             (family.IsEmpty() ? QString() : imported->GetFamilyName(family)) +
+                             QStringLiteral("\r\n");
+                     const QByteArray utf8 = line.toUtf8();
+                     std::fwrite(utf8.constData(), 1, size_t(utf8.size()), out);
+                 }
+                 std::fclose(out);
+                 return std::chrono::duration<double>(Clock::now() - start).count();
+             });
+    const double bytesOnly = Best(3,
+                                  [&]
+                                  {
+                                      const auto start = Clock::now();
+                                      std::FILE* out = std::fopen(qPrintable(plain), "wb");
+                                      std::fwrite(bytes.constData(), 1, size_t(bytes.size()), out);
+                                      std::fclose(out);
+                                      return std::chrono::duration<double>(Clock::now() - start).count();
+                                  });
 
     std::printf("subjects text import and export, %d subjects, 12 columns (best of 3)\n", kSubjects);
     std::printf("import: %.3f s, facade directly: %.3f s, ratio %.2f (goal <= 2)\n", importTime, peerImport,
                 importTime / peerImport);
     std::printf("export: %.3f s, facade reads + plain buffered writer: %.3f s, ratio %.2f (goal <= 2)\n",
                 exportTime, peerExport, exportTime / peerExport);
-    std::printf("        the export's %lld bytes written alone: %.4f s\n", static_cast<long long>(bytes.size()),
-                bytesOnly);
+    std::printf("        the export's %lld bytes written alone: %.4f s\n",
+                static_cast<long long>(bytes.size()), bytesOnly);
     imported->Close();
     CTheDocument::UnregisterBackEnds();
     return 0;

@@ -64,7 +64,8 @@ class CDetailsItemsImportOpenDlg : public CFileImportOpenDlg
 {
 public:
     CDetailsItemsImportOpenDlg(CTheDocument& document, const QString& folder, QWidget* parent)
-        : CFileImportOpenDlg(QStringLiteral("Text file to import details"), folder, parent), m_document(document)
+        : CFileImportOpenDlg(QStringLiteral("Text file to import details"), folder, parent),
+          m_document(document)
     {
     }
 
@@ -79,7 +80,8 @@ class CDetailsItemsExportOpenDlg : public CFileExportOpenDlg
 {
 public:
     CDetailsItemsExportOpenDlg(CTheDocument& document, const QString& folder, QWidget* parent)
-        : CFileExportOpenDlg(QStringLiteral("Text file to export details"), folder, parent), m_document(document)
+        : CFileExportOpenDlg(QStringLiteral("Text file to export details"), folder, parent),
+          m_document(document)
     {
     }
 

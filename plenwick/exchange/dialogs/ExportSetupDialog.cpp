@@ -91,7 +91,8 @@ CItemsDetailsExportSetupDlg::CItemsDetailsExportSetupDlg(CTheDocument& document,
     auto* lines = new QGroupBox(QStringLiteral("For subjects matched to more than one image"), this);
     auto* linesLayout = new QVBoxLayout(lines);
     m_how = new QButtonGroup(this);
-    linesLayout->addWidget(Radio(lines, m_how, 3346, QStringLiteral("Export a line for the main &image only"), 0));
+    linesLayout->addWidget(
+        Radio(lines, m_how, 3346, QStringLiteral("Export a line for the main &image only"), 0));
     linesLayout->addWidget(
         Radio(lines, m_how, 3347, QStringLiteral("Export a line for &each image (main will be last)"), 1));
     layout->addWidget(lines);
@@ -103,7 +104,8 @@ CItemsDetailsExportSetupDlg::CItemsDetailsExportSetupDlg(CTheDocument& document,
 
     m_type->button(m_settings.fileType == 0 ? 0 : 1)->setChecked(true);
     m_separator->button(m_settings.fieldDelimitedTab ? 1 : 0)->setChecked(true);
-    m_delimiter->setText(m_settings.fieldDelimiter ? QString(QChar(char16_t(m_settings.fieldDelimiter))) : QString());
+    m_delimiter->setText(m_settings.fieldDelimiter ? QString(QChar(char16_t(m_settings.fieldDelimiter)))
+                                                   : QString());
     m_utf8->setChecked(m_settings.utf8TextFiles);
     m_how->button(m_settings.how == 1 ? 1 : 0)->setChecked(true);
 
@@ -113,10 +115,12 @@ CItemsDetailsExportSetupDlg::CItemsDetailsExportSetupDlg(CTheDocument& document,
         const DetailsExportColumn& column = m_settings.columns.GetAt(i);
         int value = 0;
         for (int f = 0; f < m_fields.GetCount() && value == 0; ++f)
-            if (!column.name.isEmpty() && m_fields.GetAt(f).name.compare(column.name, Qt::CaseInsensitive) == 0)
+            if (!column.name.isEmpty() &&
+                m_fields.GetAt(f).name.compare(column.name, Qt::CaseInsensitive) == 0)
                 value = f + 1;
         for (size_t k = 0; k < kinds.size() && value == 0; ++k)
-            if (!column.id.isEmpty() && column.id.compare(QLatin1String(kinds[k].id), Qt::CaseInsensitive) == 0)
+            if (!column.id.isEmpty() &&
+                column.id.compare(QLatin1String(kinds[k].id), Qt::CaseInsensitive) == 0)
                 value = -int(k + 1);
         AppendRow(value, column.length);
     }

@@ -24,8 +24,8 @@ CItemsDetailsFromImagesSetupDlg::CItemsDetailsFromImagesSetupDlg(CTheDocument& d
                         m_settings.imageNoField);
     m_rows[1] = MakeRow(3343, 3344, 3345, QStringLiteral("Use the image &tag"), m_settings.useImageTag,
                         m_settings.imageTagField);
-    m_rows[2] = MakeRow(3346, 3347, 3348, QStringLiteral("Use the image &filename"), m_settings.useImageFilename,
-                        m_settings.imageFilenameField);
+    m_rows[2] = MakeRow(3346, 3347, 3348, QStringLiteral("Use the image &filename"),
+                        m_settings.useImageFilename, m_settings.imageFilenameField);
     for (int r = 0; r < 3; ++r)
     {
         grid->addWidget(m_rows[r].use, r, 0);
@@ -51,9 +51,9 @@ CItemsDetailsFromImagesSetupDlg::CItemsDetailsFromImagesSetupDlg(CTheDocument& d
     UpdateOk();
 }
 
-CItemsDetailsFromImagesSetupDlg::Row CItemsDetailsFromImagesSetupDlg::MakeRow(int checkId, int labelId, int listId,
-                                                                             const QString& text, bool use,
-                                                                             const QString& field)
+CItemsDetailsFromImagesSetupDlg::Row CItemsDetailsFromImagesSetupDlg::MakeRow(int checkId, int labelId,
+                                                                              int listId, const QString& text,
+                                                                              bool use, const QString& field)
 {
     Row row;
     row.use = new QCheckBox(text, this);

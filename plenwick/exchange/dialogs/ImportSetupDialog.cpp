@@ -42,13 +42,13 @@ QString PartText(int value)
 }
 
 /// The spec members of rows 1 to 13.
-ImportColumnSpec DetailsImportSettings::* const kRowSpecs[kFixedRows] = {
-    &DetailsImportSettings::fieldFolder,     &DetailsImportSettings::fieldFamily,
-    &DetailsImportSettings::fieldKey,        &DetailsImportSettings::fieldImage,
-    &DetailsImportSettings::fieldPose,       &DetailsImportSettings::fieldPrimary,
-    &DetailsImportSettings::fieldBackground, &DetailsImportSettings::fieldCropping,
+ImportColumnSpec DetailsImportSettings::*const kRowSpecs[kFixedRows] = {
+    &DetailsImportSettings::fieldFolder,      &DetailsImportSettings::fieldFamily,
+    &DetailsImportSettings::fieldKey,         &DetailsImportSettings::fieldImage,
+    &DetailsImportSettings::fieldPose,        &DetailsImportSettings::fieldPrimary,
+    &DetailsImportSettings::fieldBackground,  &DetailsImportSettings::fieldCropping,
     &DetailsImportSettings::fieldCorrections, &DetailsImportSettings::fieldMask,
-    &DetailsImportSettings::fieldChromakey,  &DetailsImportSettings::fieldChromaProtect,
+    &DetailsImportSettings::fieldChromakey,   &DetailsImportSettings::fieldChromaProtect,
     &DetailsImportSettings::fieldRetouch,
 };
 
@@ -92,8 +92,7 @@ CItemsDetailsImportSetupDlg::CItemsDetailsImportSetupDlg(CTheDocument& document,
 
     m_grid = new QTableWidget(0, 4, this);
     m_grid->setObjectName(QStringLiteral("grid3126"));
-    m_grid->setHorizontalHeaderLabels(
-        QStringLiteral("Position|From|To|Field#").split(QLatin1Char('|')));
+    m_grid->setHorizontalHeaderLabels(QStringLiteral("Position|From|To|Field#").split(QLatin1Char('|')));
     m_grid->horizontalHeaderItem(0)->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     m_grid->verticalHeader()->hide();
     m_grid->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
@@ -127,8 +126,10 @@ CItemsDetailsImportSetupDlg::CItemsDetailsImportSetupDlg(CTheDocument& document,
     m_match = Check(this, 3149, QStringLiteral("Match &with images as well"));
     layout->addWidget(m_match);
     m_matchBy = new QButtonGroup(this);
-    layout->addWidget(Radio(this, m_matchBy, 3239, QStringLiteral("Match according to the &order in the file"), 0));
-    layout->addWidget(Radio(this, m_matchBy, 3240, QStringLiteral("Match according to the (image-&id) field"), 1));
+    layout->addWidget(
+        Radio(this, m_matchBy, 3239, QStringLiteral("Match according to the &order in the file"), 0));
+    layout->addWidget(
+        Radio(this, m_matchBy, 3240, QStringLiteral("Match according to the (image-&id) field"), 1));
     auto* imageRow = new QHBoxLayout;
     auto* imageLabel = new QLabel(QStringLiteral("image-id is the image:"), this);
     imageLabel->setObjectName(QStringLiteral("imageIdLabel"));
@@ -142,8 +143,8 @@ CItemsDetailsImportSetupDlg::CItemsDetailsImportSetupDlg(CTheDocument& document,
     auto* setRow = new QGridLayout;
     setRow->addWidget(new QLabel(QStringLiteral("Set"), this), 0, 0);
     const int setIds[] = {3515, 3516, 3818, 3709, 3710, 3799, 3819, 3821, 3820};
-    const char* setTexts[] = {"&pose",     "primary", "bac&kground", "&cropping", "corrections",
-                              "mask",      "chromakey", "protect",   "retouch"};
+    const char* setTexts[] = {"&pose", "primary",   "bac&kground", "&cropping", "corrections",
+                              "mask",  "chromakey", "protect",     "retouch"};
     for (int i = 0; i < 9; ++i)
     {
         m_set.push_back(Check(this, setIds[i], QLatin1String(setTexts[i])));
@@ -152,8 +153,10 @@ CItemsDetailsImportSetupDlg::CItemsDetailsImportSetupDlg(CTheDocument& document,
     layout->addLayout(setRow);
     for (int id : {3522, 3523})
     {
-        QCheckBox* hidden = Check(this, id, id == 3522 ? QStringLiteral("Import ord&er (a blank field will delete order)")
-                                                         : QStringLiteral("Import order in queue format"));
+        QCheckBox* hidden =
+            Check(this, id,
+                  id == 3522 ? QStringLiteral("Import ord&er (a blank field will delete order)")
+                             : QStringLiteral("Import order in queue format"));
         hidden->hide();
     }
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
@@ -164,15 +167,17 @@ CItemsDetailsImportSetupDlg::CItemsDetailsImportSetupDlg(CTheDocument& document,
     // The controls from the settings.
     m_type->button(m_settings.fileType == 0 ? 0 : 1)->setChecked(true);
     m_separator->button(m_settings.fieldDelimitedTab ? 1 : 0)->setChecked(true);
-    m_delimiter->setText(m_settings.fieldDelimiter ? QString(QChar(char16_t(m_settings.fieldDelimiter))) : QString());
+    m_delimiter->setText(m_settings.fieldDelimiter ? QString(QChar(char16_t(m_settings.fieldDelimiter)))
+                                                   : QString());
     m_skipFirst->setChecked(m_settings.skipFirstLine);
     m_different->button(std::clamp(m_settings.different, 0, 3))->setChecked(true);
     m_match->setChecked(m_settings.itemMatchImage);
     m_matchBy->button(m_settings.matchBy == 1 ? 1 : 0)->setChecked(true);
     m_matchImage->button(std::clamp(m_settings.matchImage, 0, 3))->setChecked(true);
-    const bool flags[] = {m_settings.importPose,       m_settings.importPrimary,  m_settings.importBackground,
-                          m_settings.importCropping,   m_settings.importCorrections, m_settings.importMask,
-                          m_settings.importChromakey,  m_settings.importChromaProtect, m_settings.importRetouch};
+    const bool flags[] = {
+        m_settings.importPose,      m_settings.importPrimary,       m_settings.importBackground,
+        m_settings.importCropping,  m_settings.importCorrections,   m_settings.importMask,
+        m_settings.importChromakey, m_settings.importChromaProtect, m_settings.importRetouch};
     for (int i = 0; i < 9; ++i)
         m_set[size_t(i)]->setChecked(flags[i]);
     int current = 0;
@@ -262,9 +267,9 @@ void CItemsDetailsImportSetupDlg::accept()
     s.itemMatchImage = m_match->isChecked();
     s.matchBy = m_matchBy->checkedId() == 1 ? 1 : 0;
     s.matchImage = std::clamp(m_matchImage->checkedId(), 0, 3);
-    bool* flags[] = {&s.importPose,       &s.importPrimary,   &s.importBackground,
-                     &s.importCropping,   &s.importCorrections, &s.importMask,
-                     &s.importChromakey,  &s.importChromaProtect, &s.importRetouch};
+    bool* flags[] = {&s.importPose,      &s.importPrimary,       &s.importBackground,
+                     &s.importCropping,  &s.importCorrections,   &s.importMask,
+                     &s.importChromakey, &s.importChromaProtect, &s.importRetouch};
     for (int i = 0; i < 9; ++i)
         *flags[i] = m_set[size_t(i)]->isChecked();
     for (int r = 0; r < kFixedRows; ++r)

@@ -43,5 +43,6 @@ private:
     QCheckBox* m_match;
     QButtonGroup* m_matchBy;
     QButtonGroup* m_matchImage;
-    std::vector<QCheckBox*> m_set; // pose, primary, background, cropping, corrections, mask, chromakey, protect, retouch
+    std::vector<QCheckBox*>
+        m_set; // pose, primary, background, cropping, corrections, mask, chromakey, protect, retouch
 };

@@ -14,8 +14,8 @@ TextFileChooser& Override()
     return chooser;
 }
 
-bool RunChooser(bool save, const QString& title, const QString& folder, const std::function<void(QWidget*)>& onSetup,
-                QWidget* parent, QString& path)
+bool RunChooser(bool save, const QString& title, const QString& folder,
+                const std::function<void(QWidget*)>& onSetup, QWidget* parent, QString& path)
 {
     QFileDialog dialog(parent, title, folder);
     dialog.setOption(QFileDialog::DontUseNativeDialog, true);
@@ -42,10 +42,12 @@ bool RunChooser(bool save, const QString& title, const QString& folder, const st
         setup->setObjectName(save ? QStringLiteral("button3333") : QStringLiteral("button1507"));
         grid->addWidget(note, row, 0, 1, grid->columnCount() - 1);
         grid->addWidget(setup, row, grid->columnCount() - 1);
-        QObject::connect(setup, &QPushButton::clicked, &dialog, [&dialog, onSetup] {
-            if (onSetup)
-                onSetup(&dialog);
-        });
+        QObject::connect(setup, &QPushButton::clicked, &dialog,
+                         [&dialog, onSetup]
+                         {
+                             if (onSetup)
+                                 onSetup(&dialog);
+                         });
     }
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return false;

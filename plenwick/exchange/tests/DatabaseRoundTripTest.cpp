@@ -88,10 +88,11 @@ private:
 DetailsFields RosterFields(bool withKeys)
 {
     DetailsFields fields;
-    for (DetailsField field : {JobTest::Field("Last", DetailFieldText, DetailSpecialLastName),
-                               JobTest::Field("First", DetailFieldText, DetailSpecialFirstName),
-                               JobTest::Field("ID", DetailFieldText), JobTest::Field("Grade", DetailFieldInteger),
-                               JobTest::Field("Sex", DetailFieldText)})
+    for (DetailsField field :
+         {JobTest::Field("Last", DetailFieldText, DetailSpecialLastName),
+          JobTest::Field("First", DetailFieldText, DetailSpecialFirstName),
+          JobTest::Field("ID", DetailFieldText), JobTest::Field("Grade", DetailFieldInteger),
+          JobTest::Field("Sex", DetailFieldText)})
     {
         if (!withKeys)
             field.key.clear();
@@ -136,10 +137,12 @@ TEST_F(DatabaseRoundTripTest, ASchoolCdBecomesADatabaseJob)
     QTemporaryDir cd;
     QDir().mkpath(cd.filePath(QStringLiteral("PICS")));
     WriteFile(cd.filePath(QStringLiteral("PICS/001.bmp")), testsupport::BmpFile(6, 4, 10));
-    WriteFile(cd.filePath(QStringLiteral("README.TXT")), "[School Name] = Lincoln High\r\n[Field Definition #11] = Locker\r\n");
+    WriteFile(cd.filePath(QStringLiteral("README.TXT")),
+              "[School Name] = Lincoln High\r\n[Field Definition #11] = Locker\r\n");
     WriteFile(cd.filePath(QStringLiteral("INDEX.TXT")), "DISC1\tPICS\t001.bmp\t5A\tSmith\tAnn\t\t\t\t\tL7\r\n"
                                                         "DISC1\tPICS\t002.bmp\t5B\tJones\tBob\r\n");
-    GlobalMySqlConnection()->Execute("INSERT IGNORE INTO SubSamples (SubSampleID,Type,IsDefault) VALUES (1,-2,1)");
+    GlobalMySqlConnection()->Execute(
+        "INSERT IGNORE INTO SubSamples (SubSampleID,Type,IsDefault) VALUES (1,-2,1)");
     GlobalMySqlConnection()->Execute(
         "INSERT IGNORE INTO SubSampleSizes (SubSampleID,Size,Quality) VALUES (1,16,80),(1,64,80)");
     auto paths = GlobalMySqlConnection()->Prepare("INSERT INTO Paths (Type,Path) VALUES (0,?)", 1);
@@ -182,7 +185,8 @@ TEST_F(DatabaseRoundTripTest, ASchoolCdBecomesADatabaseJob)
     for (const ObjectID& subject : reopened.GetSubjects())
     {
         const bool smith = JobTest::ValueOf(reopened, subject, "Lastname") == QStringLiteral("Smith");
-        EXPECT_EQ(reopened.GetFolderName(reopened.GetSubjectHomeFolder(subject)), smith ? QStringLiteral("5A") : QStringLiteral("5B"));
+        EXPECT_EQ(reopened.GetFolderName(reopened.GetSubjectHomeFolder(subject)),
+                  smith ? QStringLiteral("5A") : QStringLiteral("5B"));
         if (smith)
         {
             EXPECT_EQ(JobTest::ValueOf(reopened, subject, "Locker"), QStringLiteral("L7"));

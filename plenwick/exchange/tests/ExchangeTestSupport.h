@@ -3,11 +3,11 @@
 #pragma once
 
 #include "platform/engine/Engine.h"
-#include "plenwick/settings/Options.h"
 #include "plenwick/details/values/UniqueKey.h"
 #include "plenwick/document/DocumentEvents.h"
 #include "plenwick/document/TheDocument.h"
 #include "plenwick/jobfile/DocumentZQB.h"
+#include "plenwick/settings/Options.h"
 #include "shared/foundation/UiServices.h"
 #include "shared/testsupport/EventRecorder.h"
 #include "shared/testsupport/TestBitmaps.h"
@@ -147,7 +147,8 @@ public:
             return QStringLiteral("<none>");
         Variant text;
         VariantChangeType(&text, &v, 0, VT_BSTR);
-        return QString::fromUtf16(reinterpret_cast<const char16_t*>(text.bstrVal), int(SysStringLen(text.bstrVal)));
+        return QString::fromUtf16(reinterpret_cast<const char16_t*>(text.bstrVal),
+                                  int(SysStringLen(text.bstrVal)));
     }
     /// Adds `count` small individual images numbered 1 to count.
     static void AddImagesTo(CTheDocument& job, int count)

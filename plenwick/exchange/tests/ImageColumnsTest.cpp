@@ -12,7 +12,8 @@ TEST(NumberRuns, RunsAreReadAsTheRuntimeReadsNumbers)
 {
     EXPECT_EQ(ReadNumberRuns(QStringLiteral("X+12Y-3S100")), (std::vector<int>{12, -3, 100}));
     EXPECT_EQ(ReadNumberRuns(QStringLiteral("1-2 --3 ab+")), (std::vector<int>{1, 0, 0}));
-    EXPECT_EQ(ReadNumberRuns(QStringLiteral("99999999999 -99999999999")), (std::vector<int>{INT_MAX, INT_MIN}));
+    EXPECT_EQ(ReadNumberRuns(QStringLiteral("99999999999 -99999999999")),
+              (std::vector<int>{INT_MAX, INT_MIN}));
     EXPECT_TRUE(ReadNumberRuns(QStringLiteral("none")).empty());
 }
 
@@ -27,7 +28,8 @@ TEST(CroppingColumn, FormsThatGiveTheSameCrop)
     }
     EXPECT_DOUBLE_EQ(CropFromText(QStringLiteral("+12/-3")).scale, 1.0);
     EXPECT_DOUBLE_EQ(CropFromText(QStringLiteral("0/0/1000")).scale, 5.0);
-    EXPECT_DOUBLE_EQ(CropFromText(QStringLiteral("0/-99999999999/100")).y, 1.5) << "the smallest int, clamped";
+    EXPECT_DOUBLE_EQ(CropFromText(QStringLiteral("0/-99999999999/100")).y, 1.5)
+        << "the smallest int, clamped";
 }
 
 TEST(CorrectionsColumn, OrderAndClamping)

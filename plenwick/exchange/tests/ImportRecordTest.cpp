@@ -29,7 +29,8 @@ DetailsFields Fields()
 
 QString Text(const DetailsValues& values, const char* key)
 {
-    return values.HasValue(QLatin1String(key)) ? VariantToText(values.GetValue(QLatin1String(key))) : QStringLiteral("<none>");
+    return values.HasValue(QLatin1String(key)) ? VariantToText(values.GetValue(QLatin1String(key)))
+                                               : QStringLiteral("<none>");
 }
 
 TEST(DelimitedLine, FieldsAsTheReaderCutsThem)
@@ -70,8 +71,8 @@ TEST(FixedLine, ColumnsCutByFromAndTo)
         int from, to;
         const char* text;
     };
-    const Case cases[] = {{4, 6, "cde"}, {2, 4, "b c"}, {5, 5, "d"}, {0, 3, ""}, {3, 0, ""}, {5, 99, "de"},
-                          {9, 12, ""},   {4, 2, ""}};
+    const Case cases[] = {{4, 6, "cde"}, {2, 4, "b c"}, {5, 5, "d"}, {0, 3, ""},
+                          {3, 0, ""},    {5, 99, "de"}, {9, 12, ""}, {4, 2, ""}};
     for (const Case& c : cases)
         EXPECT_EQ(CutFixedColumn(line, {c.from, c.to, 0}), QLatin1String(c.text)) << c.from << "-" << c.to;
 }
@@ -126,10 +127,14 @@ TEST(RowKind, NamesOfBoardsFamiliesAndGroups)
         const char* name;
         ImportRowKind kind;
     };
-    const Case cases[] = {{"[BOARD]", ImportRowKind::Board},     {"Slate", ImportRowKind::Board},
-                          {"99", ImportRowKind::Board},          {"family", ImportRowKind::Family},
-                          {"Blink", ImportRowKind::Miscellaneous}, {"[group]", ImportRowKind::Group},
-                          {"SmithJohn", ImportRowKind::Subject}, {"", ImportRowKind::Subject}};
+    const Case cases[] = {{"[BOARD]", ImportRowKind::Board},
+                          {"Slate", ImportRowKind::Board},
+                          {"99", ImportRowKind::Board},
+                          {"family", ImportRowKind::Family},
+                          {"Blink", ImportRowKind::Miscellaneous},
+                          {"[group]", ImportRowKind::Group},
+                          {"SmithJohn", ImportRowKind::Subject},
+                          {"", ImportRowKind::Subject}};
     for (const Case& c : cases)
         EXPECT_EQ(ImportRowKindOf(QLatin1String(c.name)), c.kind) << c.name;
     DetailsValues values;
@@ -156,8 +161,11 @@ TEST(MergeImportedDetails, TheFourModes)
         const char* last;
         const char* first;
     };
-    const Case cases[] = {{0, false, "Old", ""}, {1, true, "New", "Ann"}, {2, true, "Old", "Ann"},
-                          {3, true, "New", "Ann"}, {4, false, "Old", ""}};
+    const Case cases[] = {{0, false, "Old", ""},
+                          {1, true, "New", "Ann"},
+                          {2, true, "Old", "Ann"},
+                          {3, true, "New", "Ann"},
+                          {4, false, "Old", ""}};
     for (const Case& c : cases)
     {
         DetailsValues values = existing;

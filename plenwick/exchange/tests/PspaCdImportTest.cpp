@@ -57,12 +57,14 @@ TEST_F(PspaCdImportTest, ACdBecomesANewJobWithItsClassesSubjectsAndPictures)
     EXPECT_EQ(busy, 0) << "the busy state ends";
     EXPECT_EQ(ui.messages.size(), 2);
     EXPECT_EQ(ui.messages.value(0), QStringLiteral("Insert CD with volume name DISC2"));
-    EXPECT_TRUE(ui.messages.value(1).startsWith(QLatin1String("Insert CD containing bitmap image file"))) << ui.messages.value(1).toStdString();
+    EXPECT_TRUE(ui.messages.value(1).startsWith(QLatin1String("Insert CD containing bitmap image file")))
+        << ui.messages.value(1).toStdString();
     EXPECT_EQ(result.refused, QStringList{"../../secret.bmp"});
     EXPECT_EQ(result.subjects, 5) << "the blank line makes no subject";
     EXPECT_EQ(result.pictures, 3);
 
-    EXPECT_EQ(FieldNames(), QStringLiteral("Lastname,Firstname,HomeRoom,Period,TeacherName,Track,Locker,Field8,Field9"));
+    EXPECT_EQ(FieldNames(),
+              QStringLiteral("Lastname,Firstname,HomeRoom,Period,TeacherName,Track,Locker,Field8,Field9"));
     const DetailsFields files = doc->GetFileFields();
     EXPECT_TRUE(files.HasFieldName(QStringLiteral("School Name")));
     EXPECT_TRUE(files.HasFieldName(QStringLiteral("Principal")));
@@ -82,8 +84,9 @@ TEST_F(PspaCdImportTest, ACdBecomesANewJobWithItsClassesSubjectsAndPictures)
     EXPECT_EQ(Value(*doc, ann, "TeacherName"), QStringLiteral("Mrs Lee"));
     EXPECT_EQ(doc->GetFolderName(doc->GetSubjectHomeFolder(ann)), QStringLiteral("5A"));
     ASSERT_EQ(doc->GetSubjectImages(ann).size(), 1);
-    EXPECT_EQ(doc->GetFolderName(doc->GetSubjectHomeFolder(SubjectByValue("Lastname", QStringLiteral("Brown")))),
-              QStringLiteral("5A"));
+    EXPECT_EQ(
+        doc->GetFolderName(doc->GetSubjectHomeFolder(SubjectByValue("Lastname", QStringLiteral("Brown")))),
+        QStringLiteral("5A"));
     const ObjectID eve = SubjectByValue("Lastname", QStringLiteral("Evil"));
     ASSERT_FALSE(eve.IsEmpty());
     EXPECT_TRUE(doc->GetSubjectImages(eve).isEmpty()) << "a picture outside the CD folder is not read";

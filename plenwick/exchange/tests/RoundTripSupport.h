@@ -30,7 +30,8 @@ inline std::vector<SourceSubject> FillRoundTripJob(CTheDocument& job)
     for (int f = 0; f < 12; ++f)
         folders.push_back(job.AddFolder(ObjectID(), QStringLiteral("Class %1").arg(f + 1), {}));
     for (int f = 0; f < 40; ++f)
-        families.push_back(job.AddFamily(ObjectID(), ObjectID(), QStringLiteral("Family Ünal %1").arg(f), {}));
+        families.push_back(
+            job.AddFamily(ObjectID(), ObjectID(), QStringLiteral("Family Ünal %1").arg(f), {}));
     const DetailsFields fields = job.GetSubjectFields();
     auto key = [&](const char* name) { return fields.GetFieldByName(QString::fromLatin1(name)).key; };
     std::vector<SourceSubject> written;
@@ -146,18 +147,22 @@ inline DetailsImportSettings RoundTripImport(char delimiter)
     s.importCorrections = s.importCropping = s.importChromakey = s.importChromaProtect = s.importPose = true;
     s.itemUniqueField = QStringLiteral("ID");
     std::map<QString, ImportColumnSpec*> tokens = {
-        {"{folder}", &s.fieldFolder},         {"{family}", &s.fieldFamily},
-        {"{label}", &s.fieldLabel},           {"{image:no}", &s.fieldImage},
-        {"{image:corrections}", &s.fieldCorrections}, {"{image:cropping}", &s.fieldCropping},
-        {"{image:chromakey}", &s.fieldChromakey},     {"{image:chromaprotect}", &s.fieldChromaProtect},
+        {"{folder}", &s.fieldFolder},
+        {"{family}", &s.fieldFamily},
+        {"{label}", &s.fieldLabel},
+        {"{image:no}", &s.fieldImage},
+        {"{image:corrections}", &s.fieldCorrections},
+        {"{image:cropping}", &s.fieldCropping},
+        {"{image:chromakey}", &s.fieldChromakey},
+        {"{image:chromaprotect}", &s.fieldChromaProtect},
         {"{image:pose}", &s.fieldPose},
     };
     int from = 1;
     int number = 1;
     for (const RoundTripColumn& c : RoundTripColumns())
     {
-        const ImportColumnSpec spec = delimiter == 0 ? ImportColumnSpec{from, from + c.length - 1, 0}
-                                                     : ImportColumnSpec{0, 0, number};
+        const ImportColumnSpec spec =
+            delimiter == 0 ? ImportColumnSpec{from, from + c.length - 1, 0} : ImportColumnSpec{0, 0, number};
         if (c.id)
             *tokens.at(QLatin1String(c.id)) = spec;
         else
@@ -171,7 +176,8 @@ inline DetailsImportSettings RoundTripImport(char delimiter)
 }
 
 /// What `job` holds after the import, against the source.
-inline void CompareRoundTrip(const CTheDocument& job, const std::vector<SourceSubject>& written, const std::string& run)
+inline void CompareRoundTrip(const CTheDocument& job, const std::vector<SourceSubject>& written,
+                             const std::string& run)
 {
     ASSERT_EQ(job.GetSubjects().size(), kRoundTripSubjects) << run;
     EXPECT_EQ(job.GetFolders().size(), 12) << run;

@@ -25,7 +25,8 @@ TEST(ImportSettings, SavedValuesReadBackAndZeroPartsAreRemoved)
     s.Save(profile);
     EXPECT_EQ(profile.GetProfileInt(kImport, QStringLiteral("FieldFolder_To"), -1), 5);
     EXPECT_FALSE(profile.Has(kImport, QStringLiteral("FieldFolder_No")));
-    EXPECT_EQ(profile.GetProfileString(kImport + QStringLiteral("\\FieldMapItem\\Names"), QStringLiteral("Key1"), {}),
+    EXPECT_EQ(profile.GetProfileString(kImport + QStringLiteral("\\FieldMapItem\\Names"),
+                                       QStringLiteral("Key1"), {}),
               QStringLiteral("Last name"));
 
     DetailsImportSettings read;
@@ -43,7 +44,8 @@ TEST(ImportSettings, SavedValuesReadBackAndZeroPartsAreRemoved)
     read.fieldMapItem.Set(QStringLiteral("Last name"), {});
     read.Save(profile);
     EXPECT_FALSE(profile.Has(kImport + QStringLiteral("\\FieldMapItem\\Names"), QStringLiteral("Key1")));
-    EXPECT_FALSE(profile.Has(kImport + QStringLiteral("\\FieldMapItem\\Names"), QStringLiteral("Field1_From")));
+    EXPECT_FALSE(
+        profile.Has(kImport + QStringLiteral("\\FieldMapItem\\Names"), QStringLiteral("Field1_From")));
 }
 
 TEST(ImportSettings, ChoicesOutOfRangeBecomeZero)

@@ -99,7 +99,8 @@ TEST_F(SubjectsExportTest, ValuesNeverSplitARecord)
     s.fieldDelimitedTab = false;
     s.fieldDelimiter = ';';
     s.imageCorrectionsFormat = 3;
-    EXPECT_EQ(Export(s), QByteArray("Smith, John__second\tline;;;;;;\r\n")) << "format 3 keeps its separators";
+    EXPECT_EQ(Export(s), QByteArray("Smith, John__second\tline;;;;;;\r\n"))
+        << "format 3 keeps its separators";
     s.columns.RemoveAll();
     EXPECT_EQ(Export(s), QByteArray("\r\n")) << "no columns: one empty line per record";
 }
@@ -147,20 +148,25 @@ TEST_F(SubjectsExportTest, ALargeJobComesBackTheSameInEveryDelimiterAndEncoding)
         bool utf8;
         int format;
     };
-    const Run runs[] = {{',', false, 0}, {',', true, 1}, {';', false, 4}, {';', true, 0},
+    const Run runs[] = {{',', false, 0},  {',', true, 1},  {';', false, 4}, {';', true, 0},
                         {'\t', false, 1}, {'\t', true, 4}, {0, true, 4}};
     int n = 0;
     for (const Run& run : runs)
     {
-        const std::string name = std::string("delimiter ") + (run.delimiter == '\t' ? "TAB" : run.delimiter ? std::string(1, run.delimiter) : "fixed") +
+        const std::string name = std::string("delimiter ") +
+                                 (run.delimiter == '\t' ? "TAB"
+                                  : run.delimiter       ? std::string(1, run.delimiter)
+                                                        : "fixed") +
                                  (run.utf8 ? " utf-8" : " cp-1252") + " format " + std::to_string(run.format);
         const QString path = dir.filePath(QStringLiteral("export%1.txt").arg(n));
-        const SubjectsExportResult exported = ExportSubjectsFile(*doc, path, RoundTripExport(run.delimiter, run.utf8, run.format));
+        const SubjectsExportResult exported =
+            ExportSubjectsFile(*doc, path, RoundTripExport(run.delimiter, run.utf8, run.format));
         ASSERT_TRUE(exported.ok) << name << exported.error.toStdString();
         EXPECT_EQ(exported.lines, kRoundTripSubjects) << name;
         std::unique_ptr<CTheDocument> target = NewJob(QStringLiteral("target%1").arg(n++));
         AddImages(*target, kRoundTripSubjects);
-        const SubjectsImportResult imported = ImportSubjectsFile(*target, path, RoundTripImport(run.delimiter));
+        const SubjectsImportResult imported =
+            ImportSubjectsFile(*target, path, RoundTripImport(run.delimiter));
         ASSERT_TRUE(imported.ok) << name << imported.error.toStdString();
         CompareRoundTrip(*target, written, name);
         target->Close();

@@ -51,8 +51,8 @@ protected:
                 kept << name;
         return kept;
     }
-    const QStringList kBracket = {"FolderMultipleBeginEvent", "ItemMultipleBeginEvent", "FolderMultipleEndEvent",
-                                  "ItemMultipleEndEvent"};
+    const QStringList kBracket = {"FolderMultipleBeginEvent", "ItemMultipleBeginEvent",
+                                  "FolderMultipleEndEvent", "ItemMultipleEndEvent"};
 };
 
 TEST_F(SubjectsImportTest, RowsBecomeFoldersFamiliesAndSubjects)
@@ -95,10 +95,10 @@ TEST_F(SubjectsImportTest, MergeModesOnExistingSubjects)
     struct Case
     {
         int mode;
-        const char* first;  // was "Ann"
-        const char* grade;  // was empty
-        const char* label;  // was "old"
-        bool joinsFamily;   // the family had a member before the run
+        const char* first; // was "Ann"
+        const char* grade; // was empty
+        const char* label; // was "old"
+        bool joinsFamily;  // the family had a member before the run
     };
     const Case cases[] = {{0, "Ann", "<none>", "old", false},
                           {1, "Anna", "9", "new", true},
@@ -116,10 +116,14 @@ TEST_F(SubjectsImportTest, MergeModesOnExistingSubjects)
         doc->AddFamilyMember(family, other);
         DetailsImportSettings s = Roster();
         s.different = c.mode;
-        const SubjectsImportResult result = ImportSubjectsFile(*doc, [&] {
-            WriteFile(Path("merge.txt"), "7,,Anna,9,,lee,new\r\n");
-            return Path("merge.txt");
-        }(), s);
+        const SubjectsImportResult result = ImportSubjectsFile(
+            *doc,
+            [&]
+            {
+                WriteFile(Path("merge.txt"), "7,,Anna,9,,lee,new\r\n");
+                return Path("merge.txt");
+            }(),
+            s);
         ASSERT_TRUE(result.ok) << c.mode;
         EXPECT_EQ(doc->GetSubjects().size(), 2) << c.mode;
         EXPECT_EQ(Value(*doc, ann, "First"), QLatin1String(c.first)) << c.mode;
@@ -222,7 +226,8 @@ TEST_F(SubjectsImportTest, ImagesMatchedByOrderAndSetFromTheColumns)
     const QString hex = FormatChromaKeyColumn(key).mid(4).toUpper();
     const QByteArray file = "ID,Last,First,Grade,Folder,Family,Label,Pose,Crop,Corr,Key,Primary\r\n"
                             "1,Smith,Ann,,,,,Portrait; Profile;;,+12/-3/100,I+5C0R-3G0B0S0,pmt%" +
-                            hex.toLatin1() + ",yes\r\n"
+                            hex.toLatin1() +
+                            ",yes\r\n"
                             "\r\n"
                             "2,Jones,Bob,,,,,,X+0Y+0S150,,,\r\n";
     ASSERT_TRUE(Import(file, s).ok);
@@ -338,7 +343,12 @@ TEST_F(SubjectsImportTest, BadInputIsRefusedAndTheJobStaysAsItWas)
     };
     const Case cases[] = {
         {"not text", QByteArray("1,A\r\n\0\0\x01\x02", 9), Roster(), {}, "not a text file"},
-        {"encoding error", QByteArray("\xEF\xBB\xBF" "1,Zo\xC3\r\n"), Roster(), {}, "not valid UTF-8"},
+        {"encoding error",
+         QByteArray("\xEF\xBB\xBF"
+                    "1,Zo\xC3\r\n"),
+         Roster(),
+         {},
+         "not valid UTF-8"},
         {"long line", "1,A\r\n2," + QByteArray(100, 'x') + "\r\n", Roster(), limited, "line 2 is longer"},
         {"overlapping columns", "Smith     5A\r\n", overlapping, {}, "over each other"},
         {"value the field refuses", "1,A,,7\r\n2,B,,seven\r\n", Roster(), {}, "Line 2"},
@@ -347,7 +357,8 @@ TEST_F(SubjectsImportTest, BadInputIsRefusedAndTheJobStaysAsItWas)
     {
         const SubjectsImportResult result = Import(c.bytes, c.settings, c.options);
         EXPECT_FALSE(result.ok) << c.name;
-        EXPECT_TRUE(result.error.contains(QLatin1String(c.says))) << c.name << ": " << result.error.toStdString();
+        EXPECT_TRUE(result.error.contains(QLatin1String(c.says)))
+            << c.name << ": " << result.error.toStdString();
         EXPECT_EQ(doc->GetSubjects().size(), 1) << c.name;
         EXPECT_TRUE(doc->GetFolders().isEmpty()) << c.name;
         EXPECT_TRUE(events.names.isEmpty()) << c.name << ": nothing was begun";

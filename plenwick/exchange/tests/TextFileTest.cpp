@@ -31,7 +31,8 @@ QByteArray Utf32(const QString& text, bool little)
 }
 
 const QString kText = QStringLiteral("Zoë,Müller\r\nÅsa,Ærø\n€uro,Ñandú");
-const QStringList kLines = {QStringLiteral("Zoë,Müller"), QStringLiteral("Åsa,Ærø"), QStringLiteral("€uro,Ñandú")};
+const QStringList kLines = {QStringLiteral("Zoë,Müller"), QStringLiteral("Åsa,Ærø"),
+                            QStringLiteral("€uro,Ñandú")};
 
 struct Encoded
 {
@@ -49,7 +50,8 @@ TEST(TextFile, EveryByteOrderMarkAndTheCodePageGiveTheSameLines)
         {"utf-32le", QByteArray("\xFF\xFE\x00\x00", 4) + Utf32(kText, true), TextEncoding::Utf32LE},
         {"utf-32be", QByteArray("\x00\x00\xFE\xFF", 4) + Utf32(kText, false), TextEncoding::Utf32BE},
         // Windows-1252: ë E8... written byte by byte, € is 0x80.
-        {"cp-1252", QByteArray("Zo\xEB,M\xFCller\r\n\xC5sa,\xC6r\xF8\n\x80uro,\xD1\x61nd\xFA"), TextEncoding::Ansi},
+        {"cp-1252", QByteArray("Zo\xEB,M\xFCller\r\n\xC5sa,\xC6r\xF8\n\x80uro,\xD1\x61nd\xFA"),
+         TextEncoding::Ansi},
     };
     for (const Encoded& c : cases)
     {
@@ -71,9 +73,21 @@ TEST(TextFile, RefusesWhatIsNotText)
     };
     const Bad cases[] = {
         {"NUL bytes without a mark", QByteArray("ab\0cd\r\n", 7), "not a text file"},
-        {"UTF-8 mark, invalid sequence", QByteArray("\xEF\xBB\xBF" "ab\xC3\x28"), "not valid UTF-8"},
-        {"UTF-16 mark, odd length", QByteArray("\xFF\xFE" "a\0b", 5), "not valid UTF-16LE"},
-        {"UTF-16 mark, lone surrogate", QByteArray("\xFF\xFE" "\x00\xD8" "a\0", 6), "not valid UTF-16LE"},
+        {"UTF-8 mark, invalid sequence",
+         QByteArray("\xEF\xBB\xBF"
+                    "ab\xC3\x28"),
+         "not valid UTF-8"},
+        {"UTF-16 mark, odd length",
+         QByteArray("\xFF\xFE"
+                    "a\0b",
+                    5),
+         "not valid UTF-16LE"},
+        {"UTF-16 mark, lone surrogate",
+         QByteArray("\xFF\xFE"
+                    "\x00\xD8"
+                    "a\0",
+                    6),
+         "not valid UTF-16LE"},
     };
     for (const Bad& c : cases)
     {

@@ -191,33 +191,38 @@ int main(int argc, char** argv)
 
     // 1. F5 to the first full screen, against decoding the previews of those cells.
     ObjectIDList firstPage;
-    const double f5 = BestOf(5, [&]
-    {
-        Session s = Open(path);
-        const auto start = Clock::now();
-        s.view->Activate(TRUE);
-        const double reload = Seconds(start);
-        PaintAndDrawAll(*s.view);
-        const double t = Seconds(start);
-        std::printf("  (the reload of the cells: %.2f ms)\n", reload * 1e3);
-        firstPage = VisibleIds(*s.view);
-        int cached = 0;
-        for (const ObjectID& id : firstPage)
-            cached += s.document->GetCachedBitmap(id, 4) ? 1 : 0;
-        std::printf("  (cached %d, waiting %zu, top %d)\n", cached, s.view->ListCtl().PendingDeferredDraws().size(), s.view->ListCtl().GetTopIndex());
-        return t;
-    });
-    const double decode = BestOf(5, [&]
-    {
-        Session s = Open(path);
-        const auto start = Clock::now();
-        for (const ObjectID& id : firstPage)
-            s.document->GetImageBitmap(id, 0);
-        return Seconds(start);
-    });
-    std::printf("F5 to a full screen of %lld cells: %.2f ms; the previews decoded alone: %.2f ms; x_engine %.2f "
-                "(goal <= 2)\n",
-                static_cast<long long>(firstPage.size()), f5 * 1e3, decode * 1e3, f5 / decode);
+    const double f5 = BestOf(5,
+                             [&]
+                             {
+                                 Session s = Open(path);
+                                 const auto start = Clock::now();
+                                 s.view->Activate(TRUE);
+                                 const double reload = Seconds(start);
+                                 PaintAndDrawAll(*s.view);
+                                 const double t = Seconds(start);
+                                 std::printf("  (the reload of the cells: %.2f ms)\n", reload * 1e3);
+                                 firstPage = VisibleIds(*s.view);
+                                 int cached = 0;
+                                 for (const ObjectID& id : firstPage)
+                                     cached += s.document->GetCachedBitmap(id, 4) ? 1 : 0;
+                                 std::printf("  (cached %d, waiting %zu, top %d)\n", cached,
+                                             s.view->ListCtl().PendingDeferredDraws().size(),
+                                             s.view->ListCtl().GetTopIndex());
+                                 return t;
+                             });
+    const double decode = BestOf(5,
+                                 [&]
+                                 {
+                                     Session s = Open(path);
+                                     const auto start = Clock::now();
+                                     for (const ObjectID& id : firstPage)
+                                         s.document->GetImageBitmap(id, 0);
+                                     return Seconds(start);
+                                 });
+    std::printf(
+        "F5 to a full screen of %lld cells: %.2f ms; the previews decoded alone: %.2f ms; x_engine %.2f "
+        "(goal <= 2)\n",
+        static_cast<long long>(firstPage.size()), f5 * 1e3, decode * 1e3, f5 / decode);
 
     if (qEnvironmentVariableIsSet("PW_BENCH_F5_ONLY"))
         return 0;
@@ -233,38 +238,43 @@ int main(int argc, char** argv)
     std::vector<RECT> cells;
     for (int i = 0; i < int(secondPage.size()); ++i)
         cells.push_back(view.ListCtl().CellRect(view.ListCtl().GetTopIndex() + i));
-    const double pageDown = BestOf(5, [&]
-    {
-        // Back up with quick draws only, which decode nothing, so the cache keeps page two.
-        view.ListCtl().PageUp();
-        view.ListCtl().UpdateWindow();
-        view.ListCtl().DropDeferredDraws();
-        const auto start = Clock::now();
-        view.ListCtl().PageDown();
-        PaintAndDrawAll(view);
-        return Seconds(start);
-    });
+    const double pageDown = BestOf(5,
+                                   [&]
+                                   {
+                                       // Back up with quick draws only, which decode nothing, so the cache
+                                       // keeps page two.
+                                       view.ListCtl().PageUp();
+                                       view.ListCtl().UpdateWindow();
+                                       view.ListCtl().DropDeferredDraws();
+                                       const auto start = Clock::now();
+                                       view.ListCtl().PageDown();
+                                       PaintAndDrawAll(view);
+                                       return Seconds(start);
+                                   });
     QImage canvas(view.ListCtl().size(), QImage::Format_RGB32);
     int cached = 0;
     for (const ObjectID& id : secondPage)
         cached += s.document->GetCachedBitmap(id, 4) ? 1 : 0;
     std::printf("cached pictures of page two: %d\n", cached);
-    const double drawImage = BestOf(5, [&]
-    {
-        const auto start = Clock::now();
-        QPainter painter(&canvas);
-        for (int i = 0; i < int(secondPage.size()); ++i)
-        {
-            BitmapPtr bitmap = s.document->GetCachedBitmap(secondPage[i], 4);
-            const QImage image = jvxImage::BitmapImage(bitmap.Get());
-            const RECT& r = cells[size_t(i)];
-            painter.drawImage(QRect(r.left + CellMargin(), r.top + CellMargin(), r.right - r.left - 2 * CellMargin(),
-                                    r.bottom - r.top - CellMargin() - CellLineHeight()),
-                              image);
-        }
-        painter.end();
-        return Seconds(start);
-    });
+    const double drawImage =
+        BestOf(5,
+               [&]
+               {
+                   const auto start = Clock::now();
+                   QPainter painter(&canvas);
+                   for (int i = 0; i < int(secondPage.size()); ++i)
+                   {
+                       BitmapPtr bitmap = s.document->GetCachedBitmap(secondPage[i], 4);
+                       const QImage image = jvxImage::BitmapImage(bitmap.Get());
+                       const RECT& r = cells[size_t(i)];
+                       painter.drawImage(QRect(r.left + CellMargin(), r.top + CellMargin(),
+                                               r.right - r.left - 2 * CellMargin(),
+                                               r.bottom - r.top - CellMargin() - CellLineHeight()),
+                                         image);
+                   }
+                   painter.end();
+                   return Seconds(start);
+               });
     std::printf("page-down repaint from a warm cache: %.2f ms; drawImage of the same bitmaps: %.2f ms; "
                 "x_drawImage %.2f (goal <= 3)\n",
                 pageDown * 1e3, drawImage * 1e3, pageDown / drawImage);

@@ -55,7 +55,8 @@ TEST_F(ImagesViewTest, TheCaptionShowsTheNumberInItsBoxAndTheMatchedText)
     auto boxOf = [&](int index)
     {
         const RECT cell = CellRect(index);
-        const RECT caption{cell.left + 1, cell.bottom - CellLineHeight() + 1, cell.right - 1, cell.bottom - 1};
+        const RECT caption{cell.left + 1, cell.bottom - CellLineHeight() + 1, cell.right - 1,
+                           cell.bottom - 1};
         const int top = caption.top + (caption.bottom - caption.top - CaptionBoxHeight()) / 2;
         return RECT{caption.left + q, top, caption.left + q + 8, top + CaptionBoxHeight()};
     };
@@ -116,8 +117,7 @@ TEST_F(ImagesViewTest, TheCropToolFadesOutsideTheHeadOvalAndDrawsTheCropFrame)
     const int ovalHeight = int((ratios.headBottom - ratios.headTop) * picture.height());
     EXPECT_EQ(At(surface, picture.center().x(), ovalTop + ovalHeight / 2), Red);
     const int s = int(60 / 100.0 * 255);
-    EXPECT_EQ(At(surface, picture.left() + 2, picture.top() + 2),
-              RGB(255 * (255 - s) / 255 + s, s, s));
+    EXPECT_EQ(At(surface, picture.left() + 2, picture.top() + 2), RGB(255 * (255 - s) / 255 + s, s, s));
 
     // The 4:5 entry on a landscape picture: a 5 by 4 frame centred in the picture, its top line
     // drawn past its corners by the cell margin.
@@ -181,7 +181,8 @@ TEST_F(ImagesViewTest, UncachedPicturesAreDrawnAtIdleTimeOneCellPerNotification)
     ASSERT_EQ(v.ListCtl().PendingDeferredDraws().size(), 4u);
     // The quick draw shows ground, frame and caption only.
     const Geometry g = GeometryOf(CellRect(0));
-    EXPECT_EQ(At(quick, (g.area.left + g.area.right) / 2, (g.area.top + g.area.bottom) / 2), RGB(0xD0, 0xD0, 0xD0));
+    EXPECT_EQ(At(quick, (g.area.left + g.area.right) / 2, (g.area.top + g.area.bottom) / 2),
+              RGB(0xD0, 0xD0, 0xD0));
     for (size_t left = 3; left != size_t(-1); --left)
     {
         const IdleTimeEvent idle(1);
@@ -341,8 +342,8 @@ TEST_F(ImagesViewTest, TheMarqueeInvertsItsEdgesAndLeavesTheCellCleanWhenItEnds)
 
 TEST_F(ImagesViewTest, TheFileNameLabelLightensTheGroundUnderItWithinTheImageArea)
 {
-    Add(Qt::red, QStringLiteral("a-very-long-file-name-that-cannot-fit-into-one-cell-of-the-images-view.jpg"), -1,
-        160, 120);
+    Add(Qt::red, QStringLiteral("a-very-long-file-name-that-cannot-fit-into-one-cell-of-the-images-view.jpg"),
+        -1, 160, 120);
     document->SetAspectRatios(IndividualImageType, OneRatio(4, 3, 0, false));
     GetOptions().showFileNames = true;
     MakeView(1, 1, 300, 260);

@@ -124,9 +124,9 @@ TEST_F(ImagesViewTest, BarcodesAndTheCommandLineSelectImagesAndAFailureBeeps)
         int selected; // the image number selected, 0 for none (a beep)
     };
     const Case cases[] = {
-        {"N5", 5},   {"n7", 7},  {"/12", 3}, // image 3 is named "12"
-        {"/13", 13},                          // no image named "13": by number
-        {"N99", 0},  {"X5", 0},  {"", 0},   {"Nabc", 0},
+        {"N5", 5},   {"n7", 7}, {"/12", 3}, // image 3 is named "12"
+        {"/13", 13},                        // no image named "13": by number
+        {"N99", 0},  {"X5", 0}, {"", 0},    {"Nabc", 0},
     };
     for (const Case& c : cases)
     {
@@ -139,8 +139,9 @@ TEST_F(ImagesViewTest, BarcodesAndTheCommandLineSelectImagesAndAFailureBeeps)
         if (c.selected)
         {
             ASSERT_EQ(view->ListCtl().GetSelCount(), 1) << c.text;
-            EXPECT_EQ(document->GetImageNumber(view->GetCellImageId(view->ListCtl().GetFirstSelectedCell().index)),
-                      c.selected)
+            EXPECT_EQ(
+                document->GetImageNumber(view->GetCellImageId(view->ListCtl().GetFirstSelectedCell().index)),
+                c.selected)
                 << c.text;
             EXPECT_TRUE(delays.empty()) << c.text;
             EXPECT_EQ(ui.CallsOf(QStringLiteral("Beep")).size(), beeps) << c.text;
@@ -157,7 +158,8 @@ TEST_F(ImagesViewTest, BarcodesAndTheCommandLineSelectImagesAndAFailureBeeps)
     const size_t beeps = ui.CallsOf(QStringLiteral("Beep")).size();
     const CmdLineParamEvent param(QStringLiteral("fin7"));
     app.Notify(&param);
-    EXPECT_EQ(document->GetImageNumber(view->GetCellImageId(view->ListCtl().GetFirstSelectedCell().index)), 7);
+    EXPECT_EQ(document->GetImageNumber(view->GetCellImageId(view->ListCtl().GetFirstSelectedCell().index)),
+              7);
     const CmdLineParamEvent unknown(QStringLiteral("FIN77"));
     app.Notify(&unknown);
     EXPECT_TRUE(delays.empty());
@@ -189,9 +191,9 @@ TEST_F(ImagesViewTest, SelectionRequestsAnswerInTheOrderOfSelection)
     };
     const Case cases[] = {
         {0, ids},
-        {1, ids.mid(1)},              // from the first selected cell (image 2) to the end
+        {1, ids.mid(1)},               // from the first selected cell (image 2) to the end
         {2, {ids[1], ids[4], ids[8]}}, // the selected ones in cell order
-        {3, {ids[2]}},                // the one after the first selected one
+        {3, {ids[2]}},                 // the one after the first selected one
     };
     for (const Case& c : cases)
     {

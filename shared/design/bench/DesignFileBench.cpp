@@ -62,7 +62,8 @@ std::unique_ptr<CDesignTemplate> MakeDesign(int seed)
             ComPtr<jvxImage::ImageElement> element = MakeCom<jvxImage::ImageElement>();
             if (i % 4 == 0 && picture < 5)
             {
-                element->SetContent(PhotoLike(600, 400, seed * 10 + picture + (layout == first ? 0 : 5)).Get());
+                element->SetContent(
+                    PhotoLike(600, 400, seed * 10 + picture + (layout == first ? 0 : 5)).Get());
                 ++picture;
             }
             const jvxImage::TJvxFrame frame{kUnitInch, 1.0 + i * 0.5, 2.0, 1.5, 1.0, 0};
@@ -148,8 +149,9 @@ int main()
         plainMs.push_back(PlainWriteRead(folder + "/plain.bin", fileSize));
     }
     const double p = Median(plainMs);
-    std::printf("template of 4 layouts, 40 elements, 10 pictures (600 x 400): %zu bytes, medians of %d runs\n",
-                fileSize, runs);
+    std::printf(
+        "template of 4 layouts, 40 elements, 10 pictures (600 x 400): %zu bytes, medians of %d runs\n",
+        fileSize, runs);
     std::printf("plain write, flush and read of the same bytes:   %8.2f ms\n", p);
     std::printf("open with every layout loaded, then save:        %8.2f ms  ratio %.2f (goal <= 3)\n",
                 Median(openSaveMs), Median(openSaveMs) / p);

@@ -52,7 +52,10 @@ TEST(CutMarks, RoundTripIsByteExactAndEqual)
     marks.SetMarks({{10.5, true, false}, {20, false, true}, {35.25, true, true}});
     const QByteArray bytes = Written(marks);
     ASSERT_EQ(bytes.size(), 38);
-    EXPECT_EQ(bytes.left(11), QByteArray::fromHex("0001" "00" "04000000" "03000000"));
+    EXPECT_EQ(bytes.left(11), QByteArray::fromHex("0001"
+                                                  "00"
+                                                  "04000000"
+                                                  "03000000"));
     EXPECT_EQ(uint8_t(bytes[11 + 8]), 1);
     EXPECT_EQ(uint8_t(bytes[20 + 8]), 2) << "hard off, second flag on";
     EXPECT_EQ(uint8_t(bytes[29 + 8]), 3);
@@ -104,10 +107,31 @@ TEST(CutMarks, BadRecordsAreRefusedAndTheRecordKept)
         QByteArray bytes;
         bool schema;
     } cases[] = {
-        {"schema 0x0200", QByteArray::fromHex("0002" "01" "03000000" "00000000"), true},
-        {"two marks, one there", QByteArray::fromHex("0001" "01" "03000000" "02000000" "0000000000002440" "01"), false},
-        {"huge count", QByteArray::fromHex("0001" "01" "03000000" "ffffffff"), false},
-        {"short header", QByteArray::fromHex("0001" "01" "0300"), false},
+        {"schema 0x0200",
+         QByteArray::fromHex("0002"
+                             "01"
+                             "03000000"
+                             "00000000"),
+         true},
+        {"two marks, one there",
+         QByteArray::fromHex("0001"
+                             "01"
+                             "03000000"
+                             "02000000"
+                             "0000000000002440"
+                             "01"),
+         false},
+        {"huge count",
+         QByteArray::fromHex("0001"
+                             "01"
+                             "03000000"
+                             "ffffffff"),
+         false},
+        {"short header",
+         QByteArray::fromHex("0001"
+                             "01"
+                             "0300"),
+         false},
     };
     for (const Case& c : cases)
     {
@@ -119,7 +143,11 @@ TEST(CutMarks, BadRecordsAreRefusedAndTheRecordKept)
         EXPECT_TRUE(marks == original) << c.what;
     }
     CutMarks newer;
-    ReadFrom(QByteArray::fromHex("0501" "01" "03000000" "00000000"), newer);
+    ReadFrom(QByteArray::fromHex("0501"
+                                 "01"
+                                 "03000000"
+                                 "00000000"),
+             newer);
     EXPECT_TRUE(newer.Marks().empty()) << "0x0105 is read: only the high byte counts";
 }
 } // namespace

@@ -23,7 +23,10 @@ TEST_F(DesignEffectsTest, DefaultsFollowTheLayoutUnit)
     {
         LONG unit;
         float d, w;
-    } cases[] = {{kUnitMillimetre, 4, 8}, {kUnitInch, 0.16f, 0.16f}, {kUnitAbstract, 0.1f, 0.2f}, {kUnitTwip, 0.16f, 0.16f}};
+    } cases[] = {{kUnitMillimetre, 4, 8},
+                 {kUnitInch, 0.16f, 0.16f},
+                 {kUnitAbstract, 0.1f, 0.2f},
+                 {kUnitTwip, 0.16f, 0.16f}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.unit);
@@ -125,8 +128,8 @@ TEST_F(DesignEffectsTest, PasteReproducesKnownEffectsAndDropsForeignOnes)
 
 TEST_F(DesignEffectsTest, ALaterEffectOfOneKindWins)
 {
-    const ComPtr<IEffects> element = ListOf({Make<IOutlineEffect>({0, 0.1f, 1, kUnitInch, 1}),
-                                             Make<IOutlineEffect>({0, 0.2f, 2, kUnitInch, 2})});
+    const ComPtr<IEffects> element = ListOf(
+        {Make<IOutlineEffect>({0, 0.1f, 1, kUnitInch, 1}), Make<IOutlineEffect>({0, 0.2f, 2, kUnitInch, 2})});
     CDesignEffects e(LayoutSize{kUnitInch, 6, 4, 0});
     e.Read(element.Get());
     EXPECT_EQ(e.outline.params.colour, 2u);
@@ -140,10 +143,8 @@ TEST(OutlineRange, StepsAndTopFollowTheUnit)
         LONG unit;
         int steps, maximum;
     } cases[] = {
-        {{kUnitInch, 6, 4, 0}, kUnitInch, 100, 60},
-        {{kUnitInch, 6, 4, 0}, kUnitMillimetre, 10, 152},
-        {{kUnitInch, 6, 4, 0}, kUnitRelative, 100, 10},
-        {{kUnitInch, 6, 4, 0}, kUnitTwip, 1, 864},
+        {{kUnitInch, 6, 4, 0}, kUnitInch, 100, 60},         {{kUnitInch, 6, 4, 0}, kUnitMillimetre, 10, 152},
+        {{kUnitInch, 6, 4, 0}, kUnitRelative, 100, 10},     {{kUnitInch, 6, 4, 0}, kUnitTwip, 1, 864},
         {{kUnitAbstract, 3, 5, 0}, kUnitAbstract, 100, 50},
     };
     for (const Case& c : cases)

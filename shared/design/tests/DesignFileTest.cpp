@@ -134,7 +134,8 @@ TEST(DesignHeaderRead, TextsBeyondTheSchemaAreLeftEmpty)
     const DesignHeader back = ReadBack(Written(only));
     EXPECT_EQ(back.defaultItem, QStringLiteral("8x10"));
     EXPECT_TRUE(back.priceCode.isEmpty());
-    EXPECT_EQ(ReadBack(Fixed(0x0105, 1, 0, kGuid, 0) + QByteArray(2, '\0')).kind, 1) << "only the high byte counts";
+    EXPECT_EQ(ReadBack(Fixed(0x0105, 1, 0, kGuid, 0) + QByteArray(2, '\0')).kind, 1)
+        << "only the high byte counts";
 }
 
 TEST(DesignHeaderRead, InvalidHeadersAreEmptyForTheCatalogueAndRefusedWhenStrict)
@@ -183,7 +184,8 @@ TEST(DesignLocation, EqualityByKind)
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("a.pit"));
     WriteFileBytes(file, {1});
-    std::filesystem::create_symlink(file.toStdString(), dir.filePath(QStringLiteral("link.pit")).toStdString());
+    std::filesystem::create_symlink(file.toStdString(),
+                                    dir.filePath(QStringLiteral("link.pit")).toStdString());
     EXPECT_TRUE(DesignLocation() == DesignLocation());
     EXPECT_TRUE(DesignLocation(file) == DesignLocation(dir.path() + QStringLiteral("/./a.pit")));
     EXPECT_TRUE(DesignLocation(file) == DesignLocation(dir.filePath(QStringLiteral("link.pit"))))
@@ -234,14 +236,16 @@ TEST(DesignBlob, TheStatementTakesFixedIdentifiersAndBoundKeys)
     blob.connection = connection;
     blob.table = QStringLiteral("SubjectExtras");
     blob.column = QStringLiteral("BlobValue");
-    blob.keys = {{QStringLiteral("SubjectID"), 12}, {QStringLiteral("FieldID"), QStringLiteral("3; DROP TABLE x")}};
+    blob.keys = {{QStringLiteral("SubjectID"), 12},
+                 {QStringLiteral("FieldID"), QStringLiteral("3; DROP TABLE x")}};
     std::vector<uint8_t> bytes;
     ASSERT_TRUE(ReadDesignBlob(blob, bytes));
     EXPECT_EQ(bytes, (std::vector<uint8_t>{7, 8, 9}));
     ASSERT_EQ(connection->statements.size(), 1u);
     EXPECT_EQ(connection->statements[0],
               QByteArray("SELECT `BlobValue` FROM `SubjectExtras` WHERE `SubjectID` = ? AND `FieldID` = ?"));
-    EXPECT_EQ(connection->parameters[1].toString(), QStringLiteral("3; DROP TABLE x")) << "a value is bound, never spliced";
+    EXPECT_EQ(connection->parameters[1].toString(), QStringLiteral("3; DROP TABLE x"))
+        << "a value is bound, never spliced";
     connection->row = false;
     EXPECT_FALSE(ReadDesignBlob(blob, bytes));
     try

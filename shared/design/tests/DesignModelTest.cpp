@@ -135,9 +135,9 @@ TEST_F(DesignSizes, StoredValuesAreTakenOnlyWhenTheyFit)
     } cases[] = {
         {u"4 100 150", {kUnitMillimetre, 100, 150, 0}},
         {u" 3 5 7", {kUnitInch, 5, 7, 0}},
-        {u"1 5 7", {kUnitInch, 6, 4, 0}},  // abstract against an inch default
-        {u"0 5 7", {kUnitInch, 6, 4, 0}},  // no unit
-        {u"4 100", {kUnitInch, 6, 4, 0}},  // two fields
+        {u"1 5 7", {kUnitInch, 6, 4, 0}}, // abstract against an inch default
+        {u"0 5 7", {kUnitInch, 6, 4, 0}}, // no unit
+        {u"4 100", {kUnitInch, 6, 4, 0}}, // two fields
         {u"garbage", {kUnitInch, 6, 4, 0}},
     };
     for (const Case& c : cases)

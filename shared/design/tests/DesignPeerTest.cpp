@@ -122,7 +122,10 @@ TEST(DesignPeer, OlefileReadsTheStreamsTheApiReads)
         EXPECT_EQ(it->second.second, Crc32(bytes)) << Utf8(name);
     }
     // Marker, schema 0x0140 (the default item is set), kind 0, flags: orientation.
-    EXPECT_EQ(header, "4071766b40" "4001" "00000000" "01000000");
+    EXPECT_EQ(header, "4071766b40"
+                      "4001"
+                      "00000000"
+                      "01000000");
 }
 
 TEST(DesignPeer, GsfListsAndCatsTheSameStreams)

@@ -87,7 +87,8 @@ TEST_F(DesignTemplateTest, NewDesignHasItsKindsSizeAndFiresCloseThenNew)
     testsupport::EventRecorder events;
     design->Connect(&events);
     design->New();
-    EXPECT_EQ(events.names, QStringList({QStringLiteral("DesignFileCloseEvent"), QStringLiteral("DesignFileNewEvent")}));
+    EXPECT_EQ(events.names,
+              QStringList({QStringLiteral("DesignFileCloseEvent"), QStringLiteral("DesignFileNewEvent")}));
     EXPECT_TRUE(design->IsOpen() && design->IsNew() && design->IsEditMode());
     EXPECT_FALSE(design->IsReadOnly() || design->IsModified());
     EXPECT_EQ(design->Revision(), 0);
@@ -168,7 +169,8 @@ TEST_F(DesignTemplateTest, SaveOfANewDesignAsksForAFile)
     design->New();
     QStringList asked;
     SetDesignFileDialog(
-        [&](void*, const QString& title, const QString& filter, const QString& extension, bool save, int&, QString& path)
+        [&](void*, const QString& title, const QString& filter, const QString& extension, bool save, int&,
+            QString& path)
         {
             asked << title << filter << extension << (save ? QStringLiteral("save") : QStringLiteral("open"));
             path = Path("asked.pit");
@@ -194,8 +196,9 @@ TEST_F(DesignTemplateTest, SaveOfANewDesignAsksForAFile)
 TEST_F(DesignTemplateTest, FileDialogFiltersByKindAndProgram)
 {
     QString extension;
-    EXPECT_EQ(DesignFileFilter(-1, false, &extension),
-              QStringLiteral("All templates (*.pit)|*.pit|Item templates (*.pit)|*.pit|All Files (*.*)|*.*||"));
+    EXPECT_EQ(
+        DesignFileFilter(-1, false, &extension),
+        QStringLiteral("All templates (*.pit)|*.pit|Item templates (*.pit)|*.pit|All Files (*.*)|*.*||"));
     EXPECT_EQ(DesignFileFilter(-1, true, &extension), QStringLiteral("All Files (*.*)|*.*||"));
     EXPECT_TRUE(extension.isEmpty());
     EXPECT_EQ(DesignFileFilter(0, false, &extension), QStringLiteral("All Files (*.*)|*.*||"));
@@ -228,15 +231,15 @@ TEST_F(DesignTemplateTest, SaveAsCopiesLayoutsNeverLoaded)
     auto opened = OpenDesignTemplate(DesignLocation(path), true, true);
     ASSERT_TRUE(opened);
     EXPECT_TRUE(opened->HasVersion(1) && opened->HasVersion(2));
-    const std::vector<uint8_t> customer = FormOf(OpenDesignTemplate(DesignLocation(path), true, true)
-                                                     ->GetVersionImage(kVersionCustomer, false)
-                                                     .Get());
+    const std::vector<uint8_t> customer = FormOf(
+        OpenDesignTemplate(DesignLocation(path), true, true)->GetVersionImage(kVersionCustomer, false).Get());
     ASSERT_TRUE(opened->SaveAsPath(Path("other.pit")));
     EXPECT_EQ(NamesIn(Path("other.pit")), (std::vector<std::u16string>{u"Customer", u"Default", u"Preview"}));
     auto copy = OpenDesignTemplate(DesignLocation(Path("other.pit")), true, true);
     EXPECT_EQ(FormOf(copy->GetVersionImage(kVersionCustomer, false).Get()), customer);
     ComPtr<IStorage> root = OpenDesignStorage(DesignLocation(Path("other.pit")), false, true);
-    EXPECT_EQ(StreamBytes(root.Get(), u"@CutMarks").size(), 11 + 2 * 9) << "Save As into a new file forces the marks";
+    EXPECT_EQ(StreamBytes(root.Get(), u"@CutMarks").size(), 11 + 2 * 9)
+        << "Save As into a new file forces the marks";
 }
 
 TEST_F(DesignTemplateTest, OrientationVersionsAndTheirNamesInTheStore)
@@ -259,10 +262,10 @@ TEST_F(DesignTemplateTest, OrientationVersionsAndTheirNamesInTheStore)
         design->MakeOrientationVersions(0);
         EXPECT_TRUE(design->IsModified());
         EXPECT_TRUE(design->HasOrientationVersions(0));
-        ComPtr<jvxImage::IComposite> copy = c.copyIsHorizontal ? design->GetHorizontalImage(false)
-                                                               : design->GetVerticalImage(false);
-        ComPtr<jvxImage::IComposite> empty = c.copyIsHorizontal ? design->GetVerticalImage(false)
-                                                                : design->GetHorizontalImage(false);
+        ComPtr<jvxImage::IComposite> copy =
+            c.copyIsHorizontal ? design->GetHorizontalImage(false) : design->GetVerticalImage(false);
+        ComPtr<jvxImage::IComposite> empty =
+            c.copyIsHorizontal ? design->GetVerticalImage(false) : design->GetHorizontalImage(false);
         EXPECT_EQ(FormOf(copy.Get()), mainForm);
         LayoutSize turned;
         empty->GetSize(&turned);
@@ -345,8 +348,8 @@ TEST_F(DesignTemplateTest, OpenOfAnotherKindRewritesTheKindOnSave)
 void PatchHeader(const QString& path, const std::function<void(QByteArray&)>& change)
 {
     ComPtr<IStorage> root;
-    ASSERT_EQ(StgOpenStorage(path.toStdU16String().c_str(), nullptr, STGM_READWRITE | STGM_SHARE_EXCLUSIVE, nullptr,
-                             0, root.ReleaseAndGetAddressOf()),
+    ASSERT_EQ(StgOpenStorage(path.toStdU16String().c_str(), nullptr, STGM_READWRITE | STGM_SHARE_EXCLUSIVE,
+                             nullptr, 0, root.ReleaseAndGetAddressOf()),
               S_OK);
     QByteArray header = StreamBytes(root.Get(), u"@Header");
     change(header);
@@ -472,7 +475,11 @@ TEST_F(DesignTemplateTest, AFailedSaveLeavesTheFileAsItWas)
     {
     public:
         HRESULT SetFlags(LONG) override { return S_OK; }
-        HRESULT GetFlags(LONG* f) override { *f = 0; return S_OK; }
+        HRESULT GetFlags(LONG* f) override
+        {
+            *f = 0;
+            return S_OK;
+        }
         HRESULT SetContent(IUnknown*) override { return S_OK; }
         HRESULT GetContent(IUnknown** c) override
         {
@@ -480,7 +487,11 @@ TEST_F(DesignTemplateTest, AFailedSaveLeavesTheFileAsItWas)
             AddRef();
             return S_OK;
         }
-        HRESULT GetPixelSize(LONG* w, LONG* h) override { *w = *h = 1; return S_OK; }
+        HRESULT GetPixelSize(LONG* w, LONG* h) override
+        {
+            *w = *h = 1;
+            return S_OK;
+        }
     };
     const jvxImage::TJvxFrame frame;
     broken->Insert(-1, static_cast<jvxImage::IImage*>(MakeCom<Foreign>().Get()), &frame);
@@ -552,7 +563,8 @@ void WriteStoreFile(const QString& path, std::initializer_list<const char16_t*> 
     PutStream(root.Get(), u"@Attributes", QByteArray::fromHex("0001"));
     ComPtr<jvxImage::IImageStore> store = OpenImageStore(root.Get(), true);
     for (const char16_t* name : names)
-        PutStoreElement(store.Get(), name, static_cast<jvxImage::IComposite*>(MakeCom<jvxImage::Composite>().Get()));
+        PutStoreElement(store.Get(), name,
+                        static_cast<jvxImage::IComposite*>(MakeCom<jvxImage::Composite>().Get()));
     store.Reset();
     ASSERT_EQ(root->Commit(STGC_DEFAULT), S_OK);
 }
@@ -575,7 +587,8 @@ TEST_F(DesignTemplateTest, TheVersionIndexFollowsTheNamesInTheStore)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(n);
-        const QString path = Path("index.pit").replace(QStringLiteral("index"), QStringLiteral("index%1").arg(n++));
+        const QString path =
+            Path("index.pit").replace(QStringLiteral("index"), QStringLiteral("index%1").arg(n++));
         WriteStoreFile(path, c.names, c.flags);
         auto design = OpenDesignTemplate(DesignLocation(path), true, true);
         ASSERT_TRUE(design);

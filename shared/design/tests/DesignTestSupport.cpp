@@ -48,8 +48,8 @@ ComPtr<IStorage> MemoryStorage()
     ComPtr<ILockBytes> bytes;
     EXPECT_EQ(CreateILockBytesOnMemory(nullptr, 0, bytes.ReleaseAndGetAddressOf()), S_OK);
     ComPtr<IStorage> root;
-    EXPECT_EQ(StgCreateDocfileOnILockBytes(bytes.Get(), STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE, 0,
-                                           root.ReleaseAndGetAddressOf()),
+    EXPECT_EQ(StgCreateDocfileOnILockBytes(bytes.Get(), STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE,
+                                           0, root.ReleaseAndGetAddressOf()),
               S_OK);
     return root;
 }
@@ -93,8 +93,8 @@ void Collect(IStorage* storage, const std::u16string& prefix, std::map<std::u16s
         if (stat.type == STGTY_STORAGE)
         {
             ComPtr<IStorage> sub;
-            ASSERT_EQ(storage->OpenStorage(name.c_str(), nullptr, STGM_READ | STGM_SHARE_EXCLUSIVE, nullptr, 0,
-                                           sub.ReleaseAndGetAddressOf()),
+            ASSERT_EQ(storage->OpenStorage(name.c_str(), nullptr, STGM_READ | STGM_SHARE_EXCLUSIVE, nullptr,
+                                           0, sub.ReleaseAndGetAddressOf()),
                       S_OK);
             Collect(sub.Get(), prefix + name + u"/", out);
         }
@@ -110,8 +110,8 @@ std::map<std::u16string, QByteArray> Contents(const QString& path)
 {
     std::map<std::u16string, QByteArray> out;
     ComPtr<IStorage> root;
-    EXPECT_EQ(StgOpenStorage(path.toStdU16String().c_str(), nullptr, STGM_READ | STGM_SHARE_DENY_WRITE, nullptr, 0,
-                             root.ReleaseAndGetAddressOf()),
+    EXPECT_EQ(StgOpenStorage(path.toStdU16String().c_str(), nullptr, STGM_READ | STGM_SHARE_DENY_WRITE,
+                             nullptr, 0, root.ReleaseAndGetAddressOf()),
               S_OK);
     if (root)
         Collect(root.Get(), u"", out);

@@ -16,15 +16,18 @@ namespace
 void UnitsOf(int pointSize, int weight, bool italic, uint16_t& horizontal, uint16_t& vertical)
 {
     CFont font;
-    ASSERT_TRUE(font.CreateFont(-MulDiv(pointSize, 96, 72), 0, 0, 0, weight, italic ? 1 : 0, 0, 0, 0, 0, 0, 0, 0,
-                                QStringLiteral("MS Shell Dlg")));
+    ASSERT_TRUE(font.CreateFont(-MulDiv(pointSize, 96, 72), 0, 0, 0, weight, italic ? 1 : 0, 0, 0, 0, 0, 0, 0,
+                                0, QStringLiteral("MS Shell Dlg")));
     QImage surface(1, 1, QImage::Format_RGB32);
     CDC dc(&surface);
     dc.SelectObject(&font);
     TEXTMETRIC metrics;
     ASSERT_TRUE(dc.GetTextMetrics(&metrics));
     vertical = uint16_t(metrics.tmHeight);
-    horizontal = uint16_t((dc.GetTextExtent(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz")).cx / 26 + 1) / 2);
+    horizontal = uint16_t(
+        (dc.GetTextExtent(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz")).cx / 26 +
+         1) /
+        2);
 }
 
 QByteArray Word(uint16_t w)
@@ -50,7 +53,8 @@ TEST(DialogTemplate, AnExtendedTemplateMeasuresWithItsFontsWeightAndSlant)
     uint16_t h = 0, v = 0, bh = 0, bv = 0;
     UnitsOf(10, 700, true, h, v);
     DialogTemplate t;
-    ASSERT_TRUE(t.LoadBytes(MakeDialogTemplateEx(DS_SETFONT, 120, 64, QStringLiteral("Panel"), 10, 700, true)));
+    ASSERT_TRUE(
+        t.LoadBytes(MakeDialogTemplateEx(DS_SETFONT, 120, 64, QStringLiteral("Panel"), 10, 700, true)));
     EXPECT_TRUE(t.IsExtended());
     ASSERT_TRUE(t.GetBaseUnits(bh, bv));
     EXPECT_EQ(bh, h);
@@ -65,15 +69,15 @@ TEST(DialogTemplate, OrdinalAndEmptyMenuAndClassFieldsAreSkippedBeforeTheFont)
 {
     // A standard template by hand: menu as an ordinal, class as a string, a title, the font.
     QByteArray bytes;
-    bytes += Word(DS_SETFONT) + Word(0);   // 0: style
-    bytes += Word(0) + Word(0);            // 4: extended style
-    bytes += Word(0);                      // 8: controls
-    bytes += Word(0) + Word(0);            // 10: x, y
-    bytes += Word(80) + Word(40);          // 14: width, height
-    bytes += Word(0xFFFF) + Word(135);     // 18: menu by ordinal
+    bytes += Word(DS_SETFONT) + Word(0);      // 0: style
+    bytes += Word(0) + Word(0);               // 4: extended style
+    bytes += Word(0);                         // 8: controls
+    bytes += Word(0) + Word(0);               // 10: x, y
+    bytes += Word(80) + Word(40);             // 14: width, height
+    bytes += Word(0xFFFF) + Word(135);        // 18: menu by ordinal
     bytes += Word('A') + Word('b') + Word(0); // class "Ab"
-    bytes += Word('T') + Word(0);          // title "T"
-    bytes += Word(12);                     // point size
+    bytes += Word('T') + Word(0);             // title "T"
+    bytes += Word(12);                        // point size
     for (QChar c : QStringLiteral("MS Shell Dlg"))
         bytes += Word(c.unicode());
     bytes += Word(0);

@@ -19,12 +19,13 @@ static int Fail(MYSQL_STMT* statement, const char* what)
     return -1;
 }
 
-double pw_floor_add_images(MYSQL* mysql, int job, int count, const char* thumbnail, unsigned long thumbnailLength,
-                           const char* original, unsigned long originalLength)
+double pw_floor_add_images(MYSQL* mysql, int job, int count, const char* thumbnail,
+                           unsigned long thumbnailLength, const char* original, unsigned long originalLength)
 {
     static const char* const insertImage =
         "INSERT INTO Images (JobID,ImageGID,ImageKey,Type,Number,Path,Filename,Name,Orientation,FlipVertical,"
-        "FlipHorizontal,SharpenOn,SharpenKernel,SharpenStrength) SELECT ?,?,?,-2,IFNULL(MAX(Number),0)+1,?,?,?,"
+        "FlipHorizontal,SharpenOn,SharpenKernel,SharpenStrength) SELECT "
+        "?,?,?,-2,IFNULL(MAX(Number),0)+1,?,?,?,"
         "0,0,0,0,0,0 FROM Images WHERE JobID=? AND Type=-2";
     static const char* const insertBitmaps =
         "INSERT INTO ImageBitmaps (ImageID,Thumbnail,Original) VALUES (LAST_INSERT_ID(),?,?)";
@@ -153,7 +154,8 @@ static int RunAndRead(MYSQL* mysql, const char* sql, int job)
 double pw_floor_open_listing(MYSQL* mysql, int job)
 {
     static const char* const statements[] = {
-        "SELECT Name,SeasonID,WorkspaceID,AccountID,OfferID,Auxiliary,IsPrePaid,IsPrimaryImageFirst FROM Jobs "
+        "SELECT Name,SeasonID,WorkspaceID,AccountID,OfferID,Auxiliary,IsPrePaid,IsPrimaryImageFirst FROM "
+        "Jobs "
         "WHERE JobID=?",
         "SELECT Type,Path FROM Paths WHERE JobID IS NULL AND (Used=0 OR Used=1) ORDER BY Type,Sequence",
         "SELECT FieldID,JobID,Name,Type,Special,SeasonID,WorkspaceID,AccountID,Value FROM Fields WHERE "

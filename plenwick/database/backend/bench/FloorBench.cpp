@@ -119,7 +119,8 @@ MYSQL* ConnectFloor(const TestServer& server, const QString& database)
 
 void Print(const char* what, double layer, double floor)
 {
-    std::printf("%-58s %9.4f s  floor %9.4f s  ratio %.2f\n", what, layer, floor, floor > 0 ? layer / floor : 0.0);
+    std::printf("%-58s %9.4f s  floor %9.4f s  ratio %.2f\n", what, layer, floor,
+                floor > 0 ? layer / floor : 0.0);
 }
 } // namespace
 
@@ -148,7 +149,8 @@ int main()
     for (int run = 0; run < 3; ++run)
     {
         layer.push_back(AddThroughBackEnd(connection, picture, kImages, &roundTrips));
-        bare.push_back(pw_floor_add_images(floor, NewJob(*connection, "floor"), kImages, thumbnail.constData(),
+        bare.push_back(pw_floor_add_images(floor, NewJob(*connection, "floor"), kImages,
+                                           thumbnail.constData(),
                                            static_cast<unsigned long>(thumbnail.size()), original.constData(),
                                            static_cast<unsigned long>(original.size())));
     }
@@ -179,7 +181,8 @@ int main()
                 {
                     CTheDocument owner(BackEndNone);
                     TestDocumentSQL document(connection, &owner);
-                    document.OpenFile(path, CTheDocumentSQL::OpenNoAuxiliary | CTheDocumentSQL::OpenNoColorSpace);
+                    document.OpenFile(path,
+                                      CTheDocumentSQL::OpenNoAuxiliary | CTheDocumentSQL::OpenNoColorSpace);
                     for (const ObjectID& id : document.GetSubjects())
                         listed += document.GetSubjectLabel(id).isEmpty() ? 0 : 1;
                 }));
@@ -187,7 +190,8 @@ int main()
                 std::fprintf(stderr, "%d subjects listed\n", listed);
             bareOpened.push_back(pw_floor_open_listing(floor, job));
         }
-        Print("open and first listing of 5,000 subjects (5 SELECTs by hand)", Median(opened), Median(bareOpened));
+        Print("open and first listing of 5,000 subjects (5 SELECTs by hand)", Median(opened),
+              Median(bareOpened));
     }
 
     // 4. A 1 MiB picture from an SQLite store.

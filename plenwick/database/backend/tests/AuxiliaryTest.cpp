@@ -355,8 +355,8 @@ TEST_F(AuxiliaryStoreTest, TheServersStorePreparesEachStatementOnce)
 {
     const int32_t jobId = InsertTestJob(*connection, QStringLiteral("Cached store"));
     ASSERT_TRUE(document->OpenFile(QStringLiteral("SQL:x:%1").arg(jobId), CTheDocumentSQL::OpenNoColorSpace));
-    auto write = document->GetAuxiliaryStore(true, false)->Prepare(
-        "REPLACE INTO Masks (ExtMaskID,Filename,Image) VALUES(?,?,?)");
+    auto write = document->GetAuxiliaryStore(true, false)
+                     ->Prepare("REPLACE INTO Masks (ExtMaskID,Filename,Image) VALUES(?,?,?)");
     write->SetParam(0, sql::Value(int32_t(7)));
     write->SetParam(1, sql::Value(QStringLiteral("seven.png")));
     sql::Value blob;
@@ -366,11 +366,12 @@ TEST_F(AuxiliaryStoreTest, TheServersStorePreparesEachStatementOnce)
     const uint64_t prepared = document->Statements().PrepareCount();
     for (int read = 0; read < 3; ++read)
     {
-        auto select = document->GetAuxiliaryStore(false, false)->Prepare(
-            "SELECT Filename FROM Masks WHERE ExtMaskID=?");
+        auto select = document->GetAuxiliaryStore(false, false)
+                          ->Prepare("SELECT Filename FROM Masks WHERE ExtMaskID=?");
         if (read < 2)
             select->SetParam(0, sql::Value(int32_t(7)));
-        EXPECT_EQ(select->Execute()->GetScalar().ToString(), read < 2 ? QStringLiteral("seven.png") : QString());
+        EXPECT_EQ(select->Execute()->GetScalar().ToString(),
+                  read < 2 ? QStringLiteral("seven.png") : QString());
     }
     EXPECT_EQ(document->Statements().PrepareCount(), prepared + 1);
 }

@@ -146,7 +146,8 @@ struct FaultCase
     const char* name;
     std::function<void(ConnectionFaultsTest&, TestDocumentSQL&)> prepare;
     std::function<ObjectID(TestDocumentSQL&)> run;
-    std::function<std::pair<QString, QString>(ConnectionFaultsTest&, TestDocumentSQL&, const ObjectID&)> stored;
+    std::function<std::pair<QString, QString>(ConnectionFaultsTest&, TestDocumentSQL&, const ObjectID&)>
+        stored;
     const char* countQuery; // the job's objects of the kind, with the job id appended
     std::function<int(TestDocumentSQL&)> listed;
 };
@@ -166,10 +167,12 @@ TEST_F(ConnectionFaultsCases, EveryOperationSucceedsWithItsRowsOrSaysItFailed)
          [](TestDocumentSQL& d) { return d.AddSubject(ObjectID(), QStringLiteral("Ann"), DetailsValues()); },
          [](ConnectionFaultsTest& t, TestDocumentSQL& d, const ObjectID& id)
          {
-             return std::pair(t.Scalar("SELECT SubjectKey FROM Subjects WHERE SubjectID=" + id.Text().toUtf8()),
-                              d.GetSubjectKey(id));
+             return std::pair(
+                 t.Scalar("SELECT SubjectKey FROM Subjects WHERE SubjectID=" + id.Text().toUtf8()),
+                 d.GetSubjectKey(id));
          },
-         "SELECT COUNT(*) FROM Subjects WHERE JobID=", [](TestDocumentSQL& d) { return int(d.GetSubjects().size()); }},
+         "SELECT COUNT(*) FROM Subjects WHERE JobID=",
+         [](TestDocumentSQL& d) { return int(d.GetSubjects().size()); }},
         {"AddFolder", nullptr,
          [](TestDocumentSQL& d) { return d.AddFolder(ObjectID(), QStringLiteral("Class"), DetailsValues()); },
          [](ConnectionFaultsTest& t, TestDocumentSQL& d, const ObjectID& id)
@@ -177,15 +180,18 @@ TEST_F(ConnectionFaultsCases, EveryOperationSucceedsWithItsRowsOrSaysItFailed)
              return std::pair(t.Scalar("SELECT FolderKey FROM Folders WHERE FolderID=" + id.Text().toUtf8()),
                               d.GetFolderKey(id));
          },
-         "SELECT COUNT(*) FROM Folders WHERE JobID=", [](TestDocumentSQL& d) { return int(d.GetFolders().size()); }},
+         "SELECT COUNT(*) FROM Folders WHERE JobID=",
+         [](TestDocumentSQL& d) { return int(d.GetFolders().size()); }},
         {"AddFamily", nullptr,
-         [](TestDocumentSQL& d) { return d.AddFamily(ObjectID(), ObjectID(), QStringLiteral("F"), DetailsValues()); },
+         [](TestDocumentSQL& d)
+         { return d.AddFamily(ObjectID(), ObjectID(), QStringLiteral("F"), DetailsValues()); },
          [](ConnectionFaultsTest& t, TestDocumentSQL& d, const ObjectID& id)
          {
              return std::pair(t.Scalar("SELECT FamilyKey FROM Families WHERE FamilyID=" + id.Text().toUtf8()),
                               d.GetFamilyKey(id));
          },
-         "SELECT COUNT(*) FROM Families WHERE JobID=", [](TestDocumentSQL& d) { return int(d.GetFamilies().size()); }},
+         "SELECT COUNT(*) FROM Families WHERE JobID=",
+         [](TestDocumentSQL& d) { return int(d.GetFamilies().size()); }},
         {"AddImage", nullptr,
          [](TestDocumentSQL& d)
          {
@@ -208,14 +214,18 @@ TEST_F(ConnectionFaultsCases, EveryOperationSucceedsWithItsRowsOrSaysItFailed)
                  return ObjectID();
              return ObjectID(QString::number(d.GetJobId()));
          },
-         [](ConnectionFaultsTest& t, TestDocumentSQL& d, const ObjectID& id)
-         { return std::pair(t.Scalar("SELECT Name FROM Jobs WHERE JobID=" + id.Text().toUtf8()), d.GetTitle()); },
+         [](ConnectionFaultsTest& t, TestDocumentSQL& d, const ObjectID& id) {
+             return std::pair(t.Scalar("SELECT Name FROM Jobs WHERE JobID=" + id.Text().toUtf8()),
+                              d.GetTitle());
+         },
          // Jobs made in earlier rounds have lower ids than this round's own job.
          "SELECT COUNT(*) FROM Jobs WHERE Name='Made' AND JobID>",
          [](TestDocumentSQL& d) { return d.IsOpen() && d.GetTitle() == QLatin1String("Made") ? 1 : 0; }},
         {"SetSubjectKey",
-         [](ConnectionFaultsTest& t, TestDocumentSQL& d)
-         { static_cast<ConnectionFaultsCases&>(t).subject = d.AddSubject(ObjectID(), QString(), DetailsValues()); },
+         [](ConnectionFaultsTest& t, TestDocumentSQL& d) {
+             static_cast<ConnectionFaultsCases&>(t).subject =
+                 d.AddSubject(ObjectID(), QString(), DetailsValues());
+         },
          [this](TestDocumentSQL& d)
          {
              d.SetSubjectKey(subject, QStringLiteral("NEWKEY23"));
@@ -223,8 +233,9 @@ TEST_F(ConnectionFaultsCases, EveryOperationSucceedsWithItsRowsOrSaysItFailed)
          },
          [](ConnectionFaultsTest& t, TestDocumentSQL& d, const ObjectID& id)
          {
-             return std::pair(t.Scalar("SELECT SubjectKey FROM Subjects WHERE SubjectID=" + id.Text().toUtf8()),
-                              d.GetSubjectKey(id));
+             return std::pair(
+                 t.Scalar("SELECT SubjectKey FROM Subjects WHERE SubjectID=" + id.Text().toUtf8()),
+                 d.GetSubjectKey(id));
          },
          nullptr, nullptr},
         {"RenameFolder",
@@ -248,47 +259,48 @@ TEST_F(ConnectionFaultsCases, EveryOperationSucceedsWithItsRowsOrSaysItFailed)
     for (const FaultCase& c : cases)
         for (const bool refuse : {false, true})
         {
-        int succeeded = 0;
-        for (int killBefore = 1; killBefore <= 24; ++killBefore)
-        {
-            SCOPED_TRACE(std::string(c.name) + (refuse ? ", server unreachable at" : ", connection killed before") +
-                         " round trip " + std::to_string(killBefore));
-            NewJob();
-            if (c.prepare)
-                c.prepare(*this, *document);
-            killing->killBefore = killBefore;
-            killing->refuse = refuse;
-            ObjectID answer;
-            bool failed = false;
-            try
+            int succeeded = 0;
+            for (int killBefore = 1; killBefore <= 24; ++killBefore)
             {
-                answer = c.run(*document);
+                SCOPED_TRACE(std::string(c.name) +
+                             (refuse ? ", server unreachable at" : ", connection killed before") +
+                             " round trip " + std::to_string(killBefore));
+                NewJob();
+                if (c.prepare)
+                    c.prepare(*this, *document);
+                killing->killBefore = killBefore;
+                killing->refuse = refuse;
+                ObjectID answer;
+                bool failed = false;
+                try
+                {
+                    answer = c.run(*document);
+                }
+                catch (const std::exception&)
+                {
+                    failed = true;
+                }
+                killing->killBefore = 0;
+                if (!failed)
+                {
+                    ++succeeded;
+                    ASSERT_FALSE(answer.IsEmpty()) << "a success answered no object";
+                    ASSERT_GT(answer.Text().toLongLong(), 0);
+                    const auto [inDatabase, inMemory] = c.stored(*this, *document, answer);
+                    EXPECT_FALSE(inDatabase.isEmpty())
+                        << "answered " << answer.Text().toStdString() << ", which the database does not hold";
+                    EXPECT_EQ(inDatabase, inMemory);
+                }
+                if (c.countQuery)
+                {
+                    EXPECT_EQ(fresh->Execute(c.countQuery + Job())->GetScalar().ToInt(), c.listed(*document))
+                        << (failed ? "after a failure" : "after a success");
+                }
+                // The next operation runs on a connection of its own again.
+                EXPECT_NO_THROW(c.run(*document));
+                document.reset();
             }
-            catch (const std::exception&)
-            {
-                failed = true;
-            }
-            killing->killBefore = 0;
-            if (!failed)
-            {
-                ++succeeded;
-                ASSERT_FALSE(answer.IsEmpty()) << "a success answered no object";
-                ASSERT_GT(answer.Text().toLongLong(), 0);
-                const auto [inDatabase, inMemory] = c.stored(*this, *document, answer);
-                EXPECT_FALSE(inDatabase.isEmpty()) << "answered " << answer.Text().toStdString()
-                                                   << ", which the database does not hold";
-                EXPECT_EQ(inDatabase, inMemory);
-            }
-            if (c.countQuery)
-            {
-                EXPECT_EQ(fresh->Execute(c.countQuery + Job())->GetScalar().ToInt(), c.listed(*document))
-                    << (failed ? "after a failure" : "after a success");
-            }
-            // The next operation runs on a connection of its own again.
-            EXPECT_NO_THROW(c.run(*document));
-            document.reset();
-        }
-        EXPECT_GT(succeeded, 0) << c.name << ": a kill after the last round trip must not fail it";
+            EXPECT_GT(succeeded, 0) << c.name << ": a kill after the last round trip must not fail it";
         }
 }
 

@@ -78,7 +78,8 @@ TEST_F(DetailFieldsTest, TheSetupOfEveryKindIsReadInTwoStatements)
     {
         int fieldSet;
         const char* name;
-    } fields[] = {{1, "Job field"}, {2, "Folder field"}, {3, "Subject field"}, {4, "Image field"}, {5, "Family field"}};
+    } fields[] = {
+        {1, "Job field"}, {2, "Folder field"}, {3, "Subject field"}, {4, "Image field"}, {5, "Family field"}};
     for (const auto& f : fields)
         InsertField("NULL,NULL,NULL," + Job(), f.fieldSet, 1, QString::fromLatin1(f.name));
     for (int type = 2; type <= 5; ++type)
@@ -98,8 +99,10 @@ TEST_F(DetailFieldsTest, TheSetupOfEveryKindIsReadInTwoStatements)
         ASSERT_EQ(list->GetCount(), 1) << name;
         EXPECT_EQ(list->GetAt(0).name, QString::fromLatin1(name));
     }
-    const std::pair<const DetailsTags*, const char*> tags[] = {
-        {&setup.folderTags, "T2"}, {&setup.subjectTags, "T3"}, {&setup.imageTags, "T4"}, {&setup.familyTags, "T5"}};
+    const std::pair<const DetailsTags*, const char*> tags[] = {{&setup.folderTags, "T2"},
+                                                               {&setup.subjectTags, "T3"},
+                                                               {&setup.imageTags, "T4"},
+                                                               {&setup.familyTags, "T5"}};
     for (const auto& [set, code] : tags)
         EXPECT_EQ((*set)[0].text, QString::fromLatin1(code));
 }

@@ -190,8 +190,7 @@ TEST_P(DocumentSQLPicturesAuxiliaryTest, ARefreshKeepsTheJobsStore)
 TEST_P(DocumentSQLPicturesAuxiliaryTest, ABackgroundWhoseFullPictureCannotBeKeptLeavesNoRow)
 {
     RecordedMessages messages;
-    const QByteArray auxiliary =
-        connection->QuoteIdentifier(s_database->Name() + QStringLiteral("_aux"));
+    const QByteArray auxiliary = connection->QuoteIdentifier(s_database->Name() + QStringLiteral("_aux"));
     auto refuse = [&](bool on)
     {
         if (GetParam().local)

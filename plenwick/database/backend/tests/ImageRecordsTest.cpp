@@ -6,8 +6,8 @@
 #include "plenwick/database/backend/ImageRecordCache.h"
 #include "plenwick/document/DocumentEvents.h"
 
-#include "plenwick/settings/Options.h"
 #include "plenwick/document/ImageImportPosition.h"
+#include "plenwick/settings/Options.h"
 #include "shared/testsupport/TestBitmaps.h"
 
 #include <QDir>
@@ -527,7 +527,9 @@ TEST_F(ImageRecordsTest, AnAppendedImageTakesFourRoundTripsAndTheNextNumber)
     auto fresh = Connect();
     QStringList numbers;
     for (const ObjectID& id : added)
-        numbers << fresh->Execute("SELECT Number FROM Images WHERE ImageID=" + id.Text().toUtf8())->GetScalar().ToString();
+        numbers << fresh->Execute("SELECT Number FROM Images WHERE ImageID=" + id.Text().toUtf8())
+                       ->GetScalar()
+                       .ToString();
     EXPECT_EQ(numbers, (QStringList{"8", "9", "10"}));
     EXPECT_EQ(document->GetImages(IndividualImageType).mid(1), added);
     EXPECT_EQ(FreshBackEnd()->GetImages(IndividualImageType).mid(1), added);

@@ -542,7 +542,6 @@ TEST_F(SubjectsTest, HeightSettingsStoreOnlyWhatIsSetAndAnnounceTheChange)
     EXPECT_EQ(Count("SELECT COUNT(*) FROM JobSettings WHERE JobID=" + Job()), 0);
 }
 
-
 // A label is saved in one round trip, and replaced in its row.
 TEST_F(SubjectsTest, ALabelIsSavedInOneRoundTrip)
 {
@@ -560,9 +559,11 @@ TEST_F(SubjectsTest, ALabelIsSavedInOneRoundTrip)
     document->SetSubjectLabel(id, QStringLiteral("Team B"));
     EXPECT_EQ(questions() - before - 1, 1);
     auto fresh = Connect();
-    EXPECT_EQ(fresh->Execute("SELECT GROUP_CONCAT(Label) FROM SubjectLabels WHERE SubjectID=" + id.Text().toLatin1())
-                  ->GetScalar()
-                  .ToString(),
-              QStringLiteral("Team B"));
+    EXPECT_EQ(
+        fresh
+            ->Execute("SELECT GROUP_CONCAT(Label) FROM SubjectLabels WHERE SubjectID=" + id.Text().toLatin1())
+            ->GetScalar()
+            .ToString(),
+        QStringLiteral("Team B"));
 }
 } // namespace

@@ -53,16 +53,15 @@ TEST_F(TextEdgeCasesTest, ATextWithAZeroCharacterIsRefusedAndNothingOfItKept)
         QString before;
     } cases[] = {
         {"folder name", [&] { document->RenameFolder(folder, withZero); },
-         "SELECT Name FROM Folders WHERE FolderID=" + Id(folder), [&] { return document->GetFolderName(folder); },
-         QStringLiteral("Class")},
+         "SELECT Name FROM Folders WHERE FolderID=" + Id(folder),
+         [&] { return document->GetFolderName(folder); }, QStringLiteral("Class")},
         {"subject label", [&] { document->SetSubjectLabel(subject, withZero); },
          "SELECT Label FROM SubjectLabels WHERE SubjectID=" + Id(subject),
          [&] { return document->GetSubjectLabel(subject); }, QStringLiteral("Ann")},
         {"family set name", [&] { document->RenameFamilySet(set, withZero); },
-         "SELECT Name FROM FamilySets WHERE FamilySetID=" + Id(set), [&] { return document->GetFamilySetName(set); },
-         QStringLiteral("Set")},
-        {"new subject's label",
-         [&] { document->AddSubject(ObjectID(), withZero, DetailsValues()); },
+         "SELECT Name FROM FamilySets WHERE FamilySetID=" + Id(set),
+         [&] { return document->GetFamilySetName(set); }, QStringLiteral("Set")},
+        {"new subject's label", [&] { document->AddSubject(ObjectID(), withZero, DetailsValues()); },
          "SELECT COUNT(*) FROM Subjects WHERE JobID=" + QByteArray::number(jobId),
          [&] { return QString::number(document->GetSubjects().size()); }, QStringLiteral("1")},
     };
@@ -76,7 +75,8 @@ TEST_F(TextEdgeCasesTest, ATextWithAZeroCharacterIsRefusedAndNothingOfItKept)
         }
         catch (const CMyException& e)
         {
-            EXPECT_TRUE(QString::fromLocal8Bit(e.what()).contains(QStringLiteral("zero character"))) << e.what();
+            EXPECT_TRUE(QString::fromLocal8Bit(e.what()).contains(QStringLiteral("zero character")))
+                << e.what();
         }
         EXPECT_EQ(Stored(c.stored), c.before);
         EXPECT_EQ(c.cached(), c.before);
@@ -102,11 +102,16 @@ TEST_F(TextEdgeCasesTest, AnEmptyTextIsStoredAsAnEmptyText)
          "SELECT CONCAT('[',IFNULL(Name,'NULL'),']') FROM FamilySets WHERE FamilySetID=" + Id(set)},
         {"family name", [&] { document->SetFamilyName(family, QString()); },
          "SELECT CONCAT('[',IFNULL(Name,'NULL'),']') FROM Families WHERE FamilyID=" + Id(family)},
-        {"job tag", [&] { document->SetFileTags({QString(), QStringLiteral("b")}); },
-         "SELECT CONCAT('[',GROUP_CONCAT(Tag ORDER BY Tag SEPARATOR ''),']') FROM JobTags WHERE Tag<>'b' AND JobID=" +
+        {"job tag",
+         [&] {
+             document->SetFileTags({QString(), QStringLiteral("b")});
+         },
+         "SELECT CONCAT('[',GROUP_CONCAT(Tag ORDER BY Tag SEPARATOR ''),']') FROM JobTags WHERE Tag<>'b' AND "
+         "JobID=" +
              QByteArray::number(jobId)},
         {"folder tag", [&] { document->SetFolderTags(folder, {QString()}); },
-         "SELECT CONCAT('[',GROUP_CONCAT(Tag SEPARATOR ''),']') FROM FolderTags WHERE FolderID=" + Id(folder)},
+         "SELECT CONCAT('[',GROUP_CONCAT(Tag SEPARATOR ''),']') FROM FolderTags WHERE FolderID=" +
+             Id(folder)},
     };
     for (const auto& c : cases)
     {
@@ -154,7 +159,8 @@ TEST_F(TextEdgeCasesTest, AFileNameWithABackslashKeepsIt)
     item.bitmap = MakeBitmap(8, 6);
     item.name = QStringLiteral("/photos/day 1\\retakes/IMG\\0001.jpg");
     const ObjectID id = document->AddImage(IndividualImageType, -1, item, 0, ImageAdjustments());
-    EXPECT_EQ(Stored("SELECT Path FROM Images WHERE ImageID=" + Id(id)), QStringLiteral("/photos/day 1\\retakes"));
+    EXPECT_EQ(Stored("SELECT Path FROM Images WHERE ImageID=" + Id(id)),
+              QStringLiteral("/photos/day 1\\retakes"));
     EXPECT_EQ(Stored("SELECT Filename FROM Images WHERE ImageID=" + Id(id)), QStringLiteral("IMG\\0001.jpg"));
     EXPECT_EQ(Stored("SELECT Name FROM Images WHERE ImageID=" + Id(id)), QStringLiteral("IMG\\0001"));
     TestDocumentSQL reader(Connect(), nullptr);

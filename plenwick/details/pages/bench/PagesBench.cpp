@@ -4,12 +4,12 @@
 //   search: one keystroke's filter      against a plain substring scan of the same texts;
 //   sort:   a heading sort of a column  against std::sort of the same precomputed keys.
 // Each figure is the best of several rounds.
-#include "plenwick/settings/Options.h"
 #include "plenwick/details/pages/DetailsDataItemsPage.h"
 #include "plenwick/details/pages/DetailsDataView.h"
 #include "plenwick/details/values/UniqueKey.h"
 #include "plenwick/document/TheDocument.h"
 #include "plenwick/jobfile/DocumentZQB.h"
+#include "plenwick/settings/Options.h"
 #include "shared/controls/GridCellValues.h"
 
 #include <QApplication>
@@ -35,7 +35,8 @@ double Seconds(const std::function<void()>& work)
     {
         const auto start = std::chrono::steady_clock::now();
         work();
-        best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        best =
+            std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     }
     return best;
 }
@@ -73,10 +74,12 @@ int main(int argc, char** argv)
     {
         DetailsValues values;
         for (int f = 0; f < Fields; ++f)
-            values.SetValue(fields.GetAt(f).key,
-                            f == 8 ? Variant(LONG(n % 97))
-                                   : grid::TextVariant(f == 1 ? QString::fromLatin1(names[n % 6])
-                                                              : QStringLiteral("Value %1-%2").arg(f).arg(n * 7919 % 10007)));
+            values.SetValue(
+                fields.GetAt(f).key,
+                f == 8
+                    ? Variant(LONG(n % 97))
+                    : grid::TextVariant(f == 1 ? QString::fromLatin1(names[n % 6])
+                                               : QStringLiteral("Value %1-%2").arg(f).arg(n * 7919 % 10007)));
         doc.AddSubject(ObjectID(), QString(), values);
     }
 

@@ -26,7 +26,8 @@ protected:
 
 TEST_F(DetailsDialogsTest, TheColumnListComesBackAsTheSavedTextOnOk)
 {
-    const QString saved = QStringLiteral("3,1;1,0;12,1;2,1;4,0;5,1;6,0;7,0;8,0;20,0;19,0;9,0;10,1;11,1;13,0;14,1");
+    const QString saved =
+        QStringLiteral("3,1;1,0;12,1;2,1;4,0;5,1;6,0;7,0;8,0;20,0;19,0;9,0;10,1;11,1;13,0;14,1");
     GetOptions().detailsColumns = ParseDetailsColumns(saved, Options::DefaultDetailsColumns());
     DetailsDataColumnsDlg dialog(nullptr);
     QListWidget* list = dialog.List();
@@ -55,7 +56,7 @@ TEST_F(DetailsDialogsTest, TheColumnListComesBackAsTheSavedTextOnOk)
 
 TEST_F(DetailsDialogsTest, SelectedRowsMoveAsOneBlock)
 {
-    GetOptions().detailsColumns = {{1, true}, {2, true}, {3, true}, {4, false},
+    GetOptions().detailsColumns = {{1, true},  {2, true},  {3, true},  {4, false},
                                    {5, false}, {6, false}, {7, false}, {8, false}};
     struct Case
     {

@@ -1,8 +1,8 @@
 #include "PagesTestSupport.h"
 
+#include "platform/com/Date.h"
 #include "plenwick/details/values/UniqueKey.h"
 #include "plenwick/jobfile/DocumentZQB.h"
-#include "platform/com/Date.h"
 
 #include <QLineEdit>
 
@@ -40,8 +40,8 @@ PagesTest::~PagesTest()
 
 QString PagesTest::LastName(int n)
 {
-    static const char* const names[] = {"Smith", "Jones", "Blacksmith", "Brown", "Taylor", "Smithers", "Wilson",
-                                        "Evans", "Thomas", "Roberts"};
+    static const char* const names[] = {"Smith",    "Jones",  "Blacksmith", "Brown",  "Taylor",
+                                        "Smithers", "Wilson", "Evans",      "Thomas", "Roberts"};
     return QString::fromLatin1(names[n % 10]);
 }
 
@@ -60,11 +60,13 @@ void PagesTest::MakeJob(int count)
 void PagesTest::FillJob(int count)
 {
     DetailsFields fields;
-    const DetailsField first = Field(2, QStringLiteral("First name"), DetailFieldText, DetailSpecialFirstName);
+    const DetailsField first =
+        Field(2, QStringLiteral("First name"), DetailFieldText, DetailSpecialFirstName);
     const DetailsField last = Field(2, QStringLiteral("Last name"), DetailFieldText, DetailSpecialLastName);
     const DetailsField birth = Field(2, QStringLiteral("Birthdate"), DetailFieldDate, DetailSpecialBirthDate);
     const DetailsField grade = Field(2, QStringLiteral("Grade"), DetailFieldInteger, DetailSpecialNone);
-    const DetailsField password = Field(2, QStringLiteral("Password"), DetailFieldText, DetailSpecialPassword);
+    const DetailsField password =
+        Field(2, QStringLiteral("Password"), DetailFieldText, DetailSpecialPassword);
     const DetailsField notes = Field(notesScope, QStringLiteral("Notes"), DetailFieldText, DetailSpecialNone);
     for (DetailsField field : {first, last, birth, grade, password, notes})
     {
@@ -95,7 +97,8 @@ void PagesTest::FillJob(int count)
         {
             // Dates from 2010 on, out of the subjects' order; every seventh has none.
             DATE date = 0;
-            ASSERT_TRUE(DateFromParts(2010 + (n * 37) % 9, 1 + (n * 5) % 12, 1 + (n * 11) % 28, 0, 0, 0, date));
+            ASSERT_TRUE(
+                DateFromParts(2010 + (n * 37) % 9, 1 + (n * 5) % 12, 1 + (n * 11) % 28, 0, 0, 0, date));
             values.SetValue(birthKey, Variant(date, VT_DATE));
         }
         values.SetValue(gradeKey, Variant(LONG(1 + n % 6)));

@@ -2,11 +2,11 @@
 // fields and named subjects, the data view over it in a shown host window, and the page.
 #pragma once
 
-#include "plenwick/settings/Options.h"
 #include "plenwick/details/pages/DetailsDataItemsPage.h"
 #include "plenwick/details/pages/DetailsDataView.h"
 #include "plenwick/document/DocumentEvents.h"
 #include "plenwick/document/TheDocument.h"
+#include "plenwick/settings/Options.h"
 #include "shared/controls/GridCellValues.h"
 #include "shared/testsupport/EventRecorder.h"
 #include "shared/window/testing/WindowTest.h"

@@ -58,7 +58,8 @@ protected:
     QString StoredElsewhere(const ObjectID& subject, const QString& key)
     {
         CTheDocumentSQL fresh(std::shared_ptr<sql::MySql>(s_database->Connect()), nullptr);
-        EXPECT_TRUE(fresh.OpenJob(jobId, CTheDocumentSQL::OpenNoAuxiliary | CTheDocumentSQL::OpenNoColorSpace));
+        EXPECT_TRUE(
+            fresh.OpenJob(jobId, CTheDocumentSQL::OpenNoAuxiliary | CTheDocumentSQL::OpenNoColorSpace));
         const QString text = VariantToTextOf(fresh.GetSubjectDetail(subject, key));
         fresh.Close();
         return text;
@@ -66,14 +67,16 @@ protected:
     int SubjectsElsewhere()
     {
         CTheDocumentSQL fresh(std::shared_ptr<sql::MySql>(s_database->Connect()), nullptr);
-        EXPECT_TRUE(fresh.OpenJob(jobId, CTheDocumentSQL::OpenNoAuxiliary | CTheDocumentSQL::OpenNoColorSpace));
+        EXPECT_TRUE(
+            fresh.OpenJob(jobId, CTheDocumentSQL::OpenNoAuxiliary | CTheDocumentSQL::OpenNoColorSpace));
         const int count = int(fresh.GetSubjects().size());
         fresh.Close();
         return count;
     }
     static QString VariantToTextOf(const VARIANT& value)
     {
-        return value.vt == VT_EMPTY ? QStringLiteral("(empty)") : QString::fromStdU16String(Variant(value).ToText());
+        return value.vt == VT_EMPTY ? QStringLiteral("(empty)")
+                                    : QString::fromStdU16String(Variant(value).ToText());
     }
 
     int32_t jobId = 0;

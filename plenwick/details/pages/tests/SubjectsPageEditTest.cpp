@@ -5,9 +5,9 @@
 
 #include "plenwick/details/dragdata/DetailsDragData.h"
 #include "plenwick/document/BarcodeEvents.h"
-#include "shared/testsupport/TestBitmaps.h"
 #include "shared/foundation/Archive.h"
 #include "shared/foundation/ArchiveMemory.h"
+#include "shared/testsupport/TestBitmaps.h"
 #include "shared/window/Clipboard.h"
 
 #include <QApplication>
@@ -22,10 +22,7 @@ protected:
     {
         return grid::BstrText(doc->GetSubjectDetail(subjects[n], key));
     }
-    void Focus(int row, int col)
-    {
-        page->Grid().SetFocusCell(row, col);
-    }
+    void Focus(int row, int col) { page->Grid().SetFocusCell(row, col); }
     void SelectRows(std::initializer_list<int> rows)
     {
         page->Grid().SelectAll(false);
@@ -42,7 +39,8 @@ TEST_F(SubjectsPageEditTest, AnEditedCellChangesTheJobsValueAndFiresTheChange)
     events.names.clear();
     TypeIntoCell(row, Col(lastKey), QStringLiteral("Miller"));
     EXPECT_EQ(StoredText(5, lastKey), QStringLiteral("Miller"));
-    EXPECT_TRUE(events.names.contains(QStringLiteral("ChangeItemEvent"))) << events.names.join(',').toStdString();
+    EXPECT_TRUE(events.names.contains(QStringLiteral("ChangeItemEvent")))
+        << events.names.join(',').toStdString();
     EXPECT_FALSE(page->Grid().GetModified(row, Col(lastKey)));
     // A number field takes a number, and an emptied cell empties the value.
     TypeIntoCell(row, Col(gradeKey), QStringLiteral("12"));
@@ -270,7 +268,8 @@ TEST_F(SubjectsPageEditTest, DeleteDependsOnWhatThePageShows)
     // A folder: the subjects leave the folder (membership and relationship), not the job.
     page->ShowFolder(classA);
     SelectRows({RowOfSubject(2), RowOfSubject(3)});
-    ui.ExpectMessageBox(IDYES, QStringLiteral("Are you sure you want to remove these subjects from the folder?"));
+    ui.ExpectMessageBox(IDYES,
+                        QStringLiteral("Are you sure you want to remove these subjects from the folder?"));
     page->DeleteSelected();
     EXPECT_EQ(doc->GetSubjects().size(), 9);
     EXPECT_FALSE(doc->IsSubjectRelatedToFolder(subjects[3], classA));
@@ -281,7 +280,8 @@ TEST_F(SubjectsPageEditTest, DeleteDependsOnWhatThePageShows)
     // A family: the subjects leave the family.
     page->ShowFamily(family);
     SelectRows({RowOfSubject(0)});
-    ui.ExpectMessageBox(IDYES, QStringLiteral("Are you sure you want to remove these subjects from the family?"));
+    ui.ExpectMessageBox(IDYES,
+                        QStringLiteral("Are you sure you want to remove these subjects from the family?"));
     page->DeleteSelected();
     EXPECT_FALSE(doc->GetFamilyMembers(family).contains(subjects[0]));
     EXPECT_TRUE(doc->SubjectExists(subjects[0]));
@@ -401,10 +401,10 @@ TEST_F(SubjectsPageEditTest, TheImageCellShowsTheMatchesAndDuplicatesOrDeletesTa
     MakeJob(4);
     OpenView();
     const QString imageCol = QStringLiteral("\timage");
-    const ObjectID first = doc->ImportBitmap(0, testsupport::MakeBitmap(4, 3), QStringLiteral("Pupil one.jpg"), 0,
-                                             ImageAdjustments());
-    const ObjectID second = doc->ImportBitmap(0, testsupport::MakeBitmap(4, 3), QStringLiteral("Pupil two.jpg"), 0,
-                                              ImageAdjustments());
+    const ObjectID first = doc->ImportBitmap(0, testsupport::MakeBitmap(4, 3),
+                                             QStringLiteral("Pupil one.jpg"), 0, ImageAdjustments());
+    const ObjectID second = doc->ImportBitmap(0, testsupport::MakeBitmap(4, 3),
+                                              QStringLiteral("Pupil two.jpg"), 0, ImageAdjustments());
     ASSERT_FALSE(first.IsEmpty());
     ASSERT_FALSE(second.IsEmpty());
     doc->MatchImageToSubject(doc->GetImageMatchRow(first), subjects[1]);

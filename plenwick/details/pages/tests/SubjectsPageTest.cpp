@@ -27,8 +27,8 @@ TEST_F(SubjectsPageTest, ATwoHundredSubjectJobFillsThePageWithTheLayoutsColumns)
     CGridCtrl& grid = page->Grid();
     // The default layout: Folder, Image, Key, the common field, the job's fields, Label and the
     // family sort order (hidden outside a family).
-    EXPECT_EQ(Headings(), (QStringList{"Folder", "Image", "Key", "Notes", "First name", "Last name", "Birthdate",
-                                       "Grade", "Password", "Label", "Sort/family"}));
+    EXPECT_EQ(Headings(), (QStringList{"Folder", "Image", "Key", "Notes", "First name", "Last name",
+                                       "Birthdate", "Grade", "Password", "Label", "Sort/family"}));
     EXPECT_EQ(grid.GetRowCount(false), 201);
     EXPECT_EQ(grid.GetRowCount(true), 202); // the placeholder row
     EXPECT_EQ(grid.GetColumnWidth(Col(SortCol)), 0);
@@ -55,11 +55,11 @@ TEST_F(SubjectsPageTest, TheLayoutPlacesSpecialFieldsOnceAndSkipsEntriesThePageD
     MakeJob(3);
     // Key first, then the last-name field as a special entry, Tags (not on this page), the
     // job's fields (the last name is not placed again), Folder; Image hidden.
-    GetOptions().detailsColumns = {{3, true}, {6, true}, {20, true}, {11, true}, {1, true}, {2, false},
-                                   {10, false}, {7, true}};
+    GetOptions().detailsColumns = {{3, true}, {6, true},  {20, true},  {11, true},
+                                   {1, true}, {2, false}, {10, false}, {7, true}};
     OpenView();
-    EXPECT_EQ(Headings(), (QStringList{"Key", "Last name", "First name", "Birthdate", "Grade", "Password",
-                                       "Folder"}));
+    EXPECT_EQ(Headings(),
+              (QStringList{"Key", "Last name", "First name", "Birthdate", "Grade", "Password", "Folder"}));
     EXPECT_EQ(Col(QStringLiteral("\timage")), -1);
     // Changing the layout and rebuilding moves the columns and keeps the cells right.
     GetOptions().detailsColumns = Options::DefaultDetailsColumns();
@@ -205,7 +205,8 @@ TEST_F(SubjectsPageTest, SelectingOneRowFiresTheSubjectsSelectionAndTwoRowsFireN
     OpenView();
     testsupport::EventRecorder selections;
     selections.describe = testsupport::EventsOf<ItemSelectEvent>(
-        [](const ItemSelectEvent& e) { return QStringLiteral("%1 %2 %3").arg(e.flag).arg(e.id.Text()).arg(e.mode); });
+        [](const ItemSelectEvent& e)
+        { return QStringLiteral("%1 %2 %3").arg(e.flag).arg(e.id.Text()).arg(e.mode); });
     doc->Connect(&selections);
     CGridCtrl& grid = page->Grid();
     RECT cell;

@@ -2,10 +2,10 @@
 #pragma once
 
 #include "platform/engine/Engine.h"
-#include "plenwick/settings/Options.h"
 #include "plenwick/details/values/UniqueKey.h"
 #include "plenwick/document/TheDocument.h"
 #include "plenwick/jobfile/DocumentZQB.h"
+#include "plenwick/settings/Options.h"
 #include "shared/window/testing/WindowTest.h"
 
 #include <QTemporaryDir>

@@ -17,13 +17,14 @@ protected:
     {
         m_import = GetDetailsImportSettings();
         m_export = GetDetailsExportSettings();
-        SetTextFileChooser([this](bool save, const QString& title, const QString&,
-                                  const std::function<void(QWidget*)>&, QString& path)
-        {
-            titles << (save ? QStringLiteral("save: ") : QStringLiteral("open: ")) + title;
-            path = chosen;
-            return !chosen.isEmpty();
-        });
+        SetTextFileChooser(
+            [this](bool save, const QString& title, const QString&, const std::function<void(QWidget*)>&,
+                   QString& path)
+            {
+                titles << (save ? QStringLiteral("save: ") : QStringLiteral("open: ")) + title;
+                path = chosen;
+                return !chosen.isEmpty();
+            });
     }
     ~ExchangeCommandsTest() override
     {
@@ -72,7 +73,8 @@ TEST_F(ExchangeCommandsTest, ImportThenExportThroughTheCommands)
     ASSERT_TRUE(written.open(QIODevice::ReadOnly));
     const QByteArray bytes = written.readAll();
     EXPECT_TRUE(bytes == "2\r\n1\r\n" || bytes == "1\r\n2\r\n") << bytes.toStdString();
-    EXPECT_EQ(titles, (QStringList{"open: Text file to import details", "save: Text file to export details"}));
+    EXPECT_EQ(titles,
+              (QStringList{"open: Text file to import details", "save: Text file to export details"}));
 }
 
 TEST_F(ExchangeCommandsTest, AFileThatIsNotTextIsToldAndImportsNothing)

@@ -6,12 +6,12 @@
 //   exchange_smoke_helper settings -                (the import and export setups, in the profile)
 //   exchange_smoke_helper grab <png>
 #include "platform/win/RegistryStore.h"
-#include "shared/settings/RegistryProfile.h"
 #include "plenwick/details/values/DetailValues.h"
 #include "plenwick/details/values/UniqueKey.h"
 #include "plenwick/exchange/ExportSettings.h"
 #include "plenwick/exchange/ImportSettings.h"
 #include "plenwick/jobfile/DocumentZQB.h"
+#include "shared/settings/RegistryProfile.h"
 
 #include <QFile>
 #include <QGuiApplication>
@@ -63,7 +63,9 @@ int main(int argc, char** argv)
                 DetailsField field;
                 field.name = QString::fromLatin1(name);
                 field.key = NewUniqueKey();
-                field.specialCode = name[0] == 'L' ? DetailSpecialLastName : name[0] == 'F' ? DetailSpecialFirstName : 0;
+                field.specialCode = name[0] == 'L'   ? DetailSpecialLastName
+                                    : name[0] == 'F' ? DetailSpecialFirstName
+                                                     : 0;
                 fields.Add(field);
             }
             job.SetSubjectFields(fields);
@@ -80,11 +82,15 @@ int main(int argc, char** argv)
             const DetailsFields fields = job.GetDetailsSetup().subjectFields;
             QStringList names;
             for (const ObjectID& subject : job.GetSubjects())
-                names << VariantToText(job.GetSubjectDetail(subject, fields.GetFieldByName(QStringLiteral("First")).key));
+                names << VariantToText(
+                    job.GetSubjectDetail(subject, fields.GetFieldByName(QStringLiteral("First")).key));
             names.sort();
             job.Close();
             std::printf("%s\n", names.join(QLatin1Char(',')).toUtf8().constData());
-            return names == QStringList{QStringLiteral("Ann"), QStringLiteral("Cy"), QString::fromUtf8("Zo\xC3\xAB")} ? 0 : 1;
+            return names == QStringList{QStringLiteral("Ann"), QStringLiteral("Cy"),
+                                        QString::fromUtf8("Zo\xC3\xAB")}
+                       ? 0
+                       : 1;
         }
     }
     catch (...)

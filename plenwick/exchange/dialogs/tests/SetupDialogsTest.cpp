@@ -73,10 +73,12 @@ TEST_F(SetupDialogsTest, ExportSetupKeepsItsColumnsAndMovesRows)
     EXPECT_EQ(dialog.FieldValue(2), 0);
     EXPECT_EQ(dialog.FieldValue(3), 0);
     dialog.Grid()->setCurrentCell(3, 1);
-    EXPECT_FALSE(Child<QPushButton>(&dialog, QStringLiteral("button3335"))->isEnabled()) << "Down on the last row";
+    EXPECT_FALSE(Child<QPushButton>(&dialog, QStringLiteral("button3335"))->isEnabled())
+        << "Down on the last row";
     EXPECT_TRUE(Child<QPushButton>(&dialog, QStringLiteral("button3334"))->isEnabled());
     dialog.Grid()->setCurrentCell(0, 1);
-    EXPECT_FALSE(Child<QPushButton>(&dialog, QStringLiteral("button3334"))->isEnabled()) << "Up on the first row";
+    EXPECT_FALSE(Child<QPushButton>(&dialog, QStringLiteral("button3334"))->isEnabled())
+        << "Up on the first row";
     dialog.OnDown();
     EXPECT_EQ(dialog.FieldValue(0), 4);
     EXPECT_EQ(dialog.FieldValue(1), -1);
@@ -100,8 +102,10 @@ TEST_F(SetupDialogsTest, FromImagesSetupFindsFieldsWithoutCaseAndNeedsOneForEach
     s.imageTagField = QStringLiteral("firstname");
     s.imageNoField = QStringLiteral("Nowhere");
     CItemsDetailsFromImagesSetupDlg dialog(*doc, Host(), s);
-    EXPECT_EQ(Child<QComboBox>(&dialog, QStringLiteral("list3345"))->currentText(), QStringLiteral("FirstName"));
-    EXPECT_EQ(Child<QComboBox>(&dialog, QStringLiteral("list3341"))->currentText(), QStringLiteral("[undefined]"));
+    EXPECT_EQ(Child<QComboBox>(&dialog, QStringLiteral("list3345"))->currentText(),
+              QStringLiteral("FirstName"));
+    EXPECT_EQ(Child<QComboBox>(&dialog, QStringLiteral("list3341"))->currentText(),
+              QStringLiteral("[undefined]"));
     EXPECT_FALSE(Child<QComboBox>(&dialog, QStringLiteral("list3341"))->isEnabled());
     EXPECT_TRUE(dialog.IsOkEnabled());
     Child<QCheckBox>(&dialog, QStringLiteral("check3340"))->click();
