@@ -2,6 +2,7 @@
 
 #include "shared/design/canvas/FrameVariant.h"
 #include "shared/design/editor/Arrange.h"
+#include "shared/design/editor/DesignEditTextDlg.h"
 #include "shared/design/editor/DesignElements.h"
 #include "shared/design/editor/DesignToolsLogic.h"
 #include "shared/design/editor/ElementCopy.h"
@@ -434,6 +435,10 @@ void CDesignImageView::RunCommand(UINT id)
         case DesignCmd::ImageStretch:
             SetImageFill(id == DesignCmd::ImageFill ? 2 : id == DesignCmd::ImageFit ? 1 : 3);
             break;
+        case DesignCmd::ObjectAttributes:
+            if (GetDesign())
+                EditSelectedElement();
+            break;
         case DesignCmd::EditUndo:
             UndoOrRedo(false);
             break;
@@ -597,31 +602,21 @@ void CDesignImageView::Move(UINT id)
     }
 }
 
-void CDesignImageView::SetImageFill(int mode)
+void CDesignImageView::ReplaceElement(LONG index, IUnknown* copy, jvxImage::IEffects* effects, bool select)
 {
-    const std::vector<LONG> indices = SelectedIndices();
     ComPtr<jvxImage::IComposite> layout = GetCurrentLayout();
-    if (indices.size() != 1 || !layout)
-        return;
-    // The element is edited as an independent copy that takes its place: one change.
-    const LONG index = indices.front();
     jvxImage::TJvxFrame frame;
     ComCheck(layout->GetItemFrame(index, &frame));
-    ComPtr<jvxImage::IEffects> effects;
-    ComPtr<IUnknown> copy = CopyLayoutElement(layout.Get(), index, &effects);
-    ComPtr<jvxImage::IDesignElement> element = copy.As<jvxImage::IDesignElement>();
-    if (!element)
-        return;
-    SetElementProperty(element.Get(), QStringLiteral("fill"), QString::number(mode));
     InBatch(false,
             [&]
             {
                 ComCheck(layout->Remove(index));
-                ComCheck(layout->Insert(index, copy.Get(), &frame));
+                ComCheck(layout->Insert(index, copy, &frame));
                 ComPtr<jvxImage::IEffects> target;
                 ComCheck(layout->GetItemEffects(index, target.ReleaseAndGetAddressOf()));
                 LONG count = 0;
-                ComCheck(effects->GetCount(&count));
+                if (effects)
+                    ComCheck(effects->GetCount(&count));
                 for (LONG i = 0; i < count; ++i)
                 {
                     ComPtr<jvxImage::IEffect> effect;
@@ -630,7 +625,99 @@ void CDesignImageView::SetImageFill(int mode)
                 }
                 RenderDesignElements(layout.Get());
             });
-    m_canvas->SelectImage(copy.Get());
+    if (select)
+        m_canvas->SelectImage(copy);
+    m_canvas->setFocus();
+}
+
+void CDesignImageView::SetImageFill(int mode)
+{
+    const std::vector<LONG> indices = SelectedIndices();
+    ComPtr<jvxImage::IComposite> layout = GetCurrentLayout();
+    if (indices.size() != 1 || !layout)
+        return;
+    // The element is edited as an independent copy that takes its place: one change.
+    const LONG index = indices.front();
+    ComPtr<jvxImage::IEffects> effects;
+    ComPtr<IUnknown> copy = CopyLayoutElement(layout.Get(), index, &effects);
+    ComPtr<jvxImage::IDesignElement> element = copy.As<jvxImage::IDesignElement>();
+    if (!element)
+        return;
+    SetElementProperty(element.Get(), QStringLiteral("fill"), QString::number(mode));
+    ReplaceElement(index, copy.Get(), effects.Get(), true);
+}
+
+namespace
+{
+CDesignImageView::ElementDialogRunner& TheElementDialogRunner()
+{
+    static CDesignImageView::ElementDialogRunner runner;
+    return runner;
+}
+} // namespace
+
+void CDesignImageView::SetElementDialogRunner(ElementDialogRunner runner)
+{
+    TheElementDialogRunner() = std::move(runner);
+}
+
+bool CDesignImageView::RunElementDialog(QWidget* parent, jvxImage::IDesignElement* copy, LONG kind)
+{
+    if (TheElementDialogRunner())
+        return TheElementDialogRunner()(parent, copy, kind);
+    switch (kind)
+    {
+    case kToolText:
+    case kToolCurvedText:
+    {
+        CDesignEditTextDlg dialog(parent);
+        dialog.SetTextImage(copy, 0);
+        return dialog.exec() == QDialog::Accepted;
+    }
+    default:
+        return false; // a kind without a dialog is not edited
+    }
+}
+
+void CDesignImageView::OnDblClick()
+{
+    try
+    {
+        EditSelectedElement();
+    }
+    catch (...)
+    {
+        ReportCurrentException();
+    }
+}
+
+void CDesignImageView::EditSelectedElement()
+{
+    const std::vector<LONG> indices = SelectedIndices();
+    ComPtr<jvxImage::IComposite> layout = GetCurrentLayout();
+    if (indices.size() != 1 || !layout)
+        return;
+    const LONG index = indices.front();
+    ComPtr<jvxImage::IEffects> effects;
+    ComPtr<IUnknown> copy = CopyLayoutElement(layout.Get(), index, &effects);
+    ComPtr<jvxImage::IDesignElement> element = copy.As<jvxImage::IDesignElement>();
+    if (!element)
+    {
+        // A picture element is replaced by one made from a newly chosen file; the selection
+        // stays where it was.
+        ComPtr<IUnknown> chosen = ChooseImageFile();
+        if (chosen)
+            ReplaceElement(index, chosen.Get(), effects.Get(), false);
+        else
+            m_canvas->setFocus();
+        return;
+    }
+    LONG kind = 0;
+    ComCheck(element->GetKind(&kind));
+    if (RunElementDialog(this, element.Get(), kind))
+        ReplaceElement(index, copy.Get(), effects.Get(), true);
+    else
+        m_canvas->setFocus();
 }
 
 ComPtr<IUnknown> CDesignImageView::ChooseImageFile()

@@ -10,10 +10,13 @@
 #include "shared/design/editor/DesignUndo.h"
 #include "shared/design/editor/DesignUser.h"
 
+#include "platform/engine/IDesignElement.h"
+
 #include "shared/window/Commands.h"
 
 #include <QWidget>
 
+#include <functional>
 #include <vector>
 
 /// The layout now shown (may be null); fired on the design.
@@ -52,6 +55,14 @@ public:
     /// A picture element made from a file the user chooses; null when cancelled or when the
     /// file is no picture.
     ComPtr<IUnknown> ChooseImageFile();
+    /// Edits the one selected element in the dialog of its kind; OK puts the edited copy in its
+    /// place as one change, Cancel leaves the layout alone.
+    void EditSelectedElement();
+    /// Runs the dialog of an element's kind on `copy`; true on OK. Replaceable for tests.
+    using ElementDialogRunner =
+        std::function<bool(QWidget* parent, jvxImage::IDesignElement* copy, LONG kind)>;
+    static void SetElementDialogRunner(ElementDialogRunner runner);
+    static bool RunElementDialog(QWidget* parent, jvxImage::IDesignElement* copy, LONG kind);
     int InsertTool() const { return m_insertTool; }
     const CDesignUndo& Undo() const { return m_undo; }
     const CDesignClipboard& Clipboard() const { return m_clipboard; }
@@ -67,7 +78,7 @@ public:
 
     // CImageCompositeCtrlUser
     void OnMouseCaptured() override {}
-    void OnDblClick() override {}
+    void OnDblClick() override;
     void OnBeginInsertRect() override {}
     void OnTrackInsertRect() override {}
     void OnEndInsertRect() override;
@@ -83,6 +94,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void ReplaceElement(LONG index, IUnknown* copy, jvxImage::IEffects* effects, bool select);
     void RunCommand(UINT id);
     /// Runs `work` with the batch flag set; OnModified once when the layout changed meanwhile.
     template <class Work> void InBatch(bool clearModified, Work work);

@@ -2,6 +2,7 @@
 // band, a move by mouse with undo and redo, saved and opened again; the save and compact failures.
 #include "shared/design/editor/DesignFrame.h"
 
+#include "shared/design/editor/DesignEditTextDlg.h"
 #include "shared/design/editor/DesignElements.h"
 #include "shared/design/editor/DesignToolsLogic.h"
 #include "shared/design/editor/ElementCopy.h"
@@ -424,4 +425,59 @@ TEST_F(DesignFrameTest, AGraphicIsInsertedFromAChosenPictureFile)
     image->GetPixelSize(&width, &height);
     EXPECT_EQ(width, 40);
     EXPECT_EQ(height, 20);
+}
+
+TEST_F(DesignFrameTest, ADoubleClickEditsTheElementInItsDialogAsOneStepAndCancelChangesNothing)
+{
+    DrawThree();
+    CDesignImageView& view = *frame->View();
+    bool accept = false;
+    LONG seenKind = 0;
+    CDesignImageView::SetElementDialogRunner(
+        [&](QWidget*, jvxImage::IDesignElement* copy, LONG kind)
+        {
+            seenKind = kind;
+            // The real dialog on the copy: a refused size, then a size and a colour.
+            CDesignEditTextDlg dialog;
+            dialog.SetTextImage(copy, 0);
+            dialog.SizeEdit()->setText(QStringLiteral("abc"));
+            emit dialog.SizeEdit()->textEdited(QStringLiteral("abc"));
+            dialog.SizeEdit()->setText(QStringLiteral("2.5"));
+            emit dialog.SizeEdit()->textEdited(QStringLiteral("2.5"));
+            CharFormat colour;
+            colour.mask = TextFormatMask::Colour;
+            colour.colour = 0xFF0000;
+            dialog.ApplyFormat(colour);
+            if (!accept)
+                return false;
+            dialog.accept();
+            return true;
+        });
+    auto text = [&] { return ItemOf(Layout().Get(), 0).As<jvxImage::IDesignElement>(); };
+    const ComPtr<jvxImage::IDesignElement> placed = text();
+
+    view.SelectIndices({0, 1});
+    view.OnDblClick();
+    EXPECT_EQ(seenKind, 0); // two selected: nothing
+
+    view.SelectIndices({0});
+    const int before = view.Undo().Current();
+    view.OnDblClick();
+    EXPECT_EQ(seenKind, kToolText);
+    EXPECT_EQ(text().Get(), placed.Get()); // cancelled: the same element, untouched
+    EXPECT_TRUE(ElementProperty(placed.Get(), QStringLiteral("size")).isEmpty());
+    EXPECT_EQ(view.Undo().Current(), before);
+
+    accept = true;
+    Command(33636); // "Object Attributes" does what the double click does
+    EXPECT_NE(text().Get(), placed.Get());
+    EXPECT_EQ(ElementProperty(text().Get(), QStringLiteral("size")), QStringLiteral("2.5"));
+    EXPECT_EQ(ElementProperty(text().Get(), QStringLiteral("colour")), QString::number(0xFF0000));
+    EXPECT_EQ(ElementProperty(text().Get(), QStringLiteral("scale")), QStringLiteral("0.85"));
+    EXPECT_EQ(view.Undo().Current(), (before + 1) % 32);
+    EXPECT_EQ(view.SelectedIndices(), (std::vector<LONG>{0}));
+
+    Command(57643); // undo brings the old text back
+    EXPECT_TRUE(ElementProperty(text().Get(), QStringLiteral("size")).isEmpty());
+    CDesignImageView::SetElementDialogRunner({});
 }
