@@ -233,7 +233,8 @@ void CDesignEditTextDlg::ApplyFormat(const CharFormat& format)
 
 ParaFormat CDesignEditTextDlg::GetParaFormat() const
 {
-    return ParaFormat{1, Prop(m_element.Get(), "align").toUInt()};
+    const QString align = Prop(m_element.Get(), "align");
+    return ParaFormat{1, align.isEmpty() ? 1u : align.toUInt()};
 }
 
 void CDesignEditTextDlg::SetParaFormat(const ParaFormat& format)
@@ -276,7 +277,8 @@ void CDesignEditTextDlg::Refresh()
     m_buttons[33301]->setChecked(align == 0);
     m_buttons[33303]->setChecked(align == 1);
     m_buttons[33302]->setChecked(align == 2);
-    const int valign = Prop(m_element.Get(), "valign").toInt();
+    const QString valignText = Prop(m_element.Get(), "valign");
+    const int valign = valignText.isEmpty() ? 1 : valignText.toInt();
     m_buttons[33316]->setChecked(valign == 0);
     m_buttons[33317]->setChecked(valign == 2);
     m_buttons[33318]->setChecked(valign != 0 && valign != 2);

@@ -2,6 +2,8 @@
 
 #include "shared/design/canvas/FrameVariant.h"
 #include "shared/design/editor/Arrange.h"
+#include "shared/design/editor/DesignEditBarcodeDlg.h"
+#include "shared/design/editor/DesignEditHolderDlg.h"
 #include "shared/design/editor/DesignEditTextDlg.h"
 #include "shared/design/editor/DesignElements.h"
 #include "shared/design/editor/DesignToolsLogic.h"
@@ -373,7 +375,7 @@ DesignViewState CDesignImageView::CommandContext() const
         {
             ComPtr<jvxImage::IDesignElement> e =
                 ComPtr<IUnknown>(item->GetImage()).As<jvxImage::IDesignElement>();
-            s.singleFill = ElementProperty(e.Get(), QStringLiteral("fill")).toInt();
+            s.singleFill = ElementProperty(e.Get(), QStringLiteral("placement")).toInt();
         }
     }
     s.insertTool = m_insertTool;
@@ -643,7 +645,7 @@ void CDesignImageView::SetImageFill(int mode)
     ComPtr<jvxImage::IDesignElement> element = copy.As<jvxImage::IDesignElement>();
     if (!element)
         return;
-    SetElementProperty(element.Get(), QStringLiteral("fill"), QString::number(mode));
+    SetElementProperty(element.Get(), QStringLiteral("placement"), QString::number(mode));
     ReplaceElement(index, copy.Get(), effects.Get(), true);
 }
 
@@ -661,7 +663,8 @@ void CDesignImageView::SetElementDialogRunner(ElementDialogRunner runner)
     TheElementDialogRunner() = std::move(runner);
 }
 
-bool CDesignImageView::RunElementDialog(QWidget* parent, jvxImage::IDesignElement* copy, LONG kind)
+bool CDesignImageView::RunElementDialog(QWidget* parent, jvxImage::IDesignElement* copy, LONG kind,
+                                        int holeMode)
 {
     if (TheElementDialogRunner())
         return TheElementDialogRunner()(parent, copy, kind);
@@ -672,6 +675,22 @@ bool CDesignImageView::RunElementDialog(QWidget* parent, jvxImage::IDesignElemen
     {
         CDesignEditTextDlg dialog(parent);
         dialog.SetTextImage(copy, 0);
+        return dialog.exec() == QDialog::Accepted;
+    }
+    case kToolBarcode:
+    case kToolBarcode2D:
+    {
+        CDesignEditBarcodeDlg dialog(parent);
+        if (kind == kToolBarcode)
+            dialog.SetBarcode(copy);
+        else
+            dialog.SetBarcode2D(copy);
+        return dialog.exec() == QDialog::Accepted;
+    }
+    case kToolHole:
+    {
+        CDesignEditHolderDlg dialog(parent);
+        dialog.SetHole(copy, holeMode);
         return dialog.exec() == QDialog::Accepted;
     }
     default:
@@ -714,7 +733,8 @@ void CDesignImageView::EditSelectedElement()
     }
     LONG kind = 0;
     ComCheck(element->GetKind(&kind));
-    if (RunElementDialog(this, element.Get(), kind))
+    const int holeMode = dynamic_cast<CDesignPackLayout*>(GetDesign()) ? -1 : 1;
+    if (RunElementDialog(this, element.Get(), kind, holeMode))
         ReplaceElement(index, copy.Get(), effects.Get(), true);
     else
         m_canvas->setFocus();

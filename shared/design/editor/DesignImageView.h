@@ -62,7 +62,8 @@ public:
     using ElementDialogRunner =
         std::function<bool(QWidget* parent, jvxImage::IDesignElement* copy, LONG kind)>;
     static void SetElementDialogRunner(ElementDialogRunner runner);
-    static bool RunElementDialog(QWidget* parent, jvxImage::IDesignElement* copy, LONG kind);
+    /// `holeMode` -1 for the holes of a pack layout, else 1 (the hole dialog's fill choice).
+    static bool RunElementDialog(QWidget* parent, jvxImage::IDesignElement* copy, LONG kind, int holeMode);
     int InsertTool() const { return m_insertTool; }
     const CDesignUndo& Undo() const { return m_undo; }
     const CDesignClipboard& Clipboard() const { return m_clipboard; }

@@ -390,7 +390,7 @@ TEST_F(DesignFrameTest, FillFitAndStretchSetTheHolesModeAsOneStep)
     const int before = view.Undo().Current();
     Command(33628);
     EXPECT_EQ(ElementProperty(ItemOf(Layout().Get(), 1).As<jvxImage::IDesignElement>().Get(),
-                              QStringLiteral("fill")),
+                              QStringLiteral("placement")),
               QStringLiteral("2"));
     EXPECT_EQ(view.Undo().Current(), (before + 1) % 32);
     EXPECT_EQ(view.SelectedIndices(), (std::vector<LONG>{1}));

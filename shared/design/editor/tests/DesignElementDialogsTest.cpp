@@ -1,0 +1,181 @@
+// The barcode and hole dialogs on real elements: what they show, what OK writes, the hole's fill
+// radio mapping (1 and 2 swapped), its label built with " · " and its tab-separated selectors.
+#include "shared/design/editor/DesignEditBarcodeDlg.h"
+#include "shared/design/editor/DesignEditHolderDlg.h"
+
+#include "shared/design/editor/DesignCommands.h"
+#include "shared/design/editor/DesignElements.h"
+
+#include "shared/window/testing/WindowTest.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QSpinBox>
+
+#include <gtest/gtest.h>
+
+namespace
+{
+QString Prop(jvxImage::IDesignElement* e, const char* name)
+{
+    return ElementProperty(e, QString::fromLatin1(name));
+}
+bool Has(jvxImage::IDesignElement* e, const char* name)
+{
+    const QString key = QString::fromLatin1(name);
+    BSTR value = nullptr;
+    const HRESULT hr = e->GetProperty(reinterpret_cast<const OLECHAR*>(key.utf16()), &value);
+    SysFreeString(value);
+    return hr == S_OK;
+}
+} // namespace
+
+class DesignElementDialogsTest : public WindowTest
+{
+};
+
+TEST_F(DesignElementDialogsTest, ALinearBarcodeOffersFiveSymbologiesAndWritesItsFieldsOnOk)
+{
+    ComPtr<jvxImage::IDesignElement> element = MakeDesignElement(kToolBarcode);
+    CDesignEditBarcodeDlg dialog;
+    dialog.SetBarcode(element.Get());
+    ASSERT_EQ(dialog.TypeList()->count(), 5);
+    EXPECT_EQ(dialog.TypeList()->currentText(), QStringLiteral("Code 128"));
+    EXPECT_EQ(dialog.TextEdit()->text(), QStringLiteral("12345678"));
+    EXPECT_TRUE(dialog.Alignment(1)->isChecked());
+    dialog.TypeList()->setCurrentIndex(0);
+    dialog.TextEdit()->setText(QStringLiteral("CLASS7"));
+    dialog.CharsPerInchEdit()->setText(QStringLiteral("12"));
+    dialog.Alignment(2)->setChecked(true);
+    dialog.SetColour(QColor()); // the automatic colour
+    dialog.accept();
+    EXPECT_EQ(Prop(element.Get(), "type"), QStringLiteral("0"));
+    EXPECT_EQ(Prop(element.Get(), "text"), QStringLiteral("CLASS7"));
+    EXPECT_EQ(Prop(element.Get(), "cpi"), QStringLiteral("12"));
+    EXPECT_EQ(Prop(element.Get(), "align"), QStringLiteral("2"));
+    EXPECT_EQ(Prop(element.Get(), "colour"), QStringLiteral("#000000")); // stored as black
+
+    // The density is digits of 16 bits only.
+    int pos = 0;
+    QString tooBig = QStringLiteral("40000");
+    EXPECT_NE(dialog.CharsPerInchEdit()->validator()->validate(tooBig, pos), QValidator::Acceptable);
+    QString letters = QStringLiteral("ab");
+    EXPECT_EQ(dialog.CharsPerInchEdit()->validator()->validate(letters, pos), QValidator::Invalid);
+}
+
+TEST_F(DesignElementDialogsTest, ATwoDimensionalBarcodeOffersOnlyQrCodeWithoutDensityOrAlignment)
+{
+    ComPtr<jvxImage::IDesignElement> element = MakeDesignElement(kToolBarcode2D);
+    CDesignEditBarcodeDlg dialog;
+    dialog.SetBarcode2D(element.Get());
+    ASSERT_EQ(dialog.TypeList()->count(), 1);
+    EXPECT_EQ(dialog.TypeList()->itemText(0), QStringLiteral("QR code"));
+    EXPECT_FALSE(dialog.CharsPerInchEdit()->isEnabled());
+    for (int i = 0; i < 3; ++i)
+        EXPECT_FALSE(dialog.Alignment(i)->isEnabled()) << i;
+    dialog.accept();
+    EXPECT_FALSE(Has(element.Get(), "align"));
+    EXPECT_FALSE(Has(element.Get(), "cpi"));
+
+    CDesignEditBarcodeDlg empty;
+    EXPECT_EQ(empty.exec(), QDialog::Rejected); // no element: Cancel at once
+}
+
+TEST(HoleLogicTest, FillKindsSwapOneAndTwoAgainstTheRadioButtons)
+{
+    const std::pair<int, int> cases[] = {{0, 0}, {1, 2}, {2, 1}, {3, 3}, {-1, -1}};
+    for (auto [fill, radio] : cases)
+    {
+        EXPECT_EQ(HoleFillToRadio(fill), radio) << fill;
+        EXPECT_EQ(HoleRadioToFill(radio), fill) << radio;
+    }
+    EXPECT_EQ(HoleLabel(QStringLiteral("Portrait"), {}, {}, QStringLiteral("2")),
+              QStringLiteral("Portrait \u00B7 2"));
+    EXPECT_EQ(HoleLabel({}, QStringLiteral("A;"), QStringLiteral("Front"), {}),
+              QStringLiteral("A; \u00B7 Front"));
+    EXPECT_EQ(HoleLabel({}, {}, {}, {}), QString());
+}
+
+TEST_F(DesignElementDialogsTest, AHoleOfAPackLayoutWithNoPropertiesFillsWithTheSelectedItemDesign)
+{
+    ComPtr<jvxImage::IDesignElement> element = MakeDesignElement(kToolHole);
+    CDesignEditHolderDlg dialog;
+    dialog.SetHole(element.Get(), -1);
+    EXPECT_TRUE(dialog.FillButton(0)->isChecked());
+    EXPECT_FALSE(dialog.Treatment(3267)->isEnabled());
+    dialog.accept();
+    EXPECT_EQ(Prop(element.Get(), "fill"), QStringLiteral("0"));
+    EXPECT_EQ(Prop(element.Get(), "^label"), QStringLiteral("[item]"));
+    EXPECT_FALSE(Has(element.Get(), "colour-treatment"));
+}
+
+TEST_F(DesignElementDialogsTest, AnExplicitItemDesignWithSelectorsIsStoredWithTabsAndLabelled)
+{
+    ComPtr<jvxImage::IDesignElement> element = MakeDesignElement(kToolHole);
+    CDesignEditHolderDlg dialog;
+    dialog.SetHole(element.Get(), -1);
+    dialog.FillButton(1)->click(); // the explicit item design: fill 2
+    EXPECT_TRUE(dialog.ItemName()->isEnabled());
+    dialog.ItemName()->setText(QStringLiteral("Portrait"));
+    dialog.Poses()->setText(QStringLiteral("Smile;Serious;"));
+    dialog.Index()->setText(QStringLiteral("2"));
+    dialog.accept();
+    EXPECT_EQ(Prop(element.Get(), "fill"), QStringLiteral("2"));
+    EXPECT_EQ(Prop(element.Get(), "item"), QStringLiteral("Portrait"));
+    EXPECT_EQ(Prop(element.Get(), "poses"), QStringLiteral("Smile\tSerious\t"));
+    EXPECT_EQ(Prop(element.Get(), "^label"), QStringLiteral("Portrait \u00B7 Smile;Serious; \u00B7 2"));
+    EXPECT_FALSE(Has(element.Get(), "views"));
+
+    CDesignEditHolderDlg again;
+    again.SetHole(element.Get(), -1);
+    EXPECT_TRUE(again.FillButton(1)->isChecked());
+    EXPECT_EQ(again.Poses()->text(), QStringLiteral("Smile;Serious;")); // shown with semicolons
+}
+
+TEST_F(DesignElementDialogsTest, AnImageHoleKeepsOneColourTreatmentAndReducesTheHue)
+{
+    ComPtr<jvxImage::IDesignElement> element = MakeDesignElement(kToolHole);
+    CDesignEditHolderDlg dialog;
+    dialog.SetHole(element.Get(), 1); // not a pack layout: the image only
+    EXPECT_TRUE(dialog.FillButton(2)->isChecked());
+    EXPECT_FALSE(dialog.FillButton(0)->isEnabled());
+    EXPECT_FALSE(dialog.FillButton(1)->isEnabled());
+    dialog.Treatment(3267)->click();
+    dialog.Treatment(3268)->click(); // sepia clears black and white
+    EXPECT_FALSE(dialog.Treatment(3267)->isChecked());
+    EXPECT_TRUE(dialog.Hue()->isEnabled());
+    dialog.Hue()->setValue(370);
+    dialog.NoBackground()->click();
+    dialog.accept();
+    EXPECT_EQ(Prop(element.Get(), "fill"), QStringLiteral("1"));
+    EXPECT_EQ(Prop(element.Get(), "colour-treatment"), QStringLiteral("2"));
+    EXPECT_EQ(Prop(element.Get(), "hue"), QStringLiteral("10"));
+    EXPECT_EQ(Prop(element.Get(), "no-background"), QStringLiteral("1"));
+    EXPECT_FALSE(Has(element.Get(), "^label"));
+
+    // No treatment chosen removes it.
+    CDesignEditHolderDlg plain;
+    plain.SetHole(element.Get(), 1);
+    EXPECT_TRUE(plain.Treatment(3268)->isChecked());
+    plain.Treatment(3268)->click();
+    plain.accept();
+    EXPECT_FALSE(Has(element.Get(), "colour-treatment"));
+}
+
+TEST_F(DesignElementDialogsTest, AHoleWithAnUnknownFillKeepsItWhenNoChoiceIsMade)
+{
+    ComPtr<jvxImage::IDesignElement> element = MakeDesignElement(kToolHole);
+    SetElementProperty(element.Get(), QStringLiteral("fill"), QStringLiteral("3"));
+    SetElementProperty(element.Get(), QStringLiteral("item"), QStringLiteral("Kept"));
+    CDesignEditHolderDlg dialog;
+    dialog.SetHole(element.Get(), -1);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_FALSE(dialog.FillButton(i)->isChecked()) << i;
+    dialog.Views()->setText(QStringLiteral("Front"));
+    dialog.accept();
+    EXPECT_EQ(Prop(element.Get(), "fill"), QStringLiteral("3"));
+    EXPECT_EQ(Prop(element.Get(), "item"), QStringLiteral("Kept"));
+    EXPECT_EQ(Prop(element.Get(), "^label"), QStringLiteral("Front"));
+}
