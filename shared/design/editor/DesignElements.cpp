@@ -8,6 +8,7 @@
 #include "platform/engine/qt/BitmapImage.h"
 
 #include <QFont>
+#include <QLinearGradient>
 #include <QPainter>
 
 #include <algorithm>
@@ -137,6 +138,32 @@ QImage RenderDesignElementPicture(jvxImage::IDesignElement* element, QSize size)
         const bool wrap = ElementProperty(element, QStringLiteral("wrap")).toInt() != 0;
         painter.drawText(picture.rect(), int(flags) | (wrap ? Qt::TextWordWrap : 0),
                          ElementProperty(element, QStringLiteral("text")));
+        return picture;
+    }
+    if (kind == kToolFill && !ElementProperty(element, QStringLiteral("color1")).isEmpty())
+    {
+        // A fill: its colour, or for a fountain a gradient at its angle (a fraction of a turn).
+        auto colourOf = [&](const char* name)
+        {
+            const uint ref = ElementProperty(element, QString::fromLatin1(name)).toUInt();
+            return QColor(int(ref & 0xFF), int((ref >> 8) & 0xFF), int((ref >> 16) & 0xFF));
+        };
+        const QString opacityText = ElementProperty(element, QStringLiteral("opacity"));
+        const double opacity = opacityText.isEmpty() ? 1.0 : std::clamp(opacityText.toDouble(), 0.0, 1.0);
+        painter.setOpacity(opacity);
+        if (ElementProperty(element, QStringLiteral("type")) == QLatin1String("1"))
+        {
+            const double turn = ElementProperty(element, QStringLiteral("angle")).toDouble();
+            const double radians = std::isfinite(turn) ? turn * 2 * M_PI : 0;
+            const QPointF centre = QRectF(picture.rect()).center();
+            const QPointF half(std::cos(radians) * size.width() / 2, -std::sin(radians) * size.height() / 2);
+            QLinearGradient gradient(centre - half, centre + half);
+            gradient.setColorAt(0, colourOf("color1"));
+            gradient.setColorAt(1, colourOf("color2"));
+            painter.fillRect(picture.rect(), gradient);
+        }
+        else
+            painter.fillRect(picture.rect(), colourOf("color1"));
         return picture;
     }
     if (kind == kToolHole || kind == kToolLabeled)

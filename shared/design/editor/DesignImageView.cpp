@@ -3,6 +3,7 @@
 #include "shared/design/canvas/FrameVariant.h"
 #include "shared/design/editor/Arrange.h"
 #include "shared/design/editor/DesignEditBarcodeDlg.h"
+#include "shared/design/editor/DesignEditFillDlg.h"
 #include "shared/design/editor/DesignEditHolderDlg.h"
 #include "shared/design/editor/DesignEditTextDlg.h"
 #include "shared/design/editor/DesignElements.h"
@@ -685,6 +686,12 @@ bool CDesignImageView::RunElementDialog(QWidget* parent, jvxImage::IDesignElemen
             dialog.SetBarcode(copy);
         else
             dialog.SetBarcode2D(copy);
+        return dialog.exec() == QDialog::Accepted;
+    }
+    case kToolFill:
+    {
+        CDesignEditFillDlg dialog(parent);
+        dialog.SetFill(copy);
         return dialog.exec() == QDialog::Accepted;
     }
     case kToolHole:

@@ -1,6 +1,7 @@
 // The barcode and hole dialogs on real elements: what they show, what OK writes, the hole's fill
 // radio mapping (1 and 2 swapped), its label built with " · " and its tab-separated selectors.
 #include "shared/design/editor/DesignEditBarcodeDlg.h"
+#include "shared/design/editor/DesignEditFillDlg.h"
 #include "shared/design/editor/DesignEditHolderDlg.h"
 
 #include "shared/design/editor/DesignCommands.h"
@@ -11,6 +12,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
 
@@ -178,4 +180,72 @@ TEST_F(DesignElementDialogsTest, AHoleWithAnUnknownFillKeepsItWhenNoChoiceIsMade
     EXPECT_EQ(Prop(element.Get(), "fill"), QStringLiteral("3"));
     EXPECT_EQ(Prop(element.Get(), "item"), QStringLiteral("Kept"));
     EXPECT_EQ(Prop(element.Get(), "^label"), QStringLiteral("Front"));
+}
+
+TEST(FillLogicTest, AnglesAreTurnFractionsAndOpacitiesTruncatedPercentages)
+{
+    const std::pair<double, int> angles[] = {{0.75, -90}, {0.5, -180},  {0.25, 90},
+                                             {0, 0},      {-0.25, -90}, {1e30, 0}};
+    for (auto [turn, degrees] : angles)
+        EXPECT_EQ(FillAngleToDegrees(turn), degrees) << turn;
+    EXPECT_EQ(DegreesToFillAngle(-90), 0.75);
+    EXPECT_EQ(DegreesToFillAngle(-45), 0.875);
+    EXPECT_EQ(DegreesToFillAngle(179), 179.0 / 360);
+    EXPECT_EQ(FillOpacityToPercent(0.999), 99);
+    EXPECT_EQ(FillOpacityToPercent(1), 100);
+}
+
+TEST_F(DesignElementDialogsTest, AFillIsReadAndWrittenWithTheEmptyFieldRules)
+{
+    ComPtr<jvxImage::IDesignElement> element = MakeDesignElement(kToolFill);
+    SetElementProperty(element.Get(), QStringLiteral("angle"), QStringLiteral("0.75"));
+    SetElementProperty(element.Get(), QStringLiteral("opacity"), QStringLiteral("0.999"));
+    SetElementProperty(element.Get(), QStringLiteral("color1field"), QStringLiteral("House"));
+    CDesignEditFillDlg dialog;
+    dialog.SetFill(element.Get());
+    EXPECT_EQ(dialog.TypeList()->currentText(), QStringLiteral("normal"));
+    EXPECT_FALSE(dialog.AngleEdit()->isEnabled());
+    EXPECT_FALSE(dialog.ToPicker()->isEnabled());
+    EXPECT_EQ(dialog.Opacity(), 99);
+    EXPECT_EQ(dialog.Angle(), -90);
+    EXPECT_EQ(dialog.FromField()->text(), QStringLiteral("House"));
+    dialog.TypeList()->setCurrentIndex(1);
+    EXPECT_TRUE(dialog.AngleEdit()->isEnabled());
+    EXPECT_TRUE(dialog.ToField()->isEnabled());
+
+    dialog.OpacityEdit()->clear(); // empty: 100 %
+    dialog.AngleEdit()->clear();   // empty: -45 degrees
+    dialog.FromField()->clear();   // removes the field name
+    dialog.ToField()->setText(QStringLiteral("Colour"));
+    dialog.SetColours(0x0000FF, 0xFF0000);
+    dialog.accept();
+    EXPECT_EQ(Prop(element.Get(), "type"), QStringLiteral("1"));
+    EXPECT_EQ(Prop(element.Get(), "opacity"), QStringLiteral("1"));
+    EXPECT_EQ(Prop(element.Get(), "angle"), QStringLiteral("0.875"));
+    EXPECT_EQ(Prop(element.Get(), "color1"), QString::number(0x0000FF));
+    EXPECT_EQ(Prop(element.Get(), "color2"), QString::number(0xFF0000));
+    EXPECT_FALSE(Has(element.Get(), "color1field"));
+    EXPECT_EQ(Prop(element.Get(), "color2field"), QStringLiteral("Colour"));
+}
+
+TEST_F(DesignElementDialogsTest, AFillAngleOrOpacityThatIsNoNumberInRangeKeepsTheElementsValue)
+{
+    ComPtr<jvxImage::IDesignElement> element = MakeDesignElement(kToolFill);
+    SetElementProperty(element.Get(), QStringLiteral("type"), QStringLiteral("1"));
+    SetElementProperty(element.Get(), QStringLiteral("angle"), QStringLiteral("0.25"));
+    CDesignEditFillDlg dialog;
+    dialog.SetFill(element.Get());
+    dialog.AngleEdit()->setText(QStringLiteral("1e30"));
+    dialog.OpacityEdit()->setText(QStringLiteral("abc"));
+    dialog.accept();
+    EXPECT_EQ(Prop(element.Get(), "angle"), QStringLiteral("0.25"));
+    EXPECT_EQ(Prop(element.Get(), "opacity"), QStringLiteral("1"));
+
+    CDesignEditFillDlg clamped;
+    clamped.SetFill(element.Get());
+    clamped.AngleEdit()->setText(QStringLiteral("500"));
+    clamped.OpacityEdit()->setText(QStringLiteral("-5"));
+    clamped.accept();
+    EXPECT_EQ(clamped.Angle(), 179);
+    EXPECT_EQ(Prop(element.Get(), "opacity"), QStringLiteral("0"));
 }
