@@ -187,6 +187,7 @@ void CDesignEditTextDlg::SetTextImage(jvxImage::IDesignElement* element, int fla
     if (!m_opacityEdit->isEnabled())
         m_opacityEdit->setText(QStringLiteral("100%"));
     Refresh();
+    m_textControl->setFocus();
 }
 
 CharFormat CDesignEditTextDlg::GetFormat() const

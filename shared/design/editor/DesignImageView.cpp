@@ -707,6 +707,8 @@ bool CDesignImageView::RunElementDialog(QWidget* parent, jvxImage::IDesignElemen
 
 void CDesignImageView::OnDblClick()
 {
+    // The canvas captures the mouse on a double click; a dialog opened now must get the mouse.
+    ReleaseCapture();
     try
     {
         EditSelectedElement();
