@@ -2,6 +2,7 @@
 
 #include "shared/design/canvas/FrameVariant.h"
 #include "shared/design/editor/Arrange.h"
+#include "shared/design/editor/DesignEditAttributeDlg.h"
 #include "shared/design/editor/DesignEditBarcodeDlg.h"
 #include "shared/design/editor/DesignEditFillDlg.h"
 #include "shared/design/editor/DesignEditHolderDlg.h"
@@ -686,6 +687,12 @@ bool CDesignImageView::RunElementDialog(QWidget* parent, jvxImage::IDesignElemen
             dialog.SetBarcode(copy);
         else
             dialog.SetBarcode2D(copy);
+        return dialog.exec() == QDialog::Accepted;
+    }
+    case kToolLabeled:
+    {
+        CDesignEditAttributeDlg dialog(parent);
+        dialog.SetElement(copy);
         return dialog.exec() == QDialog::Accepted;
     }
     case kToolFill:

@@ -1,5 +1,6 @@
 // The barcode and hole dialogs on real elements: what they show, what OK writes, the hole's fill
 // radio mapping (1 and 2 swapped), its label built with " · " and its tab-separated selectors.
+#include "shared/design/editor/DesignEditAttributeDlg.h"
 #include "shared/design/editor/DesignEditBarcodeDlg.h"
 #include "shared/design/editor/DesignEditFillDlg.h"
 #include "shared/design/editor/DesignEditHolderDlg.h"
@@ -248,4 +249,36 @@ TEST_F(DesignElementDialogsTest, AFillAngleOrOpacityThatIsNoNumberInRangeKeepsTh
     clamped.accept();
     EXPECT_EQ(clamped.Angle(), 179);
     EXPECT_EQ(Prop(element.Get(), "opacity"), QStringLiteral("0"));
+}
+
+TEST_F(DesignElementDialogsTest, ALabeledHolderNeedsALabelAndKeepsOneClampedTreatment)
+{
+    ComPtr<jvxImage::IDesignElement> element = MakeDesignElement(kToolLabeled);
+    CDesignEditAttributeDlg dialog;
+    dialog.SetElement(element.Get());
+    EXPECT_FALSE(dialog.OkButton()->isEnabled()); // no label yet
+    dialog.Label()->setText(QStringLiteral("G"));
+    EXPECT_TRUE(dialog.OkButton()->isEnabled());
+    dialog.Treatment(3267)->click();
+    EXPECT_FALSE(dialog.Hue()->isEnabled());
+    dialog.Treatment(3268)->click(); // sepia clears black and white, offers the hue
+    EXPECT_FALSE(dialog.Treatment(3267)->isChecked());
+    EXPECT_TRUE(dialog.Hue()->isEnabled());
+    EXPECT_FALSE(dialog.Saturation()->isEnabled());
+    dialog.Hue()->setValue(400);
+    dialog.Intensity()->setValue(55);
+    dialog.accept();
+    EXPECT_EQ(Prop(element.Get(), "label"), QStringLiteral("G"));
+    EXPECT_EQ(Prop(element.Get(), "colour-treatment"), QStringLiteral("2"));
+    EXPECT_EQ(Prop(element.Get(), "hue"), QStringLiteral("40"));
+    EXPECT_EQ(Prop(element.Get(), "intensity"), QStringLiteral("40"));
+
+    CDesignEditAttributeDlg again;
+    again.SetElement(element.Get());
+    EXPECT_TRUE(again.Treatment(3268)->isChecked());
+    EXPECT_EQ(again.Hue()->value(), 40);
+    again.Treatment(3268)->click(); // no treatment: OK removes it
+    again.accept();
+    EXPECT_FALSE(Has(element.Get(), "colour-treatment"));
+    EXPECT_FALSE(Has(element.Get(), "hue"));
 }
