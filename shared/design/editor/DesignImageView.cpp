@@ -439,6 +439,15 @@ void CDesignImageView::RunCommand(UINT id)
         case DesignCmd::ImageStretch:
             SetImageFill(id == DesignCmd::ImageFill ? 2 : id == DesignCmd::ImageFit ? 1 : 3);
             break;
+        case DesignCmd::SetEffects:
+            SetEffects();
+            break;
+        case DesignCmd::CopyEffects:
+            CopyEffects();
+            break;
+        case DesignCmd::PasteEffects:
+            PasteEffects();
+            break;
         case DesignCmd::ObjectAttributes:
             if (GetDesign())
                 EditSelectedElement();
@@ -775,4 +784,110 @@ ComPtr<IUnknown> CDesignImageView::ChooseImageFile()
     ComPtr<jvxImage::ImageElement> element = MakeCom<jvxImage::ImageElement>();
     ComCheck(element->SetContent(bitmap.Get()));
     return ComPtr<IUnknown>(static_cast<jvxImage::IImage*>(element.Get()));
+}
+
+LayoutSize CDesignImageView::EffectsSize(LONG units) const
+{
+    LayoutSize size;
+    if (ComPtr<jvxImage::IComposite> layout = GetCurrentLayout())
+        layout->GetSize(&size);
+    size.unit = units;
+    return size;
+}
+
+CDesignEffects& CDesignImageView::EffectsClipboard(LONG units)
+{
+    std::unique_ptr<CDesignEffects>& clipboard = units == 1 ? m_effectsCopyUnits1 : m_effectsCopy;
+    if (!clipboard)
+        clipboard = std::make_unique<CDesignEffects>(EffectsSize(units));
+    return *clipboard;
+}
+
+void CDesignImageView::CopyEffects()
+{
+    const std::vector<LONG> indices = SelectedIndices();
+    ComPtr<jvxImage::IComposite> layout = GetCurrentLayout();
+    if (indices.size() != 1 || !layout)
+        return;
+    jvxImage::TJvxFrame frame;
+    ComCheck(layout->GetItemFrame(indices.front(), &frame));
+    ComPtr<jvxImage::IEffects> list;
+    if (SUCCEEDED(layout->GetItemEffects(indices.front(), list.ReleaseAndGetAddressOf())) && list)
+        EffectsClipboard(frame.units).Read(list.Get());
+}
+
+void CDesignImageView::PasteEffects()
+{
+    const std::vector<LONG> indices = SelectedIndices();
+    ComPtr<jvxImage::IComposite> layout = GetCurrentLayout();
+    if (indices.empty() || !layout)
+        return;
+    // The effects change where the elements stand, as one change of the layout.
+    InBatch(false,
+            [&]
+            {
+                for (LONG index : indices)
+                {
+                    jvxImage::TJvxFrame frame;
+                    ComCheck(layout->GetItemFrame(index, &frame));
+                    ComPtr<jvxImage::IEffects> list;
+                    if (FAILED(layout->GetItemEffects(index, list.ReleaseAndGetAddressOf())) || !list)
+                        continue;
+                    EffectsClipboard(frame.units).Write(list.Get());
+                }
+                OnModified();
+            });
+    m_canvas->update();
+}
+
+namespace
+{
+struct EffectsPreview
+{
+    CDesignImageView* view;
+    jvxImage::IEffects* list;
+    CDesignEffects* working;
+};
+} // namespace
+
+void CDesignImageView::SetEffects()
+{
+    const std::vector<LONG> indices = SelectedIndices();
+    ComPtr<jvxImage::IComposite> layout = GetCurrentLayout();
+    if (indices.size() != 1 || !layout)
+        return;
+    try
+    {
+        const LONG index = indices.front();
+        jvxImage::TJvxFrame frame;
+        ComCheck(layout->GetItemFrame(index, &frame));
+        ComPtr<jvxImage::IEffects> list;
+        ComCheck(layout->GetItemEffects(index, list.ReleaseAndGetAddressOf()));
+        CDesignEffects working(EffectsSize(frame.units));
+        working.Read(list.Get());
+        CDesignEffects saved = working;
+        EffectsPreview preview{this, list.Get(), &working};
+        auto changed = [](void* context)
+        {
+            auto* p = static_cast<EffectsPreview*>(context);
+            p->working->Write(p->list);
+            p->view->Canvas().update();
+        };
+        const bool ok = RunEffectsDialog(working, this, changed, &preview);
+        if (!ok)
+        {
+            saved.Write(list.Get());
+            m_canvas->update();
+        }
+        // The copy carries the effects now on the element and takes its place; the placed
+        // element gets its old effects back, so the history keeps them.
+        ComPtr<jvxImage::IEffects> effects;
+        ComPtr<IUnknown> copy = CopyLayoutElement(layout.Get(), index, &effects);
+        saved.Write(list.Get());
+        ReplaceElement(index, copy.Get(), effects.Get(), true);
+    }
+    catch (...)
+    {
+        ReportCurrentException();
+    }
 }

@@ -4,6 +4,7 @@
 // inserts elements by rubber band and carries the Edit, Layout and Image commands.
 #pragma once
 
+#include "shared/design/DesignEffects.h"
 #include "shared/design/canvas/ImageCompositeCtrl.h"
 #include "shared/design/editor/DesignClipboard.h"
 #include "shared/design/editor/DesignCommands.h"
@@ -17,6 +18,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 /// The layout now shown (may be null); fired on the design.
@@ -62,6 +64,13 @@ public:
     using ElementDialogRunner =
         std::function<bool(QWidget* parent, jvxImage::IDesignElement* copy, LONG kind)>;
     static void SetElementDialogRunner(ElementDialogRunner runner);
+    /// "Set Effects": the effects dialog over the one selected element, each change shown on the
+    /// layout at once; OK keeps the new effects, Cancel puts the old ones back.
+    void SetEffects();
+    /// "Copy Effects" / "Paste Effects": the clipboard of the element's kind of units (abstract
+    /// units, or any other).
+    void CopyEffects();
+    void PasteEffects();
     /// `holeMode` -1 for the holes of a pack layout, else 1 (the hole dialog's fill choice).
     static bool RunElementDialog(QWidget* parent, jvxImage::IDesignElement* copy, LONG kind, int holeMode);
     int InsertTool() const { return m_insertTool; }
@@ -96,6 +105,11 @@ protected:
 
 private:
     void ReplaceElement(LONG index, IUnknown* copy, jvxImage::IEffects* effects, bool select);
+    CDesignEffects& EffectsClipboard(LONG units);
+    LayoutSize EffectsSize(LONG units) const;
+
+    std::unique_ptr<CDesignEffects> m_effectsCopyUnits1;
+    std::unique_ptr<CDesignEffects> m_effectsCopy;
     void RunCommand(UINT id);
     /// Runs `work` with the batch flag set; OnModified once when the layout changed meanwhile.
     template <class Work> void InBatch(bool clearModified, Work work);

@@ -481,3 +481,50 @@ TEST_F(DesignFrameTest, ADoubleClickEditsTheElementInItsDialogAsOneStepAndCancel
     EXPECT_TRUE(ElementProperty(text().Get(), QStringLiteral("size")).isEmpty());
     CDesignImageView::SetElementDialogRunner({});
 }
+
+TEST_F(DesignFrameTest, SetEffectsPreviewsEachChangeAndCancelPutsTheOldEffectsBack)
+{
+    DrawThree();
+    CDesignImageView& view = *frame->View();
+    auto effectCount = [&](LONG index)
+    {
+        ComPtr<jvxImage::IEffects> list;
+        Layout()->GetItemEffects(index, list.ReleaseAndGetAddressOf());
+        LONG count = 0;
+        list->GetCount(&count);
+        return count;
+    };
+    bool accept = false;
+    LONG previewed = -1;
+    SetEffectsDialogRunner(
+        [&](CDesignEffects& effects, void*, void (*changed)(void*), void* context)
+        {
+            effects.dropShadow.on = true;
+            changed(context);
+            previewed = effectCount(1); // the change is on the layout at once
+            return accept;
+        });
+    view.SelectIndices({1});
+    Command(34720);
+    EXPECT_EQ(previewed, 1);
+    EXPECT_EQ(effectCount(1), 0); // cancelled: the old effects (none)
+
+    accept = true;
+    const int before = view.Undo().Current();
+    Command(34720);
+    EXPECT_EQ(effectCount(1), 1);
+    EXPECT_EQ(view.Undo().Current(), (before + 1) % 32);
+    Command(57643); // undo: the element without its shadow
+    EXPECT_EQ(effectCount(1), 0);
+    Command(57644);
+    EXPECT_EQ(effectCount(1), 1);
+
+    // Copy Effects from the hole, Paste Effects onto the text and the barcode.
+    view.SelectIndices({1});
+    Command(34721);
+    view.SelectIndices({0, 2});
+    Command(34722);
+    EXPECT_EQ(effectCount(0), 1);
+    EXPECT_EQ(effectCount(2), 1);
+    SetEffectsDialogRunner({});
+}
