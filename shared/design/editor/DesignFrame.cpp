@@ -1,6 +1,7 @@
 #include "shared/design/editor/DesignFrame.h"
 
 #include "shared/design/editor/DesignOptionsDlg.h"
+#include "shared/design/editor/DesignPropertiesDlg.h"
 #include "shared/design/editor/EditorLogInternal.h"
 
 #include "shared/foundation/ErrorReporting.h"
@@ -488,6 +489,18 @@ bool CDesignFrame::OnCmdMsg(UINT id, CCmdUI* update)
             update->Enable(TRUE);
         else if (RunDesignOptionsDialog(this) && m_view)
             m_view->Canvas().RefreshLayout();
+        return true;
+    case 33623:
+        if (update)
+            update->Enable(open);
+        else if (open)
+        {
+            CDesignPropertiesDlg dialog(*design, this);
+            // The header texts are saved with the template: a change is a change of the design.
+            if (dialog.exec() == QDialog::Accepted)
+                if (CDesignInstance* instance = GetDesignInstance())
+                    instance->SetModified(true);
+        }
         return true;
     case 33661:
         if (update)

@@ -12,6 +12,8 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/FrameGeometry.h"
 
+#include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -20,6 +22,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -527,4 +530,38 @@ TEST_F(DesignFrameTest, SetEffectsPreviewsEachChangeAndCancelPutsTheOldEffectsBa
     EXPECT_EQ(effectCount(0), 1);
     EXPECT_EQ(effectCount(2), 1);
     SetEffectsDialogRunner({});
+}
+
+TEST_F(DesignFrameTest, DesignPropertiesWriteTheHeaderTextsOnOkOnly)
+{
+    Command(33605);
+    CDesignTemplate* design = frame->Template();
+    ASSERT_TRUE(design);
+    design->key = QStringLiteral("K1");
+    frame->GetDesignInstance()->SetModified(false);
+    auto answer = [&](bool ok)
+    {
+        QTimer::singleShot(
+            0,
+            [ok]
+            {
+                auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+                ASSERT_TRUE(dialog);
+                dialog->findChild<QLineEdit*>(QStringLiteral("3413"))->setText(QStringLiteral("A;B"));
+                dialog->findChild<QLineEdit*>(QStringLiteral("3092"))->clear();
+                dialog->findChild<QCheckBox*>(QStringLiteral("3402"))->setChecked(true);
+                ok ? dialog->accept() : dialog->reject();
+            });
+        Command(33623);
+    };
+    answer(false);
+    EXPECT_EQ(design->key, QStringLiteral("K1"));
+    EXPECT_TRUE(design->itemTags.isEmpty());
+    EXPECT_FALSE(design->component);
+    EXPECT_FALSE(frame->GetDesignInstance()->IsModified());
+    answer(true);
+    EXPECT_EQ(design->itemTags, QStringLiteral("A;B")); // as typed, not split
+    EXPECT_TRUE(design->key.isEmpty());
+    EXPECT_TRUE(design->component);
+    EXPECT_TRUE(frame->GetDesignInstance()->IsModified());
 }
