@@ -9,6 +9,7 @@
 #include <QDialogButtonBox>
 #include <QFontDatabase>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -17,6 +18,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 
 namespace
 {
@@ -60,7 +62,7 @@ CDesignEditTextDlg::CDesignEditTextDlg(QWidget* parent) : QDialog(parent)
         b->setObjectName(QString::number(id));
         b->setText(text);
         b->setCheckable(true);
-        bar->addWidget(b);
+        m_buttonActions[id] = bar->addWidget(b);
         m_buttons[id] = b;
         return b;
     };
@@ -69,6 +71,13 @@ CDesignEditTextDlg::CDesignEditTextDlg(QWidget* parent) : QDialog(parent)
     m_sizeEdit->setObjectName(QStringLiteral("3215"));
     m_sizeEdit->setMaximumWidth(80);
     bar->addWidget(m_sizeEdit);
+    m_kerningLabel = bar->addWidget(new QLabel(QStringLiteral(" Kerning "), this));
+    m_kerningEdit = new QLineEdit(this);
+    m_kerningEdit->setObjectName(QStringLiteral("3217"));
+    m_kerningEdit->setMaximumWidth(60);
+    m_kerningAction = bar->addWidget(m_kerningEdit);
+    m_kerningLabel->setVisible(false);
+    m_kerningAction->setVisible(false);
     addCheck(33315, QStringLiteral("Wrap"));
     bar->addSeparator();
     addCheck(33304, QStringLiteral("B"));
@@ -169,16 +178,29 @@ QStringList CDesignEditTextDlg::ScalableFaces()
     return faces;
 }
 
+void CDesignEditTextDlg::SetCurvedText(jvxImage::IDesignElement* element, int flags)
+{
+    SetTextImage(element, flags | 7);
+    m_curved = true;
+    m_kerningLabel->setVisible(true);
+    m_kerningAction->setVisible(true);
+    bool ok = false;
+    double kerning = Prop(element, "kerning").toDouble(&ok);
+    if (!ok)
+        kerning = 1.0;
+    m_kerningEdit->setText(FormatPercent(kerning));
+}
+
 void CDesignEditTextDlg::SetTextImage(jvxImage::IDesignElement* element, int flags)
 {
     m_element = element;
     m_flags = flags;
     m_savedScale = Prop(element, "scale");
     SetProp(element, "scale", QStringLiteral("1"));
-    m_buttons[33312]->setVisible(!(flags & 1));
-    m_buttons[33315]->setVisible(!(flags & 2));
+    m_buttonActions[33312]->setVisible(!(flags & 1));
+    m_buttonActions[33315]->setVisible(!(flags & 2));
     for (int id : {33316, 33318, 33317})
-        m_buttons[id]->setVisible(!(flags & 4));
+        m_buttonActions[id]->setVisible(!(flags & 4));
     m_refreshing = true;
     m_textControl->setPlainText(Prop(element, "text"));
     m_refreshing = false;
@@ -286,6 +308,17 @@ void CDesignEditTextDlg::Refresh()
     m_refreshing = false;
 }
 
+bool CDesignEditTextDlg::KerningShown() const
+{
+    return m_kerningAction->isVisible();
+}
+
+bool CDesignEditTextDlg::ButtonShown(int id) const
+{
+    const auto it = m_buttonActions.find(id);
+    return it != m_buttonActions.end() && it->second->isVisible();
+}
+
 QToolButton* CDesignEditTextDlg::Button(int id) const
 {
     const auto it = m_buttons.find(id);
@@ -371,5 +404,13 @@ void CDesignEditTextDlg::accept()
 {
     if (m_element)
         SetProp(m_element.Get(), "scale", m_savedScale.isEmpty() ? QString() : m_savedScale);
+    if (m_element && m_curved)
+    {
+        const QString typed = QString(m_kerningEdit->text()).remove(QLatin1Char('%')).trimmed();
+        bool ok = false;
+        const double percent = typed.toDouble(&ok);
+        if (ok && std::isfinite(percent))
+            SetProp(m_element.Get(), "kerning", QString::number(std::max(percent / 100, 0.0), 'g', 15));
+    }
     QDialog::accept();
 }

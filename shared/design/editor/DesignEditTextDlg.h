@@ -14,6 +14,7 @@
 #include <map>
 #include <optional>
 
+class QAction;
 class QComboBox;
 class QLineEdit;
 class QPlainTextEdit;
@@ -27,6 +28,9 @@ public:
 
     /// The element to edit; its scale is kept and set to 1.0 while the dialog is open.
     void SetTextImage(jvxImage::IDesignElement* element, int flags);
+    /// A curved text: fit, wrap and vertical alignment are the curve's own (hidden), and the
+    /// kerning (1.0 shown as "100%") is written on OK only, never below 0.
+    void SetCurvedText(jvxImage::IDesignElement* element, int flags);
 
     /// The element's character format (the fields of `TextFormatMask::All`).
     CharFormat GetFormat() const;
@@ -45,6 +49,10 @@ public:
     QComboBox* FontList() const { return m_fontList; }
     QLineEdit* SizeEdit() const { return m_sizeEdit; }
     QLineEdit* OpacityEdit() const { return m_opacityEdit; }
+    QLineEdit* KerningEdit() const { return m_kerningEdit; }
+    /// Whether the kerning label and edit stand in the tool bar.
+    bool KerningShown() const;
+    bool ButtonShown(int id) const;
     QPlainTextEdit* TextControl() const { return m_textControl; }
     QToolButton* Button(int id) const;
 
@@ -66,7 +74,12 @@ private:
     QComboBox* m_fontList = nullptr;
     QLineEdit* m_sizeEdit = nullptr;
     QLineEdit* m_opacityEdit = nullptr;
+    QLineEdit* m_kerningEdit = nullptr;
+    QAction* m_kerningAction = nullptr;
+    QAction* m_kerningLabel = nullptr;
+    bool m_curved = false;
     QPushButton* m_colourPicker = nullptr;
     QPlainTextEdit* m_textControl = nullptr;
     std::map<int, QToolButton*> m_buttons;
+    std::map<int, QAction*> m_buttonActions;
 };

@@ -685,7 +685,10 @@ bool CDesignImageView::RunElementDialog(QWidget* parent, jvxImage::IDesignElemen
     case kToolCurvedText:
     {
         CDesignEditTextDlg dialog(parent);
-        dialog.SetTextImage(copy, 0);
+        if (kind == kToolCurvedText)
+            dialog.SetCurvedText(copy, 0);
+        else
+            dialog.SetTextImage(copy, 0);
         return dialog.exec() == QDialog::Accepted;
     }
     case kToolBarcode:

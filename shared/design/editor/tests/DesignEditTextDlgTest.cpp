@@ -189,3 +189,25 @@ TEST_F(DesignEditTextDlgTest, FitDisablesTheSizeAndEmptyingTheTextResetsItsSize)
     dialog.TextControl()->clear();
     EXPECT_EQ(Prop("size"), QStringLiteral("1"));
 }
+
+TEST_F(DesignEditTextDlgTest, ACurvedTextHidesFitAndWrapAndWritesItsKerningOnOk)
+{
+    ComPtr<jvxImage::IDesignElement> curved = MakeDesignElement(kToolCurvedText);
+    CDesignEditTextDlg dialog;
+    dialog.SetCurvedText(curved.Get(), 0);
+    EXPECT_FALSE(dialog.ButtonShown(33312));
+    EXPECT_FALSE(dialog.ButtonShown(33315));
+    EXPECT_FALSE(dialog.ButtonShown(33316));
+    EXPECT_TRUE(dialog.KerningShown());
+    EXPECT_EQ(dialog.KerningEdit()->text(), QStringLiteral("100%"));
+    dialog.KerningEdit()->setText(QStringLiteral("-20%"));
+    EXPECT_TRUE(ElementProperty(curved.Get(), QStringLiteral("kerning")).isEmpty()); // only on OK
+    dialog.accept();
+    EXPECT_EQ(ElementProperty(curved.Get(), QStringLiteral("kerning")), QStringLiteral("0"));
+
+    CDesignEditTextDlg plain;
+    plain.SetTextImage(element.Get(), 0);
+    EXPECT_FALSE(plain.KerningShown());
+    EXPECT_TRUE(plain.ButtonShown(33312));
+    EXPECT_TRUE(plain.ButtonShown(33316));
+}
