@@ -1,5 +1,6 @@
 #include "shared/design/editor/DesignFrame.h"
 
+#include "shared/design/editor/DesignNewDlg.h"
 #include "shared/design/editor/DesignOptionsDlg.h"
 #include "shared/design/editor/DesignPropertiesDlg.h"
 #include "shared/design/editor/EditorLogInternal.h"
@@ -265,7 +266,16 @@ void CDesignFrame::OnFileNew()
         return;
     try
     {
-        std::unique_ptr<CDesignTemplate> design = NewDesignTemplate(m_kind < 0 ? 2 : m_kind, this);
+        int kind = m_kind;
+        if (kind < 0)
+        {
+            // A frame without a fixed kind asks which kind of design to make.
+            CDesignNewDlg dialog(this);
+            if (dialog.exec() != QDialog::Accepted)
+                return;
+            kind = dialog.Kind();
+        }
+        std::unique_ptr<CDesignTemplate> design = NewDesignTemplate(kind, this);
         if (!design)
             return;
         SetDesign(std::move(design));

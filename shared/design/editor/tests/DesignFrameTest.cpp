@@ -4,6 +4,7 @@
 
 #include "shared/design/editor/DesignEditTextDlg.h"
 #include "shared/design/editor/DesignElements.h"
+#include "shared/design/editor/DesignNewDlg.h"
 #include "shared/design/editor/DesignToolsLogic.h"
 #include "shared/design/editor/ElementCopy.h"
 
@@ -564,4 +565,43 @@ TEST_F(DesignFrameTest, DesignPropertiesWriteTheHeaderTextsOnOkOnly)
     EXPECT_TRUE(design->key.isEmpty());
     EXPECT_TRUE(design->component);
     EXPECT_TRUE(frame->GetDesignInstance()->IsModified());
+}
+
+TEST(DesignNewDlgTest, EachButtonChoosesItsKind)
+{
+    const std::pair<const char*, int> buttons[] = {
+        {"3078", 0}, {"3080", 2}, {"3105", 5}, {"3081", 10}, {"4226", 13}};
+    for (auto [id, kind] : buttons)
+    {
+        CDesignNewDlg dialog;
+        dialog.findChild<QPushButton*>(QString::fromLatin1(id))->click();
+        EXPECT_EQ(dialog.result(), QDialog::Accepted) << id;
+        EXPECT_EQ(dialog.Kind(), kind) << id;
+    }
+}
+
+TEST_F(DesignFrameTest, AFrameWithoutAFixedKindAsksForTheKindAndCancelMakesNothing)
+{
+    auto* free = new CDesignFrame(5, 512, -1);
+    ASSERT_TRUE(free->Create(host, RECT{0, 0, 900, 700}, 0xE901));
+    auto answer = [&](const char* id)
+    {
+        QTimer::singleShot(0,
+                           [id]
+                           {
+                               auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+                               ASSERT_TRUE(dialog);
+                               if (id)
+                                   dialog->findChild<QPushButton*>(QString::fromLatin1(id))->click();
+                               else
+                                   dialog->reject();
+                           });
+        free->OnCmdMsg(33605, nullptr);
+    };
+    answer(nullptr);
+    EXPECT_FALSE(free->GetDesign());
+    answer("3078");
+    ASSERT_TRUE(free->GetDesign());
+    EXPECT_EQ(free->GetDesign()->GetKind(), 0);
+    delete free;
 }
