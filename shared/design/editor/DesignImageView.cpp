@@ -2,6 +2,7 @@
 
 #include "shared/design/canvas/FrameVariant.h"
 #include "shared/design/editor/Arrange.h"
+#include "shared/design/editor/DesignCutMarksDlg.h"
 #include "shared/design/editor/DesignEditAttributeDlg.h"
 #include "shared/design/editor/DesignEditBarcodeDlg.h"
 #include "shared/design/editor/DesignEditFillDlg.h"
@@ -438,6 +439,19 @@ void CDesignImageView::RunCommand(UINT id)
         case DesignCmd::ImageFit:
         case DesignCmd::ImageStretch:
             SetImageFill(id == DesignCmd::ImageFill ? 2 : id == DesignCmd::ImageFit ? 1 : 3);
+            break;
+        case DesignCmd::EditCutMarks:
+            if (CDesign* design = GetDesign(); design && design->GetCutMarks())
+            {
+                CDesignCutMarksDlg dialog(*design->GetCutMarks(), this);
+                if (dialog.exec() == QDialog::Accepted && !(dialog.Marks() == *design->GetCutMarks()))
+                {
+                    design->SetCutMarks(dialog.Marks());
+                    if (CDesignInstance* instance = GetDesignInstance())
+                        instance->SetModified(true);
+                    m_canvas->RefreshCutMarks();
+                }
+            }
             break;
         case DesignCmd::SetEffects:
             SetEffects();

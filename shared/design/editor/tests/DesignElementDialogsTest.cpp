@@ -1,5 +1,6 @@
 // The barcode and hole dialogs on real elements: what they show, what OK writes, the hole's fill
 // radio mapping (1 and 2 swapped), its label built with " · " and its tab-separated selectors.
+#include "shared/design/editor/DesignCutMarksDlg.h"
 #include "shared/design/editor/DesignEditAttributeDlg.h"
 #include "shared/design/editor/DesignEditBarcodeDlg.h"
 #include "shared/design/editor/DesignEditFillDlg.h"
@@ -16,6 +17,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QTableWidget>
 
 #include <gtest/gtest.h>
 
@@ -281,4 +283,37 @@ TEST_F(DesignElementDialogsTest, ALabeledHolderNeedsALabelAndKeepsOneClampedTrea
     again.accept();
     EXPECT_FALSE(Has(element.Get(), "colour-treatment"));
     EXPECT_FALSE(Has(element.Get(), "hue"));
+}
+
+TEST_F(DesignElementDialogsTest, CutMarksAreSortedAndKeepTheirPrecisionAcrossUnitChanges)
+{
+    CutMarks record;
+    record.unit = 3;
+    record.axis = true;
+    record.SetMarks({{2, true, true}, {1.25, false, false}, {3, true, false}});
+    CDesignCutMarksDlg dialog(record);
+    EXPECT_TRUE(dialog.Axis(0)->isChecked());
+    ASSERT_EQ(dialog.Grid()->rowCount(), 3);
+    dialog.UnitList()->setCurrentIndex(1); // mm
+    dialog.OnUnitChange();
+    EXPECT_EQ(dialog.Grid()->item(1, 0)->text(), QStringLiteral("31")); // 31.75 shown truncated
+    dialog.UnitList()->setCurrentIndex(0); // back to inches: not worn down to 31 mm
+    dialog.OnUnitChange();
+    EXPECT_EQ(dialog.Grid()->item(1, 0)->text(), QStringLiteral("1.25"));
+    dialog.OnNew(); // a new row is hard and, left empty, stands at 0
+    dialog.Grid()->item(0, 0)->setText(QStringLiteral("1.5")); // an edited cell is read as typed
+    dialog.Axis(1)->setChecked(true);
+    dialog.accept();
+    const std::vector<CutMark>& marks = dialog.Marks().Marks();
+    ASSERT_EQ(marks.size(), 4u);
+    const double offsets[] = {0, 1.25, 1.5, 3};
+    for (size_t i = 0; i < 4; ++i)
+        EXPECT_NEAR(marks[i].offset, offsets[i], 1e-6) << i;
+    EXPECT_TRUE(marks[0].hard);
+    EXPECT_FALSE(marks[1].hard);
+    for (const CutMark& mark : marks)
+        EXPECT_FALSE(mark.second); // OK clears the second flag
+    EXPECT_FALSE(dialog.Marks().axis);
+    EXPECT_EQ(dialog.Marks().unit, 3);
+    EXPECT_NEAR(ConvertCutMarkOffset(31, 4, 3), 31 / 25.4, 1e-6);
 }
