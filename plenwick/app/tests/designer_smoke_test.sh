@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Smoke test of the Template designer in the real program under Xvfb: F10, New, a text, a hole
 # and a barcode inserted by drawing rectangles, the barcode moved with the mouse, undo and redo,
+# the text double-clicked and given the size 2 and the colour red in its Text dialog,
 # saved to a temporary folder, a new design, the saved one opened again and saved once more: the
-# file holds the same three elements at the same frames both times. Screenshots go to the output
-# folder.
+# file holds the same three elements at the same frames both times and the text keeps its size
+# and colour. Screenshots go to the output folder.
 #   designer_smoke_test.sh <Plenwick> <smoke helper> <designer helper> <output folder>
 set -euo pipefail
 program=$1 helper=$2 designer=$3 out=$4
@@ -74,6 +75,31 @@ keys ctrl+z
 "$helper" grab "$out/designer-undone.png"
 keys ctrl+y
 
+# A double click on the text opens the Text dialog: a size of 2 and the colour red, then OK.
+eval "$(xdotool getwindowgeometry --shell "$window")"
+xdotool mousemove --sync $((X + 350)) $((Y + 290)) click --repeat 2 --delay 80 1
+dialog=$(timeout 10 xdotool search --sync --onlyvisible --name '^Text$' | head -1)
+[[ -n $dialog ]] || { echo "no Text dialog"; exit 1; }
+sleep 0.5
+# The dialog's controls are clicked where its layout puts them (window pixels of the dialog).
+eval "$(xdotool getwindowgeometry --shell "$dialog")"
+dx=$X dy=$Y
+xdotool mousemove --sync $((dx + 269)) $((dy + 27)) click 1 key --delay 50 End shift+Home
+xdotool type --delay 50 "2"
+"$helper" grab "$out/designer-text-size.png"
+xdotool mousemove --sync $((dx + 452)) $((dy + 27)) click 1
+colours=$(timeout 10 xdotool search --sync --onlyvisible --name '^Select Color$' | head -1)
+[[ -n $colours ]] || { echo "no colour chooser"; exit 1; }
+sleep 0.5
+xdotool key --delay 100 alt+h ctrl+a
+xdotool type --delay 30 "#ff0000"
+xdotool key --delay 100 Return
+sleep 0.5
+"$helper" grab "$out/designer-text-dialog.png"
+xdotool mousemove --sync $((dx + 716)) $((dy + 260)) click 1
+sleep 0.5
+"$helper" grab "$out/designer-text-edited.png"
+
 template="$work/Smoke template.pwt"
 keys ctrl+s
 choose "$template"
@@ -93,6 +119,10 @@ keys ctrl+s
 "$designer" dump "$template" >"$out/designer-resaved.txt"
 cmp -s "$out/designer-saved.txt" "$out/designer-resaved.txt" ||
     { echo "the reopened template differs:"; cat "$out/designer-resaved.txt"; exit 1; }
+size=$("$designer" property "$template" 0 size)
+colour=$("$designer" property "$template" 0 colour)
+[[ $size == 2 && $colour == 255 ]] ||
+    { echo "the text's size and colour were not kept: size '$size', colour '$colour'"; exit 1; }
 
 kill "$program_pid"
 wait "$program_pid" 2>/dev/null || true

@@ -8,6 +8,7 @@
 #include "platform/engine/qt/BitmapImage.h"
 
 #include <QFont>
+#include <QLinearGradient>
 #include <QPainter>
 
 #include <algorithm>
@@ -37,7 +38,7 @@ ComPtr<jvxImage::IDesignElement> MakeDesignElement(int tool)
         break;
     case kToolHole:
     case kToolLabeled:
-        SetElementProperty(e, QStringLiteral("fill"), QStringLiteral("1"));
+        SetElementProperty(e, QStringLiteral("placement"), QStringLiteral("1"));
         break;
     case kToolFill:
     case kToolPage:
@@ -87,6 +88,12 @@ QImage RenderDesignElementPicture(jvxImage::IDesignElement* element, QSize size)
         spec.kind = kind == kToolBarcode2D ? BarcodeKind::TwoD : BarcodeKind::Linear;
         spec.type = ElementProperty(element, QStringLiteral("type")).toInt();
         spec.text = ElementProperty(element, QStringLiteral("text"));
+        const QColor bars(ElementProperty(element, QStringLiteral("colour")));
+        if (bars.isValid())
+            spec.colour = bars;
+        const QString align = ElementProperty(element, QStringLiteral("align"));
+        if (!align.isEmpty())
+            spec.alignment = std::clamp(align.toInt(), 0, 2);
         QImage drawn;
         QString error;
         if (RenderBarcode(spec, size, drawn, &error))
@@ -100,10 +107,63 @@ QImage RenderDesignElementPicture(jvxImage::IDesignElement* element, QSize size)
         double scale = ElementProperty(element, QStringLiteral("scale")).toDouble();
         if (!(scale > 0))
             scale = 1;
-        font.setPixelSize(std::max(1, int(std::lround(size.height() * scale * 0.8))));
+        double textSize = ElementProperty(element, QStringLiteral("size")).toDouble();
+        if (!(textSize > 0) || ElementProperty(element, QStringLiteral("fit")) == QLatin1String("1"))
+            textSize = 1;
+        font.setPixelSize(
+            std::max(1, int(std::lround(std::min(size.height() * scale * textSize * 0.8, 4000.0)))));
+        const uint effects = ElementProperty(element, QStringLiteral("effects")).toUInt();
+        font.setBold(effects & 1);
+        font.setItalic(effects & 2);
+        font.setUnderline(effects & 4);
         painter.setFont(font);
-        painter.setPen(Qt::black);
-        painter.drawText(picture.rect(), Qt::AlignCenter, ElementProperty(element, QStringLiteral("text")));
+        // The colour is a COLORREF (red in the low byte), the opacity 0-255.
+        const uint ref = ElementProperty(element, QStringLiteral("colour")).toUInt();
+        QColor colour(int(ref & 0xFF), int((ref >> 8) & 0xFF), int((ref >> 16) & 0xFF));
+        const QString opacity = ElementProperty(element, QStringLiteral("opacity"));
+        if (!opacity.isEmpty())
+            colour.setAlpha(std::clamp(opacity.toInt(), 0, 255));
+        painter.setPen(colour);
+        // A text without an alignment of its own stands in the middle of its frame.
+        const QString alignText = ElementProperty(element, QStringLiteral("align"));
+        const QString valignText = ElementProperty(element, QStringLiteral("valign"));
+        const int align = alignText.isEmpty() ? 1 : alignText.toInt();
+        const int valign = valignText.isEmpty() ? 1 : valignText.toInt();
+        const Qt::Alignment flags = (align == 0   ? Qt::AlignLeft
+                                     : align == 2 ? Qt::AlignRight
+                                                  : Qt::AlignHCenter) |
+                                    (valign == 0   ? Qt::AlignTop
+                                     : valign == 2 ? Qt::AlignBottom
+                                                   : Qt::AlignVCenter);
+        const bool wrap = ElementProperty(element, QStringLiteral("wrap")).toInt() != 0;
+        painter.drawText(picture.rect(), int(flags) | (wrap ? Qt::TextWordWrap : 0),
+                         ElementProperty(element, QStringLiteral("text")));
+        return picture;
+    }
+    if (kind == kToolFill && !ElementProperty(element, QStringLiteral("color1")).isEmpty())
+    {
+        // A fill: its colour, or for a fountain a gradient at its angle (a fraction of a turn).
+        auto colourOf = [&](const char* name)
+        {
+            const uint ref = ElementProperty(element, QString::fromLatin1(name)).toUInt();
+            return QColor(int(ref & 0xFF), int((ref >> 8) & 0xFF), int((ref >> 16) & 0xFF));
+        };
+        const QString opacityText = ElementProperty(element, QStringLiteral("opacity"));
+        const double opacity = opacityText.isEmpty() ? 1.0 : std::clamp(opacityText.toDouble(), 0.0, 1.0);
+        painter.setOpacity(opacity);
+        if (ElementProperty(element, QStringLiteral("type")) == QLatin1String("1"))
+        {
+            const double turn = ElementProperty(element, QStringLiteral("angle")).toDouble();
+            const double radians = std::isfinite(turn) ? turn * 2 * M_PI : 0;
+            const QPointF centre = QRectF(picture.rect()).center();
+            const QPointF half(std::cos(radians) * size.width() / 2, -std::sin(radians) * size.height() / 2);
+            QLinearGradient gradient(centre - half, centre + half);
+            gradient.setColorAt(0, colourOf("color1"));
+            gradient.setColorAt(1, colourOf("color2"));
+            painter.fillRect(picture.rect(), gradient);
+        }
+        else
+            painter.fillRect(picture.rect(), colourOf("color1"));
         return picture;
     }
     if (kind == kToolHole || kind == kToolLabeled)

@@ -1,6 +1,8 @@
 #include "shared/design/editor/DesignFrame.h"
 
+#include "shared/design/editor/DesignNewDlg.h"
 #include "shared/design/editor/DesignOptionsDlg.h"
+#include "shared/design/editor/DesignPropertiesDlg.h"
 #include "shared/design/editor/EditorLogInternal.h"
 
 #include "shared/foundation/ErrorReporting.h"
@@ -264,7 +266,16 @@ void CDesignFrame::OnFileNew()
         return;
     try
     {
-        std::unique_ptr<CDesignTemplate> design = NewDesignTemplate(m_kind < 0 ? 2 : m_kind, this);
+        int kind = m_kind;
+        if (kind < 0)
+        {
+            // A frame without a fixed kind asks which kind of design to make.
+            CDesignNewDlg dialog(this);
+            if (dialog.exec() != QDialog::Accepted)
+                return;
+            kind = dialog.Kind();
+        }
+        std::unique_ptr<CDesignTemplate> design = NewDesignTemplate(kind, this);
         if (!design)
             return;
         SetDesign(std::move(design));
@@ -488,6 +499,18 @@ bool CDesignFrame::OnCmdMsg(UINT id, CCmdUI* update)
             update->Enable(TRUE);
         else if (RunDesignOptionsDialog(this) && m_view)
             m_view->Canvas().RefreshLayout();
+        return true;
+    case 33623:
+        if (update)
+            update->Enable(open);
+        else if (open)
+        {
+            CDesignPropertiesDlg dialog(*design, this);
+            // The header texts are saved with the template: a change is a change of the design.
+            if (dialog.exec() == QDialog::Accepted)
+                if (CDesignInstance* instance = GetDesignInstance())
+                    instance->SetModified(true);
+        }
         return true;
     case 33661:
         if (update)

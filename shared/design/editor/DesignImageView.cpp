@@ -2,6 +2,12 @@
 
 #include "shared/design/canvas/FrameVariant.h"
 #include "shared/design/editor/Arrange.h"
+#include "shared/design/editor/DesignCutMarksDlg.h"
+#include "shared/design/editor/DesignEditAttributeDlg.h"
+#include "shared/design/editor/DesignEditBarcodeDlg.h"
+#include "shared/design/editor/DesignEditFillDlg.h"
+#include "shared/design/editor/DesignEditHolderDlg.h"
+#include "shared/design/editor/DesignEditTextDlg.h"
 #include "shared/design/editor/DesignElements.h"
 #include "shared/design/editor/DesignToolsLogic.h"
 #include "shared/design/editor/ElementCopy.h"
@@ -372,7 +378,7 @@ DesignViewState CDesignImageView::CommandContext() const
         {
             ComPtr<jvxImage::IDesignElement> e =
                 ComPtr<IUnknown>(item->GetImage()).As<jvxImage::IDesignElement>();
-            s.singleFill = ElementProperty(e.Get(), QStringLiteral("fill")).toInt();
+            s.singleFill = ElementProperty(e.Get(), QStringLiteral("placement")).toInt();
         }
     }
     s.insertTool = m_insertTool;
@@ -433,6 +439,32 @@ void CDesignImageView::RunCommand(UINT id)
         case DesignCmd::ImageFit:
         case DesignCmd::ImageStretch:
             SetImageFill(id == DesignCmd::ImageFill ? 2 : id == DesignCmd::ImageFit ? 1 : 3);
+            break;
+        case DesignCmd::EditCutMarks:
+            if (CDesign* design = GetDesign(); design && design->GetCutMarks())
+            {
+                CDesignCutMarksDlg dialog(*design->GetCutMarks(), this);
+                if (dialog.exec() == QDialog::Accepted && !(dialog.Marks() == *design->GetCutMarks()))
+                {
+                    design->SetCutMarks(dialog.Marks());
+                    if (CDesignInstance* instance = GetDesignInstance())
+                        instance->SetModified(true);
+                    m_canvas->RefreshCutMarks();
+                }
+            }
+            break;
+        case DesignCmd::SetEffects:
+            SetEffects();
+            break;
+        case DesignCmd::CopyEffects:
+            CopyEffects();
+            break;
+        case DesignCmd::PasteEffects:
+            PasteEffects();
+            break;
+        case DesignCmd::ObjectAttributes:
+            if (GetDesign())
+                EditSelectedElement();
             break;
         case DesignCmd::EditUndo:
             UndoOrRedo(false);
@@ -597,31 +629,21 @@ void CDesignImageView::Move(UINT id)
     }
 }
 
-void CDesignImageView::SetImageFill(int mode)
+void CDesignImageView::ReplaceElement(LONG index, IUnknown* copy, jvxImage::IEffects* effects, bool select)
 {
-    const std::vector<LONG> indices = SelectedIndices();
     ComPtr<jvxImage::IComposite> layout = GetCurrentLayout();
-    if (indices.size() != 1 || !layout)
-        return;
-    // The element is edited as an independent copy that takes its place: one change.
-    const LONG index = indices.front();
     jvxImage::TJvxFrame frame;
     ComCheck(layout->GetItemFrame(index, &frame));
-    ComPtr<jvxImage::IEffects> effects;
-    ComPtr<IUnknown> copy = CopyLayoutElement(layout.Get(), index, &effects);
-    ComPtr<jvxImage::IDesignElement> element = copy.As<jvxImage::IDesignElement>();
-    if (!element)
-        return;
-    SetElementProperty(element.Get(), QStringLiteral("fill"), QString::number(mode));
     InBatch(false,
             [&]
             {
                 ComCheck(layout->Remove(index));
-                ComCheck(layout->Insert(index, copy.Get(), &frame));
+                ComCheck(layout->Insert(index, copy, &frame));
                 ComPtr<jvxImage::IEffects> target;
                 ComCheck(layout->GetItemEffects(index, target.ReleaseAndGetAddressOf()));
                 LONG count = 0;
-                ComCheck(effects->GetCount(&count));
+                if (effects)
+                    ComCheck(effects->GetCount(&count));
                 for (LONG i = 0; i < count; ++i)
                 {
                     ComPtr<jvxImage::IEffect> effect;
@@ -630,7 +652,134 @@ void CDesignImageView::SetImageFill(int mode)
                 }
                 RenderDesignElements(layout.Get());
             });
-    m_canvas->SelectImage(copy.Get());
+    if (select)
+        m_canvas->SelectImage(copy);
+    m_canvas->setFocus();
+}
+
+void CDesignImageView::SetImageFill(int mode)
+{
+    const std::vector<LONG> indices = SelectedIndices();
+    ComPtr<jvxImage::IComposite> layout = GetCurrentLayout();
+    if (indices.size() != 1 || !layout)
+        return;
+    // The element is edited as an independent copy that takes its place: one change.
+    const LONG index = indices.front();
+    ComPtr<jvxImage::IEffects> effects;
+    ComPtr<IUnknown> copy = CopyLayoutElement(layout.Get(), index, &effects);
+    ComPtr<jvxImage::IDesignElement> element = copy.As<jvxImage::IDesignElement>();
+    if (!element)
+        return;
+    SetElementProperty(element.Get(), QStringLiteral("placement"), QString::number(mode));
+    ReplaceElement(index, copy.Get(), effects.Get(), true);
+}
+
+namespace
+{
+CDesignImageView::ElementDialogRunner& TheElementDialogRunner()
+{
+    static CDesignImageView::ElementDialogRunner runner;
+    return runner;
+}
+} // namespace
+
+void CDesignImageView::SetElementDialogRunner(ElementDialogRunner runner)
+{
+    TheElementDialogRunner() = std::move(runner);
+}
+
+bool CDesignImageView::RunElementDialog(QWidget* parent, jvxImage::IDesignElement* copy, LONG kind,
+                                        int holeMode)
+{
+    if (TheElementDialogRunner())
+        return TheElementDialogRunner()(parent, copy, kind);
+    switch (kind)
+    {
+    case kToolText:
+    case kToolCurvedText:
+    {
+        CDesignEditTextDlg dialog(parent);
+        if (kind == kToolCurvedText)
+            dialog.SetCurvedText(copy, 0);
+        else
+            dialog.SetTextImage(copy, 0);
+        return dialog.exec() == QDialog::Accepted;
+    }
+    case kToolBarcode:
+    case kToolBarcode2D:
+    {
+        CDesignEditBarcodeDlg dialog(parent);
+        if (kind == kToolBarcode)
+            dialog.SetBarcode(copy);
+        else
+            dialog.SetBarcode2D(copy);
+        return dialog.exec() == QDialog::Accepted;
+    }
+    case kToolLabeled:
+    {
+        CDesignEditAttributeDlg dialog(parent);
+        dialog.SetElement(copy);
+        return dialog.exec() == QDialog::Accepted;
+    }
+    case kToolFill:
+    {
+        CDesignEditFillDlg dialog(parent);
+        dialog.SetFill(copy);
+        return dialog.exec() == QDialog::Accepted;
+    }
+    case kToolHole:
+    {
+        CDesignEditHolderDlg dialog(parent);
+        dialog.SetHole(copy, holeMode);
+        return dialog.exec() == QDialog::Accepted;
+    }
+    default:
+        return false; // a kind without a dialog is not edited
+    }
+}
+
+void CDesignImageView::OnDblClick()
+{
+    // The canvas captures the mouse on a double click; a dialog opened now must get the mouse.
+    ReleaseCapture();
+    try
+    {
+        EditSelectedElement();
+    }
+    catch (...)
+    {
+        ReportCurrentException();
+    }
+}
+
+void CDesignImageView::EditSelectedElement()
+{
+    const std::vector<LONG> indices = SelectedIndices();
+    ComPtr<jvxImage::IComposite> layout = GetCurrentLayout();
+    if (indices.size() != 1 || !layout)
+        return;
+    const LONG index = indices.front();
+    ComPtr<jvxImage::IEffects> effects;
+    ComPtr<IUnknown> copy = CopyLayoutElement(layout.Get(), index, &effects);
+    ComPtr<jvxImage::IDesignElement> element = copy.As<jvxImage::IDesignElement>();
+    if (!element)
+    {
+        // A picture element is replaced by one made from a newly chosen file; the selection
+        // stays where it was.
+        ComPtr<IUnknown> chosen = ChooseImageFile();
+        if (chosen)
+            ReplaceElement(index, chosen.Get(), effects.Get(), false);
+        else
+            m_canvas->setFocus();
+        return;
+    }
+    LONG kind = 0;
+    ComCheck(element->GetKind(&kind));
+    const int holeMode = dynamic_cast<CDesignPackLayout*>(GetDesign()) ? -1 : 1;
+    if (RunElementDialog(this, element.Get(), kind, holeMode))
+        ReplaceElement(index, copy.Get(), effects.Get(), true);
+    else
+        m_canvas->setFocus();
 }
 
 ComPtr<IUnknown> CDesignImageView::ChooseImageFile()
@@ -652,4 +801,110 @@ ComPtr<IUnknown> CDesignImageView::ChooseImageFile()
     ComPtr<jvxImage::ImageElement> element = MakeCom<jvxImage::ImageElement>();
     ComCheck(element->SetContent(bitmap.Get()));
     return ComPtr<IUnknown>(static_cast<jvxImage::IImage*>(element.Get()));
+}
+
+LayoutSize CDesignImageView::EffectsSize(LONG units) const
+{
+    LayoutSize size;
+    if (ComPtr<jvxImage::IComposite> layout = GetCurrentLayout())
+        layout->GetSize(&size);
+    size.unit = units;
+    return size;
+}
+
+CDesignEffects& CDesignImageView::EffectsClipboard(LONG units)
+{
+    std::unique_ptr<CDesignEffects>& clipboard = units == 1 ? m_effectsCopyUnits1 : m_effectsCopy;
+    if (!clipboard)
+        clipboard = std::make_unique<CDesignEffects>(EffectsSize(units));
+    return *clipboard;
+}
+
+void CDesignImageView::CopyEffects()
+{
+    const std::vector<LONG> indices = SelectedIndices();
+    ComPtr<jvxImage::IComposite> layout = GetCurrentLayout();
+    if (indices.size() != 1 || !layout)
+        return;
+    jvxImage::TJvxFrame frame;
+    ComCheck(layout->GetItemFrame(indices.front(), &frame));
+    ComPtr<jvxImage::IEffects> list;
+    if (SUCCEEDED(layout->GetItemEffects(indices.front(), list.ReleaseAndGetAddressOf())) && list)
+        EffectsClipboard(frame.units).Read(list.Get());
+}
+
+void CDesignImageView::PasteEffects()
+{
+    const std::vector<LONG> indices = SelectedIndices();
+    ComPtr<jvxImage::IComposite> layout = GetCurrentLayout();
+    if (indices.empty() || !layout)
+        return;
+    // The effects change where the elements stand, as one change of the layout.
+    InBatch(false,
+            [&]
+            {
+                for (LONG index : indices)
+                {
+                    jvxImage::TJvxFrame frame;
+                    ComCheck(layout->GetItemFrame(index, &frame));
+                    ComPtr<jvxImage::IEffects> list;
+                    if (FAILED(layout->GetItemEffects(index, list.ReleaseAndGetAddressOf())) || !list)
+                        continue;
+                    EffectsClipboard(frame.units).Write(list.Get());
+                }
+                OnModified();
+            });
+    m_canvas->update();
+}
+
+namespace
+{
+struct EffectsPreview
+{
+    CDesignImageView* view;
+    jvxImage::IEffects* list;
+    CDesignEffects* working;
+};
+} // namespace
+
+void CDesignImageView::SetEffects()
+{
+    const std::vector<LONG> indices = SelectedIndices();
+    ComPtr<jvxImage::IComposite> layout = GetCurrentLayout();
+    if (indices.size() != 1 || !layout)
+        return;
+    try
+    {
+        const LONG index = indices.front();
+        jvxImage::TJvxFrame frame;
+        ComCheck(layout->GetItemFrame(index, &frame));
+        ComPtr<jvxImage::IEffects> list;
+        ComCheck(layout->GetItemEffects(index, list.ReleaseAndGetAddressOf()));
+        CDesignEffects working(EffectsSize(frame.units));
+        working.Read(list.Get());
+        CDesignEffects saved = working;
+        EffectsPreview preview{this, list.Get(), &working};
+        auto changed = [](void* context)
+        {
+            auto* p = static_cast<EffectsPreview*>(context);
+            p->working->Write(p->list);
+            p->view->Canvas().update();
+        };
+        const bool ok = RunEffectsDialog(working, this, changed, &preview);
+        if (!ok)
+        {
+            saved.Write(list.Get());
+            m_canvas->update();
+        }
+        // The copy carries the effects now on the element and takes its place; the placed
+        // element gets its old effects back, so the history keeps them.
+        ComPtr<jvxImage::IEffects> effects;
+        ComPtr<IUnknown> copy = CopyLayoutElement(layout.Get(), index, &effects);
+        saved.Write(list.Get());
+        ReplaceElement(index, copy.Get(), effects.Get(), true);
+    }
+    catch (...)
+    {
+        ReportCurrentException();
+    }
 }

@@ -4,16 +4,21 @@
 // inserts elements by rubber band and carries the Edit, Layout and Image commands.
 #pragma once
 
+#include "shared/design/DesignEffects.h"
 #include "shared/design/canvas/ImageCompositeCtrl.h"
 #include "shared/design/editor/DesignClipboard.h"
 #include "shared/design/editor/DesignCommands.h"
 #include "shared/design/editor/DesignUndo.h"
 #include "shared/design/editor/DesignUser.h"
 
+#include "platform/engine/IDesignElement.h"
+
 #include "shared/window/Commands.h"
 
 #include <QWidget>
 
+#include <functional>
+#include <memory>
 #include <vector>
 
 /// The layout now shown (may be null); fired on the design.
@@ -52,6 +57,22 @@ public:
     /// A picture element made from a file the user chooses; null when cancelled or when the
     /// file is no picture.
     ComPtr<IUnknown> ChooseImageFile();
+    /// Edits the one selected element in the dialog of its kind; OK puts the edited copy in its
+    /// place as one change, Cancel leaves the layout alone.
+    void EditSelectedElement();
+    /// Runs the dialog of an element's kind on `copy`; true on OK. Replaceable for tests.
+    using ElementDialogRunner =
+        std::function<bool(QWidget* parent, jvxImage::IDesignElement* copy, LONG kind)>;
+    static void SetElementDialogRunner(ElementDialogRunner runner);
+    /// "Set Effects": the effects dialog over the one selected element, each change shown on the
+    /// layout at once; OK keeps the new effects, Cancel puts the old ones back.
+    void SetEffects();
+    /// "Copy Effects" / "Paste Effects": the clipboard of the element's kind of units (abstract
+    /// units, or any other).
+    void CopyEffects();
+    void PasteEffects();
+    /// `holeMode` -1 for the holes of a pack layout, else 1 (the hole dialog's fill choice).
+    static bool RunElementDialog(QWidget* parent, jvxImage::IDesignElement* copy, LONG kind, int holeMode);
     int InsertTool() const { return m_insertTool; }
     const CDesignUndo& Undo() const { return m_undo; }
     const CDesignClipboard& Clipboard() const { return m_clipboard; }
@@ -67,7 +88,7 @@ public:
 
     // CImageCompositeCtrlUser
     void OnMouseCaptured() override {}
-    void OnDblClick() override {}
+    void OnDblClick() override;
     void OnBeginInsertRect() override {}
     void OnTrackInsertRect() override {}
     void OnEndInsertRect() override;
@@ -83,6 +104,12 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void ReplaceElement(LONG index, IUnknown* copy, jvxImage::IEffects* effects, bool select);
+    CDesignEffects& EffectsClipboard(LONG units);
+    LayoutSize EffectsSize(LONG units) const;
+
+    std::unique_ptr<CDesignEffects> m_effectsCopyUnits1;
+    std::unique_ptr<CDesignEffects> m_effectsCopy;
     void RunCommand(UINT id);
     /// Runs `work` with the batch flag set; OnModified once when the layout changed meanwhile.
     template <class Work> void InBatch(bool clearModified, Work work);

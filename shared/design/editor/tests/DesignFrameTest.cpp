@@ -2,7 +2,9 @@
 // band, a move by mouse with undo and redo, saved and opened again; the save and compact failures.
 #include "shared/design/editor/DesignFrame.h"
 
+#include "shared/design/editor/DesignEditTextDlg.h"
 #include "shared/design/editor/DesignElements.h"
+#include "shared/design/editor/DesignNewDlg.h"
 #include "shared/design/editor/DesignToolsLogic.h"
 #include "shared/design/editor/ElementCopy.h"
 
@@ -11,6 +13,8 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/FrameGeometry.h"
 
+#include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -19,6 +23,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -389,7 +394,7 @@ TEST_F(DesignFrameTest, FillFitAndStretchSetTheHolesModeAsOneStep)
     const int before = view.Undo().Current();
     Command(33628);
     EXPECT_EQ(ElementProperty(ItemOf(Layout().Get(), 1).As<jvxImage::IDesignElement>().Get(),
-                              QStringLiteral("fill")),
+                              QStringLiteral("placement")),
               QStringLiteral("2"));
     EXPECT_EQ(view.Undo().Current(), (before + 1) % 32);
     EXPECT_EQ(view.SelectedIndices(), (std::vector<LONG>{1}));
@@ -424,4 +429,179 @@ TEST_F(DesignFrameTest, AGraphicIsInsertedFromAChosenPictureFile)
     image->GetPixelSize(&width, &height);
     EXPECT_EQ(width, 40);
     EXPECT_EQ(height, 20);
+}
+
+TEST_F(DesignFrameTest, ADoubleClickEditsTheElementInItsDialogAsOneStepAndCancelChangesNothing)
+{
+    DrawThree();
+    CDesignImageView& view = *frame->View();
+    bool accept = false;
+    LONG seenKind = 0;
+    CDesignImageView::SetElementDialogRunner(
+        [&](QWidget*, jvxImage::IDesignElement* copy, LONG kind)
+        {
+            seenKind = kind;
+            // The real dialog on the copy: a refused size, then a size and a colour.
+            CDesignEditTextDlg dialog;
+            dialog.SetTextImage(copy, 0);
+            dialog.SizeEdit()->setText(QStringLiteral("abc"));
+            emit dialog.SizeEdit()->textEdited(QStringLiteral("abc"));
+            dialog.SizeEdit()->setText(QStringLiteral("2.5"));
+            emit dialog.SizeEdit()->textEdited(QStringLiteral("2.5"));
+            CharFormat colour;
+            colour.mask = TextFormatMask::Colour;
+            colour.colour = 0xFF0000;
+            dialog.ApplyFormat(colour);
+            if (!accept)
+                return false;
+            dialog.accept();
+            return true;
+        });
+    auto text = [&] { return ItemOf(Layout().Get(), 0).As<jvxImage::IDesignElement>(); };
+    const ComPtr<jvxImage::IDesignElement> placed = text();
+
+    view.SelectIndices({0, 1});
+    view.OnDblClick();
+    EXPECT_EQ(seenKind, 0); // two selected: nothing
+
+    view.SelectIndices({0});
+    const int before = view.Undo().Current();
+    view.OnDblClick();
+    EXPECT_EQ(seenKind, kToolText);
+    EXPECT_EQ(text().Get(), placed.Get()); // cancelled: the same element, untouched
+    EXPECT_TRUE(ElementProperty(placed.Get(), QStringLiteral("size")).isEmpty());
+    EXPECT_EQ(view.Undo().Current(), before);
+
+    accept = true;
+    Command(33636); // "Object Attributes" does what the double click does
+    EXPECT_NE(text().Get(), placed.Get());
+    EXPECT_EQ(ElementProperty(text().Get(), QStringLiteral("size")), QStringLiteral("2.5"));
+    EXPECT_EQ(ElementProperty(text().Get(), QStringLiteral("colour")), QString::number(0xFF0000));
+    EXPECT_EQ(ElementProperty(text().Get(), QStringLiteral("scale")), QStringLiteral("0.85"));
+    EXPECT_EQ(view.Undo().Current(), (before + 1) % 32);
+    EXPECT_EQ(view.SelectedIndices(), (std::vector<LONG>{0}));
+
+    Command(57643); // undo brings the old text back
+    EXPECT_TRUE(ElementProperty(text().Get(), QStringLiteral("size")).isEmpty());
+    CDesignImageView::SetElementDialogRunner({});
+}
+
+TEST_F(DesignFrameTest, SetEffectsPreviewsEachChangeAndCancelPutsTheOldEffectsBack)
+{
+    DrawThree();
+    CDesignImageView& view = *frame->View();
+    auto effectCount = [&](LONG index)
+    {
+        ComPtr<jvxImage::IEffects> list;
+        Layout()->GetItemEffects(index, list.ReleaseAndGetAddressOf());
+        LONG count = 0;
+        list->GetCount(&count);
+        return count;
+    };
+    bool accept = false;
+    LONG previewed = -1;
+    SetEffectsDialogRunner(
+        [&](CDesignEffects& effects, void*, void (*changed)(void*), void* context)
+        {
+            effects.dropShadow.on = true;
+            changed(context);
+            previewed = effectCount(1); // the change is on the layout at once
+            return accept;
+        });
+    view.SelectIndices({1});
+    Command(34720);
+    EXPECT_EQ(previewed, 1);
+    EXPECT_EQ(effectCount(1), 0); // cancelled: the old effects (none)
+
+    accept = true;
+    const int before = view.Undo().Current();
+    Command(34720);
+    EXPECT_EQ(effectCount(1), 1);
+    EXPECT_EQ(view.Undo().Current(), (before + 1) % 32);
+    Command(57643); // undo: the element without its shadow
+    EXPECT_EQ(effectCount(1), 0);
+    Command(57644);
+    EXPECT_EQ(effectCount(1), 1);
+
+    // Copy Effects from the hole, Paste Effects onto the text and the barcode.
+    view.SelectIndices({1});
+    Command(34721);
+    view.SelectIndices({0, 2});
+    Command(34722);
+    EXPECT_EQ(effectCount(0), 1);
+    EXPECT_EQ(effectCount(2), 1);
+    SetEffectsDialogRunner({});
+}
+
+TEST_F(DesignFrameTest, DesignPropertiesWriteTheHeaderTextsOnOkOnly)
+{
+    Command(33605);
+    CDesignTemplate* design = frame->Template();
+    ASSERT_TRUE(design);
+    design->key = QStringLiteral("K1");
+    frame->GetDesignInstance()->SetModified(false);
+    auto answer = [&](bool ok)
+    {
+        QTimer::singleShot(
+            0,
+            [ok]
+            {
+                auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+                ASSERT_TRUE(dialog);
+                dialog->findChild<QLineEdit*>(QStringLiteral("3413"))->setText(QStringLiteral("A;B"));
+                dialog->findChild<QLineEdit*>(QStringLiteral("3092"))->clear();
+                dialog->findChild<QCheckBox*>(QStringLiteral("3402"))->setChecked(true);
+                ok ? dialog->accept() : dialog->reject();
+            });
+        Command(33623);
+    };
+    answer(false);
+    EXPECT_EQ(design->key, QStringLiteral("K1"));
+    EXPECT_TRUE(design->itemTags.isEmpty());
+    EXPECT_FALSE(design->component);
+    EXPECT_FALSE(frame->GetDesignInstance()->IsModified());
+    answer(true);
+    EXPECT_EQ(design->itemTags, QStringLiteral("A;B")); // as typed, not split
+    EXPECT_TRUE(design->key.isEmpty());
+    EXPECT_TRUE(design->component);
+    EXPECT_TRUE(frame->GetDesignInstance()->IsModified());
+}
+
+TEST(DesignNewDlgTest, EachButtonChoosesItsKind)
+{
+    const std::pair<const char*, int> buttons[] = {
+        {"3078", 0}, {"3080", 2}, {"3105", 5}, {"3081", 10}, {"4226", 13}};
+    for (auto [id, kind] : buttons)
+    {
+        CDesignNewDlg dialog;
+        dialog.findChild<QPushButton*>(QString::fromLatin1(id))->click();
+        EXPECT_EQ(dialog.result(), QDialog::Accepted) << id;
+        EXPECT_EQ(dialog.Kind(), kind) << id;
+    }
+}
+
+TEST_F(DesignFrameTest, AFrameWithoutAFixedKindAsksForTheKindAndCancelMakesNothing)
+{
+    auto* free = new CDesignFrame(5, 512, -1);
+    ASSERT_TRUE(free->Create(host, RECT{0, 0, 900, 700}, 0xE901));
+    auto answer = [&](const char* id)
+    {
+        QTimer::singleShot(0,
+                           [id]
+                           {
+                               auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+                               ASSERT_TRUE(dialog);
+                               if (id)
+                                   dialog->findChild<QPushButton*>(QString::fromLatin1(id))->click();
+                               else
+                                   dialog->reject();
+                           });
+        free->OnCmdMsg(33605, nullptr);
+    };
+    answer(nullptr);
+    EXPECT_FALSE(free->GetDesign());
+    answer("3078");
+    ASSERT_TRUE(free->GetDesign());
+    EXPECT_EQ(free->GetDesign()->GetKind(), 0);
+    delete free;
 }

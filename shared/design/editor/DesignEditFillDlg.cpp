@@ -1,0 +1,193 @@
+#include "shared/design/editor/DesignEditFillDlg.h"
+
+#include "shared/design/editor/DesignElements.h"
+
+#include <QColorDialog>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+QString Prop(jvxImage::IDesignElement* e, const char* name)
+{
+    return ElementProperty(e, QString::fromLatin1(name));
+}
+void SetProp(jvxImage::IDesignElement* e, const char* name, const QString& value)
+{
+    SetElementProperty(e, QString::fromLatin1(name), value);
+}
+void RemoveProp(jvxImage::IDesignElement* e, const char* name)
+{
+    const QString key = QString::fromLatin1(name);
+    e->SetProperty(reinterpret_cast<const OLECHAR*>(key.utf16()), nullptr);
+}
+QColor FromColourRef(uint32_t c)
+{
+    return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF));
+}
+uint32_t ColourRef(const QColor& c)
+{
+    return uint32_t(c.red()) | uint32_t(c.green()) << 8 | uint32_t(c.blue()) << 16;
+}
+/// An integer entry, its empty text standing for `empty`; a text that is no integer in range
+/// (such as "1e30") keeps `previous`.
+int IntOrEmpty(const QString& text, int empty, int previous, int low, int high)
+{
+    const QString t = text.trimmed().remove(QLatin1Char('%')).remove(QChar(0x00B0));
+    if (t.isEmpty())
+        return empty;
+    bool ok = false;
+    const int value = t.toInt(&ok);
+    return ok ? std::clamp(value, low, high) : previous;
+}
+} // namespace
+
+int FillAngleToDegrees(double turn)
+{
+    if (!std::isfinite(turn))
+        return 0;
+    const double whole = std::trunc(std::fmod(turn, 1.0) * 360); // keeps the sign of the turn
+    int d = int(whole) % 360;
+    if (d >= 180)
+        d -= 360;
+    if (d < -180)
+        d += 360;
+    return d;
+}
+
+double DegreesToFillAngle(int degrees)
+{
+    return double(((degrees + 360) % 360 + 360) % 360) / 360.0;
+}
+
+int FillOpacityToPercent(double opacity)
+{
+    if (!std::isfinite(opacity))
+        return 100;
+    return std::clamp(int(std::trunc(opacity * 100)), 0, 100);
+}
+
+CDesignEditFillDlg::CDesignEditFillDlg(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("770"));
+    setWindowTitle(QStringLiteral("Fill"));
+    auto* form = new QFormLayout(this);
+    m_typeList = new QComboBox(this);
+    m_typeList->setObjectName(QStringLiteral("3788"));
+    m_typeList->addItem(QStringLiteral("normal"), 0);
+    m_typeList->addItem(QStringLiteral("fountain"), 1);
+    form->addRow(QStringLiteral("T&ype:"), m_typeList);
+    m_opacityEdit = new QLineEdit(this);
+    m_opacityEdit->setObjectName(QStringLiteral("3791"));
+    m_opacityEdit->setAlignment(Qt::AlignRight);
+    form->addRow(QStringLiteral("&Opacity:"), m_opacityEdit);
+    m_angleLabel = new QLabel(QStringLiteral("&Angle:"), this);
+    m_angleLabel->setObjectName(QStringLiteral("3793"));
+    m_angleEdit = new QLineEdit(this);
+    m_angleEdit->setObjectName(QStringLiteral("3792"));
+    m_angleEdit->setAlignment(Qt::AlignRight);
+    form->addRow(m_angleLabel, m_angleEdit);
+    m_fromPicker = new QPushButton(this);
+    m_fromPicker->setObjectName(QStringLiteral("3789"));
+    m_fromField = new QLineEdit(this);
+    m_fromField->setObjectName(QStringLiteral("3794"));
+    form->addRow(QStringLiteral("&Color (from):"), m_fromPicker);
+    form->addRow(QStringLiteral("or  ^"), m_fromField);
+    m_toPicker = new QPushButton(this);
+    m_toPicker->setObjectName(QStringLiteral("3790"));
+    m_toField = new QLineEdit(this);
+    m_toField->setObjectName(QStringLiteral("3795"));
+    form->addRow(QStringLiteral("Color &to:"), m_toPicker);
+    form->addRow(QStringLiteral("or  ^"), m_toField);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    form->addRow(buttons);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    connect(m_typeList, qOverload<int>(&QComboBox::currentIndexChanged), this,
+            &CDesignEditFillDlg::UpdateType);
+    auto pick = [this](bool first)
+    {
+        const QColor chosen = QColorDialog::getColor(FromColourRef(first ? m_from : m_to), this);
+        if (chosen.isValid())
+            SetColours(first ? ColourRef(chosen) : m_from, first ? m_to : ColourRef(chosen));
+    };
+    connect(m_fromPicker, &QPushButton::clicked, this, [pick] { pick(true); });
+    connect(m_toPicker, &QPushButton::clicked, this, [pick] { pick(false); });
+}
+
+void CDesignEditFillDlg::SetColours(uint32_t from, uint32_t to)
+{
+    m_from = from;
+    m_to = to;
+    m_fromPicker->setStyleSheet(QStringLiteral("background-color: %1").arg(FromColourRef(from).name()));
+    m_toPicker->setStyleSheet(QStringLiteral("background-color: %1").arg(FromColourRef(to).name()));
+}
+
+void CDesignEditFillDlg::SetFill(jvxImage::IDesignElement* element)
+{
+    m_element = element;
+    jvxImage::IDesignElement* e = element;
+    m_typeList->setCurrentIndex(Prop(e, "type").toInt() == 1 ? 1 : 0);
+    const QString opacity = Prop(e, "opacity");
+    m_opacity = opacity.isEmpty() ? 100 : FillOpacityToPercent(opacity.toDouble());
+    m_angle = FillAngleToDegrees(Prop(e, "angle").toDouble());
+    SetColours(Prop(e, "color1").toUInt(), Prop(e, "color2").toUInt());
+    m_fromField->setText(Prop(e, "color1field"));
+    m_toField->setText(Prop(e, "color2field"));
+    m_opacityEdit->setText(QStringLiteral("%1%").arg(m_opacity));
+    m_angleEdit->setText(QStringLiteral("%1\u00B0").arg(m_angle));
+    UpdateType();
+}
+
+void CDesignEditFillDlg::Exchange()
+{
+    m_opacity = IntOrEmpty(m_opacityEdit->text(), 100, m_opacity, 0, 100);
+    m_angle = IntOrEmpty(m_angleEdit->text(), -45, m_angle, -180, 179);
+}
+
+void CDesignEditFillDlg::UpdateType()
+{
+    const bool fountain = m_typeList->currentIndex() == 1;
+    for (QWidget* w : std::initializer_list<QWidget*>{m_angleLabel, m_angleEdit, m_toPicker, m_toField})
+        w->setEnabled(fountain);
+}
+
+int CDesignEditFillDlg::exec()
+{
+    if (!m_element)
+        return QDialog::Rejected;
+    return QDialog::exec();
+}
+
+void CDesignEditFillDlg::accept()
+{
+    Exchange();
+    jvxImage::IDesignElement* e = m_element.Get();
+    if (e)
+    {
+        SetProp(e, "type", QString::number(m_typeList->currentIndex() == 1 ? 1 : 0));
+        SetProp(e, "opacity", QString::number(m_opacity / 100.0, 'g', 15));
+        SetProp(e, "angle", QString::number(DegreesToFillAngle(m_angle), 'g', 15));
+        SetProp(e, "color1", QString::number(m_from));
+        SetProp(e, "color2", QString::number(m_to));
+        const std::pair<const char*, QLineEdit*> fields[] = {{"color1field", m_fromField},
+                                                             {"color2field", m_toField}};
+        for (auto [name, edit] : fields)
+        {
+            if (edit->text().isEmpty())
+                RemoveProp(e, name);
+            else
+                SetProp(e, name, edit->text());
+        }
+    }
+    m_opacityEdit->setText(QStringLiteral("%1%").arg(m_opacity));
+    m_angleEdit->setText(QStringLiteral("%1\u00B0").arg(m_angle));
+    QDialog::accept();
+}

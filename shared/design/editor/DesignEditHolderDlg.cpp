@@ -1,0 +1,274 @@
+#include "shared/design/editor/DesignEditHolderDlg.h"
+
+#include "shared/design/editor/DesignElements.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+namespace
+{
+QString Prop(jvxImage::IDesignElement* e, const char* name)
+{
+    return ElementProperty(e, QString::fromLatin1(name));
+}
+void SetProp(jvxImage::IDesignElement* e, const char* name, const QString& value)
+{
+    SetElementProperty(e, QString::fromLatin1(name), value);
+}
+void RemoveProp(jvxImage::IDesignElement* e, const char* name)
+{
+    const QString key = QString::fromLatin1(name);
+    if (e)
+        e->SetProperty(reinterpret_cast<const OLECHAR*>(key.utf16()), nullptr);
+}
+} // namespace
+
+int HoleFillToRadio(int fill)
+{
+    return fill == 1 ? 2 : fill == 2 ? 1 : fill;
+}
+
+int HoleRadioToFill(int radio)
+{
+    return radio == 1 ? 2 : radio == 2 ? 1 : radio;
+}
+
+QString HoleLabel(const QString& base, const QString& poses, const QString& views, const QString& index)
+{
+    QString label = base;
+    for (const QString& part : {poses, views, index})
+    {
+        if (part.isEmpty())
+            continue;
+        if (!label.isEmpty())
+            label += QStringLiteral(" \u00B7 ");
+        label += part;
+    }
+    return label;
+}
+
+CDesignEditHolderDlg::CDesignEditHolderDlg(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("650"));
+    setWindowTitle(QStringLiteral("Hole"));
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(new QLabel(QStringLiteral("Fill hole with:"), this));
+    auto* group = new QButtonGroup(this);
+    const std::pair<int, const char*> fills[] = {
+        {3265, "Selected item &design (or image if no design is selected)"},
+        {3510, "&Explicit item design"},
+        {3266, "&Image (without item design)"}};
+    for (int i = 0; i < 3; ++i)
+    {
+        m_fill[i] = new QRadioButton(QString::fromUtf8(fills[i].second), this);
+        m_fill[i]->setObjectName(QString::number(fills[i].first));
+        group->addButton(m_fill[i], i);
+        layout->addWidget(m_fill[i]);
+        connect(m_fill[i], &QRadioButton::clicked, this, &CDesignEditHolderDlg::UpdateControls);
+    }
+    auto* form = new QFormLayout;
+    layout->addLayout(form);
+    m_itemName = new QLineEdit(this);
+    m_itemName->setObjectName(QStringLiteral("3511"));
+    form->addRow(QStringLiteral("- &name"), m_itemName);
+    auto check = [&](int id, const char* text)
+    {
+        auto* box = new QCheckBox(QString::fromUtf8(text), this);
+        box->setObjectName(QString::number(id));
+        form->addRow(box);
+        return box;
+    };
+    m_blackWhite = check(3267, "as &black && white");
+    m_cross = check(3276, "as E&6 cross processing");
+    m_sepia = check(3268, "as &sepia/colorized");
+    for (QCheckBox* box : {m_blackWhite, m_cross, m_sepia})
+        connect(box, &QCheckBox::clicked, this, [this, box] { OnTreatment(box); });
+    auto spin = [&](int id, const char* label, int low, int high)
+    {
+        auto* s = new QSpinBox(this);
+        s->setObjectName(QString::number(id));
+        s->setRange(low, high);
+        form->addRow(QString::fromLatin1(label), s);
+        return s;
+    };
+    m_hue = spin(3269, "&Hue", 0, 9999); // reduced into 0-359 when stored
+    m_hue->setValue(30);
+    m_intensity = spin(3516, "In&tensity", -40, 40);
+    m_contrast = spin(3519, "&Contrast", -20, 20);
+    m_saturation = spin(3373, "Sat&uration", -20, 40);
+    m_noBackground = check(3560, "No image back&ground");
+    m_poses = new QLineEdit(this);
+    m_poses->setObjectName(QStringLiteral("3513"));
+    form->addRow(QStringLiteral("&Poses"), m_poses);
+    m_views = new QLineEdit(this);
+    m_views->setObjectName(QStringLiteral("4255"));
+    form->addRow(QStringLiteral("&Views"), m_views);
+    m_index = new QLineEdit(this);
+    m_index->setObjectName(QStringLiteral("3514"));
+    form->addRow(QStringLiteral("Image n&o"), m_index);
+    form->addRow(new QLabel(QStringLiteral("(used for collages)"), this));
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    layout->addWidget(buttons);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+}
+
+QCheckBox* CDesignEditHolderDlg::Treatment(int id) const
+{
+    return id == 3267 ? m_blackWhite : id == 3268 ? m_sepia : id == 3276 ? m_cross : nullptr;
+}
+
+void CDesignEditHolderDlg::SetHole(jvxImage::IDesignElement* element, int mode)
+{
+    m_element = element;
+    jvxImage::IDesignElement* e = element;
+    int fill = int(int16_t(Prop(e, "fill").toInt()));
+    const int treatment = Prop(e, "colour-treatment").toInt();
+    m_blackWhite->setChecked(treatment == 1);
+    m_sepia->setChecked(treatment == 2);
+    m_cross->setChecked(treatment == 3);
+    if (treatment)
+    {
+        m_hue->setValue(((Prop(e, "hue").toInt() % 360) + 360) % 360);
+        m_intensity->setValue(Prop(e, "intensity").toInt());
+        m_contrast->setValue(Prop(e, "contrast").toInt());
+        m_saturation->setValue(Prop(e, "saturation").toInt());
+    }
+    if (mode == 1)
+    {
+        fill = 1;
+        m_fill[0]->setEnabled(false);
+        m_fill[1]->setEnabled(false);
+    }
+    const int radio = HoleFillToRadio(fill);
+    for (int i = 0; i < 3; ++i)
+        m_fill[i]->setChecked(i == radio);
+    m_itemName->setText(Prop(e, "item"));
+    auto shown = [&](const char* name) { return Prop(e, name).replace(QLatin1Char('\t'), QLatin1Char(';')); };
+    m_poses->setText(shown("poses"));
+    m_views->setText(shown("views"));
+    m_index->setText(shown("index"));
+    m_noBackground->setChecked(int16_t(Prop(e, "no-background").toInt()) != 0);
+    UpdateControls();
+}
+
+int CDesignEditHolderDlg::Fill() const
+{
+    for (int i = 0; i < 3; ++i)
+        if (m_fill[i]->isChecked())
+            return HoleRadioToFill(i);
+    return -1;
+}
+
+void CDesignEditHolderDlg::UpdateControls()
+{
+    const bool image = Fill() == 1;
+    for (QCheckBox* box : {m_blackWhite, m_sepia, m_cross, m_noBackground})
+        box->setEnabled(image);
+    m_hue->setEnabled(image && m_sepia->isChecked());
+    const bool any = m_blackWhite->isChecked() || m_sepia->isChecked() || m_cross->isChecked();
+    m_intensity->setEnabled(image && any);
+    m_contrast->setEnabled(image && any);
+    m_saturation->setEnabled(image && m_cross->isChecked());
+    m_itemName->setEnabled(Fill() == 2);
+}
+
+void CDesignEditHolderDlg::OnTreatment(QCheckBox* clicked)
+{
+    // At most one colour treatment.
+    if (clicked->isChecked())
+        for (QCheckBox* box : {m_blackWhite, m_sepia, m_cross})
+            if (box != clicked)
+                box->setChecked(false);
+    UpdateControls();
+}
+
+int CDesignEditHolderDlg::exec()
+{
+    if (!m_element)
+        return QDialog::Rejected;
+    return QDialog::exec();
+}
+
+void CDesignEditHolderDlg::accept()
+{
+    jvxImage::IDesignElement* e = m_element.Get();
+    if (!e)
+    {
+        QDialog::reject();
+        return;
+    }
+    auto removeTreatment = [&]
+    {
+        for (const char* name : {"colour-treatment", "hue", "intensity", "contrast", "saturation"})
+            RemoveProp(e, name);
+    };
+    QString label;
+    switch (Fill())
+    {
+    case 0:
+        SetProp(e, "fill", QStringLiteral("0"));
+        removeTreatment();
+        label = QStringLiteral("[item]");
+        break;
+    case 1:
+    {
+        SetProp(e, "fill", QStringLiteral("1"));
+        const int treatment = m_blackWhite->isChecked() ? 1
+                              : m_sepia->isChecked()    ? 2
+                              : m_cross->isChecked()    ? 3
+                                                        : 0;
+        removeTreatment();
+        if (treatment)
+        {
+            SetProp(e, "colour-treatment", QString::number(treatment));
+            SetProp(e, "intensity", QString::number(std::clamp(m_intensity->value(), -40, 40)));
+            SetProp(e, "contrast", QString::number(std::clamp(m_contrast->value(), -20, 20)));
+            if (treatment == 2)
+                SetProp(e, "hue", QString::number(m_hue->value() % 360));
+            if (treatment == 3)
+                SetProp(e, "saturation", QString::number(std::clamp(m_saturation->value(), -20, 40)));
+        }
+        break;
+    }
+    case 2:
+        SetProp(e, "fill", QStringLiteral("2"));
+        removeTreatment();
+        if (!m_itemName->text().isEmpty())
+        {
+            SetProp(e, "item", m_itemName->text());
+            label = m_itemName->text();
+        }
+        else
+            RemoveProp(e, "item");
+        break;
+    default:
+        break; // no choice: fill, treatment and item stay as they were
+    }
+    if (m_noBackground->isChecked())
+        SetProp(e, "no-background", QStringLiteral("1"));
+    else
+        RemoveProp(e, "no-background");
+    const std::pair<const char*, QLineEdit*> selectors[] = {
+        {"poses", m_poses}, {"views", m_views}, {"index", m_index}};
+    for (auto [name, edit] : selectors)
+    {
+        if (edit->text().isEmpty())
+            RemoveProp(e, name);
+        else
+            SetProp(e, name, QString(edit->text()).replace(QLatin1Char(';'), QLatin1Char('\t')));
+    }
+    label = HoleLabel(label, m_poses->text(), m_views->text(), m_index->text());
+    if (label.isEmpty())
+        RemoveProp(e, "^label");
+    else
+        SetProp(e, "^label", label);
+    QDialog::accept();
+}

@@ -1,0 +1,416 @@
+#include "shared/design/editor/DesignEditTextDlg.h"
+
+#include "shared/design/editor/DesignElements.h"
+
+#include "shared/foundation/ErrorReporting.h"
+
+#include <QColorDialog>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFontDatabase>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+QString Prop(jvxImage::IDesignElement* e, const char* name)
+{
+    return ElementProperty(e, QString::fromLatin1(name));
+}
+void SetProp(jvxImage::IDesignElement* e, const char* name, const QString& value)
+{
+    SetElementProperty(e, QString::fromLatin1(name), value);
+}
+uint32_t ColourRef(const QColor& c)
+{
+    return uint32_t(c.red()) | uint32_t(c.green()) << 8 | uint32_t(c.blue()) << 16;
+}
+QColor FromColourRef(uint32_t c)
+{
+    return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF));
+}
+} // namespace
+
+CDesignEditTextDlg::CDesignEditTextDlg(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("130"));
+    setWindowTitle(QStringLiteral("Text"));
+    setSizeGripEnabled(true);
+    auto* layout = new QVBoxLayout(this);
+    auto* bar = new QToolBar(this);
+    bar->setObjectName(QStringLiteral("546"));
+    layout->addWidget(bar);
+
+    m_fontList = new QComboBox(this);
+    m_fontList->setObjectName(QStringLiteral("3183"));
+    m_fontList->addItems(ScalableFaces());
+    m_fontList->setCurrentIndex(-1);
+    bar->addWidget(m_fontList);
+    bar->addSeparator();
+    auto addCheck = [&](int id, const QString& text)
+    {
+        auto* b = new QToolButton(this);
+        b->setObjectName(QString::number(id));
+        b->setText(text);
+        b->setCheckable(true);
+        m_buttonActions[id] = bar->addWidget(b);
+        m_buttons[id] = b;
+        return b;
+    };
+    addCheck(33312, QStringLiteral("Fit"));
+    m_sizeEdit = new QLineEdit(this);
+    m_sizeEdit->setObjectName(QStringLiteral("3215"));
+    m_sizeEdit->setMaximumWidth(80);
+    bar->addWidget(m_sizeEdit);
+    m_kerningLabel = bar->addWidget(new QLabel(QStringLiteral(" Kerning "), this));
+    m_kerningEdit = new QLineEdit(this);
+    m_kerningEdit->setObjectName(QStringLiteral("3217"));
+    m_kerningEdit->setMaximumWidth(60);
+    m_kerningAction = bar->addWidget(m_kerningEdit);
+    m_kerningLabel->setVisible(false);
+    m_kerningAction->setVisible(false);
+    addCheck(33315, QStringLiteral("Wrap"));
+    bar->addSeparator();
+    addCheck(33304, QStringLiteral("B"));
+    addCheck(33305, QStringLiteral("I"));
+    addCheck(33306, QStringLiteral("U"));
+    bar->addSeparator();
+    m_colourPicker = new QPushButton(this);
+    m_colourPicker->setObjectName(QStringLiteral("3184"));
+    m_colourPicker->setFixedWidth(32);
+    bar->addWidget(m_colourPicker);
+    m_opacityEdit = new QLineEdit(this);
+    m_opacityEdit->setObjectName(QStringLiteral("3424"));
+    m_opacityEdit->setMaximumWidth(60);
+    bar->addWidget(m_opacityEdit);
+    bar->addSeparator();
+    addCheck(33301, QStringLiteral("Left"));
+    addCheck(33303, QStringLiteral("Center"));
+    addCheck(33302, QStringLiteral("Right"));
+    bar->addSeparator();
+    addCheck(33316, QStringLiteral("Top"));
+    addCheck(33318, QStringLiteral("Middle"));
+    addCheck(33317, QStringLiteral("Bottom"));
+
+    m_textControl = new QPlainTextEdit(this);
+    m_textControl->setObjectName(QStringLiteral("3182"));
+    QPalette palette = m_textControl->palette();
+    palette.setColor(QPalette::Base, QColor(189, 203, 189));
+    m_textControl->setPalette(palette);
+    layout->addWidget(m_textControl, 1);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    layout->addWidget(buttons);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+
+    connect(m_fontList, qOverload<int>(&QComboBox::activated), this, &CDesignEditTextDlg::OnFace);
+    connect(m_sizeEdit, &QLineEdit::textEdited, this, &CDesignEditTextDlg::OnSize);
+    connect(m_opacityEdit, &QLineEdit::textEdited, this, &CDesignEditTextDlg::OnOpacity);
+    connect(m_colourPicker, &QPushButton::clicked, this, &CDesignEditTextDlg::OnColour);
+    connect(m_buttons[33304], &QToolButton::clicked, this,
+            [this] { OnEffect(33304, 1, TextFormatMask::Bold); });
+    connect(m_buttons[33305], &QToolButton::clicked, this,
+            [this] { OnEffect(33305, 2, TextFormatMask::Italic); });
+    connect(m_buttons[33306], &QToolButton::clicked, this,
+            [this] { OnEffect(33306, 4, TextFormatMask::Underline); });
+    connect(m_buttons[33301], &QToolButton::clicked, this, [this] { OnAlign(0); });
+    connect(m_buttons[33303], &QToolButton::clicked, this, [this] { OnAlign(1); });
+    connect(m_buttons[33302], &QToolButton::clicked, this, [this] { OnAlign(2); });
+    const std::pair<int, int> vertical[] = {{33316, 0}, {33318, 1}, {33317, 2}};
+    for (auto [id, value] : vertical)
+        connect(m_buttons[id], &QToolButton::clicked, this,
+                [this, value = value]
+                {
+                    SetProp(m_element.Get(), "valign", QString::number(value));
+                    Refresh();
+                });
+    connect(m_buttons[33312], &QToolButton::clicked, this,
+            [this](bool on)
+            {
+                SetProp(m_element.Get(), "fit", on ? QStringLiteral("1") : QStringLiteral("0"));
+                Refresh();
+            });
+    connect(m_buttons[33315], &QToolButton::clicked, this,
+            [this](bool on)
+            {
+                SetProp(m_element.Get(), "wrap", on ? QStringLiteral("3") : QStringLiteral("0"));
+                Refresh();
+            });
+    connect(m_textControl, &QPlainTextEdit::textChanged, this,
+            [this]
+            {
+                if (m_refreshing || !m_element)
+                    return;
+                SetProp(m_element.Get(), "text", m_textControl->toPlainText());
+                // An emptied text starts again at size 1.0.
+                if (m_textControl->toPlainText().isEmpty())
+                {
+                    SetProp(m_element.Get(), "size", QStringLiteral("1"));
+                    Refresh();
+                }
+            });
+}
+
+QStringList CDesignEditTextDlg::ScalableFaces()
+{
+    QFontDatabase database;
+    QStringList faces;
+    for (const QString& family : database.families())
+    {
+        if (!database.isScalable(family))
+            continue;
+        const QList<QFontDatabase::WritingSystem> systems = database.writingSystems(family);
+        if (systems.size() == 1 && systems.front() == QFontDatabase::Symbol)
+            continue;
+        if (!faces.contains(family))
+            faces.append(family);
+    }
+    faces.sort();
+    return faces;
+}
+
+void CDesignEditTextDlg::SetCurvedText(jvxImage::IDesignElement* element, int flags)
+{
+    SetTextImage(element, flags | 7);
+    m_curved = true;
+    m_kerningLabel->setVisible(true);
+    m_kerningAction->setVisible(true);
+    bool ok = false;
+    double kerning = Prop(element, "kerning").toDouble(&ok);
+    if (!ok)
+        kerning = 1.0;
+    m_kerningEdit->setText(FormatPercent(kerning));
+}
+
+void CDesignEditTextDlg::SetTextImage(jvxImage::IDesignElement* element, int flags)
+{
+    m_element = element;
+    m_flags = flags;
+    m_savedScale = Prop(element, "scale");
+    SetProp(element, "scale", QStringLiteral("1"));
+    m_buttonActions[33312]->setVisible(!(flags & 1));
+    m_buttonActions[33315]->setVisible(!(flags & 2));
+    for (int id : {33316, 33318, 33317})
+        m_buttonActions[id]->setVisible(!(flags & 4));
+    m_refreshing = true;
+    m_textControl->setPlainText(Prop(element, "text"));
+    m_refreshing = false;
+    // Text without an opacity of its own shows 100 % and offers no opacity edit.
+    m_opacityEdit->setEnabled(!Prop(element, "opacity").isEmpty());
+    if (!m_opacityEdit->isEnabled())
+        m_opacityEdit->setText(QStringLiteral("100%"));
+    Refresh();
+    m_textControl->setFocus();
+}
+
+CharFormat CDesignEditTextDlg::GetFormat() const
+{
+    CharFormat format;
+    jvxImage::IDesignElement* e = m_element.Get();
+    format.mask = TextFormatMask::All & ~TextFormatMask::Opacity;
+    const double size = Prop(e, "size").toDouble();
+    format.size = size > 0 ? size : 1.0;
+    format.effects = Prop(e, "effects").toUInt();
+    format.colour = Prop(e, "colour").toUInt();
+    const QString opacity = Prop(e, "opacity");
+    if (!opacity.isEmpty())
+    {
+        format.mask |= TextFormatMask::Opacity;
+        format.opacity = uint16_t(std::clamp(opacity.toInt(), 0, 255));
+    }
+    format.face = Prop(e, "face");
+    return format;
+}
+
+void CDesignEditTextDlg::ApplyFormat(const CharFormat& format)
+{
+    jvxImage::IDesignElement* e = m_element.Get();
+    if (!e)
+        return;
+    if (format.mask & TextFormatMask::Size)
+        SetProp(e, "size", QString::number(format.size, 'g', 15));
+    const uint32_t effectMask =
+        format.mask & (TextFormatMask::Bold | TextFormatMask::Italic | TextFormatMask::Underline);
+    if (effectMask)
+    {
+        const uint32_t bits = effectMask >> 1; // mask 0x2/0x4/0x8 guards effect 1/2/4
+        const uint32_t effects = (Prop(e, "effects").toUInt() & ~bits) | (format.effects & bits);
+        SetProp(e, "effects", QString::number(effects));
+    }
+    if (format.mask & TextFormatMask::Colour)
+        SetProp(e, "colour", QString::number(format.colour));
+    if (format.mask & TextFormatMask::Opacity)
+        SetProp(e, "opacity", QString::number(format.opacity));
+    if (format.mask & TextFormatMask::Face)
+        SetProp(e, "face", format.face.left(31));
+}
+
+ParaFormat CDesignEditTextDlg::GetParaFormat() const
+{
+    const QString align = Prop(m_element.Get(), "align");
+    return ParaFormat{1, align.isEmpty() ? 1u : align.toUInt()};
+}
+
+void CDesignEditTextDlg::SetParaFormat(const ParaFormat& format)
+{
+    if ((format.mask & 1) && format.alignment <= 2)
+        SetProp(m_element.Get(), "align", QString::number(format.alignment));
+}
+
+std::optional<SizeUnits> CDesignEditTextDlg::Units() const
+{
+    // The element's size units count only while the text is not fitted to its frame.
+    const QString kind = Prop(m_element.Get(), "units");
+    if (kind.isEmpty() || (!(m_flags & 1) && Prop(m_element.Get(), "fit") == QLatin1String("1")))
+        return std::nullopt;
+    const double factor = Prop(m_element.Get(), "unitFactor").toDouble();
+    return SizeUnits{kind.toInt(), factor > 0 ? factor : 1.0};
+}
+
+void CDesignEditTextDlg::Refresh()
+{
+    if (!m_element)
+        return;
+    m_refreshing = true;
+    const CharFormat format = GetFormat();
+    const int face = m_fontList->findText(format.face, Qt::MatchExactly);
+    m_fontList->setCurrentIndex(face); // a face that is not installed shows no selection
+    m_sizeEdit->setText(FormatSize(format.size, Units()));
+    const bool fit = Prop(m_element.Get(), "fit") == QLatin1String("1");
+    m_buttons[33312]->setChecked(fit);
+    m_sizeEdit->setEnabled(!fit);
+    m_buttons[33315]->setChecked(Prop(m_element.Get(), "wrap").toInt() != 0);
+    m_buttons[33304]->setChecked(format.effects & 1);
+    m_buttons[33305]->setChecked(format.effects & 2);
+    m_buttons[33306]->setChecked(format.effects & 4);
+    const QColor colour = FromColourRef(format.colour);
+    m_colourPicker->setStyleSheet(QStringLiteral("background-color: %1").arg(colour.name()));
+    if (m_opacityEdit->isEnabled())
+        m_opacityEdit->setText(FormatOpacity(format.opacity));
+    const uint32_t align = GetParaFormat().alignment;
+    m_buttons[33301]->setChecked(align == 0);
+    m_buttons[33303]->setChecked(align == 1);
+    m_buttons[33302]->setChecked(align == 2);
+    const QString valignText = Prop(m_element.Get(), "valign");
+    const int valign = valignText.isEmpty() ? 1 : valignText.toInt();
+    m_buttons[33316]->setChecked(valign == 0);
+    m_buttons[33317]->setChecked(valign == 2);
+    m_buttons[33318]->setChecked(valign != 0 && valign != 2);
+    m_refreshing = false;
+}
+
+bool CDesignEditTextDlg::KerningShown() const
+{
+    return m_kerningAction->isVisible();
+}
+
+bool CDesignEditTextDlg::ButtonShown(int id) const
+{
+    const auto it = m_buttonActions.find(id);
+    return it != m_buttonActions.end() && it->second->isVisible();
+}
+
+QToolButton* CDesignEditTextDlg::Button(int id) const
+{
+    const auto it = m_buttons.find(id);
+    return it == m_buttons.end() ? nullptr : it->second;
+}
+
+void CDesignEditTextDlg::StepSize(double step)
+{
+    CharFormat format = GetFormat();
+    format.mask = TextFormatMask::Size;
+    format.size = ::StepSize(format.size, step);
+    ApplyFormat(format);
+    Refresh();
+}
+
+void CDesignEditTextDlg::OnFace(int index)
+{
+    if (index < 0)
+        return;
+    CharFormat format;
+    format.mask = TextFormatMask::Face;
+    format.face = m_fontList->itemText(index);
+    ApplyFormat(format);
+    m_textControl->setFocus();
+}
+
+void CDesignEditTextDlg::OnSize()
+{
+    if (m_refreshing || !m_sizeEdit->isEnabled())
+        return;
+    // A text that is no size of at least 0.1 ("abc", "-5", "0.05") is not applied.
+    const std::optional<double> size = ParseSize(m_sizeEdit->text(), Units());
+    if (!size)
+        return;
+    CharFormat format;
+    format.mask = TextFormatMask::Size;
+    format.size = *size;
+    ApplyFormat(format);
+}
+
+void CDesignEditTextDlg::OnOpacity()
+{
+    if (m_refreshing || !m_opacityEdit->isEnabled())
+        return;
+    const std::optional<int> opacity = ParseOpacity(m_opacityEdit->text());
+    if (!opacity)
+        return;
+    CharFormat format;
+    format.mask = TextFormatMask::Opacity;
+    format.opacity = uint16_t(*opacity);
+    ApplyFormat(format);
+}
+
+void CDesignEditTextDlg::OnEffect(int id, uint32_t bit, uint32_t mask)
+{
+    CharFormat format;
+    format.mask = mask;
+    format.effects = m_buttons[id]->isChecked() ? bit : 0;
+    ApplyFormat(format);
+    Refresh();
+}
+
+void CDesignEditTextDlg::OnAlign(uint32_t alignment)
+{
+    SetParaFormat(ParaFormat{1, alignment});
+    Refresh();
+}
+
+void CDesignEditTextDlg::OnColour()
+{
+    const QColor chosen = QColorDialog::getColor(FromColourRef(GetFormat().colour), this);
+    if (!chosen.isValid())
+        return;
+    m_textControl->setFocus();
+    CharFormat format;
+    format.mask = TextFormatMask::Colour;
+    format.colour = ColourRef(chosen);
+    ApplyFormat(format);
+    Refresh();
+}
+
+void CDesignEditTextDlg::accept()
+{
+    if (m_element)
+        SetProp(m_element.Get(), "scale", m_savedScale.isEmpty() ? QString() : m_savedScale);
+    if (m_element && m_curved)
+    {
+        const QString typed = QString(m_kerningEdit->text()).remove(QLatin1Char('%')).trimmed();
+        bool ok = false;
+        const double percent = typed.toDouble(&ok);
+        if (ok && std::isfinite(percent))
+            SetProp(m_element.Get(), "kerning", QString::number(std::max(percent / 100, 0.0), 'g', 15));
+    }
+    QDialog::accept();
+}

@@ -1,0 +1,85 @@
+// CDesignEditTextDlg: the "Text" dialog (130) in which the designer types and formats a text
+// element: typeface, size, bold, italic, underline, colour, opacity, alignment, and for the whole
+// element fit to frame, word wrap and vertical alignment. Every command is applied to the element
+// at once; the caller edits a copy and keeps or drops it by the dialog's result.
+#pragma once
+
+#include "shared/design/editor/TextFormat.h"
+
+#include "platform/com/Unknown.h"
+#include "platform/engine/IDesignElement.h"
+
+#include <QDialog>
+
+#include <map>
+#include <optional>
+
+class QAction;
+class QComboBox;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QToolButton;
+
+class CDesignEditTextDlg : public QDialog
+{
+public:
+    explicit CDesignEditTextDlg(QWidget* parent = nullptr);
+
+    /// The element to edit; its scale is kept and set to 1.0 while the dialog is open.
+    void SetTextImage(jvxImage::IDesignElement* element, int flags);
+    /// A curved text: fit, wrap and vertical alignment are the curve's own (hidden), and the
+    /// kerning (1.0 shown as "100%") is written on OK only, never below 0.
+    void SetCurvedText(jvxImage::IDesignElement* element, int flags);
+
+    /// The element's character format (the fields of `TextFormatMask::All`).
+    CharFormat GetFormat() const;
+    /// Applies the fields of the record's mask to the element.
+    void ApplyFormat(const CharFormat& format);
+    ParaFormat GetParaFormat() const;
+    void SetParaFormat(const ParaFormat& format);
+    /// Steps the size by `step` (never below 0.1) and shows it.
+    void StepSize(double step);
+    /// Shows the element's format in the controls.
+    void Refresh();
+
+    /// The typefaces offered: the font database's scalable faces that are not symbol faces.
+    static QStringList ScalableFaces();
+
+    QComboBox* FontList() const { return m_fontList; }
+    QLineEdit* SizeEdit() const { return m_sizeEdit; }
+    QLineEdit* OpacityEdit() const { return m_opacityEdit; }
+    QLineEdit* KerningEdit() const { return m_kerningEdit; }
+    /// Whether the kerning label and edit stand in the tool bar.
+    bool KerningShown() const;
+    bool ButtonShown(int id) const;
+    QPlainTextEdit* TextControl() const { return m_textControl; }
+    QToolButton* Button(int id) const;
+
+    void accept() override;
+
+private:
+    std::optional<SizeUnits> Units() const;
+    void OnFace(int index);
+    void OnSize();
+    void OnOpacity();
+    void OnEffect(int id, uint32_t bit, uint32_t mask);
+    void OnAlign(uint32_t alignment);
+    void OnColour();
+
+    ComPtr<jvxImage::IDesignElement> m_element;
+    int m_flags = 0;
+    QString m_savedScale;
+    bool m_refreshing = false;
+    QComboBox* m_fontList = nullptr;
+    QLineEdit* m_sizeEdit = nullptr;
+    QLineEdit* m_opacityEdit = nullptr;
+    QLineEdit* m_kerningEdit = nullptr;
+    QAction* m_kerningAction = nullptr;
+    QAction* m_kerningLabel = nullptr;
+    bool m_curved = false;
+    QPushButton* m_colourPicker = nullptr;
+    QPlainTextEdit* m_textControl = nullptr;
+    std::map<int, QToolButton*> m_buttons;
+    std::map<int, QAction*> m_buttonActions;
+};

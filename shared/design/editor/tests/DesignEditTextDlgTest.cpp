@@ -1,0 +1,213 @@
+// The text editor's records and the "Text" dialog on a real text element: the character format
+// bytes, the size and opacity texts, and refused entries that leave the element unchanged.
+#include "shared/design/editor/DesignEditTextDlg.h"
+
+#include "shared/design/editor/DesignCommands.h"
+#include "shared/design/editor/DesignElements.h"
+
+#include "shared/window/testing/WindowTest.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+TEST(TextFormatTest, TheCharacterFormatRecordKeepsItsFieldsAtTheirOffsets)
+{
+    CharFormat format;
+    format.raw[24] = 0x5A; // a byte the editor does not read
+    format.raw[27] = 0x77;
+    format.mask = TextFormatMask::Size | TextFormatMask::Face | TextFormatMask::Opacity;
+    format.size = 12.5;
+    format.effects = 1 | 4;
+    format.colour = 0x00112233;
+    format.opacity = 200;
+    format.face = QStringLiteral("A face name longer than thirty-one characters");
+    const std::array<uint8_t, 96> bytes = format.ToBytes();
+    EXPECT_EQ(bytes[0], 96);
+    EXPECT_EQ(bytes[4], 0x01);
+    EXPECT_EQ(bytes[5], 0x05);
+    double size = 0;
+    std::memcpy(&size, &bytes[8], sizeof size);
+    EXPECT_EQ(size, 12.5);
+    EXPECT_EQ(bytes[16], 5);
+    EXPECT_EQ(bytes[20], 0x33);
+    EXPECT_EQ(bytes[22], 0x11);
+    EXPECT_EQ(bytes[24], 0x5A);
+    EXPECT_EQ(bytes[27], 0); // cleared with the face name
+    EXPECT_EQ(bytes[30], 200);
+    EXPECT_EQ(bytes[32], 'A');
+    EXPECT_EQ(bytes[32 + 2 * 31], 0); // cut to 31 characters and a terminating zero
+
+    const std::optional<CharFormat> read = CharFormat::FromBytes(bytes);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->mask, format.mask);
+    EXPECT_EQ(read->size, 12.5);
+    EXPECT_EQ(read->effects, 5u);
+    EXPECT_EQ(read->colour, 0x00112233u);
+    EXPECT_EQ(read->opacity, 200);
+    EXPECT_EQ(read->face, format.face.left(31));
+    EXPECT_EQ(read->ToBytes(), bytes);
+
+    std::array<uint8_t, 96> wrong = bytes;
+    wrong[0] = 95;
+    EXPECT_FALSE(CharFormat::FromBytes(wrong));
+
+    const std::array<uint8_t, 16> para = ParaFormat{1, 2}.ToBytes();
+    EXPECT_EQ(para[0], 16);
+    EXPECT_EQ(para[8], 2);
+    ASSERT_TRUE(ParaFormat::FromBytes(para));
+    EXPECT_EQ(ParaFormat::FromBytes(para)->alignment, 2u);
+}
+
+TEST(TextFormatTest, SizesAreShownAndReadInTheTextsUnits)
+{
+    struct Case
+    {
+        double size;
+        std::optional<SizeUnits> units;
+        const char* shown;
+    } const cases[] = {
+        {12, std::nullopt, "12.0"},    {0.5, SizeUnits{2, 0.5}, "25%"}, {2, SizeUnits{3, 0.25}, "0.5\""},
+        {2, SizeUnits{4, 1.5}, "3mm"}, {2, SizeUnits{5, 10}, "20tw"},   {1.25, SizeUnits{7, 3}, "1.25"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FormatSize(c.size, c.units), QString::fromLatin1(c.shown)) << c.shown;
+
+    EXPECT_EQ(ParseSize(QStringLiteral("25%"), SizeUnits{2, 0.5}), 0.5);
+    EXPECT_EQ(ParseSize(QStringLiteral("3mm"), SizeUnits{4, 1.5}), 2.0);
+    EXPECT_EQ(ParseSize(QStringLiteral("14"), std::nullopt), 14.0);
+    for (const char* refused : {"abc", "-5", "0.05", "", "1e400"})
+        EXPECT_FALSE(ParseSize(QString::fromLatin1(refused), std::nullopt)) << refused;
+
+    EXPECT_EQ(StepSize(1.0, 0.1), 1.1);
+    EXPECT_EQ(StepSize(0.15, -0.1), 0.1); // never below 0.1
+    EXPECT_EQ(ParseOpacity(QStringLiteral("150%")), 255);
+    EXPECT_EQ(ParseOpacity(QStringLiteral("-3")), 0);
+    EXPECT_EQ(ParseOpacity(QStringLiteral("50")), 127);
+    EXPECT_FALSE(ParseOpacity(QStringLiteral("abc")));
+    EXPECT_EQ(FormatOpacity(128), QStringLiteral("50%"));
+}
+
+class DesignEditTextDlgTest : public WindowTest
+{
+protected:
+    void SetUp() override
+    {
+        element = MakeDesignElement(kToolText);
+        ASSERT_TRUE(element);
+    }
+    QString Prop(const char* name) { return ElementProperty(element.Get(), QString::fromLatin1(name)); }
+    void Type(QLineEdit* edit, const QString& text)
+    {
+        edit->setText(text);
+        emit edit->textEdited(text);
+    }
+    ComPtr<jvxImage::IDesignElement> element;
+};
+
+TEST_F(DesignEditTextDlgTest, EditsTheElementAndRestoresItsScaleOnOk)
+{
+    CDesignEditTextDlg dialog;
+    dialog.SetTextImage(element.Get(), 0);
+    EXPECT_EQ(Prop("scale"), QStringLiteral("1"));
+    EXPECT_EQ(dialog.SizeEdit()->text(), QStringLiteral("1.0"));
+
+    // The face list holds the scalable faces; the element's face is not installed here.
+    EXPECT_EQ(dialog.FontList()->count(), CDesignEditTextDlg::ScalableFaces().size());
+    if (dialog.FontList()->findText(QStringLiteral("Times New Roman")) < 0)
+    {
+        EXPECT_EQ(dialog.FontList()->currentIndex(), -1);
+    }
+
+    // A size that is not a size of at least 0.1 leaves the element unchanged.
+    for (const char* refused : {"abc", "-5", "0.05"})
+    {
+        Type(dialog.SizeEdit(), QString::fromLatin1(refused));
+        EXPECT_TRUE(Prop("size").isEmpty()) << refused;
+    }
+    Type(dialog.SizeEdit(), QStringLiteral("24"));
+    EXPECT_EQ(Prop("size"), QStringLiteral("24"));
+    dialog.StepSize(-30);
+    EXPECT_EQ(Prop("size"), QStringLiteral("0.1"));
+
+    dialog.Button(33304)->click();
+    dialog.Button(33306)->click();
+    EXPECT_EQ(Prop("effects"), QStringLiteral("5"));
+    dialog.Button(33304)->click();
+    EXPECT_EQ(Prop("effects"), QStringLiteral("4"));
+    dialog.Button(33302)->click();
+    EXPECT_EQ(dialog.GetParaFormat().alignment, 2u);
+    EXPECT_TRUE(dialog.Button(33302)->isChecked());
+    EXPECT_FALSE(dialog.Button(33301)->isChecked());
+
+    CharFormat colour;
+    colour.mask = TextFormatMask::Colour;
+    colour.colour = 0x0000FF; // red
+    dialog.ApplyFormat(colour);
+    EXPECT_EQ(dialog.GetFormat().colour, 0x0000FFu);
+    EXPECT_EQ(dialog.GetFormat().effects, 4u); // the colour alone was applied
+
+    dialog.TextControl()->setPlainText(QStringLiteral("Class of 2027"));
+    EXPECT_EQ(Prop("text"), QStringLiteral("Class of 2027"));
+    dialog.accept();
+    EXPECT_EQ(Prop("scale"), QStringLiteral("0.85"));
+}
+
+TEST_F(DesignEditTextDlgTest, OpacityIsOfferedOnlyForTextThatHasOne)
+{
+    {
+        CDesignEditTextDlg dialog;
+        dialog.SetTextImage(element.Get(), 0);
+        EXPECT_FALSE(dialog.OpacityEdit()->isEnabled());
+        EXPECT_EQ(dialog.OpacityEdit()->text(), QStringLiteral("100%"));
+    }
+    SetElementProperty(element.Get(), QStringLiteral("opacity"), QStringLiteral("255"));
+    CDesignEditTextDlg dialog;
+    dialog.SetTextImage(element.Get(), 0);
+    ASSERT_TRUE(dialog.OpacityEdit()->isEnabled());
+    Type(dialog.OpacityEdit(), QStringLiteral("40"));
+    EXPECT_EQ(Prop("opacity"), QStringLiteral("102"));
+    Type(dialog.OpacityEdit(), QStringLiteral("abc"));
+    EXPECT_EQ(Prop("opacity"), QStringLiteral("102"));
+    Type(dialog.OpacityEdit(), QStringLiteral("150%"));
+    EXPECT_EQ(Prop("opacity"), QStringLiteral("255"));
+}
+
+TEST_F(DesignEditTextDlgTest, FitDisablesTheSizeAndEmptyingTheTextResetsItsSize)
+{
+    CDesignEditTextDlg dialog;
+    dialog.SetTextImage(element.Get(), 0);
+    Type(dialog.SizeEdit(), QStringLiteral("3"));
+    dialog.Button(33312)->click();
+    EXPECT_EQ(Prop("fit"), QStringLiteral("1"));
+    EXPECT_FALSE(dialog.SizeEdit()->isEnabled());
+    dialog.TextControl()->clear();
+    EXPECT_EQ(Prop("size"), QStringLiteral("1"));
+}
+
+TEST_F(DesignEditTextDlgTest, ACurvedTextHidesFitAndWrapAndWritesItsKerningOnOk)
+{
+    ComPtr<jvxImage::IDesignElement> curved = MakeDesignElement(kToolCurvedText);
+    CDesignEditTextDlg dialog;
+    dialog.SetCurvedText(curved.Get(), 0);
+    EXPECT_FALSE(dialog.ButtonShown(33312));
+    EXPECT_FALSE(dialog.ButtonShown(33315));
+    EXPECT_FALSE(dialog.ButtonShown(33316));
+    EXPECT_TRUE(dialog.KerningShown());
+    EXPECT_EQ(dialog.KerningEdit()->text(), QStringLiteral("100%"));
+    dialog.KerningEdit()->setText(QStringLiteral("-20%"));
+    EXPECT_TRUE(ElementProperty(curved.Get(), QStringLiteral("kerning")).isEmpty()); // only on OK
+    dialog.accept();
+    EXPECT_EQ(ElementProperty(curved.Get(), QStringLiteral("kerning")), QStringLiteral("0"));
+
+    CDesignEditTextDlg plain;
+    plain.SetTextImage(element.Get(), 0);
+    EXPECT_FALSE(plain.KerningShown());
+    EXPECT_TRUE(plain.ButtonShown(33312));
+    EXPECT_TRUE(plain.ButtonShown(33316));
+}
