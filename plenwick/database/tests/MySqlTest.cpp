@@ -7,6 +7,7 @@
 #include "shared/foundation/MyException.h"
 
 #include <QLocale>
+#include <QThread>
 
 namespace
 {
@@ -389,6 +390,16 @@ TEST_F(MySqlTest, HeldStatementRunsOnceWhenItsSessionWasKilledBeforeIt)
     {
         const uint32_t session = db->SessionId();
         killer->Execute("KILL CONNECTION " + QByteArray::number(session));
+        // The server ends a killed session after KILL returns: wait until it is gone, so that the
+        // statement really meets a session that no longer exists.
+        for (int wait = 0; wait < 200; ++wait)
+        {
+            const QByteArray count =
+                "SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE ID=" + QByteArray::number(session);
+            if (killer->Execute(count)->GetScalar().ToString() == QStringLiteral("0"))
+                break;
+            QThread::msleep(10);
+        }
         insert->SetParam(0, sql::Value(value));
         const auto result = insert->Execute();
         EXPECT_EQ(result->AffectedRows(), 1);

@@ -58,10 +58,10 @@ xdotool windowfocus --sync "$unmatched"
 xdotool key Escape
 sleep 0.4
 
-# File > "Options ..." (fifth from the end of the File menu), the second page, the "Edit"
+# File > "Options ..." (sixth from the end of the File menu), the second page, the "Edit"
 # button of the "Details Fields" group (where the dialog puts it: 136, 220 in the window).
 key alt+f
-key Up Up Up Up Up Return
+key Up Up Up Up Up Up Return
 options=$(wait_for '^Options$') || true
 [[ -n $options ]] || { echo "no Options dialog"; exit 1; }
 sleep 0.5
