@@ -52,8 +52,9 @@ constexpr uint8_t kElementComposite = 2;
 constexpr uint8_t kElementDesign = 3;
 constexpr uint32_t kMaxDesignProperties = 4096;
 constexpr uint32_t kMaxPropertyText = uint32_t(1) << 24;
-// The fewest bytes an item and an effect take, to bound counts by the bytes left.
-constexpr uint64_t kMinItemBytes = 44 + 1 + 21 + 4;
+// The fewest bytes an item and an effect take, to bound counts by the bytes left. The smallest
+// item is a design element without properties: frame, kind, its kind, flags and count, effects.
+constexpr uint64_t kMinItemBytes = 44 + 1 + 12 + 4;
 constexpr uint64_t kMinEffectBytes = 1 + 16;
 
 // A growable memory stream, for copies.

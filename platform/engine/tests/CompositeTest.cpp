@@ -4,6 +4,7 @@
 
 #include "platform/engine/Bitmap.h"
 
+#include "platform/engine/DesignElement.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/ImageElement.h"
 #include "platform/engine/StreamForm.h"
@@ -83,6 +84,21 @@ std::vector<uint8_t> Form(IComposite* layout)
     ComPtr<MemoryStream> s = StreamOf();
     EXPECT_EQ(layout->SaveToStream(s.Get()), S_OK);
     return s->bytes;
+}
+
+TEST_F(CompositeTest, LayoutEndingInABareDesignElementReadsBack)
+{
+    // A design element without properties is the smallest item; a layout that ends in one reads
+    // back like any other.
+    ComPtr<Composite> layout = MakeCom<Composite>();
+    ComPtr<DesignElement> design = MakeCom<DesignElement>();
+    design->SetKind(3);
+    const TJvxFrame frame{kUnitInch, 1, 1, 2, 2, 0};
+    ASSERT_EQ(layout->Insert(-1, static_cast<IImage*>(design.Get()), &frame), S_OK);
+    const std::vector<uint8_t> form = Form(layout.Get());
+    ComPtr<Composite> read = MakeCom<Composite>();
+    ASSERT_EQ(read->LoadFromStream(StreamOf(form).Get()), S_OK);
+    EXPECT_EQ(Form(read.Get()), form);
 }
 
 TEST_F(CompositeTest, StreamFormReadsBackElementByElement)
