@@ -241,7 +241,7 @@ endfunction()
 
 # pw_fuzzer(<name> SOURCES ... DEPENDS ... CORPUS <dir> [OPTIONS <libFuzzer options>])
 # With PW_FUZZ a libFuzzer target, run by scripts/test.sh with OPTIONS (such as a -max_len above
-# the largest seed); otherwise a plain program that replays every file of the corpus folder
+# the largest starting input); otherwise a plain program that replays every file of the corpus folder
 # through the same entry point, registered as a CTest test.
 function(pw_fuzzer name)
     pw_built_for_tests(wanted)

@@ -1,4 +1,4 @@
-// Writes the seeds of the subjects, families, folders, relationships and offer fuzz targets:
+// Writes the starting inputs of the subjects, families, folders, relationships and offer fuzz targets:
 // each a small real record as the writers make it, behind the selector byte of its target.
 // Run it again when a record changes:
 //   document_corpus_maker plenwick/document/fuzz
@@ -19,8 +19,8 @@
 
 namespace
 {
-bool Seed(const QDir& folder, const QString& name, uint8_t selector,
-          const std::function<void(Archive&)>& write)
+bool WriteStartInput(const QDir& folder, const QString& name, uint8_t selector,
+                     const std::function<void(Archive&)>& write)
 {
     ArchiveMemory out;
     write(out);
@@ -70,9 +70,9 @@ int main(int argc, char** argv)
     ItemsList items;
     items.Add(Subject("1", "K1", "Anna", true));
     items.Add(Subject("2", "", "Ben", false));
-    ok &= Seed(subjects, "list-two", 0, [&](Archive& ar) { items.Write(ar); });
-    ok &= Seed(subjects, "record-with-detail", 1,
-               [&](Archive& ar) { ItemsList::WriteItem(ar, Subject("3", "K3", "Cleo", true)); });
+    ok &= WriteStartInput(subjects, "list-two", 0, [&](Archive& ar) { items.Write(ar); });
+    ok &= WriteStartInput(subjects, "record-with-detail", 1,
+                          [&](Archive& ar) { ItemsList::WriteItem(ar, Subject("3", "K3", "Cleo", true)); });
 
     const QDir families(base.filePath("families"));
     FamiliesList familyList;
@@ -84,8 +84,9 @@ int main(int argc, char** argv)
     family.tags = QStringLiteral("a\tb");
     family.flag = 2;
     familyList.Add(family);
-    ok &= Seed(families, "list-one", 0, [&](Archive& ar) { familyList.Write(ar); });
-    ok &= Seed(families, "record-tags", 1, [&](Archive& ar) { FamiliesList::WriteFamily(ar, family); });
+    ok &= WriteStartInput(families, "list-one", 0, [&](Archive& ar) { familyList.Write(ar); });
+    ok &= WriteStartInput(families, "record-tags", 1,
+                          [&](Archive& ar) { FamiliesList::WriteFamily(ar, family); });
     FamilySetList sets;
     FamilySetRecord set;
     set.id = ObjectID("S1");
@@ -94,7 +95,7 @@ int main(int argc, char** argv)
     set.extraText = QStringLiteral("x");
     set.extraValue = 5;
     sets.Insert(set);
-    ok &= Seed(families, "sets-one", 2, [&](Archive& ar) { sets.Write(ar); });
+    ok &= WriteStartInput(families, "sets-one", 2, [&](Archive& ar) { sets.Write(ar); });
 
     const QDir folders(base.filePath("folders"));
     FoldersList folderList;
@@ -108,8 +109,9 @@ int main(int argc, char** argv)
     plain.id = ObjectID("D2");
     plain.name = QStringLiteral("Staff");
     folderList.Add(plain);
-    ok &= Seed(folders, "list-two", 0, [&](Archive& ar) { folderList.Write(ar); });
-    ok &= Seed(folders, "record-plain", 1, [&](Archive& ar) { FoldersList::WriteFolder(ar, plain); });
+    ok &= WriteStartInput(folders, "list-two", 0, [&](Archive& ar) { folderList.Write(ar); });
+    ok &= WriteStartInput(folders, "record-plain", 1,
+                          [&](Archive& ar) { FoldersList::WriteFolder(ar, plain); });
 
     const QDir relationships(base.filePath("relationships"));
     ItemRelationships links;
@@ -139,10 +141,10 @@ int main(int argc, char** argv)
     package.products.append(inside);
     offer.packages.append(package);
     offer.hasPackages = true;
-    ok &= Seed(offers, "offer-one-package", 0, [&](Archive& ar) { offer.Write(ar); });
-    ok &= Seed(offers, "offer-none", 0, [&](Archive& ar) { Offer().Write(ar); });
-    ok &= Seed(offers, "product", 1, [&](Archive& ar) { MakeProduct("B").Write(ar); });
+    ok &= WriteStartInput(offers, "offer-one-package", 0, [&](Archive& ar) { offer.Write(ar); });
+    ok &= WriteStartInput(offers, "offer-none", 0, [&](Archive& ar) { Offer().Write(ar); });
+    ok &= WriteStartInput(offers, "product", 1, [&](Archive& ar) { MakeProduct("B").Write(ar); });
     ProductList products{MakeProduct("C"), MakeProduct("D")};
-    ok &= Seed(offers, "products-two", 2, [&](Archive& ar) { WriteProductList(ar, products); });
+    ok &= WriteStartInput(offers, "products-two", 2, [&](Archive& ar) { WriteProductList(ar, products); });
     return ok ? 0 : 1;
 }
