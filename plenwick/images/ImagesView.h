@@ -335,6 +335,8 @@ protected:
     BOOL OnEraseBkgnd(CDC* dc) override;
     void OnPaint() override;
     void OnTimer(UINT_PTR id) override;
+    /// The buttons of the view's tool bar and of the chroma-key palette: the view's commands.
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
 
 private:
     friend class CListCtl;

@@ -20,6 +20,7 @@ enum KeyerCommand : UINT
     ViewOnBackground = 35325,
     AutoCompute = 35326, // to 35334: operations 1-9
     FineTune = 35334,
+    PaletteSpillReplace = 35335, // the palette's button for picking the spill colour
     ProtectArea = 35336,
     SpillMinus = 35337,
     SpillPlus = 35338,
@@ -70,6 +71,7 @@ int OperationOf(UINT id)
     case DetailMinus:
         return 15;
     case PickSpillColour:
+    case PaletteSpillReplace:
         return 16;
     case ProtectArea:
         return 17;
@@ -112,7 +114,8 @@ bool CImagesView::OnChromaKeyCommand(UINT id, CCmdUI* update)
     if (const int op = OperationOf(id))
     {
         if (update)
-            return enable(true, id == ProtectArea || id == GarbageArea || id == PickSpillColour
+            return enable(true, id == ProtectArea || id == GarbageArea || id == PickSpillColour ||
+                                        id == PaletteSpillReplace
                                     ? -1
                                     : (m_KeyerOperation == op ? 1 : 0));
         SetKeyerOperation(op);
@@ -176,6 +179,13 @@ bool CImagesView::OnChromaKeyCommand(UINT id, CCmdUI* update)
     default:
         return false;
     }
+}
+
+BOOL CImagesView::OnCommand(WPARAM wParam, LPARAM lParam)
+{
+    if (OnCmdMsg(UINT(LOWORD(wParam)), nullptr))
+        return TRUE;
+    return Wnd::OnCommand(wParam, lParam);
 }
 
 void CImagesView::SetChromaKeyViewMode(int mode)

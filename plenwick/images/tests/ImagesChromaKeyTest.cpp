@@ -11,6 +11,8 @@
 #include "plenwick/settings/Options.h"
 #include "shared/foundation/CellLayout.h"
 
+#include <QToolButton>
+
 #include <gtest/gtest.h>
 
 using namespace imagesviewtest;
@@ -338,7 +340,10 @@ TEST_F(ImagesChromaKeyTest, OperationCommandsFireOnlyOnAChangeAndLeavingAutoComp
     EXPECT_EQ(v.m_AutoComputeValues[0], 0.0f);
     v.GetPreviewKeyerSettings(a);
     EXPECT_EQ(v.m_PreviewKeyerSettings.size(), 1u);
-    v.OnCmdMsg(35338, nullptr); // spill plus
+    // The palette's "More Spill" button reaches the view as its command.
+    auto* moreSpill = v.findChild<QToolButton*>(QStringLiteral("button35338"));
+    ASSERT_NE(moreSpill, nullptr);
+    moreSpill->click();
     EXPECT_EQ(v.m_KeyerOperation, 10);
     EXPECT_TRUE(v.m_PreviewKeyerSettings.empty());
     GetOptions().spillSuppressColor = 0x123456;
