@@ -508,6 +508,9 @@ void CImagesView::OnFileClosed()
     m_SnapshotValues.clear();
     m_FaceMap.clear();
     m_PreviewKeyerSettings.clear();
+    if (m_SampleTimer)
+        KillTimer(std::exchange(m_SampleTimer, 0));
+    m_sampleImage = ObjectID();
 }
 
 QString CImagesView::GetCaptionText(const ObjectID& id)

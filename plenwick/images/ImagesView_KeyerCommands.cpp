@@ -419,6 +419,9 @@ void CImagesView::OnAutoComputeValues(float a, float b, bool apply)
 
 void CImagesView::OnSpillColorValues(int colour, bool apply)
 {
+    // An applied colour is the last picked one, which "Last solid color" uses again.
+    if (apply && (uint32_t(colour) & 0xFF000000u) == 0)
+        GetOptions().spillSuppressColor = uint32_t(colour);
     if (colour != m_SpillColorValue)
     {
         m_SpillColorValue = colour;

@@ -517,7 +517,9 @@ void CImagesView::OnCellKeyDown(COwnerCellCtl* ctl, UINT vk, UINT repeat, UINT f
         if (HasCapture())
         {
             const bool autoRepeat = (flags & 0x4000) != 0;
-            if (vk == VK_SHIFT && !autoRepeat)
+            if (vk == VK_ESCAPE && IsMarqueeShown())
+                EndMarquee(); // the drag then ends without an area or a sample
+            else if (vk == VK_SHIFT && !autoRepeat)
                 m_drag.shiftOrigin = PointerInList();
             else if (vk == VK_CONTROL && IsMarqueeShown())
                 SetMarqueeEllipse(!autoRepeat);

@@ -428,4 +428,47 @@ TEST_F(ImagesChromaKeyTest, ThePalettesAppliesReplaceTheSettingsAsOneUndoStepAnd
     EXPECT_EQ(document->GetImageChromaKey(b).keyerSettings.toStdString(), expected);
     document->Undo();
     EXPECT_EQ(document->GetImageChromaKey(b), ChromaKey());
+
+    // An applied spill colour is the one "Last solid color" gives the selected images.
+    v.OnCmdMsg(35351, nullptr);
+    app.Notify(&static_cast<const Event&>(PrimatteSpillSuppressColorValues(0x204080, true)));
+    v.OnCmdMsg(35352, nullptr);
+    EXPECT_EQ(GetOptions().spillSuppressColor, 0x204080u);
+    EXPECT_EQ(v.m_KeyerOperation, 0);
+    EXPECT_EQ(SpillReplacementOf(document->GetImageChromaKey(a).keyerSettings), 1);
+    EXPECT_NE(document->GetImageChromaKey(a).keyerSettings.indexOf("804020"), -1)
+        << document->GetImageChromaKey(a).keyerSettings.toStdString();
+    GetOptions().spillSuppressColor = 0x7F7F7F;
+}
+
+TEST_F(ImagesChromaKeyTest, AMarqueeSampleTakesTheDraggedRectangleUnlessEscEndsTheMarquee)
+{
+    const ObjectID id = Add(Qt::green);
+    CountingView& v = MakeView();
+    Counter<PrimatteSendSample> sent;
+    document->Connect(&sent);
+    v.SetTool(3);
+    v.SelectAll(true);
+    v.OnCmdMsg(35348, nullptr); // marquee sampling
+    const RECT picture = Picture(0);
+    const POINT from = At(picture, 0.25, 0.25), to = At(picture, 0.5, 0.75);
+
+    AdvanceTime(1000);
+    PressMouse(&v.ListCtl(), from);
+    MoveMouse(&v.ListCtl(), to, Qt::LeftButton);
+    EXPECT_TRUE(v.IsMarqueeShown());
+    SendKey(&v.ListCtl(), Qt::Key_Escape);
+    EXPECT_FALSE(v.IsMarqueeShown());
+    ReleaseMouse(&v.ListCtl(), to);
+    EXPECT_EQ(sent.count, 0);
+    EXPECT_FALSE(document->CanUndo());
+
+    DragIn(from, to);
+    EXPECT_EQ(sent.count, 1);
+    EXPECT_NEAR(v.m_lastSampleRect.left, 30, 1);
+    EXPECT_NEAR(v.m_lastSampleRect.bottom, 68, 1);
+    EXPECT_TRUE(document->GetImageChromaKey(id).enabled);
+    document->Undo();
+    EXPECT_EQ(document->GetImageChromaKey(id), ChromaKey());
+    document->Disconnect(&sent);
 }
