@@ -1,8 +1,8 @@
 // The chroma-key tool's live preview of a 1600 x 1067 picture (a green backing with a subject):
 // drawing the selected cell in fine tuning, which keys a copy of the picture with the palette's
 // settings and draws it, against the same keyer call (IKeyerSettings::ApplyKeyerSettings with
-// the same settings) on a copy of the same bitmap alone. Each figure is the best of the runs;
-// the ratio is printed as "x_keyer".
+// the same settings) on a copy of the same bitmap alone. Each figure is the best of the runs, in
+// wall-clock and in the thread's processor time; the ratio is printed as "x_keyer".
 //   plenwick_images_keyer_bench [runs]
 #include "platform/engine/Bitmap.h"
 #include "platform/engine/Engine.h"
@@ -32,6 +32,8 @@
 #include <memory>
 #include <string>
 
+#include <time.h>
+
 namespace
 {
 constexpr int kWidth = 1600, kHeight = 1067;
@@ -40,6 +42,15 @@ using Clock = std::chrono::steady_clock;
 double Milliseconds(Clock::time_point start)
 {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+// The thread's processor time in milliseconds: on a shared machine the wall clock also counts
+// the time other processes take the core.
+double ThreadMilliseconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
 }
 
 QImage GreenScreenPortrait()
@@ -62,7 +73,7 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 7;
+    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 15;
     InstallFontSubstitutes();
     SetSystemInfo(ClassicSystemInfo());
     jvxImage::RegisterEngineClasses();
@@ -127,23 +138,40 @@ int main(int argc, char** argv)
                 long(view.ListCtl().CellRect(0).right - view.ListCtl().CellRect(0).left),
                 long(view.ListCtl().CellRect(0).bottom - view.ListCtl().CellRect(0).top));
 
-    double preview = 1e30, alone = 1e30;
+    double preview = 1e30, alone = 1e30, previewCpu = 1e30, aloneCpu = 1e30;
     for (int i = 0; i < runs; ++i)
     {
         auto start = Clock::now();
+        double cpu = ThreadMilliseconds();
         view.ListCtl().RedrawCellNow(COwnerCellCtl::CELLREF::Index(0));
+        previewCpu = std::min(previewCpu, ThreadMilliseconds() - cpu);
         preview = std::min(preview, Milliseconds(start));
 
         BitmapPtr copy = jvxImage::CreateBitmap();
         copy->CopyFrom(source.Get());
         auto keyed = copy.As<jvxImage::IKeyerSettings>();
         start = Clock::now();
+        cpu = ThreadMilliseconds();
         keyed->ApplyKeyerSettings(settings.c_str());
+        aloneCpu = std::min(aloneCpu, ThreadMilliseconds() - cpu);
         alone = std::min(alone, Milliseconds(start));
     }
-    std::printf("chroma-key preview of the selected cell: %.2f ms; the keyer call alone: %.2f ms; "
-                "x_keyer %.2f (goal <= 2)\n",
-                preview, alone, preview / alone);
+    // What drawing the cell costs without keying: the share of the overhead that is drawing.
+    view.m_KeyerOperation = 2;
+    double plain = 1e30;
+    for (int i = 0; i < runs; ++i)
+    {
+        const auto start = Clock::now();
+        view.ListCtl().RedrawCellNow(COwnerCellCtl::CELLREF::Index(0));
+        plain = std::min(plain, Milliseconds(start));
+    }
+    std::printf("processor time: the chroma-key preview of the selected cell %.2f ms, the keyer call alone "
+                "%.2f ms\n",
+                previewCpu, aloneCpu);
+    std::printf(
+        "chroma-key preview of the selected cell: %.2f ms; the keyer call alone: %.2f ms; "
+        "x_keyer %.2f (goal <= 2; %.2f in processor time); the cell drawn without a preview: %.2f ms\n",
+        preview, alone, preview / alone, previewCpu / aloneCpu, plain);
 
     OwnerCtlEventSource::Install(nullptr);
     return 0;
