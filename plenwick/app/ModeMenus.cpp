@@ -271,8 +271,40 @@ MenuBar LoadMenuResource(int id)
                                  MenuItem::Separator(),
                                  MenuItem::Command(C::About, QStringLiteral("&About Plenwick ..."))})};
     case MenuResource::ChromaKeyMenu:
-        // Its commands belong to the images view, which brings them with the mode.
-        return {MenuItem::Popup(QStringLiteral("Chroma &key"), {})};
+        // The images view's chroma-key tool handles these commands.
+        return {MenuItem::Popup(
+            QStringLiteral("Chroma &key"),
+            {Command(35322, "View &unkeyed image\tCtrl+Alt+1"),
+             Command(35323, "View &matte\tCtrl+Alt+2"),
+             Command(35324, "View &keyed image\tCtrl+Alt+3"),
+             Command(35325, "&View image on background\tCtrl+Alt+4"),
+             MenuItem::Separator(),
+             Command(35326, "&Auto compute\tCtrl+Alt+A"),
+             Command(35327, "&Select background color\tCtrl+Alt+S"),
+             Command(35328, "Clean &background\tCtrl+Alt+B"),
+             Command(35329, "Clean &foreground\tCtrl+Alt+F"),
+             Command(35330, "Spill sponge"),
+             Command(35331, "Matte sponge"),
+             Command(35334, "Fine &tune"),
+             MenuItem::Separator(),
+             Command(35338, "Spill plus"),
+             Command(35337, "Spill minus"),
+             Command(35340, "Matte plus"),
+             Command(35339, "Matte minus"),
+             Command(35342, "Detail plus"),
+             Command(35341, "Detail minus"),
+             MenuItem::Separator(),
+             MenuItem::Popup(QStringLiteral("S&pill replacement"),
+                             {Command(35350, "&Solid color"), Command(35351, "&Pick solid color ..."),
+                              Command(35352, "&Last solid color"), Command(35353, "&Complement"),
+                              Command(35354, "&Defocus")}),
+             MenuItem::Popup(QStringLiteral("Sample mode"), {Command(35346, "&Click\tCtrl+Alt+Num-"),
+                                                             Command(35347, "C&ontinuous\tCtrl+Alt+Num+"),
+                                                             Command(35348, "&Marquee\tCtrl+Alt+Num*")}),
+             MenuItem::Separator(),
+             Command(35355, "Zoom &in\tAlt+PgDn"),
+             Command(35356, "Zoom &out\tAlt+PgUp"),
+             Command(35357, "&Zoom reset\tAlt+Home")})};
     default:
         return {};
     }
@@ -397,6 +429,20 @@ bool LoadAcceleratorTable(int id, std::vector<ACCEL>& table)
                               {FCONTROL, ']', 33725},
                               {FCONTROL, '[', 33726}};
         table.insert(table.end(), std::begin(find), std::end(find));
+    }
+    if (id == 511)
+    {
+        // The chroma-key preview's zoom and pan.
+        constexpr WORD VK_PRIOR = 0x21, VK_NEXT = 0x22, VK_HOME = 0x24, VK_LEFT = 0x25, VK_UP = 0x26,
+                       VK_RIGHT = 0x27, VK_DOWN = 0x28;
+        for (const auto& [key, command] : {std::pair<WORD, WORD>{VK_NEXT, 35355},
+                                           {VK_PRIOR, 35356},
+                                           {VK_HOME, 35357},
+                                           {VK_LEFT, 35358},
+                                           {VK_RIGHT, 35359},
+                                           {VK_UP, 35360},
+                                           {VK_DOWN, 35361}})
+            table.push_back({FVIRTKEY | FALT, key, command});
     }
     if (id == 511)
         for (const auto& [key, command] : {std::pair<WORD, WORD>{'W', 32800},

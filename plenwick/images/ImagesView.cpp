@@ -8,6 +8,7 @@
 #include "plenwick/document/CommandLineEvents.h"
 #include "plenwick/document/DocumentEvents.h"
 #include "plenwick/document/ImageRequestEvents.h"
+#include "plenwick/document/PrimatteEvents.h"
 #include "plenwick/images/ImagesResources.h"
 #include "plenwick/settings/Options.h"
 #include "shared/controls/AlphaToolBar.h"
@@ -507,6 +508,9 @@ void CImagesView::OnFileClosed()
     m_SnapshotValues.clear();
     m_FaceMap.clear();
     m_PreviewKeyerSettings.clear();
+    if (m_SampleTimer)
+        KillTimer(std::exchange(m_SampleTimer, 0));
+    m_sampleImage = ObjectID();
 }
 
 QString CImagesView::GetCaptionText(const ObjectID& id)
@@ -834,7 +838,15 @@ int CImagesView::OnEvent(EventSource*, const Event* event)
     {
         if (HandleDocumentEvent(event))
             return 0;
-        if (const auto* param = dynamic_cast<const CmdLineParamEvent*>(event))
+        if (dynamic_cast<const PrimatteViewChange*>(event))
+            m_list.Redraw();
+        else if (const auto* values = dynamic_cast<const PrimatteAutoComputeValues*>(event))
+            OnAutoComputeValues(values->fg, values->bg, values->apply);
+        else if (const auto* spill = dynamic_cast<const PrimatteSpillSuppressColorValues*>(event))
+            OnSpillColorValues(int(spill->colour), spill->apply);
+        else if (const auto* settings = dynamic_cast<const TmpPrimatte*>(event))
+            OnTemporaryKeyerSettings(settings->settings, settings->apply);
+        else if (const auto* param = dynamic_cast<const CmdLineParamEvent*>(event))
         {
             const QString& text = param->param;
             if (text.size() > 2 && text.startsWith(QStringLiteral("FI"), Qt::CaseInsensitive))

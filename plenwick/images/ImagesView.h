@@ -42,6 +42,7 @@ namespace jvxImage
 {
 struct FaceData;
 struct IBitmap;
+struct IChromaKeyer;
 } // namespace jvxImage
 
 /// One detected face, relative to the picture (x values by its width, y values by its height):
@@ -153,6 +154,7 @@ public:
                              POINT point) override;
     void OnCellMouseWheel(COwnerCellCtl* ctl, int index, const RECT& cell, UINT flags, short delta,
                           POINT point) override;
+    void OnCellRButtonDown(COwnerCellCtl* ctl, int index, const RECT& cell, UINT flags, POINT point) override;
     void OnCellKeyDown(COwnerCellCtl* ctl, UINT vk, UINT repeat, UINT flags) override;
     void OnCellKeyUp(COwnerCellCtl* ctl, UINT vk, UINT repeat, UINT flags) override;
 
@@ -191,8 +193,52 @@ public:
     void AddChromaKeyArea(const ObjectID& id, const RECT& cell, POINT p1, POINT p2, bool garbage);
     /// Samples the picture between two points of the cell and sends the sample; true when sent.
     bool SampleRectangle(const ObjectID& id, const RECT& cell, POINT p1, POINT p2);
-    /// Applies the current operation with the sample to every selected image.
+    /// Fires `PrimatteSendSample` and applies the current operation with the sample to every
+    /// selected image (no undo step: the mouse operations close it).
     void SendChromaKeySample(const VARIANT& sample);
+    /// A sample starting at `point` (as the operation and `KeyerSampleMode` ask); true when the
+    /// caller is to start the marquee.
+    bool BeginChromaKeySample(const ObjectID& id, const RECT& cell, POINT point);
+    /// The continuous sampling of a drag: one sample at each new point.
+    void TrackChromaKeySample(const ObjectID& id, const RECT& cell, POINT point);
+    /// The end of a drag: the timer killed, the capture released, an area or a marquee sample
+    /// made, and one undo step when samples went to the keyer.
+    void EndChromaKeySample(const ObjectID& id, const RECT& cell, POINT point, bool marquee);
+    void AddProtectArea(const ObjectID& id, const RECT& cell, POINT p1, POINT p2)
+    {
+        AddChromaKeyArea(id, cell, p1, p2, false);
+    }
+    void AddGarbageArea(const ObjectID& id, const RECT& cell, POINT p1, POINT p2)
+    {
+        AddChromaKeyArea(id, cell, p1, p2, true);
+    }
+
+    // The commands of the Chroma key menu and of the palette's tool bar, and the palette's
+    // previews (ImagesView_KeyerCommands.cpp).
+    /// Handles (or updates) a chroma-key command; false for other ids.
+    bool OnChromaKeyCommand(UINT id, CCmdUI* update);
+    /// The view mode (0-3), remembering the one it replaces, then the chroma-key tool.
+    void SetChromaKeyViewMode(int mode);
+    /// The operation (0-18) with the chroma-key tool, resetting the previews it leaves.
+    void SetKeyerOperation(int operation);
+    /// Spill replacement of the selected images: 0 solid `colour` (-1 the keyer's choice),
+    /// 1 complement, 2 defocus; one undo step.
+    void SetSpillReplacement(int mode, int colour);
+    /// The keyer algorithm (0-2) of the selected images; one undo step.
+    void SetKeyerAlgorithm(int algorithm);
+    /// Empties the preview cache and redraws the selected cells.
+    void ResetChromaKeyPreview();
+    void ZoomPreview(int steps);
+    void PanPreview(int dx, int dy);
+    void DragPreview(const ObjectID& id, const RECT& cell, int dx, int dy);
+    /// Zoom 1 and no pan for the selected images (or the one image shown while not arranged).
+    void ResetPreviewZoom();
+    void OnAutoComputeValues(float a, float b, bool apply);
+    void OnSpillColorValues(int colour, bool apply);
+    void OnTemporaryKeyerSettings(const QByteArray& text, bool apply);
+    std::array<int, 4> m_PreviousKeyerViewMode{3, 3, 3, 3};
+    UINT_PTR m_SampleTimer = 0; // the 200 ms repeat of a held more/less tool, 0 when none
+    ObjectID m_panImage;        // the image panned by an Alt-drag
     /// Copy (the first selected image's settings) or paste (keeping each image's own areas,
     /// one undo step); a beep and false outside the tool or without a selection.
     bool CopyPasteChromaKey(bool paste);
@@ -248,7 +294,7 @@ public:
     int m_CurrentTool = 0;    // 0 none, 1 crop and scale, 2 clone, 3 chroma key, 4 height
     ObjectID m_ViewName;      // the image view whose crop the cells show (empty: the image's own)
     int m_KeyerViewMode = 3;  // 0 unkeyed, 1 matte, 2 keyed, 3 keyed on the background
-    int m_KeyerOperation = 0; // the chroma-key tool's operation (1 auto compute, 9 fine tune, 16 spill)
+    int m_KeyerOperation = 2; // the chroma-key tool's operation (1 auto compute, 9 fine tune, 16 spill)
     float m_AutoComputeValues[2] = {1.0f, 1.0f};
     int m_SpillColorValue = 0x7F7F7F;
     QByteArray m_TemporaryKeyerSettings;
@@ -288,6 +334,9 @@ protected:
     void OnSetFocus(HWND oldWindow) override;
     BOOL OnEraseBkgnd(CDC* dc) override;
     void OnPaint() override;
+    void OnTimer(UINT_PTR id) override;
+    /// The buttons of the view's tool bar and of the chroma-key palette: the view's commands.
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
 
 private:
     friend class CListCtl;
@@ -314,10 +363,18 @@ private:
     void DragMark(const RECT& cell, int y, int dy, bool head);
     void DeleteSelectedImages();
     bool ChromaKeyButtonDown(int index, const RECT& cell, UINT flags, POINT point);
-    void ChromaKeyButtonUp(POINT point);
+    void ChromaKeyButtonUp(int index, const RECT& cell, POINT point);
+    /// The targets of the preview's zoom and pan: the selected cells' images when arranged or
+    /// when a cell is selected, else the image of the first visible cell.
+    ObjectIDList PreviewTargets() const;
+    /// Makes the cell at `index` the only selected one.
+    void SelectOnly(int index);
+    /// A keyer created, or null (the operation needing it then does nothing).
+    static ComPtr<jvxImage::IChromaKeyer> MakeKeyer();
     ObjectID m_sampleImage;
     RECT m_sampleCell{0, 0, 0, 0};
     POINT m_sampleStart{0, 0};
+    POINT m_samplePoint{0, 0};
     bool m_sampleSent = false;
     BitmapPtr LoadPictureFile(const QString& path);
     ObjectID StorePicture(const BitmapPtr& bitmap, const QString& code, bool background);

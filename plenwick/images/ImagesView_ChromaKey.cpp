@@ -1,18 +1,22 @@
 // CImagesView: the chroma-key tool's work on the cells: the picture's rectangle in a cell,
-// samples taken by a click or a marquee and applied by the keyer to every selected image,
-// protect and garbage areas in thousandths of the picture, and copy and paste of the settings.
-// Every user action that changes settings ends with one undo step.
+// samples taken by a click, a marquee or a continuous drag (repeated every 200 ms while a
+// more/less tool is held) and applied by the keyer to every selected image, protect and garbage
+// areas in thousandths of the picture, the Alt-pan, and copy and paste of the settings. Every
+// user action that changes settings ends with one undo step.
 #include "plenwick/images/ImagesView.h"
 
 #include "platform/com/ClassRegistry.h"
 #include "platform/engine/IBitmapSample.h"
 #include "platform/keyer/IChromaKeyer.h"
+#include "plenwick/document/PrimatteEvents.h"
 #include "plenwick/images/CellGeometry.h"
 #include "shared/foundation/CellLayout.h"
+#include "shared/foundation/ErrorReporting.h"
 #include "shared/foundation/UiServices.h"
 #include "shared/window/Keys.h"
 
 #include <string>
+#include <utility>
 
 namespace
 {
@@ -28,6 +32,14 @@ bool Inside(const RECT& r, POINT p)
 {
     return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom;
 }
+
+RECT ImageArea(const RECT& cell)
+{
+    return RECT{cell.left + CellMargin(), cell.top + CellMargin(), cell.right - CellMargin(),
+                cell.bottom - CellLineHeight()};
+}
+
+constexpr UINT_PTR kSampleTimerId = 0x5A;
 } // namespace
 
 RECT CImagesView::GetChromaKeyImageRect(const ObjectID& id, const RECT& cell)
@@ -110,16 +122,28 @@ bool CImagesView::SampleRectangle(const ObjectID& id, const RECT& cell, POINT p1
     return true;
 }
 
+ComPtr<jvxImage::IChromaKeyer> CImagesView::MakeKeyer()
+{
+    ComPtr<jvxImage::IChromaKeyer> keyer;
+    if (FAILED(CoCreateInstance(jvxImage::CLSID_ChromaKeyer, nullptr, CLSCTX_ALL, jvxImage::IChromaKeyer::iid,
+                                keyer.ReleaseAndGetVoidAddress())))
+        return nullptr;
+    return keyer;
+}
+
 void CImagesView::SendChromaKeySample(const VARIANT& sample)
 {
     if (m_list.GetSelCount() == 0)
         return;
+    // The palette takes the sample for fine tuning and the spill colour; a copy, so that what it
+    // does with it leaves the pending sample as it is.
+    const Variant copy(sample);
+    Doc().FireEvent(PrimatteSendSample(0, &copy));
     const int op = m_KeyerOperation;
     if (op == 0 || op == 1 || op == 9 || op == 16 || op == 17 || op == 18)
         return;
-    ComPtr<jvxImage::IChromaKeyer> keyer;
-    if (FAILED(CoCreateInstance(jvxImage::CLSID_ChromaKeyer, nullptr, CLSCTX_ALL, jvxImage::IChromaKeyer::iid,
-                                keyer.ReleaseAndGetVoidAddress())))
+    ComPtr<jvxImage::IChromaKeyer> keyer = MakeKeyer();
+    if (!keyer)
         return;
     CTheDocument& doc = Doc();
     for (const ObjectID& id : SelectedImages())
@@ -179,75 +203,172 @@ void CImagesView::SendChromaKeySample(const VARIANT& sample)
     }
 }
 
+bool CImagesView::BeginChromaKeySample(const ObjectID& id, const RECT& cell, POINT point)
+{
+    CTheDocument& doc = Doc();
+    if (id.IsEmpty() || doc.IsImageEmpty(id) || doc.IsReadOnly())
+        return false;
+    m_sampleSent = false;
+    const int op = m_KeyerOperation;
+    if (op == 17 || op == 18 || m_KeyerSampleMode == 1)
+    {
+        // An area or a marquee sample: the marquee shows it until the button is released.
+        m_sampleStart = m_samplePoint = point;
+        m_sampleImage = id;
+        m_sampleCell = cell;
+        m_list.SetCapture();
+        return true;
+    }
+    if (m_KeyerSampleMode == 2)
+    {
+        m_sampleStart = m_samplePoint = point;
+        m_sampleImage = id;
+        m_sampleCell = cell;
+        m_list.SetCapture();
+        SampleRectangle(id, cell, point, point);
+        // A more/less tool held still goes on strengthening its effect.
+        if (op >= 10 && op <= 15)
+            m_SampleTimer = SetTimer(kSampleTimerId, 200);
+        return false;
+    }
+    SampleRectangle(id, cell, point, point);
+    m_sampleSent = false;
+    doc.NewUndoStep();
+    return false;
+}
+
+void CImagesView::TrackChromaKeySample(const ObjectID& id, const RECT& cell, POINT point)
+{
+    (void)id;
+    if (!HasCapture() || (point.x == m_samplePoint.x && point.y == m_samplePoint.y) ||
+        m_KeyerOperation == 17 || m_KeyerOperation == 18 || m_KeyerSampleMode != 2 || m_sampleImage.IsEmpty())
+        return;
+    m_samplePoint = point;
+    SampleRectangle(m_sampleImage, cell, point, point);
+}
+
+void CImagesView::EndChromaKeySample(const ObjectID& id, const RECT& cell, POINT point, bool marquee)
+{
+    (void)id;
+    (void)cell;
+    if (!HasCapture())
+        return;
+    if (m_SampleTimer)
+    {
+        KillTimer(m_SampleTimer);
+        m_SampleTimer = 0;
+    }
+    ReleaseCapture();
+    const ObjectID image = std::exchange(m_sampleImage, ObjectID());
+    m_panImage = ObjectID();
+    if (marquee && !image.IsEmpty())
+    {
+        // The marquee was drawn in the cell where the drag started: its points belong to that
+        // cell's picture wherever the button is released.
+        if (m_KeyerOperation == 17)
+            AddProtectArea(image, m_sampleCell, m_sampleStart, point);
+        else if (m_KeyerOperation == 18)
+            AddGarbageArea(image, m_sampleCell, m_sampleStart, point);
+        else if (m_KeyerSampleMode == 1)
+            SampleRectangle(image, m_sampleCell, m_sampleStart, point);
+    }
+    if (std::exchange(m_sampleSent, false))
+        Doc().NewUndoStep();
+}
+
+void CImagesView::OnTimer(UINT_PTR id)
+{
+    if (id != kSampleTimerId)
+    {
+        Wnd::OnTimer(id);
+        return;
+    }
+    try
+    {
+        if (m_SampleTimer && HasCapture() && !m_sampleImage.IsEmpty())
+        {
+            SendChromaKeySample(m_PendingSample);
+            return;
+        }
+        // The drag ended without its button release (the capture went elsewhere).
+        KillTimer(kSampleTimerId);
+        m_SampleTimer = 0;
+        if (std::exchange(m_sampleSent, false))
+            Doc().NewUndoStep();
+    }
+    catch (...)
+    {
+        KillTimer(kSampleTimerId);
+        m_SampleTimer = 0;
+        ReportCurrentError();
+    }
+}
+
+void CImagesView::SelectOnly(int index)
+{
+    m_SelectionEvents = false;
+    for (int i = 0; i < m_list.GetCellCount(); ++i)
+        m_list.SetCellSelected(COwnerCellCtl::CELLREF::Index(i), i == index);
+    m_SelectionEvents = true;
+    FireSelectionChange();
+}
+
 bool CImagesView::ChromaKeyButtonDown(int index, const RECT& cell, UINT flags, POINT point)
 {
     const ObjectID id = GetCellImageId(index);
     CTheDocument& doc = Doc();
     const RECT picture = GetChromaKeyImageRect(id, cell);
-    const bool ctrl = flags & MK_CONTROL, shift = flags & MK_SHIFT;
-    if (!Inside(picture, point))
-        return false;
-    if (ctrl && !shift)
+    const bool ctrl = flags & MK_CONTROL, shift = flags & MK_SHIFT, alt = GetKeyState(VK_MENU) < 0;
+    const bool onPicture = Inside(ImageArea(cell), point) && Inside(picture, point);
+    if (onPicture && ctrl && !shift)
     {
         m_ChromaKeyClipboard = doc.GetImageChromaKey(id);
         m_drag.swallowClick = true;
         return true;
     }
-    if (shift)
+    if (onPicture && shift)
     {
+        m_drag.swallowClick = true;
         if (doc.IsReadOnly())
             return true;
         ChromaKey key = m_ChromaKeyClipboard;
         const ChromaKey own = doc.GetImageChromaKey(id);
         if (!ctrl)
             key.firstSamples = own.firstSamples;
-        if (GetKeyState(VK_MENU) >= 0)
+        if (!alt)
             key.secondSamples = own.secondSamples;
         doc.SetImageChromaKey(id, key);
         doc.NewUndoStep();
-        m_drag.swallowClick = true;
         return true;
     }
-    if (!m_list.IsCellSelected(COwnerCellCtl::CELLREF::Index(index)) || doc.IsReadOnly())
+    if (!m_list.IsCellSelected(COwnerCellCtl::CELLREF::Index(index)))
         return false;
-    m_sampleImage = id;
-    m_sampleCell = cell;
-    m_sampleStart = point;
-    m_sampleSent = false;
-    if (m_KeyerOperation == 17 || m_KeyerOperation == 18 || m_KeyerSampleMode == 1)
+    if (alt)
     {
+        m_drag.start = m_drag.last = m_drag.shiftOrigin = point;
+        m_panImage = id;
         m_list.SetCapture();
+        return true;
+    }
+    if (!onPicture)
+    {
+        SelectOnly(index);
+        return true;
+    }
+    if (BeginChromaKeySample(id, cell, point))
+    {
         m_MarqueeEllipse = !ctrl;
         BeginMarquee(cell, point, m_MarqueeEllipse);
-        return true;
     }
-    SampleRectangle(id, cell, point, point);
-    if (m_KeyerSampleMode == 2)
-    {
-        m_list.SetCapture();
-        return true;
-    }
-    doc.NewUndoStep();
     return true;
 }
 
-void CImagesView::ChromaKeyButtonUp(POINT point)
+void CImagesView::ChromaKeyButtonUp(int index, const RECT& cell, POINT point)
 {
     const bool marquee = IsMarqueeShown();
     if (marquee)
         EndMarquee();
-    ReleaseCapture();
-    if (marquee && !m_sampleImage.IsEmpty())
-    {
-        if (m_KeyerOperation == 17 || m_KeyerOperation == 18)
-            AddChromaKeyArea(m_sampleImage, m_sampleCell, m_sampleStart, point, m_KeyerOperation == 18);
-        else if (m_KeyerSampleMode == 1)
-            SampleRectangle(m_sampleImage, m_sampleCell, m_sampleStart, point);
-    }
-    if (m_sampleSent)
-        Doc().NewUndoStep();
-    m_sampleSent = false;
-    m_sampleImage = ObjectID();
+    EndChromaKeySample(index >= 0 ? GetCellImageId(index) : ObjectID(), cell, point, marquee);
 }
 
 bool CImagesView::CopyPasteChromaKey(bool paste)

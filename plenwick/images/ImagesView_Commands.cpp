@@ -376,7 +376,7 @@ bool CImagesView::OnCmdMsg(UINT id, CCmdUI* update)
                 SetPicturesFromField(id == BackgroundFromField);
             return true;
         default:
-            return false;
+            return OnChromaKeyCommand(id, update);
         }
     }
     catch (...)

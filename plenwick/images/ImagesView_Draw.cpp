@@ -507,12 +507,10 @@ BOOL CImagesView::DrawChromaKeyPicture(CDC* dc, const RECT& cell, const ObjectID
             return FALSE;
         bitmap = preview;
     }
-    const SIZE size = BitmapSize(bitmap.Get());
     const RECT area = ImageAreaOf(cell);
-    RECT picture = RectOf(FitInside(QRectOf(area), size.cx, size.cy));
-    const auto zoom = m_ChromaKeyZoom.find(id);
-    if (zoom != m_ChromaKeyZoom.end() && zoom->second[0] > 0)
-        picture = GetZoomedRect(picture, zoom->second[0], zoom->second[1], zoom->second[2]);
+    // The rectangle that the samples map the pointer into, zoom and pan included, so that a
+    // click takes the pixel drawn under it.
+    const RECT picture = GetChromaKeyImageRect(id, cell);
     RECT clip;
     if (!IntersectRect(&clip, &picture, &area))
         return TRUE;

@@ -1,6 +1,7 @@
-// CImagesView: the editing tools on the cells: crop and scale (tool 1) and the head and feet
-// marks (tool 4) with mouse, wheel and keys. Every edit applies to each selected image from its
-// own snapshot, taken for all selected images when a drag starts.
+// CImagesView: the editing tools on the cells: crop and scale (tool 1), the head and feet
+// marks (tool 4) and the chroma-key tool's zoom, pan and view modes (tool 3) with mouse, wheel
+// and keys. Every edit applies to each selected image from its own snapshot, taken for all
+// selected images when a drag starts.
 #include "plenwick/images/ImagesView.h"
 
 #include "plenwick/document/DocumentEvents.h"
@@ -317,8 +318,16 @@ void CImagesView::OnCellMouseMove(COwnerCellCtl* ctl, int index, const RECT& cel
             else
                 DragCrop(cell, point.x - m_drag.start.x, point.y - m_drag.start.y);
         }
-        else if (m_CurrentTool == 3 && IsMarqueeShown())
-            MoveMarquee(point);
+        else if (m_CurrentTool == 3)
+        {
+            if (IsMarqueeShown())
+                MoveMarquee(point);
+            else if (AltDown())
+                DragPreview(m_panImage, cell, point.x - m_drag.last.x, point.y - m_drag.last.y);
+            else if (index >= 0 && !m_sampleImage.IsEmpty() && InRect(ImageArea(cell), point) &&
+                     InRect(GetChromaKeyImageRect(m_sampleImage, cell), point))
+                TrackChromaKeySample(m_sampleImage, cell, point);
+        }
         else if (m_CurrentTool == 4 && index >= 0 && InRect(cell, point))
         {
             const int middle = (m_drag.cell.top + m_drag.cell.bottom) / 2;
@@ -346,7 +355,7 @@ void CImagesView::OnCellLButtonUp(COwnerCellCtl* ctl, int index, const RECT& cel
     {
         try
         {
-            ChromaKeyButtonUp(point);
+            ChromaKeyButtonUp(index, cell, point);
         }
         catch (...)
         {
@@ -376,7 +385,22 @@ void CImagesView::OnCellLButtonDblClk(COwnerCellCtl* ctl, int index, const RECT&
             else
                 DragFeet(cell, point.y, INT_MAX);
         }
-        if (m_CurrentTool != 3)
+        if (m_CurrentTool == 3)
+        {
+            const ObjectID id = GetCellImageId(index);
+            if (AltDown())
+            {
+                // Zoom and pan back to the whole picture.
+                m_ChromaKeyZoom.erase(id);
+                RedrawImageCell(id);
+            }
+            else if (BeginChromaKeySample(id, cell, point))
+            {
+                m_MarqueeEllipse = !(flags & MK_CONTROL);
+                BeginMarquee(cell, point, m_MarqueeEllipse);
+            }
+        }
+        else
         {
             if (flags & MK_CONTROL)
             {
@@ -402,10 +426,35 @@ void CImagesView::OnCellMouseWheel(COwnerCellCtl* ctl, int index, const RECT& ce
     const int steps = -int(delta) / 60;
     try
     {
-        if (m_CurrentTool == 1)
+        if (m_CurrentTool == 3)
+            ZoomPreview(steps);
+        else if (m_CurrentTool == 1)
             ScaleCrop(steps);
         else if (m_CurrentTool == 0)
             COwnerCellCtlOwner::OnCellMouseWheel(ctl, index, cell, flags, delta, point);
+    }
+    catch (...)
+    {
+        ReportCurrentError();
+    }
+}
+
+void CImagesView::OnCellRButtonDown(COwnerCellCtl* ctl, int index, const RECT& cell, UINT flags, POINT point)
+{
+    if (m_CurrentTool != 3)
+    {
+        COwnerCellCtlOwner::OnCellRButtonDown(ctl, index, cell, flags, point);
+        return;
+    }
+    try
+    {
+        // The view mode by the modifiers; the mode's own modifiers again bring back the one it
+        // replaced.
+        const bool ctrl = flags & MK_CONTROL, shift = flags & MK_SHIFT;
+        int mode = ctrl ? (shift ? 2 : 1) : (shift ? 3 : 0);
+        if (m_KeyerViewMode == mode)
+            mode = m_PreviousKeyerViewMode[size_t(mode)];
+        SetChromaKeyViewMode(mode);
     }
     catch (...)
     {
@@ -418,7 +467,34 @@ void CImagesView::OnCellKeyDown(COwnerCellCtl* ctl, UINT vk, UINT repeat, UINT f
     const bool ctrl = ControlDown(), shift = ShiftDown();
     try
     {
-        if (m_CurrentTool == 4 && ctrl)
+        if (m_CurrentTool == 3 && AltDown())
+        {
+            // The preview's zoom and pan; the key then goes on as any other.
+            switch (vk)
+            {
+            case VK_PRIOR:
+                ZoomPreview(-1);
+                break;
+            case VK_NEXT:
+                ZoomPreview(1);
+                break;
+            case VK_LEFT:
+                PanPreview(-1, 0);
+                break;
+            case VK_UP:
+                PanPreview(0, -1);
+                break;
+            case VK_RIGHT:
+                PanPreview(1, 0);
+                break;
+            case VK_DOWN:
+                PanPreview(0, 1);
+                break;
+            default:
+                break;
+            }
+        }
+        else if (m_CurrentTool == 4 && ctrl)
         {
             switch (vk)
             {
@@ -441,7 +517,9 @@ void CImagesView::OnCellKeyDown(COwnerCellCtl* ctl, UINT vk, UINT repeat, UINT f
         if (HasCapture())
         {
             const bool autoRepeat = (flags & 0x4000) != 0;
-            if (vk == VK_SHIFT && !autoRepeat)
+            if (vk == VK_ESCAPE && IsMarqueeShown())
+                EndMarquee(); // the drag then ends without an area or a sample
+            else if (vk == VK_SHIFT && !autoRepeat)
                 m_drag.shiftOrigin = PointerInList();
             else if (vk == VK_CONTROL && IsMarqueeShown())
                 SetMarqueeEllipse(!autoRepeat);

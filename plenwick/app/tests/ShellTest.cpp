@@ -1,6 +1,7 @@
 #include "ShellTestSupport.h"
 
 #include "plenwick/app/AppEvents.h"
+#include "plenwick/app/ModeMenus.h"
 #include "plenwick/database/backend/DocumentSQL.h"
 #include "plenwick/document/BarcodeEvents.h"
 #include "shared/foundation/EventSink.h"
@@ -197,6 +198,31 @@ TEST_F(ShellTest, SwitchModeRebuildsTheMenuAndTheAccelerators)
     QAction* firstPopup = Frame().menuBar()->actions().front();
     ASSERT_TRUE(Frame().SwitchMode(Mode::Poses));
     EXPECT_EQ(Frame().menuBar()->actions().front(), firstPopup);
+}
+
+TEST(ModeMenusTest, TheChromaKeyMenuHoldsTheToolsCommandsAndTheImagesKeysZoomAndPan)
+{
+    const MenuBar menu = LoadMenuResource(MenuResource::ChromaKeyMenu);
+    ASSERT_EQ(menu.size(), 1u);
+    for (UINT id = 35322; id <= 35357; ++id)
+    {
+        // The palette's own tools and the algorithms have no menu item.
+        const bool palette = id == 35332 || id == 35333 || id == 35335 || id == 35336 || id == 35343 ||
+                             id == 35344 || id == 35345 || id == 35349;
+        EXPECT_EQ(HasMenuCommand(menu.front().items, id), !palette) << id;
+    }
+    std::vector<ACCEL> table;
+    ASSERT_TRUE(LoadAcceleratorTable(511, table));
+    const auto command = [&table](BYTE flags, WORD key)
+    {
+        for (const ACCEL& a : table)
+            if (a.fVirt == flags && a.key == key)
+                return UINT(a.cmd);
+        return 0u;
+    };
+    EXPECT_EQ(command(FVIRTKEY | FALT, 0x22), 35355u); // Alt+Page Down: zoom in
+    EXPECT_EQ(command(FVIRTKEY | FALT, 0x24), 35357u); // Alt+Home: zoom reset
+    EXPECT_EQ(command(FVIRTKEY | FALT, 0x28), 35361u); // Alt+Down: pan down
 }
 
 TEST_F(ShellTest, PruneFileMenuFollowsTheJobTypes)

@@ -1,10 +1,17 @@
 // The chroma-key tool on the cells: protect and garbage areas in thousandths of the picture,
-// click samples mapped to picture pixels and applied by the keyer, copy and paste keeping each
-// image's own areas, and one undo step per action.
+// click samples mapped to picture pixels and applied by the keyer, the 200 ms repeat of a held
+// more/less tool, zoom and pan, the right button's view modes, the Chroma key menu's commands,
+// the palette's applies, copy and paste keeping each image's own areas, and one undo step per
+// action.
 #include "ImagesViewTestSupport.h"
 
 #include "platform/keyer/ChromaKeyer.h"
+#include "platform/keyer/IChromaKeyer.h"
+#include "plenwick/document/PrimatteEvents.h"
+#include "plenwick/settings/Options.h"
 #include "shared/foundation/CellLayout.h"
+
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -75,10 +82,12 @@ TEST_F(ImagesChromaKeyTest, AClickSampleGoesToTheKeyerForEverySelectedImageAsOne
     v.m_KeyerSampleMode = 0;
     const RECT picture = Picture(1);
 
-    // Outside the picture nothing is sampled.
+    // Outside the picture nothing is sampled: the cell becomes the only selected one.
     AdvanceTime(1000);
     Click(&v.ListCtl(), POINT{CellRect(1).left + 1, CellRect(1).top + 1});
     EXPECT_FALSE(document->CanUndo());
+    EXPECT_EQ(v.SelectedImages(), ObjectIDList{b});
+    v.SelectAll(true);
 
     AdvanceTime(1000);
     Click(&v.ListCtl(), At(picture, 0.5, 0.5));
@@ -135,4 +144,331 @@ TEST_F(ImagesChromaKeyTest, PasteKeepsEachImagesOwnAreasAndUndoesOnAllThree)
     EXPECT_TRUE(document->GetImageChromaKey(ids[1]).keyerSettings.isEmpty());
     EXPECT_TRUE(document->GetImageChromaKey(ids[2]).keyerSettings.isEmpty());
     EXPECT_EQ(document->GetImageChromaKey(ids[2]).secondSamples, own.secondSamples);
+}
+
+namespace
+{
+// The keyer settings text after `steps` applications of `adjust` to the default setup.
+std::string Adjusted(int steps, HRESULT (jvxImage::IChromaKeyer::*adjust)(BOOL))
+{
+    ComPtr<jvxImage::IChromaKeyer> keyer;
+    CoCreateInstance(jvxImage::CLSID_ChromaKeyer, nullptr, CLSCTX_ALL, jvxImage::IChromaKeyer::iid,
+                     keyer.ReleaseAndGetVoidAddress());
+    keyer->SetSettings("");
+    for (int i = 0; i < steps; ++i)
+        (keyer.Get()->*adjust)(TRUE);
+    std::string text;
+    keyer->GetSettings(&text);
+    return text;
+}
+
+// The spill replacement (0 complement, 1 solid, 2 defocus) of a settings text.
+LONG SpillReplacementOf(const QByteArray& settings)
+{
+    ComPtr<jvxImage::IChromaKeyer> keyer;
+    CoCreateInstance(jvxImage::CLSID_ChromaKeyer, nullptr, CLSCTX_ALL, jvxImage::IChromaKeyer::iid,
+                     keyer.ReleaseAndGetVoidAddress());
+    keyer->SetSettings(settings.constData());
+    ComPtr<jvxImage::IChromaKeyerTune> tune;
+    keyer->QueryInterface(jvxImage::IChromaKeyerTune::iid, tune.ReleaseAndGetVoidAddress());
+    LONG mode = -1;
+    tune->GetSpillReplacement(&mode);
+    return mode;
+}
+} // namespace
+
+TEST_F(ImagesChromaKeyTest, AHeldMoreSpillToolSendsItsSampleEvery200MsAsOneUndoStep)
+{
+    const ObjectID id = Add(Qt::green);
+    CountingView& v = MakeView();
+    Counter<PrimatteSendSample> sent;
+    document->Connect(&sent);
+    v.SetTool(3);
+    v.SelectAll(true);
+    v.m_KeyerOperation = 10; // more spill
+    v.m_KeyerSampleMode = 2; // continuous
+    const POINT middle = At(Picture(0), 0.5, 0.5);
+
+    AdvanceTime(1000);
+    PressMouse(&v.ListCtl(), middle);
+    EXPECT_EQ(sent.count, 1);
+    AdvanceTime(1000); // held still for one second
+    EXPECT_EQ(sent.count, 6);
+    ReleaseMouse(&v.ListCtl(), middle);
+    AdvanceTime(1000); // the timer is gone with the button
+    EXPECT_EQ(sent.count, 6);
+    EXPECT_EQ(v.m_SampleTimer, 0u);
+
+    const ChromaKey key = document->GetImageChromaKey(id);
+    EXPECT_EQ(key.keyerSettings.toStdString(), Adjusted(6, &jvxImage::IChromaKeyer::SpillAdjust));
+    EXPECT_TRUE(key.enabled);
+    document->Undo();
+    EXPECT_EQ(document->GetImageChromaKey(id), ChromaKey());
+    EXPECT_FALSE(document->CanUndo());
+    document->Disconnect(&sent);
+}
+
+TEST_F(ImagesChromaKeyTest, AZoomedAndPannedPreviewSamplesThePixelDrawnUnderThePointer)
+{
+    // Green on the left half of the picture, blue on the right.
+    QImage halves(120, 90, QImage::Format_RGB32);
+    halves.fill(Qt::green);
+    for (int y = 0; y < 90; ++y)
+        for (int x = 60; x < 120; ++x)
+            halves.setPixel(x, y, qRgb(0, 0, 255));
+    ImageImportItem item;
+    item.bitmap = jvxImage::BitmapFromImage(halves);
+    item.name = QStringLiteral("halves.png");
+    const ObjectID id = document->AddImage(IndividualImageType, -1, item, 0, ImageAdjustments());
+    CountingView& v = MakeView(1, 1);
+    v.SetTool(3);
+    v.SelectAll(true);
+    v.m_KeyerViewMode = 0; // the picture as it is
+    v.m_KeyerOperation = 0;
+    v.m_KeyerSampleMode = 0;
+    v.m_ChromaKeyZoom[id] = {2.0, 0.1, 0.0};
+    const QImage surface = Painted();
+    // The part of the picture that the cell's image area shows.
+    const RECT cell = CellRect(0), picture = Picture(0);
+    const int left = std::max(picture.left, cell.left + CellMargin()) + 2,
+              right = std::min(picture.right, cell.right - CellMargin()) - 2;
+    ASSERT_LT(left, right);
+    std::set<COLORREF> seen;
+    for (double fx : {0.1, 0.45, 0.9})
+    {
+        const POINT p{left + int((right - left) * fx), (picture.top + picture.bottom) / 2};
+        AdvanceTime(1000);
+        Click(&v.ListCtl(), p);
+        const QRgb source = halves.pixel(v.m_lastSampleRect.left, v.m_lastSampleRect.top);
+        EXPECT_EQ(imagesviewtest::At(surface, p.x, p.y), RGB(qRed(source), qGreen(source), qBlue(source)))
+            << fx;
+        seen.insert(imagesviewtest::At(surface, p.x, p.y));
+    }
+    EXPECT_EQ(seen.size(), 2u); // both halves were hit
+}
+
+TEST_F(ImagesChromaKeyTest, TheWheelZoomsAllSelectedPreviewsOrNoneAndZoomResetTakesTheShownImage)
+{
+    const ObjectID a = Add(), b = Add();
+    CountingView& v = MakeView();
+    v.SetTool(3);
+    v.SelectAll(true);
+    v.m_ChromaKeyZoom[b] = {0.15, 0.0, 0.0};
+    const POINT middle = At(Picture(0), 0.5, 0.5);
+    Wheel(&v.ListCtl(), middle, 120); // a notch away from the user: -0.08
+    EXPECT_EQ(v.m_ChromaKeyZoom.count(a), 0u);
+    EXPECT_DOUBLE_EQ(v.m_ChromaKeyZoom[b][0], 0.15);
+    v.m_ChromaKeyZoom[b] = {0.5, 0.0, 0.0};
+    Wheel(&v.ListCtl(), middle, 120);
+    EXPECT_DOUBLE_EQ(v.m_ChromaKeyZoom[a][0], 0.92);
+    EXPECT_DOUBLE_EQ(v.m_ChromaKeyZoom[b][0], 0.42);
+
+    // Alt-drag pans the pressed image's preview by the pointer's move over its picture.
+    const RECT picture = Picture(0);
+    AdvanceTime(1000);
+    PressMouse(&v.ListCtl(), middle, Qt::LeftButton, Qt::AltModifier);
+    MoveMouse(&v.ListCtl(), POINT{middle.x + 12, middle.y}, Qt::LeftButton, Qt::AltModifier);
+    ReleaseMouse(&v.ListCtl(), POINT{middle.x + 12, middle.y}, Qt::LeftButton, Qt::AltModifier);
+    EXPECT_NEAR(v.m_ChromaKeyZoom[a][1], 12.0 / (picture.right - picture.left), 1e-9);
+    EXPECT_DOUBLE_EQ(v.m_ChromaKeyZoom[b][1], 0.0);
+
+    // Arrange off and nothing selected: zoom reset (from another tool) resets the shown image.
+    v.SetTool(1);
+    v.OnCmdMsg(33012, nullptr);
+    v.SelectAll(false);
+    CCmdUI state(35357);
+    v.OnCmdMsg(35357, &state);
+    EXPECT_TRUE(state.m_enabled);
+    v.OnCmdMsg(35357, nullptr);
+    EXPECT_EQ(v.m_CurrentTool, 3);
+    EXPECT_EQ(v.m_ChromaKeyZoom[a], (std::array<double, 3>{1.0, 0.0, 0.0}));
+    EXPECT_DOUBLE_EQ(v.m_ChromaKeyZoom[b][0], 0.42);
+}
+
+TEST_F(ImagesChromaKeyTest, TheRightButtonChoosesTheViewModeAndTheSameModifiersGoBack)
+{
+    Add();
+    CountingView& v = MakeView();
+    Counter<PrimatteViewChange> changes;
+    app.Connect(&changes);
+    v.SetTool(3);
+    const POINT middle = At(Picture(0), 0.5, 0.5);
+    const auto rightClick = [&](Qt::KeyboardModifiers modifiers)
+    {
+        AdvanceTime(1000);
+        PressMouse(&v.ListCtl(), middle, Qt::RightButton, modifiers);
+        ReleaseMouse(&v.ListCtl(), middle, Qt::RightButton, modifiers);
+    };
+    EXPECT_EQ(v.m_KeyerViewMode, 3);
+    rightClick(Qt::ControlModifier);
+    EXPECT_EQ(v.m_KeyerViewMode, 1);
+    rightClick(Qt::ControlModifier);
+    EXPECT_EQ(v.m_KeyerViewMode, 3);
+    rightClick(Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(v.m_KeyerViewMode, 2);
+    rightClick(Qt::NoModifier);
+    EXPECT_EQ(v.m_KeyerViewMode, 0);
+    EXPECT_EQ(changes.count, 4);
+
+    // The menu's view-mode commands switch to the tool and carry the check mark.
+    v.SetTool(1);
+    v.OnCmdMsg(35323, nullptr);
+    EXPECT_EQ(v.m_CurrentTool, 3);
+    EXPECT_EQ(v.m_KeyerViewMode, 1);
+    for (UINT id = 35322; id <= 35325; ++id)
+    {
+        CCmdUI state(id);
+        ASSERT_TRUE(v.OnCmdMsg(id, &state));
+        EXPECT_EQ(state.m_check, id == 35323 ? 1 : 0) << id;
+    }
+    app.Disconnect(&changes);
+}
+
+TEST_F(ImagesChromaKeyTest, OperationCommandsFireOnlyOnAChangeAndLeavingAutoComputeEmptiesThePreviews)
+{
+    const ObjectID a = Add(Qt::green);
+    CountingView& v = MakeView();
+    Counter<PrimatteOpChange> changes;
+    app.Connect(&changes);
+    v.SelectAll(true);
+    v.OnCmdMsg(35327, nullptr); // select background colour: already the operation
+    EXPECT_EQ(v.m_CurrentTool, 3);
+    EXPECT_EQ(changes.count, 0);
+    v.OnCmdMsg(35326, nullptr); // auto compute
+    EXPECT_EQ(v.m_KeyerOperation, 1);
+    EXPECT_EQ(changes.count, 1);
+    EXPECT_EQ(v.m_AutoComputeValues[0], 0.0f);
+    v.GetPreviewKeyerSettings(a);
+    EXPECT_EQ(v.m_PreviewKeyerSettings.size(), 1u);
+    // The palette's "More Spill" button reaches the view as its command.
+    auto* moreSpill = v.findChild<QToolButton*>(QStringLiteral("button35338"));
+    ASSERT_NE(moreSpill, nullptr);
+    moreSpill->click();
+    EXPECT_EQ(v.m_KeyerOperation, 10);
+    EXPECT_TRUE(v.m_PreviewKeyerSettings.empty());
+    GetOptions().spillSuppressColor = 0x123456;
+    v.OnCmdMsg(35351, nullptr); // pick the spill colour
+    EXPECT_EQ(v.m_SpillColorValue, 0x123456);
+    GetOptions().spillSuppressColor = 0x7F7F7F;
+    EXPECT_EQ(changes.count, 3);
+    CCmdUI state(35338);
+    v.OnCmdMsg(35338, &state);
+    EXPECT_EQ(state.m_check, 0);
+    v.OnCmdMsg(35348, nullptr);
+    EXPECT_EQ(v.m_KeyerSampleMode, 1);
+    app.Disconnect(&changes);
+}
+
+TEST_F(ImagesChromaKeyTest, SpillReplacementsExcludeEachOtherOneUndoStepEachAndNothingOnAReadOnlyJob)
+{
+    const ObjectID a = Add(), b = Add();
+    CountingView& v = MakeView();
+    v.SelectAll(true);
+    v.OnCmdMsg(35353, nullptr); // complement
+    EXPECT_EQ(SpillReplacementOf(document->GetImageChromaKey(b).keyerSettings), 0);
+    v.OnCmdMsg(35354, nullptr); // defocus
+    EXPECT_EQ(SpillReplacementOf(document->GetImageChromaKey(a).keyerSettings), 2);
+    v.OnCmdMsg(35350, nullptr); // solid colour
+    for (const ObjectID& id : {a, b})
+    {
+        EXPECT_EQ(SpillReplacementOf(document->GetImageChromaKey(id).keyerSettings), 1);
+        EXPECT_EQ(document->GetImageChromaKey(id).mode, 1);
+    }
+    document->Undo();
+    EXPECT_EQ(SpillReplacementOf(document->GetImageChromaKey(a).keyerSettings), 2);
+    EXPECT_EQ(SpillReplacementOf(document->GetImageChromaKey(b).keyerSettings), 2);
+
+    // The algorithm commands change nothing on a read-only job.
+    const ChromaKey before = document->GetImageChromaKey(a);
+    Backend().readOnly = true;
+    v.OnCmdMsg(35345, nullptr);
+    v.OnCmdMsg(35353, nullptr);
+    EXPECT_EQ(document->GetImageChromaKey(a), before);
+    Backend().readOnly = false;
+    v.OnCmdMsg(35345, nullptr);
+    EXPECT_NE(document->GetImageChromaKey(a).keyerSettings, before.keyerSettings);
+    document->Undo();
+    EXPECT_EQ(document->GetImageChromaKey(a), before);
+}
+
+TEST_F(ImagesChromaKeyTest, ThePalettesAppliesReplaceTheSettingsAsOneUndoStepAndPreviewsOnlyRedraw)
+{
+    const ObjectID a = Add(Qt::green), b = Add(Qt::green);
+    ChromaKey own;
+    own.firstSamples.push_back(ChromaKeySample{{0, 100, 100, 200, 200}});
+    document->SetImageChromaKey(a, own);
+    document->NewUndoStep();
+    CountingView& v = MakeView();
+    v.SetTool(3);
+    v.SelectAll(true);
+
+    // Fine tuning: a preview is kept and redrawn later, an apply replaces the settings.
+    app.Notify(&static_cast<const Event&>(TmpPrimatte("ChromaKeyer 1\n", false)));
+    EXPECT_EQ(v.m_TemporaryKeyerSettings, QByteArray("ChromaKeyer 1\n"));
+    EXPECT_EQ(v.ListCtl().PendingTimedRedraws().size(), 2u);
+    EXPECT_EQ(document->GetImageChromaKey(a), own);
+    app.Notify(&static_cast<const Event&>(TmpPrimatte("ChromaKeyer 1\n", true)));
+    const ChromaKey applied = document->GetImageChromaKey(a);
+    EXPECT_EQ(applied.keyerSettings, QByteArray("ChromaKeyer 1\n"));
+    EXPECT_TRUE(applied.enabled);
+    EXPECT_TRUE(applied.firstSamples.empty());
+    document->Undo();
+    EXPECT_EQ(document->GetImageChromaKey(a), own);
+    EXPECT_EQ(document->GetImageChromaKey(b), ChromaKey());
+
+    // Auto compute applies what the keyer computes from each picture with the sent values.
+    v.OnCmdMsg(35326, nullptr);
+    app.Notify(&static_cast<const Event&>(PrimatteAutoComputeValues(0.5f, 0.25f, true)));
+    ComPtr<jvxImage::IChromaKeyer> keyer;
+    CoCreateInstance(jvxImage::CLSID_ChromaKeyer, nullptr, CLSCTX_ALL, jvxImage::IChromaKeyer::iid,
+                     keyer.ReleaseAndGetVoidAddress());
+    keyer->AutoCompute(document->GetImageBitmap(b, 0).Get(), 0.5f, 0.25f);
+    std::string expected;
+    keyer->GetSettings(&expected);
+    EXPECT_EQ(document->GetImageChromaKey(b).keyerSettings.toStdString(), expected);
+    document->Undo();
+    EXPECT_EQ(document->GetImageChromaKey(b), ChromaKey());
+
+    // An applied spill colour is the one "Last solid color" gives the selected images.
+    v.OnCmdMsg(35351, nullptr);
+    app.Notify(&static_cast<const Event&>(PrimatteSpillSuppressColorValues(0x204080, true)));
+    v.OnCmdMsg(35352, nullptr);
+    EXPECT_EQ(GetOptions().spillSuppressColor, 0x204080u);
+    EXPECT_EQ(v.m_KeyerOperation, 0);
+    EXPECT_EQ(SpillReplacementOf(document->GetImageChromaKey(a).keyerSettings), 1);
+    EXPECT_NE(document->GetImageChromaKey(a).keyerSettings.indexOf("804020"), -1)
+        << document->GetImageChromaKey(a).keyerSettings.toStdString();
+    GetOptions().spillSuppressColor = 0x7F7F7F;
+}
+
+TEST_F(ImagesChromaKeyTest, AMarqueeSampleTakesTheDraggedRectangleUnlessEscEndsTheMarquee)
+{
+    const ObjectID id = Add(Qt::green);
+    CountingView& v = MakeView();
+    Counter<PrimatteSendSample> sent;
+    document->Connect(&sent);
+    v.SetTool(3);
+    v.SelectAll(true);
+    v.OnCmdMsg(35348, nullptr); // marquee sampling
+    const RECT picture = Picture(0);
+    const POINT from = At(picture, 0.25, 0.25), to = At(picture, 0.5, 0.75);
+
+    AdvanceTime(1000);
+    PressMouse(&v.ListCtl(), from);
+    MoveMouse(&v.ListCtl(), to, Qt::LeftButton);
+    EXPECT_TRUE(v.IsMarqueeShown());
+    SendKey(&v.ListCtl(), Qt::Key_Escape);
+    EXPECT_FALSE(v.IsMarqueeShown());
+    ReleaseMouse(&v.ListCtl(), to);
+    EXPECT_EQ(sent.count, 0);
+    EXPECT_FALSE(document->CanUndo());
+
+    DragIn(from, to);
+    EXPECT_EQ(sent.count, 1);
+    EXPECT_NEAR(v.m_lastSampleRect.left, 30, 1);
+    EXPECT_NEAR(v.m_lastSampleRect.bottom, 68, 1);
+    EXPECT_TRUE(document->GetImageChromaKey(id).enabled);
+    document->Undo();
+    EXPECT_EQ(document->GetImageChromaKey(id), ChromaKey());
+    document->Disconnect(&sent);
 }
