@@ -1,0 +1,51 @@
+#include "shared/design/editor/DesignEffectsDlg.h"
+
+#include "shared/foundation/ErrorReporting.h"
+
+CDesignEffectsDlg::CDesignEffectsDlg(CDesignEffects& effects, QWidget* parent, ChangeCallback changeCallback,
+                                     void* changeUserData)
+    : CTreePropSheet(QStringLiteral("Effects"), parent), m_effects(effects), m_changeCallback(changeCallback),
+      m_changeUserData(changeUserData)
+{
+    setObjectName(QStringLiteral("EffectsSheet"));
+    EnableTreeNavigation(TRUE, TRUE, FALSE);
+    m_pages = {new CDesignEffectDropShadowPpg(effects.dropShadow, effects),
+               new CDesignEffectOuterGlowPpg(effects.outerGlow, effects),
+               new CDesignEffectInnerGlowPpg(effects.innerGlow, effects),
+               new CDesignEffectOutlinePpg(effects.outline, effects)};
+    for (CDesignEffectPpg* page : m_pages)
+        AddPage(page);
+}
+
+CDesignEffectsDlg::~CDesignEffectsDlg()
+{
+    for (CDesignEffectPpg*& page : m_pages)
+    {
+        delete page;
+        page = nullptr;
+    }
+}
+
+void CDesignEffectsDlg::CallChangeCallback()
+{
+    if (!m_changeCallback)
+        return;
+    try
+    {
+        m_changeCallback(m_changeUserData);
+    }
+    catch (...)
+    {
+        ReportCurrentException();
+    }
+}
+
+void InstallDesignEffectsDialog()
+{
+    SetEffectsDialogRunner(
+        [](CDesignEffects& effects, void* parent, void (*changed)(void*), void* context)
+        {
+            CDesignEffectsDlg sheet(effects, static_cast<QWidget*>(parent), changed, context);
+            return sheet.exec() == QDialog::Accepted;
+        });
+}
