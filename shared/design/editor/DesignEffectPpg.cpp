@@ -91,16 +91,17 @@ float DegreesToEffectAngle(int degrees)
     return float((degrees % 360 + 360) % 360) / 360.0f;
 }
 
+bool EffectStepsConvert(LONG from, LONG to)
+{
+    auto absolute = [](LONG u) { return u == kUnitInch || u == kUnitMillimetre || u == kUnitTwip; };
+    return from != to && absolute(from) && absolute(to);
+}
+
 int ConvertEffectSteps(int value, LONG from, LONG to)
 {
-    double factor;
-    if (from == kUnitMillimetre && to == kUnitInch)
-        factor = 1 / 25.4;
-    else if (from == kUnitInch && to == kUnitMillimetre)
-        factor = 25.4;
-    else
+    if (!EffectStepsConvert(from, to))
         return value;
-    return TruncSteps(double(value) / EffectUnitScale(from) * factor * EffectUnitScale(to));
+    return TruncSteps(ConvertLength(double(value) / EffectUnitScale(from), from, to) * EffectUnitScale(to));
 }
 
 int EffectSliderMaximum(const LayoutSize& size, LONG u, EffectDistance kind)
@@ -344,9 +345,7 @@ void CDesignEffectPpg::OnUnits()
 
 void CDesignEffectPpg::ConvertUnits(LONG units)
 {
-    const bool converts = (m_pageUnits == kUnitMillimetre && units == kUnitInch) ||
-                          (m_pageUnits == kUnitInch && units == kUnitMillimetre);
-    if (!converts)
+    if (!EffectStepsConvert(m_pageUnits, units))
         return;
     UpdateData(true);
     for (size_t i = 0; i < m_fields.size(); ++i)

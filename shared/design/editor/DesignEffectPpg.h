@@ -33,8 +33,11 @@ float PercentToEffectOpacity(int percent);
 int EffectAngleToDegrees(float angle);
 /// Whole degrees as a fraction of a turn in 0 to 1 (-90 is 0.75).
 float DegreesToEffectAngle(int degrees);
-/// A distance in display steps of unit `from` in those of `to`, truncated; only inch and
-/// millimetre convert into each other, any other pair gives `value` unchanged.
+/// Whether distances convert from unit `from` to `to`: inch, millimetre and twip into each
+/// other (a twip effect switched to "inch/100" keeps its length).
+bool EffectStepsConvert(LONG from, LONG to);
+/// A distance in display steps of unit `from` in those of `to`, truncated; a pair that does not
+/// convert gives `value` unchanged.
 int ConvertEffectSteps(int value, LONG from, LONG to);
 
 /// The distance fields of the pages; each kind has its own slider top.

@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
 #include <QFileInfo>
 #include <QLabel>
 #include <QTemporaryDir>
@@ -58,9 +59,11 @@ TEST(EffectPageLogicTest, RecordValuesAndPageValuesConvertBothWays)
     EXPECT_EQ(EffectUnitScale(3), 100);
     EXPECT_EQ(EffectUnitScale(4), 10);
     EXPECT_EQ(EffectUnitScale(5), 1);
-    EXPECT_EQ(ConvertEffectSteps(16, 3, 4), 40); // 0.16 inch = 4.064 mm
-    EXPECT_EQ(ConvertEffectSteps(40, 4, 3), 15); // 4 mm = 0.157 inch
-    EXPECT_EQ(ConvertEffectSteps(16, 2, 3), 16); // no other pair converts
+    EXPECT_EQ(ConvertEffectSteps(16, 3, 4), 40);  // 0.16 inch = 4.064 mm
+    EXPECT_EQ(ConvertEffectSteps(40, 4, 3), 15);  // 4 mm = 0.157 inch
+    EXPECT_EQ(ConvertEffectSteps(230, 5, 3), 15); // 230 twips = 0.16 inch
+    EXPECT_EQ(ConvertEffectSteps(16, 2, 3), 16);  // relative and abstract do not convert
+    EXPECT_EQ(ConvertEffectSteps(16, 1, 4), 16);
 }
 
 TEST(EffectPageLogicTest, SliderTopsFollowTheElementsLargerSideInTheChosenUnit)
@@ -154,11 +157,26 @@ TEST_F(DesignEffectsDlgTest, ADropShadowIsShownInItsUnitsAndEachChangeIsWrittenA
     EXPECT_EQ(page.DistanceMaximum(1), 60);
     EXPECT_TRUE(page.UnitList().isEnabled());
 
-    page.AngleEdit()->setText(QStringLiteral("-90"));
+    const QString output = QString::fromLocal8Bit(qgetenv("PW_TEST_OUTPUT"));
+    if (!output.isEmpty() && QDir().mkpath(output))
+        dlg.grab().save(output + QStringLiteral("/effects-sheet.png"));
+
+    // The slider is limited to the top, the field is not.
+    page.DistanceEdit(0).setText(QStringLiteral("601"));
+    EXPECT_EQ(page.DistanceEdit(0).CheckValue(), 1);
+    EXPECT_FLOAT_EQ(effects.dropShadow.params.distance, 6.01f);
+    changes = 0;
+    // A value from the slider strip reaches the field and the record.
+    ::SendMessage(&page.DistanceEdit(0), WM_SLIDER_VALUE, 100, 3777);
+    EXPECT_EQ(page.DistanceEdit(0).text(), QStringLiteral("100"));
+    EXPECT_FLOAT_EQ(effects.dropShadow.params.distance, 1.0f);
     EXPECT_EQ(changes, 1);
+
+    page.AngleEdit()->setText(QStringLiteral("-90"));
+    EXPECT_EQ(changes, 2);
     EXPECT_FLOAT_EQ(effects.dropShadow.params.angle, 0.75f);
     page.DistanceEdit(0).setText(QStringLiteral("25"));
-    EXPECT_EQ(changes, 2);
+    EXPECT_EQ(changes, 3);
     EXPECT_FLOAT_EQ(effects.dropShadow.params.distance, 0.25f);
 
     // "mm/10" from the unit list converts the distances: 29 hundredths of an inch are 73 tenths
@@ -252,6 +270,31 @@ TEST_F(DesignEffectsDlgTest, OutOfRangeAndUnreadableEntriesAreClampedOrRefused)
 
     EXPECT_EQ(effects.outline.params.first, 9) << "the engine's own word stays";
     EXPECT_EQ(effects.outline.params.unit, 4);
+}
+
+TEST_F(DesignEffectsDlgTest, AUnitTheListDoesNotOfferIsKeptAndCountsWholeSteps)
+{
+    CDesignEffects effects(LayoutSize{5, 8640, 5760, 0}); // twips: 6 by 4 inches
+    effects.dropShadow.on = true;
+    effects.dropShadow.params.distance = 230;
+    CDesignEffectsDlg& dlg = Show(effects);
+    CDesignEffectPpg& page = *dlg.Page(0);
+    EXPECT_FALSE(page.UnitList().HasCurValue());
+    EXPECT_EQ(page.DistanceEdit(0).text(), QStringLiteral("230"));
+    EXPECT_EQ(page.DistanceMaximum(0), 8640);
+    page.OpacityEdit().setText(QStringLiteral("70"));
+    EXPECT_EQ(effects.dropShadow.params.unit, 5) << "no unit 0 from an empty list";
+    EXPECT_FLOAT_EQ(effects.dropShadow.params.distance, 230.0f);
+
+    // "inch/100" converts the twips rather than reading them as hundredths of an inch.
+    ui.ExpectPopupMenu(1);
+    Click(&page.UnitList(), POINT{5, 5});
+    ProcessEvents();
+    ui.Verify();
+    EXPECT_EQ(page.DistanceEdit(0).text(), QStringLiteral("15"));
+    EXPECT_EQ(page.DistanceMaximum(0), 600);
+    EXPECT_EQ(effects.dropShadow.params.unit, 3);
+    EXPECT_FLOAT_EQ(effects.dropShadow.params.distance, 0.15f);
 }
 
 TEST_F(DesignEffectsDlgTest, AbstractUnitsShowOnlyRelativeAndPagesOpenWhenFirstShown)
