@@ -2,6 +2,9 @@
 
 #include "shared/foundation/ErrorReporting.h"
 
+#include <QSignalBlocker>
+#include <QTabWidget>
+
 CDesignEffectsDlg::CDesignEffectsDlg(CDesignEffects& effects, QWidget* parent, ChangeCallback changeCallback,
                                      void* changeUserData)
     : CTreePropSheet(QStringLiteral("Effects"), parent), m_effects(effects), m_changeCallback(changeCallback),
@@ -19,6 +22,9 @@ CDesignEffectsDlg::CDesignEffectsDlg(CDesignEffects& effects, QWidget* parent, C
 
 CDesignEffectsDlg::~CDesignEffectsDlg()
 {
+    // Before the sheet was shown the pages stand in its tab control, which must not make
+    // another page active while they go.
+    const QSignalBlocker blockTabs(TabControl());
     for (CDesignEffectPpg*& page : m_pages)
     {
         delete page;

@@ -455,12 +455,14 @@ TEST_F(SetEffectsTest, TheSheetPreviewsOnTheHoleCommitsOneStepOnOkAndCancelResto
     EXPECT_EQ(view.SelectedIndices(), (std::vector<LONG>{0}));
 
     // Cancel after changes: the preview showed them, the element gets its shadow back.
-    float previewedOpacity = 0;
+    float previewedOpacity = 0, clampedOpacity = 0;
     SetEffects(
         [&](CDesignEffectsDlg& sheet)
         {
             CDesignEffectPpg& page = *sheet.Page(0);
             EXPECT_EQ(page.DistanceEdit(0).text(), QStringLiteral("30"));
+            page.OpacityEdit().setText(QStringLiteral("250")); // never above 1 on the element
+            clampedOpacity = EffectsOf(0).dropShadow.params.opacity;
             page.OpacityEdit().setText(QStringLiteral("10"));
             previewedOpacity = EffectsOf(0).dropShadow.params.opacity;
             ASSERT_TRUE(sheet.SetActivePage(1));
@@ -468,6 +470,7 @@ TEST_F(SetEffectsTest, TheSheetPreviewsOnTheHoleCommitsOneStepOnOkAndCancelResto
             EXPECT_EQ(EffectCount(0), 2);
             sheet.PressCancel();
         });
+    EXPECT_FLOAT_EQ(clampedOpacity, 1.0f);
     EXPECT_FLOAT_EQ(previewedOpacity, 0.1f);
     ASSERT_EQ(EffectCount(0), 1);
     const CDesignEffects restored = EffectsOf(0);
