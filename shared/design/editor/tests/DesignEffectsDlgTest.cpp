@@ -23,6 +23,7 @@
 #include <climits>
 #include <cmath>
 #include <memory>
+#include <stdexcept>
 
 TEST(EffectPageLogicTest, RecordValuesAndPageValuesConvertBothWays)
 {
@@ -270,6 +271,34 @@ TEST_F(DesignEffectsDlgTest, OutOfRangeAndUnreadableEntriesAreClampedOrRefused)
 
     EXPECT_EQ(effects.outline.params.first, 9) << "the engine's own word stays";
     EXPECT_EQ(effects.outline.params.unit, 4);
+}
+
+TEST_F(DesignEffectsDlgTest, AFailingPreviewIsReportedAndTheSheetGoesOn)
+{
+    CDesignEffects effects(LayoutSize{3, 6, 4, 0});
+    auto failing = [](void* context)
+    {
+        ++*static_cast<int*>(context);
+        throw std::runtime_error("the element refused its effects");
+    };
+    sheet = std::make_unique<CDesignEffectsDlg>(effects, Host(), failing, &changes);
+    sheet->show();
+    ProcessEvents();
+    // The tree chooses the page.
+    QTreeWidget* tree = sheet->GetPageTree();
+    ASSERT_NE(tree, nullptr);
+    tree->setCurrentItem(tree->topLevelItem(1));
+    ProcessEvents();
+    ASSERT_EQ(sheet->GetActiveIndex(), 1);
+    CDesignEffectPpg& glow = *sheet->Page(1);
+    ASSERT_TRUE(glow.IsOpened());
+    ui.ExpectMessageBox(IDOK, QStringLiteral("refused"));
+    glow.OnBox()->click();
+    ui.Verify();
+    EXPECT_EQ(changes, 1);
+    EXPECT_TRUE(effects.outerGlow.on);
+    EXPECT_TRUE(sheet->isVisible());
+    EXPECT_TRUE(glow.OpacityEdit().isEnabled());
 }
 
 TEST_F(DesignEffectsDlgTest, AUnitTheListDoesNotOfferIsKeptAndCountsWholeSteps)
