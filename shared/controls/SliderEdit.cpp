@@ -316,7 +316,7 @@ void DDX_SliderButton(bool, QWidget* dialog, int id, wcSliderButton& button, int
     if (auto* line = qobject_cast<QLineEdit*>(edit))
         button.setText(line->text());
     if (holder && holder->layout())
-        holder->layout()->replaceWidget(edit, &button);
+        delete holder->layout()->replaceWidget(edit, &button); // the old item is the caller's
     button.setVisible(!edit->isHidden());
     edit->hide();
     edit->deleteLater();

@@ -1,5 +1,6 @@
 #include "shared/design/editor/DesignFrame.h"
 
+#include "shared/design/editor/DesignEffectsDlg.h"
 #include "shared/design/editor/DesignNewDlg.h"
 #include "shared/design/editor/DesignOptionsDlg.h"
 #include "shared/design/editor/DesignPropertiesDlg.h"
@@ -81,6 +82,7 @@ void InstallDesignFileDialog()
 CDesignFrame::CDesignFrame(int mode, UINT menuId, int kind) : CModeFrame(mode, menuId), m_kind(kind)
 {
     setObjectName(QStringLiteral("DesignFrame"));
+    InstallDesignEffectsDialog(); // what "Set Effects" of the view shows
 }
 
 CDesignFrame::~CDesignFrame()
