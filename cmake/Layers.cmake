@@ -203,6 +203,7 @@ pw_folder(shared/design/dialogs
 pw_folder(shared/design/editor
     HOLDS "the design editor beside the canvas: the element clipboard and the undo ring of the design view, arranging, barcode pictures, the element dialogs"
     DEPENDS shared/design/canvas shared/design shared/window shared/foundation platform/engine platform/com
+        shared/controls
     PRIVATE_DEPENDS platform/engine/qt platform/storage platform/win
     TEST_DEPENDS shared/testsupport shared/window/testing
     UI)
