@@ -1,8 +1,10 @@
 // The bitmap mask dialog on its own and on a picture element of a template: a picked colour, a
 // mask picture, Reset, the Shift rules of the double click and of "Set Mask", the image file
 // chooser's filter and folder, refused files, one undo step on OK, nothing on Cancel, and the
-// mask kept by the saved template.
+// mask kept by the saved template; character ranges of a text element edited and saved.
 #include "shared/design/editor/BitmapMaskDlg.h"
+#include "shared/design/editor/DesignEditTextDlg.h"
+#include "shared/design/editor/DesignElements.h"
 #include "shared/design/editor/DesignFrame.h"
 #include "shared/design/editor/ElementCopy.h"
 
@@ -14,8 +16,10 @@
 
 #include <QFile>
 #include <QImage>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -157,7 +161,7 @@ TEST_F(BitmapMaskDlgTest, AMaskFileThatIsNoPictureOrMissingIsRefusedAndAPictureI
     EXPECT_EQ(AlphaAt(bitmap.Get(), 35, 5), 255);
 }
 
-class BitmapMaskViewTest : public WindowTest
+class ElementEditTest : public WindowTest
 {
 protected:
     static void SetUpTestSuite()
@@ -225,7 +229,7 @@ protected:
     int runs = 0;
 };
 
-TEST_F(BitmapMaskViewTest, AnInsertedPictureGoesThroughTheMaskDialogAndTheTemplateKeepsItsMask)
+TEST_F(ElementEditTest, AnInsertedPictureGoesThroughTheMaskDialogAndTheTemplateKeepsItsMask)
 {
     Command(33605);
     // The mask dialog cancelled: no element.
@@ -270,7 +274,7 @@ TEST_F(BitmapMaskViewTest, AnInsertedPictureGoesThroughTheMaskDialogAndTheTempla
     EXPECT_EQ(AlphaAt(Placed().Get(), 35, 5), 255);
 }
 
-TEST_F(BitmapMaskViewTest, SetMaskAndTheShiftDoubleClickCommitOneStepOnOkAndNothingOnCancel)
+TEST_F(ElementEditTest, SetMaskAndTheShiftDoubleClickCommitOneStepOnOkAndNothingOnCancel)
 {
     Command(33605);
     Answer(true, false);
@@ -338,4 +342,85 @@ TEST_F(BitmapMaskViewTest, SetMaskAndTheShiftDoubleClickCommitOneStepOnOkAndNoth
     EXPECT_EQ(runs, 0);
     EXPECT_EQ(ItemOf(Layout().Get(), 0).Get(), kept.Get());
     EXPECT_EQ(View().Undo().Current(), undone);
+}
+
+TEST_F(ElementEditTest, AVectorFileBecomesAGraphicElementWithoutTheMaskDialog)
+{
+    Command(33605);
+    const QString svg = dir.filePath(QStringLiteral("mark.svg"));
+    QFile file(svg);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"40\" height=\"20\">"
+               "<rect width=\"40\" height=\"20\" fill=\"red\"/></svg>");
+    file.close();
+    Answer(true, false);
+    Command(33609);
+    ui.ExpectChooseFile(true, svg);
+    Drag(&Canvas(), At(0.5, 0.5), At(0.7, 0.7));
+    ui.Verify();
+    EXPECT_EQ(runs, 0);
+    ComPtr<jvxImage::IImage> image = ItemOf(Layout().Get(), 0).As<jvxImage::IImage>();
+    ASSERT_TRUE(image);
+    ComPtr<IUnknown> content;
+    image->GetContent(content.ReleaseAndGetAddressOf());
+    EXPECT_TRUE(content.As<jvxImage::IGraphic>());
+    EXPECT_FALSE(content.As<jvxImage::IBitmap>());
+}
+
+TEST_F(ElementEditTest, TextRangesEditedInTheTextDialogAreOneStepAndTheTemplateKeepsThem)
+{
+    Command(33605);
+    Command(33610);
+    Drag(&Canvas(), At(0.1, 0.1), At(0.5, 0.3));
+    ProcessEvents();
+    bool accept = false;
+    CDesignImageView::SetElementDialogRunner(
+        [&](QWidget*, jvxImage::IDesignElement* copy, LONG)
+        {
+            CDesignEditTextDlg dialog;
+            dialog.SetTextImage(copy, 0);
+            dialog.Select(1, 3); // "ex" of "Text"
+            dialog.Button(33304)->click();
+            dialog.SizeEdit()->setText(QStringLiteral("2"));
+            emit dialog.SizeEdit()->textEdited(QStringLiteral("2"));
+            if (!accept)
+                return false;
+            dialog.accept();
+            return true;
+        });
+    auto text = [&] { return ItemOf(Layout().Get(), 0).As<jvxImage::IDesignElement>(); };
+    const ComPtr<jvxImage::IDesignElement> placed = text();
+    View().SelectIndices({0});
+    const int before = View().Undo().Current();
+    View().OnDblClick();
+    EXPECT_EQ(text().Get(), placed.Get()); // cancelled
+    EXPECT_TRUE(ElementProperty(placed.Get(), QStringLiteral("runs")).isEmpty());
+    EXPECT_EQ(View().Undo().Current(), before);
+
+    accept = true;
+    View().OnDblClick();
+    EXPECT_EQ(View().Undo().Current(), (before + 1) % 32);
+    const std::vector<TextRun> edited = ReadTextRuns(text().Get());
+    ASSERT_EQ(edited.size(), 1u);
+    EXPECT_EQ(edited[0].start, 1);
+    EXPECT_EQ(edited[0].length, 2);
+    EXPECT_EQ(edited[0].format.size, 2.0);
+    EXPECT_EQ(edited[0].format.effects, 1u);
+
+    const QString path = dir.filePath(QStringLiteral("ranges.ptd"));
+    ui.ExpectChooseFile(true, path);
+    Command(33607);
+    ui.Verify();
+    frame->SetDesign(nullptr);
+    ui.ExpectChooseFile(true, path);
+    Command(33606);
+    ui.Verify();
+    ASSERT_TRUE(Layout());
+    const std::vector<TextRun> reopened = ReadTextRuns(text().Get());
+    ASSERT_EQ(reopened.size(), 1u);
+    EXPECT_EQ(reopened[0].start, 1);
+    EXPECT_EQ(reopened[0].length, 2);
+    EXPECT_EQ(reopened[0].format.size, 2.0);
+    EXPECT_EQ(reopened[0].format.mask, TextFormatMask::Size | TextFormatMask::Bold);
+    CDesignImageView::SetElementDialogRunner({});
 }
