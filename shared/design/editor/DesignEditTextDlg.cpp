@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFontDatabase>
+#include <QFontInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -297,6 +298,7 @@ void CDesignEditTextDlg::SetTextImage(jvxImage::IDesignElement* element, int fla
     m_typing = m_formats.Range(0, 0);
     Select(0, int(text.size()));
     m_refreshing = false;
+    ShowFormats();
     // Text without an opacity of its own shows 100 % and offers no opacity edit.
     m_opacityEdit->setEnabled(m_formats.Base().mask & TextFormatMask::Opacity);
     m_opacitySpin->setEnabled(m_opacityEdit->isEnabled());
@@ -336,6 +338,50 @@ void CDesignEditTextDlg::StoreFormats()
 {
     if (m_element)
         m_formats.Store(m_element.Get());
+    ShowFormats();
+}
+
+void CDesignEditTextDlg::ShowFormats()
+{
+    // Format changes of the control's document are no edits of the text.
+    const bool kept = m_refreshing;
+    m_refreshing = true;
+    // Sizes are shown relative to the size most characters have.
+    std::map<double, int> counts;
+    for (int i = 0; i < m_formats.Length(); ++i)
+        ++counts[m_formats.At(i).size];
+    double base = 1.0;
+    int most = 0;
+    for (const auto& [size, count] : counts)
+        if (count > most && size > 0)
+        {
+            most = count;
+            base = size;
+        }
+    const int basePixels = std::max(QFontInfo(m_textControl->font()).pixelSize(), 8);
+    QTextCursor cursor(m_textControl->document());
+    for (int i = 0; i < m_formats.Length();)
+    {
+        const CharFormat& f = m_formats.At(i);
+        int j = i + 1;
+        while (j < m_formats.Length() && m_formats.Range(i, j + 1).mask == m_formats.Base().mask)
+            ++j;
+        QTextCharFormat shown;
+        if (!f.face.isEmpty())
+            shown.setFontFamily(f.face);
+        shown.setFontWeight((f.effects & 1) ? QFont::Bold : QFont::Normal);
+        shown.setFontItalic(f.effects & 2);
+        shown.setFontUnderline(f.effects & 4);
+        QFont sized;
+        sized.setPixelSize(int(std::lround(basePixels * std::clamp(f.size / base, 0.6, 3.0))));
+        shown.setFont(sized, QTextCharFormat::FontPropertiesSpecifiedOnly);
+        shown.setForeground(FromColourRef(f.colour));
+        cursor.setPosition(i);
+        cursor.setPosition(j, QTextCursor::KeepAnchor);
+        cursor.setCharFormat(shown);
+        i = j;
+    }
+    m_refreshing = kept;
 }
 
 std::pair<int, int> CDesignEditTextDlg::Selection() const

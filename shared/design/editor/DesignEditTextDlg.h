@@ -88,8 +88,10 @@ private:
     void OnSizeSpin(int delta);
     void OnOpacitySpin(int delta);
     void OnKerningSpin(int delta);
-    /// Writes the character formats to the element.
+    /// Writes the character formats to the element and shows them in the text control.
     void StoreFormats();
+    /// Shows the characters in their faces, effects, colours and relative sizes.
+    void ShowFormats();
 
     ComPtr<jvxImage::IDesignElement> m_element;
     int m_flags = 0;

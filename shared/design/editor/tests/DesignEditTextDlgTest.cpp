@@ -277,6 +277,9 @@ TEST_F(DesignEditTextDlgTest, FormatsApplyToTheSelectedCharactersAndComeBackWith
         ASSERT_EQ(dialog.Formats().Length(), 14);
         EXPECT_EQ(dialog.Formats().At(13).colour, 0x0000FFu);
         EXPECT_TRUE(dialog.Formats().At(13).effects & 1);
+        const QString output = QString::fromLocal8Bit(qgetenv("PW_TEST_OUTPUT"));
+        if (!output.isEmpty() && QDir().mkpath(output))
+            dialog.grab().save(output + QStringLiteral("/text-dialog-ranges.png"));
         dialog.accept();
     }
     // The element keeps its ranges: a new dialog shows them.
