@@ -11,6 +11,7 @@
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -183,6 +184,7 @@ CDesignEditTextDlg::CDesignEditTextDlg(QWidget* parent) : QDialog(parent)
     QPalette palette = m_textControl->palette();
     palette.setColor(QPalette::Base, QColor(189, 203, 189));
     m_textControl->setPalette(palette);
+    m_textControl->installEventFilter(this);
     layout->addWidget(m_textControl, 1);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     layout->addWidget(buttons);
@@ -625,6 +627,51 @@ void CDesignEditTextDlg::OnColour()
     format.colour = ColourRef(chosen);
     ApplyFormat(format);
     Refresh();
+}
+
+QSize& CDesignEditTextDlg::RememberedSize()
+{
+    static QSize size;
+    return size;
+}
+
+void CDesignEditTextDlg::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (m_laidOut)
+        return;
+    // A dialog opened again comes up at the size it had last, about the same centre.
+    if (RememberedSize().isValid())
+    {
+        const QPoint centre = geometry().center();
+        resize(RememberedSize());
+        QRect placed = geometry();
+        placed.moveCenter(centre);
+        move(placed.topLeft());
+    }
+    m_laidOut = true;
+}
+
+void CDesignEditTextDlg::resizeEvent(QResizeEvent* event)
+{
+    QDialog::resizeEvent(event);
+    if (m_laidOut)
+        RememberedSize() = size();
+}
+
+bool CDesignEditTextDlg::eventFilter(QObject* watched, QEvent* event)
+{
+    // Enter ends the dialog when the caller asked so (a curved text has one line).
+    if (watched == m_textControl && event->type() == QEvent::KeyPress && (m_flags & 2))
+    {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter)
+        {
+            accept();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void CDesignEditTextDlg::accept()

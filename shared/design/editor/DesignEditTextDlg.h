@@ -11,6 +11,7 @@
 #include "platform/engine/IDesignElement.h"
 
 #include <QDialog>
+#include <QSize>
 
 #include <map>
 #include <optional>
@@ -74,6 +75,13 @@ public:
     QToolButton* Button(int id) const;
 
     void accept() override;
+    /// The size the dialog had when last resized since the program started (empty before).
+    static QSize& RememberedSize();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     std::optional<SizeUnits> Units() const;
@@ -104,6 +112,7 @@ private:
     QAction* m_kerningAction = nullptr;
     QAction* m_kerningLabel = nullptr;
     bool m_curved = false;
+    bool m_laidOut = false;
     QPushButton* m_colourPicker = nullptr;
     QPlainTextEdit* m_textControl = nullptr;
     std::map<int, QToolButton*> m_buttons;

@@ -372,3 +372,34 @@ TEST_F(DesignEditTextDlgTest, SizesAreShownAndTypedInTheTextsUnitsWhileFitIsOff)
     dialog.Button(33312)->click(); // fitted: the plain number
     EXPECT_EQ(dialog.SizeEdit()->text(), QStringLiteral("4.0"));
 }
+
+TEST_F(DesignEditTextDlgTest, TheDialogReopensAtItsLastSizeAndACurvedTextEndsWithEnter)
+{
+    CDesignEditTextDlg::RememberedSize() = QSize();
+    {
+        CDesignEditTextDlg dialog;
+        dialog.SetTextImage(element.Get(), 0);
+        dialog.show();
+        ProcessEvents();
+        dialog.resize(720, 420);
+        ProcessEvents();
+    }
+    CDesignEditTextDlg again;
+    again.SetTextImage(element.Get(), 0);
+    again.show();
+    ProcessEvents();
+    EXPECT_EQ(again.size(), QSize(720, 420));
+    SendKey(again.TextControl(), Qt::Key_Return); // a plain text takes Enter as a new line
+    EXPECT_TRUE(again.isVisible());
+    again.hide();
+
+    ComPtr<jvxImage::IDesignElement> curved = MakeDesignElement(kToolCurvedText);
+    CDesignEditTextDlg curve;
+    curve.SetCurvedText(curved.Get(), 0);
+    curve.show();
+    ProcessEvents();
+    SendKey(curve.TextControl(), Qt::Key_Return);
+    EXPECT_EQ(curve.result(), QDialog::Accepted);
+    EXPECT_EQ(ElementProperty(curved.Get(), QStringLiteral("kerning")), QStringLiteral("1"));
+    CDesignEditTextDlg::RememberedSize() = QSize();
+}
