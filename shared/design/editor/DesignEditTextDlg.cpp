@@ -468,8 +468,7 @@ void CDesignEditTextDlg::Refresh()
                          ? m_fontList->findText(format.face, Qt::MatchExactly)
                          : -1;
     m_fontList->setCurrentIndex(face); // a face that is not installed shows no selection
-    // The size is written while the edit is off, so that the write is not taken as an entry.
-    m_sizeEdit->setEnabled(false);
+    // Writing the text is no entry: only an edit by the user applies a size.
     m_sizeEdit->setText((format.mask & TextFormatMask::Size) ? FormatSize(format.size, Units()) : QString());
     const bool fit = Prop(m_element.Get(), "fit") == QLatin1String("1");
     m_buttons[33312]->setChecked(fit);
@@ -490,10 +489,8 @@ void CDesignEditTextDlg::Refresh()
     m_colourPicker->setStyleSheet(QStringLiteral("background-color: %1").arg(colour.name()));
     if (m_opacityEdit->isEnabled())
     {
-        m_opacityEdit->setEnabled(false);
         m_opacityEdit->setText((format.mask & TextFormatMask::Opacity) ? FormatOpacity(format.opacity)
                                                                        : QString());
-        m_opacityEdit->setEnabled(true);
     }
     const uint32_t align = GetParaFormat().alignment;
     m_buttons[33301]->setChecked(align == 0);
