@@ -14,6 +14,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/qt/BitmapImage.h"
 
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QLineEdit>
@@ -94,6 +95,9 @@ TEST_F(BitmapMaskDlgTest, APickedColourIsShownAtOnceAndReachesTheBitmapOnOkOnly)
     EXPECT_EQ(dialog.MaskColour(), 255); // pure red: red in the low byte
     EXPECT_EQ(AlphaAt(dialog.Working().Get(), 5, 5), 0);
     EXPECT_EQ(AlphaAt(bitmap.Get(), 5, 5), 255); // the element's bitmap waits for OK
+    const QString output = QString::fromLocal8Bit(qgetenv("PW_TEST_OUTPUT"));
+    if (!output.isEmpty() && QDir().mkpath(output))
+        dialog.grab().save(output + QStringLiteral("/bitmap-mask-dialog.png"));
     dialog.OnOK();
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_EQ(AlphaAt(bitmap.Get(), 5, 5), 0);
