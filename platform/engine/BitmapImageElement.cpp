@@ -128,6 +128,14 @@ HRESULT BitmapImageElement::SetMask(IUnknown* mask)
     return S_OK;
 }
 
+HRESULT BitmapImageElement::GetMask(IUnknown** mask)
+{
+    if (!mask)
+        return E_POINTER;
+    *mask = ComPtr<IUnknown>(m_mask).Detach();
+    return *mask ? S_OK : S_FALSE;
+}
+
 HRESULT BitmapImageElement::SetLink(IUnknown* link)
 {
     m_link = ComPtr<IUnknown>(link);

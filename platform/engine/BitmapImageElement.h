@@ -26,6 +26,7 @@ public:
     HRESULT SetMode(LONG mode) override;
     HRESULT GetRenderSize(LONG* width, LONG* height, LONG* mode) override;
     HRESULT SetMask(IUnknown* mask) override;
+    HRESULT GetMask(IUnknown** mask) override;
     HRESULT SetLink(IUnknown* link) override;
 
 private:

@@ -49,6 +49,8 @@ struct IMaskable : IUnknown
     PW_INTERFACE(IUnknown, 0x2a9f4e15, 0xc36b, 0x47d0, 0x9e, 0x51, 0x8d, 0x22, 0x6f, 0x0a, 0xb3, 0x94);
     /// The mask object (a bitmap of grey values), or null for none.
     virtual HRESULT SetMask(IUnknown* mask) = 0;
+    /// The mask object set last (a new reference); S_FALSE and null without one.
+    virtual HRESULT GetMask(IUnknown** mask) = 0;
 
 protected:
     ~IMaskable() = default;

@@ -5,9 +5,13 @@
 #include "plenwick/app/VeltraneApp.h"
 #include "plenwick/details/pages/DetailsFrame.h"
 #include "plenwick/images/IndividualImagesFrame.h"
+#include "plenwick/imaging/dialogs/ImageMaskDlg.h"
 #include "plenwick/match/MatchFrame.h"
 #include "plenwick/match/poses/PosesFrame.h"
+#include "plenwick/settings/Options.h"
+#include "shared/design/editor/BitmapMaskDlg.h"
 #include "shared/design/editor/DesignFrame.h"
+#include "shared/design/editor/DesignImageView.h"
 
 #include <array>
 #include <memory>
@@ -76,6 +80,18 @@ void InstallModeFrames()
                       [](CTheDocument&, int mode, UINT menuId)
                       {
                           InstallDesignFileDialog();
+                          // Picture files start in "Design Graphics"; masks come from "Set Mask".
+                          CDesignImageView::SetDesignGraphicsFolder(&GetOptions().paths.designGraphics);
+                          CBitmapMaskDlg::SetImageMaskDialog(
+                              [](const ComPtr<jvxImage::IBitmap>& current, QWidget* parent,
+                                 ComPtr<jvxImage::IBitmap>& result)
+                              {
+                                  CImageMaskDlg dialog(current.Get(), parent);
+                                  if (dialog.exec() != QDialog::Accepted)
+                                      return false;
+                                  result = dialog.GetMask();
+                                  return true;
+                              });
                           auto* frame = new CDesignFrame(mode, menuId, 2);
                           // An exit is refused while the user cancels the save question.
                           auto check = std::make_unique<DesignExitCheck>(*frame);

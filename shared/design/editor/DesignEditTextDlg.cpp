@@ -4,21 +4,27 @@
 
 #include "shared/foundation/ErrorReporting.h"
 
+#include <QAbstractSpinBox>
 #include <QColorDialog>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFontDatabase>
+#include <QFontInfo>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QTextDocument>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 namespace
 {
@@ -30,6 +36,71 @@ void SetProp(jvxImage::IDesignElement* e, const char* name, const QString& value
 {
     SetElementProperty(e, QString::fromLatin1(name), value);
 }
+// A spin button beside an edit: `delta` -1 for the up arrow, +1 for the down arrow.
+class CSpinButton : public QAbstractSpinBox
+{
+public:
+    CSpinButton(const QString& name, std::function<void(int)> onDelta, QWidget* parent)
+        : QAbstractSpinBox(parent), m_onDelta(std::move(onDelta))
+    {
+        setObjectName(name);
+        setFixedWidth(16);
+        setFocusPolicy(Qt::NoFocus);
+        setButtonSymbols(QAbstractSpinBox::UpDownArrows);
+        lineEdit()->setReadOnly(true);
+    }
+    void stepBy(int steps) override
+    {
+        if (m_onDelta)
+            m_onDelta(-steps);
+    }
+
+protected:
+    StepEnabled stepEnabled() const override
+    {
+        return isEnabled() ? (StepUpEnabled | StepDownEnabled) : StepEnabledFlag(StepNone);
+    }
+
+private:
+    std::function<void(int)> m_onDelta;
+};
+
+// An edit with its spin button, as one tool bar item.
+QWidget* EditWithSpin(QLineEdit* edit, QAbstractSpinBox* spin, QWidget* parent)
+{
+    auto* box = new QWidget(parent);
+    auto* row = new QHBoxLayout(box);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    row->addWidget(edit);
+    row->addWidget(spin);
+    return box;
+}
+
+std::optional<double> LeadingValue(const QString& text)
+{
+    static const QRegularExpression number(
+        QStringLiteral("^\\s*[-+]?(\\d+\\.?\\d*|\\.\\d+)([eE][-+]?\\d+)?"));
+    const QRegularExpressionMatch match = number.match(text);
+    bool ok = false;
+    const double value = match.hasMatch() ? match.captured(0).trimmed().toDouble(&ok) : 0;
+    if (!ok || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
+void Guarded(const std::function<void()>& work)
+{
+    try
+    {
+        work();
+    }
+    catch (...)
+    {
+        ReportCurrentException();
+    }
+}
+
 uint32_t ColourRef(const QColor& c)
 {
     return uint32_t(c.red()) | uint32_t(c.green()) << 8 | uint32_t(c.blue()) << 16;
@@ -54,6 +125,7 @@ CDesignEditTextDlg::CDesignEditTextDlg(QWidget* parent) : QDialog(parent)
     m_fontList->setObjectName(QStringLiteral("3183"));
     m_fontList->addItems(ScalableFaces());
     m_fontList->setCurrentIndex(-1);
+    m_fontList->setFixedWidth(170);
     bar->addWidget(m_fontList);
     bar->addSeparator();
     auto addCheck = [&](int id, const QString& text)
@@ -69,13 +141,17 @@ CDesignEditTextDlg::CDesignEditTextDlg(QWidget* parent) : QDialog(parent)
     addCheck(33312, QStringLiteral("Fit"));
     m_sizeEdit = new QLineEdit(this);
     m_sizeEdit->setObjectName(QStringLiteral("3215"));
-    m_sizeEdit->setMaximumWidth(80);
-    bar->addWidget(m_sizeEdit);
+    m_sizeEdit->setFixedWidth(50);
+    m_sizeSpin = new CSpinButton(
+        QStringLiteral("sizeSpin"), [this](int delta) { Guarded([&] { OnSizeSpin(delta); }); }, this);
+    bar->addWidget(EditWithSpin(m_sizeEdit, m_sizeSpin, this));
     m_kerningLabel = bar->addWidget(new QLabel(QStringLiteral(" Kerning "), this));
     m_kerningEdit = new QLineEdit(this);
     m_kerningEdit->setObjectName(QStringLiteral("3217"));
     m_kerningEdit->setMaximumWidth(60);
-    m_kerningAction = bar->addWidget(m_kerningEdit);
+    m_kerningSpin = new CSpinButton(
+        QStringLiteral("kerningSpin"), [this](int delta) { Guarded([&] { OnKerningSpin(delta); }); }, this);
+    m_kerningAction = bar->addWidget(EditWithSpin(m_kerningEdit, m_kerningSpin, this));
     m_kerningLabel->setVisible(false);
     m_kerningAction->setVisible(false);
     addCheck(33315, QStringLiteral("Wrap"));
@@ -90,8 +166,10 @@ CDesignEditTextDlg::CDesignEditTextDlg(QWidget* parent) : QDialog(parent)
     bar->addWidget(m_colourPicker);
     m_opacityEdit = new QLineEdit(this);
     m_opacityEdit->setObjectName(QStringLiteral("3424"));
-    m_opacityEdit->setMaximumWidth(60);
-    bar->addWidget(m_opacityEdit);
+    m_opacityEdit->setFixedWidth(40);
+    m_opacitySpin = new CSpinButton(
+        QStringLiteral("opacitySpin"), [this](int delta) { Guarded([&] { OnOpacitySpin(delta); }); }, this);
+    bar->addWidget(EditWithSpin(m_opacityEdit, m_opacitySpin, this));
     bar->addSeparator();
     addCheck(33301, QStringLiteral("Left"));
     addCheck(33303, QStringLiteral("Center"));
@@ -106,6 +184,7 @@ CDesignEditTextDlg::CDesignEditTextDlg(QWidget* parent) : QDialog(parent)
     QPalette palette = m_textControl->palette();
     palette.setColor(QPalette::Base, QColor(189, 203, 189));
     m_textControl->setPalette(palette);
+    m_textControl->installEventFilter(this);
     layout->addWidget(m_textControl, 1);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     layout->addWidget(buttons);
@@ -145,18 +224,29 @@ CDesignEditTextDlg::CDesignEditTextDlg(QWidget* parent) : QDialog(parent)
                 SetProp(m_element.Get(), "wrap", on ? QStringLiteral("3") : QStringLiteral("0"));
                 Refresh();
             });
+    connect(m_textControl->document(), &QTextDocument::contentsChange, this,
+            &CDesignEditTextDlg::OnContentsChange);
+    connect(m_textControl, &QPlainTextEdit::cursorPositionChanged, this, &CDesignEditTextDlg::OnSelChanged);
+    connect(m_textControl, &QPlainTextEdit::selectionChanged, this, &CDesignEditTextDlg::OnSelChanged);
     connect(m_textControl, &QPlainTextEdit::textChanged, this,
             [this]
             {
                 if (m_refreshing || !m_element)
                     return;
-                SetProp(m_element.Get(), "text", m_textControl->toPlainText());
-                // An emptied text starts again at size 1.0.
-                if (m_textControl->toPlainText().isEmpty())
-                {
-                    SetProp(m_element.Get(), "size", QStringLiteral("1"));
-                    Refresh();
-                }
+                Guarded(
+                    [this]
+                    {
+                        SetProp(m_element.Get(), "text", m_textControl->toPlainText());
+                        // An emptied text starts again at size 1.0.
+                        if (m_textControl->toPlainText().isEmpty())
+                        {
+                            SetProp(m_element.Get(), "size", QStringLiteral("1"));
+                            m_formats.Load(m_element.Get(), 0);
+                            m_typing.size = 1.0;
+                        }
+                        StoreFormats();
+                        Refresh();
+                    });
             });
 }
 
@@ -202,10 +292,18 @@ void CDesignEditTextDlg::SetTextImage(jvxImage::IDesignElement* element, int fla
     for (int id : {33316, 33318, 33317})
         m_buttonActions[id]->setVisible(!(flags & 4));
     m_refreshing = true;
-    m_textControl->setPlainText(Prop(element, "text"));
+    const QString text = Prop(element, "text");
+    m_textControl->setPlainText(text);
+    m_formats.Load(element, int(text.size()));
+    // The typing format is the first character's; the whole text starts selected, so that a
+    // format chosen at once applies to all of it.
+    m_typing = m_formats.Range(0, 0);
+    Select(0, int(text.size()));
     m_refreshing = false;
+    ShowFormats();
     // Text without an opacity of its own shows 100 % and offers no opacity edit.
-    m_opacityEdit->setEnabled(!Prop(element, "opacity").isEmpty());
+    m_opacityEdit->setEnabled(m_formats.Base().mask & TextFormatMask::Opacity);
+    m_opacitySpin->setEnabled(m_opacityEdit->isEnabled());
     if (!m_opacityEdit->isEnabled())
         m_opacityEdit->setText(QStringLiteral("100%"));
     Refresh();
@@ -214,44 +312,125 @@ void CDesignEditTextDlg::SetTextImage(jvxImage::IDesignElement* element, int fla
 
 CharFormat CDesignEditTextDlg::GetFormat() const
 {
-    CharFormat format;
-    jvxImage::IDesignElement* e = m_element.Get();
-    format.mask = TextFormatMask::All & ~TextFormatMask::Opacity;
-    const double size = Prop(e, "size").toDouble();
-    format.size = size > 0 ? size : 1.0;
-    format.effects = Prop(e, "effects").toUInt();
-    format.colour = Prop(e, "colour").toUInt();
-    const QString opacity = Prop(e, "opacity");
-    if (!opacity.isEmpty())
+    const auto [start, end] = Selection();
+    if (start == end)
     {
-        format.mask |= TextFormatMask::Opacity;
-        format.opacity = uint16_t(std::clamp(opacity.toInt(), 0, 255));
+        CharFormat typing = m_typing;
+        typing.mask = m_formats.Base().mask;
+        return typing;
     }
-    format.face = Prop(e, "face");
-    return format;
+    return m_formats.Range(start, end);
 }
 
 void CDesignEditTextDlg::ApplyFormat(const CharFormat& format)
 {
-    jvxImage::IDesignElement* e = m_element.Get();
-    if (!e)
+    if (!m_element)
         return;
-    if (format.mask & TextFormatMask::Size)
-        SetProp(e, "size", QString::number(format.size, 'g', 15));
-    const uint32_t effectMask =
-        format.mask & (TextFormatMask::Bold | TextFormatMask::Italic | TextFormatMask::Underline);
-    if (effectMask)
+    const auto [start, end] = Selection();
+    if (start == end)
+        MergeFormat(m_typing, format);
+    else
     {
-        const uint32_t bits = effectMask >> 1; // mask 0x2/0x4/0x8 guards effect 1/2/4
-        const uint32_t effects = (Prop(e, "effects").toUInt() & ~bits) | (format.effects & bits);
-        SetProp(e, "effects", QString::number(effects));
+        m_formats.Apply(start, end, format);
+        StoreFormats();
     }
-    if (format.mask & TextFormatMask::Colour)
-        SetProp(e, "colour", QString::number(format.colour));
-    if (format.mask & TextFormatMask::Opacity)
-        SetProp(e, "opacity", QString::number(format.opacity));
-    if (format.mask & TextFormatMask::Face)
-        SetProp(e, "face", format.face.left(31));
+}
+
+void CDesignEditTextDlg::StoreFormats()
+{
+    if (m_element)
+        m_formats.Store(m_element.Get());
+    ShowFormats();
+}
+
+void CDesignEditTextDlg::ShowFormats()
+{
+    // Format changes of the control's document are no edits of the text.
+    const bool kept = m_refreshing;
+    m_refreshing = true;
+    // Sizes are shown relative to the size most characters have.
+    std::map<double, int> counts;
+    for (int i = 0; i < m_formats.Length(); ++i)
+        ++counts[m_formats.At(i).size];
+    double base = 1.0;
+    int most = 0;
+    for (const auto& [size, count] : counts)
+        if (count > most && size > 0)
+        {
+            most = count;
+            base = size;
+        }
+    const int basePixels = std::max(QFontInfo(m_textControl->font()).pixelSize(), 8);
+    QTextCursor cursor(m_textControl->document());
+    for (int i = 0; i < m_formats.Length();)
+    {
+        const CharFormat& f = m_formats.At(i);
+        int j = i + 1;
+        while (j < m_formats.Length() && m_formats.Range(i, j + 1).mask == m_formats.Base().mask)
+            ++j;
+        QTextCharFormat shown;
+        if (!f.face.isEmpty())
+            shown.setFontFamily(f.face);
+        shown.setFontWeight((f.effects & 1) ? QFont::Bold : QFont::Normal);
+        shown.setFontItalic(f.effects & 2);
+        shown.setFontUnderline(f.effects & 4);
+        QFont sized;
+        sized.setPixelSize(int(std::lround(basePixels * std::clamp(f.size / base, 0.6, 3.0))));
+        shown.setFont(sized, QTextCharFormat::FontPropertiesSpecifiedOnly);
+        shown.setForeground(FromColourRef(f.colour));
+        cursor.setPosition(i);
+        cursor.setPosition(j, QTextCursor::KeepAnchor);
+        cursor.setCharFormat(shown);
+        i = j;
+    }
+    m_refreshing = kept;
+}
+
+std::pair<int, int> CDesignEditTextDlg::Selection() const
+{
+    const QTextCursor cursor = m_textControl->textCursor();
+    return {cursor.selectionStart(), cursor.selectionEnd()};
+}
+
+void CDesignEditTextDlg::Select(int start, int end)
+{
+    QTextCursor cursor = m_textControl->textCursor();
+    cursor.setPosition(start);
+    cursor.setPosition(end, QTextCursor::KeepAnchor);
+    m_textControl->setTextCursor(cursor);
+}
+
+bool CDesignEditTextDlg::Indeterminate(int id) const
+{
+    const QToolButton* button = Button(id);
+    return button && button->property("indeterminate").toBool();
+}
+
+void CDesignEditTextDlg::OnSelChanged()
+{
+    if (m_refreshing || !m_element)
+        return;
+    // With nothing selected the typing format is the format of the character before the caret.
+    const auto [start, end] = Selection();
+    if (start == end && m_formats.Length() > 0)
+        m_typing = m_formats.Range(start, start);
+    Refresh();
+}
+
+void CDesignEditTextDlg::OnContentsChange(int position, int removed, int added)
+{
+    if (m_refreshing || !m_element)
+        return;
+    // Typed characters take the typing format, or the format of the first one they replace.
+    const CharFormat inserted =
+        removed > 0 && position < m_formats.Length() ? m_formats.At(position) : m_typing;
+    m_formats.Remove(position, removed);
+    m_formats.Insert(position, added, inserted);
+    const int length = int(m_textControl->toPlainText().size());
+    if (m_formats.Length() > length)
+        m_formats.Remove(length, m_formats.Length() - length);
+    else if (m_formats.Length() < length)
+        m_formats.Insert(m_formats.Length(), length - m_formats.Length(), inserted);
 }
 
 ParaFormat CDesignEditTextDlg::GetParaFormat() const
@@ -280,22 +459,39 @@ void CDesignEditTextDlg::Refresh()
 {
     if (!m_element)
         return;
+    const bool kept = m_refreshing;
     m_refreshing = true;
+    const auto [start, end] = Selection();
+    const int length = m_formats.Length();
     const CharFormat format = GetFormat();
-    const int face = m_fontList->findText(format.face, Qt::MatchExactly);
+    const int face = (format.mask & TextFormatMask::Face) && !format.face.isEmpty()
+                         ? m_fontList->findText(format.face, Qt::MatchExactly)
+                         : -1;
     m_fontList->setCurrentIndex(face); // a face that is not installed shows no selection
-    m_sizeEdit->setText(FormatSize(format.size, Units()));
+    // Writing the text is no entry: only an edit by the user applies a size.
+    m_sizeEdit->setText((format.mask & TextFormatMask::Size) ? FormatSize(format.size, Units()) : QString());
     const bool fit = Prop(m_element.Get(), "fit") == QLatin1String("1");
     m_buttons[33312]->setChecked(fit);
-    m_sizeEdit->setEnabled(!fit);
+    const bool part = length > 0 && (start > 0 || end < length);
+    m_sizeEdit->setEnabled(part || !fit);
+    m_sizeSpin->setEnabled(m_sizeEdit->isEnabled());
     m_buttons[33315]->setChecked(Prop(m_element.Get(), "wrap").toInt() != 0);
-    m_buttons[33304]->setChecked(format.effects & 1);
-    m_buttons[33305]->setChecked(format.effects & 2);
-    m_buttons[33306]->setChecked(format.effects & 4);
-    const QColor colour = FromColourRef(format.colour);
+    const std::pair<int, uint32_t> effects[] = {
+        {33304, TextFormatMask::Bold}, {33305, TextFormatMask::Italic}, {33306, TextFormatMask::Underline}};
+    for (auto [id, bit] : effects)
+    {
+        const bool mixed = !(format.mask & bit);
+        m_buttons[id]->setProperty("indeterminate", mixed);
+        m_buttons[id]->setChecked(!mixed && (format.effects & (bit >> 1)));
+    }
+    const QColor colour = (format.mask & TextFormatMask::Colour) ? FromColourRef(format.colour)
+                                                                 : palette().color(QPalette::Button);
     m_colourPicker->setStyleSheet(QStringLiteral("background-color: %1").arg(colour.name()));
     if (m_opacityEdit->isEnabled())
-        m_opacityEdit->setText(FormatOpacity(format.opacity));
+    {
+        m_opacityEdit->setText((format.mask & TextFormatMask::Opacity) ? FormatOpacity(format.opacity)
+                                                                       : QString());
+    }
     const uint32_t align = GetParaFormat().alignment;
     m_buttons[33301]->setChecked(align == 0);
     m_buttons[33303]->setChecked(align == 1);
@@ -305,7 +501,7 @@ void CDesignEditTextDlg::Refresh()
     m_buttons[33316]->setChecked(valign == 0);
     m_buttons[33317]->setChecked(valign == 2);
     m_buttons[33318]->setChecked(valign != 0 && valign != 2);
-    m_refreshing = false;
+    m_refreshing = kept;
 }
 
 bool CDesignEditTextDlg::KerningShown() const
@@ -327,10 +523,40 @@ QToolButton* CDesignEditTextDlg::Button(int id) const
 
 void CDesignEditTextDlg::StepSize(double step)
 {
-    CharFormat format = GetFormat();
-    format.mask = TextFormatMask::Size;
-    format.size = ::StepSize(format.size, step);
-    ApplyFormat(format);
+    const auto [start, end] = Selection();
+    if (start == end)
+        m_typing.size = ::StepSize(m_typing.size, step);
+    else
+    {
+        m_formats.StepSizes(start, end, step);
+        StoreFormats();
+    }
+    Refresh();
+}
+
+void CDesignEditTextDlg::OnSizeSpin(int delta)
+{
+    StepSize(-0.1 * delta);
+    m_textControl->setFocus();
+}
+
+void CDesignEditTextDlg::OnOpacitySpin(int delta)
+{
+    if (!m_opacityEdit->isEnabled())
+        return;
+    const double value =
+        std::clamp(LeadingValue(m_opacityEdit->text()).value_or(0) / 100, 0.0, 1.0) - 0.01 * delta;
+    const QString text = FormatPercent(value);
+    m_opacityEdit->setText(text);
+    OnOpacity(); // the change applies it
+    m_textControl->setFocus();
+}
+
+void CDesignEditTextDlg::OnKerningSpin(int delta)
+{
+    const double value = std::max(LeadingValue(m_kerningEdit->text()).value_or(0) / 100, 0.0) - 0.05 * delta;
+    m_kerningEdit->setText(FormatPercent(value));
+    m_textControl->setFocus();
     Refresh();
 }
 
@@ -398,6 +624,51 @@ void CDesignEditTextDlg::OnColour()
     format.colour = ColourRef(chosen);
     ApplyFormat(format);
     Refresh();
+}
+
+QSize& CDesignEditTextDlg::RememberedSize()
+{
+    static QSize size;
+    return size;
+}
+
+void CDesignEditTextDlg::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (m_laidOut)
+        return;
+    // A dialog opened again comes up at the size it had last, about the same centre.
+    if (RememberedSize().isValid())
+    {
+        const QPoint centre = geometry().center();
+        resize(RememberedSize());
+        QRect placed = geometry();
+        placed.moveCenter(centre);
+        move(placed.topLeft());
+    }
+    m_laidOut = true;
+}
+
+void CDesignEditTextDlg::resizeEvent(QResizeEvent* event)
+{
+    QDialog::resizeEvent(event);
+    if (m_laidOut)
+        RememberedSize() = size();
+}
+
+bool CDesignEditTextDlg::eventFilter(QObject* watched, QEvent* event)
+{
+    // Enter ends the dialog when the caller asked so (a curved text has one line).
+    if (watched == m_textControl && event->type() == QEvent::KeyPress && (m_flags & 2))
+    {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter)
+        {
+            accept();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void CDesignEditTextDlg::accept()

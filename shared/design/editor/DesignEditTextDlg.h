@@ -5,15 +5,19 @@
 #pragma once
 
 #include "shared/design/editor/TextFormat.h"
+#include "shared/design/editor/TextRuns.h"
 
 #include "platform/com/Unknown.h"
 #include "platform/engine/IDesignElement.h"
 
 #include <QDialog>
+#include <QSize>
 
 #include <map>
 #include <optional>
+#include <utility>
 
+class QAbstractSpinBox;
 class QAction;
 class QComboBox;
 class QLineEdit;
@@ -32,16 +36,24 @@ public:
     /// kerning (1.0 shown as "100%") is written on OK only, never below 0.
     void SetCurvedText(jvxImage::IDesignElement* element, int flags);
 
-    /// The element's character format (the fields of `TextFormatMask::All`).
+    /// The format of the selected characters (the fields of `TextFormatMask::All` that are the
+    /// same throughout), or the typing format when nothing is selected.
     CharFormat GetFormat() const;
-    /// Applies the fields of the record's mask to the element.
+    /// Applies the fields of the record's mask to the selected characters, or to the typing
+    /// format when nothing is selected.
     void ApplyFormat(const CharFormat& format);
     ParaFormat GetParaFormat() const;
     void SetParaFormat(const ParaFormat& format);
-    /// Steps the size by `step` (never below 0.1) and shows it.
+    /// Steps the size of each selected character (or of the typing format) by `step`, never
+    /// below 0.1, and shows it.
     void StepSize(double step);
-    /// Shows the element's format in the controls.
+    /// Shows the format of the selection in the controls.
     void Refresh();
+    /// The selection [start, end) of the text control, in ascending order.
+    std::pair<int, int> Selection() const;
+    void Select(int start, int end);
+    const CharacterFormats& Formats() const { return m_formats; }
+    const CharFormat& TypingFormat() const { return m_typing; }
 
     /// The typefaces offered: the font database's scalable faces that are not symbol faces.
     static QStringList ScalableFaces();
@@ -54,9 +66,22 @@ public:
     bool KerningShown() const;
     bool ButtonShown(int id) const;
     QPlainTextEdit* TextControl() const { return m_textControl; }
+    /// The spin buttons beside the size, kerning and opacity edits (the up arrow increases).
+    QAbstractSpinBox* SizeSpin() const { return m_sizeSpin; }
+    QAbstractSpinBox* KerningSpin() const { return m_kerningSpin; }
+    QAbstractSpinBox* OpacitySpin() const { return m_opacitySpin; }
+    /// Whether the button shows a state that differs over the selection.
+    bool Indeterminate(int id) const;
     QToolButton* Button(int id) const;
 
     void accept() override;
+    /// The size the dialog had when last resized since the program started (empty before).
+    static QSize& RememberedSize();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     std::optional<SizeUnits> Units() const;
@@ -66,6 +91,15 @@ private:
     void OnEffect(int id, uint32_t bit, uint32_t mask);
     void OnAlign(uint32_t alignment);
     void OnColour();
+    void OnSelChanged();
+    void OnContentsChange(int position, int removed, int added);
+    void OnSizeSpin(int delta);
+    void OnOpacitySpin(int delta);
+    void OnKerningSpin(int delta);
+    /// Writes the character formats to the element and shows them in the text control.
+    void StoreFormats();
+    /// Shows the characters in their faces, effects, colours and relative sizes.
+    void ShowFormats();
 
     ComPtr<jvxImage::IDesignElement> m_element;
     int m_flags = 0;
@@ -78,8 +112,14 @@ private:
     QAction* m_kerningAction = nullptr;
     QAction* m_kerningLabel = nullptr;
     bool m_curved = false;
+    bool m_laidOut = false;
     QPushButton* m_colourPicker = nullptr;
     QPlainTextEdit* m_textControl = nullptr;
     std::map<int, QToolButton*> m_buttons;
     std::map<int, QAction*> m_buttonActions;
+    QAbstractSpinBox* m_sizeSpin = nullptr;
+    QAbstractSpinBox* m_kerningSpin = nullptr;
+    QAbstractSpinBox* m_opacitySpin = nullptr;
+    CharacterFormats m_formats;
+    CharFormat m_typing;
 };

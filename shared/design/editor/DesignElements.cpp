@@ -3,6 +3,7 @@
 #include "shared/design/editor/BarcodeRender.h"
 #include "shared/design/editor/DesignCommands.h"
 #include "shared/design/editor/EditorLogInternal.h"
+#include "shared/design/editor/TextRuns.h"
 
 #include "platform/engine/DesignElement.h"
 #include "platform/engine/qt/BitmapImage.h"
@@ -136,6 +137,17 @@ QImage RenderDesignElementPicture(jvxImage::IDesignElement* element, QSize size)
                                      : valign == 2 ? Qt::AlignBottom
                                                    : Qt::AlignVCenter);
         const bool wrap = ElementProperty(element, QStringLiteral("wrap")).toInt() != 0;
+        if (!ElementProperty(element, QStringLiteral("runs")).isEmpty())
+        {
+            // Characters formatted apart from the rest: each range in its own format, sizes
+            // relative to the text's own when it is fitted to its frame.
+            double base = ElementProperty(element, QStringLiteral("size")).toDouble();
+            if (!(base > 0) || ElementProperty(element, QStringLiteral("fit")) != QLatin1String("1"))
+                base = 1;
+            DrawTextRuns(painter, picture.rect(), element, size.height() * scale * 0.8 / base, align, valign,
+                         wrap);
+            return picture;
+        }
         painter.drawText(picture.rect(), int(flags) | (wrap ? Qt::TextWordWrap : 0),
                          ElementProperty(element, QStringLiteral("text")));
         return picture;

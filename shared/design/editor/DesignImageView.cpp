@@ -15,6 +15,7 @@
 #include "shared/foundation/ErrorReporting.h"
 #include "shared/foundation/MyException.h"
 #include "shared/foundation/UiServices.h"
+#include "shared/window/Keys.h"
 #include "shared/window/WinDefs.h"
 
 #include "platform/com/ComError.h"
@@ -462,6 +463,9 @@ void CDesignImageView::RunCommand(UINT id)
         case DesignCmd::PasteEffects:
             PasteEffects();
             break;
+        case DesignCmd::SetMask:
+            SetMask();
+            break;
         case DesignCmd::ObjectAttributes:
             if (GetDesign())
                 EditSelectedElement();
@@ -764,8 +768,10 @@ void CDesignImageView::EditSelectedElement()
     ComPtr<jvxImage::IDesignElement> element = copy.As<jvxImage::IDesignElement>();
     if (!element)
     {
-        // A picture element is replaced by one made from a newly chosen file; the selection
-        // stays where it was.
+        // With Shift a bitmap element opens the bitmap mask dialog; otherwise a picture element
+        // is replaced by one made from a newly chosen file, and the selection stays where it was.
+        if (EditBitmapMask(index, copy.Get(), effects.Get(), GetKeyState(VK_SHIFT) < 0))
+            return;
         ComPtr<IUnknown> chosen = ChooseImageFile();
         if (chosen)
             ReplaceElement(index, chosen.Get(), effects.Get(), false);
@@ -780,27 +786,6 @@ void CDesignImageView::EditSelectedElement()
         ReplaceElement(index, copy.Get(), effects.Get(), true);
     else
         m_canvas->setFocus();
-}
-
-ComPtr<IUnknown> CDesignImageView::ChooseImageFile()
-{
-    QString path = m_graphicsFolder;
-    if (!GetUiServices().ChooseFile(
-            false, QString(),
-            QStringLiteral("Graphic Files (*.bmp;*.png;*.jpg;*.tif)|*.bmp;*.png;*.jpg;*.tif|"
-                           "All Files (*.*)|*.*||"),
-            QString(), path))
-        return {};
-    m_graphicsFolder = QFileInfo(path).absolutePath() + QLatin1Char('/');
-    const QImage picture(path);
-    if (picture.isNull())
-        return {}; // a file that is no picture gives no element and no message
-    ComPtr<jvxImage::IBitmap> bitmap = jvxImage::BitmapFromImage(picture);
-    if (!bitmap)
-        throw CMyException(E_FAIL, "E_FAIL", "DesignImageView", 768);
-    ComPtr<jvxImage::ImageElement> element = MakeCom<jvxImage::ImageElement>();
-    ComCheck(element->SetContent(bitmap.Get()));
-    return ComPtr<IUnknown>(static_cast<jvxImage::IImage*>(element.Get()));
 }
 
 LayoutSize CDesignImageView::EffectsSize(LONG units) const

@@ -54,9 +54,22 @@ public:
     void SetInsertTool(int tool);
     /// The image fill mode (1 fit, 2 fill, 3 stretch) of the one selected hole or labeled image.
     void SetImageFill(int mode);
-    /// A picture element made from a file the user chooses; null when cancelled or when the
-    /// file is no picture.
+    /// A picture element made from a file the user chooses (a vector graphic, or a bitmap after
+    /// the bitmap mask dialog); null when cancelled or when the file is no picture.
     ComPtr<IUnknown> ChooseImageFile();
+    /// The filter of the image file chooser.
+    static QString ImageFileFilter();
+    /// The folder the image file chooser starts in and keeps ("Design Graphics" of "Paths"):
+    /// the program points it at its setting; by default the view keeps its own.
+    static void SetDesignGraphicsFolder(QString* folder);
+    static QString& DesignGraphicsFolder();
+    /// "Set Mask": the bitmap mask dialog on a bitmap element (the image mask dialog with Shift,
+    /// or for an element that carries a mask object); OK puts the copy in its place.
+    void SetMask();
+    /// The bitmap mask dialog on `bitmap`; true on OK. Replaceable for tests.
+    using BitmapMaskDialogRunner = std::function<bool(QWidget* parent, jvxImage::IBitmap* bitmap)>;
+    static void SetBitmapMaskDialogRunner(BitmapMaskDialogRunner runner);
+    bool RunBitmapMaskDialog(jvxImage::IBitmap* bitmap);
     /// Edits the one selected element in the dialog of its kind; OK puts the edited copy in its
     /// place as one change, Cancel leaves the layout alone.
     void EditSelectedElement();
@@ -104,6 +117,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    /// A bitmap element with `shift` held: the bitmap mask dialog on the copy, committed on OK;
+    /// true when the element was such (whatever the dialog's answer).
+    bool EditBitmapMask(LONG index, IUnknown* copy, jvxImage::IEffects* effects, bool shift);
     void ReplaceElement(LONG index, IUnknown* copy, jvxImage::IEffects* effects, bool select);
     CDesignEffects& EffectsClipboard(LONG units);
     LayoutSize EffectsSize(LONG units) const;
@@ -127,5 +143,4 @@ private:
     int m_insertTool = 0;
     int m_selected = 0;
     bool m_layoutSelected = false;
-    QString m_graphicsFolder;
 };

@@ -98,6 +98,27 @@ std::optional<ParaFormat> ParaFormat::FromBytes(const std::array<uint8_t, 16>& b
     return ParaFormat{Get<uint32_t>(bytes, 4), Get<uint32_t>(bytes, 8)};
 }
 
+std::array<uint8_t, 16> SizeUnits::ToBytes() const
+{
+    std::array<uint8_t, 16> bytes{};
+    Put<uint32_t>(bytes, 0, uint32_t(kind));
+    Put<uint32_t>(bytes, 4, uint32_t(second));
+    uint64_t factorBits = 0;
+    std::memcpy(&factorBits, &factor, sizeof factor);
+    Put<uint64_t>(bytes, 8, factorBits);
+    return bytes;
+}
+
+SizeUnits SizeUnits::FromBytes(const std::array<uint8_t, 16>& bytes)
+{
+    SizeUnits units;
+    units.kind = int32_t(Get<uint32_t>(bytes, 0));
+    units.second = int32_t(Get<uint32_t>(bytes, 4));
+    const uint64_t factorBits = Get<uint64_t>(bytes, 8);
+    std::memcpy(&units.factor, &factorBits, sizeof factorBits);
+    return units;
+}
+
 QString FormatSize(double size, const std::optional<SizeUnits>& units)
 {
     if (units)

@@ -52,6 +52,11 @@ struct SizeUnits
 {
     int kind = 0;
     double factor = 1.0;
+    int second = 0; // the record's second field, carried through
+
+    /// The 16-byte record: unit kind (32-bit), the second field (32-bit), factor (64-bit float).
+    std::array<uint8_t, 16> ToBytes() const;
+    static SizeUnits FromBytes(const std::array<uint8_t, 16>& bytes);
 };
 
 /// The size as the editor shows it; units are used only when given (fit off).

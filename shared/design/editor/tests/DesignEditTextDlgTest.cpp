@@ -7,7 +7,9 @@
 
 #include "shared/window/testing/WindowTest.h"
 
+#include <QAbstractSpinBox>
 #include <QComboBox>
+#include <QDir>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QToolButton>
@@ -210,4 +212,194 @@ TEST_F(DesignEditTextDlgTest, ACurvedTextHidesFitAndWrapAndWritesItsKerningOnOk)
     EXPECT_FALSE(plain.KerningShown());
     EXPECT_TRUE(plain.ButtonShown(33312));
     EXPECT_TRUE(plain.ButtonShown(33316));
+}
+
+TEST(TextFormatTest, TheSizeUnitsRecordKeepsItsFieldsAtTheirOffsets)
+{
+    const SizeUnits units{4, 1.5, 7};
+    const std::array<uint8_t, 16> bytes = units.ToBytes();
+    EXPECT_EQ(bytes[0], 4);
+    EXPECT_EQ(bytes[4], 7);
+    double factor = 0;
+    std::memcpy(&factor, &bytes[8], sizeof factor);
+    EXPECT_EQ(factor, 1.5);
+    const SizeUnits read = SizeUnits::FromBytes(bytes);
+    EXPECT_EQ(read.kind, 4);
+    EXPECT_EQ(read.second, 7);
+    EXPECT_EQ(read.factor, 1.5);
+}
+
+TEST_F(DesignEditTextDlgTest, FormatsApplyToTheSelectedCharactersAndComeBackWithTheElement)
+{
+    SetElementProperty(element.Get(), QStringLiteral("text"), QStringLiteral("Class of 2027"));
+    {
+        CDesignEditTextDlg dialog;
+        dialog.SetTextImage(element.Get(), 0);
+        EXPECT_EQ(dialog.Selection(), (std::pair<int, int>{0, 13})); // the whole text to begin with
+
+        // "Class" at size 2; refused sizes change nothing.
+        dialog.Select(0, 5);
+        for (const char* refused : {"abc", "-5"})
+        {
+            Type(dialog.SizeEdit(), QString::fromLatin1(refused));
+            EXPECT_TRUE(Prop("runs").isEmpty()) << refused;
+            EXPECT_EQ(dialog.Formats().At(0).size, 1.0) << refused;
+        }
+        Type(dialog.SizeEdit(), QStringLiteral("2"));
+        EXPECT_EQ(dialog.Formats().At(4).size, 2.0);
+        EXPECT_EQ(dialog.Formats().At(5).size, 1.0);
+        EXPECT_EQ(Prop("size"), QStringLiteral("2")); // the first character's; the rest is a run
+        EXPECT_FALSE(Prop("runs").isEmpty());
+
+        // "2027" bold, then the whole text: mixed sizes show no size and an indeterminate bold.
+        dialog.Select(9, 13);
+        dialog.Button(33304)->click();
+        EXPECT_TRUE(dialog.Formats().At(9).effects & 1);
+        EXPECT_FALSE(dialog.Formats().At(8).effects & 1);
+        dialog.Select(0, 13);
+        EXPECT_TRUE(dialog.SizeEdit()->text().isEmpty());
+        EXPECT_TRUE(dialog.Indeterminate(33304));
+        EXPECT_FALSE(dialog.Button(33304)->isChecked());
+        dialog.Button(33304)->click(); // makes the whole selection bold
+        for (int i = 0; i < 13; ++i)
+            EXPECT_TRUE(dialog.Formats().At(i).effects & 1) << i;
+        EXPECT_FALSE(dialog.Indeterminate(33304));
+
+        // Characters typed with nothing selected take the typing format.
+        dialog.Select(13, 13);
+        CharFormat red;
+        red.mask = TextFormatMask::Colour;
+        red.colour = 0x0000FF;
+        dialog.ApplyFormat(red);
+        EXPECT_EQ(dialog.Formats().At(12).colour, 0u); // only the typing format
+        dialog.TextControl()->insertPlainText(QStringLiteral("!"));
+        EXPECT_EQ(Prop("text"), QStringLiteral("Class of 2027!"));
+        ASSERT_EQ(dialog.Formats().Length(), 14);
+        EXPECT_EQ(dialog.Formats().At(13).colour, 0x0000FFu);
+        EXPECT_TRUE(dialog.Formats().At(13).effects & 1);
+        const QString output = QString::fromLocal8Bit(qgetenv("PW_TEST_OUTPUT"));
+        if (!output.isEmpty() && QDir().mkpath(output))
+            dialog.grab().save(output + QStringLiteral("/text-dialog-ranges.png"));
+        dialog.accept();
+    }
+    // The element keeps its ranges: a new dialog shows them.
+    CDesignEditTextDlg again;
+    again.SetTextImage(element.Get(), 0);
+    ASSERT_EQ(again.Formats().Length(), 14);
+    EXPECT_EQ(again.Formats().At(0).size, 2.0);
+    EXPECT_EQ(again.Formats().At(6).size, 1.0);
+    EXPECT_EQ(again.Formats().At(13).colour, 0x0000FFu);
+    EXPECT_EQ(again.Formats().At(12).colour, 0u);
+
+    // The drawn picture holds the red character beside the black ones.
+    const QImage picture = RenderDesignElementPicture(element.Get(), QSize(1600, 80));
+    const QString output = QString::fromLocal8Bit(qgetenv("PW_TEST_OUTPUT"));
+    if (!output.isEmpty() && QDir().mkpath(output))
+        picture.save(output + QStringLiteral("/text-ranges.png"));
+    bool redInk = false, blackInk = false;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+        {
+            const QColor c = picture.pixelColor(x, y);
+            redInk |= c.red() > 200 && c.green() < 60 && c.blue() < 60;
+            blackInk |= c.red() < 60 && c.green() < 60 && c.blue() < 60;
+        }
+    EXPECT_TRUE(redInk);
+    EXPECT_TRUE(blackInk);
+
+    // One size for the whole text: the ranges go and the element holds the size itself.
+    Type(again.SizeEdit(), QStringLiteral("3"));
+    EXPECT_EQ(Prop("size"), QStringLiteral("3"));
+    const std::vector<TextRun> runs = ReadTextRuns(element.Get());
+    ASSERT_EQ(runs.size(), 1u); // only the red character still differs
+    EXPECT_EQ(runs[0].start, 13);
+    EXPECT_EQ(runs[0].length, 1);
+    EXPECT_EQ(runs[0].format.mask, TextFormatMask::Colour);
+}
+
+TEST_F(DesignEditTextDlgTest, TheSpinsStepSizeOpacityAndKerning)
+{
+    SetElementProperty(element.Get(), QStringLiteral("text"), QStringLiteral("Hello"));
+    SetElementProperty(element.Get(), QStringLiteral("opacity"), QStringLiteral("102"));
+    CDesignEditTextDlg dialog;
+    dialog.SetTextImage(element.Get(), 0);
+    dialog.SizeSpin()->stepUp(); // the up arrow increases
+    EXPECT_EQ(Prop("size"), QStringLiteral("1.1"));
+    EXPECT_EQ(dialog.SizeEdit()->text(), QStringLiteral("1.1"));
+    for (int i = 0; i < 20; ++i)
+        dialog.SizeSpin()->stepDown();
+    EXPECT_EQ(Prop("size"), QStringLiteral("0.1")); // never below 0.1
+
+    EXPECT_EQ(dialog.OpacityEdit()->text(), QStringLiteral("40%"));
+    dialog.OpacitySpin()->stepUp();
+    EXPECT_EQ(dialog.OpacityEdit()->text(), QStringLiteral("41%"));
+    EXPECT_EQ(Prop("opacity"), QStringLiteral("104"));
+
+    // With fit on, the size of the whole text is off; part of it can still be sized.
+    dialog.Button(33312)->click();
+    EXPECT_FALSE(dialog.SizeEdit()->isEnabled());
+    EXPECT_FALSE(dialog.SizeSpin()->isEnabled());
+    dialog.Select(1, 3);
+    EXPECT_TRUE(dialog.SizeEdit()->isEnabled());
+    EXPECT_TRUE(dialog.SizeSpin()->isEnabled());
+
+    ComPtr<jvxImage::IDesignElement> curved = MakeDesignElement(kToolCurvedText);
+    CDesignEditTextDlg curve;
+    curve.SetCurvedText(curved.Get(), 0);
+    for (int i = 0; i < 3; ++i)
+        curve.KerningSpin()->stepUp();
+    EXPECT_EQ(curve.KerningEdit()->text(), QStringLiteral("115%"));
+    curve.KerningEdit()->setText(QStringLiteral("-20"));
+    curve.KerningSpin()->stepUp(); // a negative kerning counts as 0
+    EXPECT_EQ(curve.KerningEdit()->text(), QStringLiteral("5%"));
+    EXPECT_TRUE(ElementProperty(curved.Get(), QStringLiteral("kerning")).isEmpty()); // only on OK
+    curve.accept();
+    EXPECT_EQ(ElementProperty(curved.Get(), QStringLiteral("kerning")), QStringLiteral("0.05"));
+}
+
+TEST_F(DesignEditTextDlgTest, SizesAreShownAndTypedInTheTextsUnitsWhileFitIsOff)
+{
+    SetElementProperty(element.Get(), QStringLiteral("size"), QStringLiteral("2"));
+    SetElementProperty(element.Get(), QStringLiteral("units"), QStringLiteral("4"));
+    SetElementProperty(element.Get(), QStringLiteral("unitFactor"), QStringLiteral("1.5"));
+    CDesignEditTextDlg dialog;
+    dialog.SetTextImage(element.Get(), 0);
+    EXPECT_EQ(dialog.SizeEdit()->text(), QStringLiteral("3mm"));
+    Type(dialog.SizeEdit(), QStringLiteral("6mm"));
+    EXPECT_EQ(Prop("size"), QStringLiteral("4"));
+    Type(dialog.SizeEdit(), QStringLiteral("-5mm"));
+    EXPECT_EQ(Prop("size"), QStringLiteral("4"));
+    dialog.Button(33312)->click(); // fitted: the plain number
+    EXPECT_EQ(dialog.SizeEdit()->text(), QStringLiteral("4.0"));
+}
+
+TEST_F(DesignEditTextDlgTest, TheDialogReopensAtItsLastSizeAndACurvedTextEndsWithEnter)
+{
+    CDesignEditTextDlg::RememberedSize() = QSize();
+    {
+        CDesignEditTextDlg dialog;
+        dialog.SetTextImage(element.Get(), 0);
+        dialog.show();
+        ProcessEvents();
+        dialog.resize(720, 420);
+        ProcessEvents();
+    }
+    CDesignEditTextDlg again;
+    again.SetTextImage(element.Get(), 0);
+    again.show();
+    ProcessEvents();
+    EXPECT_EQ(again.size(), QSize(720, 420));
+    SendKey(again.TextControl(), Qt::Key_Return); // a plain text takes Enter as a new line
+    EXPECT_TRUE(again.isVisible());
+    again.hide();
+
+    ComPtr<jvxImage::IDesignElement> curved = MakeDesignElement(kToolCurvedText);
+    CDesignEditTextDlg curve;
+    curve.SetCurvedText(curved.Get(), 0);
+    curve.show();
+    ProcessEvents();
+    SendKey(curve.TextControl(), Qt::Key_Return);
+    EXPECT_EQ(curve.result(), QDialog::Accepted);
+    EXPECT_EQ(ElementProperty(curved.Get(), QStringLiteral("kerning")), QStringLiteral("1"));
+    CDesignEditTextDlg::RememberedSize() = QSize();
 }

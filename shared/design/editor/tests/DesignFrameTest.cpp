@@ -420,7 +420,9 @@ TEST_F(DesignFrameTest, AGraphicIsInsertedFromAChosenPictureFile)
 
     Command(33609);
     ui.ExpectChooseFile(true, picture);
+    CDesignImageView::SetBitmapMaskDialogRunner([](QWidget*, jvxImage::IBitmap*) { return true; });
     Drag(&Canvas(), At(0.5, 0.5), At(0.7, 0.7)); // elsewhere, or the press counts as a double click
+    CDesignImageView::SetBitmapMaskDialogRunner({});
     ui.Verify();
     ASSERT_EQ(Contents(Layout().Get()).size(), 1u);
     ComPtr<jvxImage::IImage> image = ItemOf(Layout().Get(), 0).As<jvxImage::IImage>();
