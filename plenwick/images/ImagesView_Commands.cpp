@@ -1,7 +1,7 @@
-// CImagesView: the view's commands and their update handlers: tools, delete, blanks,
-// duplicate, rotation, images on and off, tags, refresh, external editing, select all, the
-// cell-layout commands and the file-name and tag overlays. Editing commands do nothing on a
-// read-only job, images on/off and tags included.
+// CImagesView: the view's commands and their update handlers: tools, delete (also with the
+// matched subjects), height settings, blanks, duplicate, rotation, images on and off, tags,
+// refresh, external editing, select all, the cell-layout commands and the file-name and tag
+// overlays. Editing commands do nothing on a read-only job, images on/off and tags included.
 #include "plenwick/images/ImagesView.h"
 
 #include "plenwick/document/DocumentEvents.h"
@@ -33,6 +33,7 @@ enum Command : UINT
 {
     EditDelete = 32811,
     DeleteWithSubject = 33026,
+    HeightSettingsCmd = 35430,
     SelectAllCmd = 57642,
     EditCopy = 57634,
     EditPaste = 57637,
@@ -106,6 +107,45 @@ void CImagesView::DeleteSelectedImages()
     FireSelectionChange();
 }
 
+void CImagesView::DeleteSelectedImagesWithSubjects()
+{
+    CTheDocument& doc = Doc();
+    if (doc.IsReadOnly())
+        return;
+    const ObjectIDList ids = SelectedImages(true);
+    if (ids.isEmpty())
+        return;
+    if (GetUiServices().MessageBox(QStringLiteral("Are you sure you want to delete these images?"),
+                                   ApplicationName(), MB_YESNO | MB_ICONQUESTION) != IDYES)
+        return;
+    for (const ObjectID& image : ids)
+    {
+        const ObjectID row = doc.GetImageMatchRow(image);
+        if (!row.IsEmpty())
+        {
+            if (doc.IsMatchedToSubject(row))
+                doc.DeleteSubject(doc.GetMatchedSubject(row));
+            else if (doc.IsMatchedToFamily(row))
+                doc.DeleteFamily(doc.GetMatchedFamily(row));
+            doc.Unmatch(row);
+            doc.RemoveBlankMatch(row);
+        }
+        if (doc.ImageExists(image))
+            doc.DeleteImage(image);
+    }
+    FireSelectionChange();
+}
+
+void CImagesView::EditHeightSettings()
+{
+    CTheDocument& doc = Doc();
+    if (!doc.IsOpen() || doc.IsReadOnly() || !m_editHeightSettings)
+        return;
+    HeightSettings settings = doc.GetHeightSettings();
+    if (m_editHeightSettings(settings))
+        doc.SetHeightSettings(settings);
+}
+
 bool CImagesView::OnCmdMsg(UINT id, CCmdUI* update)
 {
     CTheDocument& doc = Doc();
@@ -157,6 +197,16 @@ bool CImagesView::OnCmdMsg(UINT id, CCmdUI* update)
                 return enable(writable && selected > 0);
             if (m_list.hasFocus() || id == EditDelete)
                 DeleteSelectedImages();
+            return true;
+        case DeleteWithSubject:
+            if (update)
+                return enable(writable && selected > 0);
+            DeleteSelectedImagesWithSubjects();
+            return true;
+        case HeightSettingsCmd:
+            if (update)
+                return enable(writable);
+            EditHeightSettings();
             return true;
         case SelectAllCmd:
             if (update)
