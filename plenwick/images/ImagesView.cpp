@@ -13,6 +13,7 @@
 #include "plenwick/images/SelectFieldDlg.h"
 #include "plenwick/settings/Options.h"
 #include "shared/controls/AlphaToolBar.h"
+#include "shared/controls/CellSizeCtl.h"
 #include "shared/controls/OwnerCtlEvents.h"
 #include "shared/foundation/ErrorReporting.h"
 #include "shared/foundation/UiServices.h"
@@ -119,6 +120,17 @@ CImagesView::CImagesView(CTheDocument* document) : CTheDocumentUser(document), m
     m_failureDelay = [](int ms) { QThread::msleep(ulong(ms)); };
     m_chooseField = [this](const DetailsFields& fields, QString& name)
     { return RunSelectFieldDialog(fields, name, this); };
+    m_trackGridSize = [this](POINT screen, int& across, int& down)
+    {
+        CCellSizeCtl popup;
+        popup.m_nCols = across;
+        popup.m_nRows = down;
+        if (!popup.TrackPopup(screen, this))
+            return false;
+        across = popup.m_nCols;
+        down = popup.m_nRows;
+        return true;
+    };
     m_editHeightSettings = [this](HeightSettings& settings)
     {
         CHeightSettingsDlg dialog(settings, this);

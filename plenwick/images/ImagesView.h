@@ -225,6 +225,11 @@ public:
     /// Edits the job's height-indicator settings (`CHeightSettingsDlg` over the view); false
     /// when the user cancels. Tests answer in its place.
     std::function<bool(HeightSettings& settings)> m_editHeightSettings;
+    /// Tracks the grid-size popup at a screen point, starting with and returning the counts
+    /// across and down; false when it cannot be shown. Tests answer in its place.
+    std::function<bool(POINT screen, int& across, int& down)> m_trackGridSize;
+    /// The cell layout the view arranges its grid by.
+    const CellLayout& Arrangement() const { return m_arrangement; }
 
     int OnEvent(EventSource* source, const Event* event) override;
 
@@ -332,6 +337,7 @@ private:
     /// matched to.
     void DeleteSelectedImagesWithSubjects();
     void EditHeightSettings();
+    void ChooseGridSize();
     bool ChromaKeyButtonDown(int index, const RECT& cell, UINT flags, POINT point);
     void ChromaKeyButtonUp(POINT point);
     ObjectID m_sampleImage;

@@ -9,6 +9,7 @@
 #include "shared/foundation/ErrorReporting.h"
 #include "shared/foundation/UiServices.h"
 #include "shared/imaging/ImageAdjustments.h"
+#include "shared/window/SystemInfo.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -65,6 +66,7 @@ enum Command : UINT
     ActivateImages = 32951,
     ArrangeOff = 33012,
     ArrangeOn = 33013,
+    GridSize = 33014,
     LockCellSize = 33015,
     MaskOn = 35313,
     MaskOff = 35314,
@@ -144,6 +146,32 @@ void CImagesView::EditHeightSettings()
     HeightSettings settings = doc.GetHeightSettings();
     if (m_editHeightSettings(settings))
         doc.SetHeightSettings(settings);
+}
+
+void CImagesView::ChooseGridSize()
+{
+    if (!m_trackGridSize)
+        return;
+    RECT client{0, 0, 0, 0};
+    GetClientRect(&client);
+    const int bx = int(LOWORD(DWORD(GetDialogBaseUnits())));
+    const int offset = int(2.5 * bx);
+    POINT corner{client.left + offset, client.bottom - offset};
+    ClientToScreen(&corner);
+    int across = m_arrangement.NoAcross, down = m_arrangement.NoDown;
+    if (!m_trackGridSize(corner, across, down))
+        return;
+    if (across * down == 1)
+    {
+        // One cell is the view of one image at a time, not a grid of one.
+        m_list.SetLayout(1, 1);
+        m_arrangement.Arrange = false;
+        return;
+    }
+    m_list.SetLayout(across, down);
+    m_arrangement.NoAcross = across;
+    m_arrangement.NoDown = down;
+    m_arrangement.Arrange = true;
 }
 
 bool CImagesView::OnCmdMsg(UINT id, CCmdUI* update)
@@ -366,6 +394,11 @@ bool CImagesView::OnCmdMsg(UINT id, CCmdUI* update)
             UpdateGrid();
             return true;
         }
+        case GridSize:
+            if (update)
+                return enable(m_CurrentTool != 2 && !m_arrangement.IsLocked);
+            ChooseGridSize();
+            return true;
         case LockCellSize:
         {
             RECT client{0, 0, 0, 0};

@@ -3,6 +3,7 @@
 #include "ImagesViewTestSupport.h"
 
 #include "shared/foundation/CellLayout.h"
+#include "shared/window/SystemInfo.h"
 
 #include <gtest/gtest.h>
 
@@ -222,4 +223,55 @@ TEST_F(ImagesEditingTest, InsertingBlanksPutsEachInFrontOfItsSelectedImage)
     EXPECT_EQ(after[7], ids[5]);
     EXPECT_FALSE(ids.contains(after[2]));
     EXPECT_FALSE(ids.contains(after[6]));
+}
+
+TEST_F(ImagesEditingTest, TheGridSizePopupSetsTheGridOrShowsOneImageAtATime)
+{
+    Add();
+    CountingView& v = MakeView(2, 2);
+    POINT at{0, 0};
+    int startAcross = 0, startDown = 0, answerAcross = 3, answerDown = 2;
+    v.m_trackGridSize = [&](POINT screen, int& across, int& down)
+    {
+        at = screen;
+        startAcross = across;
+        startDown = down;
+        across = answerAcross;
+        down = answerDown;
+        return true;
+    };
+    v.OnCmdMsg(33014, nullptr);
+    // The popup opens 2.5 horizontal dialog units in from the view's lower left corner.
+    const int offset = int(2.5 * LOWORD(DWORD(GetDialogBaseUnits())));
+    const QPoint corner = v.mapToGlobal(QPoint(offset, v.height() - offset));
+    EXPECT_EQ(at.x, corner.x());
+    EXPECT_EQ(at.y, corner.y());
+    EXPECT_EQ(startAcross, 2);
+    EXPECT_EQ(startDown, 2);
+    EXPECT_EQ(v.ListCtl().GetColumns(), 3);
+    EXPECT_EQ(v.ListCtl().GetRows(), 2);
+    EXPECT_EQ(v.Arrangement().NoAcross, 3);
+    EXPECT_TRUE(v.Arrangement().Arrange);
+
+    // Closed at 1 x 1: one image at a time, the grid's counts kept for later.
+    answerAcross = answerDown = 1;
+    v.OnCmdMsg(33014, nullptr);
+    EXPECT_EQ(v.ListCtl().GetPageSize(), 1);
+    EXPECT_FALSE(v.Arrangement().Arrange);
+    EXPECT_EQ(v.Arrangement().NoAcross, 3);
+    EXPECT_EQ(v.Arrangement().NoDown, 2);
+
+    // The clone tool and a locked cell size disable it.
+    CCmdUI state(33014);
+    v.OnCmdMsg(33014, &state);
+    EXPECT_TRUE(state.IsEnabled());
+    v.OnCmdMsg(33015, nullptr); // lock
+    CCmdUI locked(33014);
+    v.OnCmdMsg(33014, &locked);
+    EXPECT_FALSE(locked.IsEnabled());
+    v.OnCmdMsg(33015, nullptr);
+    v.SetTool(2);
+    CCmdUI clone(33014);
+    v.OnCmdMsg(33014, &clone);
+    EXPECT_FALSE(clone.IsEnabled());
 }
