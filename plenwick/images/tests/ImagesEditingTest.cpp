@@ -275,3 +275,30 @@ TEST_F(ImagesEditingTest, TheGridSizePopupSetsTheGridOrShowsOneImageAtATime)
     v.OnCmdMsg(33014, &clone);
     EXPECT_FALSE(clone.IsEnabled());
 }
+
+TEST_F(ImagesEditingTest, OnAReadOnlyJobKeysWheelAndDragsLeaveCropsAndMarks)
+{
+    const ObjectID id = Add();
+    CountingView& v = MakeView();
+    QWidget* list = &v.ListCtl();
+    Click(list, Centre(CellRect(0)));
+    Backend().readOnly = true;
+    v.SetTool(1);
+    SendKey(list, Qt::Key_PageDown, Qt::ControlModifier);
+    SendKey(list, Qt::Key_Right, Qt::ControlModifier);
+    Wheel(list, Centre(CellRect(0)), -120);
+    AdvanceTime(1000);
+    PressMouse(list, Centre(CellRect(0)));
+    MoveMouse(list, POINT{Centre(CellRect(0)).x + 30, Centre(CellRect(0)).y}, Qt::LeftButton);
+    ReleaseMouse(list, POINT{Centre(CellRect(0)).x + 30, Centre(CellRect(0)).y});
+    const CropScale crop = Crop(id);
+    EXPECT_DOUBLE_EQ(crop.x, 0.0);
+    EXPECT_DOUBLE_EQ(crop.scale, 1.0);
+    v.SetTool(4);
+    AdvanceTime(1000);
+    DoubleClick(list, POINT{Centre(CellRect(0)).x, CellRect(0).top + 20});
+    SendKey(list, Qt::Key_Up, Qt::ControlModifier);
+    const ImageMarks marks = document->GetImageMarks(id);
+    EXPECT_LT(marks.head, 0);
+    EXPECT_LT(marks.feet, 0);
+}
