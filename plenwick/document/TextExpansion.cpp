@@ -9,10 +9,15 @@ namespace
 {
 constexpr int kTextMode = 0;
 
+// The characters that end a plain name; ":" also separates an object name from its field name.
+constexpr char16_t kPlainNameEnds[] = u" !~@#$%^&()[]{}\\|:;,.<>?/+\r\n";
+
 bool EndsPlainName(QChar c)
 {
-    // ":" separates an object name from its field name.
-    return c == u' ' || c == u'!' || c == u'~' || c == u'@' || c == u':';
+    for (char16_t end : kPlainNameEnds)
+        if (end != 0 && c.unicode() == end)
+            return true;
+    return false;
 }
 } // namespace
 

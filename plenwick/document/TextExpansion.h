@@ -5,7 +5,8 @@
 #include <QString>
 
 /// One reference: "?" in front makes it optional; a name between double quotes or between
-/// "<" and ">" is delimited; a plain name runs up to a blank, "!", "~", "@", ":" or the end.
+/// "<" and ">" is delimited; a plain name runs up to the end of the text or the first blank,
+/// line break or one of ! ~ @ # $ % ^ & ( ) [ ] { } \ | : ; , . < > ? / +
 struct FieldReference
 {
     QString name;

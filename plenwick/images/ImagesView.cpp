@@ -7,11 +7,14 @@
 #include "plenwick/document/BarcodeEvents.h"
 #include "plenwick/document/CommandLineEvents.h"
 #include "plenwick/document/DocumentEvents.h"
+#include "plenwick/document/ImageCorrectEvents.h"
 #include "plenwick/document/ImageRequestEvents.h"
 #include "plenwick/document/PrimatteEvents.h"
 #include "plenwick/images/ImagesResources.h"
+#include "plenwick/images/SelectFieldDlg.h"
 #include "plenwick/settings/Options.h"
 #include "shared/controls/AlphaToolBar.h"
+#include "shared/controls/CellSizeCtl.h"
 #include "shared/controls/OwnerCtlEvents.h"
 #include "shared/foundation/ErrorReporting.h"
 #include "shared/foundation/UiServices.h"
@@ -116,6 +119,27 @@ void CImagesView::CListCtl::OnCaptureChanged(HWND newCapture)
 CImagesView::CImagesView(CTheDocument* document) : CTheDocumentUser(document), m_list(this)
 {
     m_failureDelay = [](int ms) { QThread::msleep(ulong(ms)); };
+    m_chooseField = [this](const DetailsFields& fields, QString& name)
+    { return RunSelectFieldDialog(fields, name, this); };
+    m_trackGridSize = [this](POINT screen, int& across, int& down)
+    {
+        CCellSizeCtl popup;
+        popup.m_nCols = across;
+        popup.m_nRows = down;
+        if (!popup.TrackPopup(screen, this))
+            return false;
+        across = popup.m_nCols;
+        down = popup.m_nRows;
+        return true;
+    };
+    m_editHeightSettings = [this](HeightSettings& settings)
+    {
+        CHeightSettingsDlg dialog(settings, this);
+        if (dialog.exec() != QDialog::Accepted)
+            return false;
+        settings = dialog.Settings();
+        return true;
+    };
 }
 
 CImagesView::~CImagesView()
@@ -182,6 +206,9 @@ int CImagesView::OnCreate()
     if (!m_list.Create(WS_CHILD | WS_VISIBLE | WS_VSCROLL, RECT{0, 0, 0, 0}, this, UINT(-1)))
         return -1;
     m_list.setObjectName(QStringLiteral("ImagesList"));
+    // The view sees the key messages of itself and its cell list first.
+    m_list.installEventFilter(this);
+    installEventFilter(this);
 
     m_focusIndicator = new QLabel(this);
     m_focusIndicator->setPixmap(QPixmap::fromImage(FocusIndicatorPicture()));
@@ -860,6 +887,11 @@ int CImagesView::OnEvent(EventSource*, const Event* event)
         }
         else if (const auto* code = dynamic_cast<const BCImageEvent*>(event))
             SelectByCode(code->text, true);
+        else if (const auto* offered = dynamic_cast<const MessageEvent*>(event))
+        {
+            if (offered->msg && !offered->handled && RouteMessageEvent(*offered->msg))
+                offered->handled = true;
+        }
         else if (dynamic_cast<const OptionsChange*>(event))
         {
             if (GetOptions().useFaceDetection != m_faceDetectionOn)

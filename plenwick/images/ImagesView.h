@@ -174,6 +174,16 @@ public:
     bool OnCmdMsg(UINT id, CCmdUI* update) override;
     void SetTool(int tool);
 
+    // The keyboard routing (ImagesView_Keys.cpp).
+    /// Sees every key-down of the view and its cell list before it is handled; true when it
+    /// consumed the message (a colour correction from a numeric-keypad key, or a key of the
+    /// digital input module).
+    bool PreTranslateMessage(const MSG& msg);
+    /// The keys of the digital input module option (key-downs without Ctrl); true for its keys.
+    bool HandleKeypadKey(const MSG& msg);
+    /// A key-down another window offers the view (the document's `MessageEvent`); true when used.
+    bool RouteMessageEvent(const MSG& msg);
+
     // Faces and heights of the selected images (ImagesView_Faces.cpp).
     std::vector<FaceRecord> RunFaceDetector(jvxImage::IBitmap* bitmap);
     void DetectFaces(const ObjectID& id);
@@ -255,8 +265,17 @@ public:
     /// The text of the field (by key) of the subject or family the image is matched to.
     QString GetMatchedDetailText(const ObjectID& image, const QString& fieldKey);
     /// Chooses the subject field whose values name the picture files: `name` holds the field
-    /// to preselect and receives the one chosen; false when the user cancels.
+    /// to preselect and receives the one chosen; false when the user cancels. The view asks
+    /// with `CSelectFieldDlg`; tests answer in its place.
     std::function<bool(const DetailsFields& fields, QString& name)> m_chooseField;
+    /// Edits the job's height-indicator settings (`CHeightSettingsDlg` over the view); false
+    /// when the user cancels. Tests answer in its place.
+    std::function<bool(HeightSettings& settings)> m_editHeightSettings;
+    /// Tracks the grid-size popup at a screen point, starting with and returning the counts
+    /// across and down; false when it cannot be shown. Tests answer in its place.
+    std::function<bool(POINT screen, int& across, int& down)> m_trackGridSize;
+    /// The cell layout the view arranges its grid by.
+    const CellLayout& Arrangement() const { return m_arrangement; }
 
     int OnEvent(EventSource* source, const Event* event) override;
 
@@ -328,6 +347,7 @@ public:
     } m_drag;
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     int OnCreate() override;
     void OnDestroy() override;
     void OnSize(UINT type, int cx, int cy) override;
@@ -362,6 +382,11 @@ private:
     RECT FittedPicture(const ObjectID& id, const RECT& cell, bool ownAspect);
     void DragMark(const RECT& cell, int y, int dy, bool head);
     void DeleteSelectedImages();
+    /// Deletes the selected images and, after one confirmation, the subject or family each is
+    /// matched to.
+    void DeleteSelectedImagesWithSubjects();
+    void EditHeightSettings();
+    void ChooseGridSize();
     bool ChromaKeyButtonDown(int index, const RECT& cell, UINT flags, POINT point);
     void ChromaKeyButtonUp(int index, const RECT& cell, POINT point);
     /// The targets of the preview's zoom and pan: the selected cells' images when arranged or

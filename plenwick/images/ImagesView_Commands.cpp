@@ -1,7 +1,7 @@
-// CImagesView: the view's commands and their update handlers: tools, delete, blanks,
-// duplicate, rotation, images on and off, tags, refresh, external editing, select all, the
-// cell-layout commands and the file-name and tag overlays. Editing commands do nothing on a
-// read-only job, images on/off and tags included.
+// CImagesView: the view's commands and their update handlers: tools, delete (also with the
+// matched subjects), height settings, blanks, duplicate, rotation, images on and off, tags,
+// refresh, external editing, select all, the cell-layout commands and the file-name and tag
+// overlays. Editing commands do nothing on a read-only job, images on/off and tags included.
 #include "plenwick/images/ImagesView.h"
 
 #include "plenwick/document/DocumentEvents.h"
@@ -9,6 +9,7 @@
 #include "shared/foundation/ErrorReporting.h"
 #include "shared/foundation/UiServices.h"
 #include "shared/imaging/ImageAdjustments.h"
+#include "shared/window/SystemInfo.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -33,6 +34,7 @@ enum Command : UINT
 {
     EditDelete = 32811,
     DeleteWithSubject = 33026,
+    HeightSettingsCmd = 35430,
     SelectAllCmd = 57642,
     EditCopy = 57634,
     EditPaste = 57637,
@@ -64,6 +66,7 @@ enum Command : UINT
     ActivateImages = 32951,
     ArrangeOff = 33012,
     ArrangeOn = 33013,
+    GridSize = 33014,
     LockCellSize = 33015,
     MaskOn = 35313,
     MaskOff = 35314,
@@ -104,6 +107,71 @@ void CImagesView::DeleteSelectedImages()
         return;
     doc.DeleteImages(ids);
     FireSelectionChange();
+}
+
+void CImagesView::DeleteSelectedImagesWithSubjects()
+{
+    CTheDocument& doc = Doc();
+    if (doc.IsReadOnly())
+        return;
+    const ObjectIDList ids = SelectedImages(true);
+    if (ids.isEmpty())
+        return;
+    if (GetUiServices().MessageBox(QStringLiteral("Are you sure you want to delete these images?"),
+                                   ApplicationName(), MB_YESNO | MB_ICONQUESTION) != IDYES)
+        return;
+    for (const ObjectID& image : ids)
+    {
+        const ObjectID row = doc.GetImageMatchRow(image);
+        if (!row.IsEmpty())
+        {
+            if (doc.IsMatchedToSubject(row))
+                doc.DeleteSubject(doc.GetMatchedSubject(row));
+            else if (doc.IsMatchedToFamily(row))
+                doc.DeleteFamily(doc.GetMatchedFamily(row));
+            doc.Unmatch(row);
+            doc.RemoveBlankMatch(row);
+        }
+        if (doc.ImageExists(image))
+            doc.DeleteImage(image);
+    }
+    FireSelectionChange();
+}
+
+void CImagesView::EditHeightSettings()
+{
+    CTheDocument& doc = Doc();
+    if (!doc.IsOpen() || doc.IsReadOnly() || !m_editHeightSettings)
+        return;
+    HeightSettings settings = doc.GetHeightSettings();
+    if (m_editHeightSettings(settings))
+        doc.SetHeightSettings(settings);
+}
+
+void CImagesView::ChooseGridSize()
+{
+    if (!m_trackGridSize)
+        return;
+    RECT client{0, 0, 0, 0};
+    GetClientRect(&client);
+    const int bx = int(LOWORD(DWORD(GetDialogBaseUnits())));
+    const int offset = int(2.5 * bx);
+    POINT corner{client.left + offset, client.bottom - offset};
+    ClientToScreen(&corner);
+    int across = m_arrangement.NoAcross, down = m_arrangement.NoDown;
+    if (!m_trackGridSize(corner, across, down))
+        return;
+    if (across * down == 1)
+    {
+        // One cell is the view of one image at a time, not a grid of one.
+        m_list.SetLayout(1, 1);
+        m_arrangement.Arrange = false;
+        return;
+    }
+    m_list.SetLayout(across, down);
+    m_arrangement.NoAcross = across;
+    m_arrangement.NoDown = down;
+    m_arrangement.Arrange = true;
 }
 
 bool CImagesView::OnCmdMsg(UINT id, CCmdUI* update)
@@ -157,6 +225,16 @@ bool CImagesView::OnCmdMsg(UINT id, CCmdUI* update)
                 return enable(writable && selected > 0);
             if (m_list.hasFocus() || id == EditDelete)
                 DeleteSelectedImages();
+            return true;
+        case DeleteWithSubject:
+            if (update)
+                return enable(writable && selected > 0);
+            DeleteSelectedImagesWithSubjects();
+            return true;
+        case HeightSettingsCmd:
+            if (update)
+                return enable(writable);
+            EditHeightSettings();
             return true;
         case SelectAllCmd:
             if (update)
@@ -316,6 +394,11 @@ bool CImagesView::OnCmdMsg(UINT id, CCmdUI* update)
             UpdateGrid();
             return true;
         }
+        case GridSize:
+            if (update)
+                return enable(m_CurrentTool != 2 && !m_arrangement.IsLocked);
+            ChooseGridSize();
+            return true;
         case LockCellSize:
         {
             RECT client{0, 0, 0, 0};

@@ -6,9 +6,9 @@
 #include "platform/engine/qt/BitmapImage.h"
 #include "plenwick/images/BodyDetector.h"
 #include "plenwick/settings/Options.h"
+#include "shared/controls/BusyIndicator.h"
 #include "shared/foundation/ErrorReporting.h"
 #include "shared/foundation/MyException.h"
-#include "shared/foundation/UiServices.h"
 
 #include <QGuiApplication>
 
@@ -203,8 +203,14 @@ void CImagesView::RunDetection(UINT command)
         return;
     CTheDocument& doc = Doc();
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    UiServices& ui = GetUiServices();
-    ui.BeginBusy(QStringLiteral("-"), 1000);
+    // The busy window shows after a second and offers Cancel, which ends the loop before the
+    // next image.
+    auto busy = std::make_unique<CBusyIndicator>(QStringLiteral("-"), 1, false, true);
+    const QString progress = command == 35415 ? QStringLiteral("Detecting faces - image %1 of %2")
+                             : command == 35416
+                                 ? QStringLiteral("Detecting faces and cropping - image %1 of %2")
+                                 : QStringLiteral("Detecting heights - image %1 of %2");
+    int k = 0;
     const Options& options = GetOptions();
     const FaceCropOptions crop{options.faceDetectAlignOnX, options.faceDetectAlignDX,
                                options.faceDetectAlignOnY, options.faceDetectAlignDY,
@@ -213,6 +219,9 @@ void CImagesView::RunDetection(UINT command)
     {
         for (const ObjectID& id : images)
         {
+            if (busy->IsCancelled())
+                break;
+            busy->SetText(progress.arg(++k).arg(images.size()));
             if (command == 35429)
             {
                 DetectHeight(id);
@@ -246,6 +255,6 @@ void CImagesView::RunDetection(UINT command)
     }
     if (command == 35416)
         doc.NewUndoStep();
-    ui.EndBusy();
+    busy.reset();
     QGuiApplication::restoreOverrideCursor();
 }

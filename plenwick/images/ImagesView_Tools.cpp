@@ -1,7 +1,7 @@
 // CImagesView: the editing tools on the cells: crop and scale (tool 1), the head and feet
 // marks (tool 4) and the chroma-key tool's zoom, pan and view modes (tool 3) with mouse, wheel
 // and keys. Every edit applies to each selected image from its own snapshot, taken for all
-// selected images when a drag starts.
+// selected images when a drag starts; none changes a read-only job.
 #include "plenwick/images/ImagesView.h"
 
 #include "plenwick/document/DocumentEvents.h"
@@ -118,6 +118,8 @@ RECT CImagesView::FittedPicture(const ObjectID& id, const RECT& cell, bool ownAs
 
 void CImagesView::PanCrop(int dx, int dy)
 {
+    if (Doc().IsReadOnly())
+        return; // a read-only job keeps its crops and marks
     CTheDocument& doc = Doc();
     for (const ObjectID& id : SelectedImages())
     {
@@ -134,6 +136,8 @@ void CImagesView::PanCrop(int dx, int dy)
 
 void CImagesView::ScaleCrop(int steps)
 {
+    if (Doc().IsReadOnly())
+        return; // a read-only job keeps its crops and marks
     CTheDocument& doc = Doc();
     for (const ObjectID& id : SelectedImages())
     {
@@ -148,6 +152,8 @@ void CImagesView::ScaleCrop(int steps)
 
 void CImagesView::DragCrop(const RECT& cell, int dx, int dy)
 {
+    if (Doc().IsReadOnly())
+        return; // a read-only job keeps its crops and marks
     if (cell.right <= cell.left || cell.bottom <= cell.top)
         return;
     CTheDocument& doc = Doc();
@@ -175,6 +181,8 @@ void CImagesView::DragCrop(const RECT& cell, int dx, int dy)
 
 void CImagesView::DragScale(const RECT& cell, int dx, int dy)
 {
+    if (Doc().IsReadOnly())
+        return; // a read-only job keeps its crops and marks
     const int width = cell.right - cell.left, height = cell.bottom - cell.top;
     if ((dx == 0 && dy == 0) || width <= 0 || height <= 0)
         return;
@@ -199,6 +207,8 @@ void CImagesView::DragScale(const RECT& cell, int dx, int dy)
 
 void CImagesView::NudgeHead(int steps)
 {
+    if (Doc().IsReadOnly())
+        return; // a read-only job keeps its crops and marks
     CTheDocument& doc = Doc();
     for (const ObjectID& id : SelectedImages())
     {
@@ -212,6 +222,8 @@ void CImagesView::NudgeHead(int steps)
 
 void CImagesView::NudgeFeet(int steps)
 {
+    if (Doc().IsReadOnly())
+        return; // a read-only job keeps its crops and marks
     CTheDocument& doc = Doc();
     for (const ObjectID& id : SelectedImages())
     {
@@ -238,6 +250,8 @@ void CImagesView::DragFeet(const RECT& cell, int y, int dy)
 // where the click was also when the picture does not fill the image area's height.
 void CImagesView::DragMark(const RECT& cell, int y, int dy, bool head)
 {
+    if (Doc().IsReadOnly())
+        return; // a read-only job keeps its crops and marks
     CTheDocument& doc = Doc();
     const auto inRange = [head](double v) { return head ? (v >= 0 && v < 1) : (v > 0 && v <= 1); };
     for (const ObjectID& id : SelectedImages())

@@ -11,9 +11,13 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QKeySequence>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QTimer>
+
+#include <map>
+#include <vector>
 
 namespace
 {
@@ -457,3 +461,64 @@ TEST_F(ShellTest, KeyBarcodesReachTheDatabaseBackEndsThroughTheProgram)
     EXPECT_EQ(CTheDocumentSQL::ProgramEventSource(), nullptr);
 }
 } // namespace
+
+TEST(ModeAcceleratorsTest, EveryImagesModeKeyReachesOneCommandAsItsKeyTableSays)
+{
+    std::vector<ACCEL> table;
+    ASSERT_TRUE(LoadAcceleratorTable(511, table));
+    std::map<int, std::vector<UINT>> commandsOf; // key sequence -> commands
+    for (const ACCEL& accel : table)
+        commandsOf[KeySequenceOf(accel)[0]].push_back(accel.cmd);
+    for (const auto& [key, commands] : commandsOf)
+        EXPECT_EQ(commands.size(), 1u) << QKeySequence(key).toString().toStdString();
+
+    const std::pair<const char*, UINT> keys[] = {
+        {"Ctrl+Ins", 57634},
+        {"Shift+Ins", 57637},
+        {"Ctrl+A", 57642},
+        {"Ctrl+Z", 57643},
+        {"Alt+Backspace", 57643},
+        {"Ctrl+Shift+Z", 57644},
+        {"Ctrl+E", 33003},
+        {"Ctrl+D", 35310},
+        {"Ctrl+F3", 35251},
+        {"Ctrl+Shift+F3", 35425},
+        {"Ctrl+Shift+L", 35252},
+        {"Ctrl+Shift+R", 35253},
+        {"Ctrl+Shift+U", 35254},
+        {"Ctrl+Shift+Right", 35305},
+        {"Ctrl+Shift+Left", 35306},
+        {"Ctrl+K", 35317},
+        {"Ctrl+Shift+K", 35318},
+        {"Shift+Alt+K", 35319},
+        {"Ctrl+M", 35315},
+        {"Ctrl+Shift+M", 35313},
+        {"Shift+Alt+M", 35314},
+        {"Shift+Alt+F", 33011},
+        {"F3", 33001},
+        {"Ctrl+W", 32800},
+        {"Ctrl+X", 32801},
+        {"Ctrl+Y", 32802},
+        {"Ctrl+Q", 32817},
+        {"Ctrl+I", 32803},
+        {"Ctrl+C", 32804},
+        {"Ctrl+U", 32816},
+        {"Ctrl+R", 32805},
+        {"Ctrl+G", 32807},
+        {"Ctrl+B", 32806},
+        {"Ctrl+Shift+S", 33724},
+        {"Ctrl+Shift+F", 33723},
+        {"Ctrl+Shift+G", 33731},
+        {"Ctrl+]", 33725},
+        {"Ctrl+[", 33726},
+    };
+    for (const auto& [text, command] : keys)
+    {
+        const auto it = commandsOf.find(QKeySequence(QString::fromLatin1(text))[0]);
+        ASSERT_NE(it, commandsOf.end()) << text;
+        EXPECT_EQ(it->second, std::vector<UINT>{command}) << text;
+    }
+    // The keys that menu 511 only shows have no entry.
+    for (const char* text : {"Del", "Alt+Del", "Ctrl+Alt+K", "Ctrl+Alt+M"})
+        EXPECT_EQ(commandsOf.count(QKeySequence(QString::fromLatin1(text))[0]), 0u) << text;
+}

@@ -56,9 +56,20 @@ TEST(TextExpansion, ExpandsReferencesAndKeepsTheRest)
         {u"@name~@key", u"Anna~K1", {"-|name|0", "-|key|0"}},
         {u"@\"first name\"x", u"Annx", {"-|first name|1"}},
         {u"@?<nick>!", u"Annie!", {"-|nick|3"}},
+        {u"@<first name>", u"Ann", {"-|first name|1"}},
         {u"@?nick", u"Annie", {"-|nick|2"}},
         {u"[@folder:name!", u"[3A!", {"folder|name|0"}},
-        {u"@name,x", u"", {"-|name,x|0"}}, // only a blank, "!", "~", "@" and ":" end a plain name
+        {u"@name, @key", u"Anna, K1", {"-|name|0", "-|key|0"}}, // the terminators stay in the text
+        {u"@name#@key$@name%@key^@name&@key(@name)",
+         u"Anna#K1$Anna%K1^Anna&K1(Anna)",
+         {"-|name|0", "-|key|0", "-|name|0", "-|key|0", "-|name|0", "-|key|0", "-|name|0"}},
+        {u"@name[@key]@name{@key}@name\\@key|@name;",
+         u"Anna[K1]Anna{K1}Anna\\K1|Anna;",
+         {"-|name|0", "-|key|0", "-|name|0", "-|key|0", "-|name|0", "-|key|0", "-|name|0"}},
+        {u"@name.@key<@name>@key?@name/@key+@name\r@key\n",
+         u"Anna.K1<Anna>K1?Anna/K1+Anna\rK1\n",
+         {"-|name|0", "-|key|0", "-|name|0", "-|key|0", "-|name|0", "-|key|0", "-|name|0", "-|key|0"}},
+        {u"@first-name_x\"", u"", {"-|first-name_x\"|0"}}, // "-", "_" and a quote do not end a name
         {u"@folder:?\"Room\"", u"12", {"folder|Room|3"}},
         {u"@:date", u"today", {"|date|0"}},
         {u"@name:", u"Anna", {"-|name|0"}},

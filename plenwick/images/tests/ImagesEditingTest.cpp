@@ -3,6 +3,7 @@
 #include "ImagesViewTestSupport.h"
 
 #include "shared/foundation/CellLayout.h"
+#include "shared/window/SystemInfo.h"
 
 #include <gtest/gtest.h>
 
@@ -222,4 +223,82 @@ TEST_F(ImagesEditingTest, InsertingBlanksPutsEachInFrontOfItsSelectedImage)
     EXPECT_EQ(after[7], ids[5]);
     EXPECT_FALSE(ids.contains(after[2]));
     EXPECT_FALSE(ids.contains(after[6]));
+}
+
+TEST_F(ImagesEditingTest, TheGridSizePopupSetsTheGridOrShowsOneImageAtATime)
+{
+    Add();
+    CountingView& v = MakeView(2, 2);
+    POINT at{0, 0};
+    int startAcross = 0, startDown = 0, answerAcross = 3, answerDown = 2;
+    v.m_trackGridSize = [&](POINT screen, int& across, int& down)
+    {
+        at = screen;
+        startAcross = across;
+        startDown = down;
+        across = answerAcross;
+        down = answerDown;
+        return true;
+    };
+    v.OnCmdMsg(33014, nullptr);
+    // The popup opens 2.5 horizontal dialog units in from the view's lower left corner.
+    const int offset = int(2.5 * LOWORD(DWORD(GetDialogBaseUnits())));
+    const QPoint corner = v.mapToGlobal(QPoint(offset, v.height() - offset));
+    EXPECT_EQ(at.x, corner.x());
+    EXPECT_EQ(at.y, corner.y());
+    EXPECT_EQ(startAcross, 2);
+    EXPECT_EQ(startDown, 2);
+    EXPECT_EQ(v.ListCtl().GetColumns(), 3);
+    EXPECT_EQ(v.ListCtl().GetRows(), 2);
+    EXPECT_EQ(v.Arrangement().NoAcross, 3);
+    EXPECT_TRUE(v.Arrangement().Arrange);
+
+    // Closed at 1 x 1: one image at a time, the grid's counts kept for later.
+    answerAcross = answerDown = 1;
+    v.OnCmdMsg(33014, nullptr);
+    EXPECT_EQ(v.ListCtl().GetPageSize(), 1);
+    EXPECT_FALSE(v.Arrangement().Arrange);
+    EXPECT_EQ(v.Arrangement().NoAcross, 3);
+    EXPECT_EQ(v.Arrangement().NoDown, 2);
+
+    // The clone tool and a locked cell size disable it.
+    CCmdUI state(33014);
+    v.OnCmdMsg(33014, &state);
+    EXPECT_TRUE(state.IsEnabled());
+    v.OnCmdMsg(33015, nullptr); // lock
+    CCmdUI locked(33014);
+    v.OnCmdMsg(33014, &locked);
+    EXPECT_FALSE(locked.IsEnabled());
+    v.OnCmdMsg(33015, nullptr);
+    v.SetTool(2);
+    CCmdUI clone(33014);
+    v.OnCmdMsg(33014, &clone);
+    EXPECT_FALSE(clone.IsEnabled());
+}
+
+TEST_F(ImagesEditingTest, OnAReadOnlyJobKeysWheelAndDragsLeaveCropsAndMarks)
+{
+    const ObjectID id = Add();
+    CountingView& v = MakeView();
+    QWidget* list = &v.ListCtl();
+    Click(list, Centre(CellRect(0)));
+    Backend().readOnly = true;
+    v.SetTool(1);
+    SendKey(list, Qt::Key_PageDown, Qt::ControlModifier);
+    SendKey(list, Qt::Key_Right, Qt::ControlModifier);
+    Wheel(list, Centre(CellRect(0)), -120);
+    AdvanceTime(1000);
+    PressMouse(list, Centre(CellRect(0)));
+    MoveMouse(list, POINT{Centre(CellRect(0)).x + 30, Centre(CellRect(0)).y}, Qt::LeftButton);
+    ReleaseMouse(list, POINT{Centre(CellRect(0)).x + 30, Centre(CellRect(0)).y});
+    const CropScale crop = Crop(id);
+    EXPECT_DOUBLE_EQ(crop.x, 0.0);
+    EXPECT_DOUBLE_EQ(crop.scale, 1.0);
+    v.SetTool(4);
+    AdvanceTime(1000);
+    DoubleClick(list, POINT{Centre(CellRect(0)).x, CellRect(0).top + 20});
+    SendKey(list, Qt::Key_Up, Qt::ControlModifier);
+    const ImageMarks marks = document->GetImageMarks(id);
+    EXPECT_LT(marks.head, 0);
+    EXPECT_LT(marks.feet, 0);
 }

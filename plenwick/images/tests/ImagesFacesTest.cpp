@@ -4,6 +4,11 @@
 
 #include "platform/engine/IImportHelper.h"
 #include "platform/engine/IViewHelper.h"
+#include "shared/controls/BusyIndicator.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
 
 #include <gtest/gtest.h>
 
@@ -156,4 +161,45 @@ TEST_F(ImagesFacesTest, HeightsComeFromTheKeyedPicturesAlphaChannel)
     const ImageMarks none = document->GetImageMarks(empty);
     EXPECT_LT(none.head, 0);
     EXPECT_LT(none.feet, 0);
+}
+
+namespace
+{
+// Finds a face in every picture and, at its first search, presses Cancel in the busy window
+// after noting the window's text.
+class CancellingDetector : public FakeDetector
+{
+public:
+    HRESULT FindFaces(const jvxImage::PixelBuffer& picture, bool eyes,
+                      std::vector<jvxImage::FaceData>& faces) override
+    {
+        if (searches == 0)
+            for (QWidget* w : QApplication::allWidgets())
+                if (auto* busy = dynamic_cast<CBusyDlg*>(w))
+                {
+                    text = busy->Message()->text();
+                    busy->CancelButton()->click();
+                }
+        return FakeDetector::FindFaces(picture, eyes, faces);
+    }
+    QString text;
+};
+} // namespace
+
+TEST_F(ImagesFacesTest, CancelInTheBusyWindowEndsTheLoopBeforeTheNextImage)
+{
+    auto cancelling = std::make_shared<CancellingDetector>();
+    jvxImage::SetDetectorBackend(cancelling);
+    const ObjectID first = Add(Qt::red, {}, -1, 200, 100);
+    Add(Qt::red, {}, -1, 200, 100);
+    Add(Qt::red, {}, -1, 200, 100);
+    CountingView& v = MakeView(3, 1, 600, 200);
+    v.SelectAll(true);
+    v.OnCmdMsg(35416, nullptr);
+    EXPECT_EQ(cancelling->text, QStringLiteral("Detecting faces and cropping - image 1 of 3"));
+    EXPECT_EQ(cancelling->searches, 1);
+    ASSERT_EQ(v.m_FaceMap.size(), 1u);
+    EXPECT_EQ(v.m_FaceMap.begin()->first, first);
+    EXPECT_DOUBLE_EQ(document->GetImageViewCropScale(first, ObjectID()).x, 0.10);
+    EXPECT_EQ(CBusyIndicator::NestingCount(), 0);
 }

@@ -8,6 +8,7 @@
 #include "shared/foundation/UiServices.h"
 #include "shared/imaging/ImageDefaults.h"
 #include "shared/window/Commands.h"
+#include "shared/window/Keys.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -834,10 +835,14 @@ bool CImageCorrectDlg::eventFilter(QObject* watched, QEvent* event)
     if (event->type() != QEvent::KeyPress)
         return QWidget::eventFilter(watched, event);
     auto* key = static_cast<QKeyEvent*>(event);
+    // The key goes to the listeners as the window system's key-down, with the modifiers of
+    // this press as the key state.
+    SetInputState(key->modifiers(), QApplication::mouseButtons());
     MSG msg;
-    msg.message = WM_KEYDOWN;
-    msg.wParam =
-        WPARAM(key->key() >= Qt::Key_A && key->key() <= Qt::Key_Z ? key->key() : key->nativeVirtualKey());
+    msg.hwnd = qobject_cast<QWidget*>(watched);
+    msg.message = (key->modifiers() & Qt::AltModifier) ? WM_SYSKEYDOWN : WM_KEYDOWN;
+    msg.wParam = WPARAM(VirtualKeyOfQtKey(key->key(), key->modifiers()));
+    msg.lParam = KeyLParam(*key, false);
     MessageEvent offered(&msg);
     GetDocument()->FireEvent(offered);
     if (offered.handled)

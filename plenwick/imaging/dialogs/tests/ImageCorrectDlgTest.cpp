@@ -321,3 +321,33 @@ TEST_F(ImageCorrectDlgTest, TheViewListChoosesWhichCropIsEdited)
     EXPECT_TRUE(view->lastViewSelected.IsEmpty());
 }
 } // namespace
+
+TEST_F(ImageCorrectDlgTest, AKeyPressInAnEditIsOfferedAsTheWindowSystemsKeyDown)
+{
+    // Records the offered keys and takes the arrows, as the images view does when the arrow
+    // keys always select images.
+    struct Listener : EventSink
+    {
+        std::vector<std::pair<UINT, WPARAM>> keys;
+        int OnEvent(EventSource*, const Event* event) override
+        {
+            if (const auto* offered = dynamic_cast<const MessageEvent*>(event))
+            {
+                keys.emplace_back(offered->msg->message, offered->msg->wParam);
+                offered->handled = offered->msg->wParam == VK_RIGHT;
+            }
+            return 0;
+        }
+    } listener;
+    document->Connect(&listener);
+    view->Select({Image(3)});
+    QWidget* edit = bar->Edit(V::B);
+    SendKey(edit, Qt::Key_Right);
+    SendKey(edit, Qt::Key_R);
+    SendKey(edit, Qt::Key_5, Qt::KeypadModifier);
+    SendKey(edit, Qt::Key_PageDown, Qt::AltModifier);
+    const std::vector<std::pair<UINT, WPARAM>> expected{
+        {WM_KEYDOWN, VK_RIGHT}, {WM_KEYDOWN, 'R'}, {WM_KEYDOWN, VK_NUMPAD0 + 5}, {WM_SYSKEYDOWN, VK_NEXT}};
+    EXPECT_EQ(listener.keys, expected);
+    document->Disconnect(&listener);
+}
