@@ -67,13 +67,26 @@ HRESULT DetectFaces(const PixelBuffer& picture, bool eyes, std::vector<FaceData>
         cv::equalizeHist(grey, grey);
         cv::CascadeClassifier faceCascade = shared.faces;
         cv::CascadeClassifier eyeCascade = shared.eyes;
-        std::vector<cv::Rect> found;
+        std::vector<cv::Rect> rects;
+        std::vector<int> strengths; // the detections merged into each face
         const int smallest = std::max(24, std::min(picture.width, picture.height) / 12);
-        faceCascade.detectMultiScale(grey, found, 1.1, 4, 0, cv::Size(smallest, smallest));
-        std::sort(found.begin(), found.end(),
-                  [](const cv::Rect& a, const cv::Rect& b) { return a.area() > b.area(); });
-        for (const cv::Rect& f : found)
+        faceCascade.detectMultiScale(grey, rects, strengths, 1.1, 4, 0, cv::Size(smallest, smallest));
+        // The face the detector is surest of comes first (the crop places the first face), then
+        // the larger: in a portrait the sitter's face gathers several times the detections of a
+        // face-like patch of the background, which may be larger.
+        std::vector<size_t> order(rects.size());
+        for (size_t i = 0; i < order.size(); ++i)
+            order[i] = i;
+        std::sort(order.begin(), order.end(),
+                  [&](size_t a, size_t b)
+                  {
+                      if (strengths[a] != strengths[b])
+                          return strengths[a] > strengths[b];
+                      return rects[a].area() > rects[b].area();
+                  });
+        for (size_t index : order)
         {
+            const cv::Rect& f = rects[index];
             FaceData face;
             std::memset(&face, 0, sizeof face);
             face.left = f.x;

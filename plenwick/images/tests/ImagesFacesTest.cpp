@@ -2,6 +2,7 @@
 // first face, a face list found once per image, and the head and feet marks of a keyed picture.
 #include "ImagesViewTestSupport.h"
 
+#include "platform/detect/BarcodeReader.h"
 #include "platform/engine/IImportHelper.h"
 #include "platform/engine/IViewHelper.h"
 #include "shared/controls/BusyIndicator.h"
@@ -202,4 +203,57 @@ TEST_F(ImagesFacesTest, CancelInTheBusyWindowEndsTheLoopBeforeTheNextImage)
     EXPECT_EQ(v.m_FaceMap.begin()->first, first);
     EXPECT_DOUBLE_EQ(document->GetImageViewCropScale(first, ObjectID()).x, 0.10);
     EXPECT_EQ(CBusyIndicator::NestingCount(), 0);
+}
+
+namespace
+{
+// The images view with the program's own detector (OpenCV's cascades) in place of the fake.
+class ImagesRealFacesTest : public ImagesViewTest
+{
+protected:
+    ImagesRealFacesTest() { jvxImage::RegisterDetectorClasses(); }
+    ~ImagesRealFacesTest() override { jvxImage::SetDetectorBackend(nullptr); }
+
+    ObjectID AddPicture(const QImage& picture, const QString& name)
+    {
+        ImageImportItem item;
+        item.bitmap = jvxImage::BitmapFromImage(picture.convertToFormat(QImage::Format_RGB32));
+        item.name = name;
+        return document->AddImage(IndividualImageType, -1, item, 0, ImageAdjustments());
+    }
+};
+} // namespace
+
+TEST_F(ImagesRealFacesTest, APhotographsFaceIsFoundAndCroppedToAndAPictureWithoutOneIsLeft)
+{
+    // A public-domain portrait (the astronaut Eileen Collins, from NASA's image collection):
+    // her face lies about 0.38-0.55 across and 0.13-0.38 down the 512 x 512 picture.
+    const QImage portrait(QStringLiteral(PW_TEST_DATA "/astronaut.jpg"));
+    ASSERT_FALSE(portrait.isNull());
+    QImage plain(400, 300, QImage::Format_RGB32);
+    plain.fill(QColor(90, 140, 200));
+    const ObjectID face = AddPicture(portrait, QStringLiteral("astronaut.jpg"));
+    const ObjectID noFace = AddPicture(plain, QStringLiteral("sky.png"));
+    CountingView& v = MakeView();
+    v.SelectAll(true);
+    v.OnCmdMsg(35416, nullptr);
+
+    // The sitter's face comes first, whatever else in the picture looks like a face.
+    ASSERT_FALSE(v.m_FaceMap[face].empty());
+    const FaceRecord& found = v.m_FaceMap[face][0];
+    EXPECT_NEAR(found.values[0], 0.46, 0.06); // the centre across
+    EXPECT_NEAR(found.values[1], 0.25, 0.07); // and down
+    EXPECT_GT(found.values[3], 0.12);
+    EXPECT_LT(found.values[3], 0.35);
+    // With the options' defaults the face's centre comes to half-way across and 42 % up, to the
+    // hundredth the offsets are kept in.
+    const CropScale crop = document->GetImageViewCropScale(face, ObjectID());
+    EXPECT_NEAR(found.values[0] + crop.x, 0.50, 0.005);
+    EXPECT_NEAR(found.values[1] + crop.y, 0.58, 0.005);
+    EXPECT_DOUBLE_EQ(crop.scale, 1.0);
+
+    EXPECT_TRUE(v.m_FaceMap[noFace].empty());
+    const CropScale untouched = document->GetImageViewCropScale(noFace, ObjectID());
+    EXPECT_DOUBLE_EQ(untouched.x, 0.0);
+    EXPECT_DOUBLE_EQ(untouched.y, 0.0);
 }
