@@ -201,6 +201,8 @@ int CImagesView::OnCreate()
     m_heightsPanel = fill(heights, kHeightsPanelTemplate);
     auto* palette = new CImagePrimatteDlg(&Doc(), OwnerCtlEventSource::Get());
     palette->Create(this);
+    // The palette's buttons start from the view's chroma-key state; the change events keep them.
+    palette->MirrorKeyerState(m_KeyerViewMode, m_KeyerOperation);
     m_primattePanel = fill(palette, kPrimattePanelTemplate);
 
     if (!m_list.Create(WS_CHILD | WS_VISIBLE | WS_VSCROLL, RECT{0, 0, 0, 0}, this, UINT(-1)))

@@ -8,6 +8,7 @@
 #include "platform/keyer/ChromaKeyer.h"
 #include "platform/keyer/IChromaKeyer.h"
 #include "plenwick/document/PrimatteEvents.h"
+#include "plenwick/imaging/dialogs/ImagePrimatteDlg.h"
 #include "plenwick/settings/Options.h"
 #include "shared/foundation/CellLayout.h"
 
@@ -357,6 +358,31 @@ TEST_F(ImagesChromaKeyTest, OperationCommandsFireOnlyOnAChangeAndLeavingAutoComp
     v.OnCmdMsg(35348, nullptr);
     EXPECT_EQ(v.m_KeyerSampleMode, 1);
     app.Disconnect(&changes);
+}
+
+TEST_F(ImagesChromaKeyTest, ThePaletteShowsTheViewsToolAndViewModeFromTheStart)
+{
+    Add();
+    CountingView& v = MakeView();
+    auto* palette = dynamic_cast<CImagePrimatteDlg*>(v.findChild<QWidget*>(QStringLiteral("dialog777")));
+    ASSERT_NE(palette, nullptr);
+    // The buttons that are pressed, by command id.
+    const auto pressed = [palette]
+    {
+        std::vector<UINT> ids;
+        for (UINT id = 35322; id <= 35363; ++id)
+            if (QToolButton* button = palette->ToolButton(id); button && button->isChecked())
+                ids.push_back(id);
+        return ids;
+    };
+    v.OnCmdMsg(33025, nullptr); // the chroma-key tool shows the palette
+    EXPECT_TRUE(palette->isVisible());
+    // Select background colour and the keyed image on the background, as the view starts.
+    EXPECT_EQ(pressed(), (std::vector<UINT>{35325, 35327}));
+    v.OnCmdMsg(35323, nullptr); // the matte
+    v.OnCmdMsg(35334, nullptr); // fine tune
+    EXPECT_EQ(pressed(), (std::vector<UINT>{35323, 35334}));
+    EXPECT_EQ(palette->PageShown(), 2);
 }
 
 TEST_F(ImagesChromaKeyTest, SpillReplacementsExcludeEachOtherOneUndoStepEachAndNothingOnAReadOnlyJob)

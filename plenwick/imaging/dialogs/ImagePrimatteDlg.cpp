@@ -7,6 +7,7 @@
 #include "plenwick/document/DocumentEvents.h"
 #include "plenwick/document/ImageRequestEvents.h"
 #include "plenwick/document/PrimatteEvents.h"
+#include "plenwick/settings/Options.h"
 #include "shared/controls/SliderEdit.h"
 #include "shared/foundation/EventSource.h"
 #include "shared/foundation/MyException.h"
@@ -197,10 +198,14 @@ LONG CImagePrimatteDlg::AverageSample(const VARIANT& sample)
     return LONG(uint32_t(sums[0] / count) | uint32_t(sums[1] / count) << 8 | uint32_t(sums[2] / count) << 16);
 }
 
-COLORREF& CImagePrimatteDlg::LastSpillColour()
+COLORREF CImagePrimatteDlg::LastSpillColour()
 {
-    static COLORREF colour = 0x7F7F7F;
-    return colour;
+    return COLORREF(GetOptions().spillSuppressColor);
+}
+
+void CImagePrimatteDlg::SetLastSpillColour(COLORREF colour)
+{
+    GetOptions().spillSuppressColor = uint32_t(colour);
 }
 
 // ---- auto compute
@@ -444,7 +449,7 @@ void CImagePrimatteDlg::SpillSuppressColor::Changed()
 void CImagePrimatteDlg::SpillSuppressColor::OnApply()
 {
     m_palette->FireApp(PrimatteSpillSuppressColorValues(Colour(), true));
-    LastSpillColour() = Colour();
+    SetLastSpillColour(Colour());
 }
 
 // ---- the palette
@@ -728,6 +733,27 @@ bool CImagePrimatteDlg::OnCommand(UINT id)
     }
 }
 
+void CImagePrimatteDlg::ToolChanged(int tool)
+{
+    m_tool = tool;
+    if (m_tool == 1)
+    {
+        m_auto->fg->SetWindowText(QStringLiteral("0"));
+        m_auto->bg->SetWindowText(QStringLiteral("0"));
+    }
+    else if (m_tool == 9)
+        m_fine->SetSample(-1);
+    else if (m_tool == 16)
+        m_spill->SetColour(LastSpillColour());
+    UpdateControls();
+}
+
+void CImagePrimatteDlg::MirrorKeyerState(int viewMode, int tool)
+{
+    m_viewMode = viewMode;
+    ToolChanged(tool);
+}
+
 int CImagePrimatteDlg::OnEvent(EventSource*, const Event* event)
 {
     if (dynamic_cast<const FileNewEvent*>(event) || dynamic_cast<const FileOpenEvent*>(event) ||
@@ -750,19 +776,7 @@ int CImagePrimatteDlg::OnEvent(EventSource*, const Event* event)
         UpdateControls();
     }
     else if (const auto* op = dynamic_cast<const PrimatteOpChange*>(event))
-    {
-        m_tool = op->tool;
-        if (m_tool == 1)
-        {
-            m_auto->fg->SetWindowText(QStringLiteral("0"));
-            m_auto->bg->SetWindowText(QStringLiteral("0"));
-        }
-        else if (m_tool == 9)
-            m_fine->SetSample(-1);
-        else if (m_tool == 16)
-            m_spill->SetColour(LastSpillColour());
-        UpdateControls();
-    }
+        ToolChanged(op->tool);
     else if (const auto* sent = dynamic_cast<const PrimatteSendSample*>(event))
     {
         const LONG average = sent->sample ? AverageSample(*sent->sample) : -1;

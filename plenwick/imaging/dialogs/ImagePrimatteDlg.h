@@ -113,6 +113,9 @@ public:
     /// 35280 "Apply to &rest", 35281 "Apply to &all", 35282 "Apply to ne&w", 35443 "Apply to
     /// &next", 3619 reset; false for another command.
     bool OnCommand(UINT id);
+    /// Takes the images view's current view mode and tool, as their change events would (the
+    /// view calls it once it has made the palette).
+    void MirrorKeyerState(int viewMode, int tool);
 
     int SelectionMode() const { return m_mode; }
     int PageShown() const { return m_page; }
@@ -130,8 +133,10 @@ public:
     /// The average of the first three bytes of a two-dimensional VT_I4 / VT_UI4 array; -1 for
     /// anything else.
     static LONG AverageSample(const VARIANT& sample);
-    /// The last applied spill-replacement colour of the program run.
-    static COLORREF& LastSpillColour();
+    /// The last applied spill-replacement colour: the option the images view's "Last solid
+    /// color" uses, kept across program runs.
+    static COLORREF LastSpillColour();
+    static void SetLastSpillColour(COLORREF colour);
 
     void FireApp(const Event& event);
 
@@ -139,6 +144,7 @@ private:
     void SelectNothing();
     void SelectOne(const ObjectID& id);
     void SelectMany(const QList<ObjectID>& ids);
+    void ToolChanged(int tool);
     void LoadFineTune();
     void RefreshSpillMode();
     void UpdateControls();

@@ -13,6 +13,7 @@
 #include "plenwick/document/ImageRequestEvents.h"
 #include "plenwick/document/PrimatteEvents.h"
 #include "plenwick/jobfile/DocumentZQB.h"
+#include "plenwick/settings/Options.h"
 #include "shared/foundation/EventSource.h"
 #include "shared/imaging/ChromaKey.h"
 #include "shared/imaging/ImageAdjustments.h"
@@ -306,6 +307,36 @@ TEST_F(ImagePrimatteDlgTest, ApplyToCopiesTheCurrentImagesKeyAndResetAsksForMany
     palette->OnCommand(3619);
     EXPECT_EQ(document->GetImageChromaKey(images[1]), ChromaKey());
     EXPECT_EQ(document->GetImageChromaKey(images[2]), ChromaKey());
+}
+
+TEST_F(ImagePrimatteDlgTest, TheSpillPageStartsFromTheLastSolidColourOptionAndApplyStoresIt)
+{
+    // The option holds what an earlier run applied: pure blue opens the page at hue 240.
+    GetOptions().spillSuppressColor = 0xFF0000;
+    app.Notify(&static_cast<const Event&>(PrimatteOpChange(16)));
+    EXPECT_EQ(palette->PageShown(), 3);
+    CImagePrimatteDlg::SpillSuppressColor& spill = *palette->SpillPage();
+    EXPECT_EQ(spill.hue, 240);
+    EXPECT_EQ(spill.Colour(), 0xFF0000u);
+
+    Recorder<PrimatteSpillSuppressColorValues> values;
+    app.Connect(&values);
+    spill.hueSlider->setValue(120); // green
+    spill.findChild<QPushButton*>(QStringLiteral("button3819"))->click();
+    ASSERT_EQ(values.events.size(), 2u);
+    EXPECT_FALSE(values.events[0].apply);
+    EXPECT_TRUE(values.events[1].apply);
+    EXPECT_EQ(values.events[1].colour, 0x00FF00u);
+    EXPECT_EQ(GetOptions().spillSuppressColor, 0x00FF00u);
+    app.Disconnect(&values);
+
+    // Leaving the tool and coming back shows the applied colour again.
+    app.Notify(&static_cast<const Event&>(PrimatteOpChange(2)));
+    EXPECT_EQ(palette->PageShown(), 0);
+    spill.hueSlider->setValue(0);
+    app.Notify(&static_cast<const Event&>(PrimatteOpChange(16)));
+    EXPECT_EQ(spill.Colour(), 0x00FF00u);
+    GetOptions().spillSuppressColor = 0x7F7F7F;
 }
 
 TEST(ImagePrimatteColours, HsvConversionsAndSampleAverages)
