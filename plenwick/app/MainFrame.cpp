@@ -82,7 +82,7 @@ QString CommandPrompt(UINT id)
     case C::Manual:
         return QStringLiteral("Open user manual");
     default:
-        return QString();
+        return ModeCommandPrompt(id);
     }
 }
 

@@ -501,3 +501,54 @@ bool HasMenuCommand(const std::vector<MenuItem>& items, UINT id)
                                                 : !IsSeparator(item) && item.id == id;
                        });
 }
+
+QString ModeCommandPrompt(UINT id)
+{
+    switch (id)
+    {
+    // The Images mode's editing and image commands.
+    case 57643:
+        return QStringLiteral("Undo the last action");
+    case 57644:
+        return QStringLiteral("Redo the previously undone action");
+    case 33003:
+        return QStringLiteral("Edit image with editing program");
+    case 33010:
+        return QStringLiteral("Remove selected images");
+    case 33016:
+        return QStringLiteral("Select the clone image tool");
+    case 33024:
+        return QStringLiteral("Show or hide image tagged");
+    case 33006:
+        return QStringLiteral("Insert blank image(s) at selected positions");
+    case 33007:
+        return QStringLiteral("Add a blank image at the end");
+    case 33008:
+        return QStringLiteral("Turn selected images off");
+    case 33009:
+        return QStringLiteral("Turn selected images on");
+    case 33022:
+        return QStringLiteral("Tag selected images");
+    case 33023:
+        return QStringLiteral("Untag selected images");
+    case 32951:
+        return QStringLiteral("Activate image window");
+    // The Chroma key menu. Each spill and matte tool's prompt names the tool its caption names.
+    case 35334:
+        return QStringLiteral("Fine tune a particular olor");
+    case 35338:
+        return QStringLiteral("Select spill plus tool");
+    case 35337:
+        return QStringLiteral("Select spill minus tool");
+    case 35340:
+        return QStringLiteral("Select matte plus tool");
+    case 35339:
+        return QStringLiteral("Select matte minus tool");
+    case 35343:
+        return QStringLiteral("Use Primatte algorithm");
+    case 35344:
+        return QStringLiteral("Use Primatte RT+ algorithm");
+    default:
+        return QString();
+    }
+}

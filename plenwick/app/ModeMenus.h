@@ -59,6 +59,9 @@ MenuBar LoadMenuResource(int id);
 /// The accelerator table `id`; false (and `table` empty) when no table has that id (720 has none).
 bool LoadAcceleratorTable(int id, std::vector<ACCEL>& table);
 
+/// The status-bar prompt of a mode's command (its string up to the tool tip); empty when it has
+/// none.
+QString ModeCommandPrompt(UINT id);
 /// Appends the first popup of the menu resource `id` to `menu` under its own text.
 void AppendMenuPopup(MenuBar& menu, int id);
 /// Removes the command `id` wherever it stands in `items` (sub-popups included); true when

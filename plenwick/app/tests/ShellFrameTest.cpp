@@ -15,6 +15,9 @@
 #include <QStatusBar>
 #include <QTimer>
 
+#include <functional>
+#include <map>
+
 namespace
 {
 namespace C = ModeCommandId;
@@ -82,6 +85,31 @@ TEST_F(ShellFrameTest, TheStatusBarShowsAPromptThenReadyAgain)
             modeMenu = popup->menu();
     ASSERT_NE(modeMenu, nullptr);
     EXPECT_EQ(modeMenu->actions().front()->statusTip(), QStringLiteral("Open details screen"));
+
+    // The Images mode's menus: each spill and matte tool's prompt names its own tool.
+    ASSERT_TRUE(Frame().SwitchMode(Mode::Images));
+    std::map<QString, QString> prompts;
+    std::function<void(QMenu*)> collect = [&](QMenu* menu)
+    {
+        for (QAction* action : menu->actions())
+            if (action->menu())
+                collect(action->menu());
+            else if (!action->isSeparator())
+                prompts[action->text()] = action->statusTip();
+    };
+    for (QAction* popup : Frame().menuBar()->actions())
+        if (popup->menu())
+            collect(popup->menu());
+    const std::pair<const char*, const char*> expected[] = {
+        {"Spill plus", "Select spill plus tool"},
+        {"Spill minus", "Select spill minus tool"},
+        {"Matte plus", "Select matte plus tool"},
+        {"Matte minus", "Select matte minus tool"},
+        {"Fine &tune", "Fine tune a particular olor"},
+        {"&Edit image ...\tCtrl+E", "Edit image with editing program"},
+    };
+    for (const auto& [caption, prompt] : expected)
+        EXPECT_EQ(prompts[QString::fromUtf8(caption)].toStdString(), prompt) << caption;
 }
 
 TEST_F(ShellFrameTest, TheManualOpensThroughTheDesktopOrSaysWhereItBelongs)
