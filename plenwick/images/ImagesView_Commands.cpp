@@ -221,9 +221,13 @@ bool CImagesView::OnCmdMsg(UINT id, CCmdUI* update)
         {
         case EditDelete:
         case DeleteImagesCmd:
+            // Deleting images is for the cell list with the keyboard focus: elsewhere "Remove
+            // images" belongs to the focused window, and Edit > Delete does nothing here.
+            if (id == DeleteImagesCmd && !m_list.hasFocus())
+                return false;
             if (update)
                 return enable(writable && selected > 0);
-            if (m_list.hasFocus() || id == EditDelete)
+            if (m_list.hasFocus())
                 DeleteSelectedImages();
             return true;
         case DeleteWithSubject:

@@ -177,6 +177,9 @@ TEST_F(ImagesEditingTest, OnAReadOnlyJobNoCommandChangesTheImages)
     document->SetImageOff(b, true);
     CountingView& v = MakeView();
     v.SelectAll(true);
+    v.ListCtl().setFocus(); // the delete commands are the view's with the focus on its cells
+    ProcessEvents();
+    ASSERT_TRUE(v.ListCtl().hasFocus());
     Backend().readOnly = true;
     const UINT commands[] = {32811, 33010, 33003, 35310, 35251, 35425, 35253, 35252, 35254,
                              35305, 35306, 33006, 33007, 33008, 33009, 33022, 33023};
@@ -206,6 +209,38 @@ TEST_F(ImagesEditingTest, OnAReadOnlyJobNoCommandChangesTheImages)
     EXPECT_EQ(document->GetImages(CTheDocument::IndividualImageType()).size(), 4);
     EXPECT_EQ(v.ListCtl().GetSelCount(), 2);
     EXPECT_FALSE(v.ListCtl().IsCellSelected(COwnerCellCtl::CELLREF::Index(0)));
+}
+
+TEST_F(ImagesEditingTest, DeleteActsOnlyWithTheFocusOnTheCellsAndElsewhereRemoveImagesIsNotTheViews)
+{
+    const ObjectID a = Add(), b = Add();
+    CountingView& v = MakeView();
+    v.SelectAll(true);
+    auto* other = new QWidget(Host(100, 40));
+    other->setFocusPolicy(Qt::StrongFocus);
+    other->show();
+    other->setFocus();
+    ProcessEvents();
+    ASSERT_FALSE(v.ListCtl().hasFocus());
+
+    // "Remove images" goes on to the focused window; Edit > Delete is taken and does nothing.
+    CCmdUI remove(33010);
+    EXPECT_FALSE(v.OnCmdMsg(33010, &remove));
+    EXPECT_FALSE(v.OnCmdMsg(33010, nullptr));
+    CCmdUI del(32811);
+    EXPECT_TRUE(v.OnCmdMsg(32811, &del));
+    EXPECT_TRUE(del.IsEnabled());
+    EXPECT_TRUE(v.OnCmdMsg(32811, nullptr));
+    EXPECT_TRUE(ui.CallsOf(QStringLiteral("MessageBox")).empty());
+    EXPECT_EQ(CellIds(), (ObjectIDList{a, b}));
+
+    // With the focus on the cells, Edit > Delete asks and deletes.
+    v.ListCtl().setFocus();
+    ProcessEvents();
+    ui.ExpectMessageBox(IDYES, QStringLiteral("Are you sure you want to delete these images?"));
+    EXPECT_TRUE(v.OnCmdMsg(32811, nullptr));
+    EXPECT_TRUE(document->GetImages(CTheDocument::IndividualImageType()).isEmpty());
+    EXPECT_TRUE(CellIds().isEmpty());
 }
 
 TEST_F(ImagesEditingTest, InsertingBlanksPutsEachInFrontOfItsSelectedImage)
