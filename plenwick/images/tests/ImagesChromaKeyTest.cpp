@@ -385,6 +385,48 @@ TEST_F(ImagesChromaKeyTest, ThePaletteShowsTheViewsToolAndViewModeFromTheStart)
     EXPECT_EQ(palette->PageShown(), 2);
 }
 
+TEST_F(ImagesChromaKeyTest, ThePalettesSpillReplaceMenuGivesItsChoiceToTheViewAndChecksTheImagesMode)
+{
+    const ObjectID a = Add(Qt::green);
+    CountingView& v = MakeView();
+    v.OnCmdMsg(33025, nullptr);
+    v.SelectAll(true);
+    auto* button = v.findChild<QToolButton*>(QStringLiteral("button35335"));
+    ASSERT_NE(button, nullptr);
+    // The menu's checks by command, from the last popup shown.
+    const auto checked = [this]
+    {
+        std::vector<UINT> ids;
+        for (const MenuItem& item : ui.CallsOf(QStringLiteral("PopupMenu")).back().menu)
+            if (item.flags & MF_CHECKED)
+                ids.push_back(item.id);
+        return ids;
+    };
+
+    ui.ExpectPopupMenu(35353); // complement
+    button->click();
+    EXPECT_EQ(SpillReplacementOf(document->GetImageChromaKey(a).keyerSettings), 0);
+    EXPECT_TRUE(checked().empty()); // the image had no keyer settings yet
+    ui.ExpectPopupMenu(0);
+    button->click();
+    EXPECT_EQ(checked(), std::vector<UINT>{35353});
+    ui.ExpectPopupMenu(35354); // defocus
+    button->click();
+    ui.ExpectPopupMenu(0);
+    button->click();
+    EXPECT_EQ(checked(), std::vector<UINT>{35354});
+
+    // Picking a solid colour is the view's operation 16, with the palette's spill page.
+    ui.ExpectPopupMenu(35351);
+    button->click();
+    EXPECT_EQ(v.m_KeyerOperation, 16);
+    auto* palette = dynamic_cast<CImagePrimatteDlg*>(v.findChild<QWidget*>(QStringLiteral("dialog777")));
+    ASSERT_NE(palette, nullptr);
+    EXPECT_EQ(palette->PageShown(), 3);
+    EXPECT_TRUE(button->isChecked());
+    ui.Verify();
+}
+
 TEST_F(ImagesChromaKeyTest, SpillReplacementsExcludeEachOtherOneUndoStepEachAndNothingOnAReadOnlyJob)
 {
     const ObjectID a = Add(), b = Add();

@@ -488,12 +488,14 @@ bool CImagePrimatteDlg::Create(QWidget* parent)
         button->setFocusPolicy(Qt::NoFocus);
         row->addWidget(button);
         m_buttons[b.id] = button;
-        // The commands go to the images view, which owns the mode and the tool.
+        // The commands go to the images view, which owns the mode and the tool; "Spill Replace"
+        // offers its menu first.
         connect(button, &QToolButton::clicked, this,
                 [this, id = b.id]
                 {
-                    if (parentWidget())
-                        ::SendMessage(parentWidget(), WM_COMMAND, WPARAM(id), 0);
+                    const UINT command = id == 35335 ? TrackSpillMenu() : id;
+                    if (command && parentWidget())
+                        ::SendMessage(parentWidget(), WM_COMMAND, WPARAM(command), 0);
                     UpdateControls();
                 });
     }
@@ -539,6 +541,21 @@ bool CImagePrimatteDlg::Create(QWidget* parent)
     SelectNothing();
     hide();
     return true;
+}
+
+UINT CImagePrimatteDlg::TrackSpillMenu()
+{
+    // Menu 780: the last three are checked by the spill replacement of the selected images.
+    const auto check = [this](int mode) { return UINT(m_spillMode == mode ? MF_CHECKED : MF_STRING); };
+    const std::vector<MenuItem> menu{MenuItem::Command(35351, QStringLiteral("&Pick solid color ...")),
+                                     MenuItem::Command(35352, QStringLiteral("&Last solid color")),
+                                     MenuItem::Separator(),
+                                     MenuItem::Command(35350, QStringLiteral("&Solid color"), check(1)),
+                                     MenuItem::Command(35353, QStringLiteral("&Complement"), check(0)),
+                                     MenuItem::Command(35354, QStringLiteral("&Defocus"), check(2))};
+    QToolButton* button = m_buttons[35335];
+    const QPoint at = button->mapToGlobal(QPoint(0, button->height()));
+    return GetUiServices().TrackPopupMenu(menu, at.x(), at.y(), 0);
 }
 
 void CImagePrimatteDlg::LoadFineTune()

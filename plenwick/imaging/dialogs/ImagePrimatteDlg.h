@@ -145,6 +145,8 @@ private:
     void SelectOne(const ObjectID& id);
     void SelectMany(const QList<ObjectID>& ids);
     void ToolChanged(int tool);
+    /// Menu 780 under "Spill Replace"; the chosen command, 0 for none.
+    UINT TrackSpillMenu();
     void LoadFineTune();
     void RefreshSpillMode();
     void UpdateControls();
