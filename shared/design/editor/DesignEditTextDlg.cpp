@@ -14,10 +14,11 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QTextBlock>
 #include <QTextDocument>
+#include <QTextEdit>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -179,8 +180,9 @@ CDesignEditTextDlg::CDesignEditTextDlg(QWidget* parent) : QDialog(parent)
     addCheck(33318, QStringLiteral("Middle"));
     addCheck(33317, QStringLiteral("Bottom"));
 
-    m_textControl = new QPlainTextEdit(this);
+    m_textControl = new QTextEdit(this);
     m_textControl->setObjectName(QStringLiteral("3182"));
+    m_textControl->setAcceptRichText(false);
     QPalette palette = m_textControl->palette();
     palette.setColor(QPalette::Base, QColor(189, 203, 189));
     m_textControl->setPalette(palette);
@@ -226,9 +228,9 @@ CDesignEditTextDlg::CDesignEditTextDlg(QWidget* parent) : QDialog(parent)
             });
     connect(m_textControl->document(), &QTextDocument::contentsChange, this,
             &CDesignEditTextDlg::OnContentsChange);
-    connect(m_textControl, &QPlainTextEdit::cursorPositionChanged, this, &CDesignEditTextDlg::OnSelChanged);
-    connect(m_textControl, &QPlainTextEdit::selectionChanged, this, &CDesignEditTextDlg::OnSelChanged);
-    connect(m_textControl, &QPlainTextEdit::textChanged, this,
+    connect(m_textControl, &QTextEdit::cursorPositionChanged, this, &CDesignEditTextDlg::OnSelChanged);
+    connect(m_textControl, &QTextEdit::selectionChanged, this, &CDesignEditTextDlg::OnSelChanged);
+    connect(m_textControl, &QTextEdit::textChanged, this,
             [this]
             {
                 if (m_refreshing || !m_element)
@@ -245,6 +247,7 @@ CDesignEditTextDlg::CDesignEditTextDlg(QWidget* parent) : QDialog(parent)
                             m_typing.size = 1.0;
                         }
                         StoreFormats();
+                        StoreParagraphs();
                         Refresh();
                     });
             });
@@ -279,6 +282,11 @@ void CDesignEditTextDlg::SetCurvedText(jvxImage::IDesignElement* element, int fl
     if (!ok)
         kerning = 1.0;
     m_kerningEdit->setText(FormatPercent(kerning));
+    // The curve has one alignment: the whole text takes it, and OK gives back the first
+    // paragraph's.
+    m_paras.SetAll(m_paras.Base());
+    ShowParagraphs();
+    Refresh();
 }
 
 void CDesignEditTextDlg::SetTextImage(jvxImage::IDesignElement* element, int flags)
@@ -294,13 +302,16 @@ void CDesignEditTextDlg::SetTextImage(jvxImage::IDesignElement* element, int fla
     m_refreshing = true;
     const QString text = Prop(element, "text");
     m_textControl->setPlainText(text);
+    m_shownText = m_textControl->toPlainText();
     m_formats.Load(element, int(text.size()));
+    m_paras.Load(element, m_shownText);
     // The typing format is the first character's; the whole text starts selected, so that a
     // format chosen at once applies to all of it.
     m_typing = m_formats.Range(0, 0);
     Select(0, int(text.size()));
     m_refreshing = false;
     ShowFormats();
+    ShowParagraphs();
     // Text without an opacity of its own shows 100 % and offers no opacity edit.
     m_opacityEdit->setEnabled(m_formats.Base().mask & TextFormatMask::Opacity);
     m_opacitySpin->setEnabled(m_opacityEdit->isEnabled());
@@ -341,6 +352,34 @@ void CDesignEditTextDlg::StoreFormats()
     if (m_element)
         m_formats.Store(m_element.Get());
     ShowFormats();
+}
+
+void CDesignEditTextDlg::StoreParagraphs()
+{
+    if (m_element)
+        m_paras.Store(m_element.Get(), m_curved);
+    ShowParagraphs();
+}
+
+void CDesignEditTextDlg::ShowParagraphs()
+{
+    const bool kept = m_refreshing;
+    m_refreshing = true;
+    int index = 0;
+    for (QTextBlock block = m_textControl->document()->begin(); block.isValid();
+         block = block.next(), ++index)
+    {
+        const uint32_t align = index < m_paras.Count() ? m_paras.At(index) : m_paras.Base();
+        const Qt::Alignment shown = align == 0   ? Qt::AlignLeft
+                                    : align == 2 ? Qt::AlignRight
+                                                 : Qt::AlignHCenter;
+        if (block.blockFormat().alignment() == shown)
+            continue;
+        QTextBlockFormat format = block.blockFormat();
+        format.setAlignment(shown);
+        QTextCursor(block).setBlockFormat(format);
+    }
+    m_refreshing = kept;
 }
 
 void CDesignEditTextDlg::ShowFormats()
@@ -426,7 +465,10 @@ void CDesignEditTextDlg::OnContentsChange(int position, int removed, int added)
         removed > 0 && position < m_formats.Length() ? m_formats.At(position) : m_typing;
     m_formats.Remove(position, removed);
     m_formats.Insert(position, added, inserted);
-    const int length = int(m_textControl->toPlainText().size());
+    const QString shown = m_textControl->toPlainText();
+    m_paras.Edit(m_shownText, shown, position, removed, added);
+    m_shownText = shown;
+    const int length = int(shown.size());
     if (m_formats.Length() > length)
         m_formats.Remove(length, m_formats.Length() - length);
     else if (m_formats.Length() < length)
@@ -435,14 +477,17 @@ void CDesignEditTextDlg::OnContentsChange(int position, int removed, int added)
 
 ParaFormat CDesignEditTextDlg::GetParaFormat() const
 {
-    const QString align = Prop(m_element.Get(), "align");
-    return ParaFormat{1, align.isEmpty() ? 1u : align.toUInt()};
+    const auto [start, end] = Selection();
+    return m_paras.Range(m_shownText, start, end);
 }
 
 void CDesignEditTextDlg::SetParaFormat(const ParaFormat& format)
 {
-    if ((format.mask & 1) && format.alignment <= 2)
-        SetProp(m_element.Get(), "align", QString::number(format.alignment));
+    if (!m_element || !(format.mask & 1) || format.alignment > 2)
+        return;
+    const auto [start, end] = Selection();
+    m_paras.Apply(m_shownText, start, end, format);
+    StoreParagraphs();
 }
 
 std::optional<SizeUnits> CDesignEditTextDlg::Units() const
@@ -492,10 +537,14 @@ void CDesignEditTextDlg::Refresh()
         m_opacityEdit->setText((format.mask & TextFormatMask::Opacity) ? FormatOpacity(format.opacity)
                                                                        : QString());
     }
-    const uint32_t align = GetParaFormat().alignment;
-    m_buttons[33301]->setChecked(align == 0);
-    m_buttons[33303]->setChecked(align == 1);
-    m_buttons[33302]->setChecked(align == 2);
+    // Paragraphs aligned differently leave all three alignment buttons indeterminate.
+    const ParaFormat para = GetParaFormat();
+    const std::pair<int, uint32_t> aligns[] = {{33301, 0}, {33303, 1}, {33302, 2}};
+    for (auto [id, value] : aligns)
+    {
+        m_buttons[id]->setProperty("indeterminate", !(para.mask & 1));
+        m_buttons[id]->setChecked((para.mask & 1) && para.alignment == value);
+    }
     const QString valignText = Prop(m_element.Get(), "valign");
     const int valign = valignText.isEmpty() ? 1 : valignText.toInt();
     m_buttons[33316]->setChecked(valign == 0);
@@ -609,6 +658,8 @@ void CDesignEditTextDlg::OnEffect(int id, uint32_t bit, uint32_t mask)
 
 void CDesignEditTextDlg::OnAlign(uint32_t alignment)
 {
+    for (int id : {33301, 33303, 33302})
+        m_buttons[id]->setProperty("indeterminate", false);
     SetParaFormat(ParaFormat{1, alignment});
     Refresh();
 }
