@@ -14,8 +14,10 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextEdit>
@@ -26,6 +28,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <tuple>
 
 namespace
 {
@@ -102,6 +105,51 @@ void Guarded(const std::function<void()>& work)
     }
 }
 
+enum class AlignPicture
+{
+    Left,
+    Center,
+    Right,
+    Top,
+    Middle,
+    Bottom
+};
+
+/// The button picture of an alignment: lines set left, centred or right; a bar at the top, in
+/// the middle or at the bottom of a box.
+QIcon PictureOf(AlignPicture kind, const QColor& ink)
+{
+    QPixmap picture(16, 15);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    switch (kind)
+    {
+    case AlignPicture::Left:
+    case AlignPicture::Center:
+    case AlignPicture::Right:
+        for (int row = 0; row < 4; ++row)
+        {
+            const int length = row % 2 ? 9 : 14;
+            const int x = kind == AlignPicture::Left     ? 1
+                          : kind == AlignPicture::Center ? 1 + (14 - length) / 2
+                                                         : 15 - length;
+            painter.fillRect(x, 2 + 3 * row, length, 2, ink);
+        }
+        break;
+    case AlignPicture::Top:
+    case AlignPicture::Middle:
+    case AlignPicture::Bottom:
+    {
+        painter.setPen(ink);
+        painter.drawRect(1, 0, 13, 14);
+        const int y = kind == AlignPicture::Top ? 2 : kind == AlignPicture::Middle ? 6 : 10;
+        painter.fillRect(4, y, 8, 3, ink);
+        break;
+    }
+    }
+    return QIcon(picture);
+}
+
 uint32_t ColourRef(const QColor& c)
 {
     return uint32_t(c.red()) | uint32_t(c.green()) << 8 | uint32_t(c.blue()) << 16;
@@ -172,13 +220,26 @@ CDesignEditTextDlg::CDesignEditTextDlg(QWidget* parent) : QDialog(parent)
         QStringLiteral("opacitySpin"), [this](int delta) { Guarded([&] { OnOpacitySpin(delta); }); }, this);
     bar->addWidget(EditWithSpin(m_opacityEdit, m_opacitySpin, this));
     bar->addSeparator();
-    addCheck(33301, QStringLiteral("Left"));
-    addCheck(33303, QStringLiteral("Center"));
-    addCheck(33302, QStringLiteral("Right"));
-    bar->addSeparator();
-    addCheck(33316, QStringLiteral("Top"));
-    addCheck(33318, QStringLiteral("Middle"));
-    addCheck(33317, QStringLiteral("Bottom"));
+    // The alignment buttons show their 16 x 15 pictures, so that the whole bar fits on the screen.
+    const std::tuple<int, const char*, AlignPicture> pictured[] = {
+        {33301, "Left", AlignPicture::Left},    {33303, "Center", AlignPicture::Center},
+        {33302, "Right", AlignPicture::Right},  {0, nullptr, AlignPicture::Left},
+        {33316, "Top", AlignPicture::Top},      {33318, "Middle", AlignPicture::Middle},
+        {33317, "Bottom", AlignPicture::Bottom}};
+    for (const auto& [id, text, picture] : pictured)
+    {
+        if (!id)
+        {
+            bar->addSeparator();
+            continue;
+        }
+        QToolButton* b = addCheck(id, QString::fromLatin1(text));
+        b->setIcon(PictureOf(picture, palette().color(QPalette::ButtonText)));
+        b->setIconSize(QSize(16, 15));
+        b->setToolButtonStyle(Qt::ToolButtonIconOnly);
+        b->setAccessibleName(b->text());
+    }
+    m_toolBar = bar;
 
     m_textControl = new QTextEdit(this);
     m_textControl->setObjectName(QStringLiteral("3182"));
@@ -688,13 +749,33 @@ void CDesignEditTextDlg::showEvent(QShowEvent* event)
     QDialog::showEvent(event);
     if (m_laidOut)
         return;
-    // A dialog opened again comes up at the size it had last, about the same centre.
-    if (RememberedSize().isValid())
+    // A dialog opened again comes up at the size it had last, about the same centre. Else it is
+    // at least as wide as its whole tool bar, as far as the screen allows.
+    QSize wanted = RememberedSize();
+    if (!wanted.isValid())
+    {
+        const QMargins margins = layout()->contentsMargins();
+        int width = std::max(this->width(), m_toolBar->sizeHint().width() + margins.left() + margins.right());
+        if (const QScreen* shown = screen())
+            width = std::min(width, shown->availableGeometry().width() -
+                                        (frameGeometry().width() - geometry().width()));
+        wanted = QSize(std::max(width, this->width()), height());
+    }
+    if (wanted != size())
     {
         const QPoint centre = geometry().center();
-        resize(RememberedSize());
+        resize(wanted);
         QRect placed = geometry();
         placed.moveCenter(centre);
+        if (const QScreen* shown = screen())
+        {
+            // Kept on the screen.
+            const QRect room = shown->availableGeometry();
+            placed.moveLeft(
+                std::clamp(placed.left(), room.left(), std::max(room.left(), room.right() - placed.width())));
+            placed.moveTop(
+                std::clamp(placed.top(), room.top(), std::max(room.top(), room.bottom() - placed.height())));
+        }
         move(placed.topLeft());
     }
     m_laidOut = true;

@@ -24,6 +24,7 @@ class QComboBox;
 class QLineEdit;
 class QPushButton;
 class QTextEdit;
+class QToolBar;
 class QToolButton;
 
 class CDesignEditTextDlg : public QDialog
@@ -78,6 +79,7 @@ public:
     /// Whether the button shows a state that differs over the selection.
     bool Indeterminate(int id) const;
     QToolButton* Button(int id) const;
+    QToolBar* ToolBar() const { return m_toolBar; }
 
     void accept() override;
     /// The size the dialog had when last resized since the program started (empty before).
@@ -123,6 +125,7 @@ private:
     bool m_laidOut = false;
     QPushButton* m_colourPicker = nullptr;
     QTextEdit* m_textControl = nullptr;
+    QToolBar* m_toolBar = nullptr;
     std::map<int, QToolButton*> m_buttons;
     std::map<int, QAction*> m_buttonActions;
     QAbstractSpinBox* m_sizeSpin = nullptr;

@@ -11,9 +11,11 @@
 #include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
+#include <QScreen>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextEdit>
+#include <QToolBar>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -573,4 +575,41 @@ TEST_F(DesignEditTextDlgTest, ACurvedTextKeepsItsCentreAndTakesTheFirstParagraph
     dialog.accept();
     EXPECT_EQ(ElementProperty(curved.Get(), QStringLiteral("align")), QStringLiteral("2"));
     EXPECT_TRUE(ElementProperty(curved.Get(), QStringLiteral("paragraphs")).isEmpty());
+}
+
+TEST_F(DesignEditTextDlgTest, TheWholeToolBarIsShownWhenTheDialogOpens)
+{
+    CDesignEditTextDlg::RememberedSize() = QSize();
+    CDesignEditTextDlg dialog;
+    dialog.SetTextImage(element.Get(), 0);
+    dialog.show();
+    ProcessEvents();
+    const QToolBar* bar = dialog.ToolBar();
+    ASSERT_LE(dialog.frameGeometry().width(), dialog.screen()->availableGeometry().width());
+    int shown = 0;
+    for (QAction* action : bar->actions())
+    {
+        if (!action->isVisible() || action->isSeparator())
+            continue;
+        const QWidget* widget = bar->widgetForAction(action);
+        ASSERT_TRUE(widget);
+        EXPECT_TRUE(widget->isVisible()) << widget->objectName().toStdString();
+        EXPECT_TRUE(bar->rect().contains(widget->geometry())) << widget->objectName().toStdString();
+        ++shown;
+    }
+    EXPECT_EQ(shown, 15); // the kerning stands only in the bar of a curved text
+    for (const QWidget* child : bar->findChildren<QWidget*>())
+    {
+        if (QLatin1String(child->metaObject()->className()) == QLatin1String("QToolBarExtension"))
+        {
+            EXPECT_FALSE(child->isVisible()) << "the overflow button is shown";
+        }
+    }
+    // The alignment buttons show pictures; their names stay for the accessibility tools.
+    EXPECT_FALSE(dialog.Button(33317)->icon().isNull());
+    EXPECT_EQ(dialog.Button(33317)->accessibleName(), QStringLiteral("Bottom"));
+    const QString output = QString::fromLocal8Bit(qgetenv("PW_TEST_OUTPUT"));
+    if (!output.isEmpty() && QDir().mkpath(output))
+        dialog.grab().save(output + QStringLiteral("/text-dialog-toolbar.png"));
+    CDesignEditTextDlg::RememberedSize() = QSize();
 }
