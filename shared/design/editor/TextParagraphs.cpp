@@ -161,6 +161,19 @@ void ParagraphFormats::Edit(const QString& before, const QString& after, int pos
         removed = int(before.size()) - position - tail;
         added = int(after.size()) - position - tail;
     }
+    // A span reported wider than the change (a format change reports its characters as replaced
+    // by themselves) is narrowed to the characters that really changed.
+    while (removed > 0 && added > 0 && before[position] == after[position])
+    {
+        ++position;
+        --removed;
+        --added;
+    }
+    while (removed > 0 && added > 0 && before[position + removed - 1] == after[position + added - 1])
+    {
+        --removed;
+        --added;
+    }
     if (m_aligns.size() != size_t(ParagraphCount(before)))
         m_aligns.resize(size_t(ParagraphCount(before)), m_base);
     const int paragraph = ParagraphOf(before, position);

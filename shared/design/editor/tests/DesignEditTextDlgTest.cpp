@@ -613,3 +613,39 @@ TEST_F(DesignEditTextDlgTest, TheWholeToolBarIsShownWhenTheDialogOpens)
         dialog.grab().save(output + QStringLiteral("/text-dialog-toolbar.png"));
     CDesignEditTextDlg::RememberedSize() = QSize();
 }
+
+TEST(TextParagraphsTest, AnEditKeepsTheAlignmentsOfTheParagraphsItDoesNotTouch)
+{
+    struct Case
+    {
+        const char* name;
+        const char* before;
+        const char* after;
+        int position, removed, added;
+        std::vector<uint32_t> from, to;
+    } const cases[] = {
+        {"a format change reported as a replacement", "ab\ncd", "ab\ncd", 0, 5, 5, {0, 2}, {0, 2}},
+        {"Enter at the end of the first paragraph", "ab\ncd", "ab\n\ncd", 2, 0, 1, {0, 2}, {0, 0, 2}},
+        {"two paragraphs joined", "ab\ncd\nef", "abcd\nef", 2, 1, 0, {0, 2, 1}, {0, 1}},
+        {"everything replaced", "ab\ncd", "x", 0, 5, 1, {1, 2}, {1}},
+        {"a change reported wrongly", "ab\ncd", "ab\ncd\ne", 0, 99, 0, {0, 2}, {0, 2, 2}},
+    };
+    ComPtr<jvxImage::IDesignElement> element = MakeDesignElement(kToolText);
+    for (const Case& c : cases)
+    {
+        const QString before = QString::fromLatin1(c.before);
+        ParagraphFormats paragraphs;
+        paragraphs.Load(element.Get(), before);
+        int start = 0;
+        for (uint32_t align : c.from)
+        {
+            paragraphs.Apply(before, start, start, ParaFormat{1, align});
+            start = int(before.indexOf(QLatin1Char('\n'), start)) + 1;
+        }
+        paragraphs.Edit(before, QString::fromLatin1(c.after), c.position, c.removed, c.added);
+        std::vector<uint32_t> got;
+        for (int i = 0; i < paragraphs.Count(); ++i)
+            got.push_back(paragraphs.At(i));
+        EXPECT_EQ(got, c.to) << c.name;
+    }
+}
