@@ -83,7 +83,7 @@ dialog=$(timeout 10 xdotool search --sync --onlyvisible --name '^Text$' | head -
 sleep 0.5
 # The dialog's controls are clicked where its layout puts them (window pixels of the dialog).
 eval "$(xdotool getwindowgeometry --shell "$dialog")"
-dx=$X dy=$Y
+dx=$X dy=$Y dw=$WIDTH dh=$HEIGHT
 xdotool mousemove --sync $((dx + 269)) $((dy + 27)) click 1 key --delay 50 End shift+Home
 xdotool type --delay 50 "2"
 "$helper" grab "$out/designer-text-size.png"
@@ -96,7 +96,8 @@ xdotool type --delay 30 "#ff0000"
 xdotool key --delay 100 Return
 sleep 0.5
 "$helper" grab "$out/designer-text-dialog.png"
-xdotool mousemove --sync $((dx + 716)) $((dy + 260)) click 1
+# OK stands at the lower right, whatever width the dialog took for its tool bar.
+xdotool mousemove --sync $((dx + dw - 137)) $((dy + dh - 23)) click 1
 sleep 0.5
 "$helper" grab "$out/designer-text-edited.png"
 

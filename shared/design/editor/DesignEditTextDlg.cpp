@@ -14,10 +14,13 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
+#include <QPainter>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScreen>
+#include <QTextBlock>
 #include <QTextDocument>
+#include <QTextEdit>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -25,6 +28,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <tuple>
 
 namespace
 {
@@ -101,6 +105,51 @@ void Guarded(const std::function<void()>& work)
     }
 }
 
+enum class AlignPicture
+{
+    Left,
+    Center,
+    Right,
+    Top,
+    Middle,
+    Bottom
+};
+
+/// The button picture of an alignment: lines set left, centred or right; a bar at the top, in
+/// the middle or at the bottom of a box.
+QIcon PictureOf(AlignPicture kind, const QColor& ink)
+{
+    QPixmap picture(16, 15);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    switch (kind)
+    {
+    case AlignPicture::Left:
+    case AlignPicture::Center:
+    case AlignPicture::Right:
+        for (int row = 0; row < 4; ++row)
+        {
+            const int length = row % 2 ? 9 : 14;
+            const int x = kind == AlignPicture::Left     ? 1
+                          : kind == AlignPicture::Center ? 1 + (14 - length) / 2
+                                                         : 15 - length;
+            painter.fillRect(x, 2 + 3 * row, length, 2, ink);
+        }
+        break;
+    case AlignPicture::Top:
+    case AlignPicture::Middle:
+    case AlignPicture::Bottom:
+    {
+        painter.setPen(ink);
+        painter.drawRect(1, 0, 13, 14);
+        const int y = kind == AlignPicture::Top ? 2 : kind == AlignPicture::Middle ? 6 : 10;
+        painter.fillRect(4, y, 8, 3, ink);
+        break;
+    }
+    }
+    return QIcon(picture);
+}
+
 uint32_t ColourRef(const QColor& c)
 {
     return uint32_t(c.red()) | uint32_t(c.green()) << 8 | uint32_t(c.blue()) << 16;
@@ -171,16 +220,30 @@ CDesignEditTextDlg::CDesignEditTextDlg(QWidget* parent) : QDialog(parent)
         QStringLiteral("opacitySpin"), [this](int delta) { Guarded([&] { OnOpacitySpin(delta); }); }, this);
     bar->addWidget(EditWithSpin(m_opacityEdit, m_opacitySpin, this));
     bar->addSeparator();
-    addCheck(33301, QStringLiteral("Left"));
-    addCheck(33303, QStringLiteral("Center"));
-    addCheck(33302, QStringLiteral("Right"));
-    bar->addSeparator();
-    addCheck(33316, QStringLiteral("Top"));
-    addCheck(33318, QStringLiteral("Middle"));
-    addCheck(33317, QStringLiteral("Bottom"));
+    // The alignment buttons show their 16 x 15 pictures, so that the whole bar fits on the screen.
+    const std::tuple<int, const char*, AlignPicture> pictured[] = {
+        {33301, "Left", AlignPicture::Left},    {33303, "Center", AlignPicture::Center},
+        {33302, "Right", AlignPicture::Right},  {0, nullptr, AlignPicture::Left},
+        {33316, "Top", AlignPicture::Top},      {33318, "Middle", AlignPicture::Middle},
+        {33317, "Bottom", AlignPicture::Bottom}};
+    for (const auto& [id, text, picture] : pictured)
+    {
+        if (!id)
+        {
+            bar->addSeparator();
+            continue;
+        }
+        QToolButton* b = addCheck(id, QString::fromLatin1(text));
+        b->setIcon(PictureOf(picture, palette().color(QPalette::ButtonText)));
+        b->setIconSize(QSize(16, 15));
+        b->setToolButtonStyle(Qt::ToolButtonIconOnly);
+        b->setAccessibleName(b->text());
+    }
+    m_toolBar = bar;
 
-    m_textControl = new QPlainTextEdit(this);
+    m_textControl = new QTextEdit(this);
     m_textControl->setObjectName(QStringLiteral("3182"));
+    m_textControl->setAcceptRichText(false);
     QPalette palette = m_textControl->palette();
     palette.setColor(QPalette::Base, QColor(189, 203, 189));
     m_textControl->setPalette(palette);
@@ -226,9 +289,9 @@ CDesignEditTextDlg::CDesignEditTextDlg(QWidget* parent) : QDialog(parent)
             });
     connect(m_textControl->document(), &QTextDocument::contentsChange, this,
             &CDesignEditTextDlg::OnContentsChange);
-    connect(m_textControl, &QPlainTextEdit::cursorPositionChanged, this, &CDesignEditTextDlg::OnSelChanged);
-    connect(m_textControl, &QPlainTextEdit::selectionChanged, this, &CDesignEditTextDlg::OnSelChanged);
-    connect(m_textControl, &QPlainTextEdit::textChanged, this,
+    connect(m_textControl, &QTextEdit::cursorPositionChanged, this, &CDesignEditTextDlg::OnSelChanged);
+    connect(m_textControl, &QTextEdit::selectionChanged, this, &CDesignEditTextDlg::OnSelChanged);
+    connect(m_textControl, &QTextEdit::textChanged, this,
             [this]
             {
                 if (m_refreshing || !m_element)
@@ -245,6 +308,7 @@ CDesignEditTextDlg::CDesignEditTextDlg(QWidget* parent) : QDialog(parent)
                             m_typing.size = 1.0;
                         }
                         StoreFormats();
+                        StoreParagraphs();
                         Refresh();
                     });
             });
@@ -279,6 +343,11 @@ void CDesignEditTextDlg::SetCurvedText(jvxImage::IDesignElement* element, int fl
     if (!ok)
         kerning = 1.0;
     m_kerningEdit->setText(FormatPercent(kerning));
+    // The curve has one alignment: the whole text takes it, and OK gives back the first
+    // paragraph's.
+    m_paras.SetAll(m_paras.Base());
+    ShowParagraphs();
+    Refresh();
 }
 
 void CDesignEditTextDlg::SetTextImage(jvxImage::IDesignElement* element, int flags)
@@ -294,13 +363,16 @@ void CDesignEditTextDlg::SetTextImage(jvxImage::IDesignElement* element, int fla
     m_refreshing = true;
     const QString text = Prop(element, "text");
     m_textControl->setPlainText(text);
+    m_shownText = m_textControl->toPlainText();
     m_formats.Load(element, int(text.size()));
+    m_paras.Load(element, m_shownText);
     // The typing format is the first character's; the whole text starts selected, so that a
     // format chosen at once applies to all of it.
     m_typing = m_formats.Range(0, 0);
     Select(0, int(text.size()));
     m_refreshing = false;
     ShowFormats();
+    ShowParagraphs();
     // Text without an opacity of its own shows 100 % and offers no opacity edit.
     m_opacityEdit->setEnabled(m_formats.Base().mask & TextFormatMask::Opacity);
     m_opacitySpin->setEnabled(m_opacityEdit->isEnabled());
@@ -341,6 +413,34 @@ void CDesignEditTextDlg::StoreFormats()
     if (m_element)
         m_formats.Store(m_element.Get());
     ShowFormats();
+}
+
+void CDesignEditTextDlg::StoreParagraphs()
+{
+    if (m_element)
+        m_paras.Store(m_element.Get(), m_curved);
+    ShowParagraphs();
+}
+
+void CDesignEditTextDlg::ShowParagraphs()
+{
+    const bool kept = m_refreshing;
+    m_refreshing = true;
+    int index = 0;
+    for (QTextBlock block = m_textControl->document()->begin(); block.isValid();
+         block = block.next(), ++index)
+    {
+        const uint32_t align = index < m_paras.Count() ? m_paras.At(index) : m_paras.Base();
+        const Qt::Alignment shown = align == 0   ? Qt::AlignLeft
+                                    : align == 2 ? Qt::AlignRight
+                                                 : Qt::AlignHCenter;
+        if (block.blockFormat().alignment() == shown)
+            continue;
+        QTextBlockFormat format = block.blockFormat();
+        format.setAlignment(shown);
+        QTextCursor(block).setBlockFormat(format);
+    }
+    m_refreshing = kept;
 }
 
 void CDesignEditTextDlg::ShowFormats()
@@ -426,7 +526,10 @@ void CDesignEditTextDlg::OnContentsChange(int position, int removed, int added)
         removed > 0 && position < m_formats.Length() ? m_formats.At(position) : m_typing;
     m_formats.Remove(position, removed);
     m_formats.Insert(position, added, inserted);
-    const int length = int(m_textControl->toPlainText().size());
+    const QString shown = m_textControl->toPlainText();
+    m_paras.Edit(m_shownText, shown, position, removed, added);
+    m_shownText = shown;
+    const int length = int(shown.size());
     if (m_formats.Length() > length)
         m_formats.Remove(length, m_formats.Length() - length);
     else if (m_formats.Length() < length)
@@ -435,14 +538,17 @@ void CDesignEditTextDlg::OnContentsChange(int position, int removed, int added)
 
 ParaFormat CDesignEditTextDlg::GetParaFormat() const
 {
-    const QString align = Prop(m_element.Get(), "align");
-    return ParaFormat{1, align.isEmpty() ? 1u : align.toUInt()};
+    const auto [start, end] = Selection();
+    return m_paras.Range(m_shownText, start, end);
 }
 
 void CDesignEditTextDlg::SetParaFormat(const ParaFormat& format)
 {
-    if ((format.mask & 1) && format.alignment <= 2)
-        SetProp(m_element.Get(), "align", QString::number(format.alignment));
+    if (!m_element || !(format.mask & 1) || format.alignment > 2)
+        return;
+    const auto [start, end] = Selection();
+    m_paras.Apply(m_shownText, start, end, format);
+    StoreParagraphs();
 }
 
 std::optional<SizeUnits> CDesignEditTextDlg::Units() const
@@ -492,10 +598,14 @@ void CDesignEditTextDlg::Refresh()
         m_opacityEdit->setText((format.mask & TextFormatMask::Opacity) ? FormatOpacity(format.opacity)
                                                                        : QString());
     }
-    const uint32_t align = GetParaFormat().alignment;
-    m_buttons[33301]->setChecked(align == 0);
-    m_buttons[33303]->setChecked(align == 1);
-    m_buttons[33302]->setChecked(align == 2);
+    // Paragraphs aligned differently leave all three alignment buttons indeterminate.
+    const ParaFormat para = GetParaFormat();
+    const std::pair<int, uint32_t> aligns[] = {{33301, 0}, {33303, 1}, {33302, 2}};
+    for (auto [id, value] : aligns)
+    {
+        m_buttons[id]->setProperty("indeterminate", !(para.mask & 1));
+        m_buttons[id]->setChecked((para.mask & 1) && para.alignment == value);
+    }
     const QString valignText = Prop(m_element.Get(), "valign");
     const int valign = valignText.isEmpty() ? 1 : valignText.toInt();
     m_buttons[33316]->setChecked(valign == 0);
@@ -609,6 +719,8 @@ void CDesignEditTextDlg::OnEffect(int id, uint32_t bit, uint32_t mask)
 
 void CDesignEditTextDlg::OnAlign(uint32_t alignment)
 {
+    for (int id : {33301, 33303, 33302})
+        m_buttons[id]->setProperty("indeterminate", false);
     SetParaFormat(ParaFormat{1, alignment});
     Refresh();
 }
@@ -637,13 +749,33 @@ void CDesignEditTextDlg::showEvent(QShowEvent* event)
     QDialog::showEvent(event);
     if (m_laidOut)
         return;
-    // A dialog opened again comes up at the size it had last, about the same centre.
-    if (RememberedSize().isValid())
+    // A dialog opened again comes up at the size it had last, about the same centre. Else it is
+    // at least as wide as its whole tool bar, as far as the screen allows.
+    QSize wanted = RememberedSize();
+    if (!wanted.isValid())
+    {
+        const QMargins margins = layout()->contentsMargins();
+        int width = std::max(this->width(), m_toolBar->sizeHint().width() + margins.left() + margins.right());
+        if (const QScreen* shown = screen())
+            width = std::min(width, shown->availableGeometry().width() -
+                                        (frameGeometry().width() - geometry().width()));
+        wanted = QSize(std::max(width, this->width()), height());
+    }
+    if (wanted != size())
     {
         const QPoint centre = geometry().center();
-        resize(RememberedSize());
+        resize(wanted);
         QRect placed = geometry();
         placed.moveCenter(centre);
+        if (const QScreen* shown = screen())
+        {
+            // Kept on the screen.
+            const QRect room = shown->availableGeometry();
+            placed.moveLeft(
+                std::clamp(placed.left(), room.left(), std::max(room.left(), room.right() - placed.width())));
+            placed.moveTop(
+                std::clamp(placed.top(), room.top(), std::max(room.top(), room.bottom() - placed.height())));
+        }
         move(placed.topLeft());
     }
     m_laidOut = true;

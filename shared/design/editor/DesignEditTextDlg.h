@@ -5,6 +5,7 @@
 #pragma once
 
 #include "shared/design/editor/TextFormat.h"
+#include "shared/design/editor/TextParagraphs.h"
 #include "shared/design/editor/TextRuns.h"
 
 #include "platform/com/Unknown.h"
@@ -21,8 +22,9 @@ class QAbstractSpinBox;
 class QAction;
 class QComboBox;
 class QLineEdit;
-class QPlainTextEdit;
 class QPushButton;
+class QTextEdit;
+class QToolBar;
 class QToolButton;
 
 class CDesignEditTextDlg : public QDialog
@@ -42,7 +44,10 @@ public:
     /// Applies the fields of the record's mask to the selected characters, or to the typing
     /// format when nothing is selected.
     void ApplyFormat(const CharFormat& format);
+    /// The paragraph format of the selection (at least one character): the alignment in the
+    /// mask only when the selected paragraphs are aligned alike.
     ParaFormat GetParaFormat() const;
+    /// Sets the record's alignment on the paragraphs of the selection.
     void SetParaFormat(const ParaFormat& format);
     /// Steps the size of each selected character (or of the typing format) by `step`, never
     /// below 0.1, and shows it.
@@ -54,6 +59,7 @@ public:
     void Select(int start, int end);
     const CharacterFormats& Formats() const { return m_formats; }
     const CharFormat& TypingFormat() const { return m_typing; }
+    const ParagraphFormats& Paragraphs() const { return m_paras; }
 
     /// The typefaces offered: the font database's scalable faces that are not symbol faces.
     static QStringList ScalableFaces();
@@ -65,7 +71,7 @@ public:
     /// Whether the kerning label and edit stand in the tool bar.
     bool KerningShown() const;
     bool ButtonShown(int id) const;
-    QPlainTextEdit* TextControl() const { return m_textControl; }
+    QTextEdit* TextControl() const { return m_textControl; }
     /// The spin buttons beside the size, kerning and opacity edits (the up arrow increases).
     QAbstractSpinBox* SizeSpin() const { return m_sizeSpin; }
     QAbstractSpinBox* KerningSpin() const { return m_kerningSpin; }
@@ -73,6 +79,7 @@ public:
     /// Whether the button shows a state that differs over the selection.
     bool Indeterminate(int id) const;
     QToolButton* Button(int id) const;
+    QToolBar* ToolBar() const { return m_toolBar; }
 
     void accept() override;
     /// The size the dialog had when last resized since the program started (empty before).
@@ -100,6 +107,9 @@ private:
     void StoreFormats();
     /// Shows the characters in their faces, effects, colours and relative sizes.
     void ShowFormats();
+    /// Writes the paragraph alignments to the element and shows them in the text control.
+    void StoreParagraphs();
+    void ShowParagraphs();
 
     ComPtr<jvxImage::IDesignElement> m_element;
     int m_flags = 0;
@@ -114,7 +124,8 @@ private:
     bool m_curved = false;
     bool m_laidOut = false;
     QPushButton* m_colourPicker = nullptr;
-    QPlainTextEdit* m_textControl = nullptr;
+    QTextEdit* m_textControl = nullptr;
+    QToolBar* m_toolBar = nullptr;
     std::map<int, QToolButton*> m_buttons;
     std::map<int, QAction*> m_buttonActions;
     QAbstractSpinBox* m_sizeSpin = nullptr;
@@ -122,4 +133,6 @@ private:
     QAbstractSpinBox* m_opacitySpin = nullptr;
     CharacterFormats m_formats;
     CharFormat m_typing;
+    ParagraphFormats m_paras;
+    QString m_shownText; // the text as the last change left it
 };

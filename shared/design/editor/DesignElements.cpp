@@ -137,15 +137,16 @@ QImage RenderDesignElementPicture(jvxImage::IDesignElement* element, QSize size)
                                      : valign == 2 ? Qt::AlignBottom
                                                    : Qt::AlignVCenter);
         const bool wrap = ElementProperty(element, QStringLiteral("wrap")).toInt() != 0;
-        if (!ElementProperty(element, QStringLiteral("runs")).isEmpty())
+        if (!ElementProperty(element, QStringLiteral("runs")).isEmpty() ||
+            !ElementProperty(element, QStringLiteral("paragraphs")).isEmpty())
         {
             // Characters formatted apart from the rest: each range in its own format, sizes
-            // relative to the text's own when it is fitted to its frame.
+            // relative to the text's own when it is fitted to its frame; paragraphs aligned
+            // apart from the rest each in their own alignment.
             double base = ElementProperty(element, QStringLiteral("size")).toDouble();
             if (!(base > 0) || ElementProperty(element, QStringLiteral("fit")) != QLatin1String("1"))
                 base = 1;
-            DrawTextRuns(painter, picture.rect(), element, size.height() * scale * 0.8 / base, align, valign,
-                         wrap);
+            DrawTextRuns(painter, picture.rect(), element, size.height() * scale * 0.8 / base, valign, wrap);
             return picture;
         }
         painter.drawText(picture.rect(), int(flags) | (wrap ? Qt::TextWordWrap : 0),

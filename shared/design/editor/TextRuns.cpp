@@ -1,6 +1,7 @@
 #include "shared/design/editor/TextRuns.h"
 
 #include "shared/design/editor/DesignElements.h"
+#include "shared/design/editor/TextParagraphs.h"
 
 #include <QPainter>
 #include <QStringList>
@@ -202,11 +203,17 @@ void CharacterFormats::Insert(int at, int count, const CharFormat& format)
 }
 
 void DrawTextRuns(QPainter& painter, const QRect& area, jvxImage::IDesignElement* element,
-                  double pixelsPerSize, int align, int valign, bool wrap)
+                  double pixelsPerSize, int valign, bool wrap)
 {
     QString text = Prop(element, "text");
     CharacterFormats formats;
     formats.Load(element, int(text.size()));
+    ParagraphFormats paragraphs;
+    paragraphs.Load(element, text);
+    bool alike = true;
+    for (int i = 1; i < paragraphs.Count(); ++i)
+        alike &= paragraphs.At(i) == paragraphs.At(0);
+    const QString paragraphText = text;
     text.replace(QLatin1Char('\n'), QChar::LineSeparator);
 
     auto charFormat = [&](const CharFormat& f)
@@ -233,6 +240,9 @@ void DrawTextRuns(QPainter& painter, const QRect& area, jvxImage::IDesignElement
         i = j;
     }
     QTextLayout layout(text, charFormat(formats.Base()).font());
+    // One alignment for the whole text is the layout's own; otherwise each line is placed by the
+    // alignment of its paragraph.
+    const uint32_t align = alike ? paragraphs.At(0) : 0;
     QTextOption option(align == 0 ? Qt::AlignLeft : align == 2 ? Qt::AlignRight : Qt::AlignHCenter);
     option.setWrapMode(wrap ? QTextOption::WordWrap : QTextOption::NoWrap);
     layout.setTextOption(option);
@@ -242,7 +252,15 @@ void DrawTextRuns(QPainter& painter, const QRect& area, jvxImage::IDesignElement
     for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine())
     {
         line.setLineWidth(area.width());
-        line.setPosition(QPointF(0, height));
+        double x = 0;
+        if (!alike)
+        {
+            const uint32_t own =
+                paragraphs.At(std::min(ParagraphOf(paragraphText, line.textStart()), paragraphs.Count() - 1));
+            const double room = area.width() - line.naturalTextWidth();
+            x = own == 2 ? room : own == 1 ? room / 2 : 0;
+        }
+        line.setPosition(QPointF(x, height));
         height += line.height();
     }
     layout.endLayout();

@@ -58,8 +58,8 @@ private:
 /// Sets the fields of `format.mask` on `target` (the effect bits each under its own mask bit).
 void MergeFormat(CharFormat& target, const CharFormat& format);
 
-/// Draws a text that has runs into `area`: each character in its face, size (times
-/// `pixelsPerSize`), effects, colour and opacity; `align` 0 left, 1 centre, 2 right, `valign`
-/// 0 top, 1 middle, 2 bottom.
+/// Draws a text that has character runs or paragraph ranges into `area`: each character in its
+/// face, size (times `pixelsPerSize`), effects, colour and opacity, each paragraph in its
+/// alignment; `valign` 0 top, 1 middle, 2 bottom.
 void DrawTextRuns(QPainter& painter, const QRect& area, jvxImage::IDesignElement* element,
-                  double pixelsPerSize, int align, int valign, bool wrap);
+                  double pixelsPerSize, int valign, bool wrap);

@@ -11,7 +11,11 @@
 #include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
-#include <QPlainTextEdit>
+#include <QScreen>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextEdit>
+#include <QToolBar>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -402,4 +406,246 @@ TEST_F(DesignEditTextDlgTest, TheDialogReopensAtItsLastSizeAndACurvedTextEndsWit
     EXPECT_EQ(curve.result(), QDialog::Accepted);
     EXPECT_EQ(ElementProperty(curved.Get(), QStringLiteral("kerning")), QStringLiteral("1"));
     CDesignEditTextDlg::RememberedSize() = QSize();
+}
+
+namespace
+{
+/// The ink (dark pixels) of a picture's rows [top, bottom): its left and right ends, or -1.
+std::pair<int, int> InkSpan(const QImage& picture, int top, int bottom)
+{
+    int left = -1, right = -1;
+    for (int y = top; y < bottom; ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            if (qGray(picture.pixel(x, y)) < 128)
+            {
+                left = left < 0 ? x : std::min(left, x);
+                right = std::max(right, x);
+            }
+    return {left, right};
+}
+} // namespace
+
+TEST_F(DesignEditTextDlgTest, EachParagraphHasItsOwnAlignmentAndAMixedSelectionLeavesTheButtonsIndeterminate)
+{
+    SetElementProperty(element.Get(), QStringLiteral("text"), QStringLiteral("Class of 2027\nSpring"));
+    {
+        CDesignEditTextDlg dialog;
+        dialog.SetTextImage(element.Get(), 0);
+        dialog.Select(2, 4);
+        dialog.Button(33301)->click(); // the first paragraph left
+        dialog.Select(15, 15);
+        dialog.Button(33302)->click(); // the second right, from the caret alone
+        ASSERT_EQ(dialog.Paragraphs().Count(), 2);
+        EXPECT_EQ(dialog.Paragraphs().At(0), 0u);
+        EXPECT_EQ(dialog.Paragraphs().At(1), 2u);
+        EXPECT_EQ(Prop("align"), QStringLiteral("0"));
+        const std::vector<ParagraphRange> ranges = ReadParagraphRanges(element.Get());
+        ASSERT_EQ(ranges.size(), 1u);
+        EXPECT_EQ(ranges[0].first, 1);
+        EXPECT_EQ(ranges[0].count, 1);
+        EXPECT_EQ(ranges[0].format.alignment, 2u);
+        // The text area shows each paragraph in its alignment.
+        const QTextDocument* shown = dialog.TextControl()->document();
+        EXPECT_EQ(shown->findBlockByNumber(0).blockFormat().alignment() & Qt::AlignHorizontal_Mask,
+                  Qt::AlignLeft);
+        EXPECT_EQ(shown->findBlockByNumber(1).blockFormat().alignment() & Qt::AlignHorizontal_Mask,
+                  Qt::AlignRight);
+
+        // A selection over both paragraphs: all three buttons indeterminate, none checked.
+        dialog.Select(10, 16);
+        for (int id : {33301, 33303, 33302})
+        {
+            EXPECT_TRUE(dialog.Indeterminate(id)) << id;
+            EXPECT_FALSE(dialog.Button(id)->isChecked()) << id;
+        }
+        EXPECT_FALSE(dialog.GetParaFormat().mask & 1);
+        // The paragraph mark belongs to the paragraph it ends.
+        dialog.Select(5, 14);
+        EXPECT_TRUE(dialog.Button(33301)->isChecked());
+        EXPECT_FALSE(dialog.Indeterminate(33301));
+        dialog.Select(14, 14);
+        EXPECT_TRUE(dialog.Button(33302)->isChecked());
+
+        // A new paragraph takes the alignment of the one it splits.
+        dialog.Select(20, 20);
+        dialog.TextControl()->insertPlainText(QStringLiteral("\nterm"));
+        ASSERT_EQ(dialog.Paragraphs().Count(), 3);
+        EXPECT_EQ(dialog.Paragraphs().At(2), 2u);
+        EXPECT_EQ(ReadParagraphRanges(element.Get()).size(), 1u);
+        EXPECT_EQ(ReadParagraphRanges(element.Get())[0].count, 2);
+
+        // Centre over a mixed selection aligns every selected paragraph.
+        dialog.Select(0, 16);
+        dialog.Button(33303)->click();
+        EXPECT_EQ(dialog.Paragraphs().At(0), 1u);
+        EXPECT_EQ(dialog.Paragraphs().At(1), 1u);
+        EXPECT_EQ(dialog.Paragraphs().At(2), 2u);
+        EXPECT_TRUE(dialog.Button(33303)->isChecked());
+        EXPECT_FALSE(dialog.Indeterminate(33303));
+        EXPECT_EQ(Prop("align"), QStringLiteral("1"));
+
+        // Joining two paragraphs keeps the first one's alignment.
+        dialog.Select(20, 21);
+        dialog.TextControl()->textCursor().removeSelectedText();
+        EXPECT_EQ(Prop("text"), QStringLiteral("Class of 2027\nSpringterm"));
+        ASSERT_EQ(dialog.Paragraphs().Count(), 2);
+        EXPECT_EQ(dialog.Paragraphs().At(1), 1u);
+        EXPECT_TRUE(Prop("paragraphs").isEmpty()); // aligned alike: no ranges left
+
+        dialog.Select(14, 14);
+        dialog.Button(33301)->click();
+        const QString output = QString::fromLocal8Bit(qgetenv("PW_TEST_OUTPUT"));
+        if (!output.isEmpty() && QDir().mkpath(output))
+            dialog.grab().save(output + QStringLiteral("/text-dialog-paragraphs.png"));
+        dialog.accept();
+    }
+    CDesignEditTextDlg again;
+    again.SetTextImage(element.Get(), 0);
+    ASSERT_EQ(again.Paragraphs().Count(), 2);
+    EXPECT_EQ(again.Paragraphs().At(0), 1u);
+    EXPECT_EQ(again.Paragraphs().At(1), 0u);
+    again.Select(0, 0);
+    EXPECT_TRUE(again.Button(33303)->isChecked());
+}
+
+TEST_F(DesignEditTextDlgTest, ACentredParagraphIsDrawnCentredAndATextWithOneAlignmentDrawsAsBefore)
+{
+    // A text written with one alignment for the element: both lines right.
+    SetElementProperty(element.Get(), QStringLiteral("text"), QStringLiteral("MMMM\nMMMM"));
+    SetElementProperty(element.Get(), QStringLiteral("align"), QStringLiteral("2"));
+    SetElementProperty(element.Get(), QStringLiteral("scale"), QStringLiteral("0.4"));
+    const QSize size(800, 200);
+    const QImage before = RenderDesignElementPicture(element.Get(), size);
+    ASSERT_GT(InkSpan(before, 0, 100).first, 400);
+    ASSERT_GT(InkSpan(before, 100, 200).first, 400);
+    {
+        CDesignEditTextDlg dialog;
+        dialog.SetTextImage(element.Get(), 0);
+        EXPECT_EQ(dialog.Paragraphs().At(0), 2u);
+        EXPECT_EQ(dialog.Paragraphs().At(1), 2u);
+        EXPECT_TRUE(dialog.Button(33302)->isChecked());
+        dialog.accept();
+    }
+    EXPECT_TRUE(Prop("paragraphs").isEmpty());
+    EXPECT_TRUE(RenderDesignElementPicture(element.Get(), size) == before);
+
+    // The second paragraph centred: the first stays right, the second stands in the middle.
+    {
+        CDesignEditTextDlg dialog;
+        dialog.SetTextImage(element.Get(), 0);
+        dialog.Select(7, 7);
+        dialog.Button(33303)->click();
+        dialog.accept();
+    }
+    const QImage drawn = RenderDesignElementPicture(element.Get(), size);
+    const QString output = QString::fromLocal8Bit(qgetenv("PW_TEST_OUTPUT"));
+    if (!output.isEmpty() && QDir().mkpath(output))
+        drawn.save(output + QStringLiteral("/text-paragraphs.png"));
+    const auto [topLeft, topRight] = InkSpan(drawn, 0, 100);
+    const auto [bottomLeft, bottomRight] = InkSpan(drawn, 100, 200);
+    EXPECT_GT(topLeft, 400);
+    EXPECT_GE(topRight, 780);
+    ASSERT_GE(bottomLeft, 0);
+    EXPECT_GT(bottomLeft, 100);
+    EXPECT_NEAR((bottomLeft + bottomRight) / 2.0, 400, 12);
+    EXPECT_NEAR(bottomRight - bottomLeft, topRight - topLeft, 4); // the same word
+}
+
+TEST_F(DesignEditTextDlgTest, ACurvedTextKeepsItsCentreAndTakesTheFirstParagraphsAlignment)
+{
+    ComPtr<jvxImage::IDesignElement> curved = MakeDesignElement(kToolCurvedText);
+    SetElementProperty(curved.Get(), QStringLiteral("align"), QStringLiteral("1"));
+    {
+        CDesignEditTextDlg dialog;
+        dialog.SetCurvedText(curved.Get(), 0);
+        EXPECT_TRUE(dialog.Button(33303)->isChecked());
+        dialog.TextControl()->selectAll();
+        dialog.TextControl()->insertPlainText(QStringLiteral("Spring\nPortraits"));
+        EXPECT_TRUE(dialog.Button(33303)->isChecked());
+        dialog.accept();
+    }
+    EXPECT_EQ(ElementProperty(curved.Get(), QStringLiteral("align")), QStringLiteral("1"));
+    EXPECT_TRUE(ElementProperty(curved.Get(), QStringLiteral("paragraphs")).isEmpty());
+
+    // The curve has one alignment: the first paragraph's, never ranges.
+    CDesignEditTextDlg dialog;
+    dialog.SetCurvedText(curved.Get(), 0);
+    dialog.Select(0, 0);
+    dialog.Button(33302)->click();
+    dialog.accept();
+    EXPECT_EQ(ElementProperty(curved.Get(), QStringLiteral("align")), QStringLiteral("2"));
+    EXPECT_TRUE(ElementProperty(curved.Get(), QStringLiteral("paragraphs")).isEmpty());
+}
+
+TEST_F(DesignEditTextDlgTest, TheWholeToolBarIsShownWhenTheDialogOpens)
+{
+    CDesignEditTextDlg::RememberedSize() = QSize();
+    CDesignEditTextDlg dialog;
+    dialog.SetTextImage(element.Get(), 0);
+    dialog.show();
+    ProcessEvents();
+    const QToolBar* bar = dialog.ToolBar();
+    ASSERT_LE(dialog.frameGeometry().width(), dialog.screen()->availableGeometry().width());
+    int shown = 0;
+    for (QAction* action : bar->actions())
+    {
+        if (!action->isVisible() || action->isSeparator())
+            continue;
+        const QWidget* widget = bar->widgetForAction(action);
+        ASSERT_TRUE(widget);
+        EXPECT_TRUE(widget->isVisible()) << widget->objectName().toStdString();
+        EXPECT_TRUE(bar->rect().contains(widget->geometry())) << widget->objectName().toStdString();
+        ++shown;
+    }
+    EXPECT_EQ(shown, 15); // the kerning stands only in the bar of a curved text
+    for (const QWidget* child : bar->findChildren<QWidget*>())
+    {
+        if (QLatin1String(child->metaObject()->className()) == QLatin1String("QToolBarExtension"))
+        {
+            EXPECT_FALSE(child->isVisible()) << "the overflow button is shown";
+        }
+    }
+    // The alignment buttons show pictures; their names stay for the accessibility tools.
+    EXPECT_FALSE(dialog.Button(33317)->icon().isNull());
+    EXPECT_EQ(dialog.Button(33317)->accessibleName(), QStringLiteral("Bottom"));
+    const QString output = QString::fromLocal8Bit(qgetenv("PW_TEST_OUTPUT"));
+    if (!output.isEmpty() && QDir().mkpath(output))
+        dialog.grab().save(output + QStringLiteral("/text-dialog-toolbar.png"));
+    CDesignEditTextDlg::RememberedSize() = QSize();
+}
+
+TEST(TextParagraphsTest, AnEditKeepsTheAlignmentsOfTheParagraphsItDoesNotTouch)
+{
+    struct Case
+    {
+        const char* name;
+        const char* before;
+        const char* after;
+        int position, removed, added;
+        std::vector<uint32_t> from, to;
+    } const cases[] = {
+        {"a format change reported as a replacement", "ab\ncd", "ab\ncd", 0, 5, 5, {0, 2}, {0, 2}},
+        {"Enter at the end of the first paragraph", "ab\ncd", "ab\n\ncd", 2, 0, 1, {0, 2}, {0, 0, 2}},
+        {"two paragraphs joined", "ab\ncd\nef", "abcd\nef", 2, 1, 0, {0, 2, 1}, {0, 1}},
+        {"everything replaced", "ab\ncd", "x", 0, 5, 1, {1, 2}, {1}},
+        {"a change reported wrongly", "ab\ncd", "ab\ncd\ne", 0, 99, 0, {0, 2}, {0, 2, 2}},
+    };
+    ComPtr<jvxImage::IDesignElement> element = MakeDesignElement(kToolText);
+    for (const Case& c : cases)
+    {
+        const QString before = QString::fromLatin1(c.before);
+        ParagraphFormats paragraphs;
+        paragraphs.Load(element.Get(), before);
+        int start = 0;
+        for (uint32_t align : c.from)
+        {
+            paragraphs.Apply(before, start, start, ParaFormat{1, align});
+            start = int(before.indexOf(QLatin1Char('\n'), start)) + 1;
+        }
+        paragraphs.Edit(before, QString::fromLatin1(c.after), c.position, c.removed, c.added);
+        std::vector<uint32_t> got;
+        for (int i = 0; i < paragraphs.Count(); ++i)
+            got.push_back(paragraphs.At(i));
+        EXPECT_EQ(got, c.to) << c.name;
+    }
 }

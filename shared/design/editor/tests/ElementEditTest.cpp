@@ -20,6 +20,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTextEdit>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -427,4 +428,51 @@ TEST_F(ElementEditTest, TextRangesEditedInTheTextDialogAreOneStepAndTheTemplateK
     EXPECT_EQ(reopened[0].format.size, 2.0);
     EXPECT_EQ(reopened[0].format.mask, TextFormatMask::Size | TextFormatMask::Bold);
     CDesignImageView::SetElementDialogRunner({});
+}
+
+TEST_F(ElementEditTest, ParagraphsAlignedApartSurviveOkSaveAndReopen)
+{
+    Command(33605);
+    Command(33610);
+    Drag(&Canvas(), At(0.1, 0.1), At(0.9, 0.5));
+    ProcessEvents();
+    CDesignImageView::SetElementDialogRunner(
+        [&](QWidget*, jvxImage::IDesignElement* copy, LONG)
+        {
+            CDesignEditTextDlg dialog;
+            dialog.SetTextImage(copy, 0);
+            dialog.TextControl()->setPlainText(QStringLiteral("Class of 2027\nSpring"));
+            dialog.Select(0, 0);
+            dialog.Button(33301)->click();
+            dialog.Select(14, 20);
+            dialog.Button(33302)->click();
+            dialog.accept();
+            return true;
+        });
+    auto text = [&] { return ItemOf(Layout().Get(), 0).As<jvxImage::IDesignElement>(); };
+    View().SelectIndices({0});
+    const int before = View().Undo().Current();
+    View().OnDblClick();
+    EXPECT_EQ(View().Undo().Current(), (before + 1) % 32);
+    CDesignImageView::SetElementDialogRunner({});
+
+    const QString path = dir.filePath(QStringLiteral("paragraphs.ptd"));
+    ui.ExpectChooseFile(true, path);
+    Command(33607);
+    ui.Verify();
+    frame->SetDesign(nullptr);
+    ui.ExpectChooseFile(true, path);
+    Command(33606);
+    ui.Verify();
+    ASSERT_TRUE(Layout());
+    ASSERT_TRUE(text());
+    CDesignEditTextDlg reopened;
+    reopened.SetTextImage(text().Get(), 0);
+    ASSERT_EQ(reopened.Paragraphs().Count(), 2);
+    EXPECT_EQ(reopened.Paragraphs().At(0), 0u);
+    EXPECT_EQ(reopened.Paragraphs().At(1), 2u);
+    reopened.Select(3, 17);
+    EXPECT_TRUE(reopened.Indeterminate(33303));
+    reopened.Select(16, 16);
+    EXPECT_TRUE(reopened.Button(33302)->isChecked());
 }
