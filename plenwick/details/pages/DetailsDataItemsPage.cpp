@@ -231,36 +231,6 @@ void CDetailsDataItemsPage::RefreshSortOrderCell(int row)
         m_grid->SetItemText(row, col, QString());
 }
 
-DetailsValues CDetailsDataItemsPage::ObjectDetails(const ObjectID& id)
-{
-    return Document().GetSubjectDetails(id);
-}
-
-void CDetailsDataItemsPage::SetObjectDetail(const ObjectID& id, const QString& key, const VARIANT& value)
-{
-    Document().SetSubjectDetail(id, key, value);
-}
-
-void CDetailsDataItemsPage::SetObjectDetails(const ObjectID& id, const DetailsValues& values)
-{
-    Document().SetSubjectDetails(id, values);
-}
-
-QString CDetailsDataItemsPage::ObjectKey(const ObjectID& id)
-{
-    return Document().GetSubjectKey(id);
-}
-
-MatchSummary CDetailsDataItemsPage::ObjectMatchSummary(const ObjectID& id)
-{
-    return Document().GetSubjectMatchSummary(id);
-}
-
-ObjectID CDetailsDataItemsPage::ObjectPrimaryImage(const ObjectID& id)
-{
-    return Document().GetSubjectPrimaryImage(id);
-}
-
 ObjectID CDetailsDataItemsPage::CreateObject(int, const QString&)
 {
     CTheDocument& doc = Document();

@@ -4,12 +4,12 @@
 // deletion by what is shown, duplicates, home folders and the responsible family member.
 #pragma once
 
-#include "plenwick/details/pages/DetailsGridPage.h"
+#include "plenwick/details/pages/DetailsKindPage.h"
 
 #include <QMap>
 #include <QSet>
 
-class CDetailsDataItemsPage : public CDetailsGridPage
+class CDetailsDataItemsPage : public CDetailsKindPage<CDetailsGridPage, kSubjectFunctions>
 {
 public:
     /// The drag format of subjects.
@@ -46,12 +46,6 @@ protected:
     ObjectIDList ListObjects() override;
     bool PlaceFixedColumn(int entry, int& p) override;
     void FillRow(int row) override;
-    DetailsValues ObjectDetails(const ObjectID& id) override;
-    void SetObjectDetail(const ObjectID& id, const QString& key, const VARIANT& value) override;
-    void SetObjectDetails(const ObjectID& id, const DetailsValues& values) override;
-    QString ObjectKey(const ObjectID& id) override;
-    MatchSummary ObjectMatchSummary(const ObjectID& id) override;
-    ObjectID ObjectPrimaryImage(const ObjectID& id) override;
     ObjectID CreateObject(int row, const QString& name) override;
     void FillCreatedRow(int row) override;
     bool EndEditOwnColumn(int row, int col) override;
