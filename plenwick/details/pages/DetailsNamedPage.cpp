@@ -10,6 +10,7 @@
 #include "plenwick/document/NameCase.h"
 #include "plenwick/document/TheDocument.h"
 #include "shared/controls/GridCellValues.h"
+#include "shared/foundation/FlagScope.h"
 #include "shared/foundation/UiServices.h"
 
 using namespace grid;
@@ -37,19 +38,6 @@ constexpr FixedColumn FixedColumns[] = {
 };
 
 const QString Name = QStringLiteral("\tname");
-
-/// Sets a flag for the lifetime of the scope.
-class FlagScope
-{
-public:
-    explicit FlagScope(bool& flag) : m_flag(flag) { m_flag = true; }
-    ~FlagScope() { m_flag = false; }
-    FlagScope(const FlagScope&) = delete;
-    FlagScope& operator=(const FlagScope&) = delete;
-
-private:
-    bool& m_flag;
-};
 const QString Tags = QStringLiteral("\ttags");
 } // namespace
 
