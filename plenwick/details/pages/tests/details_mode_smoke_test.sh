@@ -71,19 +71,7 @@ sleep 0.5
 
 key ctrl+s
 sleep 0.5
-xdotool windowfocus --sync "$window"
-xdotool key alt+f
-sleep 0.4
-xdotool key x
-for _ in $(seq 50); do
-    kill -0 "$program_pid" 2>/dev/null || break
-    if xdotool search --onlyvisible --name '^Plenwick$' >/dev/null 2>&1; then xdotool key Return; fi
-    sleep 0.2
-done
-if kill -0 "$program_pid" 2>/dev/null; then echo "the program did not end"; exit 1; fi
-wait "$program_pid" && rc=0 || rc=$?
-program_pid=
-[[ $rc == 0 ]] || { echo "exit code $rc"; exit 1; }
+program_exit
 
 home=$("$helper" subject "$job" "First name" "Zelda")
 [[ $home == "Class 2" ]] || { echo "the edited subject is at home in '$home', not in Class 2"; exit 1; }

@@ -51,19 +51,7 @@ sleep 1.0
 
 key ctrl+s
 sleep 0.5
-xdotool windowfocus --sync "$window"
-xdotool key alt+f
-sleep 0.4
-xdotool key x
-for _ in $(seq 50); do
-    kill -0 "$program_pid" 2>/dev/null || break
-    if xdotool search --onlyvisible --name '^Plenwick$' >/dev/null 2>&1; then xdotool key Return; fi
-    sleep 0.2
-done
-if kill -0 "$program_pid" 2>/dev/null; then echo "the program did not end"; exit 1; fi
-wait "$program_pid" && rc=0 || rc=$?
-program_pid=
-[[ $rc == 0 ]] || { echo "exit code $rc"; exit 1; }
+program_exit
 
 read -r found total < <("$helper" count "$job" "First name" "Zelda")
 [[ $total == 50 ]] || { echo "the saved job has $total subjects"; exit 1; }

@@ -35,19 +35,7 @@ shift_click() {
     sleep 0.5
 }
 leave() {
-    xdotool windowfocus --sync "$window"
-    xdotool key alt+f
-    sleep 0.4
-    xdotool key x
-    for _ in $(seq 50); do
-        kill -0 "$program_pid" 2>/dev/null || break
-        if xdotool search --onlyvisible --name '^Plenwick$' >/dev/null 2>&1; then xdotool key Return; fi
-        sleep 0.2
-    done
-    if kill -0 "$program_pid" 2>/dev/null; then echo "the program did not end"; exit 1; fi
-    wait "$program_pid" && rc=0 || rc=$?
-    program_pid=
-    [[ $rc == 0 ]] || { echo "exit code $rc"; cat "$out/program.log"; exit 1; }
+    program_exit "$out/program.log"
 }
 
 start

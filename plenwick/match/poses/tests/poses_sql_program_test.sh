@@ -77,19 +77,7 @@ shift_click 623 584
 "$apphelper" grab "$out/sql-assigned.png"
 click 109 377
 "$apphelper" grab "$out/sql-next-subject.png"
-xdotool windowfocus --sync "$window"
-xdotool key alt+f
-sleep 0.4
-xdotool key x
-for _ in $(seq 50); do
-    kill -0 "$program_pid" 2>/dev/null || break
-    if xdotool search --onlyvisible --name '^Plenwick$' >/dev/null 2>&1; then xdotool key Return; fi
-    sleep 0.2
-done
-if kill -0 "$program_pid" 2>/dev/null; then echo "the program did not end"; exit 1; fi
-wait "$program_pid" && rc=0 || rc=$?
-program_pid=
-[[ $rc == 0 ]] || { echo "exit code $rc"; cat "$out/program.log"; exit 1; }
+program_exit "$out/program.log"
 
 "$helper" poses "$database" "$job" 0 "A|B|C" || { echo "the first subject's poses are not stored"; exit 1; }
 "$helper" poses "$database" "$job" 1 "||" || { echo "the second subject got poses"; exit 1; }
