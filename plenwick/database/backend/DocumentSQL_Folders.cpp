@@ -20,9 +20,7 @@ sql::Value IdValue(const ObjectID& id)
 
 void FolderCaches::Reset()
 {
-    ids.clear();
-    idsStale = true;
-    idsUnsorted = true;
+    ids.Reset();
     records.clear();
     loadStatement.Reset();
     store.Reset();
@@ -70,30 +68,7 @@ const FolderRecord& CTheDocumentSQL::LoadFolderRecord(const ObjectID& folder) co
 
 const std::vector<ObjectID>& CTheDocumentSQL::FolderIdVector() const
 {
-    if (m_folders.idsStale)
-    {
-        std::vector<ObjectID> ids;
-        auto statement = m_statements->Prepare("SELECT FolderID FROM Folders WHERE JobID=?", 1);
-        statement->SetParam(0, sql::Value(m_jobId));
-        auto result = statement->Execute();
-        sql::Value value;
-        while (result->Next())
-        {
-            result->Get(0, &value);
-            ids.emplace_back(value.ToString());
-        }
-        m_folders.ids = std::move(ids);
-        m_folders.idsStale = false;
-        m_folders.idsUnsorted = true;
-    }
-    if (m_folders.idsUnsorted)
-    {
-        std::vector<ObjectID>& ids = m_folders.ids;
-        std::stable_sort(ids.begin(), ids.end(), ObjectIDLess());
-        ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
-        m_folders.idsUnsorted = false;
-    }
-    return m_folders.ids;
+    return m_folders.ids.Sorted(*m_statements, "SELECT FolderID FROM Folders WHERE JobID=?", m_jobId);
 }
 
 ObjectIDList CTheDocumentSQL::GetFolders() const
@@ -104,9 +79,7 @@ ObjectIDList CTheDocumentSQL::GetFolders() const
 
 bool CTheDocumentSQL::FolderExists(const ObjectID& folder) const
 {
-    const std::vector<ObjectID>& ids = FolderIdVector();
-    const auto at = std::lower_bound(ids.begin(), ids.end(), folder, ObjectIDLess());
-    return at != ids.end() && *at == folder;
+    return SortedIdsHold(FolderIdVector(), folder);
 }
 
 ObjectIDList CTheDocumentSQL::GetChildFolders(const ObjectID& folder) const
@@ -276,11 +249,7 @@ ObjectID CTheDocumentSQL::InsertFolder(const FolderRecord& given, const ObjectID
         throw;
     }
 
-    if (!m_folders.idsStale)
-    {
-        m_folders.ids.push_back(folder);
-        m_folders.idsUnsorted = true;
-    }
+    m_folders.ids.Add(folder);
     record.id = folder;
     m_folders.records[folder] = std::move(record);
     m_folders.parents[folder] = parent;
@@ -328,13 +297,7 @@ void CTheDocumentSQL::DeleteFolder(const ObjectID& folder)
 // families homeless: every cache that knew any of that forgets it and reads it again.
 void CTheDocumentSQL::ForgetDeletedFolder(const ObjectID& folder)
 {
-    if (!m_folders.idsStale)
-    {
-        FolderIdVector(); // sorted, so equal ids are neighbours
-        std::vector<ObjectID>& ids = m_folders.ids;
-        const auto range = std::equal_range(ids.begin(), ids.end(), folder, ObjectIDLess());
-        ids.erase(range.first, range.second);
-    }
+    m_folders.ids.Remove(folder);
     m_folders.records.erase(folder);
     m_folders.tags.erase(folder);
     m_folders.parents.erase(folder);
