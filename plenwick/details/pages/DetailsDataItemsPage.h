@@ -24,12 +24,8 @@ public:
     // Commands, also for the tests.
     void DeleteSelected() override;
     void DeleteWithImages();
-    void Duplicate(bool withImages);
     void SetHomeFolder();
     void SetResponsible();
-    void SetUniqueKeys();
-    /// Rewrites the remembered field of every subject by the remembered case mode.
-    void ApplyChangeCase();
     /// "Populate field ...": the dialog, then the chosen field filled for the subjects it names.
     void PopulateField();
     /// "Create for unmatched images ...": the setup dialog, then one subject per unmatched image.
@@ -47,6 +43,10 @@ protected:
     bool PlaceFixedColumn(int entry, int& p) override;
     void FillRow(int row) override;
     ObjectID CreateObject(int row, const QString& name) override;
+    ObjectID CopyObject(const ObjectID& id) override;
+    ObjectIDList SortedObjects() override;
+    void FireBatchBegin() override;
+    void FireBatchEnd() override;
     void FillCreatedRow(int row) override;
     bool EndEditOwnColumn(int row, int col) override;
     void FireSelectEvent(const ObjectID& id) override;
@@ -64,8 +64,6 @@ private:
     void RefreshLabelCell(int row);
     void RefreshSortOrderCell(int row);
     void ResyncFamily();
-    /// Every subject in the document's order, between the subjects' batch events.
-    void ForEverySubject(const std::function<void(const ObjectID&)>& work);
 
     int m_sortColumnWidth = 0;
     bool m_doubleEntry = false;

@@ -15,6 +15,11 @@ struct DetailsKindFunctions
     QString (CTheDocument::*getKey)(const ObjectID&) const;
     MatchSummary (CTheDocument::*getMatchSummary)(const ObjectID&) const;
     ObjectID (CTheDocument::*getPrimaryImage)(const ObjectID&) const;
+    ObjectIDList (CTheDocument::*getImages)(const ObjectID&) const;
+    void (CTheDocument::*deleteObject)(const ObjectID&);
+    void (CTheDocument::*matchImageTo)(const ObjectID& row, const ObjectID&);
+    void (CTheDocument::*setKey)(const ObjectID&, const QString&);
+    Variant (CTheDocument::*getDetail)(const ObjectID&, const QString& key) const;
 };
 
 /// Those the pages of named objects (families and folders) use as well.
@@ -26,11 +31,6 @@ struct NamedKindFunctions
     void (CTheDocument::*setTags)(const ObjectID&, const TextSet&);
     bool (CTheDocument::*isMatchedTo)(const ObjectID& row) const;
     ObjectID (CTheDocument::*getMatched)(const ObjectID& row) const;
-    ObjectIDList (CTheDocument::*getImages)(const ObjectID&) const;
-    void (CTheDocument::*deleteObject)(const ObjectID&);
-    void (CTheDocument::*matchImageTo)(const ObjectID& row, const ObjectID&);
-    void (CTheDocument::*setKey)(const ObjectID&, const QString&);
-    Variant (CTheDocument::*getDetail)(const ObjectID&, const QString& key) const;
     void (CTheDocument::*setFieldText)(const ObjectID&, const QString&);
 };
 
@@ -41,6 +41,11 @@ inline constexpr DetailsKindFunctions kSubjectFunctions{
     .getKey = &CTheDocument::GetSubjectKey,
     .getMatchSummary = &CTheDocument::GetSubjectMatchSummary,
     .getPrimaryImage = &CTheDocument::GetSubjectPrimaryImage,
+    .getImages = &CTheDocument::GetSubjectImages,
+    .deleteObject = &CTheDocument::DeleteSubject,
+    .matchImageTo = &CTheDocument::MatchImageToSubject,
+    .setKey = &CTheDocument::SetSubjectKey,
+    .getDetail = &CTheDocument::GetSubjectDetail,
 };
 inline constexpr DetailsKindFunctions kFamilyFunctions{
     .getDetails = &CTheDocument::GetFamilyDetails,
@@ -49,6 +54,11 @@ inline constexpr DetailsKindFunctions kFamilyFunctions{
     .getKey = &CTheDocument::GetFamilyKey,
     .getMatchSummary = &CTheDocument::GetFamilyMatchSummary,
     .getPrimaryImage = &CTheDocument::GetFamilyPrimaryImage,
+    .getImages = &CTheDocument::GetFamilyImages,
+    .deleteObject = &CTheDocument::DeleteFamily,
+    .matchImageTo = &CTheDocument::MatchImageToFamily,
+    .setKey = &CTheDocument::SetFamilyKey,
+    .getDetail = &CTheDocument::GetFamilyDetail,
 };
 inline constexpr DetailsKindFunctions kFolderFunctions{
     .getDetails = &CTheDocument::GetFolderDetails,
@@ -57,6 +67,11 @@ inline constexpr DetailsKindFunctions kFolderFunctions{
     .getKey = &CTheDocument::GetFolderKey,
     .getMatchSummary = &CTheDocument::GetFolderMatchSummary,
     .getPrimaryImage = &CTheDocument::GetFolderPrimaryImage,
+    .getImages = &CTheDocument::GetFolderImages,
+    .deleteObject = &CTheDocument::DeleteFolder,
+    .matchImageTo = &CTheDocument::MatchImageToFolder,
+    .setKey = &CTheDocument::SetFolderKey,
+    .getDetail = &CTheDocument::GetFolderDetail,
 };
 inline constexpr NamedKindFunctions kNamedFamilyFunctions{
     .getName = &CTheDocument::GetFamilyName,
@@ -65,11 +80,6 @@ inline constexpr NamedKindFunctions kNamedFamilyFunctions{
     .setTags = &CTheDocument::SetFamilyTags,
     .isMatchedTo = &CTheDocument::IsMatchedToFamily,
     .getMatched = &CTheDocument::GetMatchedFamily,
-    .getImages = &CTheDocument::GetFamilyImages,
-    .deleteObject = &CTheDocument::DeleteFamily,
-    .matchImageTo = &CTheDocument::MatchImageToFamily,
-    .setKey = &CTheDocument::SetFamilyKey,
-    .getDetail = &CTheDocument::GetFamilyDetail,
     .setFieldText = &CTheDocument::SetFamilyFieldText,
 };
 inline constexpr NamedKindFunctions kNamedFolderFunctions{
@@ -79,16 +89,12 @@ inline constexpr NamedKindFunctions kNamedFolderFunctions{
     .setTags = &CTheDocument::SetFolderTags,
     .isMatchedTo = &CTheDocument::IsMatchedToFolder,
     .getMatched = &CTheDocument::GetMatchedFolder,
-    .getImages = &CTheDocument::GetFolderImages,
-    .deleteObject = &CTheDocument::DeleteFolder,
-    .matchImageTo = &CTheDocument::MatchImageToFolder,
-    .setKey = &CTheDocument::SetFolderKey,
-    .getDetail = &CTheDocument::GetFolderDetail,
     .setFieldText = &CTheDocument::SetFolderFieldText,
 };
 
-/// A details page on `Base` (a CDetailsGridPage) whose objects' details, keys, match summaries
-/// and primary images are the document's through `Kind`.
+/// A details page on `Base` (a CDetailsGridPage) whose objects' details, keys, match summaries,
+/// primary images and images, deletion, matching and single details are the document's through
+/// `Kind`.
 template <class Base, const DetailsKindFunctions& Kind> class CDetailsKindPage : public Base
 {
 protected:
@@ -113,10 +119,24 @@ protected:
     {
         return (this->Document().*Kind.getPrimaryImage)(id);
     }
+    ObjectIDList ObjectImages(const ObjectID& id) override { return (this->Document().*Kind.getImages)(id); }
+    void DeleteObject(const ObjectID& id) override { (this->Document().*Kind.deleteObject)(id); }
+    void MatchImageToKind(const ObjectID& row, const ObjectID& id) override
+    {
+        (this->Document().*Kind.matchImageTo)(row, id);
+    }
+    void SetObjectKey(const ObjectID& id, const QString& key) override
+    {
+        (this->Document().*Kind.setKey)(id, key);
+    }
+    Variant ObjectDetail(const ObjectID& id, const QString& key) override
+    {
+        return (this->Document().*Kind.getDetail)(id, key);
+    }
 };
 
-/// A page of named objects whose names, tags, matches, images, keys, single details and field
-/// texts are the document's through `Named` as well.
+/// A page of named objects whose names, tags, matches and field texts are the document's through
+/// `Named` as well.
 template <const DetailsKindFunctions& Kind, const NamedKindFunctions& Named>
 class CDetailsNamedKindPage : public CDetailsKindPage<CDetailsNamedPage, Kind>
 {
@@ -133,20 +153,6 @@ protected:
     }
     bool IsMatchedToKind(const ObjectID& row) override { return (this->Document().*Named.isMatchedTo)(row); }
     ObjectID MatchedOfKind(const ObjectID& row) override { return (this->Document().*Named.getMatched)(row); }
-    ObjectIDList ObjectImages(const ObjectID& id) override { return (this->Document().*Named.getImages)(id); }
-    void DeleteObject(const ObjectID& id) override { (this->Document().*Named.deleteObject)(id); }
-    void MatchImageToKind(const ObjectID& row, const ObjectID& id) override
-    {
-        (this->Document().*Named.matchImageTo)(row, id);
-    }
-    void SetObjectKey(const ObjectID& id, const QString& key) override
-    {
-        (this->Document().*Named.setKey)(id, key);
-    }
-    Variant ObjectDetail(const ObjectID& id, const QString& key) override
-    {
-        return (this->Document().*Named.getDetail)(id, key);
-    }
     void SetObjectFieldText(const ObjectID& id, const QString& text) override
     {
         (this->Document().*Named.setFieldText)(id, text);
