@@ -16,6 +16,29 @@ sql::Value IdValue(const ObjectID& id)
 {
     return sql::Value(id.Text());
 }
+
+// Whether the cache may list members under `key`: it lists some, or it has not read the key.
+bool MayListMembers(const LinkCache& cache, const ObjectID& key)
+{
+    return !cache.Has(key) || !cache.List(key).isEmpty();
+}
+
+// Erases every entry of `map` whose value is `value`; true when there was one.
+bool EraseEntriesOf(std::map<ObjectID, ObjectID, ObjectIDLess>& map, const ObjectID& value)
+{
+    bool erased = false;
+    for (auto at = map.begin(); at != map.end();)
+    {
+        if (at->second == value)
+        {
+            erased = true;
+            at = map.erase(at);
+        }
+        else
+            ++at;
+    }
+    return erased;
+}
 } // namespace
 
 void FolderCaches::Reset()
@@ -301,35 +324,16 @@ void CTheDocumentSQL::ForgetDeletedFolder(const ObjectID& folder)
     m_folders.records.erase(folder);
     m_folders.tags.erase(folder);
     m_folders.parents.erase(folder);
-    bool hadChildren = !m_folders.children.Has(folder) || !m_folders.children.List(folder).isEmpty();
-    for (auto at = m_folders.parents.begin(); at != m_folders.parents.end();)
-    {
-        if (at->second == folder)
-        {
-            hadChildren = true;
-            at = m_folders.parents.erase(at);
-        }
-        else
-            ++at;
-    }
+    bool hadChildren = MayListMembers(m_folders.children, folder);
+    hadChildren |= EraseEntriesOf(m_folders.parents, folder);
     m_folders.children.RemoveEverywhere(folder);
     m_folders.children.Drop(folder);
     if (hadChildren)
         m_folders.children.Drop(ObjectID()); // they are root folders now
 
     // Subjects: home folder, further folders and relationships.
-    bool homeless =
-        !m_subjects.homeFolderMembers.Has(folder) || !m_subjects.homeFolderMembers.List(folder).isEmpty();
-    for (auto at = m_subjects.homeFolders.begin(); at != m_subjects.homeFolders.end();)
-    {
-        if (at->second == folder)
-        {
-            homeless = true;
-            at = m_subjects.homeFolders.erase(at);
-        }
-        else
-            ++at;
-    }
+    bool homeless = MayListMembers(m_subjects.homeFolderMembers, folder);
+    homeless |= EraseEntriesOf(m_subjects.homeFolders, folder);
     if (homeless)
         m_subjects.homeFolderMembers.Drop(ObjectID());
     m_subjects.homeFolderMembers.Drop(folder);
@@ -339,18 +343,8 @@ void CTheDocumentSQL::ForgetDeletedFolder(const ObjectID& folder)
     m_subjects.relationshipsBySubject.DropHolding(folder);
 
     // Families: home folder and folder links.
-    bool familiesHomeless =
-        !m_families.folderFamilies.Has(folder) || !m_families.folderFamilies.List(folder).isEmpty();
-    for (auto at = m_families.homeFolder.begin(); at != m_families.homeFolder.end();)
-    {
-        if (at->second == folder)
-        {
-            familiesHomeless = true;
-            at = m_families.homeFolder.erase(at);
-        }
-        else
-            ++at;
-    }
+    bool familiesHomeless = MayListMembers(m_families.folderFamilies, folder);
+    familiesHomeless |= EraseEntriesOf(m_families.homeFolder, folder);
     if (familiesHomeless)
         m_families.folderFamilies.Drop(ObjectID());
     m_families.folderFamilies.Drop(folder);
