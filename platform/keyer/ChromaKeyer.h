@@ -4,6 +4,8 @@
 #include "platform/keyer/IChromaKeyer.h"
 #include "platform/keyer/KeyerSettings.h"
 
+#include <functional>
+
 namespace jvxImage
 {
 class ChromaKeyer : public ComObject<IChromaKeyer, IChromaKeyer2, IChromaKeyerTune>
@@ -38,6 +40,14 @@ private:
     bool SampleDistance(const VARIANT& sample, int& distance, int& spread, uint32_t& rgb) const;
     /// Stores `next` and answers S_OK, or S_FALSE when nothing changed.
     HRESULT Change(const KeyerSettings& next);
+    /// A sample operation: E_INVALIDARG for a VARIANT that is not a sample; else `move` makes the
+    /// next settings from a copy of the current ones and the sample's colour, distance and spread
+    /// (SampleDistance), and Change stores them. S_FALSE, nothing changed, where `move` declines.
+    HRESULT MoveBySample(
+        const VARIANT& sample,
+        const std::function<bool(KeyerSettings& next, int distance, int spread, uint32_t rgb)>& move);
+    /// An adjust operation: `field` one step up or down, within 0 to 2000.
+    HRESULT Adjust(int KeyerSettings::*field, BOOL more);
 
     KeyerSettings m_settings;
 };

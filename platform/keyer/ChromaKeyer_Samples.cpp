@@ -65,118 +65,125 @@ HRESULT ChromaKeyer::SetSpillDefocus(LONG defocus)
     return S_OK;
 }
 
-HRESULT ChromaKeyer::SelectBackground(const VARIANT& sample)
+HRESULT ChromaKeyer::MoveBySample(const VARIANT& sample,
+                                  const std::function<bool(KeyerSettings&, int, int, uint32_t)>& move)
 {
     int distance = 0, spread = 0;
     uint32_t rgb = 0;
     if (!SampleDistance(sample, distance, spread, rgb))
         return E_INVALIDARG;
-    const uint32_t r = rgb >> 16, g = (rgb >> 8) & 255, b = rgb & 255;
-    if (r == g && g == b)
-        return S_FALSE; // no chroma to key against
     KeyerSettings next = m_settings;
-    next.keyRgb = rgb;
+    if (!move(next, distance, spread, rgb))
+        return S_FALSE;
     return Change(next);
+}
+
+HRESULT ChromaKeyer::SelectBackground(const VARIANT& sample)
+{
+    return MoveBySample(sample,
+                        [](KeyerSettings& next, int, int, uint32_t rgb)
+                        {
+                            const uint32_t r = rgb >> 16, g = (rgb >> 8) & 255, b = rgb & 255;
+                            if (r == g && g == b)
+                                return false; // no chroma to key against
+                            next.keyRgb = rgb;
+                            return true;
+                        });
 }
 
 HRESULT ChromaKeyer::CleanBackground(const VARIANT& sample)
 {
-    int distance = 0, spread = 0;
-    uint32_t rgb = 0;
-    if (!SampleDistance(sample, distance, spread, rgb))
-        return E_INVALIDARG;
-    KeyerSettings next = m_settings;
-    next.core = Clamp(std::max(next.core, distance + spread + kMargin));
-    return Change(next);
+    return MoveBySample(sample,
+                        [](KeyerSettings& next, int distance, int spread, uint32_t)
+                        {
+                            next.core = Clamp(std::max(next.core, distance + spread + kMargin));
+                            return true;
+                        });
 }
 
 HRESULT ChromaKeyer::CleanForeground(const VARIANT& sample)
 {
-    int distance = 0, spread = 0;
-    uint32_t rgb = 0;
-    if (!SampleDistance(sample, distance, spread, rgb))
-        return E_INVALIDARG;
-    KeyerSettings next = m_settings;
-    const int end = std::max(0, distance - spread - kMargin);
-    if (next.core > end)
-    {
-        next.core = end;
-        next.soft = 0;
-    }
-    else
-    {
-        next.soft = std::min(next.soft, end - next.core);
-    }
-    return Change(next);
+    return MoveBySample(sample,
+                        [](KeyerSettings& next, int distance, int spread, uint32_t)
+                        {
+                            const int end = std::max(0, distance - spread - kMargin);
+                            if (next.core > end)
+                            {
+                                next.core = end;
+                                next.soft = 0;
+                            }
+                            else
+                            {
+                                next.soft = std::min(next.soft, end - next.core);
+                            }
+                            return true;
+                        });
 }
 
 HRESULT ChromaKeyer::MatteSponge(const VARIANT& sample)
 {
-    int distance = 0, spread = 0;
-    uint32_t rgb = 0;
-    if (!SampleDistance(sample, distance, spread, rgb))
-        return E_INVALIDARG;
-    KeyerSettings next = m_settings;
-    const int edge = next.core + next.soft;
-    if (distance < edge && distance > next.core)
-        next.soft = std::max(0, next.soft - (edge - distance + 1) / 2);
-    return Change(next);
+    return MoveBySample(sample,
+                        [](KeyerSettings& next, int distance, int, uint32_t)
+                        {
+                            const int edge = next.core + next.soft;
+                            if (distance < edge && distance > next.core)
+                                next.soft = std::max(0, next.soft - (edge - distance + 1) / 2);
+                            return true;
+                        });
 }
 
 HRESULT ChromaKeyer::SpillSponge(const VARIANT& sample)
 {
-    int distance = 0, spread = 0;
-    uint32_t rgb = 0;
-    if (!SampleDistance(sample, distance, spread, rgb))
-        return E_INVALIDARG;
-    KeyerSettings next = m_settings;
-    const int edge = next.core + next.soft;
-    if (distance >= edge && distance < edge + next.spill)
-        next.spill = std::max(0, distance - spread - kMargin - edge);
-    return Change(next);
+    return MoveBySample(sample,
+                        [](KeyerSettings& next, int distance, int spread, uint32_t)
+                        {
+                            const int edge = next.core + next.soft;
+                            if (distance >= edge && distance < edge + next.spill)
+                                next.spill = std::max(0, distance - spread - kMargin - edge);
+                            return true;
+                        });
 }
 
 HRESULT ChromaKeyer::MakeForegroundTransparent(const VARIANT& sample)
 {
-    int distance = 0, spread = 0;
-    uint32_t rgb = 0;
-    if (!SampleDistance(sample, distance, spread, rgb))
-        return E_INVALIDARG;
-    KeyerSettings next = m_settings;
-    next.core = Clamp(std::max(next.core, distance + 2 * spread + kMargin));
-    return Change(next);
+    return MoveBySample(sample,
+                        [](KeyerSettings& next, int distance, int spread, uint32_t)
+                        {
+                            next.core = Clamp(std::max(next.core, distance + 2 * spread + kMargin));
+                            return true;
+                        });
 }
 
 HRESULT ChromaKeyer::RestoreDetail(const VARIANT& sample)
 {
-    int distance = 0, spread = 0;
-    uint32_t rgb = 0;
-    if (!SampleDistance(sample, distance, spread, rgb))
-        return E_INVALIDARG;
+    return MoveBySample(sample,
+                        [](KeyerSettings& next, int, int spread, uint32_t)
+                        {
+                            next.soft = Clamp(next.soft + std::max(kStep, spread));
+                            return true;
+                        });
+}
+
+HRESULT ChromaKeyer::Adjust(int KeyerSettings::*field, BOOL more)
+{
     KeyerSettings next = m_settings;
-    next.soft = Clamp(next.soft + std::max(kStep, spread));
+    next.*field = Clamp(next.*field + (more ? kStep : -kStep));
     return Change(next);
 }
 
 HRESULT ChromaKeyer::MatteAdjust(BOOL more)
 {
-    KeyerSettings next = m_settings;
-    next.core = Clamp(next.core + (more ? kStep : -kStep));
-    return Change(next);
+    return Adjust(&KeyerSettings::core, more);
 }
 
 HRESULT ChromaKeyer::SpillAdjust(BOOL more)
 {
-    KeyerSettings next = m_settings;
-    next.spill = Clamp(next.spill + (more ? kStep : -kStep));
-    return Change(next);
+    return Adjust(&KeyerSettings::spill, more);
 }
 
 HRESULT ChromaKeyer::DetailAdjust(BOOL more)
 {
-    KeyerSettings next = m_settings;
-    next.soft = Clamp(next.soft + (more ? kStep : -kStep));
-    return Change(next);
+    return Adjust(&KeyerSettings::soft, more);
 }
 
 HRESULT ChromaKeyer::FineTune(const VARIANT& sample, float l, float m, float s, COLORREF* result,

@@ -168,32 +168,7 @@ bool CMatchView::DrawImage(CDC* dc, const RECT& area, const ObjectID& row, bool 
                 maskRect =
                     landscape ? FitInside(maskRect, longer, shorter) : FitInside(maskRect, shorter, longer);
             }
-            QImage maskImage(p.size(), QImage::Format_RGB32);
-            maskImage.fill(Qt::white);
-            {
-                QPainter painter(&maskImage);
-                painter.translate(-p.topLeft());
-                painter.drawImage(maskRect, maskPicture);
-            }
-            const auto& t = MultiplicationTable();
-            for (int y = 0; y < p.height(); ++y)
-            {
-                auto* result = reinterpret_cast<QRgb*>(composed.scanLine(y));
-                const auto* m = reinterpret_cast<const QRgb*>(maskImage.constScanLine(y));
-                for (int x = 0; x < p.width(); ++x)
-                {
-                    // The ground under the picture is white (a); the picture is (b).
-                    auto blend = [&t](int m8, int ground, int shown) {
-                        return t[std::size_t(m8)][std::size_t(ground)] +
-                               t[std::size_t(255 - m8)][std::size_t(shown)];
-                    };
-                    const QRgb c = result[x];
-                    const QRgb mk = m[x];
-                    result[x] = qRgb(std::min(255, blend(qRed(mk), 255, qRed(c))),
-                                     std::min(255, blend(qGreen(mk), 255, qGreen(c))),
-                                     std::min(255, blend(qBlue(mk), 255, qBlue(c))));
-                }
-            }
+            BlendMaskOverWhite(composed, p.topLeft(), maskPicture, maskRect);
         }
     }
     if (m_showTags)

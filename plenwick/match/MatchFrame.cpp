@@ -2,10 +2,9 @@
 
 #include "plenwick/match/FindAndMatchDlg.h"
 #include "plenwick/match/MatchView.h"
-#include "shared/foundation/ErrorReporting.h"
+#include "shared/controls/CommandToolBar.h"
 #include "shared/window/WinDefs.h"
 
-#include <QAction>
 #include <QDockWidget>
 #include <QScrollArea>
 #include <QToolBar>
@@ -25,51 +24,18 @@ int CMatchFrame::OnCreate(const CREATESTRUCT&)
     QToolBar* bar = ToolBar();
     bar->setObjectName(QStringLiteral("toolbar533"));
     bar->setWindowTitle(QStringLiteral("Control Bar"));
-    const struct
-    {
-        UINT id;
-        const char* text;
-    } buttons[] = {{57600, "New"},
-                   {57601, "Open"},
-                   {57603, "Save"},
-                   {0, nullptr},
-                   {33709, "Move left"},
-                   {33708, "Move right"},
-                   {33711, "Slide left"},
-                   {33710, "Slide right"},
-                   {0, nullptr},
-                   {33712, "Lock/unlock match"},
-                   {33713, "Remove matched object"}};
-    for (const auto& button : buttons)
-    {
-        if (!button.text)
-        {
-            bar->addSeparator();
-            continue;
-        }
-        QAction* action = bar->addAction(QString::fromLatin1(button.text));
-        action->setObjectName(QStringLiteral("command%1").arg(button.id));
-        const UINT id = button.id;
-        connect(action, &QAction::triggered, this,
-                [this, id]
-                {
-                    // The main window routes it (file commands are its own); without one the
-                    // frame's own routing answers.
-                    if (QWidget* top = window(); top && top != this)
-                        ::SendMessage(top, WM_COMMAND, id, 0);
-                    else
-                    {
-                        try
-                        {
-                            OnCmdMsg(id, nullptr);
-                        }
-                        catch (...)
-                        {
-                            ReportCurrentException();
-                        }
-                    }
-                });
-    }
+    const ToolBarButton buttons[] = {{57600, "New"},
+                                     {57601, "Open"},
+                                     {57603, "Save"},
+                                     {0, nullptr},
+                                     {33709, "Move left"},
+                                     {33708, "Move right"},
+                                     {33711, "Slide left"},
+                                     {33710, "Slide right"},
+                                     {0, nullptr},
+                                     {33712, "Lock/unlock match"},
+                                     {33713, "Remove matched object"}};
+    AddToolBarButtons(*bar, buttons, [this](UINT id) { RouteCommand(id); });
     bar->setMovable(false);
     addToolBar(Qt::TopToolBarArea, bar);
     bar->show();

@@ -8,13 +8,13 @@
 #include "plenwick/match/MatchFilterDlg.h"
 #include "plenwick/match/MatchLogInternal.h"
 #include "shared/controls/CellSizeCtl.h"
+#include "shared/controls/CommandToolBar.h"
 #include "shared/foundation/ErrorReporting.h"
 #include "shared/foundation/StaticTables.h"
 #include "shared/foundation/UiServices.h"
 #include "shared/window/Gdi.h"
 #include "shared/window/SystemInfo.h"
 
-#include <QAction>
 #include <QFocusEvent>
 #include <QLabel>
 #include <QPainter>
@@ -148,41 +148,10 @@ CMatchView::~CMatchView()
 
 bool CMatchView::Create()
 {
-    m_toolBar = new QToolBar(this);
-    m_toolBar->setObjectName(QStringLiteral("toolbar539"));
-    m_toolBar->setIconSize(QSize(12, 12));
-    const struct
-    {
-        UINT id;
-        const char* text;
-    } buttons[] = {{MatchCommandId::ArrangeOff, "One cell"},
-                   {MatchCommandId::ArrangeOn, "Grid of cells"},
-                   {0, nullptr},
-                   {MatchCommandId::CellSize, "Cell size"},
-                   {MatchCommandId::LockCellSize, "Lock cell size"}};
-    for (const auto& button : buttons)
-    {
-        if (!button.text)
-        {
-            m_toolBar->addSeparator();
-            continue;
-        }
-        QAction* action = m_toolBar->addAction(QString::fromLatin1(button.text));
-        action->setObjectName(QStringLiteral("command%1").arg(button.id));
-        const UINT id = button.id;
-        connect(action, &QAction::triggered, this,
-                [this, id]
-                {
-                    try
-                    {
-                        OnCmdMsg(id, nullptr);
-                    }
-                    catch (...)
-                    {
-                        ReportCurrentException();
-                    }
-                });
-    }
+    m_toolBar = CreateCellViewToolBar(this, QStringLiteral("toolbar539"),
+                                      {MatchCommandId::ArrangeOff, MatchCommandId::ArrangeOn,
+                                       MatchCommandId::CellSize, MatchCommandId::LockCellSize},
+                                      [this](UINT id) { OnCmdMsg(id, nullptr); });
     m_filter = new CMatchFilterDlg(m_document);
     if (!m_filter->Create(this))
     {

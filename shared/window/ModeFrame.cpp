@@ -1,5 +1,9 @@
 #include "shared/window/ModeFrame.h"
 
+#include "shared/foundation/ErrorReporting.h"
+#include "shared/window/WinDefs.h"
+#include "shared/window/Wnd.h"
+
 #include <QLabel>
 
 namespace
@@ -35,4 +39,21 @@ void CModeFrame::SetViewFocus()
 bool CModeFrame::OnCmdMsg(UINT, CCmdUI*)
 {
     return false;
+}
+
+void CModeFrame::RouteCommand(UINT id)
+{
+    if (QWidget* top = window(); top && top != this)
+        ::SendMessage(top, WM_COMMAND, id, 0);
+    else
+    {
+        try
+        {
+            OnCmdMsg(id, nullptr);
+        }
+        catch (...)
+        {
+            ReportCurrentException();
+        }
+    }
 }

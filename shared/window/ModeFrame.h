@@ -16,6 +16,9 @@ public:
     void SetViewFocus() override;
     /// The frame's command handlers; false when the command is not the frame's.
     bool OnCmdMsg(UINT id, CCmdUI* update) override;
+    /// Carries out a command of the frame's tool bars: the main window routes it (file commands
+    /// are its own); without one the frame's own routing answers, and what it throws is reported.
+    void RouteCommand(UINT id);
 
 protected:
     int OnCreate(const CREATESTRUCT& cs) override;

@@ -12,8 +12,9 @@ if [[ -z ${PW_MYSQL_HOST:-} ]]; then
     exit 77
 fi
 mkdir -p "$out"
-work=$(mktemp -d)
-xvfb_pid= program_pid= job=
+here=$(cd "$(dirname "$0")" && pwd)
+source "${here%/plenwick/*}/scripts/tests/program_display.sh"
+job=
 season=$((900000 + RANDOM))
 # A job database of this run's own with its auxiliary store beside it, as an installation has.
 schema="$(cd "$(dirname "${BASH_SOURCE[0]}")/../../database/schema" && pwd)"
@@ -22,20 +23,12 @@ client() {
     mariadb --no-defaults -h "$PW_MYSQL_HOST" -P "$PW_MYSQL_PORT" -u "$PW_MYSQL_USER" -p"$PW_MYSQL_PASSWORD" -N -B "$@"
 }
 sql() { client "$database" -e "$1"; }
+# The display's own ending (the program, Xvfb, the scratch folder), then the job database.
 cleanup() {
-    [[ -n $program_pid ]] && kill "$program_pid" 2>/dev/null || true
-    [[ -n $xvfb_pid ]] && kill "$xvfb_pid" 2>/dev/null || true
+    program_display_cleanup
     client -e "DROP DATABASE IF EXISTS $database; DROP DATABASE IF EXISTS ${database}_aux;" || true
-    rm -rf "$work"
 }
 trap cleanup EXIT
-
-exec 3<> <(:)
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-read -r -t 20 display <&3
-export DISPLAY=":$display" XDG_CONFIG_HOME="$work/config" QT_QPA_PLATFORM=xcb
-unset WAYLAND_DISPLAY
 
 { echo "CREATE DATABASE $database; USE $database;"; cat "$schema/JobDatabase.sql"; } | client
 { echo "CREATE DATABASE ${database}_aux; USE ${database}_aux;"; cat "$schema/AuxiliaryDatabase.sql"; } | client

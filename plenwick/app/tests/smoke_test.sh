@@ -46,20 +46,7 @@ sleep 0.4
     { echo "Escape left the aspect ratio dialog open"; exit 1; }
 key ctrl+s
 # File > Exit: the window's close, with the save question when the job has changes.
-xdotool windowfocus --sync "$window"
-xdotool key alt+f
-sleep 0.4
-xdotool key x
-for _ in $(seq 50); do
-    kill -0 "$program_pid" 2>/dev/null || break
-    # A save question answers Yes.
-    if xdotool search --onlyvisible --name '^Plenwick$' >/dev/null 2>&1; then xdotool key Return; fi
-    sleep 0.2
-done
-if kill -0 "$program_pid" 2>/dev/null; then echo "the program did not end"; exit 1; fi
-wait "$program_pid" && rc=0 || rc=$?
-program_pid=
-[[ $rc == 0 ]] || { echo "exit code $rc"; exit 1; }
+program_exit
 
 "$helper" check-job "$job" || { echo "the saved job does not open"; exit 1; }
 after=$(stat -c %Y.%s "$job")

@@ -36,9 +36,7 @@ void FamilyCaches::Reset()
     records.clear();
     loadStatement.Reset();
     store.Reset();
-    ids.clear();
-    idsStale = true;
-    idsUnsorted = true;
+    ids.Reset();
     labelFamilies.clear();
     tags.clear();
     idIndex.clear();
@@ -302,30 +300,7 @@ const FamilyRecord& CTheDocumentSQL::LoadFamilyRecord(const ObjectID& family) co
 
 const std::vector<ObjectID>& CTheDocumentSQL::FamilyIdVector() const
 {
-    if (m_families.idsStale)
-    {
-        std::vector<ObjectID> ids;
-        auto statement = m_statements->Prepare("SELECT FamilyID FROM Families WHERE JobID=?", 1);
-        statement->SetParam(0, sql::Value(m_jobId));
-        auto result = statement->Execute();
-        sql::Value value;
-        while (result->Next())
-        {
-            result->Get(0, &value);
-            ids.emplace_back(value.ToString());
-        }
-        m_families.ids = std::move(ids);
-        m_families.idsStale = false;
-        m_families.idsUnsorted = true;
-    }
-    if (m_families.idsUnsorted)
-    {
-        std::vector<ObjectID>& ids = m_families.ids;
-        std::stable_sort(ids.begin(), ids.end(), ObjectIDLess());
-        ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
-        m_families.idsUnsorted = false;
-    }
-    return m_families.ids;
+    return m_families.ids.Sorted(*m_statements, "SELECT FamilyID FROM Families WHERE JobID=?", m_jobId);
 }
 
 ObjectIDList CTheDocumentSQL::GetFamilies() const
@@ -336,9 +311,7 @@ ObjectIDList CTheDocumentSQL::GetFamilies() const
 
 bool CTheDocumentSQL::FamilyExists(const ObjectID& family) const
 {
-    const std::vector<ObjectID>& ids = FamilyIdVector();
-    const auto at = std::lower_bound(ids.begin(), ids.end(), family, ObjectIDLess());
-    return at != ids.end() && *at == family;
+    return SortedIdsHold(FamilyIdVector(), family);
 }
 
 FamilyRecord CTheDocumentSQL::GetFamilyRecord(const ObjectID& family) const
@@ -638,11 +611,7 @@ ObjectID CTheDocumentSQL::InsertFamily(const FamilyRecord& given, const ObjectID
         throw;
     }
 
-    if (!m_families.idsStale)
-    {
-        m_families.ids.push_back(family);
-        m_families.idsUnsorted = true;
-    }
+    m_families.ids.Add(family);
     record.id = family;
     const QString label = record.label;
     m_families.records[family] = std::move(record);
@@ -688,13 +657,7 @@ void CTheDocumentSQL::DeleteFamily(const ObjectID& family)
         throw;
     }
 
-    if (!m_families.idsStale)
-    {
-        FamilyIdVector(); // sorted, so equal ids are neighbours
-        std::vector<ObjectID>& ids = m_families.ids;
-        const auto range = std::equal_range(ids.begin(), ids.end(), family, ObjectIDLess());
-        ids.erase(range.first, range.second);
-    }
+    m_families.ids.Remove(family);
     m_families.records.erase(family);
     m_families.setOfFamily.erase(family);
     m_families.setFamilies.RemoveEverywhere(family);

@@ -16,13 +16,34 @@ sql::Value IdValue(const ObjectID& id)
 {
     return sql::Value(id.Text());
 }
+
+// Whether the cache may list members under `key`: it lists some, or it has not read the key.
+bool MayListMembers(const LinkCache& cache, const ObjectID& key)
+{
+    return !cache.Has(key) || !cache.List(key).isEmpty();
+}
+
+// Erases every entry of `map` whose value is `value`; true when there was one.
+bool EraseEntriesOf(std::map<ObjectID, ObjectID, ObjectIDLess>& map, const ObjectID& value)
+{
+    bool erased = false;
+    for (auto at = map.begin(); at != map.end();)
+    {
+        if (at->second == value)
+        {
+            erased = true;
+            at = map.erase(at);
+        }
+        else
+            ++at;
+    }
+    return erased;
+}
 } // namespace
 
 void FolderCaches::Reset()
 {
-    ids.clear();
-    idsStale = true;
-    idsUnsorted = true;
+    ids.Reset();
     records.clear();
     loadStatement.Reset();
     store.Reset();
@@ -70,30 +91,7 @@ const FolderRecord& CTheDocumentSQL::LoadFolderRecord(const ObjectID& folder) co
 
 const std::vector<ObjectID>& CTheDocumentSQL::FolderIdVector() const
 {
-    if (m_folders.idsStale)
-    {
-        std::vector<ObjectID> ids;
-        auto statement = m_statements->Prepare("SELECT FolderID FROM Folders WHERE JobID=?", 1);
-        statement->SetParam(0, sql::Value(m_jobId));
-        auto result = statement->Execute();
-        sql::Value value;
-        while (result->Next())
-        {
-            result->Get(0, &value);
-            ids.emplace_back(value.ToString());
-        }
-        m_folders.ids = std::move(ids);
-        m_folders.idsStale = false;
-        m_folders.idsUnsorted = true;
-    }
-    if (m_folders.idsUnsorted)
-    {
-        std::vector<ObjectID>& ids = m_folders.ids;
-        std::stable_sort(ids.begin(), ids.end(), ObjectIDLess());
-        ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
-        m_folders.idsUnsorted = false;
-    }
-    return m_folders.ids;
+    return m_folders.ids.Sorted(*m_statements, "SELECT FolderID FROM Folders WHERE JobID=?", m_jobId);
 }
 
 ObjectIDList CTheDocumentSQL::GetFolders() const
@@ -104,9 +102,7 @@ ObjectIDList CTheDocumentSQL::GetFolders() const
 
 bool CTheDocumentSQL::FolderExists(const ObjectID& folder) const
 {
-    const std::vector<ObjectID>& ids = FolderIdVector();
-    const auto at = std::lower_bound(ids.begin(), ids.end(), folder, ObjectIDLess());
-    return at != ids.end() && *at == folder;
+    return SortedIdsHold(FolderIdVector(), folder);
 }
 
 ObjectIDList CTheDocumentSQL::GetChildFolders(const ObjectID& folder) const
@@ -276,11 +272,7 @@ ObjectID CTheDocumentSQL::InsertFolder(const FolderRecord& given, const ObjectID
         throw;
     }
 
-    if (!m_folders.idsStale)
-    {
-        m_folders.ids.push_back(folder);
-        m_folders.idsUnsorted = true;
-    }
+    m_folders.ids.Add(folder);
     record.id = folder;
     m_folders.records[folder] = std::move(record);
     m_folders.parents[folder] = parent;
@@ -328,45 +320,20 @@ void CTheDocumentSQL::DeleteFolder(const ObjectID& folder)
 // families homeless: every cache that knew any of that forgets it and reads it again.
 void CTheDocumentSQL::ForgetDeletedFolder(const ObjectID& folder)
 {
-    if (!m_folders.idsStale)
-    {
-        FolderIdVector(); // sorted, so equal ids are neighbours
-        std::vector<ObjectID>& ids = m_folders.ids;
-        const auto range = std::equal_range(ids.begin(), ids.end(), folder, ObjectIDLess());
-        ids.erase(range.first, range.second);
-    }
+    m_folders.ids.Remove(folder);
     m_folders.records.erase(folder);
     m_folders.tags.erase(folder);
     m_folders.parents.erase(folder);
-    bool hadChildren = !m_folders.children.Has(folder) || !m_folders.children.List(folder).isEmpty();
-    for (auto at = m_folders.parents.begin(); at != m_folders.parents.end();)
-    {
-        if (at->second == folder)
-        {
-            hadChildren = true;
-            at = m_folders.parents.erase(at);
-        }
-        else
-            ++at;
-    }
+    bool hadChildren = MayListMembers(m_folders.children, folder);
+    hadChildren |= EraseEntriesOf(m_folders.parents, folder);
     m_folders.children.RemoveEverywhere(folder);
     m_folders.children.Drop(folder);
     if (hadChildren)
         m_folders.children.Drop(ObjectID()); // they are root folders now
 
     // Subjects: home folder, further folders and relationships.
-    bool homeless =
-        !m_subjects.homeFolderMembers.Has(folder) || !m_subjects.homeFolderMembers.List(folder).isEmpty();
-    for (auto at = m_subjects.homeFolders.begin(); at != m_subjects.homeFolders.end();)
-    {
-        if (at->second == folder)
-        {
-            homeless = true;
-            at = m_subjects.homeFolders.erase(at);
-        }
-        else
-            ++at;
-    }
+    bool homeless = MayListMembers(m_subjects.homeFolderMembers, folder);
+    homeless |= EraseEntriesOf(m_subjects.homeFolders, folder);
     if (homeless)
         m_subjects.homeFolderMembers.Drop(ObjectID());
     m_subjects.homeFolderMembers.Drop(folder);
@@ -376,18 +343,8 @@ void CTheDocumentSQL::ForgetDeletedFolder(const ObjectID& folder)
     m_subjects.relationshipsBySubject.DropHolding(folder);
 
     // Families: home folder and folder links.
-    bool familiesHomeless =
-        !m_families.folderFamilies.Has(folder) || !m_families.folderFamilies.List(folder).isEmpty();
-    for (auto at = m_families.homeFolder.begin(); at != m_families.homeFolder.end();)
-    {
-        if (at->second == folder)
-        {
-            familiesHomeless = true;
-            at = m_families.homeFolder.erase(at);
-        }
-        else
-            ++at;
-    }
+    bool familiesHomeless = MayListMembers(m_families.folderFamilies, folder);
+    familiesHomeless |= EraseEntriesOf(m_families.homeFolder, folder);
     if (familiesHomeless)
         m_families.folderFamilies.Drop(ObjectID());
     m_families.folderFamilies.Drop(folder);

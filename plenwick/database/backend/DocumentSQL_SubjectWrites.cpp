@@ -93,11 +93,7 @@ ObjectID CTheDocumentSQL::InsertSubject(const SubjectRecord& given, const Object
         throw;
     }
 
-    if (!m_subjects.idsStale)
-    {
-        m_subjects.ids.push_back(subject);
-        m_subjects.idsUnsorted = true;
-    }
+    m_subjects.ids.Add(subject);
     record.id = subject;
     record.key = storedKey;
     const QString label = record.label;
@@ -144,13 +140,7 @@ void CTheDocumentSQL::DeleteSubject(const ObjectID& subject)
         throw;
     }
 
-    if (!m_subjects.idsStale)
-    {
-        SubjectIdVector(); // sorted, so equal ids are neighbours
-        std::vector<ObjectID>& ids = m_subjects.ids;
-        const auto range = std::equal_range(ids.begin(), ids.end(), subject, ObjectIDLess());
-        ids.erase(range.first, range.second);
-    }
+    m_subjects.ids.Remove(subject);
     m_subjects.records.erase(subject);
     m_subjects.homeFolders.erase(subject);
     m_subjects.homeFolderMembers.RemoveEverywhere(subject);

@@ -69,7 +69,7 @@ const SubjectRecord& CTheDocumentSQL::LoadSubject(const ObjectID& subject) const
         return cached->second;
 
     // With the id list at hand, read the subject together with the uncached ones after it.
-    if (!m_subjects.idsStale && !subject.IsEmpty())
+    if (m_subjects.ids.IsRead() && !subject.IsEmpty())
     {
         const std::vector<ObjectID>& ids = SubjectIdVector();
         auto at = std::lower_bound(ids.begin(), ids.end(), subject, ObjectIDLess());
@@ -170,30 +170,7 @@ void CTheDocumentSQL::LoadSubjectPage(const std::vector<ObjectID>& ids) const
 
 const std::vector<ObjectID>& CTheDocumentSQL::SubjectIdVector() const
 {
-    if (m_subjects.idsStale)
-    {
-        std::vector<ObjectID> ids;
-        auto statement = m_statements->Prepare("SELECT SubjectID FROM Subjects WHERE JobID=?", 1);
-        statement->SetParam(0, sql::Value(m_jobId));
-        auto result = statement->Execute();
-        sql::Value value;
-        while (result->Next())
-        {
-            result->Get(0, &value);
-            ids.emplace_back(value.ToString());
-        }
-        m_subjects.ids = std::move(ids);
-        m_subjects.idsStale = false;
-        m_subjects.idsUnsorted = true;
-    }
-    if (m_subjects.idsUnsorted)
-    {
-        std::vector<ObjectID>& ids = m_subjects.ids;
-        std::stable_sort(ids.begin(), ids.end(), ObjectIDLess());
-        ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
-        m_subjects.idsUnsorted = false;
-    }
-    return m_subjects.ids;
+    return m_subjects.ids.Sorted(*m_statements, "SELECT SubjectID FROM Subjects WHERE JobID=?", m_jobId);
 }
 
 ObjectIDList CTheDocumentSQL::GetSubjects() const
@@ -204,9 +181,7 @@ ObjectIDList CTheDocumentSQL::GetSubjects() const
 
 bool CTheDocumentSQL::SubjectExists(const ObjectID& subject) const
 {
-    const std::vector<ObjectID>& ids = SubjectIdVector();
-    const auto at = std::lower_bound(ids.begin(), ids.end(), subject, ObjectIDLess());
-    return at != ids.end() && *at == subject;
+    return SortedIdsHold(SubjectIdVector(), subject);
 }
 
 SubjectRecord CTheDocumentSQL::GetSubjectRecord(const ObjectID& subject) const

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "plenwick/database/backend/DetailStore.h"
+#include "plenwick/database/backend/IdList.h"
 #include "plenwick/database/backend/LinkCache.h"
 #include "plenwick/document/CaseInsensitiveLess.h"
 #include "plenwick/document/DocumentTypes.h"
@@ -28,9 +29,7 @@ struct FamilyCaches
     std::map<ObjectID, FamilyRecord, ObjectIDLess> records; // also ids without a row
     HeldStatement loadStatement;                            // a family's joined row
     DetailStore store{{"FamilyDetails", "FamilyExtras", "FamilyTags", "FamilyID"}};
-    std::vector<ObjectID> ids;
-    bool idsStale = true;
-    bool idsUnsorted = true;
+    IdList ids;
     std::map<QString, FamilyIdSet, CaseInsensitiveLess> labelFamilies; // label -> families, per label read
     std::map<ObjectID, TextSet, ObjectIDLess> tags;
     std::set<std::pair<QString, ObjectID>, IdIndexLess> idIndex; // ID value -> family

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "plenwick/database/backend/DetailStore.h"
+#include "plenwick/database/backend/IdList.h"
 #include "plenwick/database/backend/LinkCache.h"
 #include "plenwick/document/DocumentTypes.h"
 #include "plenwick/document/ObjectID.h"
@@ -12,9 +13,7 @@
 
 struct FolderCaches
 {
-    std::vector<ObjectID> ids;
-    bool idsStale = true;                                   // read the list again before use
-    bool idsUnsorted = true;                                // ids were appended: sort before use
+    IdList ids;
     std::map<ObjectID, FolderRecord, ObjectIDLess> records; // also ids without a row
     HeldStatement loadStatement;                            // a folder's row joined with its details
     DetailStore store{{"FolderDetails", "FolderExtras", "FolderTags", "FolderID"}};

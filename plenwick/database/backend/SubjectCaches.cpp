@@ -28,9 +28,7 @@ void HeldStatement::Reset()
 
 void SubjectCaches::Reset()
 {
-    ids.clear();
-    idsStale = true;
-    idsUnsorted = true;
+    ids.Reset();
     records.clear();
     loadStatement.Reset();
     pageStatement.Reset();

@@ -3,6 +3,7 @@
 // built from the subject fields.
 #pragma once
 
+#include "plenwick/database/backend/IdList.h"
 #include "plenwick/database/backend/LinkCache.h"
 #include "plenwick/document/CaseInsensitiveLess.h"
 #include "plenwick/document/DocumentTypes.h"
@@ -70,9 +71,7 @@ struct IdIndexLess
 struct SubjectCaches
 {
     // ---- Records and the id list
-    std::vector<ObjectID> ids;
-    bool idsStale = true;    // read the list again before use
-    bool idsUnsorted = true; // ids were appended: sort before use
+    IdList ids;
     std::map<ObjectID, SubjectRecord, ObjectIDLess> records;
     HeldStatement loadStatement;                      // one subject's joined row
     HeldStatement pageStatement;                      // the joined rows of a page of subjects

@@ -44,36 +44,6 @@ ObjectIDList CDetailsDataFamiliesPage::ListObjects()
     }
 }
 
-DetailsValues CDetailsDataFamiliesPage::ObjectDetails(const ObjectID& id)
-{
-    return Document().GetFamilyDetails(id);
-}
-
-void CDetailsDataFamiliesPage::SetObjectDetail(const ObjectID& id, const QString& key, const VARIANT& value)
-{
-    Document().SetFamilyDetail(id, key, value);
-}
-
-void CDetailsDataFamiliesPage::SetObjectDetails(const ObjectID& id, const DetailsValues& values)
-{
-    Document().SetFamilyDetails(id, values);
-}
-
-QString CDetailsDataFamiliesPage::ObjectKey(const ObjectID& id)
-{
-    return Document().GetFamilyKey(id);
-}
-
-MatchSummary CDetailsDataFamiliesPage::ObjectMatchSummary(const ObjectID& id)
-{
-    return Document().GetFamilyMatchSummary(id);
-}
-
-ObjectID CDetailsDataFamiliesPage::ObjectPrimaryImage(const ObjectID& id)
-{
-    return Document().GetFamilyPrimaryImage(id);
-}
-
 ObjectID CDetailsDataFamiliesPage::CreateObject(int, const QString& name)
 {
     return Document().AddFamily(ObjectID(), m_shown == Folder ? m_folder : ObjectID(), name, DetailsValues());
@@ -90,46 +60,6 @@ void CDetailsDataFamiliesPage::WriteDragContainers(Archive& ar)
     ObjectID::Write(ar, m_shown == Family ? m_family : ObjectID());
 }
 
-QString CDetailsDataFamiliesPage::ObjectName(const ObjectID& id)
-{
-    return Document().GetFamilyName(id);
-}
-
-void CDetailsDataFamiliesPage::SetObjectName(const ObjectID& id, const QString& name)
-{
-    Document().SetFamilyName(id, name);
-}
-
-TextSet CDetailsDataFamiliesPage::ObjectTags(const ObjectID& id)
-{
-    return Document().GetFamilyTags(id);
-}
-
-void CDetailsDataFamiliesPage::SetObjectTags(const ObjectID& id, const TextSet& tags)
-{
-    Document().SetFamilyTags(id, tags);
-}
-
-bool CDetailsDataFamiliesPage::IsMatchedToKind(const ObjectID& row)
-{
-    return Document().IsMatchedToFamily(row);
-}
-
-ObjectID CDetailsDataFamiliesPage::MatchedOfKind(const ObjectID& row)
-{
-    return Document().GetMatchedFamily(row);
-}
-
-ObjectIDList CDetailsDataFamiliesPage::ObjectImages(const ObjectID& id)
-{
-    return Document().GetFamilyImages(id);
-}
-
-void CDetailsDataFamiliesPage::DeleteObject(const ObjectID& id)
-{
-    Document().DeleteFamily(id);
-}
-
 ObjectID CDetailsDataFamiliesPage::CopyObject(const ObjectID& id)
 {
     CTheDocument& doc = Document();
@@ -137,25 +67,10 @@ ObjectID CDetailsDataFamiliesPage::CopyObject(const ObjectID& id)
                          doc.GetFamilyDetails(id));
 }
 
-void CDetailsDataFamiliesPage::MatchImageToKind(const ObjectID& row, const ObjectID& id)
-{
-    Document().MatchImageToFamily(row, id);
-}
-
-void CDetailsDataFamiliesPage::SetObjectKey(const ObjectID& id, const QString& key)
-{
-    Document().SetFamilyKey(id, key);
-}
-
 ObjectIDList CDetailsDataFamiliesPage::SortedObjects()
 {
     const ObjectIDList all = Document().GetFamilies();
     return Document().SortFamilies(ObjectIDSet(all.begin(), all.end()), CFamiliesSort());
-}
-
-Variant CDetailsDataFamiliesPage::ObjectDetail(const ObjectID& id, const QString& key)
-{
-    return Document().GetFamilyDetail(id, key);
 }
 
 void CDetailsDataFamiliesPage::FireBatchBegin()
@@ -176,11 +91,6 @@ bool CDetailsDataFamiliesPage::IsBatchBegin(const Event* event) const
 bool CDetailsDataFamiliesPage::IsBatchEnd(const Event* event) const
 {
     return dynamic_cast<const FamilyMultipleEndEvent*>(event) != nullptr;
-}
-
-void CDetailsDataFamiliesPage::SetObjectFieldText(const ObjectID& id, const QString& text)
-{
-    Document().SetFamilyFieldText(id, text);
 }
 
 void CDetailsDataFamiliesPage::RefreshFolderCell(int row)

@@ -56,36 +56,6 @@ ObjectIDList CDetailsDataFoldersPage::ListObjects()
     }
 }
 
-DetailsValues CDetailsDataFoldersPage::ObjectDetails(const ObjectID& id)
-{
-    return Document().GetFolderDetails(id);
-}
-
-void CDetailsDataFoldersPage::SetObjectDetail(const ObjectID& id, const QString& key, const VARIANT& value)
-{
-    Document().SetFolderDetail(id, key, value);
-}
-
-void CDetailsDataFoldersPage::SetObjectDetails(const ObjectID& id, const DetailsValues& values)
-{
-    Document().SetFolderDetails(id, values);
-}
-
-QString CDetailsDataFoldersPage::ObjectKey(const ObjectID& id)
-{
-    return Document().GetFolderKey(id);
-}
-
-MatchSummary CDetailsDataFoldersPage::ObjectMatchSummary(const ObjectID& id)
-{
-    return Document().GetFolderMatchSummary(id);
-}
-
-ObjectID CDetailsDataFoldersPage::ObjectPrimaryImage(const ObjectID& id)
-{
-    return Document().GetFolderPrimaryImage(id);
-}
-
 ObjectID CDetailsDataFoldersPage::CreateObject(int, const QString& name)
 {
     return Document().AddFolder(m_shown == Folder ? m_folder : ObjectID(), name, DetailsValues());
@@ -101,71 +71,16 @@ void CDetailsDataFoldersPage::WriteDragContainers(Archive& ar)
     ObjectID::Write(ar, m_shown == Folder ? m_folder : ObjectID());
 }
 
-QString CDetailsDataFoldersPage::ObjectName(const ObjectID& id)
-{
-    return Document().GetFolderName(id);
-}
-
-void CDetailsDataFoldersPage::SetObjectName(const ObjectID& id, const QString& name)
-{
-    Document().RenameFolder(id, name);
-}
-
-TextSet CDetailsDataFoldersPage::ObjectTags(const ObjectID& id)
-{
-    return Document().GetFolderTags(id);
-}
-
-void CDetailsDataFoldersPage::SetObjectTags(const ObjectID& id, const TextSet& tags)
-{
-    Document().SetFolderTags(id, tags);
-}
-
-bool CDetailsDataFoldersPage::IsMatchedToKind(const ObjectID& row)
-{
-    return Document().IsMatchedToFolder(row);
-}
-
-ObjectID CDetailsDataFoldersPage::MatchedOfKind(const ObjectID& row)
-{
-    return Document().GetMatchedFolder(row);
-}
-
-ObjectIDList CDetailsDataFoldersPage::ObjectImages(const ObjectID& id)
-{
-    return Document().GetFolderImages(id);
-}
-
-void CDetailsDataFoldersPage::DeleteObject(const ObjectID& id)
-{
-    Document().DeleteFolder(id);
-}
-
 ObjectID CDetailsDataFoldersPage::CopyObject(const ObjectID& id)
 {
     CTheDocument& doc = Document();
     return doc.AddFolder(doc.GetParentFolder(id), QString(), doc.GetFolderDetails(id));
 }
 
-void CDetailsDataFoldersPage::MatchImageToKind(const ObjectID& row, const ObjectID& id)
-{
-    Document().MatchImageToFolder(row, id);
-}
-
-void CDetailsDataFoldersPage::SetObjectKey(const ObjectID& id, const QString& key)
-{
-    Document().SetFolderKey(id, key);
-}
-
 ObjectIDList CDetailsDataFoldersPage::SortedObjects()
 {
     const ObjectIDList all = Document().GetFolders();
     return Document().SortFolders(ObjectIDSet(all.begin(), all.end()));
-}
-
-Variant CDetailsDataFoldersPage::ObjectDetail(const ObjectID& id, const QString& key)
-{
-    return Document().GetFolderDetail(id, key);
 }
 
 void CDetailsDataFoldersPage::FireBatchBegin()
@@ -186,11 +101,6 @@ bool CDetailsDataFoldersPage::IsBatchBegin(const Event* event) const
 bool CDetailsDataFoldersPage::IsBatchEnd(const Event* event) const
 {
     return dynamic_cast<const FolderMultipleEndEvent*>(event) != nullptr;
-}
-
-void CDetailsDataFoldersPage::SetObjectFieldText(const ObjectID& id, const QString& text)
-{
-    Document().SetFolderFieldText(id, text);
 }
 
 void CDetailsDataFoldersPage::RefreshFolderCell(int row)

@@ -8,7 +8,6 @@
 #include "plenwick/details/values/DetailValues.h"
 #include "plenwick/document/BarcodeEvents.h"
 #include "plenwick/document/DocumentEvents.h"
-#include "plenwick/document/NameCase.h"
 #include "plenwick/document/TheDocument.h"
 #include "plenwick/exchange/PopulateSettingsModule.h"
 #include "plenwick/exchange/dialogs/FromImagesSetupDialog.h"
@@ -231,36 +230,6 @@ void CDetailsDataItemsPage::RefreshSortOrderCell(int row)
         m_grid->SetItemText(row, col, QString());
 }
 
-DetailsValues CDetailsDataItemsPage::ObjectDetails(const ObjectID& id)
-{
-    return Document().GetSubjectDetails(id);
-}
-
-void CDetailsDataItemsPage::SetObjectDetail(const ObjectID& id, const QString& key, const VARIANT& value)
-{
-    Document().SetSubjectDetail(id, key, value);
-}
-
-void CDetailsDataItemsPage::SetObjectDetails(const ObjectID& id, const DetailsValues& values)
-{
-    Document().SetSubjectDetails(id, values);
-}
-
-QString CDetailsDataItemsPage::ObjectKey(const ObjectID& id)
-{
-    return Document().GetSubjectKey(id);
-}
-
-MatchSummary CDetailsDataItemsPage::ObjectMatchSummary(const ObjectID& id)
-{
-    return Document().GetSubjectMatchSummary(id);
-}
-
-ObjectID CDetailsDataItemsPage::ObjectPrimaryImage(const ObjectID& id)
-{
-    return Document().GetSubjectPrimaryImage(id);
-}
-
 ObjectID CDetailsDataItemsPage::CreateObject(int, const QString&)
 {
     CTheDocument& doc = Document();
@@ -268,6 +237,28 @@ ObjectID CDetailsDataItemsPage::CreateObject(int, const QString&)
     if (m_shown == Family && !m_family.IsEmpty())
         doc.AddFamilyMember(m_family, id);
     return id;
+}
+
+ObjectID CDetailsDataItemsPage::CopyObject(const ObjectID& id)
+{
+    CTheDocument& doc = Document();
+    return doc.AddSubject(doc.GetSubjectHomeFolder(id), QString(), doc.GetSubjectDetails(id));
+}
+
+ObjectIDList CDetailsDataItemsPage::SortedObjects()
+{
+    const ObjectIDList all = Document().GetSubjects();
+    return Document().SortSubjects(ObjectIDSet(all.begin(), all.end()), CItemsSort());
+}
+
+void CDetailsDataItemsPage::FireBatchBegin()
+{
+    Document().FireEvent(ItemMultipleBeginEvent());
+}
+
+void CDetailsDataItemsPage::FireBatchEnd()
+{
+    Document().FireEvent(ItemMultipleEndEvent());
 }
 
 void CDetailsDataItemsPage::FillCreatedRow(int row)
@@ -396,74 +387,9 @@ void CDetailsDataItemsPage::DeleteSelected()
 
 void CDetailsDataItemsPage::DeleteWithImages()
 {
-    const ObjectIDList ids = SelectedIds();
-    if (ids.isEmpty() || !Ask(QStringLiteral("Are you sure you want to delete these subjects?")))
+    if (SelectedIds().isEmpty() || !Ask(QStringLiteral("Are you sure you want to delete these subjects?")))
         return;
-    CTheDocument& doc = Document();
-    m_busy = true;
-    try
-    {
-        for (const ObjectID& id : ids)
-        {
-            for (const ObjectID& image : doc.GetSubjectImages(id))
-            {
-                const ObjectID match = doc.GetImageMatchRow(image);
-                if (!match.IsEmpty())
-                {
-                    doc.Unmatch(match);
-                    doc.RemoveBlankMatch(match);
-                }
-                doc.DeleteImage(image);
-            }
-            doc.DeleteSubject(id);
-        }
-    }
-    catch (...)
-    {
-        m_busy = false;
-        throw;
-    }
-    m_busy = false;
-    RemoveSelectedRows();
-}
-
-void CDetailsDataItemsPage::Duplicate(bool withImages)
-{
-    const ObjectIDList ids = SelectedIds();
-    if (ids.isEmpty())
-        return;
-    CTheDocument& doc = Document();
-    const bool redraw = m_grid->SetRedraw(false);
-    ObjectIDList made;
-    for (const ObjectID& id : ids)
-    {
-        const ObjectID copy =
-            doc.AddSubject(doc.GetSubjectHomeFolder(id), QString(), doc.GetSubjectDetails(id));
-        made.append(copy);
-        if (!withImages)
-            continue;
-        const MatchSummary summary = doc.GetSubjectMatchSummary(id);
-        const ObjectID primary = doc.GetSubjectPrimaryImage(id);
-        for (const ObjectID& image : doc.GetSubjectImages(id))
-        {
-            const ObjectID duplicate = doc.DuplicateImage(image, false);
-            const ObjectID row = doc.GetImageMatchRow(duplicate);
-            doc.Unmatch(row);
-            doc.MatchImageToSubject(row, copy);
-            if (summary.primary && image == primary)
-                doc.SetMatchPrimary(row, true);
-            for (const QString& pose : doc.GetImagePoses(image))
-                doc.SetImagePose(duplicate, pose);
-        }
-        if (const int row = RowOf(copy); row >= 0)
-            RefreshImageCell(row);
-    }
-    m_grid->SelectAll(false);
-    for (const ObjectID& id : made)
-        if (const int row = RowOf(id); row >= 0)
-            m_grid->SetRowSelected(row, true);
-    m_grid->Resort();
-    m_grid->SetRedraw(redraw, true);
+    DeleteSelectedWithImages();
 }
 
 void CDetailsDataItemsPage::SetHomeFolder()
@@ -498,55 +424,6 @@ void CDetailsDataItemsPage::SetResponsible()
     const int rows = m_grid->GetRowCount(false);
     for (int row = 1; row < rows; ++row)
         RefreshSortOrderCell(row);
-}
-
-void CDetailsDataItemsPage::ForEverySubject(const std::function<void(const ObjectID&)>& work)
-{
-    CTheDocument& doc = Document();
-    const ObjectIDList all = doc.GetSubjects();
-    const ObjectIDList ordered = doc.SortSubjects(ObjectIDSet(all.begin(), all.end()), CItemsSort());
-    doc.FireEvent(ItemMultipleBeginEvent());
-    try
-    {
-        for (const ObjectID& id : ordered)
-            work(id);
-    }
-    catch (...)
-    {
-        doc.FireEvent(ItemMultipleEndEvent());
-        throw;
-    }
-    doc.FireEvent(ItemMultipleEndEvent());
-}
-
-void CDetailsDataItemsPage::SetUniqueKeys()
-{
-    CTheDocument& doc = Document();
-    ForEverySubject(
-        [&](const ObjectID& id)
-        {
-            if (doc.GetSubjectKey(id).isEmpty())
-                doc.SetSubjectKey(id, RandomUserKey());
-        });
-}
-
-void CDetailsDataItemsPage::ApplyChangeCase()
-{
-    CTheDocument& doc = Document();
-    const ChangeCaseSettings choice = GetChangeCaseSettings();
-    const DetailsFields fields = doc.GetSubjectFields();
-    if (!fields.HasFieldName(choice.field) || choice.type < 0 || choice.type > 2)
-        return;
-    const QString key = fields.GetFieldByName(choice.field).key;
-    ForEverySubject(
-        [&](const ObjectID& id)
-        {
-            const QString text = VariantToText(doc.GetSubjectDetail(id, key));
-            const QString changed = choice.type == 0   ? text.toUpper()
-                                    : choice.type == 1 ? text.toLower()
-                                                       : NameCase(text);
-            doc.SetSubjectDetail(id, key, TextVariant(changed));
-        });
 }
 
 bool CDetailsDataItemsPage::OnPageCommand(UINT id, CCmdUI* update)

@@ -4,12 +4,12 @@
 // deletion by what is shown, duplicates, home folders and the responsible family member.
 #pragma once
 
-#include "plenwick/details/pages/DetailsGridPage.h"
+#include "plenwick/details/pages/DetailsKindPage.h"
 
 #include <QMap>
 #include <QSet>
 
-class CDetailsDataItemsPage : public CDetailsGridPage
+class CDetailsDataItemsPage : public CDetailsKindPage<CDetailsGridPage, kSubjectFunctions>
 {
 public:
     /// The drag format of subjects.
@@ -24,12 +24,8 @@ public:
     // Commands, also for the tests.
     void DeleteSelected() override;
     void DeleteWithImages();
-    void Duplicate(bool withImages);
     void SetHomeFolder();
     void SetResponsible();
-    void SetUniqueKeys();
-    /// Rewrites the remembered field of every subject by the remembered case mode.
-    void ApplyChangeCase();
     /// "Populate field ...": the dialog, then the chosen field filled for the subjects it names.
     void PopulateField();
     /// "Create for unmatched images ...": the setup dialog, then one subject per unmatched image.
@@ -46,13 +42,11 @@ protected:
     ObjectIDList ListObjects() override;
     bool PlaceFixedColumn(int entry, int& p) override;
     void FillRow(int row) override;
-    DetailsValues ObjectDetails(const ObjectID& id) override;
-    void SetObjectDetail(const ObjectID& id, const QString& key, const VARIANT& value) override;
-    void SetObjectDetails(const ObjectID& id, const DetailsValues& values) override;
-    QString ObjectKey(const ObjectID& id) override;
-    MatchSummary ObjectMatchSummary(const ObjectID& id) override;
-    ObjectID ObjectPrimaryImage(const ObjectID& id) override;
     ObjectID CreateObject(int row, const QString& name) override;
+    ObjectID CopyObject(const ObjectID& id) override;
+    ObjectIDList SortedObjects() override;
+    void FireBatchBegin() override;
+    void FireBatchEnd() override;
     void FillCreatedRow(int row) override;
     bool EndEditOwnColumn(int row, int col) override;
     void FireSelectEvent(const ObjectID& id) override;
@@ -70,8 +64,6 @@ private:
     void RefreshLabelCell(int row);
     void RefreshSortOrderCell(int row);
     void ResyncFamily();
-    /// Every subject in the document's order, between the subjects' batch events.
-    void ForEverySubject(const std::function<void(const ObjectID&)>& work);
 
     int m_sortColumnWidth = 0;
     bool m_doubleEntry = false;

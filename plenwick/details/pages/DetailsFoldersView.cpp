@@ -6,6 +6,7 @@
 #include "plenwick/document/TheDocument.h"
 #include "shared/controls/OwnerCtlEvents.h"
 #include "shared/foundation/ErrorReporting.h"
+#include "shared/foundation/FlagScope.h"
 #include "shared/foundation/UiServices.h"
 #include "shared/window/Clipboard.h"
 
@@ -498,29 +499,18 @@ bool CDetailsFoldersView::OnCmdMsg(UINT id, CCmdUI* update)
     }
 }
 
-namespace
-{
-/// Sets a flag for the lifetime of the scope.
-struct Raise
-{
-    explicit Raise(bool& flag) : m_flag(flag) { m_flag = true; }
-    ~Raise() { m_flag = false; }
-    bool& m_flag;
-};
-} // namespace
-
 void CDetailsFoldersView::NewSubFolder()
 {
     Node selected = SelectedNode();
     const ObjectID parent = IsFolderNode(selected) ? NodeId(selected) : ObjectID();
     m_reselect = selected;
-    Raise creating(m_creating);
+    const FlagScope creating(m_creating);
     m_document.AddFolder(parent, QString(), DetailsValues());
 }
 
 void CDetailsFoldersView::NewRootFolder()
 {
-    Raise creating(m_creating);
+    const FlagScope creating(m_creating);
     m_document.AddFolder(ObjectID(), QString(), DetailsValues());
 }
 
@@ -537,7 +527,7 @@ void CDetailsFoldersView::NewFamily()
     const bool reselecting = m_reselect != nullptr;
     ObjectID family;
     {
-        Raise creating(m_creating);
+        const FlagScope creating(m_creating);
         family = m_document.AddFamily(set, ObjectID(), QStringLiteral("New Family"), DetailsValues());
     }
     if (!reselecting && m_owner)
@@ -546,7 +536,7 @@ void CDetailsFoldersView::NewFamily()
 
 void CDetailsFoldersView::NewFamilySet()
 {
-    Raise creating(m_creating);
+    const FlagScope creating(m_creating);
     m_document.AddFamilySet(QStringLiteral("New Family Set"));
 }
 
@@ -889,7 +879,7 @@ bool CDetailsFoldersView::DropOn(const QMimeData* data, DROPEFFECT effect, Node 
                     names.insert(name);
             QStringList parts(names.begin(), names.end());
             m_reselect = SelectedNode();
-            Raise creating(m_creating);
+            const FlagScope creating(m_creating);
             family =
                 m_document.AddFamily(targetId, ObjectID(), parts.join(QStringLiteral(", ")), DetailsValues());
         }

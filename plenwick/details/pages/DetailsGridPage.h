@@ -109,6 +109,15 @@ public:
     /// stale).
     int SearchStepsTaken() const { return m_searchSteps; }
 
+    // The commands over the kind's operations.
+    /// A copy of each selected object (with its images, matched to the copy, and their poses,
+    /// when asked), the copies selected.
+    void Duplicate(bool withImages);
+    /// Gives every object without a key a random one.
+    void SetUniqueKeys();
+    /// Rewrites the remembered field of every object by the remembered case mode.
+    void ApplyChangeCase();
+
     // Editing, clipboard and drag.
     /// The end of an in-place edit of (row, col): creates the object of the placeholder row,
     /// then stores the cell. A value that does not convert to its field's type is refused: the
@@ -170,6 +179,17 @@ protected:
     virtual QString ObjectKey(const ObjectID& id) = 0;
     virtual MatchSummary ObjectMatchSummary(const ObjectID& id) = 0;
     virtual ObjectID ObjectPrimaryImage(const ObjectID& id) = 0;
+    virtual ObjectIDList ObjectImages(const ObjectID& id) = 0;
+    virtual void DeleteObject(const ObjectID& id) = 0;
+    /// A copy of the object (with no name) for the duplicate commands.
+    virtual ObjectID CopyObject(const ObjectID& id) = 0;
+    virtual void MatchImageToKind(const ObjectID& row, const ObjectID& id) = 0;
+    virtual void SetObjectKey(const ObjectID& id, const QString& key) = 0;
+    /// Every object of the kind in the document's sorted order.
+    virtual ObjectIDList SortedObjects() = 0;
+    virtual Variant ObjectDetail(const ObjectID& id, const QString& key) = 0;
+    virtual void FireBatchBegin() = 0;
+    virtual void FireBatchEnd() = 0;
     /// Makes the object of the placeholder row `row` (its row data and cells are set after).
     virtual ObjectID CreateObject(int row, const QString& name) = 0;
     /// After the placeholder row got its object: fills the page's own container cells.
@@ -196,6 +216,11 @@ protected:
     {
         return false;
     }
+
+    /// Deletes the selected objects with their images (unmatched first), then their rows.
+    void DeleteSelectedWithImages();
+    /// Runs `work` for every object in sorted order between the kind's batch events.
+    void ForEveryObject(const std::function<void(const ObjectID&)>& work);
 
     /// Places a fixed column (key, heading, set-up flags, type) at p.
     void PlaceFixed(const QString& key, const QString& heading, int flags, int type, int& p);

@@ -8,28 +8,13 @@
 #include "shared/controls/GridCellValues.h"
 #include "shared/foundation/ArchiveMemory.h"
 #include "shared/foundation/ErrorReporting.h"
+#include "shared/foundation/FlagScope.h"
 #include "shared/window/Clipboard.h"
 
 #include <QDrag>
 #include <QMimeData>
 
 using namespace grid;
-
-namespace
-{
-// Clears the flag when the scope ends, also through an exception.
-class FlagScope
-{
-public:
-    explicit FlagScope(bool& flag) : m_flag(flag) { m_flag = true; }
-    ~FlagScope() { m_flag = false; }
-    FlagScope(const FlagScope&) = delete;
-    FlagScope& operator=(const FlagScope&) = delete;
-
-private:
-    bool& m_flag;
-};
-} // namespace
 
 void CDetailsGridPage::BeginEdit(int, int)
 {

@@ -1,7 +1,7 @@
 // CDetailsNamedPage: what the families page and the folders page share beyond the grid pages'
 // machinery: the name column (always column 1, editable), the tags column, the order and payment
-// columns that stay empty, the match events of their kind, the batch events, and the delete,
-// duplicate, unique-key and change-case commands over the kind's operations.
+// columns that stay empty, the match events of their kind, the batch events, and their commands
+// (delete, duplicate, unique keys and change case, the grid pages' over the kind's operations).
 #pragma once
 
 #include "plenwick/details/pages/DetailsGridPage.h"
@@ -9,11 +9,7 @@
 class CDetailsNamedPage : public CDetailsGridPage
 {
 public:
-    void DeleteWithImages();
-    void Duplicate(bool withImages);
-    void SetUniqueKeys();
-    /// Rewrites the remembered field of every object by the remembered case mode.
-    void ApplyChangeCase();
+    void DeleteWithImages() { DeleteSelectedWithImages(); }
 
 protected:
     /// The heading of the container column ("Folder" or "Parent").
@@ -24,17 +20,6 @@ protected:
     virtual void SetObjectTags(const ObjectID& id, const TextSet& tags) = 0;
     virtual bool IsMatchedToKind(const ObjectID& row) = 0;
     virtual ObjectID MatchedOfKind(const ObjectID& row) = 0;
-    virtual ObjectIDList ObjectImages(const ObjectID& id) = 0;
-    virtual void DeleteObject(const ObjectID& id) = 0;
-    /// A copy of the object (with no name) for the duplicate commands.
-    virtual ObjectID CopyObject(const ObjectID& id) = 0;
-    virtual void MatchImageToKind(const ObjectID& row, const ObjectID& id) = 0;
-    virtual void SetObjectKey(const ObjectID& id, const QString& key) = 0;
-    /// Every object of the kind in the document's sorted order.
-    virtual ObjectIDList SortedObjects() = 0;
-    virtual Variant ObjectDetail(const ObjectID& id, const QString& key) = 0;
-    virtual void FireBatchBegin() = 0;
-    virtual void FireBatchEnd() = 0;
     virtual bool IsBatchBegin(const Event* event) const = 0;
     virtual bool IsBatchEnd(const Event* event) const = 0;
     virtual void SetObjectFieldText(const ObjectID& id, const QString& text) = 0;
@@ -53,6 +38,4 @@ protected:
 
     void RefreshNameCell(int row);
     void RefreshTagsCell(int row);
-    /// Runs `work` for every object in sorted order between the kind's batch events.
-    void ForEveryObject(const std::function<void(const ObjectID&)>& work);
 };

@@ -3,86 +3,29 @@
 #include "plenwick/database/MySql.h"
 #include "plenwick/database/backend/DocumentSQL.h"
 #include "plenwick/database/backend/SqlJobUi.h"
-#include "plenwick/database/tests/DatabaseTestSupport.h"
-#include "plenwick/document/commands/JobCommands.h"
+#include "plenwick/document/commands/tests/DatabaseJobFixture.h"
 #include "plenwick/exchange/PspaCdImport.h"
 #include "plenwick/exchange/SubjectsExport.h"
 #include "plenwick/exchange/SubjectsImport.h"
 #include "plenwick/exchange/tests/RoundTripSupport.h"
 
-#include <optional>
-
 namespace
 {
-class ChooserUi : public SqlJobUi
-{
-public:
-    bool EnsureConnection() override { return true; }
-    bool ChooseJob(sql::Server&, const SqlJobChoiceRequest&, SqlJobChoice& answer) override
-    {
-        if (!choice)
-            return false;
-        answer = *choice;
-        return true;
-    }
-    std::optional<SqlJobChoice> choice;
-};
-
 class DatabaseRoundTripTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
         REQUIRE_TEST_SERVER(testServer);
-        database = std::make_unique<ScratchDatabase>(testServer, true);
-        jvxImage::RegisterEngineClasses();
-        m_previous = GlobalMySqlConnection();
-        GlobalMySqlConnection() = std::shared_ptr<sql::MySql>(database->Connect());
-        CTheDocument::RegisterBackEnd(BackEndJobFile, typeid(CTheDocumentZQB),
-                                      [](CTheDocument* d) { return std::make_shared<CTheDocumentZQB>(d); });
-        CTheDocument::RegisterBackEnd(
-            BackEndDatabase, typeid(CTheDocumentSQL),
-            [](CTheDocument* d) { return std::make_shared<CTheDocumentSQL>(GlobalMySqlConnection(), d); });
-        CTheDocument::SetDatabaseConnectionCheck([] { return GlobalMySqlConnection()->IsConnected(); });
-        m_previousUi = SetSqlJobUi(&jobUi);
-        m_ready = true;
+        fixture = std::make_unique<DatabaseJobFixture>(testServer);
     }
-    void TearDown() override
-    {
-        if (!m_ready)
-            return;
-        SetSqlJobUi(m_previousUi);
-        CTheDocument::SetDatabaseConnectionCheck({});
-        CTheDocument::UnregisterBackEnds();
-        GlobalMySqlConnection() = m_previous;
-        database.reset();
-    }
+    void TearDown() override { fixture.reset(); }
     void NewDatabaseJob(CTheDocument& doc, const QString& name, const QString& folder)
     {
-        GlobalMySqlConnection()->Execute(
-            "INSERT IGNORE INTO SubSamples (SubSampleID,Type,IsDefault) VALUES (1,-2,1)");
-        GlobalMySqlConnection()->Execute(
-            "INSERT IGNORE INTO SubSampleSizes (SubSampleID,Size,Quality) VALUES (1,16,80),(1,64,80)");
-        auto paths = GlobalMySqlConnection()->Prepare("INSERT INTO Paths (Type,Path) VALUES (0,?)", 1);
-        paths->SetParam(0, sql::Value(folder));
-        paths->Execute();
-        CJobCommands commands(doc, JobCommandServices());
-        SqlJobChoice choice;
-        choice.jobName = name;
-        choice.auxiliaryName = QStringLiteral("roundtrip");
-        choice.auxiliaryPath = folder;
-        jobUi.choice = choice;
-        commands.Execute(JobCommandId::FileNewSqlJob);
-        jobUi.choice.reset();
+        fixture->NewJob(doc, name, QStringLiteral("roundtrip"), folder);
     }
 
-    std::unique_ptr<ScratchDatabase> database;
-    ChooserUi jobUi;
-
-private:
-    std::shared_ptr<sql::MySql> m_previous;
-    SqlJobUi* m_previousUi = nullptr;
-    bool m_ready = false;
+    std::unique_ptr<DatabaseJobFixture> fixture;
 };
 
 DetailsFields RosterFields(bool withKeys)
@@ -125,7 +68,7 @@ TEST_F(DatabaseRoundTripTest, TheImportIntoADatabaseJobReadsBackOverANewConnecti
         path = target.GetPathName();
         ASSERT_TRUE(target.Close());
     }
-    GlobalMySqlConnection() = std::shared_ptr<sql::MySql>(database->Connect());
+    GlobalMySqlConnection() = std::shared_ptr<sql::MySql>(fixture->database.Connect());
     CTheDocument reopened(BackEndDatabase, 0);
     ASSERT_TRUE(reopened.OpenFile(path, 9));
     CompareRoundTrip(reopened, written, "database job");
@@ -141,13 +84,7 @@ TEST_F(DatabaseRoundTripTest, ASchoolCdBecomesADatabaseJob)
               "[School Name] = Lincoln High\r\n[Field Definition #11] = Locker\r\n");
     WriteFile(cd.filePath(QStringLiteral("INDEX.TXT")), "DISC1\tPICS\t001.bmp\t5A\tSmith\tAnn\t\t\t\t\tL7\r\n"
                                                         "DISC1\tPICS\t002.bmp\t5B\tJones\tBob\r\n");
-    GlobalMySqlConnection()->Execute(
-        "INSERT IGNORE INTO SubSamples (SubSampleID,Type,IsDefault) VALUES (1,-2,1)");
-    GlobalMySqlConnection()->Execute(
-        "INSERT IGNORE INTO SubSampleSizes (SubSampleID,Size,Quality) VALUES (1,16,80),(1,64,80)");
-    auto paths = GlobalMySqlConnection()->Prepare("INSERT INTO Paths (Type,Path) VALUES (0,?)", 1);
-    paths->SetParam(0, sql::Value(cd.path()));
-    paths->Execute();
+    fixture->PrepareNewJobs(cd.path());
 
     MessageScript ui;
     ui.answers = {IDIGNORE}; // 002.bmp is not on the CD
@@ -162,9 +99,9 @@ TEST_F(DatabaseRoundTripTest, ASchoolCdBecomesADatabaseJob)
         choice.jobName = QStringLiteral("CD job");
         choice.auxiliaryName = QStringLiteral("cd");
         choice.auxiliaryPath = cd.path();
-        jobUi.choice = choice;
+        fixture->jobUi.choice = choice;
         const bool chosen = ChooseSqlJob(nullptr, QStringLiteral("New job"), true, job, &properties);
-        jobUi.choice.reset();
+        fixture->jobUi.choice.reset();
         return chosen;
     };
     const PspaCdResult result = ImportPspaCd(doc, cd.path(), options);
@@ -175,7 +112,7 @@ TEST_F(DatabaseRoundTripTest, ASchoolCdBecomesADatabaseJob)
     const QString path = doc.GetPathName();
     ASSERT_TRUE(doc.Close());
 
-    GlobalMySqlConnection() = std::shared_ptr<sql::MySql>(database->Connect());
+    GlobalMySqlConnection() = std::shared_ptr<sql::MySql>(fixture->database.Connect());
     CTheDocument reopened(BackEndDatabase, 0);
     ASSERT_TRUE(reopened.OpenFile(path, 9));
     ASSERT_EQ(reopened.GetSubjects().size(), 2);

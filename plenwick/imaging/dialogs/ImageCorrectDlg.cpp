@@ -5,6 +5,7 @@
 #include "plenwick/document/ImageCorrectEvents.h"
 #include "plenwick/document/ImageRequestEvents.h"
 #include "shared/controls/SliderEdit.h"
+#include "shared/foundation/FlagScope.h"
 #include "shared/foundation/UiServices.h"
 #include "shared/imaging/ImageDefaults.h"
 #include "shared/window/Commands.h"
@@ -56,6 +57,47 @@ constexpr std::pair<UINT, CImageCorrectDlg::Value> kFocusCommands[] = {
 };
 
 constexpr int kGroupCrop = 0, kGroupColor = 1, kGroupRotation = 2;
+// The menu buttons of the groups' apply commands.
+constexpr UINT kApplyButtons[] = {1628, 1629, 1633};
+
+// The apply commands of the groups, in the order of their menus: to the next, the rest or all
+// of the images (the kinds of an image-set request) or to new images.
+constexpr int kToNew = -1;
+struct ApplyCommand
+{
+    UINT id;
+    int group;
+    int kind;
+};
+constexpr ApplyCommand kApplyCommands[] = {
+    {35441, kGroupCrop, 3},      {35272, kGroupCrop, 1},       {35273, kGroupCrop, 0},
+    {35274, kGroupCrop, kToNew}, {35442, kGroupColor, 3},      {35276, kGroupColor, 1},
+    {35277, kGroupColor, 0},     {35278, kGroupColor, kToNew}, {35426, kGroupRotation, 3},
+    {35427, kGroupRotation, 1},  {35428, kGroupRotation, 0},
+};
+
+const ApplyCommand* FindApplyCommand(UINT id)
+{
+    for (const ApplyCommand& command : kApplyCommands)
+        if (command.id == id)
+            return &command;
+    return nullptr;
+}
+
+QString ApplyCommandText(int kind)
+{
+    switch (kind)
+    {
+    case 3:
+        return QStringLiteral("Apply to &next");
+    case 1:
+        return QStringLiteral("Apply to &rest");
+    case 0:
+        return QStringLiteral("Apply to &all");
+    default:
+        return QStringLiteral("Apply to ne&w");
+    }
+}
 
 class CorrectionEdit : public wcSliderButton
 {
@@ -174,26 +216,15 @@ bool CImageCorrectDlg::Create(QWidget* parent)
     layout->addStretch(1);
 
     // The menu buttons show their menus; the chosen command comes back to the bar.
-    const std::map<UINT, std::vector<MenuItem>> menus{
-        {1628,
-         {MenuItem::Command(35441, QStringLiteral("Apply to &next")),
-          MenuItem::Command(35272, QStringLiteral("Apply to &rest")),
-          MenuItem::Command(35273, QStringLiteral("Apply to &all")),
-          MenuItem::Command(35274, QStringLiteral("Apply to ne&w"))}},
-        {1629,
-         {MenuItem::Command(35442, QStringLiteral("Apply to &next")),
-          MenuItem::Command(35276, QStringLiteral("Apply to &rest")),
-          MenuItem::Command(35277, QStringLiteral("Apply to &all")),
-          MenuItem::Command(35278, QStringLiteral("Apply to ne&w"))}},
-        {1633,
-         {MenuItem::Command(35426, QStringLiteral("Apply to &next")),
-          MenuItem::Command(35427, QStringLiteral("Apply to &rest")),
-          MenuItem::Command(35428, QStringLiteral("Apply to &all"))}},
+    std::map<UINT, std::vector<MenuItem>> menus{
         {1635,
          {MenuItem::Command(33028, QStringLiteral("&Add new ...")),
           MenuItem::Command(33029, QStringLiteral("&Remove")),
           MenuItem::Command(33030, QStringLiteral("Re&name"))}},
     };
+    for (const ApplyCommand& command : kApplyCommands)
+        menus[kApplyButtons[command.group]].push_back(
+            MenuItem::Command(command.id, ApplyCommandText(command.kind)));
     for (const auto& [id, items] : menus)
     {
         QPushButton* button = m_buttons[id];
@@ -368,30 +399,21 @@ void CImageCorrectDlg::ApplyColor()
     ColorCorrect bar;
     if (!bar.Set(m_values[R], m_values[G], m_values[B], m_values[I], m_values[C], m_values[U]))
         return;
-    m_applying = true;
-    try
-    {
-        if (m_mode == 1)
-            doc.SetImageColorCorrection(m_current, bar);
-        else if (m_mode == 2)
-            for (const ObjectID& id : m_selected)
-            {
-                if (doc.IsImageEmpty(id))
-                    continue;
-                const ColorCorrect& o = m_captured[id.Text()].colorCorrect;
-                ColorCorrect cc;
-                cc.SetClamped(o.red + bar.red, o.green + bar.green, o.blue + bar.blue,
-                              o.intensity + bar.intensity, o.contrast + bar.contrast,
-                              o.saturation + bar.saturation);
-                doc.SetImageColorCorrection(id, cc);
-            }
-    }
-    catch (...)
-    {
-        m_applying = false;
-        throw;
-    }
-    m_applying = false;
+    const FlagScope applying(m_applying);
+    if (m_mode == 1)
+        doc.SetImageColorCorrection(m_current, bar);
+    else if (m_mode == 2)
+        for (const ObjectID& id : m_selected)
+        {
+            if (doc.IsImageEmpty(id))
+                continue;
+            const ColorCorrect& o = m_captured[id.Text()].colorCorrect;
+            ColorCorrect cc;
+            cc.SetClamped(o.red + bar.red, o.green + bar.green, o.blue + bar.blue,
+                          o.intensity + bar.intensity, o.contrast + bar.contrast,
+                          o.saturation + bar.saturation);
+            doc.SetImageColorCorrection(id, cc);
+        }
 }
 
 void CImageCorrectDlg::ApplyCropScale()
@@ -400,49 +422,31 @@ void CImageCorrectDlg::ApplyCropScale()
     CropScale cs;
     if (!ConvertCrop(cs))
         return;
-    m_applying = true;
-    try
-    {
-        if (m_mode == 1)
-            doc.SetImageViewCropScale(m_current, m_viewId, MakeCropScale(cs.x, cs.y, cs.scale));
-        else if (m_mode == 2)
-            for (const ObjectID& id : m_selected)
-            {
-                if (doc.IsImageEmpty(id))
-                    continue;
-                const CropScale& o = m_captured[id.Text()].cropScale;
-                doc.SetImageViewCropScale(id, m_viewId,
-                                          MakeCropScale(o.x + cs.x, o.y + cs.y, o.scale * cs.scale));
-            }
-    }
-    catch (...)
-    {
-        m_applying = false;
-        throw;
-    }
-    m_applying = false;
+    const FlagScope applying(m_applying);
+    if (m_mode == 1)
+        doc.SetImageViewCropScale(m_current, m_viewId, MakeCropScale(cs.x, cs.y, cs.scale));
+    else if (m_mode == 2)
+        for (const ObjectID& id : m_selected)
+        {
+            if (doc.IsImageEmpty(id))
+                continue;
+            const CropScale& o = m_captured[id.Text()].cropScale;
+            doc.SetImageViewCropScale(id, m_viewId,
+                                      MakeCropScale(o.x + cs.x, o.y + cs.y, o.scale * cs.scale));
+        }
 }
 
 void CImageCorrectDlg::ApplyRotation()
 {
     CTheDocument& doc = *GetDocument();
-    m_applying = true;
-    try
-    {
-        if (m_mode == 1)
-            doc.SetImageRotation(m_current, -5 * m_values[Q] - doc.GetImageRotation(m_current));
-        else if (m_mode == 2)
-            for (const ObjectID& id : m_selected)
-                if (!doc.IsImageEmpty(id))
-                    doc.SetImageRotation(id, (m_captured[id.Text()].rotation - 5 * m_values[Q]) -
-                                                 doc.GetImageRotation(id));
-    }
-    catch (...)
-    {
-        m_applying = false;
-        throw;
-    }
-    m_applying = false;
+    const FlagScope applying(m_applying);
+    if (m_mode == 1)
+        doc.SetImageRotation(m_current, -5 * m_values[Q] - doc.GetImageRotation(m_current));
+    else if (m_mode == 2)
+        for (const ObjectID& id : m_selected)
+            if (!doc.IsImageEmpty(id))
+                doc.SetImageRotation(id, (m_captured[id.Text()].rotation - 5 * m_values[Q]) -
+                                             doc.GetImageRotation(id));
 }
 
 bool CImageCorrectDlg::Ask(const QString& text)
@@ -450,76 +454,58 @@ bool CImageCorrectDlg::Ask(const QString& text)
     return GetUiServices().MessageBox(text, ApplicationName(), MB_YESNO | MB_ICONQUESTION) == IDYES;
 }
 
-void CImageCorrectDlg::OnResetColor()
+void CImageCorrectDlg::ResetGroup(const QString& question,
+                                  const std::function<void(CTheDocument&, const ObjectID&)>& reset,
+                                  const std::function<void(ORIGINAL&)>& forget)
 {
-    for (Value v : {I, C, U, R, G, B})
-        m_values[size_t(v)] = 0;
     ShowValues();
-    if (m_mode == 2 &&
-        !Ask(QStringLiteral("Are you sure you want to reset the color corrections for the selected images?")))
+    if (m_mode == 2 && !Ask(question))
         return;
     if (m_mode == 0)
         return;
     CTheDocument& doc = *GetDocument();
     m_applying = true;
     if (m_mode == 1)
-        doc.SetImageColorCorrection(m_current, ColorCorrect());
+        reset(doc, m_current);
     else
         for (const ObjectID& id : m_selected)
             if (!doc.IsImageEmpty(id))
             {
-                doc.SetImageColorCorrection(id, ColorCorrect());
-                m_captured[id.Text()].colorCorrect = ColorCorrect();
+                reset(doc, id);
+                forget(m_captured[id.Text()]);
             }
     m_applying = false;
+}
+
+void CImageCorrectDlg::OnResetColor()
+{
+    for (Value v : {I, C, U, R, G, B})
+        m_values[size_t(v)] = 0;
+    ResetGroup(
+        QStringLiteral("Are you sure you want to reset the color corrections for the selected images?"),
+        [](CTheDocument& doc, const ObjectID& id) { doc.SetImageColorCorrection(id, ColorCorrect()); },
+        [](ORIGINAL& original) { original.colorCorrect = ColorCorrect(); });
 }
 
 void CImageCorrectDlg::OnResetCropScale()
 {
     m_values[W] = 100;
     m_values[X] = m_values[Y] = 0;
-    ShowValues();
-    if (m_mode == 2 &&
-        !Ask(QStringLiteral("Are you sure you want to reset the crop/scale for the selected images?")))
-        return;
-    if (m_mode == 0)
-        return;
-    CTheDocument& doc = *GetDocument();
     const CropScale neutral = MakeCropScale(0, 0, 1.0);
-    m_applying = true;
-    if (m_mode == 1)
-        doc.SetImageViewCropScale(m_current, m_viewId, neutral);
-    else
-        for (const ObjectID& id : m_selected)
-            if (!doc.IsImageEmpty(id))
-            {
-                doc.SetImageViewCropScale(id, m_viewId, neutral);
-                m_captured[id.Text()].cropScale = neutral;
-            }
-    m_applying = false;
+    ResetGroup(
+        QStringLiteral("Are you sure you want to reset the crop/scale for the selected images?"),
+        [this, &neutral](CTheDocument& doc, const ObjectID& id)
+        { doc.SetImageViewCropScale(id, m_viewId, neutral); },
+        [&neutral](ORIGINAL& original) { original.cropScale = neutral; });
 }
 
 void CImageCorrectDlg::OnResetRotation()
 {
     m_values[Q] = 0;
-    ShowValues();
-    if (m_mode == 2 &&
-        !Ask(QStringLiteral("Are you sure you want to reset the rotation for the selected images?")))
-        return;
-    if (m_mode == 0)
-        return;
-    CTheDocument& doc = *GetDocument();
-    m_applying = true;
-    if (m_mode == 1)
-        doc.SetImageRotation(m_current, 0 - doc.GetImageRotation(m_current));
-    else
-        for (const ObjectID& id : m_selected)
-            if (!doc.IsImageEmpty(id))
-            {
-                doc.SetImageRotation(id, 0 - doc.GetImageRotation(id));
-                m_captured[id.Text()].rotation = 0;
-            }
-    m_applying = false;
+    ResetGroup(
+        QStringLiteral("Are you sure you want to reset the rotation for the selected images?"),
+        [](CTheDocument& doc, const ObjectID& id) { doc.SetImageRotation(id, 0 - doc.GetImageRotation(id)); },
+        [](ORIGINAL& original) { original.rotation = 0; });
 }
 
 void CImageCorrectDlg::ApplyToSet(int kind, int group)
@@ -585,49 +571,20 @@ bool CImageCorrectDlg::OnCommand(UINT id)
             FocusEdit(value);
             return true;
         }
-    switch (id)
+    if (const ApplyCommand* command = FindApplyCommand(id))
     {
-    case 35441:
-        ApplyToSet(3, kGroupCrop);
+        if (command->kind == kToNew)
+            ApplyToNew(command->group);
+        else
+            ApplyToSet(command->kind, command->group);
         return true;
-    case 35272:
-        ApplyToSet(1, kGroupCrop);
-        return true;
-    case 35273:
-        ApplyToSet(0, kGroupCrop);
-        return true;
-    case 35274:
-        ApplyToNew(kGroupCrop);
-        return true;
-    case 35442:
-        ApplyToSet(3, kGroupColor);
-        return true;
-    case 35276:
-        ApplyToSet(1, kGroupColor);
-        return true;
-    case 35277:
-        ApplyToSet(0, kGroupColor);
-        return true;
-    case 35278:
-        ApplyToNew(kGroupColor);
-        return true;
-    case 35426:
-        ApplyToSet(3, kGroupRotation);
-        return true;
-    case 35427:
-        ApplyToSet(1, kGroupRotation);
-        return true;
-    case 35428:
-        ApplyToSet(0, kGroupRotation);
-        return true;
-    case 33028:
-    case 33029:
-    case 33030:
+    }
+    if (id == 33028 || id == 33029 || id == 33030)
+    {
         OnViewsMenu(id);
         return true;
-    default:
-        return false;
     }
+    return false;
 }
 
 bool CImageCorrectDlg::OnCmdMsg(UINT id, CCmdUI* update)
@@ -635,8 +592,7 @@ bool CImageCorrectDlg::OnCmdMsg(UINT id, CCmdUI* update)
     bool focus = false;
     for (const auto& command : kFocusCommands)
         focus = focus || command.first == id;
-    const bool apply = (id >= 35272 && id <= 35278 && id != 35275) || (id >= 35426 && id <= 35428) ||
-                       id == 35441 || id == 35442;
+    const bool apply = FindApplyCommand(id) != nullptr;
     if (!focus && !apply)
         return false;
     if (update)

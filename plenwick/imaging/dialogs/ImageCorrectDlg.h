@@ -109,6 +109,11 @@ private:
     void OnViewsMenu(UINT id);
     void FocusEdit(Value value);
     bool Ask(const QString& text);
+    /// A group's reset once its values are reset: shown, asked about (`question`) when several
+    /// images are selected, then `reset` on the image or each selected image that is not empty,
+    /// whose captured values `forget` resets too.
+    void ResetGroup(const QString& question, const std::function<void(CTheDocument&, const ObjectID&)>& reset,
+                    const std::function<void(ORIGINAL&)>& forget);
 
     std::array<wcSliderButton*, ValueCount> m_edits{};
     std::array<int, ValueCount> m_values{100, 0, 0, 0, 0, 0, 0, 0, 0, 0};

@@ -10,13 +10,12 @@
 #include "plenwick/match/poses/PosesImagesView.h"
 #include "plenwick/match/poses/PosesItemsView.h"
 #include "plenwick/match/poses/PosesToolsDlg.h"
+#include "shared/controls/CommandToolBar.h"
 #include "shared/controls/MySplitterWnd.h"
-#include "shared/foundation/ErrorReporting.h"
 #include "shared/foundation/UiServices.h"
 #include "shared/window/SystemInfo.h"
 #include "shared/window/WinDefs.h"
 
-#include <QAction>
 #include <QDockWidget>
 #include <QEvent>
 #include <QScrollArea>
@@ -78,39 +77,10 @@ int CPosesFrame::OnCreate(const CREATESTRUCT&)
     QToolBar* bar = ToolBar();
     bar->setObjectName(QStringLiteral("toolbar721"));
     bar->setWindowTitle(QStringLiteral("Control Bar"));
-    const struct
-    {
-        UINT id;
-        const char* text;
-    } buttons[] = {{57600, "New"}, {57601, "Open"}, {57603, "Save"}, {0, nullptr}, {33003, "Edit image"}};
-    auto route = [this](UINT id)
-    {
-        if (QWidget* top = window(); top && top != this)
-            ::SendMessage(top, WM_COMMAND, id, 0);
-        else
-        {
-            try
-            {
-                OnCmdMsg(id, nullptr);
-            }
-            catch (...)
-            {
-                ReportCurrentException();
-            }
-        }
-    };
-    for (const auto& button : buttons)
-    {
-        if (!button.text)
-        {
-            bar->addSeparator();
-            continue;
-        }
-        QAction* action = bar->addAction(QString::fromLatin1(button.text));
-        action->setObjectName(QStringLiteral("command%1").arg(button.id));
-        const UINT id = button.id;
-        connect(action, &QAction::triggered, this, [route, id] { route(id); });
-    }
+    const ToolBarButton buttons[] = {
+        {57600, "New"}, {57601, "Open"}, {57603, "Save"}, {0, nullptr}, {33003, "Edit image"}};
+    auto route = [this](UINT id) { RouteCommand(id); };
+    AddToolBarButtons(*bar, buttons, route);
     bar->setMovable(false);
     addToolBar(Qt::TopToolBarArea, bar);
     bar->show();

@@ -6,12 +6,12 @@
 #include "plenwick/match/poses/PosesAssignCtl.h"
 #include "plenwick/match/poses/PosesLogInternal.h"
 #include "shared/controls/CellSizeCtl.h"
+#include "shared/controls/CommandToolBar.h"
 #include "shared/foundation/ErrorReporting.h"
 #include "shared/foundation/UiServices.h"
 #include "shared/window/Gdi.h"
 #include "shared/window/SystemInfo.h"
 
-#include <QAction>
 #include <QApplication>
 #include <QFocusEvent>
 #include <QLabel>
@@ -256,41 +256,10 @@ bool CPosesImagesView::Create()
     m_poseStrip = new CPosesAssignCtl(this);
     if (!m_poseStrip->Create(QRect(0, 0, 100, 20), this, 101))
         return false;
-    m_toolBar = new QToolBar(this);
-    m_toolBar->setObjectName(QStringLiteral("toolbar135"));
-    m_toolBar->setIconSize(QSize(12, 12));
-    const struct
-    {
-        UINT id;
-        const char* text;
-    } buttons[] = {{PosesCommandId::ArrangeOff, "One cell"},
-                   {PosesCommandId::ArrangeOn, "Grid of cells"},
-                   {0, nullptr},
-                   {PosesCommandId::CellSize, "Cell size"},
-                   {PosesCommandId::LockCellSize, "Lock cell size"}};
-    for (const auto& button : buttons)
-    {
-        if (!button.text)
-        {
-            m_toolBar->addSeparator();
-            continue;
-        }
-        QAction* action = m_toolBar->addAction(QString::fromLatin1(button.text));
-        action->setObjectName(QStringLiteral("command%1").arg(button.id));
-        const UINT id = button.id;
-        connect(action, &QAction::triggered, this,
-                [this, id]
-                {
-                    try
-                    {
-                        OnCmdMsg(id, nullptr);
-                    }
-                    catch (...)
-                    {
-                        ReportCurrentException();
-                    }
-                });
-    }
+    m_toolBar = CreateCellViewToolBar(this, QStringLiteral("toolbar135"),
+                                      {PosesCommandId::ArrangeOff, PosesCommandId::ArrangeOn,
+                                       PosesCommandId::CellSize, PosesCommandId::LockCellSize},
+                                      [this](UINT id) { OnCmdMsg(id, nullptr); });
     m_cells = new CListCtl(this);
     COwnerCellCtl::RegisterWindowClass();
     if (!m_cells->Create(WS_CHILD | WS_VISIBLE | WS_VSCROLL, RECT{0, 0, 100, 100}, this, 1))

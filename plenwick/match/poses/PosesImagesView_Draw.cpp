@@ -5,6 +5,7 @@
 #include "plenwick/document/TheDocument.h"
 #include "plenwick/images/CellGeometry.h"
 #include "plenwick/match/poses/PosesImagesView.h"
+#include "shared/controls/CellPaint.h"
 #include "shared/window/Gdi.h"
 #include "shared/window/MemDC.h"
 #include "shared/window/SystemInfo.h"
@@ -153,29 +154,7 @@ bool CPosesImagesView::DrawImage(CDC* dc, const RECT& area, const ObjectID& imag
                 maskRect =
                     f.width() > f.height() ? FitInside(q, longer, shorter) : FitInside(q, shorter, longer);
             }
-            QImage maskImage(f.size(), QImage::Format_RGB32);
-            maskImage.fill(Qt::white);
-            {
-                QPainter painter(&maskImage);
-                painter.translate(-f.topLeft());
-                painter.drawImage(maskRect, maskPicture);
-            }
-            // result = T(m, white) + T(255 - m, picture): white mask keeps the ground.
-            const auto& t = MultiplicationTable();
-            for (int y = 0; y < f.height(); ++y)
-            {
-                auto* line = reinterpret_cast<QRgb*>(composed.scanLine(y));
-                const auto* mk = reinterpret_cast<const QRgb*>(maskImage.constScanLine(y));
-                for (int x = 0; x < f.width(); ++x)
-                {
-                    auto blend = [&t](int m8, int shown) {
-                        return std::min(255, t[std::size_t(m8)][255] +
-                                                 t[std::size_t(255 - m8)][std::size_t(shown)]);
-                    };
-                    line[x] = qRgb(blend(qRed(mk[x]), qRed(line[x])), blend(qGreen(mk[x]), qGreen(line[x])),
-                                   blend(qBlue(mk[x]), qBlue(line[x])));
-                }
-            }
+            BlendMaskOverWhite(composed, f.topLeft(), maskPicture, maskRect);
         }
     }
     QString tag;

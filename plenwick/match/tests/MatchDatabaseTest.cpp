@@ -3,13 +3,9 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/qt/BitmapImage.h"
 #include "plenwick/database/MySql.h"
-#include "plenwick/database/backend/DocumentSQL.h"
-#include "plenwick/database/backend/SqlJobUi.h"
-#include "plenwick/database/tests/DatabaseTestSupport.h"
 #include "plenwick/document/DetailsField.h"
 #include "plenwick/document/TheDocument.h"
-#include "plenwick/document/commands/JobCommands.h"
-#include "plenwick/jobfile/DocumentZQB.h"
+#include "plenwick/document/commands/tests/DatabaseJobFixture.h"
 #include "plenwick/match/FindAndMatchDlg.h"
 #include "plenwick/match/MatchEvents.h"
 #include "plenwick/match/MatchView.h"
@@ -20,24 +16,8 @@
 #include <QLineEdit>
 #include <QTemporaryDir>
 
-#include <optional>
-
 namespace
 {
-class ChooserUi : public SqlJobUi
-{
-public:
-    bool EnsureConnection() override { return true; }
-    bool ChooseJob(sql::Server&, const SqlJobChoiceRequest&, SqlJobChoice& answer) override
-    {
-        if (!choice)
-            return false;
-        answer = *choice;
-        return true;
-    }
-    std::optional<SqlJobChoice> choice;
-};
-
 class MatchDatabaseTest : public WindowTest
 {
 protected:
@@ -45,60 +25,22 @@ protected:
     {
         WindowTest::SetUp();
         REQUIRE_TEST_SERVER(testServer);
-        database = std::make_unique<ScratchDatabase>(testServer, true);
-        jvxImage::RegisterEngineClasses();
-        m_previous = GlobalMySqlConnection();
-        GlobalMySqlConnection() = std::shared_ptr<sql::MySql>(database->Connect());
-        CTheDocument::RegisterBackEnd(BackEndJobFile, typeid(CTheDocumentZQB),
-                                      [](CTheDocument* d) { return std::make_shared<CTheDocumentZQB>(d); });
-        CTheDocument::RegisterBackEnd(
-            BackEndDatabase, typeid(CTheDocumentSQL),
-            [](CTheDocument* d) { return std::make_shared<CTheDocumentSQL>(GlobalMySqlConnection(), d); });
-        CTheDocument::SetDatabaseConnectionCheck([] { return GlobalMySqlConnection()->IsConnected(); });
-        m_previousUi = SetSqlJobUi(&jobUi);
-        m_ready = true;
+        fixture = std::make_unique<DatabaseJobFixture>(testServer);
     }
     void TearDown() override
     {
-        if (m_ready)
-        {
-            SetSqlJobUi(m_previousUi);
-            CTheDocument::SetDatabaseConnectionCheck({});
-            CTheDocument::UnregisterBackEnds();
-            GlobalMySqlConnection() = m_previous;
-            database.reset();
-        }
+        fixture.reset();
         WindowTest::TearDown();
     }
 
     // A new database job made through File > New SQL job, as the user makes one.
     void NewDatabaseJob(CTheDocument& doc, const QString& name)
     {
-        GlobalMySqlConnection()->Execute(
-            "INSERT IGNORE INTO SubSamples (SubSampleID,Type,IsDefault) VALUES (1,-2,1)");
-        GlobalMySqlConnection()->Execute(
-            "INSERT IGNORE INTO SubSampleSizes (SubSampleID,Size,Quality) VALUES (1,16,80),(1,64,80)");
-        auto paths = GlobalMySqlConnection()->Prepare("INSERT INTO Paths (Type,Path) VALUES (0,?)", 1);
-        paths->SetParam(0, sql::Value(files.path()));
-        paths->Execute();
-        CJobCommands commands(doc, JobCommandServices());
-        SqlJobChoice choice;
-        choice.jobName = name;
-        choice.auxiliaryName = QStringLiteral("match");
-        choice.auxiliaryPath = files.path();
-        jobUi.choice = choice;
-        commands.Execute(JobCommandId::FileNewSqlJob);
-        jobUi.choice.reset();
+        fixture->NewJob(doc, name, QStringLiteral("match"), files.path());
     }
 
     QTemporaryDir files;
-    std::unique_ptr<ScratchDatabase> database;
-    ChooserUi jobUi;
-
-private:
-    std::shared_ptr<sql::MySql> m_previous;
-    SqlJobUi* m_previousUi = nullptr;
-    bool m_ready = false;
+    std::unique_ptr<DatabaseJobFixture> fixture;
 };
 
 TEST_F(MatchDatabaseTest, ASubjectTypedIntoTheBarIsMatchedAndReadBackOverANewConnection)
@@ -159,7 +101,7 @@ TEST_F(MatchDatabaseTest, ASubjectTypedIntoTheBarIsMatchedAndReadBackOverANewCon
         path = doc.GetPathName();
         ASSERT_TRUE(doc.Close());
     }
-    GlobalMySqlConnection() = std::shared_ptr<sql::MySql>(database->Connect());
+    GlobalMySqlConnection() = std::shared_ptr<sql::MySql>(fixture->database.Connect());
     CTheDocument reopened(BackEndDatabase, 0);
     ASSERT_TRUE(reopened.OpenFile(path, 9));
     const ObjectID image = reopened.GetImageByNumber(number, IndividualImageType);

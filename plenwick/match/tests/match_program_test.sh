@@ -50,19 +50,7 @@ sleep 1
 "$apphelper" grab "$out/images-find.png"
 xdotool key ctrl+s
 sleep 1
-xdotool windowfocus --sync "$window"
-xdotool key alt+f
-sleep 0.4
-xdotool key x
-for _ in $(seq 50); do
-    kill -0 "$program_pid" 2>/dev/null || break
-    if xdotool search --onlyvisible --name '^Plenwick$' >/dev/null 2>&1; then xdotool key Return; fi
-    sleep 0.2
-done
-if kill -0 "$program_pid" 2>/dev/null; then echo "the program did not end"; exit 1; fi
-wait "$program_pid" && rc=0 || rc=$?
-program_pid=
-[[ $rc == 0 ]] || { echo "exit code $rc"; cat "$out/program.log"; exit 1; }
+program_exit "$out/program.log"
 
 "$helper" matched "$job" 1 Smith || { echo "image 1 is not matched to Smith in the saved job"; exit 1; }
 echo "match mode test passed; screenshots in $out"

@@ -1,9 +1,13 @@
-// The mode frame base: created hidden, the activate and deactivate protocol and its hooks.
+// The mode frame base: created hidden, the activate and deactivate protocol and its hooks, and
+// the tool-bar commands of a mode frame without a main window.
 #include "shared/window/testing/WindowTest.h"
 
 #include "shared/window/ChildFrame.h"
+#include "shared/window/ModeFrame.h"
 
 #include <QToolBar>
+
+#include <stdexcept>
 
 namespace
 {
@@ -22,6 +26,28 @@ struct LoggingFrame : CChildFrame
 class ChildFrameTest : public WindowTest
 {
 };
+
+struct CommandFrame : CModeFrame
+{
+    CommandFrame() : CModeFrame(4, 0) {}
+    bool OnCmdMsg(UINT id, CCmdUI*) override
+    {
+        ran.push_back(id);
+        if (id == 13)
+            throw std::runtime_error("no such command here");
+        return true;
+    }
+    std::vector<UINT> ran;
+};
+
+TEST_F(ChildFrameTest, WithoutAMainWindowAToolBarCommandGoesToTheFrameAndWhatItThrowsIsReported)
+{
+    CommandFrame frame;
+    frame.RouteCommand(12);
+    ui.ExpectMessageBox(IDOK, QStringLiteral("no such command here"));
+    frame.RouteCommand(13);
+    EXPECT_EQ(frame.ran, (std::vector<UINT>{12, 13}));
+}
 
 TEST_F(ChildFrameTest, AFrameIsCreatedHiddenAndShowsOnlyWhenActivated)
 {

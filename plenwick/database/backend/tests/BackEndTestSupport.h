@@ -136,6 +136,55 @@ inline int32_t OpenNewTestJob(CTheDocumentSQL& document, sql::Server& connection
     return jobId;
 }
 
+/// A test on a new job of its own in `document` over `connection`, with no folder paths set; the
+/// queries of its checks on that connection.
+class BackEndJobTest : public BackEndDatabaseTest
+{
+protected:
+    explicit BackEndJobTest(QString jobName) : m_jobName(std::move(jobName)) {}
+    void SetUp() override
+    {
+        BackEndDatabaseTest::SetUp();
+        if (IsSkipped())
+            return;
+        connection = Connect();
+        connection->Execute("DELETE FROM Paths");
+        document = std::make_unique<TestDocumentSQL>(connection, nullptr);
+        job = OpenNewTestJob(*document, *connection, m_jobName);
+    }
+    void TearDown() override
+    {
+        if (document && document->IsOpen())
+            document->Close();
+        document.reset();
+    }
+    int64_t Scalar(const QByteArray& sql) { return connection->Execute(sql)->GetScalar().ToInt(); }
+    QString Text(const QByteArray& sql) { return connection->Execute(sql)->GetScalar().ToString(); }
+    QByteArray Job() const { return QByteArray::number(job); }
+    /// The job's folders of one path type (2 graphics, 4 backgrounds): Paths rows in this order.
+    void SetPathFolders(int type, const QStringList& folders)
+    {
+        connection->Execute("DELETE FROM Paths");
+        int sequence = 0;
+        for (const QString& folder : folders)
+        {
+            auto insert = connection->Prepare("INSERT INTO Paths (Type,Sequence,Path) VALUES (?,?,?)", 3);
+            insert->SetParam(0, sql::Value(type));
+            insert->SetParam(1, sql::Value(++sequence));
+            insert->SetParam(2, sql::Value(folder));
+            insert->Execute();
+        }
+        document->LoadJobPaths(false);
+    }
+
+    std::shared_ptr<sql::MySql> connection;
+    std::unique_ptr<TestDocumentSQL> document;
+    int32_t job = 0;
+
+private:
+    QString m_jobName;
+};
+
 /// Records every message box like RecordedMessages and answers from a script (IDOK once the
 /// script is used up).
 class ScriptedMessages : public RecordedMessages

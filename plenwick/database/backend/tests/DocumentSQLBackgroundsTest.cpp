@@ -13,54 +13,13 @@
 namespace
 {
 
-void WritePng(const QString& path, const BitmapPtr& bitmap)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(PngFile(bitmap.Get()));
-}
-
-class DocumentSQLBackgroundsTest : public BackEndDatabaseTest
+class DocumentSQLBackgroundsTest : public BackEndJobTest
 {
 protected:
-    void SetUp() override
-    {
-        BackEndDatabaseTest::SetUp();
-        if (IsSkipped())
-            return;
-        connection = Connect();
-        connection->Execute("DELETE FROM Paths");
-        document = std::make_unique<TestDocumentSQL>(connection, nullptr);
-        job = OpenNewTestJob(*document, *connection, QStringLiteral("Backgrounds"));
-    }
-    void TearDown() override
-    {
-        if (document && document->IsOpen())
-            document->Close();
-        document.reset();
-    }
-    int64_t Scalar(const QByteArray& sql) { return connection->Execute(sql)->GetScalar().ToInt(); }
-    QString Text(const QByteArray& sql) { return connection->Execute(sql)->GetScalar().ToString(); }
-    QByteArray Job() const { return QByteArray::number(job); }
+    DocumentSQLBackgroundsTest() : BackEndJobTest(QStringLiteral("Backgrounds")) {}
     int64_t Rows() { return Scalar("SELECT COUNT(*) FROM Backgrounds WHERE JobID=" + Job()); }
     // Background folders of the job: Paths rows of type 4, in this order.
-    void SetFolders(const QStringList& folders)
-    {
-        connection->Execute("DELETE FROM Paths");
-        int sequence = 0;
-        for (const QString& folder : folders)
-        {
-            auto insert = connection->Prepare("INSERT INTO Paths (Type,Sequence,Path) VALUES (4,?,?)", 2);
-            insert->SetParam(0, sql::Value(++sequence));
-            insert->SetParam(1, sql::Value(folder));
-            insert->Execute();
-        }
-        document->LoadJobPaths(false);
-    }
-
-    std::shared_ptr<sql::MySql> connection;
-    std::unique_ptr<TestDocumentSQL> document;
-    int32_t job = 0;
+    void SetFolders(const QStringList& folders) { SetPathFolders(4, folders); }
 };
 
 TEST_F(DocumentSQLBackgroundsTest, APictureIsStoredOnceUnderItsKeyWithItsFirstCode)

@@ -12,13 +12,6 @@
 namespace
 {
 
-void WritePng(const QString& path, const BitmapPtr& bitmap)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(PngFile(bitmap.Get()));
-}
-
 QStringList Sorted(QStringList list)
 {
     std::sort(list.begin(), list.end(),
@@ -26,50 +19,16 @@ QStringList Sorted(QStringList list)
     return list;
 }
 
-class DocumentSQLGraphicsTest : public BackEndDatabaseTest
+class DocumentSQLGraphicsTest : public BackEndJobTest
 {
 protected:
-    void SetUp() override
-    {
-        BackEndDatabaseTest::SetUp();
-        if (IsSkipped())
-            return;
-        connection = Connect();
-        connection->Execute("DELETE FROM Paths");
-        document = std::make_unique<TestDocumentSQL>(connection, nullptr);
-        job = OpenNewTestJob(*document, *connection, QStringLiteral("Graphics"));
-    }
-    void TearDown() override
-    {
-        if (document && document->IsOpen())
-            document->Close();
-        document.reset();
-    }
-    int64_t Scalar(const QByteArray& sql) { return connection->Execute(sql)->GetScalar().ToInt(); }
-    QString Text(const QByteArray& sql) { return connection->Execute(sql)->GetScalar().ToString(); }
-    QByteArray Job() const { return QByteArray::number(job); }
+    DocumentSQLGraphicsTest() : BackEndJobTest(QStringLiteral("Graphics")) {}
     QByteArray Row(const QString& key) const
     {
         return " FROM Graphics WHERE JobID=" + Job() + " AND GraphicKey='" + key.toLatin1() + "'";
     }
     // Graphic folders of the job: Paths rows of type 2, in this order.
-    void SetFolders(const QStringList& folders)
-    {
-        connection->Execute("DELETE FROM Paths");
-        int sequence = 0;
-        for (const QString& folder : folders)
-        {
-            auto insert = connection->Prepare("INSERT INTO Paths (Type,Sequence,Path) VALUES (2,?,?)", 2);
-            insert->SetParam(0, sql::Value(++sequence));
-            insert->SetParam(1, sql::Value(folder));
-            insert->Execute();
-        }
-        document->LoadJobPaths(false);
-    }
-
-    std::shared_ptr<sql::MySql> connection;
-    std::unique_ptr<TestDocumentSQL> document;
-    int32_t job = 0;
+    void SetFolders(const QStringList& folders) { SetPathFolders(2, folders); }
 };
 
 TEST_F(DocumentSQLGraphicsTest, TheSameGraphicIsOneRowWhoseNameAndSourceFollowTheLastAdd)

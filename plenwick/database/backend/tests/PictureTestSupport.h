@@ -10,6 +10,7 @@
 #include "shared/testsupport/TestBitmaps.h"
 
 #include <QByteArray>
+#include <QFile>
 #include <QString>
 
 #include <gtest/gtest.h>
@@ -56,6 +57,14 @@ inline QByteArray PngFile(jvxImage::IBitmap* bitmap)
     std::vector<uint8_t> bytes;
     EXPECT_EQ(jvxImage::EncodeBitmapFile(bitmap, jvxImage::EncodedFileKind::Png, 100, bytes), S_OK);
     return QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
+}
+
+/// Writes the bitmap as a PNG file at `path`.
+inline void WritePng(const QString& path, const BitmapPtr& bitmap)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(PngFile(bitmap.Get()));
 }
 
 inline QString KeyOfBytes(const QByteArray& bytes)

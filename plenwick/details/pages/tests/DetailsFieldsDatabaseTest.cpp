@@ -2,11 +2,8 @@
 // removed reach the server, names with quotes or backticks are stored exactly and a name of
 // 200 characters is refused by the server with nothing changed; all read back by a back end on
 // a connection of its own.
-#include "PagesTestSupport.h"
+#include "PagesDatabaseTest.h"
 
-#include "plenwick/database/MySql.h"
-#include "plenwick/database/backend/DocumentSQL.h"
-#include "plenwick/database/tests/DatabaseTestSupport.h"
 #include "plenwick/details/pages/DetailsFieldsDlg.h"
 #include "shared/controls/GridCtrl.h"
 
@@ -16,45 +13,20 @@
 
 namespace
 {
-class DetailsFieldsDatabaseTest : public PagesTest
+class DetailsFieldsDatabaseTest : public PagesDatabaseTest
 {
 protected:
     void SetUp() override
     {
         REQUIRE_TEST_SERVER(server);
-        if (!s_database)
-            s_database = std::make_unique<ScratchDatabase>(server, true);
-        m_previous = GlobalMySqlConnection();
-        GlobalMySqlConnection() = std::shared_ptr<sql::MySql>(s_database->Connect());
-        MySqlDatabaseName() = s_database->Name();
-        CTheDocument::RegisterBackEnd(
-            BackEndDatabase, typeid(CTheDocumentSQL),
-            [](CTheDocument* d) { return std::make_shared<CTheDocumentSQL>(GlobalMySqlConnection(), d); });
-        CTheDocument::SetDatabaseConnectionCheck([] { return GlobalMySqlConnection()->IsConnected(); });
-        m_ready = true;
-        auto& connection = *GlobalMySqlConnection();
-        auto insert = connection.Prepare("INSERT INTO Jobs (Name) VALUES (?)", 1);
-        insert->SetParam(0, sql::Value(QStringLiteral("Fields job")));
-        insert->Execute();
-        jobId = int32_t(connection.LastInsertId());
-        doc = std::make_unique<CTheDocument>(BackEndDatabase, 0);
-        ASSERT_TRUE(doc->OpenFile(QStringLiteral("SQL:Fields job:%1").arg(jobId),
-                                  CTheDocumentSQL::OpenNoAuxiliary | CTheDocumentSQL::OpenNoColorSpace));
+        OpenDatabaseJob(server, QStringLiteral("Fields job"));
     }
     void TearDown() override
     {
         CTheDocumentSQL::SetDetailsFieldsDialog({});
-        if (m_ready)
-        {
-            if (doc && doc->IsOpen())
-                doc->Close();
-            doc.reset();
-            CTheDocument::SetDatabaseConnectionCheck({});
-            GlobalMySqlConnection() = m_previous;
-        }
+        CloseDatabaseJob();
         PagesTest::TearDown();
     }
-    static void TearDownTestSuite() { s_database.reset(); }
 
     bool EditJob(const std::function<void(CDetailsFieldsDlg&)>& edit)
     {
@@ -92,32 +64,9 @@ protected:
     /// The subject fields as a back end on a new connection reads them.
     DetailsFields FieldsElsewhere()
     {
-        CTheDocumentSQL fresh(std::shared_ptr<sql::MySql>(s_database->Connect()), nullptr);
-        EXPECT_TRUE(
-            fresh.OpenJob(jobId, CTheDocumentSQL::OpenNoAuxiliary | CTheDocumentSQL::OpenNoColorSpace));
-        const DetailsFields fields = fresh.EnsureDetailsSetup().subjectFields;
-        fresh.Close();
-        return fields;
+        return ReadElsewhere([](CTheDocumentSQL& fresh) { return fresh.EnsureDetailsSetup().subjectFields; });
     }
-    QString StoredElsewhere(const ObjectID& subject, const QString& key)
-    {
-        CTheDocumentSQL fresh(std::shared_ptr<sql::MySql>(s_database->Connect()), nullptr);
-        EXPECT_TRUE(
-            fresh.OpenJob(jobId, CTheDocumentSQL::OpenNoAuxiliary | CTheDocumentSQL::OpenNoColorSpace));
-        const Variant value(fresh.GetSubjectDetail(subject, key));
-        fresh.Close();
-        return value.vt == VT_EMPTY ? QStringLiteral("(empty)") : QString::fromStdU16String(value.ToText());
-    }
-
-    int32_t jobId = 0;
-    static std::unique_ptr<ScratchDatabase> s_database;
-
-private:
-    std::shared_ptr<sql::MySql> m_previous;
-    bool m_ready = false;
 };
-
-std::unique_ptr<ScratchDatabase> DetailsFieldsDatabaseTest::s_database;
 } // namespace
 
 TEST_F(DetailsFieldsDatabaseTest, FieldsMadeInTheSheetReachTheServerWithTheirNamesExactly)

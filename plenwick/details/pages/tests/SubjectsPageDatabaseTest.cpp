@@ -1,93 +1,35 @@
 // The subjects page over a database job on the test server: a 200-subject job fills the page,
 // edits, a new subject from the placeholder row and a cut reach the database, and a value of
 // the wrong type is refused there too.
-#include "PagesTestSupport.h"
+#include "PagesDatabaseTest.h"
 
-#include "plenwick/database/MySql.h"
-#include "plenwick/database/backend/DocumentSQL.h"
-#include "plenwick/database/tests/DatabaseTestSupport.h"
 #include "shared/window/Clipboard.h"
 
 namespace
 {
-class SubjectsPageDatabaseTest : public PagesTest
+class SubjectsPageDatabaseTest : public PagesDatabaseTest
 {
 protected:
     void SetUp() override
     {
         REQUIRE_TEST_SERVER(server);
-        if (!s_database)
-            s_database = std::make_unique<ScratchDatabase>(server, true);
-        m_previous = GlobalMySqlConnection();
-        GlobalMySqlConnection() = std::shared_ptr<sql::MySql>(s_database->Connect());
-        MySqlDatabaseName() = s_database->Name();
-        CTheDocument::RegisterBackEnd(
-            BackEndDatabase, typeid(CTheDocumentSQL),
-            [](CTheDocument* d) { return std::make_shared<CTheDocumentSQL>(GlobalMySqlConnection(), d); });
-        CTheDocument::SetDatabaseConnectionCheck([] { return GlobalMySqlConnection()->IsConnected(); });
-        m_ready = true;
-        auto& connection = *GlobalMySqlConnection();
-        auto insert = connection.Prepare("INSERT INTO Jobs (Name) VALUES (?)", 1);
-        insert->SetParam(0, sql::Value(QStringLiteral("Page job")));
-        insert->Execute();
-        jobId = int32_t(connection.LastInsertId());
-        doc = std::make_unique<CTheDocument>(BackEndDatabase, 0);
-        ASSERT_TRUE(doc->OpenFile(QStringLiteral("SQL:Page job:%1").arg(jobId),
-                                  CTheDocumentSQL::OpenNoAuxiliary | CTheDocumentSQL::OpenNoColorSpace));
+        OpenDatabaseJob(server, QStringLiteral("Page job"));
+        if (HasFatalFailure())
+            return;
         ASSERT_EQ(doc->GetBackEndType(), BackEndDatabase);
     }
     void TearDown() override
     {
-        if (!m_ready)
-        {
-            PagesTest::TearDown();
-            return;
-        }
         view.reset();
-        if (doc && doc->IsOpen())
-            doc->Close();
-        doc.reset();
-        CTheDocument::SetDatabaseConnectionCheck({});
-        GlobalMySqlConnection() = m_previous;
+        CloseDatabaseJob();
         PagesTest::TearDown();
     }
-    static void TearDownTestSuite() { s_database.reset(); }
 
-    /// What the database holds for a subject's field, read by a new back end on a connection
-    /// of its own.
-    QString StoredElsewhere(const ObjectID& subject, const QString& key)
-    {
-        CTheDocumentSQL fresh(std::shared_ptr<sql::MySql>(s_database->Connect()), nullptr);
-        EXPECT_TRUE(
-            fresh.OpenJob(jobId, CTheDocumentSQL::OpenNoAuxiliary | CTheDocumentSQL::OpenNoColorSpace));
-        const QString text = VariantToTextOf(fresh.GetSubjectDetail(subject, key));
-        fresh.Close();
-        return text;
-    }
     int SubjectsElsewhere()
     {
-        CTheDocumentSQL fresh(std::shared_ptr<sql::MySql>(s_database->Connect()), nullptr);
-        EXPECT_TRUE(
-            fresh.OpenJob(jobId, CTheDocumentSQL::OpenNoAuxiliary | CTheDocumentSQL::OpenNoColorSpace));
-        const int count = int(fresh.GetSubjects().size());
-        fresh.Close();
-        return count;
+        return ReadElsewhere([](CTheDocumentSQL& fresh) { return int(fresh.GetSubjects().size()); });
     }
-    static QString VariantToTextOf(const VARIANT& value)
-    {
-        return value.vt == VT_EMPTY ? QStringLiteral("(empty)")
-                                    : QString::fromStdU16String(Variant(value).ToText());
-    }
-
-    int32_t jobId = 0;
-    static std::unique_ptr<ScratchDatabase> s_database;
-
-private:
-    std::shared_ptr<sql::MySql> m_previous;
-    bool m_ready = false;
 };
-
-std::unique_ptr<ScratchDatabase> SubjectsPageDatabaseTest::s_database;
 } // namespace
 
 TEST_F(SubjectsPageDatabaseTest, ATwoHundredSubjectJobFillsThePageAndEditsReachTheDatabase)

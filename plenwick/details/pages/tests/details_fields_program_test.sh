@@ -81,15 +81,5 @@ xdotool windowfocus --sync "$options"
 xdotool key Escape
 sleep 0.3
 
-key alt+f
-key x
-for _ in $(seq 50); do
-    kill -0 "$program_pid" 2>/dev/null || break
-    if xdotool search --onlyvisible --name '^Plenwick$' >/dev/null 2>&1; then xdotool key Return; fi
-    sleep 0.2
-done
-if kill -0 "$program_pid" 2>/dev/null; then echo "the program did not end"; exit 1; fi
-wait "$program_pid" && rc=0 || rc=$?
-program_pid=
-[[ $rc == 0 ]] || { echo "exit code $rc"; cat "$out/program.log"; exit 1; }
+program_exit "$out/program.log"
 echo "details fields program test passed; screenshots in $out/job-fields.png, populate.png, options-default.png and default-fields.png"

@@ -7,21 +7,8 @@
 set -euo pipefail
 program=$1 helper=$2 out=$3
 mkdir -p "$out"
-work=$(mktemp -d)
-xvfb_pid= program_pid=
-cleanup() {
-    [[ -n $program_pid ]] && kill "$program_pid" 2>/dev/null || true
-    [[ -n $xvfb_pid ]] && kill "$xvfb_pid" 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-exec 3<> <(:)
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-read -r -t 20 display <&3
-export DISPLAY=":$display" XDG_CONFIG_HOME="$work/config" QT_QPA_PLATFORM=xcb
-unset WAYLAND_DISPLAY
+here=$(cd "$(dirname "$0")" && pwd)
+source "${here%/plenwick/*}/scripts/tests/program_display.sh"
 
 "$helper" job-types 1
 job="$work/Details job.zqb"
@@ -64,19 +51,7 @@ sleep 1.0
 
 key ctrl+s
 sleep 0.5
-xdotool windowfocus --sync "$window"
-xdotool key alt+f
-sleep 0.4
-xdotool key x
-for _ in $(seq 50); do
-    kill -0 "$program_pid" 2>/dev/null || break
-    if xdotool search --onlyvisible --name '^Plenwick$' >/dev/null 2>&1; then xdotool key Return; fi
-    sleep 0.2
-done
-if kill -0 "$program_pid" 2>/dev/null; then echo "the program did not end"; exit 1; fi
-wait "$program_pid" && rc=0 || rc=$?
-program_pid=
-[[ $rc == 0 ]] || { echo "exit code $rc"; exit 1; }
+program_exit
 
 read -r found total < <("$helper" count "$job" "First name" "Zelda")
 [[ $total == 50 ]] || { echo "the saved job has $total subjects"; exit 1; }

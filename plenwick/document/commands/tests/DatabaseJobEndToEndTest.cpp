@@ -8,11 +8,9 @@
 #include "platform/engine/Engine.h"
 #include "plenwick/database/MySql.h"
 #include "plenwick/database/backend/DocumentSQL.h"
-#include "plenwick/database/backend/SqlJobUi.h"
-#include "plenwick/database/tests/DatabaseTestSupport.h"
 #include "plenwick/document/Offer.h"
 #include "plenwick/document/TheDocument.h"
-#include "plenwick/jobfile/DocumentZQB.h"
+#include "plenwick/document/commands/tests/DatabaseJobFixture.h"
 #include "plenwick/jobfile/tests/JobFileTestSupport.h"
 #include "shared/testsupport/TestBitmaps.h"
 
@@ -25,28 +23,12 @@
 
 #include <algorithm>
 #include <map>
-#include <optional>
 
 namespace
 {
 namespace Id = JobCommandId;
 using testsupport::MakeBitmap;
 using testsupport::SizeOf;
-
-/// The back end's windows: the chooser answers with the prepared choice.
-class ChooserUi : public SqlJobUi
-{
-public:
-    bool EnsureConnection() override { return true; }
-    bool ChooseJob(sql::Server&, const SqlJobChoiceRequest&, SqlJobChoice& answer) override
-    {
-        if (!choice)
-            return false;
-        answer = *choice;
-        return true;
-    }
-    std::optional<SqlJobChoice> choice;
-};
 
 /// Runs a client program on its own (never through this program's connection) and answers
 /// the rows it prints, one text per row with the columns separated by tabs.
@@ -153,29 +135,9 @@ protected:
     {
         REQUIRE_TEST_SERVER(testServer);
         server = testServer;
-        database = std::make_unique<ScratchDatabase>(server, true);
-        jvxImage::RegisterEngineClasses();
-        m_previous = GlobalMySqlConnection();
-        GlobalMySqlConnection() = std::shared_ptr<sql::MySql>(database->Connect());
-        CTheDocument::RegisterBackEnd(BackEndJobFile, typeid(CTheDocumentZQB),
-                                      [](CTheDocument* d) { return std::make_shared<CTheDocumentZQB>(d); });
-        CTheDocument::RegisterBackEnd(
-            BackEndDatabase, typeid(CTheDocumentSQL),
-            [](CTheDocument* d) { return std::make_shared<CTheDocumentSQL>(GlobalMySqlConnection(), d); });
-        CTheDocument::SetDatabaseConnectionCheck([] { return GlobalMySqlConnection()->IsConnected(); });
-        m_previousUi = SetSqlJobUi(&jobUi);
-        m_ready = true;
+        fixture = std::make_unique<DatabaseJobFixture>(server);
     }
-    void TearDown() override
-    {
-        if (!m_ready)
-            return;
-        SetSqlJobUi(m_previousUi);
-        CTheDocument::SetDatabaseConnectionCheck({});
-        CTheDocument::UnregisterBackEnds();
-        GlobalMySqlConnection() = m_previous;
-        database.reset();
-    }
+    void TearDown() override { fixture.reset(); }
 
     JobCommandServices Services()
     {
@@ -186,23 +148,7 @@ protected:
     /// A new job made through File > New SQL job, kept in an auxiliary file in `folder`.
     void NewJobThroughTheMenu(CTheDocument& doc, const QString& name, const QString& folder)
     {
-        // The folder of auxiliary files, where an open finds the job's file again.
-        // The default preview sizes of individual images: 16 KiB and 64 KiB.
-        GlobalMySqlConnection()->Execute(
-            "INSERT IGNORE INTO SubSamples (SubSampleID,Type,IsDefault) VALUES (1,-2,1)");
-        GlobalMySqlConnection()->Execute(
-            "INSERT IGNORE INTO SubSampleSizes (SubSampleID,Size,Quality) VALUES (1,16,80),(1,64,80)");
-        auto paths = GlobalMySqlConnection()->Prepare("INSERT INTO Paths (Type,Path) VALUES (0,?)", 1);
-        paths->SetParam(0, sql::Value(folder));
-        paths->Execute();
-        CJobCommands commands(doc, Services());
-        SqlJobChoice choice;
-        choice.jobName = name;
-        choice.auxiliaryName = QStringLiteral("endtoend");
-        choice.auxiliaryPath = folder;
-        jobUi.choice = choice;
-        commands.Execute(Id::FileNewSqlJob);
-        jobUi.choice.reset();
+        fixture->NewJob(doc, name, QStringLiteral("endtoend"), folder, Services());
     }
 
     static DetailsField Field(const char* name, int32_t type)
@@ -381,15 +327,9 @@ protected:
     }
 
     TestServer server;
-    std::unique_ptr<ScratchDatabase> database;
+    std::unique_ptr<DatabaseJobFixture> fixture;
     ScriptedUi ui;
-    ChooserUi jobUi;
     QStringList titles;
-
-private:
-    std::shared_ptr<sql::MySql> m_previous;
-    SqlJobUi* m_previousUi = nullptr;
-    bool m_ready = false;
 };
 
 TEST_F(DatabaseJobEndToEndTest, AJobMadeThroughTheMenuComesBackTheSameOverANewConnectionAndToTheClients)
@@ -412,7 +352,7 @@ TEST_F(DatabaseJobEndToEndTest, AJobMadeThroughTheMenuComesBackTheSameOverANewCo
     const QString jobId = path.mid(path.lastIndexOf(u':') + 1);
 
     // Another connection, another document: everything is read from the server again.
-    GlobalMySqlConnection() = std::shared_ptr<sql::MySql>(database->Connect());
+    GlobalMySqlConnection() = std::shared_ptr<sql::MySql>(fixture->database.Connect());
     {
         CTheDocument doc(BackEndDatabase, 0);
         ASSERT_TRUE(doc.OpenFile(path, 9));
@@ -422,7 +362,7 @@ TEST_F(DatabaseJobEndToEndTest, AJobMadeThroughTheMenuComesBackTheSameOverANewCo
     }
 
     // The rows as the client sees them.
-    const Client client(server, database->Name());
+    const Client client(server, fixture->database.Name());
     const QString job = QStringLiteral(" WHERE JobID=") + jobId;
     EXPECT_EQ(client.MariaDbValue(QStringLiteral("SELECT Name FROM Jobs") + job), name);
     EXPECT_EQ(client.MariaDbValue(QStringLiteral("SELECT Auxiliary FROM Jobs") + job),
@@ -709,7 +649,7 @@ TEST_F(DatabaseJobEndToEndTest, WhatASecondProgramSavesTheFirstSeesAfterItsRefre
     QProcess second;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("PW_E2E_JOB"), doc.GetPathName());
-    environment.insert(QStringLiteral("PW_E2E_DATABASE"), database->Name());
+    environment.insert(QStringLiteral("PW_E2E_DATABASE"), fixture->database.Name());
     second.setProcessEnvironment(environment);
     second.start(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath(),
                  {QStringLiteral("--gtest_also_run_disabled_tests"),
@@ -738,7 +678,7 @@ TEST_F(DatabaseJobEndToEndTest, WhatASecondProgramSavesTheFirstSeesAfterItsRefre
     EXPECT_EQ(doc.AddBackground(MakeBitmap(300, 200, 3), QStringLiteral("Renamed.jpg"), QString()), first);
     EXPECT_EQ(doc.GetBackgroundCode(first), QStringLiteral("First.jpg"));
     EXPECT_EQ(doc.GetGraphic(mine, 0).GetKind(), GraphicValue::kBitmap);
-    const Client client(server, database->Name());
+    const Client client(server, fixture->database.Name());
     const QString job = doc.GetPathName().mid(doc.GetPathName().lastIndexOf(u':') + 1);
     EXPECT_EQ(
         client.MariaDb(QStringLiteral("SELECT Code FROM Backgrounds WHERE JobID=%1 ORDER BY Code").arg(job)),

@@ -4,11 +4,9 @@
 #include "plenwick/document/commands/JobCommands.h"
 
 #include "plenwick/database/MySql.h"
-#include "plenwick/database/backend/DocumentSQL.h"
 #include "plenwick/database/backend/SqlJobUi.h"
-#include "plenwick/database/tests/DatabaseTestSupport.h"
 #include "plenwick/document/TheDocument.h"
-#include "plenwick/jobfile/DocumentZQB.h"
+#include "plenwick/document/commands/tests/DatabaseJobFixture.h"
 #include "plenwick/jobfile/tests/JobFileTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -72,27 +70,10 @@ protected:
             setup->Execute("INSERT INTO Jobs (JobID,Name) VALUES (1,'Smith Elementary'),(2,'Jones Academy')");
             setup->Execute("INSERT INTO Subjects (SubjectID,JobID,SubjectKey) VALUES (7,2,'KJONES07')");
         }
-        m_previous = GlobalMySqlConnection();
-        GlobalMySqlConnection() = std::shared_ptr<sql::MySql>(s_database->Connect());
         MySqlDatabaseName() = s_database->Name(); // as a connect names it
-        CTheDocument::RegisterBackEnd(BackEndJobFile, typeid(CTheDocumentZQB),
-                                      [](CTheDocument* d) { return std::make_shared<CTheDocumentZQB>(d); });
-        CTheDocument::RegisterBackEnd(
-            BackEndDatabase, typeid(CTheDocumentSQL),
-            [](CTheDocument* d) { return std::make_shared<CTheDocumentSQL>(GlobalMySqlConnection(), d); });
-        CTheDocument::SetDatabaseConnectionCheck([] { return GlobalMySqlConnection()->IsConnected(); });
-        m_previousUi = SetSqlJobUi(&jobUi);
-        m_ready = true;
+        backEnds.emplace(jobUi, std::shared_ptr<sql::MySql>(s_database->Connect()));
     }
-    void TearDown() override
-    {
-        if (!m_ready)
-            return;
-        SetSqlJobUi(m_previousUi);
-        CTheDocument::SetDatabaseConnectionCheck({});
-        CTheDocument::UnregisterBackEnds();
-        GlobalMySqlConnection() = m_previous;
-    }
+    void TearDown() override { backEnds.reset(); }
     static void TearDownTestSuite() { s_database.reset(); }
 
     JobCommandServices Services()
@@ -128,11 +109,7 @@ protected:
     QStringList titles;
     QTemporaryDir dir;
     static std::unique_ptr<ScratchDatabase> s_database;
-
-private:
-    std::shared_ptr<sql::MySql> m_previous;
-    SqlJobUi* m_previousUi = nullptr;
-    bool m_ready = false;
+    std::optional<DatabaseBackEnds> backEnds;
 };
 
 std::unique_ptr<ScratchDatabase> JobCommandsDatabaseTest::s_database;

@@ -6,10 +6,9 @@
 #include "plenwick/document/commands/JobCommands.h"
 
 #include "plenwick/database/MySql.h"
-#include "plenwick/database/backend/DocumentSQL.h"
 #include "plenwick/database/backend/SqlJobUi.h"
 #include "plenwick/document/TheDocument.h"
-#include "plenwick/jobfile/DocumentZQB.h"
+#include "plenwick/document/commands/tests/DatabaseJobFixture.h"
 #include "plenwick/jobfile/tests/JobFileTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -20,21 +19,6 @@ namespace
 {
 namespace Id = JobCommandId;
 
-// The chooser answers with the prepared choice; nothing else is asked.
-class ChooserUi : public SqlJobUi
-{
-public:
-    bool EnsureConnection() override { return true; }
-    bool ChooseJob(sql::Server&, const SqlJobChoiceRequest&, SqlJobChoice& answer) override
-    {
-        if (!choice)
-            return false;
-        answer = *choice;
-        return true;
-    }
-    std::optional<SqlJobChoice> choice;
-};
-
 class ReadmeDatabaseSetUp : public ::testing::Test
 {
 protected:
@@ -43,26 +27,10 @@ protected:
         if (qEnvironmentVariableIsEmpty("PW_README_MYSQL_USER"))
             GTEST_SKIP() << "run by readme_database_test.sh after the README's commands";
         InitMySqlLibrary();
-        m_previous = GlobalMySqlConnection();
         MySqlDatabaseName() = qEnvironmentVariable("PW_README_MYSQL_DATABASE"); // as a connect names it
-        CTheDocument::RegisterBackEnd(BackEndJobFile, typeid(CTheDocumentZQB),
-                                      [](CTheDocument* d) { return std::make_shared<CTheDocumentZQB>(d); });
-        CTheDocument::RegisterBackEnd(
-            BackEndDatabase, typeid(CTheDocumentSQL),
-            [](CTheDocument* d) { return std::make_shared<CTheDocumentSQL>(GlobalMySqlConnection(), d); });
-        CTheDocument::SetDatabaseConnectionCheck([] { return GlobalMySqlConnection()->IsConnected(); });
-        m_previousUi = SetSqlJobUi(&jobUi);
-        m_ready = true;
+        backEnds.emplace(jobUi);
     }
-    void TearDown() override
-    {
-        if (!m_ready)
-            return;
-        SetSqlJobUi(m_previousUi);
-        CTheDocument::SetDatabaseConnectionCheck({});
-        CTheDocument::UnregisterBackEnds();
-        GlobalMySqlConnection() = m_previous;
-    }
+    void TearDown() override { backEnds.reset(); }
 
     /// Signs in as the account of the variables `prefix`_USER and `prefix`_PASSWORD.
     static bool SignIn(const char* prefix)
@@ -95,12 +63,8 @@ protected:
     }
 
     ScriptedUi ui;
-    ChooserUi jobUi;
-
-private:
-    std::shared_ptr<sql::MySql> m_previous;
-    SqlJobUi* m_previousUi = nullptr;
-    bool m_ready = false;
+    PreparedJobUi jobUi;
+    std::optional<DatabaseBackEnds> backEnds;
 };
 
 TEST_F(ReadmeDatabaseSetUp, TheAccountMakesAJobInTheAuxiliarySchemaAndOpensItAgain)

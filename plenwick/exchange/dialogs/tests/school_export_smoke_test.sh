@@ -6,22 +6,9 @@
 set -euo pipefail
 program=$1 helper=$2 out=$3 count=${4:-60}
 mkdir -p "$out"
-work=$(mktemp -d)
-xvfb_pid= program_pid=
-cleanup() {
-    [[ -n $program_pid ]] && kill "$program_pid" 2>/dev/null || true
-    [[ -n $xvfb_pid ]] && kill "$xvfb_pid" 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
+here=$(cd "$(dirname "$0")" && pwd)
+source "${here%/plenwick/*}/scripts/tests/program_display.sh"
 fail() { echo "school export smoke test: $*"; exit 1; }
-
-exec 3<> <(:)
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-read -r -t 20 display <&3
-export DISPLAY=":$display" XDG_CONFIG_HOME="$work/config" QT_QPA_PLATFORM=xcb
-unset WAYLAND_DISPLAY
 mkdir -p "$XDG_CONFIG_HOME" "$work/export"
 
 job="$work/School job.zqb"

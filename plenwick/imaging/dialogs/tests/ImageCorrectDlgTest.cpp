@@ -12,9 +12,11 @@
 #include "shared/controls/SliderEdit.h"
 #include "shared/imaging/ImageAdjustments.h"
 #include "shared/imaging/ImageDefaults.h"
+#include "shared/window/Commands.h"
 #include "shared/window/testing/WindowTest.h"
 
 #include <QComboBox>
+#include <QPushButton>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -269,6 +271,41 @@ TEST_F(ImageCorrectDlgTest, TheApplyCommandsCopyTheBarsValues)
     EXPECT_EQ(GetImageDefaults().colorCorrect.contrast, 3);
     EXPECT_FALSE(GetImageDefaults().cropScale.fit);
     EXPECT_DOUBLE_EQ(Crop(0).x, 0.0);
+}
+
+TEST_F(ImageCorrectDlgTest, EachApplyButtonListsItsGroupsCommandsWhichTheBarRoutesAsItsOwn)
+{
+    view->Select({Image(1)});
+    const struct
+    {
+        UINT button;
+        const char* menu;
+    } cases[] = {
+        {1628, "35441 Apply to &next|35272 Apply to &rest|35273 Apply to &all|35274 Apply to ne&w"},
+        {1629, "35442 Apply to &next|35276 Apply to &rest|35277 Apply to &all|35278 Apply to ne&w"},
+        {1633, "35426 Apply to &next|35427 Apply to &rest|35428 Apply to &all"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.button);
+        ui.ExpectPopupMenu(0);
+        bar->Button(c.button)->click();
+        const auto popups = ui.CallsOf(QStringLiteral("PopupMenu"));
+        ASSERT_FALSE(popups.empty());
+        QStringList items;
+        for (const MenuItem& item : popups.back().menu)
+        {
+            items << QStringLiteral("%1 %2").arg(item.id).arg(item.text);
+            CCmdUI update(item.id);
+            update.Enable(FALSE);
+            EXPECT_TRUE(bar->OnCmdMsg(item.id, &update)) << item.id;
+            EXPECT_TRUE(update.IsEnabled()) << item.id;
+        }
+        EXPECT_EQ(items.join(QLatin1Char('|')), QString::fromLatin1(c.menu));
+    }
+    CCmdUI update(35275);
+    EXPECT_FALSE(bar->OnCmdMsg(35275, &update));
+    EXPECT_FALSE(bar->OnCommand(35275));
 }
 
 TEST_F(ImageCorrectDlgTest, ItFollowsTheCurrentImagesChangesAndTheViewKeys)

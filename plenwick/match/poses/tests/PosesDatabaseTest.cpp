@@ -3,10 +3,7 @@
 // and the job opened again over a new connection holds the poses.
 #include "platform/engine/Engine.h"
 #include "plenwick/database/MySql.h"
-#include "plenwick/database/backend/DocumentSQL.h"
-#include "plenwick/database/backend/SqlJobUi.h"
-#include "plenwick/database/tests/DatabaseTestSupport.h"
-#include "plenwick/document/commands/JobCommands.h"
+#include "plenwick/document/commands/tests/DatabaseJobFixture.h"
 #include "plenwick/match/poses/PosesFrame.h"
 #include "plenwick/match/poses/PosesImagesView.h"
 #include "plenwick/match/poses/PosesItemsView.h"
@@ -14,85 +11,34 @@
 #include "shared/testsupport/TestBitmaps.h"
 #include "shared/window/testing/WindowTest.h"
 
-#include <optional>
-
 namespace
 {
-class ChooserUi : public SqlJobUi
-{
-public:
-    bool EnsureConnection() override { return true; }
-    bool ChooseJob(sql::Server&, const SqlJobChoiceRequest&, SqlJobChoice& answer) override
-    {
-        if (!choice)
-            return false;
-        answer = *choice;
-        return true;
-    }
-    std::optional<SqlJobChoice> choice;
-};
-
 class PosesDatabaseTest : public WindowTest
 {
 protected:
     void SetUp() override
     {
         REQUIRE_TEST_SERVER(testServer);
-        database = std::make_unique<ScratchDatabase>(testServer, true);
-        jvxImage::RegisterEngineClasses();
-        m_previous = GlobalMySqlConnection();
-        GlobalMySqlConnection() = std::shared_ptr<sql::MySql>(database->Connect());
-        CTheDocument::RegisterBackEnd(BackEndJobFile, typeid(CTheDocumentZQB),
-                                      [](CTheDocument* d) { return std::make_shared<CTheDocumentZQB>(d); });
-        CTheDocument::RegisterBackEnd(
-            BackEndDatabase, typeid(CTheDocumentSQL),
-            [](CTheDocument* d) { return std::make_shared<CTheDocumentSQL>(GlobalMySqlConnection(), d); });
-        CTheDocument::SetDatabaseConnectionCheck([] { return GlobalMySqlConnection()->IsConnected(); });
-        m_previousUi = SetSqlJobUi(&jobUi);
+        fixture = std::make_unique<DatabaseJobFixture>(testServer);
         ResetPoses({{QStringLiteral("studio"),
                      QStringLiteral("Studio"),
                      {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")}}});
         CPoses::Instance().CurrentSet = QStringLiteral("studio");
-        m_ready = true;
     }
     void TearDown() override
     {
         ResetPoses();
-        if (!m_ready)
+        if (!fixture)
             return;
-        SetSqlJobUi(m_previousUi);
-        CTheDocument::SetDatabaseConnectionCheck({});
-        CTheDocument::UnregisterBackEnds();
-        GlobalMySqlConnection() = m_previous;
-        database.reset();
+        fixture.reset();
         WindowTest::TearDown();
     }
     void NewDatabaseJob(CTheDocument& doc, const QString& name, const QString& folder)
     {
-        GlobalMySqlConnection()->Execute(
-            "INSERT IGNORE INTO SubSamples (SubSampleID,Type,IsDefault) VALUES (1,-2,1)");
-        GlobalMySqlConnection()->Execute(
-            "INSERT IGNORE INTO SubSampleSizes (SubSampleID,Size,Quality) VALUES (1,16,80),(1,64,80)");
-        auto paths = GlobalMySqlConnection()->Prepare("INSERT INTO Paths (Type,Path) VALUES (0,?)", 1);
-        paths->SetParam(0, sql::Value(folder));
-        paths->Execute();
-        CJobCommands commands(doc, JobCommandServices());
-        SqlJobChoice choice;
-        choice.jobName = name;
-        choice.auxiliaryName = QStringLiteral("poses");
-        choice.auxiliaryPath = folder;
-        jobUi.choice = choice;
-        commands.Execute(JobCommandId::FileNewSqlJob);
-        jobUi.choice.reset();
+        fixture->NewJob(doc, name, QStringLiteral("poses"), folder);
     }
 
-    std::unique_ptr<ScratchDatabase> database;
-    ChooserUi jobUi;
-
-private:
-    std::shared_ptr<sql::MySql> m_previous;
-    SqlJobUi* m_previousUi = nullptr;
-    bool m_ready = false;
+    std::unique_ptr<DatabaseJobFixture> fixture;
 };
 
 TEST_F(PosesDatabaseTest, PosesGivenInThePosesModeAreStoredInTheDatabaseJob)
@@ -147,7 +93,7 @@ TEST_F(PosesDatabaseTest, PosesGivenInThePosesModeAreStoredInTheDatabaseJob)
         path = job.GetPathName();
         ASSERT_TRUE(job.Close());
     }
-    GlobalMySqlConnection() = std::shared_ptr<sql::MySql>(database->Connect());
+    GlobalMySqlConnection() = std::shared_ptr<sql::MySql>(fixture->database.Connect());
     CTheDocument reopened(BackEndDatabase, 0);
     ASSERT_TRUE(reopened.OpenFile(path, 9));
     const QStringList expected = {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")};

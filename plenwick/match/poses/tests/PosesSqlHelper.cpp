@@ -10,13 +10,9 @@
 //       exit 0 when the subject's images carry those poses ("A|B|C": one image after another)
 #include "platform/engine/Engine.h"
 #include "plenwick/database/MySql.h"
-#include "plenwick/database/backend/DocumentSQL.h"
-#include "plenwick/database/backend/SqlJobUi.h"
-#include "plenwick/database/tests/DatabaseTestSupport.h"
 #include "plenwick/document/DetailsField.h"
 #include "plenwick/document/TheDocument.h"
-#include "plenwick/document/commands/JobCommands.h"
-#include "plenwick/jobfile/DocumentZQB.h"
+#include "plenwick/document/commands/tests/DatabaseJobFixture.h"
 #include "plenwick/settings/Options.h"
 #include "shared/imaging/ImageAdjustments.h"
 #include "shared/testsupport/TestBitmaps.h"
@@ -29,32 +25,9 @@
 
 namespace
 {
-class ChooserUi : public SqlJobUi
-{
-public:
-    bool EnsureConnection() override { return true; }
-    bool ChooseJob(sql::Server&, const SqlJobChoiceRequest&, SqlJobChoice& answer) override
-    {
-        answer = choice;
-        return true;
-    }
-    SqlJobChoice choice;
-};
-
 QString LastName(int i)
 {
     return QStringLiteral("Pupil%1").arg(i + 1, 2, 10, QLatin1Char('0'));
-}
-
-void RegisterBackEnds()
-{
-    jvxImage::RegisterEngineClasses();
-    CTheDocument::RegisterBackEnd(BackEndJobFile, typeid(CTheDocumentZQB),
-                                  [](CTheDocument* d) { return std::make_shared<CTheDocumentZQB>(d); });
-    CTheDocument::RegisterBackEnd(BackEndDatabase, typeid(CTheDocumentSQL),
-                                  [](CTheDocument* d)
-                                  { return std::make_shared<CTheDocumentSQL>(GlobalMySqlConnection(), d); });
-    CTheDocument::SetDatabaseConnectionCheck([] { return GlobalMySqlConnection()->IsConnected(); });
 }
 
 int MakeJob(int subjects, int perSubject)
@@ -63,26 +36,10 @@ int MakeJob(int subjects, int perSubject)
     if (!TestServer::FromEnvironment(server))
         return 3;
     // The database outlives this helper: the test's server goes with the test.
-    auto* database = new ScratchDatabase(server, true);
-    GlobalMySqlConnection() = std::shared_ptr<sql::MySql>(database->Connect());
-    RegisterBackEnds();
-    ChooserUi ui;
-    SetSqlJobUi(&ui);
-    const QString folder = QDir::currentPath();
-    GlobalMySqlConnection()->Execute(
-        "INSERT IGNORE INTO SubSamples (SubSampleID,Type,IsDefault) VALUES (1,-2,1)");
-    GlobalMySqlConnection()->Execute(
-        "INSERT IGNORE INTO SubSampleSizes (SubSampleID,Size,Quality) VALUES (1,16,80),(1,64,80)");
-    auto paths = GlobalMySqlConnection()->Prepare("INSERT INTO Paths (Type,Path) VALUES (0,?)", 1);
-    paths->SetParam(0, sql::Value(folder));
-    paths->Execute();
-
+    auto* fixture = new DatabaseJobFixture(server);
+    const ScratchDatabase* database = &fixture->database;
     CTheDocument job(BackEndJobFile, 0);
-    CJobCommands commands(job, JobCommandServices());
-    ui.choice.jobName = QStringLiteral("Poses job");
-    ui.choice.auxiliaryName = QStringLiteral("poses");
-    ui.choice.auxiliaryPath = folder;
-    commands.Execute(JobCommandId::FileNewSqlJob);
+    fixture->NewJob(job, QStringLiteral("Poses job"), QStringLiteral("poses"), QDir::currentPath());
     if (!job.IsOpen() || job.GetBackEndType() != BackEndDatabase)
         return 1;
     DetailsField lastName;
@@ -135,8 +92,9 @@ int Poses(const QString& name, const QString& path, int index, const QString& ex
     auto connection = std::make_shared<sql::MySql>();
     if (!connection->Connect(server.host, unsigned(server.port), server.user, server.password, name))
         return 2;
-    GlobalMySqlConnection() = connection;
-    RegisterBackEnds();
+    jvxImage::RegisterEngineClasses();
+    PreparedJobUi ui;
+    DatabaseBackEnds backEnds(ui, connection);
     CTheDocument job(BackEndDatabase, 0);
     if (!job.OpenFile(path, 9))
         return 2;

@@ -26,72 +26,16 @@ start() {
     sleep 0.5
     xdotool windowfocus --sync "$window"
 }
-# Clicks at a point of the main window (its client area starts at the window's origin).
-click() { xdotool mousemove --window "$window" "$1" "$2" click 1; sleep 0.5; }
-shift_click() {
-    xdotool mousemove --window "$window" "$1" "$2"
-    sleep 0.2
-    xdotool keydown shift click 1 keyup shift
-    sleep 0.5
-}
 leave() {
-    xdotool windowfocus --sync "$window"
-    xdotool key alt+f
-    sleep 0.4
-    xdotool key x
-    for _ in $(seq 50); do
-        kill -0 "$program_pid" 2>/dev/null || break
-        if xdotool search --onlyvisible --name '^Plenwick$' >/dev/null 2>&1; then xdotool key Return; fi
-        sleep 0.2
-    done
-    if kill -0 "$program_pid" 2>/dev/null; then echo "the program did not end"; exit 1; fi
-    wait "$program_pid" && rc=0 || rc=$?
-    program_pid=
-    [[ $rc == 0 ]] || { echo "exit code $rc"; cat "$out/program.log"; exit 1; }
+    program_exit "$out/program.log"
 }
 
+source "$here/poses_steps.sh"
 start
-# Mode > Poses.
-xdotool key alt+m
-sleep 0.4
-xdotool key p
-sleep 1
-# Edit > Pose sets ...: a new set "Studio" with the poses A, B and C; Return is OK.
-xdotool key alt+e
-sleep 0.4
-xdotool key s
-dialog=$(timeout 10 xdotool search --sync --onlyvisible --name '^Pose Sets$' | head -1)
-[[ -n $dialog ]] || { echo "Edit > Pose sets opened no dialog"; exit 1; }
-xdotool key alt+n
-sleep 0.4
-xdotool type --delay 50 "Studio"
-xdotool key Return
-sleep 0.3
-for pose in A B C; do
-    xdotool key alt+a
-    sleep 0.3
-    xdotool type "$pose"
-    xdotool key Return
-    sleep 0.3
-done
-"$apphelper" grab "$out/pose-sets.png"
-xdotool key Return
-sleep 0.6
-! xdotool search --onlyvisible --name '^Pose Sets$' >/dev/null 2>&1 || { echo "OK left the dialog open"; exit 1; }
-# The tools bar: choose "Studio" in the set list, then "Get next".
-click 115 191
-xdotool key Down Return
-sleep 0.5
-click 109 377
-"$apphelper" grab "$out/poses-first-subject.png"
+show_poses_mode
+make_studio_set_and_get_next poses
 "$helper" has-pictures "$out/poses-first-subject.png" || { echo "the poses mode shows no pictures"; exit 1; }
-# Shift-clicks on the three cells give A, B and C; "Get next" goes on to the second subject.
-shift_click 623 242
-shift_click 881 242
-shift_click 623 584
-"$apphelper" grab "$out/poses-assigned.png"
-click 109 377
-"$apphelper" grab "$out/poses-next-subject.png"
+assign_poses_and_get_next poses
 xdotool key ctrl+s
 sleep 1
 leave
@@ -101,10 +45,7 @@ leave
 # Started again on the saved job, the Poses mode shows the stored poses of the first subject
 # ("Get next" stops there: it has three images and no primary image).
 start
-xdotool key alt+m
-sleep 0.4
-xdotool key p
-sleep 1
+show_poses_mode
 click 109 377
 "$apphelper" grab "$out/poses-reopened.png"
 leave

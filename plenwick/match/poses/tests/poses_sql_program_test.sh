@@ -35,61 +35,12 @@ xdotool windowmove --sync "$window" 0 0
 xdotool windowsize --sync "$window" 1024 819
 sleep 0.5
 xdotool windowfocus --sync "$window"
-click() { xdotool mousemove --window "$window" "$1" "$2" click 1; sleep 0.5; }
-shift_click() {
-    xdotool mousemove --window "$window" "$1" "$2"
-    sleep 0.2
-    xdotool keydown shift click 1 keyup shift
-    sleep 0.5
-}
+source "$here/poses_steps.sh"
 
-xdotool key alt+m
-sleep 0.4
-xdotool key p
-sleep 1
-xdotool key alt+e
-sleep 0.4
-xdotool key s
-dialog=$(timeout 10 xdotool search --sync --onlyvisible --name '^Pose Sets$' | head -1)
-[[ -n $dialog ]] || { echo "Edit > Pose sets opened no dialog"; exit 1; }
-xdotool key alt+n
-sleep 0.4
-xdotool type --delay 50 "Studio"
-xdotool key Return
-sleep 0.3
-for pose in A B C; do
-    xdotool key alt+a
-    sleep 0.3
-    xdotool type "$pose"
-    xdotool key Return
-    sleep 0.3
-done
-xdotool key Return
-sleep 0.6
-click 115 191
-xdotool key Down Return
-sleep 0.5
-click 109 377
-"$apphelper" grab "$out/sql-first-subject.png"
-shift_click 623 242
-shift_click 881 242
-shift_click 623 584
-"$apphelper" grab "$out/sql-assigned.png"
-click 109 377
-"$apphelper" grab "$out/sql-next-subject.png"
-xdotool windowfocus --sync "$window"
-xdotool key alt+f
-sleep 0.4
-xdotool key x
-for _ in $(seq 50); do
-    kill -0 "$program_pid" 2>/dev/null || break
-    if xdotool search --onlyvisible --name '^Plenwick$' >/dev/null 2>&1; then xdotool key Return; fi
-    sleep 0.2
-done
-if kill -0 "$program_pid" 2>/dev/null; then echo "the program did not end"; exit 1; fi
-wait "$program_pid" && rc=0 || rc=$?
-program_pid=
-[[ $rc == 0 ]] || { echo "exit code $rc"; cat "$out/program.log"; exit 1; }
+show_poses_mode
+make_studio_set_and_get_next sql
+assign_poses_and_get_next sql
+program_exit "$out/program.log"
 
 "$helper" poses "$database" "$job" 0 "A|B|C" || { echo "the first subject's poses are not stored"; exit 1; }
 "$helper" poses "$database" "$job" 1 "||" || { echo "the second subject got poses"; exit 1; }
