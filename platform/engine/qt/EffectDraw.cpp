@@ -376,6 +376,22 @@ bool HasDrawnEffects(IEffects* effects)
     return false;
 }
 
+namespace
+{
+double Reach(const std::vector<Layer>& layers)
+{
+    double reach = 0;
+    for (const Layer& layer : layers)
+        reach = std::max(reach, layer.Reach());
+    return layers.empty() ? 0 : std::ceil(reach) + 2;
+}
+} // namespace
+
+double EffectReach(IEffects* effects, const EffectScale& scale)
+{
+    return HasDrawnEffects(effects) ? Reach(ReadLayers(effects, scale)) : 0;
+}
+
 HRESULT DrawWithEffects(QPainter& painter, IEffects* effects, const EffectScale& scale, const QRectF& bounds,
                         const std::function<HRESULT(QPainter&)>& draw)
 {
@@ -389,10 +405,7 @@ HRESULT DrawWithEffects(QPainter& painter, IEffects* effects, const EffectScale&
         return draw(painter);
 
     // The offscreen area: the element's bounds and the effects' reach, within what is visible.
-    double reach = 0;
-    for (const Layer& layer : layers)
-        reach = std::max(reach, layer.Reach());
-    reach = std::ceil(reach) + 2;
+    const double reach = Reach(layers);
     QRectF area = world.mapRect(bounds.adjusted(-reach, -reach, reach, reach));
     const QRectF visible = painter.hasClipping() ? world.mapRect(painter.clipBoundingRect())
                                                  : QRectF(0, 0, device->width(), device->height());

@@ -30,6 +30,10 @@ double EffectLengthPixels(double value, LONG unit, const EffectScale& scale);
 /// True when the list holds an effect that is drawn (bevel and emboss is kept but not drawn).
 bool HasDrawnEffects(IEffects* effects);
 
+/// How far beyond an element's bounds its drawn effects reach, in pixels of the painter (0
+/// without drawn effects).
+double EffectReach(IEffects* effects, const EffectScale& scale);
+
 /// The element drawn through `draw` (which paints it with the painter handed to it, in the
 /// painter's coordinates) with the list's effects. `bounds` holds what the element draws (its
 /// turned frame's bounds, in the painter's coordinates). Without drawn effects `draw` paints
