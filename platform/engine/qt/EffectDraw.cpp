@@ -181,27 +181,35 @@ void DistanceLine(std::vector<double>& f, std::vector<double>& d, std::vector<in
     }
 }
 
-/// The distance of every pixel from the nearest pixel that `inside` accepts (0 on them).
+/// The distance of every pixel from the nearest pixel that `inside` accepts (0 on them): the
+/// distance along each column by two scans, then the lower envelope along each row.
 template <class Inside> Plane DistanceTo(const Plane& shape, Inside inside)
 {
     const int w = shape.width, h = shape.height, n = std::max(w, h);
-    constexpr double kFar = 1e12;
+    const float far = float(w + h);
     Plane out(w, h, 0);
+    for (int y = 0; y < h; ++y)
+    {
+        const float* s = shape.v.data() + size_t(y) * size_t(w);
+        float* g = out.Row(y);
+        const float* above = y > 0 ? out.Row(y - 1) : nullptr;
+        for (int x = 0; x < w; ++x)
+            g[x] = inside(s[x]) ? 0 : above ? std::min(above[x] + 1, far) : far;
+    }
+    for (int y = h - 2; y >= 0; --y)
+    {
+        float* g = out.Row(y);
+        const float* below = out.Row(y + 1);
+        for (int x = 0; x < w; ++x)
+            g[x] = std::min(g[x], below[x] + 1);
+    }
     std::vector<double> f(static_cast<size_t>(n)), d(static_cast<size_t>(n)), z(static_cast<size_t>(n) + 1);
     std::vector<int> v(static_cast<size_t>(n));
-    for (int x = 0; x < w; ++x)
-    {
-        for (int y = 0; y < h; ++y)
-            f[size_t(y)] = inside(shape.v[size_t(y) * size_t(w) + size_t(x)]) ? 0.0 : kFar;
-        DistanceLine(f, d, v, z, h);
-        for (int y = 0; y < h; ++y)
-            out.v[size_t(y) * size_t(w) + size_t(x)] = float(std::min(d[size_t(y)], kFar));
-    }
     for (int y = 0; y < h; ++y)
     {
         float* row = out.Row(y);
         for (int x = 0; x < w; ++x)
-            f[size_t(x)] = row[x];
+            f[size_t(x)] = double(row[x]) * row[x];
         DistanceLine(f, d, v, z, w);
         for (int x = 0; x < w; ++x)
             row[x] = float(std::sqrt(d[size_t(x)]));
@@ -221,42 +229,105 @@ Plane Grow(const Plane& plane, const Plane& distance, double r)
     return out;
 }
 
-/// One line blurred by three box passes of radius r; beyond its ends the line holds `edge`.
-void BlurLine(float* line, int n, int r, float edge, std::vector<double>& sums)
+// Loops over whole rows, four lanes at a time so that the compiler makes vector code of them.
+void AddRow(float* __restrict sum, const float* __restrict add, int w)
 {
-    const int span = 2 * r + 1;
-    sums.resize(size_t(n + 2 * r + 1));
-    for (int pass = 0; pass < 3; ++pass)
+    int x = 0;
+    for (; x + 4 <= w; x += 4)
     {
-        sums[0] = 0;
-        for (int j = 0; j < n + 2 * r; ++j)
-        {
-            const int i = j - r;
-            sums[size_t(j) + 1] = sums[size_t(j)] + double(i >= 0 && i < n ? line[i] : edge);
-        }
-        for (int i = 0; i < n; ++i)
-            line[i] = float((sums[size_t(i + span)] - sums[size_t(i)]) / span);
+        sum[x] += add[x];
+        sum[x + 1] += add[x + 1];
+        sum[x + 2] += add[x + 2];
+        sum[x + 3] += add[x + 3];
+    }
+    for (; x < w; ++x)
+        sum[x] += add[x];
+}
+
+void AddDifference(float* __restrict sum, const float* __restrict add, const float* __restrict take, int w)
+{
+    int x = 0;
+    for (; x + 4 <= w; x += 4)
+    {
+        sum[x] += add[x] - take[x];
+        sum[x + 1] += add[x + 1] - take[x + 1];
+        sum[x + 2] += add[x + 2] - take[x + 2];
+        sum[x + 3] += add[x + 3] - take[x + 3];
+    }
+    for (; x < w; ++x)
+        sum[x] += add[x] - take[x];
+}
+
+void ScaleRow(float* __restrict out, const float* __restrict sum, float scale, int w)
+{
+    int x = 0;
+    for (; x + 4 <= w; x += 4)
+    {
+        out[x] = sum[x] * scale;
+        out[x + 1] = sum[x + 1] * scale;
+        out[x + 2] = sum[x + 2] * scale;
+        out[x + 3] = sum[x + 3] * scale;
+    }
+    for (; x < w; ++x)
+        out[x] = sum[x] * scale;
+}
+
+/// One box pass of radius r down the columns, row by row; beyond the top and bottom the plane
+/// holds `edge` (the row `edges`).
+void BoxColumns(Plane& plane, int r, Plane& source, std::vector<float>& sums, const std::vector<float>& edges)
+{
+    const int w = plane.width, h = plane.height;
+    source = plane;
+    sums.assign(size_t(w), 0);
+    const auto rowOf = [&](int y) -> const float* { return y >= 0 && y < h ? source.Row(y) : edges.data(); };
+    float* sum = sums.data();
+    for (int y = -r; y <= r; ++y)
+        AddRow(sum, rowOf(y), w);
+    const float scale = 1.0f / float(2 * r + 1);
+    for (int y = 0; y < h; ++y)
+    {
+        ScaleRow(plane.Row(y), sum, scale, w);
+        AddDifference(sum, rowOf(y + r + 1), rowOf(y - r), w);
     }
 }
 
-/// The plane softened so that its edges fade over about `size` pixels to each side.
+/// The plane's rows made its columns.
+Plane Transposed(const Plane& plane)
+{
+    constexpr int kBlock = 32;
+    Plane out(plane.height, plane.width, 0);
+    for (int y0 = 0; y0 < plane.height; y0 += kBlock)
+        for (int x0 = 0; x0 < plane.width; x0 += kBlock)
+            for (int y = y0; y < std::min(y0 + kBlock, plane.height); ++y)
+                for (int x = x0; x < std::min(x0 + kBlock, plane.width); ++x)
+                    out.v[size_t(x) * size_t(plane.height) + size_t(y)] =
+                        plane.v[size_t(y) * size_t(plane.width) + size_t(x)];
+    return out;
+}
+
+/// The plane softened by three box passes in each direction, so that its edges fade over
+/// about `size` pixels to each side; beyond its edges the plane holds `edge`.
 void Soften(Plane& plane, double size, float edge)
 {
     const int r = int(std::lround(size / 3));
     if (r <= 0)
         return;
-    std::vector<double> sums;
-    for (int y = 0; y < plane.height; ++y)
-        BlurLine(plane.Row(y), plane.width, r, edge, sums);
-    std::vector<float> column(size_t(plane.height));
-    for (int x = 0; x < plane.width; ++x)
-    {
-        for (int y = 0; y < plane.height; ++y)
-            column[size_t(y)] = plane.v[size_t(y) * size_t(plane.width) + size_t(x)];
-        BlurLine(column.data(), plane.height, r, edge, sums);
-        for (int y = 0; y < plane.height; ++y)
-            plane.v[size_t(y) * size_t(plane.width) + size_t(x)] = column[size_t(y)];
-    }
+    Plane source(0, 0, 0);
+    std::vector<float> sums;
+    std::vector<float> edges(size_t(std::max(plane.width, plane.height)), edge);
+    for (int pass = 0; pass < 3; ++pass)
+        BoxColumns(plane, r, source, sums, edges);
+    plane = Transposed(plane);
+    for (int pass = 0; pass < 3; ++pass)
+        BoxColumns(plane, r, source, sums, edges);
+    plane = Transposed(plane);
+}
+
+/// x / 255 rounded, for x in 0 .. 255 * 255.
+int Div255(int x)
+{
+    x += 128;
+    return (x + (x >> 8)) >> 8;
 }
 
 /// Lays the layer's colour over the picture (premultiplied ARGB) where the mask, moved by
@@ -264,6 +335,7 @@ void Soften(Plane& plane, double size, float edge)
 void Paint(QImage& picture, const Plane& mask, const Layer& layer, int dx, int dy, const Plane* within)
 {
     const int w = picture.width(), h = picture.height();
+    const QRgb solid = qRgba(layer.red, layer.green, layer.blue, 255);
     for (int y = 0; y < h; ++y)
     {
         const int sy = y - dy;
@@ -272,23 +344,25 @@ void Paint(QImage& picture, const Plane& mask, const Layer& layer, int dx, int d
         auto* row = reinterpret_cast<QRgb*>(picture.scanLine(y));
         const float* m = mask.v.data() + size_t(sy) * size_t(mask.width);
         const float* s = within ? within->v.data() + size_t(y) * size_t(w) : nullptr;
-        for (int x = 0; x < w; ++x)
+        const int from = std::max(0, dx), to = std::min(w, mask.width + dx);
+        for (int x = from; x < to; ++x)
         {
-            const int sx = x - dx;
-            if (sx < 0 || sx >= mask.width)
-                continue;
-            float a = m[sx] * layer.opacity;
+            float a = m[x - dx] * layer.opacity;
             if (s)
                 a *= s[x];
-            if (!(a > 0.002f))
+            const int alpha = int(std::min(a, 1.0f) * 255.0f + 0.5f);
+            if (alpha <= 0)
                 continue;
-            a = std::min(a, 1.0f);
+            if (alpha >= 255)
+            {
+                row[x] = solid;
+                continue;
+            }
             const QRgb d = row[x];
-            const float keep = 1 - a;
-            row[x] = qRgba(int(std::lround(layer.red * a + qRed(d) * keep)),
-                           int(std::lround(layer.green * a + qGreen(d) * keep)),
-                           int(std::lround(layer.blue * a + qBlue(d) * keep)),
-                           int(std::lround(255 * a + qAlpha(d) * keep)));
+            const int keep = 255 - alpha;
+            row[x] = qRgba(
+                Div255(layer.red * alpha + qRed(d) * keep), Div255(layer.green * alpha + qGreen(d) * keep),
+                Div255(layer.blue * alpha + qBlue(d) * keep), Div255(255 * alpha + qAlpha(d) * keep));
         }
     }
 }
