@@ -279,3 +279,28 @@ TEST(EffectDraw, AllEffectsTogetherOnTurnedAndNestedElements)
     EXPECT_TRUE(Near(image.pixel(420, 300), kRed));
     EXPECT_TRUE(Near(image.pixel(420 + 26, 300), qRgb(0, 0, 255)));
 }
+
+TEST(EffectDraw, ALayerOfPartOfThePageShowsTheSamePixels)
+{
+    // As a render device draws a band of the page: into its own picture, the painter moved.
+    ComPtr<Composite> layout =
+        Square({MakeEffect<IDropShadowEffect>(Shadow(-0.125f, kUnitInch, 0.2f, 0.1f)),
+                MakeEffect<IInnerGlowEffect>({1, kGreen, 0, kUnitInch, 0.06f, 0.06f})});
+    const QImage page = Draw(layout.Get());
+    const QRect band(90, 60, 60, 60);
+    QImage layer(band.size(), QImage::Format_RGB32);
+    layer.fill(Qt::white);
+    const RECT rect{0, 0, 200, 150};
+    CompositeMapping mapping(rect);
+    const TJvxFrame own{kUnitInch, 2, 1.5, 4, 3, 0};
+    BuildMapping(mapping, own, rect);
+    {
+        QPainter painter(&layer);
+        painter.translate(-band.left(), -band.top());
+        const RECT clip{band.left(), band.top(), band.right() + 1, band.bottom() + 1};
+        EXPECT_EQ(DrawElement(painter, static_cast<IComposite*>(layout.Get()), ClippedMapping(mapping, clip),
+                              own, nullptr, {}),
+                  S_OK);
+    }
+    EXPECT_EQ(layer, page.copy(band));
+}
