@@ -21,7 +21,7 @@ namespace
 /// The longest effect length drawn, in pixels of the painter.
 constexpr double kMaxLength = 4096;
 /// The largest offscreen picture; a larger one is computed at a reduced resolution.
-constexpr double kMaxPixels = double(1 << 24);
+constexpr double kMaxPixels = double(1 << 23);
 
 template <class I> ComPtr<I> Ask(IUnknown* object)
 {

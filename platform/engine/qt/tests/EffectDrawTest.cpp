@@ -304,3 +304,30 @@ TEST(EffectDraw, ALayerOfPartOfThePageShowsTheSamePixels)
     }
     EXPECT_EQ(layer, page.copy(band));
 }
+
+TEST(EffectDraw, AVeryLargeElementKeepsItsPixelsAndGetsItsShadow)
+{
+    // 29 inches at 100 pixels per inch: the effects are computed at a reduced resolution and
+    // the element is drawn directly.
+    ComPtr<Composite> layout = MakeCom<Composite>();
+    const LayoutSize size{kUnitInch, 30, 30, 0};
+    layout->SetSize(&size);
+    const TJvxFrame frame{kUnitInch, 15, 15, 29, 29, 0};
+    QImage picture(4, 4, QImage::Format_RGB32);
+    picture.fill(QColor(kRed));
+    picture.setPixel(0, 0, qRgb(0, 0, 0));
+    ComPtr<ImageElement> element = MakeCom<ImageElement>();
+    element->SetContent(BitmapFromImage(picture).Get());
+    layout->Insert(-1, static_cast<IImage*>(element.Get()), &frame);
+    ComPtr<IEffects> list;
+    layout->GetItemEffects(0, list.ReleaseAndGetAddressOf());
+    list->Add(MakeEffect<IDropShadowEffect>(Shadow(-0.125f, kUnitInch, 0.3f)).Get());
+    const QImage image = Draw(layout.Get(), 100);
+    // The element spans 50..2949; its shadow reaches 21 pixels further right and down.
+    EXPECT_TRUE(Near(image.pixel(1500, 1500), kRed));
+    EXPECT_TRUE(Near(image.pixel(60, 60), qRgb(0, 0, 0)));
+    EXPECT_TRUE(Near(image.pixel(2960, 1500), qRgb(128, 128, 255), 8));
+    EXPECT_TRUE(Near(image.pixel(1500, 2960), qRgb(128, 128, 255), 8));
+    EXPECT_TRUE(Near(image.pixel(2975, 1500), kWhite));
+    EXPECT_TRUE(Near(image.pixel(40, 1500), kWhite));
+}
