@@ -331,3 +331,27 @@ TEST(EffectDraw, AVeryLargeElementKeepsItsPixelsAndGetsItsShadow)
     EXPECT_TRUE(Near(image.pixel(2975, 1500), kWhite));
     EXPECT_TRUE(Near(image.pixel(40, 1500), kWhite));
 }
+
+TEST(EffectDraw, TheShapeIsWhatTheElementCovers)
+{
+    // A picture whose left half is transparent: the outline runs along its opaque half.
+    QImage half(20, 20, QImage::Format_ARGB32);
+    half.fill(Qt::transparent);
+    for (int y = 0; y < 20; ++y)
+        for (int x = 10; x < 20; ++x)
+            half.setPixel(x, y, kRed);
+    ComPtr<ImageElement> element = MakeCom<ImageElement>();
+    element->SetContent(BitmapFromImage(half).Get());
+    ComPtr<Composite> layout = Square({});
+    layout->Remove(0);
+    const TJvxFrame frame{kUnitInch, 2, 1.5, 1, 1, 0};
+    layout->Insert(-1, static_cast<IImage*>(element.Get()), &frame);
+    ComPtr<IEffects> list;
+    layout->GetItemEffects(0, list.ReleaseAndGetAddressOf());
+    list->Add(MakeEffect<IOutlineEffect>({0, 1, kGreen, kUnitInch, 0.08f}).Get());
+    const QImage image = Draw(layout.Get());
+    EXPECT_TRUE(Near(image.pixel(110, 75), kRed));
+    EXPECT_TRUE(Near(image.pixel(97, 75), qRgb(0, 255, 0)));
+    EXPECT_TRUE(Near(image.pixel(90, 75), kWhite));
+    EXPECT_TRUE(Near(image.pixel(76, 75), kWhite));
+}
