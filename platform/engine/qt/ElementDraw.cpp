@@ -3,9 +3,11 @@
 
 #include "platform/engine/FrameGeometry.h"
 #include "platform/engine/qt/BitmapImage.h"
+#include "platform/engine/qt/EffectDraw.h"
 
 #include <QSvgRenderer>
 
+#include <algorithm>
 #include <cmath>
 
 namespace jvxImage
@@ -92,27 +94,42 @@ HRESULT DrawAny(QPainter& painter, IUnknown* element, const CompositeMapping& ma
                 FAILED(hr = layout->GetItemFrame(i, &itemFrame)))
                 break;
             const TJvxFrame placed = ItemFrame(frame, itemFrame);
-            if (ComPtr<IComposite> nested = Ask<IComposite>(item.Get()))
+            const auto drawItem = [&](QPainter& target) -> HRESULT
             {
-                // A nested layout fills its item frame with its own size's units.
-                LayoutSize size;
-                nested->GetSize(&size);
-                const QRectF place = DeviceRect(mapping, placed);
-                CompositeMapping inner(RECT{LONG(std::lround(place.left())), LONG(std::lround(place.top())),
-                                            LONG(std::lround(place.right())),
-                                            LONG(std::lround(place.bottom()))});
-                const TJvxFrame own{size.unit, size.width / 2, size.height / 2, size.width, size.height, 0};
-                if (size.width > 0 && size.height > 0 && inner.bounds.right > inner.bounds.left &&
-                    inner.bounds.bottom > inner.bounds.top)
+                if (ComPtr<IComposite> nested = Ask<IComposite>(item.Get()))
                 {
-                    BuildMapping(inner, own, inner.bounds);
-                    hr = DrawAny(painter, nested.Get(), inner, own, callback, convert, clip, depth + 1);
+                    // A nested layout fills its item frame with its own size's units.
+                    LayoutSize size;
+                    nested->GetSize(&size);
+                    const QRectF place = DeviceRect(mapping, placed);
+                    CompositeMapping inner(
+                        RECT{LONG(std::lround(place.left())), LONG(std::lround(place.top())),
+                             LONG(std::lround(place.right())), LONG(std::lround(place.bottom()))});
+                    const TJvxFrame own{size.unit,  size.width / 2, size.height / 2,
+                                        size.width, size.height,    0};
+                    if (size.width > 0 && size.height > 0 && inner.bounds.right > inner.bounds.left &&
+                        inner.bounds.bottom > inner.bounds.top)
+                    {
+                        BuildMapping(inner, own, inner.bounds);
+                        return DrawAny(target, nested.Get(), inner, own, callback, convert, clip, depth + 1);
+                    }
+                    return S_OK;
                 }
+                return DrawAny(target, item.Get(), mapping, placed, callback, convert, clip, depth + 1);
+            };
+            ComPtr<IEffects> effects;
+            if (SUCCEEDED(layout->GetItemEffects(i, effects.ReleaseAndGetAddressOf())) &&
+                HasDrawnEffects(effects.Get()))
+            {
+                const QRectF place = DeviceRect(mapping, placed);
+                const double sx = std::abs(mapping.scale.x), sy = std::abs(mapping.scale.y);
+                const EffectScale scale{placed.units, sx > 0 && sy > 0 ? 2 / (sx + sy) : 0,
+                                        std::max(place.width(), place.height())};
+                hr = DrawWithEffects(painter, effects.Get(), scale,
+                                     DeviceRect(mapping, BoundingFrame(placed)).normalized(), drawItem);
             }
             else
-            {
-                hr = DrawAny(painter, item.Get(), mapping, placed, callback, convert, clip, depth + 1);
-            }
+                hr = drawItem(painter);
         }
         return FAILED(hr) ? hr : S_OK;
     }

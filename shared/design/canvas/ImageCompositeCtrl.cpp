@@ -169,6 +169,13 @@ void CImageCompositeCtrl::RefreshLayout()
         m_owner->OnChanged();
 }
 
+void CImageCompositeCtrl::RedrawLayout()
+{
+    m_backValid = false;
+    if (IsWindow())
+        InvalidateRect(&m_content, FALSE);
+}
+
 void CImageCompositeCtrl::RelayoutAndResolve()
 {
     const bool had = !m_selection.IsEmpty();
@@ -196,7 +203,9 @@ void CImageCompositeCtrl::LayoutChanged(const std::vector<Written>* written)
     if (m_eventsSuppressed)
         return;
     m_owner->OnModified();
-    const bool partial = written && m_backValid;
+    // Effects reach beyond their elements' rectangles: a layout that shows or had shown them
+    // is drawn anew as a whole.
+    const bool partial = written && m_backValid && !m_effectsDrawn && !LayoutHasDrawnEffects(m_layout.Get());
     QRegion damage;
     const auto damaged = [&damage](const RECT& r)
     {
@@ -380,6 +389,7 @@ void CImageCompositeCtrl::RenderBackBuffer()
     const bool partial = m_backValid && EqualRect(&m_backRect, &m_layoutRect) && m_backBuffer.size() == size;
     const QRegion dirty = partial ? m_backDirty.intersected(whole) : QRegion(whole);
     m_backDirty = QRegion();
+    m_effectsDrawn = LayoutHasDrawnEffects(m_layout.Get());
     if (!partial)
         m_backBuffer = QImage(size, QImage::Format_RGB32);
     {

@@ -53,6 +53,9 @@ public:
     /// After "ShowRulers" or other designer options changed: relayout, new view, re-resolved
     /// selection, rebuilt tracker and OnChanged when something was selected.
     void RefreshLayout();
+    /// Draws the whole layout anew: after its elements' effects changed in place, which no
+    /// change event reports.
+    void RedrawLayout();
     CompositeMapping LayoutMapping() const;
     /// What the canvas does after the layout changed (the engine reported it, or the canvas
     /// changed it): OnModified, a relayout or a repaint, a new view, the re-resolved selection.
@@ -290,7 +293,8 @@ private:
     QImage m_backBuffer;
     RECT m_backRect{};
     bool m_backValid = false;
-    QRegion m_backDirty; ///< what is to be drawn again in a valid buffer (window pixels)
+    bool m_effectsDrawn = false; ///< the back buffer shows an element's effects
+    QRegion m_backDirty;         ///< what is to be drawn again in a valid buffer (window pixels)
     int m_renders = 0;
     int m_partialRenders = 0;
     ScaledPictureCache m_pictures;

@@ -3,9 +3,11 @@
 #include "shared/design/canvas/CompositeView.h"
 
 #include "platform/engine/qt/BitmapImage.h"
+#include "platform/engine/qt/EffectDraw.h"
 
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace jvxImage;
@@ -126,7 +128,28 @@ void DrawItems(QPainter& painter, IComposite* layout, const CompositeMapping& ma
         if (FAILED(layout->GetItem(i, element.ReleaseAndGetAddressOf())) ||
             FAILED(layout->GetItemFrame(i, &frame)))
             continue;
-        DrawElement(painter, element.Get(), frame, mapping, clip, depth, cache);
+        ComPtr<IEffects> effects;
+        if (SUCCEEDED(layout->GetItemEffects(i, effects.ReleaseAndGetAddressOf())) &&
+            HasDrawnEffects(effects.Get()))
+        {
+            // The element is drawn with its effects when they reach into the clip.
+            const TJvxFrame device = MapFrameToDevice(frame, mapping);
+            const double sx = std::abs(mapping.scale.x), sy = std::abs(mapping.scale.y);
+            const EffectScale scale{mapping.frame.units, sx > 0 && sy > 0 ? 2 / (sx + sy) : 0,
+                                    std::max(device.width, device.height)};
+            const int reach = int(std::ceil(EffectReach(effects.Get(), scale)));
+            const TJvxFrame box = BoundingFrame(device);
+            const QRectF bounds(box.x - box.width / 2, box.y - box.height / 2, box.width, box.height);
+            const QRect wide = clip.adjusted(-reach, -reach, reach, reach);
+            DrawWithEffects(painter, effects.Get(), scale, bounds,
+                            [&](QPainter& target)
+                            {
+                                DrawElement(target, element.Get(), frame, mapping, wide, depth, cache);
+                                return S_OK;
+                            });
+        }
+        else
+            DrawElement(painter, element.Get(), frame, mapping, clip, depth, cache);
     }
 }
 } // namespace
@@ -157,4 +180,19 @@ void DrawLayout(QPainter& painter, IComposite* layout, const CompositeMapping& m
     painter.setClipRect(clip, Qt::IntersectClip);
     DrawItems(painter, layout, mapping, clip, 0, cache);
     painter.restore();
+}
+
+bool LayoutHasDrawnEffects(IComposite* layout)
+{
+    LONG count = 0;
+    if (!layout || FAILED(layout->GetCount(&count)))
+        return false;
+    for (LONG i = 0; i < count; ++i)
+    {
+        ComPtr<IEffects> effects;
+        if (SUCCEEDED(layout->GetItemEffects(i, effects.ReleaseAndGetAddressOf())) &&
+            HasDrawnEffects(effects.Get()))
+            return true;
+    }
+    return false;
 }

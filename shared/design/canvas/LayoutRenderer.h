@@ -41,8 +41,12 @@ private:
     qsizetype m_bytes = 0;
 };
 
-/// Draws the elements of `layout` that meet `clip` (device pixels); the layout's background is
-/// the caller's. Failures of single elements leave them out. With a cache, unturned pictures are
-/// taken from it.
+/// Draws the elements of `layout` that meet `clip` (device pixels), with their effects; the
+/// layout's background is the caller's. Failures of single elements leave them out. With a cache, unturned
+/// pictures are taken from it.
 void DrawLayout(QPainter& painter, jvxImage::IComposite* layout, const CompositeMapping& mapping,
                 const QRect& clip, ScaledPictureCache* cache = nullptr);
+
+/// True when an element of the layout (not of its nested layouts) has a drawn effect: its
+/// drawing then reaches beyond the element's rectangle.
+bool LayoutHasDrawnEffects(jvxImage::IComposite* layout);

@@ -839,7 +839,7 @@ void CDesignImageView::PasteEffects()
                 }
                 OnModified();
             });
-    m_canvas->update();
+    m_canvas->RedrawLayout();
 }
 
 namespace
@@ -873,13 +873,13 @@ void CDesignImageView::SetEffects()
         {
             auto* p = static_cast<EffectsPreview*>(context);
             p->working->Write(p->list);
-            p->view->Canvas().update();
+            p->view->Canvas().RedrawLayout();
         };
         const bool ok = RunEffectsDialog(working, this, changed, &preview);
         if (!ok)
         {
             saved.Write(list.Get());
-            m_canvas->update();
+            m_canvas->RedrawLayout();
         }
         // The copy carries the effects now on the element and takes its place; the placed
         // element gets its old effects back, so the history keeps them.

@@ -180,4 +180,34 @@ TEST_F(RenderBitmapTest, ALayoutDrawsAsItsReferencePicture)
     // Smoothing of turned edges may differ by a few pixels between Qt versions.
     EXPECT_LE(differing, 12);
 }
+TEST_F(RenderBitmapTest, AnExportedLayoutShowsItsElementsDropShadow)
+{
+    // A red inch on a 4 x 3 inch layout rendered at 100 pixels per inch, its shadow half black
+    // 0.2 inch away down and to the right (14 pixels each way).
+    ComPtr<jvxImage::IComposite> layout = NewLayout(LayoutSize{kUnitInch, 4, 3, 0});
+    ComPtr<jvxImage::IImage> element = ImageElementOf(SolidBitmap(6, 6, qRgb(220, 30, 30)).Get());
+    const jvxImage::TJvxFrame frame{kUnitInch, 2, 1.5, 1, 1, 0};
+    layout->Insert(-1, element.Get(), &frame);
+    ComPtr<jvxImage::IEffects> effects;
+    ASSERT_EQ(layout->GetItemEffects(0, effects.ReleaseAndGetAddressOf()), S_OK);
+    ComPtr<jvxImage::IDropShadowEffect> shadow;
+    ASSERT_EQ(CoCreateInstance(jvxImage::CLSID_DropShadowEffect, nullptr, CLSCTX_ALL,
+                               uuidof<jvxImage::IDropShadowEffect>(),
+                               reinterpret_cast<void**>(shadow.ReleaseAndGetAddressOf())),
+              S_OK);
+    const jvxImage::DropShadowParams params{0.5f, -0.125f, 0, kUnitInch, 0.2f, 0, 0};
+    shadow->PutParams(&params);
+    effects->Add(shadow.Get());
+
+    ComPtr<jvxImage::IBitmap> bitmap = RenderElementToBitmap(nullptr, layout.Get(), 400, 300);
+    ASSERT_TRUE(bitmap);
+    const QImage drawn = jvxImage::BitmapImage(bitmap.Get()).convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(drawn.size(), QSize(400, 300));
+    EXPECT_LE(Distance(drawn.pixel(200, 150), qRgb(220, 30, 30)), 8);
+    EXPECT_LE(Distance(drawn.pixel(260, 180), qRgb(128, 128, 128)), 8);
+    EXPECT_LE(Distance(drawn.pixel(200, 210), qRgb(128, 128, 128)), 8);
+    EXPECT_LE(Distance(drawn.pixel(266, 200), qRgb(255, 255, 255)), 8);
+    EXPECT_LE(Distance(drawn.pixel(200, 216), qRgb(255, 255, 255)), 8);
+    EXPECT_LE(Distance(drawn.pixel(145, 150), qRgb(255, 255, 255)), 8);
+}
 } // namespace

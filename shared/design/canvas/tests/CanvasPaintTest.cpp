@@ -4,6 +4,8 @@
 
 #include "shared/window/SystemInfo.h"
 
+#include "platform/engine/Composite.h"
+
 #include <QDir>
 #include <QImage>
 
@@ -197,4 +199,34 @@ TEST_F(CanvasTest, ADragDrawsTheBufferAgainOnlyWhereTheElementsWereAndAre)
     canvas->RefreshGrid();
     EXPECT_EQ(SurfaceOf(canvas.get()), dragged);
     EXPECT_EQ(canvas->BackBufferRenders(), whole + 1);
+}
+
+TEST_F(CanvasTest, AnElementsDropShadowAndOutlineAreDrawn)
+{
+    MakeCanvas(420, 320);
+    ComPtr<jvxImage::IComposite> layout = MakeLayout({kUnitInch, 8, 6, 0}, {Inch(3, 3, 2, 2)});
+    Show(layout);
+    const POINT below = At(4.15, 4.15), beside = At(2 - 0.02, 3);
+    const QImage plain = SurfaceOf(canvas.get());
+    EXPECT_EQ(Colour(plain.pixel(below.x, below.y)), RGB(255, 255, 255));
+    EXPECT_EQ(Colour(plain.pixel(beside.x, beside.y)), RGB(255, 255, 255));
+    // A black shadow 0.3 inch down-right and a blue outline 0.06 inch wide.
+    ComPtr<jvxImage::IEffects> effects;
+    ASSERT_EQ(layout->GetItemEffects(0, effects.ReleaseAndGetAddressOf()), S_OK);
+    auto shadow = MakeCom<jvxImage::EffectObject<jvxImage::IDropShadowEffect>>();
+    const jvxImage::DropShadowParams s{0.5f, -0.125f, 0, kUnitInch, 0.3f, 0, 0};
+    shadow->PutParams(&s);
+    effects->Add(shadow.Get());
+    auto outline = MakeCom<jvxImage::EffectObject<jvxImage::IOutlineEffect>>();
+    const jvxImage::OutlineParams o{0, 1, 0xFF0000, kUnitInch, 0.06f};
+    outline->PutParams(&o);
+    effects->Add(outline.Get());
+    canvas->RedrawLayout();
+    const QImage shot = SurfaceOf(canvas.get());
+    Save(shot, "canvas-effects.png");
+    EXPECT_NEAR(qRed(shot.pixel(below.x, below.y)), 128, 2);
+    EXPECT_NEAR(qBlue(shot.pixel(below.x, below.y)), 128, 2);
+    EXPECT_EQ(Colour(shot.pixel(beside.x, beside.y)), RGB(0, 0, 255));
+    const POINT inside = At(3, 3);
+    EXPECT_EQ(Colour(shot.pixel(inside.x, inside.y)), RGB(200, 40, 40));
 }

@@ -456,6 +456,10 @@ TEST_F(SetEffectsTest, TheSheetPreviewsOnTheHoleCommitsOneStepOnOkAndCancelResto
     CDesignImageView& view = *frame->View();
     view.SelectIndices({0});
     ASSERT_EQ(EffectCount(0), 0);
+    const QImage plain = SurfaceOf(&view.Canvas());
+    const RECT& r = view.Canvas().LayoutRect();
+    const QPoint below(int(r.left + 0.45 * (r.right - r.left)), int(r.top + 0.85 * (r.bottom - r.top)));
+    QRgb previewedPixel = plain.pixel(below);
 
     const int before = view.Undo().Current();
     LONG previewed = -1;
@@ -470,6 +474,7 @@ TEST_F(SetEffectsTest, TheSheetPreviewsOnTheHoleCommitsOneStepOnOkAndCancelResto
             page.DistanceEdit(0).setText(QStringLiteral("30"));
             previewedDistance = EffectsOf(0).dropShadow.params.distance;
             page.AngleEdit()->setText(QStringLiteral("-90"));
+            previewedPixel = SurfaceOf(&view.Canvas()).pixel(below);
             sheet.PressOK();
         });
     EXPECT_EQ(previewed, 1);
@@ -482,6 +487,13 @@ TEST_F(SetEffectsTest, TheSheetPreviewsOnTheHoleCommitsOneStepOnOkAndCancelResto
     EXPECT_FLOAT_EQ(committed.dropShadow.params.opacity, 0.5f);
     EXPECT_EQ(view.Undo().Current(), (before + 1) % 32) << "one undo step";
     EXPECT_EQ(view.SelectedIndices(), (std::vector<LONG>{0}));
+    // The canvas shows the shadow 0.3 inch below the hole (the layout is 4 inches high), as the
+    // preview did.
+    EXPECT_NE(previewedPixel, plain.pixel(below));
+    const QImage shown = SurfaceOf(&view.Canvas());
+    EXPECT_NE(shown.pixel(below), plain.pixel(below));
+    EXPECT_EQ(shown.pixel(below.x(), int(r.top + 0.95 * (r.bottom - r.top))),
+              plain.pixel(below.x(), int(r.top + 0.95 * (r.bottom - r.top))));
 
     // Cancel after changes: the preview showed them, the element gets its shadow back.
     float previewedOpacity = 0, clampedOpacity = 0;
