@@ -198,8 +198,17 @@ namespace
 // (low moves in when its outward error is strictly / at least the larger) and when too narrow.
 void RoundAxis(double low, double size, bool lowInOnTie, bool lowOutOnTie, LONG& lo, LONG& hi)
 {
-    const double exactLo = low;
-    const double exactHi = low + size;
+    // A frame without a usable size (a layout of no size scaled into a window gives 0/0) has
+    // no pixels; one beyond the coordinate range is held to it.
+    if (!std::isfinite(low) || !std::isfinite(size))
+    {
+        lo = hi = 0;
+        return;
+    }
+    constexpr double kLimit = 1 << 30;
+    const double exactLo = std::clamp(low, -kLimit, kLimit);
+    const double exactHi = std::clamp(low + size, -kLimit, kLimit);
+    size = exactHi - exactLo;
     lo = static_cast<LONG>(RoundHalfAway(exactLo));
     hi = static_cast<LONG>(RoundHalfAway(exactHi));
     LONG wanted = static_cast<LONG>(RoundHalfAway(size));

@@ -175,6 +175,24 @@ TEST(FrameGeometry, RoundFrameToRectKeepsTheRoundedSize)
     }
 }
 
+TEST(FrameGeometry, AFrameWithoutAUsableSizeRoundsToNoPixels)
+{
+    // A new layout of no size fitted into a window: 0/0 in the scaling.
+    const TJvxFrame fitted =
+        FrameScale(Frame(kUnitNone, 50, 50, 100, 100, 0), LayoutSize{kUnitInch, 0, 0, 0});
+    const TJvxFrame huge = Frame(kUnitNone, 0, 0, 1e30, 4);
+    for (const TJvxFrame& frame : {fitted, Frame(kUnitNone, std::nan(""), 0, 4, 4), huge})
+    {
+        const RECT r = RoundFrameToRect(frame);
+        EXPECT_LE(r.left, r.right);
+        EXPECT_LE(r.top, r.bottom);
+    }
+    const RECT none = RoundFrameToRect(Frame(kUnitNone, std::nan(""), 0, 4, 4));
+    EXPECT_EQ(none.left, 0);
+    EXPECT_EQ(none.right, 0);
+    EXPECT_EQ(RoundFrameToRect(huge).right, 1 << 30); // held to the coordinate range
+}
+
 TEST(FrameGeometry, FrameScaleFitsTheAspectRatio)
 {
     const TJvxFrame parent = Frame(kUnitNone, 50, 50, 100, 100, 0);
