@@ -92,6 +92,10 @@ UINT MouseFlags(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers)
 
 bool InDialog(const QWidget* w)
 {
+    // A window of its own (a popup owned by a control of the dialog) is outside the dialog, as
+    // the dialog manager sees it.
+    if (w->isWindow())
+        return false;
     for (const QWidget* p = w->parentWidget(); p; p = p->parentWidget())
     {
         if (qobject_cast<const QDialog*>(p))

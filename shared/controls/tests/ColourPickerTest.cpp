@@ -6,6 +6,7 @@
 #include "shared/window/testing/WindowTest.h"
 
 #include <QApplication>
+#include <QDialog>
 
 #include <utility>
 #include <vector>
@@ -37,10 +38,10 @@ public:
 class ColourPickerTest : public WindowTest
 {
 protected:
-    void Make(COLORREF colour, POINT at = POINT{20, 20})
+    void Make(COLORREF colour, POINT at = POINT{20, 20}, QWidget* parent = nullptr)
     {
         ASSERT_TRUE(picker.Create(QString(), QStringLiteral("Colour"), WS_CHILD | WS_VISIBLE | WS_TABSTOP,
-                                  RECT{at.x, at.y, at.x + 60, at.y + 20}, Host(), 1201));
+                                  RECT{at.x, at.y, at.x + 60, at.y + 20}, parent ? parent : Host(), 1201));
         picker.SetOwner(&owner);
         picker.SetColour(colour);
     }
@@ -274,6 +275,37 @@ TEST_F(ColourPickerTest, KeysWalkThePopup)
         SendKey(popup, Qt::Key_Escape);
         ProcessEvents();
     }
+}
+
+TEST_F(ColourPickerTest, ReturnAndEscapeReachThePopupOfAPickerInADialog)
+{
+    // The popup is a window of its own: the dialog's default and cancel buttons must not take
+    // its keys.
+    QDialog dialog;
+    dialog.resize(300, 200);
+    dialog.show();
+    Make(RGB(255, 0, 0), POINT{20, 20}, &dialog);
+    CColourPopup* popup = Open();
+    ASSERT_NE(popup, nullptr);
+    for (int key : {Qt::Key_Right, Qt::Key_Right, Qt::Key_Return})
+        SendKey(popup, key);
+    ProcessEvents();
+    EXPECT_EQ(owner.Codes(), (std::vector<int>{2, 3, 4, 1}));
+    EXPECT_EQ(picker.GetColour(), RGB(255, 173, 91));
+    EXPECT_EQ(picker.Popup(), nullptr);
+    EXPECT_TRUE(dialog.isVisible());
+
+    owner.got.clear();
+    popup = Open();
+    ASSERT_NE(popup, nullptr);
+    SendKey(popup, Qt::Key_Right);
+    SendKey(popup, Qt::Key_Escape);
+    ProcessEvents();
+    EXPECT_EQ(owner.Codes(), (std::vector<int>{2, 3, 5}));
+    EXPECT_EQ(picker.GetColour(), RGB(255, 173, 91));
+    EXPECT_EQ(picker.Popup(), nullptr);
+    EXPECT_TRUE(dialog.isVisible());
+    picker.setParent(nullptr); // the fixture owns it, not the dialog
 }
 
 TEST_F(ColourPickerTest, PopupStaysOnTheScreen)
