@@ -464,7 +464,7 @@ void CImageCorrectDlg::ResetGroup(const QString& question,
     if (m_mode == 0)
         return;
     CTheDocument& doc = *GetDocument();
-    m_applying = true;
+    const FlagScope applying(m_applying);
     if (m_mode == 1)
         reset(doc, m_current);
     else
@@ -474,7 +474,6 @@ void CImageCorrectDlg::ResetGroup(const QString& question,
                 reset(doc, id);
                 forget(m_captured[id.Text()]);
             }
-    m_applying = false;
 }
 
 void CImageCorrectDlg::OnResetColor()
@@ -522,7 +521,7 @@ void CImageCorrectDlg::ApplyToSet(int kind, int group)
         return;
     if (group == kGroupCrop && !ConvertCrop(cs))
         return;
-    m_applying = true;
+    const FlagScope applying(m_applying);
     for (const ObjectID& id : request.ids)
     {
         if (doc.IsImageEmpty(id))
@@ -534,7 +533,6 @@ void CImageCorrectDlg::ApplyToSet(int kind, int group)
         else
             doc.SetImageRotation(id, -5 * m_values[Q] - doc.GetImageRotation(id));
     }
-    m_applying = false;
 }
 
 void CImageCorrectDlg::ApplyToNew(int group)

@@ -20,6 +20,7 @@
 #include <QTemporaryDir>
 
 #include <memory>
+#include <stdexcept>
 
 namespace
 {
@@ -66,6 +67,21 @@ public:
     }
 };
 
+// A job file whose storage of rotations can be made to fail, as a full disk or a lost database
+// connection does.
+class FailingJob : public CTheDocumentZQB
+{
+public:
+    using CTheDocumentZQB::CTheDocumentZQB;
+    void SetImageRotation(const ObjectID& id, int change) override
+    {
+        if (failRotation)
+            throw std::runtime_error("the job cannot be written");
+        CTheDocumentZQB::SetImageRotation(id, change);
+    }
+    static inline bool failRotation = false;
+};
+
 class ImageCorrectDlgTest : public WindowTest
 {
 protected:
@@ -73,8 +89,8 @@ protected:
     {
         RegistryStore::SetFolderForTesting(std::filesystem::path(folder.path().toStdString()) / "profile");
         jvxImage::RegisterEngineClasses();
-        CTheDocument::RegisterBackEnd(BackEndJobFile, typeid(CTheDocumentZQB),
-                                      [](CTheDocument* d) { return std::make_shared<CTheDocumentZQB>(d); });
+        CTheDocument::RegisterBackEnd(BackEndJobFile, typeid(FailingJob),
+                                      [](CTheDocument* d) { return std::make_shared<FailingJob>(d); });
         document = std::make_unique<CTheDocument>(BackEndJobFile, 0);
         EXPECT_TRUE(document->NewFile(folder.filePath(QStringLiteral("bar.zqb")), 0, PropertyMap(), false));
         view = std::make_unique<ViewStandIn>(document.get());
@@ -331,6 +347,28 @@ TEST_F(ImageCorrectDlgTest, ItFollowsTheCurrentImagesChangesAndTheViewKeys)
     view->Select({});
     EXPECT_EQ(bar->SelectionMode(), 0);
     EXPECT_FALSE(bar->Edit(V::W)->isEnabled());
+}
+
+TEST_F(ImageCorrectDlgTest, AnApplyThatFailsLeavesTheBarFollowingTheCurrentImage)
+{
+    view->Select({Image(3)});
+    Type(V::Q, 10);
+    FailingJob::failRotation = true;
+    EXPECT_ANY_THROW(bar->OnCommand(35427)); // rotation to the rest
+    FailingJob::failRotation = false;
+    ColorCorrect c;
+    c.Set(0, 0, 6, 0, 0, 0);
+    document->SetImageColorCorrection(Image(3), c);
+    EXPECT_EQ(bar->GetValue(V::B), 6);
+    ui.ExpectMessageBox(IDYES, "Are you sure you want to reset the rotation for the selected images?");
+    view->Select({Image(3), Image(4)});
+    FailingJob::failRotation = true;
+    EXPECT_ANY_THROW(bar->OnResetRotation());
+    FailingJob::failRotation = false;
+    view->Select({Image(3)});
+    c.Set(0, 0, 2, 0, 0, 0);
+    document->SetImageColorCorrection(Image(3), c);
+    EXPECT_EQ(bar->GetValue(V::B), 2);
 }
 
 TEST_F(ImageCorrectDlgTest, TheViewListChoosesWhichCropIsEdited)
