@@ -232,16 +232,15 @@ bool MySql::PreparedStmtImpl::PrepareAgainAfterReconnect(unsigned error)
 {
     // 1243: the client reconnected by itself while sending the execution (outside a transaction
     // only), and the new session does not know the statement's number, so the server ran
-    // nothing. A statement cut loose by an earlier reconnect stays invalid (IsValid) for its
-    // owner to prepare again.
+    // nothing. The session number the client reports is not always the new one yet when the
+    // answer comes, so the error alone decides. A statement cut loose by an earlier reconnect
+    // stays invalid (IsValid) for its owner to prepare again.
     if (error != ER_UNKNOWN_STMT_HANDLER)
         return false;
     MYSQL* mysql = m_connection ? *m_connection : nullptr;
     if (!mysql)
         return false;
     const auto session = static_cast<uint32_t>(mysql_thread_id(mysql));
-    if (session == m_sessionId)
-        return false; // the same session: the error is the statement's own
     MYSQL_STMT* handle = mysql_stmt_init(mysql);
     if (!handle)
         return false;
@@ -260,6 +259,9 @@ bool MySql::PreparedStmtImpl::PrepareAgainAfterReconnect(unsigned error)
 // "Incorrect string value" (1366) once the text has characters of more than one byte. On a
 // utf8mb4 connection every text the program sends is a correct value, so the refusal is one of
 // length, and it is reported as such (1406).
+// How many times a held statement follows its connection to a new session.
+constexpr int kReconnectAttempts = 3;
+
 [[noreturn]] void ThrowTextTooLong(const MySql::Error& e)
 {
     QByteArray column;
@@ -280,18 +282,23 @@ bool MySql::PreparedStmtImpl::PrepareAgainAfterReconnect(unsigned error)
 
 std::unique_ptr<sql::Result> MySql::PreparedStmt::Execute()
 {
-    try
+    // A connection that drops again while the statement is prepared anew (the client reconnects
+    // each time) is followed a few times; each 1243 says the server ran nothing.
+    for (int attempt = 0;; ++attempt)
     {
-        return ExecuteOnce();
+        try
+        {
+            return ExecuteOnce();
+        }
+        catch (const Error& e)
+        {
+            if (e.ErrorNumber() == ER_TRUNCATED_WRONG_VALUE_FOR_FIELD && m_impl->IsUtf8mb4())
+                ThrowTextTooLong(e);
+            if (attempt == kReconnectAttempts ||
+                !m_impl->PrepareAgainAfterReconnect(static_cast<unsigned>(e.ErrorNumber())))
+                throw;
+        }
     }
-    catch (const Error& e)
-    {
-        if (e.ErrorNumber() == ER_TRUNCATED_WRONG_VALUE_FOR_FIELD && m_impl->IsUtf8mb4())
-            ThrowTextTooLong(e);
-        if (!m_impl->PrepareAgainAfterReconnect(static_cast<unsigned>(e.ErrorNumber())))
-            throw;
-    }
-    return ExecuteOnce();
 }
 
 std::unique_ptr<sql::Result> MySql::PreparedStmt::ExecuteOnce()

@@ -21,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <set>
 #include <sys/wait.h>
@@ -454,16 +455,20 @@ TEST_F(DesignsTest, TenChangesWithinASecondGiveOneRescanOneSecondAfterTheLast)
                                     refresh.start();
                                 }});
 
-    qint64 lastChange = 0;
+    // What makes one rescan is that no two changes are a second apart (the timer is re-armed
+    // before it ends), however long the whole burst takes on a loaded machine.
+    qint64 lastChange = 0, longestGap = 0;
     for (int i = 0; i < 10; ++i)
     {
         Template(QStringLiteral("jobs/new%1.pit").arg(i), 2, QStringLiteral("New %1").arg(i));
-        lastChange = clock.elapsed();
+        const qint64 now = clock.elapsed();
+        longestGap = std::max(longestGap, now - lastChange);
+        lastChange = now;
         QEventLoop wait;
         QTimer::singleShot(40, &wait, &QEventLoop::quit);
         wait.exec();
     }
-    ASSERT_LT(lastChange, 1000) << "the ten changes took more than a second";
+    ASSERT_LT(longestGap, 700) << "two changes came too far apart for one burst";
     QEventLoop wait;
     QTimer::singleShot(static_cast<int>(lastChange + 2500 - clock.elapsed()), &wait, &QEventLoop::quit);
     wait.exec();
