@@ -205,7 +205,7 @@ void RoundAxis(double low, double size, bool lowInOnTie, bool lowOutOnTie, LONG&
         lo = hi = 0;
         return;
     }
-    constexpr double kLimit = 1 << 30;
+    constexpr double kLimit = 1 << 29;
     const double exactLo = std::clamp(low, -kLimit, kLimit);
     const double exactHi = std::clamp(low + size, -kLimit, kLimit);
     size = exactHi - exactLo;

@@ -190,7 +190,7 @@ TEST(FrameGeometry, AFrameWithoutAUsableSizeRoundsToNoPixels)
     const RECT none = RoundFrameToRect(Frame(kUnitNone, std::nan(""), 0, 4, 4));
     EXPECT_EQ(none.left, 0);
     EXPECT_EQ(none.right, 0);
-    EXPECT_EQ(RoundFrameToRect(huge).right, 1 << 30); // held to the coordinate range
+    EXPECT_EQ(RoundFrameToRect(huge).right, 1 << 29); // held to the coordinate range
 }
 
 TEST(FrameGeometry, FrameScaleFitsTheAspectRatio)
