@@ -235,10 +235,14 @@ HRESULT Bitmap::ScaleTo(LONG width, LONG height, LONG depth, bool smooth)
         return E_INVALIDARG;
     if (m_buffer.Empty())
         return E_UNEXPECTED;
-    PixelBuffer work = m_buffer;
+    // A new size is scaled from the pixels as they are into a buffer of its own; only the same
+    // size needs a copy, for the depth change to work on.
+    PixelBuffer work;
     HRESULT hr = S_OK;
-    if (width != work.width || height != work.height)
-        hr = smooth ? ScaleSmooth(work, width, height) : ScaleFast(work, width, height);
+    if (width != m_buffer.width || height != m_buffer.height)
+        hr = smooth ? ScaleSmooth(m_buffer, work, width, height) : ScaleFast(m_buffer, work, width, height);
+    else
+        work = m_buffer;
     if (SUCCEEDED(hr))
         hr = work.ConvertTo(depth == 8 ? PixelFormat::Grey8 : PixelFormat::Bgr24);
     if (FAILED(hr))
