@@ -169,6 +169,43 @@ HRESULT Bitmap::CopyFrom(IBitmap* source)
     return S_OK;
 }
 
+HRESULT Bitmap::CopyScaledFrom(IBitmap* source, LONG width, LONG height, LONG depth, bool smooth)
+{
+    Bitmap* engine = AsEngineBitmap(source);
+    const bool direct = engine && engine != this && DepthValid(depth, false) && width > 0 && height > 0 &&
+                        !engine->m_buffer.Empty() &&
+                        (width != engine->m_buffer.width || height != engine->m_buffer.height);
+    if (direct)
+    {
+        PixelBuffer work;
+        HRESULT hr = smooth ? ScaleSmooth(engine->m_buffer, work, width, height)
+                            : ScaleFast(engine->m_buffer, work, width, height);
+        if (SUCCEEDED(hr))
+            hr = work.ConvertTo(depth == 8 ? PixelFormat::Grey8 : PixelFormat::Bgr24);
+        if (SUCCEEDED(hr))
+        {
+            try
+            {
+                Assign(std::move(work), engine->m_maskColor, engine->m_jpegHint, engine->m_extra);
+            }
+            catch (const std::bad_alloc&)
+            {
+                return E_OUTOFMEMORY;
+            }
+            m_loadOption = engine->m_loadOption;
+            PixelsChanged();
+            return S_OK;
+        }
+        // A failed scaling leaves what the copy alone would have left.
+        const HRESULT copied = CopyFrom(source);
+        return FAILED(copied) ? copied : hr;
+    }
+    HRESULT hr = CopyFrom(source);
+    if (FAILED(hr))
+        return hr;
+    return ScaleTo(width, height, depth, smooth);
+}
+
 HRESULT Bitmap::LoadDecoded(const std::vector<uint8_t>& bytes, LONG depth, int32_t boxWidth,
                             int32_t boxHeight)
 {
