@@ -8,6 +8,10 @@
 #include <new>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace jvxImage
 {
 namespace
@@ -101,25 +105,69 @@ uint8_t Settle(int32_t acc)
     return uint8_t(std::clamp((acc + kWeightOne / 2) >> kWeightBits, 0, 255));
 }
 
+// One output pixel of three channels from taps `w` over `n` source pixels from `p` on.
+void ResamplePixelBgr(const uint8_t* p, const int32_t* w, int32_t n, uint8_t* out)
+{
+    int32_t b = 0, g = 0, r = 0;
+    for (int32_t k = 0; k < n; ++k, p += 3)
+    {
+        b += w[k] * p[0];
+        g += w[k] * p[1];
+        r += w[k] * p[2];
+    }
+    out[0] = Settle(b);
+    out[1] = Settle(g);
+    out[2] = Settle(r);
+}
+
 // One row along x: each output pixel is the weighted sum of its source pixels, channel by
-// channel (three and one channels with their sums in registers).
-void ResampleRowBgr(const uint8_t* s, uint8_t* m, const FlatContributions& cx, int32_t dw)
+// channel. With SSE2 two taps go at a time: the blue, green and red of two neighbours as 16-bit
+// pairs, multiplied by their two weights and added pairwise into 32-bit sums, which is the
+// same integer sum. Weights stay within 16 bits (they add up to kWeightOne), and a pixel is
+// read as four bytes only where a fourth byte still lies within the row.
+void ResampleRowBgr(const uint8_t* s, uint8_t* m, const FlatContributions& cx, int32_t dw, int32_t sw)
 {
     for (int32_t x = 0; x < dw; ++x)
     {
         const int32_t* w = cx.weights.data() + cx.offset[size_t(x)];
         const int32_t n = cx.count[size_t(x)];
-        const uint8_t* p = s + size_t(cx.first[size_t(x)]) * 3;
-        int32_t b = 0, g = 0, r = 0;
-        for (int32_t k = 0; k < n; ++k, p += 3)
+        const int32_t first = cx.first[size_t(x)];
+        const uint8_t* p = s + size_t(first) * 3;
+        uint8_t* out = m + size_t(x) * 3;
+#if defined(__SSE2__)
+        if (first + n < sw)
         {
-            b += w[k] * p[0];
-            g += w[k] * p[1];
-            r += w[k] * p[2];
+            const __m128i zero = _mm_setzero_si128();
+            __m128i acc = zero;
+            int32_t k = 0;
+            for (; k + 1 < n; k += 2, p += 6)
+            {
+                uint32_t a = 0, b = 0;
+                std::memcpy(&a, p, 4);
+                std::memcpy(&b, p + 3, 4);
+                const __m128i pair = _mm_unpacklo_epi8(
+                    _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(a)), _mm_cvtsi32_si128(int(b))), zero);
+                const uint32_t weights = uint32_t(uint16_t(w[k])) | uint32_t(uint16_t(w[k + 1])) << 16;
+                acc = _mm_add_epi32(acc, _mm_madd_epi16(pair, _mm_set1_epi32(int(weights))));
+            }
+            if (k < n)
+            {
+                uint32_t a = 0;
+                std::memcpy(&a, p, 4);
+                const __m128i single =
+                    _mm_unpacklo_epi8(_mm_unpacklo_epi8(_mm_cvtsi32_si128(int(a)), zero), zero);
+                acc =
+                    _mm_add_epi32(acc, _mm_madd_epi16(single, _mm_set1_epi32(int(uint32_t(uint16_t(w[k]))))));
+            }
+            out[0] = Settle(_mm_cvtsi128_si32(acc));
+            out[1] = Settle(_mm_cvtsi128_si32(_mm_srli_si128(acc, 4)));
+            out[2] = Settle(_mm_cvtsi128_si32(_mm_srli_si128(acc, 8)));
+            continue;
         }
-        m[size_t(x) * 3] = Settle(b);
-        m[size_t(x) * 3 + 1] = Settle(g);
-        m[size_t(x) * 3 + 2] = Settle(r);
+#else
+        (void)sw;
+#endif
+        ResamplePixelBgr(p, w, n, out);
     }
 }
 
@@ -156,10 +204,11 @@ void SettleRow(uint8_t* __restrict out, const int32_t* __restrict acc, size_t n)
         out[i] = Settle(acc[i]);
 }
 
-void ResampleRow(const uint8_t* s, uint8_t* m, const FlatContributions& cx, int32_t dw, int channels)
+void ResampleRow(const uint8_t* s, uint8_t* m, const FlatContributions& cx, int32_t dw, int32_t sw,
+                 int channels)
 {
     if (channels == 3)
-        return ResampleRowBgr(s, m, cx, dw);
+        return ResampleRowBgr(s, m, cx, dw, sw);
     if (channels == 1)
         return ResampleRowGrey(s, m, cx, dw);
     for (int32_t x = 0; x < dw; ++x)
@@ -186,7 +235,7 @@ void ResamplePlane(const uint8_t* src, size_t srcStride, int32_t sw, int32_t sh,
     size_t midStride = size_t(dw) * size_t(channels);
     std::vector<uint8_t> mid(midStride * size_t(sh));
     for (int32_t y = 0; y < sh; ++y)
-        ResampleRow(src + size_t(y) * srcStride, mid.data() + size_t(y) * midStride, cx, dw, channels);
+        ResampleRow(src + size_t(y) * srcStride, mid.data() + size_t(y) * midStride, cx, dw, sw, channels);
     std::vector<int32_t> acc(midStride);
     for (int32_t y = 0; y < dh; ++y)
     {
