@@ -169,6 +169,43 @@ HRESULT Bitmap::CopyFrom(IBitmap* source)
     return S_OK;
 }
 
+HRESULT Bitmap::CopyScaledFrom(IBitmap* source, LONG width, LONG height, LONG depth, bool smooth)
+{
+    Bitmap* engine = AsEngineBitmap(source);
+    const bool direct = engine && engine != this && DepthValid(depth, false) && width > 0 && height > 0 &&
+                        !engine->m_buffer.Empty() &&
+                        (width != engine->m_buffer.width || height != engine->m_buffer.height);
+    if (direct)
+    {
+        PixelBuffer work;
+        HRESULT hr = smooth ? ScaleSmooth(engine->m_buffer, work, width, height)
+                            : ScaleFast(engine->m_buffer, work, width, height);
+        if (SUCCEEDED(hr))
+            hr = work.ConvertTo(depth == 8 ? PixelFormat::Grey8 : PixelFormat::Bgr24);
+        if (SUCCEEDED(hr))
+        {
+            try
+            {
+                Assign(std::move(work), engine->m_maskColor, engine->m_jpegHint, engine->m_extra);
+            }
+            catch (const std::bad_alloc&)
+            {
+                return E_OUTOFMEMORY;
+            }
+            m_loadOption = engine->m_loadOption;
+            PixelsChanged();
+            return S_OK;
+        }
+        // A failed scaling leaves what the copy alone would have left.
+        const HRESULT copied = CopyFrom(source);
+        return FAILED(copied) ? copied : hr;
+    }
+    HRESULT hr = CopyFrom(source);
+    if (FAILED(hr))
+        return hr;
+    return ScaleTo(width, height, depth, smooth);
+}
+
 HRESULT Bitmap::LoadDecoded(const std::vector<uint8_t>& bytes, LONG depth, int32_t boxWidth,
                             int32_t boxHeight)
 {
@@ -235,10 +272,14 @@ HRESULT Bitmap::ScaleTo(LONG width, LONG height, LONG depth, bool smooth)
         return E_INVALIDARG;
     if (m_buffer.Empty())
         return E_UNEXPECTED;
-    PixelBuffer work = m_buffer;
+    // A new size is scaled from the pixels as they are into a buffer of its own; only the same
+    // size needs a copy, for the depth change to work on.
+    PixelBuffer work;
     HRESULT hr = S_OK;
-    if (width != work.width || height != work.height)
-        hr = smooth ? ScaleSmooth(work, width, height) : ScaleFast(work, width, height);
+    if (width != m_buffer.width || height != m_buffer.height)
+        hr = smooth ? ScaleSmooth(m_buffer, work, width, height) : ScaleFast(m_buffer, work, width, height);
+    else
+        work = m_buffer;
     if (SUCCEEDED(hr))
         hr = work.ConvertTo(depth == 8 ? PixelFormat::Grey8 : PixelFormat::Bgr24);
     if (FAILED(hr))

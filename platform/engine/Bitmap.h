@@ -74,6 +74,9 @@ public:
     int32_t MaskColor() const { return m_maskColor; }
     /// Replaces the content by a decoded picture or stream form.
     void Assign(PixelBuffer buffer, int32_t maskColor, bool jpegHint, std::vector<uint8_t> extra);
+    /// What CopyFrom (source) and then Resize (smooth false) or ResizeAlt (smooth true) make of
+    /// this bitmap, scaling from the source's pixels rather than from a copy of them.
+    HRESULT CopyScaledFrom(IBitmap* source, LONG width, LONG height, LONG depth, bool smooth);
 
 protected:
     void* FindInterface(REFIID riid) override;

@@ -22,8 +22,11 @@ HRESULT Bitmap::SaveToStream(IStream* stream, LONG flags)
 {
     if (!stream)
         return E_POINTER;
-    if (flags != 0 && flags != kStreamSaveFast)
+    if (flags != 0 && flags != kStreamSaveFast && flags != kStreamSaveQuick)
         return E_INVALIDARG;
+    const StreamCompression compression = flags == kStreamSaveFast    ? StreamCompression::Fastest
+                                          : flags == kStreamSaveQuick ? StreamCompression::Quick
+                                                                      : StreamCompression::Default;
     StreamContent content;
     // The pixels and extra data are lent to the writer and taken back, so nothing is copied.
     content.buffer = std::move(m_buffer);
@@ -31,8 +34,7 @@ HRESULT Bitmap::SaveToStream(IStream* stream, LONG flags)
     content.jpegHint = m_jpegHint;
     content.extra = std::move(m_extra);
     std::vector<uint8_t> bytes;
-    HRESULT hr =
-        WriteStreamForm(content, m_streamExtra == 1, int(m_streamPredictor), bytes, flags == kStreamSaveFast);
+    HRESULT hr = WriteStreamForm(content, m_streamExtra == 1, int(m_streamPredictor), bytes, compression);
     m_buffer = std::move(content.buffer);
     m_extra = std::move(content.extra);
     if (FAILED(hr))

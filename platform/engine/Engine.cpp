@@ -63,6 +63,18 @@ ComPtr<IBitmap> CreateBitmap()
     return ComPtr<IBitmap>(MakeCom<Bitmap>().Get());
 }
 
+HRESULT CopyScaled(IBitmap* target, IBitmap* source, LONG width, LONG height, LONG depth, bool smooth)
+{
+    if (!target || !source)
+        return E_POINTER;
+    if (Bitmap* engine = AsEngineBitmap(target))
+        return engine->CopyScaledFrom(source, width, height, depth, smooth);
+    HRESULT hr = target->CopyFrom(source);
+    if (FAILED(hr))
+        return hr;
+    return smooth ? target->ResizeAlt(width, height, depth) : target->Resize(width, height, depth);
+}
+
 void SetKeyerBackend(std::shared_ptr<KeyerBackend> backend)
 {
     std::lock_guard<std::mutex> guard(BackendLock());

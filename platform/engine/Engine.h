@@ -27,6 +27,11 @@ void RegisterEngineClasses();
 /// A new, empty engine bitmap (works without registration).
 ComPtr<IBitmap> CreateBitmap();
 
+/// Makes `target` what `target->CopyFrom (source)` and then `Resize` (smooth false) or
+/// `ResizeAlt` (smooth true) to width × height at `depth` make it, with the same results; an
+/// engine bitmap is scaled straight from the source's pixels, without copying them first.
+HRESULT CopyScaled(IBitmap* target, IBitmap* source, LONG width, LONG height, LONG depth, bool smooth);
+
 /// The picture file kinds EncodeBitmapFile writes.
 enum class EncodedFileKind
 {

@@ -17,6 +17,9 @@ using COLORREF = DWORD;
 /// Result of a load that found no picture it can read (LoadFile, LoadFromStream...).
 /// IBitmap::SaveToStream: compress at the fastest level.
 inline constexpr LONG kStreamSaveFast = 1;
+/// IBitmap::SaveToStream: compress about as small as flags 0 with a quicker compressor. The
+/// bytes differ from those of flags 0, which content keys are made from.
+inline constexpr LONG kStreamSaveQuick = 2;
 
 inline constexpr HRESULT E_NOT_A_PICTURE = HRESULT_FROM_WIN32(ERROR_INVALID_DATA);
 
@@ -70,7 +73,8 @@ struct IBitmap : IUnknown
     /// average of the left and upper pixels. E_INVALIDARG for other values.
     virtual HRESULT SetStreamOptions(LONG extra, LONG predictor) = 0;
     /// Writes the stream form at the stream's position; it ends where it ends (no trailing data).
-    /// `flags` 0, or kStreamSaveFast for the quickest compression (the same form, larger).
+    /// `flags` 0, kStreamSaveFast for the quickest compression (the same form, larger), or
+    /// kStreamSaveQuick (the same form, about as small as 0, quicker to write).
     virtual HRESULT SaveToStream(IStream* stream, LONG flags) = 0;
     /// Reads one stream form and stops right after it. E_NOT_A_PICTURE for a corrupt form or a
     /// short stream; the bitmap is then unchanged.

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <libdeflate.h>
+#include <memory>
 #include <new>
 #include <zlib.h>
 
@@ -15,6 +17,7 @@ namespace
 {
 // Fixed so that equal content always compresses to equal bytes.
 constexpr int kZlibLevel = 6;
+constexpr int kQuickLevel = 6;
 constexpr size_t kChunk = 64 * 1024;
 
 void Put16(std::vector<uint8_t>& v, size_t at, uint16_t x)
@@ -82,10 +85,41 @@ void UnfilterRows(uint8_t* base, size_t stride, size_t rowBytes, int32_t rows, i
     }
 }
 
-HRESULT Deflate(const uint8_t* data, size_t size, std::vector<uint8_t>& out, bool fast)
+struct CompressorDeleter
 {
+    void operator()(libdeflate_compressor* c) const { libdeflate_free_compressor(c); }
+};
+
+// A compressor of its own for each thread, made on first use (it holds about a megabyte of
+// tables that every picture would otherwise allocate again).
+libdeflate_compressor* QuickCompressor()
+{
+    thread_local std::unique_ptr<libdeflate_compressor, CompressorDeleter> compressor(
+        libdeflate_alloc_compressor(kQuickLevel));
+    return compressor.get();
+}
+
+// A zlib stream (header, deflate data, Adler-32) of the whole of `data` in one call.
+HRESULT DeflateQuick(const uint8_t* data, size_t size, std::vector<uint8_t>& out)
+{
+    libdeflate_compressor* compressor = QuickCompressor();
+    if (!compressor)
+        return E_OUTOFMEMORY;
+    out.resize(libdeflate_zlib_compress_bound(compressor, size));
+    const size_t written = libdeflate_zlib_compress(compressor, data, size, out.data(), out.size());
+    if (written == 0)
+        return E_FAIL;
+    out.resize(written);
+    return S_OK;
+}
+
+HRESULT Deflate(const uint8_t* data, size_t size, std::vector<uint8_t>& out, StreamCompression compression)
+{
+    if (compression == StreamCompression::Quick)
+        return DeflateQuick(data, size, out);
     z_stream z{};
-    if (deflateInit2(&z, fast ? Z_BEST_SPEED : kZlibLevel, Z_DEFLATED, 15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+    const int level = compression == StreamCompression::Fastest ? Z_BEST_SPEED : kZlibLevel;
+    if (deflateInit2(&z, level, Z_DEFLATED, 15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
         return E_OUTOFMEMORY;
     out.resize(deflateBound(&z, uLong(size)));
     z.next_in = const_cast<Bytef*>(data);
@@ -177,7 +211,7 @@ HRESULT InflateExact(const ByteReader& read, uint32_t compressed, size_t expecte
 } // namespace
 
 HRESULT WriteStreamForm(const StreamContent& content, bool withExtra, int predictor,
-                        std::vector<uint8_t>& out, bool fast)
+                        std::vector<uint8_t>& out, StreamCompression compression)
 {
     if (predictor < 0 || predictor > 2)
         return E_INVALIDARG;
@@ -189,14 +223,14 @@ HRESULT WriteStreamForm(const StreamContent& content, bool withExtra, int predic
         {
             std::vector<uint8_t> rows =
                 FilteredRows(b.pixels.data(), b.stride, b.RowBytes(), b.height, b.BytesPerPixel(), predictor);
-            HRESULT hr = Deflate(rows.data(), rows.size(), pixels, fast);
+            HRESULT hr = Deflate(rows.data(), rows.size(), pixels, compression);
             if (FAILED(hr))
                 return hr;
             if (!b.mask.empty())
             {
                 std::vector<uint8_t> m =
                     FilteredRows(b.mask.data(), size_t(b.width), size_t(b.width), b.height, 1, predictor);
-                hr = Deflate(m.data(), m.size(), mask, fast);
+                hr = Deflate(m.data(), m.size(), mask, compression);
                 if (FAILED(hr))
                     return hr;
             }

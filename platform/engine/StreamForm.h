@@ -50,11 +50,23 @@ struct StreamContent
 /// form holds.
 using ByteReader = std::function<HRESULT(void* target, size_t size)>;
 
-/// Encodes the stream form: `withExtra` includes the extra data, `predictor` 0, 1 or 2. `fast`
-/// compresses at zlib's fastest level: the same form, read the same way, larger and quicker to
-/// write (equal content still gives equal bytes at either level).
+/// How the stream form's planes are compressed. Each writes the same form, read the same way,
+/// and equal content gives equal bytes within each; the bytes differ between them.
+enum class StreamCompression
+{
+    /// zlib at level 6: the bytes content keys are made from.
+    Default,
+    /// zlib's fastest level: larger, quicker to write.
+    Fastest,
+    /// libdeflate at level 6: about as small as the default (mostly smaller) and about three
+    /// times quicker to write.
+    Quick,
+};
+
+/// Encodes the stream form: `withExtra` includes the extra data, `predictor` 0, 1 or 2.
 HRESULT WriteStreamForm(const StreamContent& content, bool withExtra, int predictor,
-                        std::vector<uint8_t>& out, bool fast = false);
+                        std::vector<uint8_t>& out,
+                        StreamCompression compression = StreamCompression::Default);
 
 /// Decodes one stream form. E_NOT_A_PICTURE for a bad header, inconsistent lengths, corrupt
 /// compressed data or a short read; memory grows only with data actually inflated.

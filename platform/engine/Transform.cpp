@@ -8,6 +8,10 @@
 #include <new>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace jvxImage
 {
 namespace
@@ -71,45 +75,181 @@ std::vector<Contribution> Contributions(int32_t sourceN, int32_t targetN)
     return result;
 }
 
-// Resamples one plane of `channels` interleaved bytes per pixel.
+// The contributions of one axis laid out flat: output pixel i takes `count[i]` weights from
+// `weights[offset[i]]` on, applied to the source pixels from `first[i]` on.
+struct FlatContributions
+{
+    std::vector<int32_t> first, count, offset, weights;
+};
+
+FlatContributions Flatten(const std::vector<Contribution>& contributions)
+{
+    FlatContributions flat;
+    const size_t n = contributions.size();
+    flat.first.resize(n);
+    flat.count.resize(n);
+    flat.offset.resize(n);
+    for (size_t i = 0; i < n; ++i)
+    {
+        const Contribution& c = contributions[i];
+        flat.first[i] = c.first;
+        flat.count[i] = int32_t(c.weights.size());
+        flat.offset[i] = int32_t(flat.weights.size());
+        flat.weights.insert(flat.weights.end(), c.weights.begin(), c.weights.end());
+    }
+    return flat;
+}
+
+uint8_t Settle(int32_t acc)
+{
+    return uint8_t(std::clamp((acc + kWeightOne / 2) >> kWeightBits, 0, 255));
+}
+
+// One output pixel of three channels from taps `w` over `n` source pixels from `p` on.
+void ResamplePixelBgr(const uint8_t* p, const int32_t* w, int32_t n, uint8_t* out)
+{
+    int32_t b = 0, g = 0, r = 0;
+    for (int32_t k = 0; k < n; ++k, p += 3)
+    {
+        b += w[k] * p[0];
+        g += w[k] * p[1];
+        r += w[k] * p[2];
+    }
+    out[0] = Settle(b);
+    out[1] = Settle(g);
+    out[2] = Settle(r);
+}
+
+// One row along x: each output pixel is the weighted sum of its source pixels, channel by
+// channel. With SSE2 two taps go at a time: the blue, green and red of two neighbours as 16-bit
+// pairs, multiplied by their two weights and added pairwise into 32-bit sums, which is the
+// same integer sum. Weights stay within 16 bits (they add up to kWeightOne), and a pixel is
+// read as four bytes only where a fourth byte still lies within the row.
+void ResampleRowBgr(const uint8_t* s, uint8_t* m, const FlatContributions& cx, int32_t dw, int32_t sw)
+{
+    for (int32_t x = 0; x < dw; ++x)
+    {
+        const int32_t* w = cx.weights.data() + cx.offset[size_t(x)];
+        const int32_t n = cx.count[size_t(x)];
+        const int32_t first = cx.first[size_t(x)];
+        const uint8_t* p = s + size_t(first) * 3;
+        uint8_t* out = m + size_t(x) * 3;
+#if defined(__SSE2__)
+        if (first + n < sw)
+        {
+            const __m128i zero = _mm_setzero_si128();
+            __m128i acc = zero;
+            int32_t k = 0;
+            for (; k + 1 < n; k += 2, p += 6)
+            {
+                uint32_t a = 0, b = 0;
+                std::memcpy(&a, p, 4);
+                std::memcpy(&b, p + 3, 4);
+                const __m128i pair = _mm_unpacklo_epi8(
+                    _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(a)), _mm_cvtsi32_si128(int(b))), zero);
+                const uint32_t weights = uint32_t(uint16_t(w[k])) | uint32_t(uint16_t(w[k + 1])) << 16;
+                acc = _mm_add_epi32(acc, _mm_madd_epi16(pair, _mm_set1_epi32(int(weights))));
+            }
+            if (k < n)
+            {
+                uint32_t a = 0;
+                std::memcpy(&a, p, 4);
+                const __m128i single =
+                    _mm_unpacklo_epi8(_mm_unpacklo_epi8(_mm_cvtsi32_si128(int(a)), zero), zero);
+                acc =
+                    _mm_add_epi32(acc, _mm_madd_epi16(single, _mm_set1_epi32(int(uint32_t(uint16_t(w[k]))))));
+            }
+            out[0] = Settle(_mm_cvtsi128_si32(acc));
+            out[1] = Settle(_mm_cvtsi128_si32(_mm_srli_si128(acc, 4)));
+            out[2] = Settle(_mm_cvtsi128_si32(_mm_srli_si128(acc, 8)));
+            continue;
+        }
+#else
+        (void)sw;
+#endif
+        ResamplePixelBgr(p, w, n, out);
+    }
+}
+
+void ResampleRowGrey(const uint8_t* s, uint8_t* m, const FlatContributions& cx, int32_t dw)
+{
+    for (int32_t x = 0; x < dw; ++x)
+    {
+        const int32_t* w = cx.weights.data() + cx.offset[size_t(x)];
+        const int32_t n = cx.count[size_t(x)];
+        const uint8_t* p = s + cx.first[size_t(x)];
+        int32_t v = 0;
+        for (int32_t k = 0; k < n; ++k)
+            v += w[k] * p[k];
+        m[x] = Settle(v);
+    }
+}
+
+// Adds `weight` times a row of bytes to the sums (the sums and the bytes never overlap).
+void AddWeightedRow(int32_t* __restrict acc, const uint8_t* __restrict row, int32_t weight, size_t n)
+{
+    for (size_t i = 0; i < n; ++i)
+        acc[i] += weight * row[i];
+}
+
+void SetWeightedRow(int32_t* __restrict acc, const uint8_t* __restrict row, int32_t weight, size_t n)
+{
+    for (size_t i = 0; i < n; ++i)
+        acc[i] = weight * row[i];
+}
+
+void SettleRow(uint8_t* __restrict out, const int32_t* __restrict acc, size_t n)
+{
+    for (size_t i = 0; i < n; ++i)
+        out[i] = Settle(acc[i]);
+}
+
+void ResampleRow(const uint8_t* s, uint8_t* m, const FlatContributions& cx, int32_t dw, int32_t sw,
+                 int channels)
+{
+    if (channels == 3)
+        return ResampleRowBgr(s, m, cx, dw, sw);
+    if (channels == 1)
+        return ResampleRowGrey(s, m, cx, dw);
+    for (int32_t x = 0; x < dw; ++x)
+    {
+        const int32_t* w = cx.weights.data() + cx.offset[size_t(x)];
+        const int32_t n = cx.count[size_t(x)];
+        for (int ch = 0; ch < channels; ++ch)
+        {
+            int32_t acc = 0;
+            for (int32_t k = 0; k < n; ++k)
+                acc += w[k] * s[(size_t(cx.first[size_t(x)]) + size_t(k)) * size_t(channels) + size_t(ch)];
+            m[size_t(x) * size_t(channels) + size_t(ch)] = Settle(acc);
+        }
+    }
+}
+
+// Resamples one plane of `channels` interleaved bytes per pixel: along x into rows of the
+// target width, then along y.
 void ResamplePlane(const uint8_t* src, size_t srcStride, int32_t sw, int32_t sh, int channels, uint8_t* dst,
                    size_t dstStride, int32_t dw, int32_t dh)
 {
-    std::vector<Contribution> cx = Contributions(sw, dw), cy = Contributions(sh, dh);
+    const FlatContributions cx = Flatten(Contributions(sw, dw));
+    const FlatContributions cy = Flatten(Contributions(sh, dh));
     size_t midStride = size_t(dw) * size_t(channels);
     std::vector<uint8_t> mid(midStride * size_t(sh));
     for (int32_t y = 0; y < sh; ++y)
-    {
-        const uint8_t* s = src + size_t(y) * srcStride;
-        uint8_t* m = mid.data() + size_t(y) * midStride;
-        for (int32_t x = 0; x < dw; ++x)
-        {
-            const Contribution& c = cx[size_t(x)];
-            for (int ch = 0; ch < channels; ++ch)
-            {
-                int32_t acc = 0;
-                for (size_t k = 0; k < c.weights.size(); ++k)
-                    acc += c.weights[k] * s[(size_t(c.first) + k) * size_t(channels) + size_t(ch)];
-                m[size_t(x) * size_t(channels) + size_t(ch)] =
-                    uint8_t(std::clamp((acc + kWeightOne / 2) >> kWeightBits, 0, 255));
-            }
-        }
-    }
+        ResampleRow(src + size_t(y) * srcStride, mid.data() + size_t(y) * midStride, cx, dw, sw, channels);
     std::vector<int32_t> acc(midStride);
     for (int32_t y = 0; y < dh; ++y)
     {
-        const Contribution& c = cy[size_t(y)];
-        std::fill(acc.begin(), acc.end(), 0);
-        for (size_t k = 0; k < c.weights.size(); ++k)
+        const int32_t* weights = cy.weights.data() + cy.offset[size_t(y)];
+        const int32_t n = cy.count[size_t(y)];
+        const uint8_t* m = mid.data() + size_t(cy.first[size_t(y)]) * midStride;
+        // The first row sets the sums, so that they need no clearing.
+        SetWeightedRow(acc.data(), m, weights[0], midStride);
+        for (int32_t k = 1; k < n; ++k)
         {
-            const uint8_t* m = mid.data() + (size_t(c.first) + k) * midStride;
-            int32_t w = c.weights[k];
-            for (size_t i = 0; i < midStride; ++i)
-                acc[i] += w * m[i];
+            m += midStride;
+            AddWeightedRow(acc.data(), m, weights[k], midStride);
         }
-        uint8_t* d = dst + size_t(y) * dstStride;
-        for (size_t i = 0; i < midStride; ++i)
-            d[i] = uint8_t(std::clamp((acc[i] + kWeightOne / 2) >> kWeightBits, 0, 255));
+        SettleRow(dst + size_t(y) * dstStride, acc.data(), midStride);
     }
 }
 
@@ -119,27 +259,70 @@ bool ValidTarget(int32_t w, int32_t h)
 }
 } // namespace
 
-HRESULT ScaleSmooth(PixelBuffer& buffer, int32_t width, int32_t height)
+HRESULT ScaleSmooth(const PixelBuffer& source, PixelBuffer& out, int32_t width, int32_t height)
 {
     if (!ValidTarget(width, height))
         return E_INVALIDARG;
-    if (buffer.Empty())
+    if (source.Empty())
         return E_INVALIDARG;
     try
     {
-        PixelBuffer out;
-        HRESULT hr = out.Allocate(width, height, buffer.format);
+        PixelBuffer scaled;
+        HRESULT hr = scaled.Allocate(width, height, source.format);
         if (FAILED(hr))
             return hr;
-        ResamplePlane(buffer.pixels.data(), buffer.stride, buffer.width, buffer.height,
-                      buffer.BytesPerPixel(), out.pixels.data(), out.stride, width, height);
-        if (!buffer.mask.empty())
+        ResamplePlane(source.pixels.data(), source.stride, source.width, source.height,
+                      source.BytesPerPixel(), scaled.pixels.data(), scaled.stride, width, height);
+        if (!source.mask.empty())
         {
-            out.mask.resize(size_t(width) * size_t(height));
-            ResamplePlane(buffer.mask.data(), size_t(buffer.width), buffer.width, buffer.height, 1,
-                          out.mask.data(), size_t(width), width, height);
+            scaled.mask.resize(size_t(width) * size_t(height));
+            ResamplePlane(source.mask.data(), size_t(source.width), source.width, source.height, 1,
+                          scaled.mask.data(), size_t(width), width, height);
         }
-        buffer = std::move(out);
+        out = std::move(scaled);
+    }
+    catch (const std::bad_alloc&)
+    {
+        return E_OUTOFMEMORY;
+    }
+    return S_OK;
+}
+
+HRESULT ScaleSmooth(PixelBuffer& buffer, int32_t width, int32_t height)
+{
+    return ScaleSmooth(buffer, buffer, width, height);
+}
+
+HRESULT ScaleFast(const PixelBuffer& source, PixelBuffer& out, int32_t width, int32_t height)
+{
+    if (!ValidTarget(width, height) || source.Empty())
+        return E_INVALIDARG;
+    try
+    {
+        PixelBuffer scaled;
+        HRESULT hr = scaled.Allocate(width, height, source.format);
+        if (FAILED(hr))
+            return hr;
+        int bpp = source.BytesPerPixel();
+        std::vector<int32_t> sx(static_cast<size_t>(width));
+        for (int32_t x = 0; x < width; ++x)
+            sx[size_t(x)] = int32_t((int64_t(x) * 2 + 1) * source.width / (int64_t(width) * 2));
+        bool masked = !source.mask.empty();
+        if (masked)
+            scaled.mask.resize(size_t(width) * size_t(height));
+        for (int32_t y = 0; y < height; ++y)
+        {
+            int32_t syy = int32_t((int64_t(y) * 2 + 1) * source.height / (int64_t(height) * 2));
+            const uint8_t* s = source.Row(syy);
+            uint8_t* d = scaled.Row(y);
+            for (int32_t x = 0; x < width; ++x)
+                std::memcpy(d + size_t(x) * size_t(bpp), s + size_t(sx[size_t(x)]) * size_t(bpp),
+                            size_t(bpp));
+            if (masked)
+                for (int32_t x = 0; x < width; ++x)
+                    scaled.MaskRow(y)[x] = source.MaskRow(syy)[sx[size_t(x)]];
+        }
+        out = std::move(scaled);
     }
     catch (const std::bad_alloc&)
     {
@@ -150,40 +333,7 @@ HRESULT ScaleSmooth(PixelBuffer& buffer, int32_t width, int32_t height)
 
 HRESULT ScaleFast(PixelBuffer& buffer, int32_t width, int32_t height)
 {
-    if (!ValidTarget(width, height) || buffer.Empty())
-        return E_INVALIDARG;
-    try
-    {
-        PixelBuffer out;
-        HRESULT hr = out.Allocate(width, height, buffer.format);
-        if (FAILED(hr))
-            return hr;
-        int bpp = buffer.BytesPerPixel();
-        std::vector<int32_t> sx(static_cast<size_t>(width));
-        for (int32_t x = 0; x < width; ++x)
-            sx[size_t(x)] = int32_t((int64_t(x) * 2 + 1) * buffer.width / (int64_t(width) * 2));
-        bool masked = !buffer.mask.empty();
-        if (masked)
-            out.mask.resize(size_t(width) * size_t(height));
-        for (int32_t y = 0; y < height; ++y)
-        {
-            int32_t syy = int32_t((int64_t(y) * 2 + 1) * buffer.height / (int64_t(height) * 2));
-            const uint8_t* s = buffer.Row(syy);
-            uint8_t* d = out.Row(y);
-            for (int32_t x = 0; x < width; ++x)
-                std::memcpy(d + size_t(x) * size_t(bpp), s + size_t(sx[size_t(x)]) * size_t(bpp),
-                            size_t(bpp));
-            if (masked)
-                for (int32_t x = 0; x < width; ++x)
-                    out.MaskRow(y)[x] = buffer.MaskRow(syy)[sx[size_t(x)]];
-        }
-        buffer = std::move(out);
-    }
-    catch (const std::bad_alloc&)
-    {
-        return E_OUTOFMEMORY;
-    }
-    return S_OK;
+    return ScaleFast(buffer, buffer, width, height);
 }
 
 HRESULT RotateQuarters(PixelBuffer& buffer, int quarters)

@@ -12,6 +12,10 @@ namespace jvxImage
 HRESULT ScaleFast(PixelBuffer& buffer, int32_t width, int32_t height);
 /// Area-average scaling when shrinking, bilinear when enlarging (each axis on its own).
 HRESULT ScaleSmooth(PixelBuffer& buffer, int32_t width, int32_t height);
+/// The same scalings into `out`, leaving `source` as it is (`out` may be `source`); `out` is
+/// unchanged on failure.
+HRESULT ScaleFast(const PixelBuffer& source, PixelBuffer& out, int32_t width, int32_t height);
+HRESULT ScaleSmooth(const PixelBuffer& source, PixelBuffer& out, int32_t width, int32_t height);
 /// Clockwise quarter turns (any integer; taken modulo 4). Exact: no pixel is resampled.
 HRESULT RotateQuarters(PixelBuffer& buffer, int quarters);
 /// Clockwise turn by `turn` (fraction of a turn) about the centre, same size, bilinear; places

@@ -80,15 +80,13 @@ BitmapPtr FitBitmapToBudget(jvxImage::IBitmap* source, uint64_t budget, int byte
         const bool shrink = w < width && h < height && w > 0 && h > 0;
         if (!shrink && !forceCopy)
             return BitmapPtr(source);
-        BitmapPtr copy = CopyOf(source);
-        if (!copy)
+        if (!shrink)
+            return CopyOf(source);
+        // The copy is scaled from the source's pixels: no full-size copy is made first.
+        BitmapPtr copy = NewBitmap();
+        if (FAILED(copy->Init(0)) ||
+            FAILED(jvxImage::CopyScaled(copy.Get(), source, w, h, depth, !GetFastResize())))
             return nullptr;
-        if (shrink)
-        {
-            const HRESULT hr = GetFastResize() ? copy->Resize(w, h, depth) : copy->ResizeAlt(w, h, depth);
-            if (FAILED(hr))
-                return nullptr;
-        }
         return copy;
     }
     catch (...)

@@ -45,7 +45,8 @@ void WriteBitmapStream(IStream* stream, jvxImage::IBitmap* bitmap)
                                      static_cast<unsigned char>(kSchema >> 8)};
     WriteAll(stream, schema, sizeof schema);
     ComCheck(bitmap->SetStreamOptions(1, 2));
-    ComCheck(bitmap->SaveToStream(stream, 0));
+    // Nothing is keyed by these bytes, so the quicker compressor writes them.
+    ComCheck(bitmap->SaveToStream(stream, jvxImage::kStreamSaveQuick));
 }
 
 BitmapPtr ReadBitmapStream(IStream* stream)

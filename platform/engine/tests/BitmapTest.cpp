@@ -227,6 +227,55 @@ TEST(Bitmap, ToneCurvesApplyMasterThenChannel)
     EXPECT_EQ(lut->ApplyTable(nullptr), E_POINTER);
 }
 
+// A scaled copy equals a copy resized afterwards: pixels, mask, mask colour, JPEG hint and
+// extra data (kept or dropped by the load option), at every size, depth and kind of scaling;
+// the source keeps its pixels.
+TEST(Bitmap, ScaledCopyEqualsACopyResizedAfterwards)
+{
+    PixelBuffer pattern = Pattern(97, 61);
+    for (int32_t i = 0; i < 97 * 61; ++i)
+        pattern.mask.push_back(uint8_t(i * 13));
+    struct
+    {
+        LONG w, h, depth;
+    } sizes[] = {{31, 17, 24}, {97, 61, 24}, {40, 20, 8}, {250, 3, 24}, {0, 5, 24}, {5, 5, 12}};
+    for (LONG option : {0, 1})
+        for (bool smooth : {false, true})
+            for (const auto& s : sizes)
+            {
+                SCOPED_TRACE(testing::Message()
+                             << option << smooth << " " << s.w << "x" << s.h << "/" << s.depth);
+                ComPtr<Bitmap> source = MakeCom<Bitmap>();
+                source->Assign(pattern, 0x123456, true, {1, 2, 3});
+                ASSERT_EQ(source->SetLoadOption(option), S_OK);
+
+                ComPtr<IBitmap> expected = CreateBitmap();
+                ASSERT_EQ(expected->CopyFrom(source.Get()), S_OK);
+                const HRESULT want =
+                    smooth ? expected->ResizeAlt(s.w, s.h, s.depth) : expected->Resize(s.w, s.h, s.depth);
+                ComPtr<IBitmap> copy = CreateBitmap();
+                EXPECT_EQ(CopyScaled(copy.Get(), source.Get(), s.w, s.h, s.depth, smooth), want);
+
+                const PixelBuffer a = PixelsOf(copy.Get()), b = PixelsOf(expected.Get());
+                ASSERT_EQ(a.width, b.width);
+                ASSERT_EQ(a.height, b.height);
+                ASSERT_EQ(a.format, b.format);
+                for (int32_t y = 0; y < a.height; ++y)
+                    ASSERT_EQ(std::memcmp(a.Row(y), b.Row(y), a.RowBytes()), 0) << "row " << y;
+                EXPECT_EQ(a.mask, b.mask);
+                EXPECT_EQ(AsEngineBitmap(copy.Get())->MaskColor(), 0x123456);
+                SHORT hint = 0;
+                copy->GetJpegHint(&hint);
+                EXPECT_EQ(hint, 1);
+                BOOL extra = FALSE, expectedExtra = FALSE;
+                copy->GetHasExtraData(&extra);
+                expected->GetHasExtraData(&expectedExtra);
+                EXPECT_EQ(extra, expectedExtra);
+                EXPECT_EQ(PixelsOf(source.Get()).pixels, pattern.pixels);
+            }
+    EXPECT_EQ(CopyScaled(nullptr, CreateBitmap().Get(), 1, 1, 24, true), E_POINTER);
+}
+
 TEST(Bitmap, SaturationFactorScalesColourfulness)
 {
     PixelBuffer p;

@@ -111,6 +111,42 @@ TEST(StreamForm, EqualPixelsGiveEqualBytesAndOtherPixelsOtherBytes)
     EXPECT_NE(Saved(BitmapOf(other).Get(), 1, 2), Saved(a.Get(), 1, 2));
 }
 
+// Every compression writes a form the one reader reads back exactly, and equal content gives
+// equal bytes within each.
+TEST(StreamForm, EveryCompressionReadsBackExactly)
+{
+    PixelBuffer pixels = Pattern(97, 61);
+    for (int32_t i = 0; i < 97 * 61; ++i)
+        pixels.mask.push_back(uint8_t(i * 7));
+    for (LONG flags : {LONG(0), kStreamSaveFast, kStreamSaveQuick})
+        for (LONG predictor : {0, 1, 2})
+        {
+            SCOPED_TRACE(testing::Message() << "flags " << flags << ", predictor " << predictor);
+            ComPtr<IBitmap> b = BitmapOf(pixels);
+            ASSERT_EQ(b->SetStreamOptions(1, predictor), S_OK);
+            ComPtr<MemoryStream> s = StreamOf();
+            ASSERT_EQ(b->SaveToStream(s.Get(), flags), S_OK);
+            ComPtr<MemoryStream> again = StreamOf();
+            ComPtr<IBitmap> twin = BitmapOf(pixels);
+            ASSERT_EQ(twin->SetStreamOptions(1, predictor), S_OK);
+            ASSERT_EQ(twin->SaveToStream(again.Get(), flags), S_OK);
+            EXPECT_EQ(s->bytes, again->bytes);
+
+            s->pos = 0;
+            ComPtr<IBitmap> back = CreateBitmap();
+            ASSERT_EQ(back->LoadFromStream(s.Get(), 0), S_OK);
+            EXPECT_EQ(s->pos, s->bytes.size());
+            PixelBuffer read = PixelsOf(back.Get());
+            ASSERT_EQ(read.width, pixels.width);
+            ASSERT_EQ(read.height, pixels.height);
+            for (int32_t y = 0; y < pixels.height; ++y)
+                ASSERT_EQ(std::memcmp(read.Row(y), pixels.Row(y), pixels.RowBytes()), 0) << "row " << y;
+            EXPECT_EQ(read.mask, pixels.mask);
+        }
+    ComPtr<IBitmap> b = BitmapOf(pixels);
+    EXPECT_EQ(b->SaveToStream(StreamOf().Get(), 3), E_INVALIDARG);
+}
+
 TEST(StreamForm, ExtraDataIsWrittenOnlyWhenAsked)
 {
     StreamContent content;

@@ -50,3 +50,40 @@ TEST_F(JobFileBitmapsPeerTest, OlefileReadsTheFramedBitmapStreams)
     expected.sort();
     EXPECT_EQ(lines, expected);
 }
+
+// Python's zlib inflates the pixel plane of every bitmap stream to the size its header gives,
+// undoing the row predictor leaves rows of the picture's width, and nothing follows the plane.
+TEST_F(JobFileBitmapsPeerTest, ZlibInflatesEveryBitmapStream)
+{
+    SKIP_WITHOUT_OLEFILE();
+    const QString path = Path("bitmaps-inflate.zqb");
+    {
+        TestJob job(nullptr);
+        NewJob(job, "bitmaps-inflate.zqb");
+        job.AddImage(IndividualImageType, -1, Picture(QStringLiteral("s.jpg")), 0, {});
+        job.AddImage(IndividualImageType, -1, Picture(QStringLiteral("l.jpg")), 1, {});
+        ASSERT_TRUE(job.Save());
+        ASSERT_TRUE(job.Close());
+    }
+    static const char* const script = R"(
+import sys, struct, zlib, olefile
+ole = olefile.OleFileIO(sys.argv[1])
+for entry in ole.listdir(streams=True, storages=False):
+    if not entry[-1].startswith('@Bitmap-'):
+        continue
+    data = ole.openstream(entry).read()
+    form = data[8:]
+    width, height = struct.unpack_from('<II', form, 8)
+    bpp = 3 if form[16] == 1 else 1
+    pixels, mask, extra = struct.unpack_from('<III', form, 24)
+    d = zlib.decompressobj()
+    rows = d.decompress(form[36:36 + pixels])
+    whole = d.eof and not d.unused_data and len(rows) == width * height * bpp
+    print(entry[-1], width > 0 and height > 0 and whole and 36 + pixels + mask + extra == len(form))
+)";
+    QStringList lines;
+    ASSERT_NO_FATAL_FAILURE(RunOlefileScript(script, path, lines));
+    lines.sort();
+    EXPECT_EQ(lines, QStringList({QStringLiteral("@Bitmap-Draft True"), QStringLiteral("@Bitmap-Draft True"),
+                                  QStringLiteral("@Bitmap-Final True")}));
+}
