@@ -35,12 +35,13 @@ DetailsImportRecord ParseRecord(const DetailsImportSettings& s, const DetailsFie
     for (int i = 0, n = fields.GetCount(); i < n; ++i)
     {
         const DetailsField& field = fields.GetAt(i);
-        const ImportColumnSpec spec = s.fieldMapItem.Lookup(field.name);
+        const ImportColumn place = s.fieldMapItem.Lookup(field.name);
         // A one-character fixed field (From = To) is read as well.
-        const bool placed = fixed ? spec.from > 0 && spec.to > 0 && spec.from <= spec.to : spec.field > 0;
+        const bool placed =
+            fixed ? place.from > 0 && place.to > 0 && place.from <= place.to : place.field > 0;
         if (!placed)
             continue;
-        QString text = cut(spec);
+        QString text = cut(place);
         if (s.fieldLineBreak != 0)
             text.replace(lineBreak, QStringLiteral("\r\n"));
         Variant value;
@@ -153,17 +154,17 @@ bool EndsInOpenQuote(const QString& line, QChar delimiter)
     return false;
 }
 
-QString CutFixedColumn(const QString& line, const ImportColumnSpec& spec)
+QString CutFixedColumn(const QString& line, const ImportColumn& place)
 {
-    if (spec.from == 0 || spec.to == 0)
+    if (place.from == 0 || place.to == 0)
         return QString();
     const int size = line.size();
-    int start = spec.from - 1;
+    int start = place.from - 1;
     if (start < 0)
         start = 0;
     if (start > size)
         start = size;
-    int end = spec.to;
+    int end = place.to;
     if (end < start)
         end = start;
     if (end > size)
@@ -176,9 +177,9 @@ DetailsImportRecord ParseDelimitedImportLine(const QString& line, const DetailsI
 {
     const QStringList fields = SplitDelimitedLine(line, settings.Delimiter());
     return ParseRecord(settings, subjectFields, false,
-                       [&](const ImportColumnSpec& spec) {
-                           return spec.field >= 1 && spec.field <= fields.size() ? fields[spec.field - 1]
-                                                                                 : QString();
+                       [&](const ImportColumn& place) {
+                           return place.field >= 1 && place.field <= fields.size() ? fields[place.field - 1]
+                                                                                   : QString();
                        });
 }
 
@@ -186,7 +187,7 @@ DetailsImportRecord ParseFixedImportLine(const QString& line, const DetailsImpor
                                          const DetailsFields& subjectFields)
 {
     return ParseRecord(settings, subjectFields, true,
-                       [&](const ImportColumnSpec& spec) { return CutFixedColumn(line, spec); });
+                       [&](const ImportColumn& place) { return CutFixedColumn(line, place); });
 }
 
 QString ImportRowName(const DetailsFields& subjectFields, const DetailsValues& values)

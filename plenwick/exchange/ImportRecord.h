@@ -9,7 +9,7 @@
 #include <QString>
 #include <QStringList>
 
-/// The texts of the columns the import uses, each cut by the column spec of the same name, and
+/// The texts of the columns the import uses, each cut by the column place of the same name, and
 /// the row's subject detail values keyed by field key.
 struct DetailsImportRecord
 {
@@ -46,9 +46,9 @@ bool EndsInOpenQuote(const QString& line, QChar delimiter);
 
 /// The characters From to To (1-based, inclusive) without their leading and trailing blanks;
 /// empty when From or To is 0.
-QString CutFixedColumn(const QString& line, const ImportColumnSpec& spec);
+QString CutFixedColumn(const QString& line, const ImportColumn& place);
 
-/// The readers: every column of the record from its spec, then the detail values of the
+/// The readers: every column of the record from its place, then the detail values of the
 /// subject fields that the field map places. A value that its field's type refuses throws
 /// ImportValueError.
 DetailsImportRecord ParseDelimitedImportLine(const QString& line, const DetailsImportSettings& settings,

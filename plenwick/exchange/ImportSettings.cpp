@@ -1,4 +1,4 @@
-// The "Details Import" settings and their column specs and field map in the profile.
+// The "Details Import" settings and their column places and field map in the profile.
 #include "plenwick/exchange/ImportSettings.h"
 
 #include "plenwick/exchange/ExchangeProfile.h"
@@ -16,13 +16,13 @@ void WritePart(SettingsProfile& profile, const QString& section, const QString& 
         profile.WriteProfileInt(section, entry, value);
 }
 
-struct NamedSpec
+struct NamedColumn
 {
     const char* name;
-    ImportColumnSpec DetailsImportSettings::*spec;
+    ImportColumn DetailsImportSettings::*place;
 };
 
-const NamedSpec kSpecs[] = {
+const NamedColumn kColumns[] = {
     {"FieldKey", &DetailsImportSettings::fieldKey},
     {"FieldImage", &DetailsImportSettings::fieldImage},
     {"FieldItem", &DetailsImportSettings::fieldItem},
@@ -67,66 +67,65 @@ int Choice(int value, int max)
     return unsigned(value) > unsigned(max) ? 0 : value;
 }
 
-void LoadTable(SettingsProfile& profile, const QString& section, std::map<QString, ImportColumnSpec>& table)
+void LoadTable(SettingsProfile& profile, const QString& section, std::map<QString, ImportColumn>& table)
 {
     table.clear();
     const int count = profile.GetProfileInt(section, QStringLiteral("Count"), 0);
     for (int n = 1; n <= count; ++n)
     {
         const QString text = profile.GetProfileString(section, QStringLiteral("Key%1").arg(n), QString());
-        table[text] = ReadImportColumnSpec(profile, section, QStringLiteral("Field%1").arg(n));
+        table[text] = ReadImportColumn(profile, section, QStringLiteral("Field%1").arg(n));
     }
 }
 
-void SaveTable(SettingsProfile& profile, const QString& section,
-               const std::map<QString, ImportColumnSpec>& table)
+void SaveTable(SettingsProfile& profile, const QString& section, const std::map<QString, ImportColumn>& table)
 {
     const int oldCount = profile.GetProfileInt(section, QStringLiteral("Count"), 0);
     int n = 0;
-    for (const auto& [text, spec] : table)
+    for (const auto& [text, place] : table)
     {
         ++n;
         profile.WriteProfileString(section, QStringLiteral("Key%1").arg(n), text);
-        WriteImportColumnSpec(profile, section, QStringLiteral("Field%1").arg(n), spec);
+        WriteImportColumn(profile, section, QStringLiteral("Field%1").arg(n), place);
     }
     profile.WriteProfileInt(section, QStringLiteral("Count"), n);
     for (int old = n + 1; old <= oldCount; ++old)
     {
         profile.DeleteProfileValue(section, QStringLiteral("Key%1").arg(old));
-        WriteImportColumnSpec(profile, section, QStringLiteral("Field%1").arg(old), ImportColumnSpec());
+        WriteImportColumn(profile, section, QStringLiteral("Field%1").arg(old), ImportColumn());
     }
 }
 } // namespace
 
-ImportColumnSpec ReadImportColumnSpec(SettingsProfile& profile, const QString& section, const QString& name)
+ImportColumn ReadImportColumn(SettingsProfile& profile, const QString& section, const QString& name)
 {
-    ImportColumnSpec spec;
-    spec.from = profile.GetProfileInt(section, name + QStringLiteral("_From"), 0);
-    spec.to = profile.GetProfileInt(section, name + QStringLiteral("_To"), 0);
-    spec.field = profile.GetProfileInt(section, name + QStringLiteral("_No"), 0);
-    return spec;
+    ImportColumn place;
+    place.from = profile.GetProfileInt(section, name + QStringLiteral("_From"), 0);
+    place.to = profile.GetProfileInt(section, name + QStringLiteral("_To"), 0);
+    place.field = profile.GetProfileInt(section, name + QStringLiteral("_No"), 0);
+    return place;
 }
 
-void WriteImportColumnSpec(SettingsProfile& profile, const QString& section, const QString& name,
-                           const ImportColumnSpec& spec)
+void WriteImportColumn(SettingsProfile& profile, const QString& section, const QString& name,
+                       const ImportColumn& place)
 {
-    WritePart(profile, section, name + QStringLiteral("_From"), spec.from);
-    WritePart(profile, section, name + QStringLiteral("_To"), spec.to);
-    WritePart(profile, section, name + QStringLiteral("_No"), spec.field);
+    WritePart(profile, section, name + QStringLiteral("_From"), place.from);
+    WritePart(profile, section, name + QStringLiteral("_To"), place.to);
+    WritePart(profile, section, name + QStringLiteral("_No"), place.field);
 }
 
-ImportColumnSpec ImportFieldMap::Lookup(const QString& name) const
+ImportColumn ImportFieldMap::Lookup(const QString& name) const
 {
     const auto it = m_names.find(name);
-    return it == m_names.end() ? ImportColumnSpec() : it->second;
+    return it == m_names.end() ? ImportColumn() : it->second;
 }
 
-void ImportFieldMap::Set(const QString& name, const ImportColumnSpec& spec)
+void ImportFieldMap::Set(const QString& name, const ImportColumn& place)
 {
-    if (spec.IsZero())
+    if (place.IsZero())
         m_names.erase(name);
     else
-        m_names[name] = spec;
+        m_names[name] = place;
 }
 
 void ImportFieldMap::Load(SettingsProfile& profile, const QString& section)
@@ -159,8 +158,8 @@ void DetailsImportSettings::Load(SettingsProfile& profile)
     matchImage = Choice(profile.GetProfileInt(s, QStringLiteral("MatchImage"), matchImage), 3);
     different = Choice(profile.GetProfileInt(s, QStringLiteral("Different"), different), 3);
     itemUniqueField = profile.GetProfileString(s, QStringLiteral("ItemUniqueField"), itemUniqueField);
-    for (const NamedSpec& n : kSpecs)
-        this->*n.spec = ReadImportColumnSpec(profile, s, QLatin1String(n.name));
+    for (const NamedColumn& n : kColumns)
+        this->*n.place = ReadImportColumn(profile, s, QLatin1String(n.name));
     fieldMapItem.Load(profile, s + QStringLiteral("\\FieldMapItem"));
 }
 
@@ -176,8 +175,8 @@ void DetailsImportSettings::Save(SettingsProfile& profile) const
     profile.WriteProfileInt(s, QStringLiteral("MatchImage"), matchImage);
     profile.WriteProfileInt(s, QStringLiteral("Different"), different);
     profile.WriteProfileString(s, QStringLiteral("ItemUniqueField"), itemUniqueField);
-    for (const NamedSpec& n : kSpecs)
-        WriteImportColumnSpec(profile, s, QLatin1String(n.name), this->*n.spec);
+    for (const NamedColumn& n : kColumns)
+        WriteImportColumn(profile, s, QLatin1String(n.name), this->*n.place);
     fieldMapItem.Save(profile, s + QStringLiteral("\\FieldMapItem"));
 }
 

@@ -10,41 +10,41 @@ class SettingsProfile;
 
 /// Where one column is: From and To, the 1-based first and last character of a fixed column,
 /// and Field#, the 1-based column number of a delimited file; 0 means unset.
-struct ImportColumnSpec
+struct ImportColumn
 {
     int from = 0;
     int to = 0;
     int field = 0;
 
     bool IsZero() const { return from == 0 && to == 0 && field == 0; }
-    friend bool operator==(const ImportColumnSpec&, const ImportColumnSpec&) = default;
+    friend bool operator==(const ImportColumn&, const ImportColumn&) = default;
 };
 
-/// The spec stored as the values name + "_From", "_To" and "_No" of `section`.
-ImportColumnSpec ReadImportColumnSpec(SettingsProfile& profile, const QString& section, const QString& name);
+/// The column place stored as the values name + "_From", "_To" and "_No" of `section`.
+ImportColumn ReadImportColumn(SettingsProfile& profile, const QString& section, const QString& name);
 /// Writes the three values; a part that is 0 is deleted instead.
-void WriteImportColumnSpec(SettingsProfile& profile, const QString& section, const QString& name,
-                           const ImportColumnSpec& spec);
+void WriteImportColumn(SettingsProfile& profile, const QString& section, const QString& name,
+                       const ImportColumn& place);
 
 /// Where each subject detail field is: a table by field name (which the import reads) and one
 /// by field key, carried from the profile back into it unchanged.
 class ImportFieldMap
 {
 public:
-    /// The spec of a name (case-sensitive); all zero for a name that is not in the table.
-    ImportColumnSpec Lookup(const QString& name) const;
-    /// Stores the spec under the name, or removes the name when the spec is all zero.
-    void Set(const QString& name, const ImportColumnSpec& spec);
-    const std::map<QString, ImportColumnSpec>& Names() const { return m_names; }
-    std::map<QString, ImportColumnSpec>& Keys() { return m_keys; }
+    /// The column place of a name (case-sensitive); all zero for a name that is not in the table.
+    ImportColumn Lookup(const QString& name) const;
+    /// Stores the column place under the name, or removes the name when the column place is all zero.
+    void Set(const QString& name, const ImportColumn& place);
+    const std::map<QString, ImportColumn>& Names() const { return m_names; }
+    std::map<QString, ImportColumn>& Keys() { return m_keys; }
 
     /// The sub-sections `section` + "\Names" and "\IDs".
     void Load(SettingsProfile& profile, const QString& section);
     void Save(SettingsProfile& profile, const QString& section) const;
 
 private:
-    std::map<QString, ImportColumnSpec> m_names;
-    std::map<QString, ImportColumnSpec> m_keys;
+    std::map<QString, ImportColumn> m_names;
+    std::map<QString, ImportColumn> m_keys;
 };
 
 struct DetailsImportSettings
@@ -71,7 +71,7 @@ struct DetailsImportSettings
     bool importChromaProtect = false;
     bool importRetouch = false;
     QString itemUniqueField; // empty: no search; "{key}": the job key; else a field name
-    ImportColumnSpec fieldKey, fieldImage, fieldItem, fieldFolder, fieldFamily, fieldLabel, fieldPose,
+    ImportColumn fieldKey, fieldImage, fieldItem, fieldFolder, fieldFamily, fieldLabel, fieldPose,
         fieldPrimary, fieldCropping, fieldCorrections, fieldMask, fieldBackground, fieldChromakey,
         fieldChromaProtect, fieldRetouch;
     ImportFieldMap fieldMapItem;

@@ -671,10 +671,10 @@ void ImportRun::ApplyPrimaryTable()
 std::vector<Range> UsedFixedColumns(const DetailsImportSettings& s, const DetailsFields& fields)
 {
     std::vector<Range> ranges;
-    auto add = [&](const ImportColumnSpec& spec, const QString& name, bool used)
+    auto add = [&](const ImportColumn& place, const QString& name, bool used)
     {
-        if (used && spec.from > 0 && spec.to > 0 && spec.from <= spec.to)
-            ranges.push_back({spec.from, spec.to, name});
+        if (used && place.from > 0 && place.to > 0 && place.from <= place.to)
+            ranges.push_back({place.from, place.to, name});
     };
     const bool images = s.itemMatchImage;
     add(s.fieldFolder, QStringLiteral("Folder"), true);

@@ -41,8 +41,8 @@ QString PartText(int value)
     return value == 0 ? QString() : QString::number(value);
 }
 
-/// The spec members of rows 1 to 13.
-ImportColumnSpec DetailsImportSettings::*const kRowSpecs[kFixedRows] = {
+/// The column place members of rows 1 to 13.
+ImportColumn DetailsImportSettings::*const kRowColumns[kFixedRows] = {
     &DetailsImportSettings::fieldFolder,      &DetailsImportSettings::fieldFamily,
     &DetailsImportSettings::fieldKey,         &DetailsImportSettings::fieldImage,
     &DetailsImportSettings::fieldPose,        &DetailsImportSettings::fieldPrimary,
@@ -98,7 +98,7 @@ CItemsDetailsImportSetupDlg::CItemsDetailsImportSetupDlg(CTheDocument& document,
     m_grid->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
     layout->addWidget(m_grid);
     for (int r = 0; r < kFixedRows; ++r)
-        AddRow(QLatin1String(kRowNames[r]), m_settings.*kRowSpecs[r], true);
+        AddRow(QLatin1String(kRowNames[r]), m_settings.*kRowColumns[r], true);
     for (int i = 0; i < m_fields.GetCount(); ++i)
         AddRow(m_fields.GetAt(i).name, m_settings.fieldMapItem.Lookup(m_fields.GetAt(i).name), false);
     AddRow(QStringLiteral("Label"), m_settings.fieldLabel, true);
@@ -202,7 +202,7 @@ CItemsDetailsImportSetupDlg::CItemsDetailsImportSetupDlg(CTheDocument& document,
     UpdateStates();
 }
 
-void CItemsDetailsImportSetupDlg::AddRow(const QString& name, const ImportColumnSpec& spec, bool grey)
+void CItemsDetailsImportSetupDlg::AddRow(const QString& name, const ImportColumn& place, bool grey)
 {
     const int row = m_grid->rowCount();
     m_grid->insertRow(row);
@@ -211,7 +211,7 @@ void CItemsDetailsImportSetupDlg::AddRow(const QString& name, const ImportColumn
     if (grey)
         position->setBackground(QColor(224, 224, 224));
     m_grid->setItem(row, 0, position);
-    const int parts[] = {spec.from, spec.to, spec.field};
+    const int parts[] = {place.from, place.to, place.field};
     for (int c = 0; c < 3; ++c)
     {
         auto* item = new QTableWidgetItem(PartText(parts[c]));
@@ -220,7 +220,7 @@ void CItemsDetailsImportSetupDlg::AddRow(const QString& name, const ImportColumn
     }
 }
 
-ImportColumnSpec CItemsDetailsImportSetupDlg::RowSpec(int row) const
+ImportColumn CItemsDetailsImportSetupDlg::RowColumn(int row) const
 {
     auto part = [&](int column)
     {
@@ -273,10 +273,10 @@ void CItemsDetailsImportSetupDlg::accept()
     for (int i = 0; i < 9; ++i)
         *flags[i] = m_set[size_t(i)]->isChecked();
     for (int r = 0; r < kFixedRows; ++r)
-        s.*kRowSpecs[r] = RowSpec(r);
+        s.*kRowColumns[r] = RowColumn(r);
     for (int i = 0; i < m_fields.GetCount(); ++i)
-        s.fieldMapItem.Set(m_fields.GetAt(i).name, RowSpec(kFixedRows + i));
-    s.fieldLabel = RowSpec(m_grid->rowCount() - 1);
+        s.fieldMapItem.Set(m_fields.GetAt(i).name, RowColumn(kFixedRows + i));
+    s.fieldLabel = RowColumn(m_grid->rowCount() - 1);
     const int value = m_search->currentData().toInt();
     if (value == 0)
     {
@@ -286,12 +286,12 @@ void CItemsDetailsImportSetupDlg::accept()
     else if (value == 1)
     {
         s.itemUniqueField = QStringLiteral("{key}");
-        s.fieldItem = RowSpec(2);
+        s.fieldItem = RowColumn(2);
     }
     else
     {
         s.itemUniqueField = m_search->currentText();
-        s.fieldItem = RowSpec(value + 11); // the field's row: value + 12, 1-based
+        s.fieldItem = RowColumn(value + 11); // the field's row: value + 12, 1-based
     }
     QDialog::accept();
 }

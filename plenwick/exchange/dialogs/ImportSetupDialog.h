@@ -28,8 +28,8 @@ public:
     void accept() override;
 
 private:
-    void AddRow(const QString& name, const ImportColumnSpec& spec, bool grey);
-    ImportColumnSpec RowSpec(int row) const;
+    void AddRow(const QString& name, const ImportColumn& place, bool grey);
+    ImportColumn RowColumn(int row) const;
 
     DetailsImportSettings& m_settings;
     DetailsFields m_fields;

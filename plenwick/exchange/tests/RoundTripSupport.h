@@ -146,7 +146,7 @@ inline DetailsImportSettings RoundTripImport(char delimiter)
     s.matchImage = 0;
     s.importCorrections = s.importCropping = s.importChromakey = s.importChromaProtect = s.importPose = true;
     s.itemUniqueField = QStringLiteral("ID");
-    std::map<QString, ImportColumnSpec*> tokens = {
+    std::map<QString, ImportColumn*> tokens = {
         {"{folder}", &s.fieldFolder},
         {"{family}", &s.fieldFamily},
         {"{label}", &s.fieldLabel},
@@ -161,14 +161,14 @@ inline DetailsImportSettings RoundTripImport(char delimiter)
     int number = 1;
     for (const RoundTripColumn& c : RoundTripColumns())
     {
-        const ImportColumnSpec spec =
-            delimiter == 0 ? ImportColumnSpec{from, from + c.length - 1, 0} : ImportColumnSpec{0, 0, number};
+        const ImportColumn place =
+            delimiter == 0 ? ImportColumn{from, from + c.length - 1, 0} : ImportColumn{0, 0, number};
         if (c.id)
-            *tokens.at(QLatin1String(c.id)) = spec;
+            *tokens.at(QLatin1String(c.id)) = place;
         else
-            s.fieldMapItem.Set(QLatin1String(c.name), spec);
+            s.fieldMapItem.Set(QLatin1String(c.name), place);
         if (c.name && QLatin1String(c.name) == QLatin1String("ID"))
-            s.fieldItem = spec;
+            s.fieldItem = place;
         from += c.length;
         ++number;
     }

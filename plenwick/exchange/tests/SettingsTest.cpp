@@ -36,9 +36,9 @@ TEST(ImportSettings, SavedValuesReadBackAndZeroPartsAreRemoved)
     EXPECT_EQ(read.different, 3);
     EXPECT_TRUE(read.importChromakey);
     EXPECT_EQ(read.fieldFolder, s.fieldFolder);
-    EXPECT_EQ(read.fieldMapItem.Lookup(QStringLiteral("Last name")), (ImportColumnSpec{6, 20, 0}));
+    EXPECT_EQ(read.fieldMapItem.Lookup(QStringLiteral("Last name")), (ImportColumn{6, 20, 0}));
     EXPECT_TRUE(read.fieldMapItem.Lookup(QStringLiteral("last name")).IsZero()) << "names compare with case";
-    EXPECT_EQ(read.fieldMapItem.Keys()[QStringLiteral("K1")], (ImportColumnSpec{0, 0, 3}));
+    EXPECT_EQ(read.fieldMapItem.Keys()[QStringLiteral("K1")], (ImportColumn{0, 0, 3}));
 
     // A shorter map removes the entries beyond it.
     read.fieldMapItem.Set(QStringLiteral("Last name"), {});

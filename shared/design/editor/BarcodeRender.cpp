@@ -45,7 +45,7 @@ QString BarcodeTypeName(BarcodeKind kind, int type)
     return type >= 0 && type < 5 ? QString::fromLatin1(names[type]) : QString();
 }
 
-bool RenderBarcode(const BarcodeSpec& spec, QSize size, QImage& picture, QString* error)
+bool RenderBarcode(const BarcodeRequest& request, QSize size, QImage& picture, QString* error)
 {
     auto fail = [&](const QString& text)
     {
@@ -53,7 +53,7 @@ bool RenderBarcode(const BarcodeSpec& spec, QSize size, QImage& picture, QString
             *error = text;
         return false;
     };
-    const int symbology = Symbology(spec.kind, spec.type);
+    const int symbology = Symbology(request.kind, request.type);
     if (!symbology)
         return fail(QStringLiteral("Unknown barcode type"));
     if (size.width() <= 0 || size.height() <= 0)
@@ -66,7 +66,7 @@ bool RenderBarcode(const BarcodeSpec& spec, QSize size, QImage& picture, QString
     symbol->scale = 0.5f; // one pixel per module
     symbol->whitespace_width = 0;
     symbol->border_width = 0;
-    const QByteArray data = spec.text.toUtf8();
+    const QByteArray data = request.text.toUtf8();
     const int result = ZBarcode_Encode_and_Buffer(
         symbol.get(), reinterpret_cast<const unsigned char*>(data.constData()), int(data.size()), 0);
     if (result >= ZINT_ERROR || !symbol->bitmap)
@@ -76,29 +76,29 @@ bool RenderBarcode(const BarcodeSpec& spec, QSize size, QImage& picture, QString
     const int modulesY = symbol->bitmap_height;
     // Whole pixels per module keep every bar the same width; the quiet zone around the symbol is
     // ten modules across for linear symbols and four for QR codes.
-    const int quiet = spec.kind == BarcodeKind::TwoD ? 4 : 10;
+    const int quiet = request.kind == BarcodeKind::TwoD ? 4 : 10;
     const int scale =
         std::min(size.width() / (modulesX + 2 * quiet),
-                 spec.kind == BarcodeKind::TwoD ? size.height() / (modulesY + 2 * quiet) : size.width());
+                 request.kind == BarcodeKind::TwoD ? size.height() / (modulesY + 2 * quiet) : size.width());
     if (scale < 1)
         return fail(QStringLiteral("The barcode does not fit its frame"));
     picture = QImage(size, QImage::Format_RGB32);
     picture.fill(Qt::white);
     const int drawnWidth = modulesX * scale;
     int left = (size.width() - drawnWidth) / 2;
-    if (spec.kind == BarcodeKind::Linear && spec.alignment == 0)
+    if (request.kind == BarcodeKind::Linear && request.alignment == 0)
         left = quiet * scale;
-    else if (spec.kind == BarcodeKind::Linear && spec.alignment == 2)
+    else if (request.kind == BarcodeKind::Linear && request.alignment == 2)
         left = size.width() - quiet * scale - drawnWidth;
     int top = 0;
     int height = size.height();
-    if (spec.kind == BarcodeKind::TwoD)
+    if (request.kind == BarcodeKind::TwoD)
     {
         height = modulesY * scale;
         top = (size.height() - height) / 2;
     }
     QPainter painter(&picture);
-    const QColor colour = spec.colour.isValid() ? spec.colour : QColor(Qt::black);
+    const QColor colour = request.colour.isValid() ? request.colour : QColor(Qt::black);
     const unsigned char* row = symbol->bitmap;
     for (int my = 0; my < modulesY; ++my)
     {
@@ -107,12 +107,12 @@ bool RenderBarcode(const BarcodeSpec& spec, QSize size, QImage& picture, QString
             const unsigned char* px = row + 3 * (my * modulesX + mx);
             if (px[0] < 128)
             {
-                const int y0 = spec.kind == BarcodeKind::TwoD ? top + my * scale : 0;
-                const int h = spec.kind == BarcodeKind::TwoD ? scale : height;
+                const int y0 = request.kind == BarcodeKind::TwoD ? top + my * scale : 0;
+                const int h = request.kind == BarcodeKind::TwoD ? scale : height;
                 painter.fillRect(left + mx * scale, y0, scale, h, colour);
             }
         }
-        if (spec.kind == BarcodeKind::Linear)
+        if (request.kind == BarcodeKind::Linear)
             break; // every row of a linear symbol is the same
     }
     return true;

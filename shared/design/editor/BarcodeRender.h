@@ -15,7 +15,7 @@ enum class BarcodeKind
     TwoD,
 };
 
-struct BarcodeSpec
+struct BarcodeRequest
 {
     BarcodeKind kind = BarcodeKind::Linear;
     int type = 0;
@@ -29,4 +29,4 @@ struct BarcodeSpec
 QString BarcodeTypeName(BarcodeKind kind, int type);
 /// Draws the symbol into a white picture of `size` (RGB32); false with `error` (libzint's text)
 /// when the text cannot be encoded in the symbology or the symbol does not fit.
-bool RenderBarcode(const BarcodeSpec& spec, QSize size, QImage& picture, QString* error = nullptr);
+bool RenderBarcode(const BarcodeRequest& request, QSize size, QImage& picture, QString* error = nullptr);

@@ -85,19 +85,19 @@ QImage RenderDesignElementPicture(jvxImage::IDesignElement* element, QSize size)
     picture.fill(Qt::white);
     if (kind == kToolBarcode || kind == kToolBarcode2D)
     {
-        BarcodeSpec spec;
-        spec.kind = kind == kToolBarcode2D ? BarcodeKind::TwoD : BarcodeKind::Linear;
-        spec.type = ElementProperty(element, QStringLiteral("type")).toInt();
-        spec.text = ElementProperty(element, QStringLiteral("text"));
+        BarcodeRequest request;
+        request.kind = kind == kToolBarcode2D ? BarcodeKind::TwoD : BarcodeKind::Linear;
+        request.type = ElementProperty(element, QStringLiteral("type")).toInt();
+        request.text = ElementProperty(element, QStringLiteral("text"));
         const QColor bars(ElementProperty(element, QStringLiteral("colour")));
         if (bars.isValid())
-            spec.colour = bars;
+            request.colour = bars;
         const QString align = ElementProperty(element, QStringLiteral("align"));
         if (!align.isEmpty())
-            spec.alignment = std::clamp(align.toInt(), 0, 2);
+            request.alignment = std::clamp(align.toInt(), 0, 2);
         QImage drawn;
         QString error;
-        if (RenderBarcode(spec, size, drawn, &error))
+        if (RenderBarcode(request, size, drawn, &error))
             return drawn;
         qCInfo(EditorLog, "a barcode is drawn as its frame: %s", qPrintable(error));
     }

@@ -17,7 +17,7 @@ namespace
 {
 using SetupDialogsTest = JobWindowTest;
 
-TEST_F(SetupDialogsTest, ImportSetupShowsTheRowsInUseAndStoresTheSpecs)
+TEST_F(SetupDialogsTest, ImportSetupShowsTheRowsInUseAndStoresTheColumns)
 {
     DetailsImportSettings s;
     s.fieldFolder = {0, 0, 5};
@@ -53,9 +53,9 @@ TEST_F(SetupDialogsTest, ImportSetupShowsTheRowsInUseAndStoresTheSpecs)
     EXPECT_EQ(s.fileType, 0);
     EXPECT_EQ(s.fieldDelimiter, 0) << "an empty delimiter box stores 0";
     EXPECT_EQ(s.matchBy, 1);
-    EXPECT_EQ(s.fieldMapItem.Lookup(QStringLiteral("ID")), (ImportColumnSpec{1, 6, 1}));
+    EXPECT_EQ(s.fieldMapItem.Lookup(QStringLiteral("ID")), (ImportColumn{1, 6, 1}));
     EXPECT_EQ(s.itemUniqueField, QStringLiteral("ID"));
-    EXPECT_EQ(s.fieldItem, (ImportColumnSpec{1, 6, 1})) << "the search field's row";
+    EXPECT_EQ(s.fieldItem, (ImportColumn{1, 6, 1})) << "the search field's row";
     EXPECT_TRUE(s.fieldMapItem.Lookup(QStringLiteral("FirstName")).IsZero());
 }
 

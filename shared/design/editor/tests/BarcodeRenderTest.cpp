@@ -47,14 +47,15 @@ TEST(BarcodeRenderTest, EverySymbologyReadsBackWithTheSameText)
     };
     for (const Case& c : cases)
     {
-        BarcodeSpec spec;
-        spec.kind = c.kind;
-        spec.type = c.type;
-        spec.text = QString::fromLatin1(c.text);
-        spec.colour = QColor(0, 0, 96);
+        BarcodeRequest request;
+        request.kind = c.kind;
+        request.type = c.type;
+        request.text = QString::fromLatin1(c.text);
+        request.colour = QColor(0, 0, 96);
         QImage picture;
         QString error;
-        ASSERT_TRUE(RenderBarcode(spec, QSize(600, c.kind == BarcodeKind::TwoD ? 600 : 160), picture, &error))
+        ASSERT_TRUE(
+            RenderBarcode(request, QSize(600, c.kind == BarcodeKind::TwoD ? 600 : 160), picture, &error))
             << c.text << ": " << error.toStdString();
         EXPECT_EQ(ReadBack(picture, c.format), c.expected) << BarcodeTypeName(c.kind, c.type).toStdString();
     }
@@ -62,15 +63,15 @@ TEST(BarcodeRenderTest, EverySymbologyReadsBackWithTheSameText)
 
 TEST(BarcodeRenderTest, TextTheSymbologyCannotHoldIsRefusedWithLibzintsReason)
 {
-    BarcodeSpec spec;
-    spec.type = 3; // Interleaved 2 of 5 holds digits only
-    spec.text = QStringLiteral("12AB");
+    BarcodeRequest request;
+    request.type = 3; // Interleaved 2 of 5 holds digits only
+    request.text = QStringLiteral("12AB");
     QImage picture;
     QString error;
-    EXPECT_FALSE(RenderBarcode(spec, QSize(400, 100), picture, &error));
+    EXPECT_FALSE(RenderBarcode(request, QSize(400, 100), picture, &error));
     EXPECT_FALSE(error.isEmpty());
     // A symbol wider than its picture is refused rather than drawn with broken bars.
-    spec.type = 2;
-    spec.text = QStringLiteral("A much longer text than fits in forty pixels");
-    EXPECT_FALSE(RenderBarcode(spec, QSize(40, 20), picture, &error));
+    request.type = 2;
+    request.text = QStringLiteral("A much longer text than fits in forty pixels");
+    EXPECT_FALSE(RenderBarcode(request, QSize(40, 20), picture, &error));
 }
