@@ -25,6 +25,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/EngineInternal.h"
 #include "platform/engine/ImageElement.h"
+#include "platform/engine/MemoryStream.h"
 #include "platform/engine/StreamForm.h"
 
 #include <zlib.h>
@@ -56,69 +57,6 @@ constexpr uint32_t kMaxPropertyText = uint32_t(1) << 24;
 // item is a design element without properties: frame, kind, its kind, flags and count, effects.
 constexpr uint64_t kMinItemBytes = 44 + 1 + 12 + 4;
 constexpr uint64_t kMinEffectBytes = 1 + 16;
-
-// A growable memory stream, for copies.
-class MemoryStream final : public ComObject<IStream>
-{
-public:
-    std::vector<uint8_t> bytes;
-    size_t pos = 0;
-
-    HRESULT Read(void* pv, ULONG cb, ULONG* read) override
-    {
-        const size_t n = pos < bytes.size() ? std::min<size_t>(cb, bytes.size() - pos) : 0;
-        if (n)
-            std::memcpy(pv, bytes.data() + pos, n);
-        pos += n;
-        if (read)
-            *read = ULONG(n);
-        return S_OK;
-    }
-    HRESULT Write(const void* pv, ULONG cb, ULONG* written) override
-    {
-        if (pos + cb > bytes.size())
-            bytes.resize(pos + cb);
-        if (cb)
-            std::memcpy(bytes.data() + pos, pv, cb);
-        pos += cb;
-        if (written)
-            *written = cb;
-        return S_OK;
-    }
-    HRESULT Seek(LARGE_INTEGER move, DWORD origin, ULARGE_INTEGER* newPos) override
-    {
-        const int64_t base = origin == STREAM_SEEK_SET   ? 0
-                             : origin == STREAM_SEEK_CUR ? int64_t(pos)
-                                                         : int64_t(bytes.size());
-        const int64_t target = base + move.QuadPart;
-        if (target < 0)
-            return STG_E_INVALIDFUNCTION;
-        pos = size_t(target);
-        if (newPos)
-            newPos->QuadPart = pos;
-        return S_OK;
-    }
-    HRESULT SetSize(ULARGE_INTEGER size) override
-    {
-        bytes.resize(size_t(size.QuadPart));
-        return S_OK;
-    }
-    HRESULT CopyTo(IStream*, ULARGE_INTEGER, ULARGE_INTEGER*, ULARGE_INTEGER*) override { return E_NOTIMPL; }
-    HRESULT Commit(DWORD) override { return S_OK; }
-    HRESULT Revert() override { return S_OK; }
-    HRESULT LockRegion(ULARGE_INTEGER, ULARGE_INTEGER, DWORD) override { return E_NOTIMPL; }
-    HRESULT UnlockRegion(ULARGE_INTEGER, ULARGE_INTEGER, DWORD) override { return E_NOTIMPL; }
-    HRESULT Stat(STATSTG* stat, DWORD) override
-    {
-        if (!stat)
-            return E_POINTER;
-        *stat = STATSTG{};
-        stat->type = STGTY_STREAM;
-        stat->cbSize.QuadPart = bytes.size();
-        return S_OK;
-    }
-    HRESULT Clone(IStream**) override { return E_NOTIMPL; }
-};
 
 class Writer
 {

@@ -1,7 +1,8 @@
-// A memory IStream for the engine's tests, and small generated test pictures.
+// The engine's memory IStream for its tests, and small generated test pictures.
 #pragma once
 
 #include "platform/engine/IBitmap.h"
+#include "platform/engine/MemoryStream.h"
 #include "platform/engine/PixelBuffer.h"
 #include "platform/storage/Interfaces.h"
 
@@ -11,59 +12,7 @@
 
 namespace enginetest
 {
-class MemoryStream : public ComObject<IStream>
-{
-public:
-    std::vector<uint8_t> bytes;
-    size_t pos = 0;
-
-    HRESULT Read(void* pv, ULONG cb, ULONG* read) override
-    {
-        size_t n = pos < bytes.size() ? std::min<size_t>(cb, bytes.size() - pos) : 0;
-        if (n)
-            std::memcpy(pv, bytes.data() + pos, n);
-        pos += n;
-        if (read)
-            *read = ULONG(n);
-        return S_OK;
-    }
-    HRESULT Write(const void* pv, ULONG cb, ULONG* written) override
-    {
-        if (pos + cb > bytes.size())
-            bytes.resize(pos + cb);
-        if (cb)
-            std::memcpy(bytes.data() + pos, pv, cb);
-        pos += cb;
-        if (written)
-            *written = cb;
-        return S_OK;
-    }
-    HRESULT Seek(LARGE_INTEGER move, DWORD origin, ULARGE_INTEGER* newPos) override
-    {
-        int64_t base = origin == STREAM_SEEK_SET   ? 0
-                       : origin == STREAM_SEEK_CUR ? int64_t(pos)
-                                                   : int64_t(bytes.size());
-        int64_t target = base + move.QuadPart;
-        if (target < 0)
-            return STG_E_INVALIDFUNCTION;
-        pos = size_t(target);
-        if (newPos)
-            newPos->QuadPart = pos;
-        return S_OK;
-    }
-    HRESULT SetSize(ULARGE_INTEGER size) override
-    {
-        bytes.resize(size_t(size.QuadPart));
-        return S_OK;
-    }
-    HRESULT CopyTo(IStream*, ULARGE_INTEGER, ULARGE_INTEGER*, ULARGE_INTEGER*) override { return E_NOTIMPL; }
-    HRESULT Commit(DWORD) override { return S_OK; }
-    HRESULT Revert() override { return S_OK; }
-    HRESULT LockRegion(ULARGE_INTEGER, ULARGE_INTEGER, DWORD) override { return E_NOTIMPL; }
-    HRESULT UnlockRegion(ULARGE_INTEGER, ULARGE_INTEGER, DWORD) override { return E_NOTIMPL; }
-    HRESULT Stat(STATSTG*, DWORD) override { return E_NOTIMPL; }
-    HRESULT Clone(IStream**) override { return E_NOTIMPL; }
-};
+using MemoryStream = jvxImage::MemoryStream;
 
 inline ComPtr<MemoryStream> StreamOf(std::vector<uint8_t> bytes = {})
 {
