@@ -1,5 +1,7 @@
 #include "plenwick/exchange/ExportImages.h"
 
+#include "plenwick/exchange/ExportFolderStage.h"
+
 #include "platform/com/ComError.h"
 #include "platform/engine/Bitmap.h"
 #include "platform/engine/Engine.h"
@@ -304,17 +306,10 @@ bool WriteExportFile(const QString& path, const QByteArray& bytes)
 {
     if (WriteCheck() && !WriteCheck()(path))
         return false;
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return false;
-    const bool written = file.write(bytes) == bytes.size() && file.flush();
-    file.close();
-    if (!written || file.error() != QFileDevice::NoError)
-    {
-        file.remove();
-        return false;
-    }
-    return true;
+    const int error = CreateExportFile(path, bytes);
+    if (IsDiskWriteError(error))
+        throw ExportWriteError(error, path);
+    return error == 0;
 }
 
 void SetExportWriteCheck(std::function<bool(const QString& path)> check)

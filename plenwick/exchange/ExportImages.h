@@ -44,10 +44,11 @@ ExportBitmap PrepareExportBitmap(jvxImage::IBitmap* image, jvxImage::IBitmap* ma
 
 /// Writes the bitmap as a JPEG (type 10; `second` the depth 24 or 8) or PNG (type 75) file; the
 /// resolution (dots per inch, -1 none) goes into the JPEG header. True only when the whole file
-/// was written; E_POINTER is thrown for a null bitmap.
+/// was written; E_POINTER is thrown for a null bitmap, ExportWriteError for a failing disk.
 bool SaveBitmapFile(const QString& path, jvxImage::IBitmap* bitmap, int typeCode, int second, int resolution);
 
-/// Writes bytes to a file (replacing it); false when it cannot be opened or fully written.
+/// Writes bytes to a new file (never replacing one, never through a link); false when this
+/// file's name cannot be used; a failure of the disk throws ExportWriteError.
 bool WriteExportFile(const QString& path, const QByteArray& bytes);
 /// Tests: a check run before every file the export writes; false makes the write fail.
 void SetExportWriteCheck(std::function<bool(const QString& path)> check);

@@ -15,6 +15,9 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <sqlite3.h>
+
+#include <cerrno>
 #include <stdexcept>
 
 #if __has_include("ViewerInstallerData.h")
@@ -70,6 +73,18 @@ void WriteSetupFile(const QString& path, const QByteArray& bytes)
         throw std::runtime_error(("Cannot write the file " + QDir::toNativeSeparators(path)).toStdString());
 }
 
+bool IsReservedName(const QString& text)
+{
+    static const QStringList reserved = {
+        QStringLiteral("CON"),  QStringLiteral("PRN"),  QStringLiteral("AUX"),  QStringLiteral("NUL"),
+        QStringLiteral("COM1"), QStringLiteral("COM2"), QStringLiteral("COM3"), QStringLiteral("COM4"),
+        QStringLiteral("COM5"), QStringLiteral("COM6"), QStringLiteral("COM7"), QStringLiteral("COM8"),
+        QStringLiteral("COM9"), QStringLiteral("LPT1"), QStringLiteral("LPT2"), QStringLiteral("LPT3"),
+        QStringLiteral("LPT4"), QStringLiteral("LPT5"), QStringLiteral("LPT6"), QStringLiteral("LPT7"),
+        QStringLiteral("LPT8"), QStringLiteral("LPT9")};
+    return reserved.contains(text.section(QLatin1Char('.'), 0, 0).trimmed(), Qt::CaseInsensitive);
+}
+
 bool IsSameOrBelow(const QString& folder, const QString& parent)
 {
     const QString f = QDir::cleanPath(QDir(folder).absolutePath());
@@ -95,6 +110,32 @@ QString SchoolFolderName(const QString& name)
         text.chop(1);
     while (!text.isEmpty() && text.startsWith(QLatin1Char(' ')))
         text.remove(0, 1);
+    if (!text.isEmpty() && IsReservedName(text))
+        text.prepend(QLatin1Char('_'));
+    text = FitFileName(text, QString());
+    while (!text.isEmpty() && (text.endsWith(QLatin1Char('.')) || text.endsWith(QLatin1Char(' '))))
+        text.chop(1);
+    return text;
+}
+
+QString FitFileName(const QString& base, const QString& suffix)
+{
+    constexpr qsizetype kMaxBytes = 255;
+    const qsizetype room = kMaxBytes - suffix.toUtf8().size();
+    if (base.toUtf8().size() <= room)
+        return base;
+    QString text;
+    qsizetype bytes = 0;
+    for (int i = 0; i < base.size();)
+    {
+        const int n = base.at(i).isHighSurrogate() && i + 1 < base.size() ? 2 : 1;
+        const qsizetype b = base.mid(i, n).toUtf8().size();
+        if (bytes + b > room)
+            break;
+        text += base.mid(i, n);
+        bytes += b;
+        i += n;
+    }
     return text;
 }
 
@@ -106,15 +147,7 @@ QString SafeFileTitle(const QString& name)
         return text;
     if (text.count(QLatin1Char('.')) == text.size())
         return QLatin1Char('_') + text;
-    static const QStringList reserved = {
-        QStringLiteral("CON"),  QStringLiteral("PRN"),  QStringLiteral("AUX"),  QStringLiteral("NUL"),
-        QStringLiteral("COM1"), QStringLiteral("COM2"), QStringLiteral("COM3"), QStringLiteral("COM4"),
-        QStringLiteral("COM5"), QStringLiteral("COM6"), QStringLiteral("COM7"), QStringLiteral("COM8"),
-        QStringLiteral("COM9"), QStringLiteral("LPT1"), QStringLiteral("LPT2"), QStringLiteral("LPT3"),
-        QStringLiteral("LPT4"), QStringLiteral("LPT5"), QStringLiteral("LPT6"), QStringLiteral("LPT7"),
-        QStringLiteral("LPT8"), QStringLiteral("LPT9")};
-    const QString stem = text.section(QLatin1Char('.'), 0, 0).trimmed();
-    if (reserved.contains(stem, Qt::CaseInsensitive))
+    if (IsReservedName(text))
         return QLatin1Char('_') + text;
     return text;
 }
@@ -132,7 +165,8 @@ bool CExportToSchool::CreateFolders()
     for (const QString& folder : {m_exportFolder, m_imagesFolder, m_graphicsFolder, m_templatesFolder})
         if (!CreateDirectoryPath(folder))
         {
-            Message(QStringLiteral("Unable to create directory %1").arg(QDir::toNativeSeparators(folder)),
+            Message(QStringLiteral("Unable to create directory %1")
+                        .arg(QDir::toNativeSeparators(m_stage.TargetPath(folder))),
                     kMbOk);
             return false;
         }
@@ -170,12 +204,23 @@ bool CExportToSchool::Begin()
         Message(QStringLiteral("Please include at least one subject field in the export."), kMbOk);
         return false;
     }
-    m_exportFolder = CombinePath(m_outerFolder, QStringLiteral("Folidex"));
+    // The export is written into a new folder beside the target, which takes the target's
+    // place only when it is whole.
+    const QString refused = m_stage.Prepare(m_outerFolder);
+    if (!refused.isEmpty())
+    {
+        Message(refused, kMbOk);
+        return false;
+    }
+    m_exportFolder = CombinePath(m_stage.Path(), QStringLiteral("Folidex"));
     m_imagesFolder = CombinePath(m_exportFolder, QString::fromLatin1(ImagesFolderName));
     m_graphicsFolder = CombinePath(m_exportFolder, QString::fromLatin1(GraphicsFolderName));
     m_templatesFolder = CombinePath(m_exportFolder, QString::fromLatin1(TemplatesFolderName));
     if (!CreateFolders())
+    {
+        Abandon();
         return false;
+    }
     m_databasePath = CombinePath(m_exportFolder, QStringLiteral("school.db"));
     try
     {
@@ -183,17 +228,48 @@ bool CExportToSchool::Begin()
         WriteFileValues();
         return true;
     }
+    catch (const ExportWriteError& e)
+    {
+        Message(FailureText(e), kMbOk);
+    }
     catch (const SchoolDb::Error& e)
     {
-        Message(e.GetErrorMessage(), kMbOk);
+        int error = 0;
+        Message(AsDiskFailure(e, error) ? FailureText(ExportWriteError(error, m_databasePath))
+                                        : e.GetErrorMessage(),
+                kMbOk);
     }
     catch (...)
     {
         ReportCurrentException();
     }
-    m_writer.reset();
-    QFile::remove(m_databasePath);
+    Abandon();
     return false;
+}
+
+void CExportToSchool::Abandon()
+{
+    m_writer.reset();
+    m_stage.Discard();
+}
+
+QString CExportToSchool::FailureText(const ExportWriteError& e) const
+{
+    return QStringLiteral("The export failed: %1 could not be written.\n\n%2\n\nNothing of this export "
+                          "was kept.")
+        .arg(QDir::toNativeSeparators(m_stage.TargetPath(e.Path())), e.SystemText());
+}
+
+bool CExportToSchool::AsDiskFailure(const SchoolDb::Error& e, int& error) const
+{
+    const auto* sqlite = dynamic_cast<const Sqlite3Exception*>(&e);
+    const int primary = sqlite ? sqlite->Code() & 0xFF : 0;
+    if (primary != SQLITE_FULL && primary != SQLITE_IOERR)
+        return false;
+    error = SchoolDbLastWriteErrno();
+    if (!error)
+        error = primary == SQLITE_FULL ? ENOSPC : EIO;
+    return true;
 }
 
 int32_t CExportToSchool::SubjectFlag(const DetailsField& field) const
@@ -307,9 +383,12 @@ void CExportToSchool::WriteSubjectRecord(const ObjectID& subject, const QString&
 
 QString CExportToSchool::UniquePictureName(const QString& base)
 {
-    QString name = base + QStringLiteral(".jpg");
+    QString name = FitFileName(base, QStringLiteral(".jpg")) + QStringLiteral(".jpg");
     for (int k = 2; m_pictureNamesFolded.count(Folded(name)); ++k)
-        name = base + QStringLiteral("(%1).jpg").arg(k);
+    {
+        const QString suffix = QStringLiteral("(%1).jpg").arg(k);
+        name = FitFileName(base, suffix) + suffix;
+    }
     m_pictureNamesFolded.insert(Folded(name));
     return name;
 }
@@ -362,8 +441,16 @@ bool CExportToSchool::ExportSubject(const ObjectID& subject, BitmapPtr image, Bi
         WriteSubjectRecord(subject, pictureName);
         return true;
     }
+    catch (const ExportWriteError& e)
+    {
+        // The disk failed: the whole export ends as failed.
+        throw std::runtime_error(FailureText(e).toStdString());
+    }
     catch (const SchoolDb::Error& e)
     {
+        int error = 0;
+        if (AsDiskFailure(e, error))
+            throw std::runtime_error(FailureText(ExportWriteError(error, m_databasePath)).toStdString());
         Message(e.GetErrorMessage(), 0x00010000 | 0x00040000);
     }
     catch (...)
@@ -389,9 +476,12 @@ QString CExportToSchool::ExportGraphic(const QString& reference, const QString& 
     auto uniqueName = [this](const QString& base, const QString& extension)
     {
         const QString dot = extension.isEmpty() ? QString() : QLatin1Char('.') + extension;
-        QString name = base + dot;
+        QString name = FitFileName(base, dot) + dot;
         for (int k = 2; m_graphicNamesFolded.count(Folded(name)); ++k)
-            name = base + QStringLiteral("(%1)").arg(k) + dot;
+        {
+            const QString suffix = QStringLiteral("(%1)").arg(k) + dot;
+            name = FitFileName(base, suffix) + suffix;
+        }
         m_graphicNamesFolded.insert(Folded(name));
         return name;
     };
@@ -422,7 +512,6 @@ QString CExportToSchool::ExportGraphic(const QString& reference, const QString& 
         const int dot = fileName.lastIndexOf(QLatin1Char('.'));
         name = uniqueName(base, dot < 0 ? QString() : SafeFileTitle(fileName.mid(dot + 1)));
         const QString target = CombinePath(m_graphicsFolder, name);
-        QFile::remove(target);
         QFile in(ToSystemPath(source));
         written = in.open(QIODevice::ReadOnly) && WriteExportFile(target, in.readAll());
         if (written)
@@ -436,27 +525,45 @@ QString CExportToSchool::ExportGraphic(const QString& reference, const QString& 
 
 void CExportToSchool::End(bool ok)
 {
-    if (ok && m_writer)
+    if (!ok || !m_writer)
     {
-        try
-        {
-            m_writer->Close();
-        }
-        catch (const SchoolDb::Error& e)
-        {
-            Message(e.GetErrorMessage() +
-                        QStringLiteral("\n\nThe export is not complete; school.db was removed."),
-                    kMbIconExclamation);
-            ok = false;
-        }
-    }
-    m_writer.reset();
-    if (!ok)
-    {
-        QFile::remove(m_databasePath);
+        Abandon();
         return;
     }
-    Finish();
+    // A failure here throws, so that the export counts as failed; nothing of it is left.
+    try
+    {
+        m_writer->Close();
+        m_writer.reset();
+        Finish();
+        m_stage.Commit();
+    }
+    catch (const ExportWriteError& e)
+    {
+        const QString text = FailureText(e);
+        Abandon();
+        throw std::runtime_error(text.toStdString());
+    }
+    catch (const SchoolDb::Error& e)
+    {
+        int error = 0;
+        const QString text = AsDiskFailure(e, error)
+                                 ? FailureText(ExportWriteError(error, m_databasePath))
+                                 : e.GetErrorMessage() + QStringLiteral("\n\nThe export is not complete; "
+                                                                        "nothing of it was kept.");
+        Abandon();
+        throw std::runtime_error(text.toStdString());
+    }
+    catch (...)
+    {
+        Abandon();
+        throw;
+    }
+    m_exportFolder = CombinePath(m_outerFolder, QStringLiteral("Folidex"));
+    m_imagesFolder = CombinePath(m_exportFolder, QString::fromLatin1(ImagesFolderName));
+    m_graphicsFolder = CombinePath(m_exportFolder, QString::fromLatin1(GraphicsFolderName));
+    m_templatesFolder = CombinePath(m_exportFolder, QString::fromLatin1(TemplatesFolderName));
+    m_databasePath = CombinePath(m_exportFolder, QStringLiteral("school.db"));
     if (!m_failed.isEmpty())
     {
         QStringList shown = m_failed.mid(0, 20);
@@ -495,7 +602,7 @@ void CExportToSchool::Finish()
     WriteSetupIni(folder);
     WriteViewerIni(folder);
     WriteAutorun(folder, QStringLiteral("SETUP.EXE"));
-    WriteAutorun(m_outerFolder, QStringLiteral("Folidex\\SETUP.EXE"));
+    WriteAutorun(m_stage.Path(), QStringLiteral("Folidex\\SETUP.EXE"));
 }
 
 namespace

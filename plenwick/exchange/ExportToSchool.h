@@ -3,6 +3,7 @@
 #pragma once
 
 #include "plenwick/exchange/ExportEngine.h"
+#include "plenwick/exchange/ExportFolderStage.h"
 #include "plenwick/exchange/SchoolDb.h"
 #include "shared/imaging/SharpenValues.h"
 
@@ -17,13 +18,17 @@
 QByteArray ViewerInstallerBytes();
 
 /// The folder name made a safe single file-name component: the separators and " : * ? < > |
-/// replaced by "_", control characters removed, trailing dots and blanks cut; empty when
-/// nothing usable is left (empty, "." or ".." and the like).
+/// replaced by "_", control characters removed, trailing dots and blanks cut, a name the
+/// school's Windows system reserves (CON, NUL, COM1 ...) given a "_" in front and the whole
+/// cut to 255 bytes; empty when nothing usable is left (empty, "." or ".." and the like).
 QString SchoolFolderName(const QString& name);
 /// A picture or graphic base name made safe: as MakeValidFileName, control characters
 /// removed, a name the school's Windows system reserves (CON, NUL, COM1 ...) or made only of
 /// dots gets a "_" in front.
 QString SafeFileTitle(const QString& name);
+/// The base name cut (at a character) so that base + suffix takes at most 255 bytes in UTF-8,
+/// the longest file name the file systems take.
+QString FitFileName(const QString& base, const QString& suffix);
 
 class CExportToSchool : public CExportTo
 {
@@ -37,6 +42,8 @@ public:
     bool ExportSubject(const ObjectID& subject, BitmapPtr image, BitmapPtr mask, BitmapPtr background,
                        const CropScale& cropScale, const ChromaKey& chromaKey, int reserved) override;
 
+    /// The "Folidex" folder: while the export runs inside the folder that is moved into place at
+    /// its end, afterwards the final one.
     const QString& ExportFolder() const { return m_exportFolder; }
     /// Subjects whose picture could not be prepared or saved, by display name.
     const QStringList& FailedSubjects() const { return m_failed; }
@@ -55,6 +62,12 @@ private:
     QString ExportGraphic(const QString& reference, const QString& preferredName);
     QString UniquePictureName(const QString& base);
     void Finish();
+    // Removes the writer and everything this export wrote.
+    void Abandon();
+    // The text of a failed write, named by the file's final path.
+    QString FailureText(const ExportWriteError& e) const;
+    // A school database failure of the disk as the write error it is; false for another.
+    bool AsDiskFailure(const SchoolDb::Error& e, int& error) const;
     bool WriteInstaller(const QString& folder);
     void WriteSetupIni(const QString& folder);
     void WriteViewerIni(const QString& folder);
@@ -69,6 +82,7 @@ private:
     QString m_exportPath;
     QString m_outerFolder;
     QString m_exportFolder, m_imagesFolder, m_graphicsFolder, m_templatesFolder, m_databasePath;
+    ExportFolderStage m_stage;
     std::unique_ptr<SchoolSqliteDb> m_writer;
     std::set<QString> m_exportedFolders;
     int m_pictureCounter = 0;

@@ -1,6 +1,7 @@
 #include "plenwick/exchange/SchoolDb.h"
 
 #include "platform/com/ComError.h"
+#include "plenwick/exchange/ExportFolderStage.h"
 
 #include <sqlite3.h>
 
@@ -301,7 +302,8 @@ void SchoolSqliteDb::Open(const QString& path)
     QFile::remove(path);
     sqlite3* db = nullptr;
     const int rc =
-        sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+        sqlite3_open_v2(path.toUtf8().constData(), &db,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOFOLLOW, SchoolDbVfsName());
     if (rc != SQLITE_OK)
     {
         Sqlite3Exception error = Sqlite3Exception::FromConnection(rc, db);
@@ -309,6 +311,9 @@ void SchoolSqliteDb::Open(const QString& path)
         throw error;
     }
     sqlite3_extended_result_codes(db, 1);
+    // The database is written inside a folder that is put in place only once it is whole and
+    // flushed to the disk, so neither a journal on the disk nor syncs of its own are needed.
+    sqlite3_exec(db, "pragma journal_mode=memory; pragma synchronous=off", nullptr, nullptr, nullptr);
     if (g_pageLimit > 0)
         sqlite3_exec(db, ("pragma max_page_count=" + std::to_string(g_pageLimit)).c_str(), nullptr, nullptr,
                      nullptr);

@@ -478,16 +478,17 @@ TEST_F(SchoolExportTest, AFullDiskInTheMiddleLeavesNoDatabaseClaimedComplete)
     const QByteArray jobBefore = ReadFile(dir.filePath(QStringLiteral("school.zqb")));
     const bool result = RunExport(*doc, school, view, abort);
     SetSchoolDbPageLimit(0);
-    EXPECT_TRUE(result) << "the loop itself ran to its end";
-    const QString folder = Path("out/Lincoln/Folidex");
-    EXPECT_FALSE(QFile::exists(folder + "/school.db"));
-    EXPECT_FALSE(QFile::exists(folder + "/SETUP.INI"));
-    ASSERT_EQ(messages.messages.size(), 2) << messages.messages.join("|").toStdString();
-    EXPECT_TRUE(messages.messages[0].startsWith("Database error:\n\n")) << messages.messages[0].toStdString();
-    EXPECT_TRUE(messages.messages[1].contains("school.db was removed")) << messages.messages[1].toStdString();
+    EXPECT_FALSE(result) << "a full disk ends the export as failed";
+    ASSERT_EQ(messages.messages.size(), 1) << messages.messages.join("|").toStdString();
+    EXPECT_TRUE(messages.messages[0].startsWith(
+        "The export failed: " + QDir::toNativeSeparators(Path("out/Lincoln/Folidex/school.db"))))
+        << messages.messages[0].toStdString();
+    EXPECT_TRUE(messages.messages[0].contains("No space left on device"))
+        << messages.messages[0].toStdString();
     EXPECT_EQ(ReadFile(dir.filePath(QStringLiteral("school.zqb"))), jobBefore) << "the job is unchanged";
-    EXPECT_EQ(FilesBelow(Path("out")).filter("Folidex/images").size() > 0, true);
-    EXPECT_TRUE(FilesBelow(Path("out")).filter(QRegularExpression("^(?!Lincoln/)")).isEmpty());
+    EXPECT_TRUE(FilesBelow(Path("out")).isEmpty()) << "nothing of the export is left";
+    EXPECT_TRUE(
+        QDir(Path("out")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
 }
 
 TEST_F(SchoolExportTest, GraphicsAreWrittenOnceUnderUniqueNames)
