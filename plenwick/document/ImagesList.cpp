@@ -36,6 +36,13 @@ Ordered::const_iterator LowerBound(const Ordered& ordered, int number)
                             [](const std::unique_ptr<ImageRecord>& r, int n) { return r->number < n; });
 }
 
+/// The first position whose number is above `number`.
+Ordered::const_iterator UpperBound(const Ordered& ordered, int number)
+{
+    return std::upper_bound(ordered.begin(), ordered.end(), number,
+                            [](int n, const std::unique_ptr<ImageRecord>& r) { return n < r->number; });
+}
+
 template <typename Index>
 void EraseEntry(Index& index, const typename Index::key_type& key, const ImageRecord* record)
 {
@@ -49,12 +56,14 @@ void EraseEntry(Index& index, const typename Index::key_type& key, const ImageRe
 }
 } // namespace
 
-void ImagesList::Block::Insert(std::unique_ptr<ImageRecord> record, int subList)
+void ImagesList::Block::Insert(std::unique_ptr<ImageRecord> record, int subList, bool afterSame)
 {
     SubList& list = subLists[subList];
     ImageRecord* stored = record.get();
     ReserveOneMore(list.ordered); // the insertion below then cannot fail
-    list.ordered.insert(LowerBound(list.ordered, stored->number), std::move(record));
+    list.ordered.insert(afterSame ? UpperBound(list.ordered, stored->number)
+                                  : LowerBound(list.ordered, stored->number),
+                        std::move(record));
     try
     {
         byId.emplace(stored->id, std::make_pair(subList, stored));
@@ -215,6 +224,21 @@ void ImagesList::Add(ImageRecord& record, int subList)
         Block& block = Writable();
         record.GetGID();
         block.Insert(std::make_unique<ImageRecord>(record), subList);
+    }
+    catch (const std::bad_alloc&)
+    {
+        doc_errors::Throw(E_OUTOFMEMORY, "new ImageRecord", kSource, __LINE__);
+    }
+    m_modified = true;
+}
+
+void ImagesList::AddInStoredOrder(ImageRecord& record, int subList)
+{
+    try
+    {
+        Block& block = Writable();
+        record.GetGID();
+        block.Insert(std::make_unique<ImageRecord>(record), subList, true);
     }
     catch (const std::bad_alloc&)
     {

@@ -58,8 +58,10 @@ public:
     void ReplaceAt(int position, ImageRecord& record, int subList = 0);
     void Clear();
 
-    /// Replaces the content. A list schema whose high byte is not 1 throws Archive::BadSchema
-    /// with the list unchanged; a failure inside the records keeps those read before it.
+    /// Replaces the content, the records in the order stored. A list schema whose high byte is
+    /// not 1 throws Archive::BadSchema with the list unchanged; a failure inside the records
+    /// keeps those read before it. A record whose id an earlier one has is dropped, so that
+    /// each opening keeps the same one.
     void Read(Archive& ar, bool group, int subList = 0);
     void Write(Archive& ar, bool group, int subList = 0) const;
 
@@ -77,13 +79,16 @@ private:
         std::map<ObjectID, std::pair<int, ImageRecord*>, ObjectIDLess> byId;
         std::map<QString, ImageRecord*> byKey;
         std::map<QByteArray, ImageRecord*> byGid;
-        /// Places and indexes the record; a failure leaves the block as it was.
-        void Insert(std::unique_ptr<ImageRecord> record, int subList);
+        /// Places and indexes the record, before the records of the same number (after them
+        /// with `afterSame`); a failure leaves the block as it was.
+        void Insert(std::unique_ptr<ImageRecord> record, int subList, bool afterSame = false);
         /// Takes the record out of every index that holds it.
         void Unindex(ImageRecord& record, int subList);
         void Erase(int position, int subList);
     };
 
+    /// Add for reading: the record goes after those of the same number.
+    void AddInStoredOrder(ImageRecord& record, int subList);
     const SubList* FindSubList(int subList) const;
     /// The block this list may change: created when missing, copied when shared.
     Block& Writable();

@@ -215,7 +215,11 @@ void ImagesList::Read(Archive& ar, bool group, int subList)
         ImageRecord record;
         ReadImageRecord(ar, record, group);
         record.type = subList;
-        Add(record, subList);
+        // A second record with the id of an earlier one (a damaged file) would be listed twice
+        // and answer for the id in turn at each opening: the first one is kept.
+        if (HasImage(record.id))
+            continue;
+        AddInStoredOrder(record, subList);
     }
 }
 

@@ -199,3 +199,30 @@ TEST(ImagesList, ReadFailures)
                  Archive::EndOfFile);
     EXPECT_EQ(list.GetImageCount(), 0);
 }
+
+TEST(ImagesList, ReadingKeepsTheStoredOrderAndTheFirstOfTwoRecordsWithOneId)
+{
+    // A damaged file: two records with one id (they differ in flags and key), and two records
+    // of one number.
+    ImagesList source;
+    ImageRecord first = Image("x", 1, "", "K1");
+    first.flags |= ImageRecord::FlagLinked;
+    ImageRecord second = Image("x", 1, "", "K2");
+    AddAll(source, {Image("p", 2), Image("q", 2)});
+    source.Add(second);
+    source.Add(first); // placed before `second`, so written first
+    const QByteArray stored = WriteBytes([&](Archive& ar) { source.Write(ar, false); });
+
+    // Opened and saved twice: the same list each time, the first record answering for "x".
+    ImagesList once;
+    ReadBytes(stored, [&](Archive& ar) { once.Read(ar, false); });
+    EXPECT_EQ(Ids(once), "x q p ");
+    EXPECT_EQ(once.GetImage(ObjectID("x")).key, "K1");
+    EXPECT_TRUE(once.GetImage(ObjectID("x")).flags & ImageRecord::FlagLinked);
+    EXPECT_FALSE(once.HasKey("K2"));
+    const QByteArray saved = WriteBytes([&](Archive& ar) { once.Write(ar, false); });
+    ImagesList twice;
+    ReadBytes(saved, [&](Archive& ar) { twice.Read(ar, false); });
+    EXPECT_EQ(WriteBytes([&](Archive& ar) { twice.Write(ar, false); }), saved);
+    EXPECT_EQ(Ids(twice), "x q p ");
+}
