@@ -3,6 +3,7 @@
 #include "platform/engine/reader/TiffPages.h"
 
 #include "platform/engine/Bitmap.h"
+#include "platform/engine/reader/ImageFileReader.h"
 
 #include <tiffio.h>
 
@@ -54,6 +55,48 @@ int Map(thandle_t, tdata_t*, toff_t*)
 void Unmap(thandle_t, tdata_t, toff_t) {}
 
 void Quiet(const char*, const char*, va_list) {}
+
+// Whether the page's strips (or tiles) lie inside the file and hold bytes enough for the pixels
+// the page announces, before anything of the page's size is allocated: uncompressed data at
+// least the rows' bytes, fax codes at least a bit a row, other codes at least one byte for
+// every 4096 bytes of pixels.
+bool DataCanHoldPage(TIFF* tiff, uint64_t fileSize, uint32_t w, uint32_t h)
+{
+    const bool tiled = TIFFIsTiled(tiff) != 0;
+    const uint64_t pieces = tiled ? TIFFNumberOfTiles(tiff) : TIFFNumberOfStrips(tiff);
+    uint64_t* offsets = nullptr;
+    uint64_t* counts = nullptr;
+    if (pieces == 0 || !TIFFGetField(tiff, tiled ? TIFFTAG_TILEOFFSETS : TIFFTAG_STRIPOFFSETS, &offsets) ||
+        !TIFFGetField(tiff, tiled ? TIFFTAG_TILEBYTECOUNTS : TIFFTAG_STRIPBYTECOUNTS, &counts) || !offsets ||
+        !counts)
+        return false;
+    uint64_t stored = 0;
+    for (uint64_t i = 0; i < pieces; ++i)
+    {
+        if (offsets[i] > fileSize || counts[i] > fileSize - offsets[i])
+            return false;
+        stored += counts[i];
+    }
+    uint16_t bits = 1, samples = 1, compression = COMPRESSION_NONE;
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_BITSPERSAMPLE, &bits);
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLESPERPIXEL, &samples);
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_COMPRESSION, &compression);
+    const uint64_t raw = (uint64_t(w) * bits * samples + 7) / 8 * h;
+    constexpr uint64_t kMostCompression = 4096;
+    switch (compression)
+    {
+    case COMPRESSION_NONE:
+        return stored >= raw;
+    case COMPRESSION_CCITTRLE:
+    case COMPRESSION_CCITTFAX3:
+    case COMPRESSION_CCITTFAX4:
+    case COMPRESSION_CCITTRLEW:
+    case COMPRESSION_JBIG:
+        return stored * 8 >= h;
+    default:
+        return stored * kMostCompression >= raw;
+    }
+}
 } // namespace
 
 HRESULT DecodeTiffPage(const uint8_t* data, size_t size, int page, ComPtr<IBitmap>& out)
@@ -68,7 +111,8 @@ HRESULT DecodeTiffPage(const uint8_t* data, size_t size, int page, ComPtr<IBitma
     HRESULT hr = E_NOT_A_PICTURE;
     uint32_t w = 0, h = 0;
     if (TIFFSetDirectory(tiff, tdir_t(page)) && TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &w) &&
-        TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &h) && PixelBuffer::SizeAllowed(w, h) && w > 0 && h > 0)
+        TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &h) && PixelBuffer::SizeAllowed(w, h) && w > 0 && h > 0 &&
+        int64_t(w) * int64_t(h) <= kMaxReaderPixels && DataCanHoldPage(tiff, toff_t(size), w, h))
     {
         std::vector<uint32_t> rgba;
         PixelBuffer buffer;

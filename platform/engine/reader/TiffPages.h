@@ -9,7 +9,9 @@
 
 namespace jvxImage
 {
-/// Decodes page `page` (0-based) as 24-bit BGR. E_NOT_A_PICTURE for a missing page or corrupt
-/// data, E_OUTOFMEMORY when allocation fails. The caller checks the page's size first.
+/// Decodes page `page` (0-based) as 24-bit BGR. E_NOT_A_PICTURE for a missing page, corrupt
+/// data, a page above the reader's pixel cap or one whose data in the file cannot hold the
+/// pixels it announces (checked before anything of its size is allocated), E_OUTOFMEMORY when
+/// allocation fails.
 HRESULT DecodeTiffPage(const uint8_t* data, size_t size, int page, ComPtr<IBitmap>& out);
 } // namespace jvxImage

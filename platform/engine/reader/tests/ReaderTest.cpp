@@ -3,8 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdlib>
 #include <cstring>
+
+#include <sys/resource.h>
 
 using namespace jvxImage;
 
@@ -100,6 +103,80 @@ TEST(ImageFileReaderTest, AMissingFileAndAnEmptyFileAreToldApart)
     const std::string path = ::testing::TempDir() + "empty.jpg";
     std::fclose(std::fopen(path.c_str(), "wb"));
     EXPECT_EQ(reader.Open(std::u16string(path.begin(), path.end())), E_NOT_A_PICTURE);
+    std::remove(path.c_str());
+}
+
+namespace
+{
+// A little-endian TIFF file, uncompressed 8-bit grey: one directory per page, each with its size
+// and one strip of `stored` bytes (all of it in the file, filled with 0x80).
+std::vector<uint8_t> TiffFile(const std::vector<std::array<uint32_t, 3>>& pages)
+{
+    std::vector<uint8_t> t = {'I', 'I', 42, 0, 0, 0, 0, 0};
+    auto put32 = [&](size_t at, uint32_t v)
+    {
+        for (int s = 0; s < 32; s += 8)
+            t[at + size_t(s / 8)] = uint8_t(v >> s);
+    };
+    size_t link = 4; // where the offset of the next directory goes
+    for (const auto& [w, h, stored] : pages)
+    {
+        const size_t strip = t.size();
+        t.insert(t.end(), stored, 0x80);
+        if (t.size() % 2)
+            t.push_back(0);
+        put32(link, uint32_t(t.size()));
+        const std::vector<std::pair<uint16_t, uint32_t>> entries = {
+            {256, w}, {257, h}, {258, 8},     {259, 1}, {262, 1}, {273, uint32_t(strip)},
+            {277, 1}, {278, h}, {279, stored}};
+        t.push_back(uint8_t(entries.size()));
+        t.push_back(0);
+        for (const auto& [tag, value] : entries)
+        {
+            t.insert(t.end(), {uint8_t(tag), uint8_t(tag >> 8), 4, 0, 1, 0, 0, 0, 0, 0, 0, 0});
+            put32(t.size() - 4, value);
+        }
+        link = t.size();
+        t.insert(t.end(), {0, 0, 0, 0});
+    }
+    return t;
+}
+
+size_t PeakKiB()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return size_t(usage.ru_maxrss);
+}
+} // namespace
+
+TEST(ImageFileReaderTest, ATiffPageIsCheckedAgainstTheBytesThatHoldItBeforeAnythingIsAllocated)
+{
+    // A 300-byte file whose second page announces 12000 x 12000 (below the cap) with no data.
+    const std::vector<uint8_t> bytes = TiffFile({{4, 2, 8}, {12000, 12000, 8}, {3, 5, 15}});
+    ASSERT_LT(bytes.size(), 400u);
+    const std::string path = ::testing::TempDir() + "pages.tif";
+    FILE* f = std::fopen(path.c_str(), "wb");
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+    ImageFileReader reader;
+    ASSERT_EQ(reader.Open(std::u16string(path.begin(), path.end())), S_OK);
+    ASSERT_EQ(reader.GetImageCount(), 3);
+    EXPECT_EQ(reader.GetImageSize(1).width, 12000);
+
+    const size_t before = PeakKiB();
+    ComPtr<IBitmap> bitmap;
+    EXPECT_EQ(reader.LoadBitmap(24, 0, 0, bitmap, 1), E_NOT_A_PICTURE);
+    EXPECT_FALSE(bitmap);
+    EXPECT_LT(PeakKiB(), before + 64 * 1024) << "the peak grew by " << (PeakKiB() - before) / 1024 << " MiB";
+
+    // The pages whose data is there decode.
+    ASSERT_EQ(reader.LoadBitmap(24, 0, 0, bitmap, 2), S_OK);
+    LONG w = 0, h = 0;
+    bitmap->GetWidth(&w);
+    bitmap->GetHeight(&h);
+    EXPECT_EQ(w, 3);
+    EXPECT_EQ(h, 5);
     std::remove(path.c_str());
 }
 
