@@ -47,7 +47,8 @@ DibCheck CheckDib(const uint8_t* data, size_t available, uint64_t length)
         check.problem = DibProblem::BitCount;
     else if (compression != kBiRgb && !(compression == kBiBitfields && bits == 32))
         check.problem = DibProblem::Compression;
-    else if (uint64_t(width) * uint64_t(height < 0 ? -height : height) > kHotPixelCap ||
+    else if (!jvxImage::PixelBuffer::SizeAllowed(width, height < 0 ? -height : height) ||
+             uint64_t(width) * uint64_t(height < 0 ? -height : height) > kHotPixelCap ||
              (bits <= 8 && used > (1u << bits)) || used > 65536)
         check.problem = DibProblem::TooLarge;
     if (check.problem != DibProblem::None)

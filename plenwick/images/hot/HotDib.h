@@ -3,13 +3,16 @@
 // number of bytes that really arrive before anything is copied.
 #pragma once
 
+#include "platform/engine/PixelBuffer.h"
+
 #include <cstddef>
 #include <cstdint>
 
 /// The size of the header's fixed part that the checks read.
 inline constexpr size_t kDibHeaderBytes = 40;
-/// The most pixels a handed-over picture may have (width × height).
-inline constexpr uint64_t kHotPixelCap = uint64_t(20000) * 20000;
+/// The most pixels a handed-over picture may have (width × height): the engine's own limit, so
+/// that a picture answered "taken" can also be decoded (its sides are limited as the engine's).
+inline constexpr uint64_t kHotPixelCap = uint64_t(jvxImage::kMaxPixels);
 
 enum class DibProblem
 {

@@ -80,6 +80,21 @@ TEST(HotDib, AHostileHeaderIsRefusedWithItsReason)
              Put32(b, 8, 0x80000000u);
          },
          DibProblem::TooLarge},
+        {"400 megapixels of 8 bits, above the engine's limit though below the message cap",
+         [](auto& b)
+         {
+             b[14] = 8;
+             Put32(b, 4, 20000);
+             Put32(b, 8, 20000);
+         },
+         DibProblem::TooLarge},
+        {"a side beyond the engine's",
+         [](auto& b)
+         {
+             Put32(b, 4, 65536);
+             Put32(b, 8, 1);
+         },
+         DibProblem::TooLarge},
         {"more colours than the bit count has",
          [](auto& b)
          {

@@ -226,6 +226,18 @@ TEST_F(HotSourceServerTest, BadMessagesAreAnsweredZeroOrDroppedWithAStatusAndNot
                   return d;
               }()),
          0, "bit count"},
+        {"a picture above the engine's pixel limit, answered before its bytes come",
+         join(Header(Bitmap, 40 + 1024 + 20000u * 20000u),
+              []
+              {
+                  auto d = hottest::Dib24(1, 1);
+                  d[14] = 8;
+                  hottest::Put32(d, 4, 20000);
+                  hottest::Put32(d, 8, 20000);
+                  d.resize(40);
+                  return d;
+              }()),
+         0, "larger than the program takes"},
         {"not a hot-source message", std::vector<uint8_t>(12, 'x'), -1, "not a hot-source message"},
         {"an unknown type", Header(7, 0), 0, "does not know"},
     };
