@@ -4,11 +4,13 @@
 #include "plenwick/images/hot/HotLogInternal.h"
 #include "plenwick/images/hot/HotProtocol.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QSocketNotifier>
 #include <QTimer>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -66,6 +68,7 @@ struct HotSourceServer::Connection
     uid_t uid = 0;
     QSocketNotifier* notifier = nullptr;
     QTimer* idle = nullptr;
+    QTimer* deadline = nullptr; // runs while a message is under way
     Phase phase = Phase::Header;
     uint8_t small[kDibHeaderBytes] = {};
     size_t have = 0; // bytes of the current phase read so far
@@ -73,7 +76,8 @@ struct HotSourceServer::Connection
     uint32_t length = 0;
     uint64_t packed = 0;
     uint64_t tail = 0;
-    int number = -1; // from this connection's BitmapNo
+    QElapsedTimer startedAt; // the message's first byte
+    int number = -1;         // from this connection's BitmapNo
     std::vector<uint8_t> block;
 };
 
@@ -181,6 +185,14 @@ void HotSourceServer::OnAccept()
         connect(c->idle, &QTimer::timeout, this,
                 [this, fd]
                 { Drop(fd, QStringLiteral("A sender sent nothing more in the middle of a message.")); });
+        c->deadline = new QTimer(this);
+        c->deadline->setSingleShot(true);
+        connect(c->deadline, &QTimer::timeout, this,
+                [this, fd]
+                {
+                    Drop(fd, QStringLiteral("A sender took too long over one message; nothing of it was "
+                                            "taken."));
+                });
         m_connections[fd] = std::move(c);
     }
 }
@@ -196,6 +208,7 @@ void HotSourceServer::Drop(int fd, const QString& why)
         m_copying = nullptr;
     delete c->notifier;
     delete c->idle;
+    delete c->deadline;
     ::close(c->fd);
     if (!why.isEmpty())
         m_sink.Problem(why);
@@ -220,6 +233,10 @@ bool HotSourceServer::HeaderDone(Connection& c)
     c.type = Le32(c.small + 4);
     c.length = Le32(c.small + 8);
     c.have = 0;
+    // The whole message's deadline, from its first byte: the base and a second a 16 MiB.
+    const int allowance = int(std::min<uint64_t>(uint64_t(c.length) / (16u << 20) * 1000, 1u << 20));
+    c.deadline->setInterval(std::max(1, m_deadlineMs - int(c.startedAt.elapsed())) + allowance);
+    c.deadline->start();
     if (c.type == BitmapNo && c.length == 4)
     {
         c.phase = Phase::Number;
@@ -381,6 +398,12 @@ void HotSourceServer::OnReadable(int fd)
                                "A sender stopped in the middle of a message; nothing of it was taken."));
         return;
     }
+    if (c.phase == Phase::Header && c.have == 0)
+    {
+        // A message begins.
+        c.startedAt.start();
+        c.deadline->start(m_deadlineMs);
+    }
     c.have += size_t(got);
     const size_t needed = c.phase == Phase::Header    ? kHeaderBytes
                           : c.phase == Phase::Number  ? 4
@@ -391,7 +414,10 @@ void HotSourceServer::OnReadable(int fd)
         return;
     // The idle timer runs only while a message is under way.
     if (c.phase == Phase::Header && c.have == 0)
+    {
         c.idle->stop();
+        c.deadline->stop();
+    }
     else
         c.idle->start(m_idleMs);
 }

@@ -56,6 +56,10 @@ public:
     void SetAllowedUid(uid_t uid) { m_allowedUid = uid; }
     /// A connection that sends nothing for this long in the middle of a message is dropped.
     void SetIdleTimeout(int ms) { m_idleMs = ms; }
+    /// A message must arrive whole within this long from its first byte, plus a second for
+    /// every 16 MiB it announces; a sender that trickles is dropped then, so that it holds
+    /// the copy no longer.
+    void SetMessageDeadline(int ms) { m_deadlineMs = ms; }
 
 private:
     struct Connection;
@@ -74,5 +78,6 @@ private:
     Connection* m_copying = nullptr;
     uid_t m_allowedUid;
     int m_idleMs = 10000;
+    int m_deadlineMs = 10000;
     int m_busyRefusals = 0;
 };

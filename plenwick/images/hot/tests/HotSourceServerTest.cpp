@@ -319,3 +319,40 @@ TEST_F(HotSourceServerTest, ASocketARunningProgramListensOnIsLeftAloneAndAStaleO
     EXPECT_FALSE(third.Listen(runtime.dir.filePath(QStringLiteral("x.sock")), &error));
     EXPECT_TRUE(error.contains(QStringLiteral("others may write")));
 }
+
+TEST_F(HotSourceServerTest, ASenderThatTricklesIsDroppedAtTheMessagesDeadlineAndTheOthersAreServed)
+{
+    // A byte every 40 ms keeps the idle timer of 200 ms from firing, but not the deadline.
+    server.SetIdleTimeout(200);
+    server.SetMessageDeadline(600);
+    const std::vector<uint8_t> dib = hottest::Dib24(200, 100);
+    std::vector<uint8_t> bytes = Header(Bitmap, uint32_t(dib.size()));
+    bytes.insert(bytes.end(), dib.begin(), dib.end());
+    const int slow = Connect(runtime.Socket());
+    ASSERT_GE(slow, 0);
+    QElapsedTimer timer;
+    timer.start();
+    size_t sent = 0;
+    bool dropped = false;
+    while (!dropped && timer.elapsed() < 5000)
+    {
+        if (::send(slow, bytes.data() + sent, 1, MSG_NOSIGNAL) != 1)
+            break;
+        ++sent;
+        PumpUntil([&] { return !sink.problems.isEmpty(); }, 40);
+        dropped = !sink.problems.isEmpty();
+    }
+    const qint64 took = timer.elapsed();
+    ::close(slow);
+    ASSERT_TRUE(dropped) << "still served after " << took << " ms";
+    EXPECT_TRUE(sink.problems[0].contains("took too long")) << sink.problems[0].toStdString();
+    EXPECT_GE(took, 500);
+    EXPECT_LT(took, 2000);
+    EXPECT_LT(sent, bytes.size());
+    EXPECT_FALSE(server.Busy());
+
+    // The copy it held is free: another sender's picture is taken.
+    EXPECT_EQ(OffThread([&] { return SendPicture(Path(), dib, -1, nullptr); }), SendResult::Taken);
+    ASSERT_EQ(sink.copied.size(), 1u);
+    EXPECT_EQ(sink.copied[0].first, dib);
+}
