@@ -29,19 +29,29 @@ QString JoinInsideFolder(const QString& folder, const QString& name)
     return joined.startsWith(inside) && joined.size() > inside.size() ? joined : QString();
 }
 
+bool StaysInsideFolder(const QString& folder, const QString& path)
+{
+    const QString real = QFileInfo(path).canonicalFilePath();
+    const QString base = QFileInfo(ToSystemPath(folder)).canonicalFilePath();
+    if (real.isEmpty() || base.isEmpty())
+        return false;
+    const QString inside = base.endsWith(QLatin1Char('/')) ? base : base + QLatin1Char('/');
+    return real.startsWith(inside) && real.size() > inside.size();
+}
+
 bool FindImportFile(const CTheDocument& document, const QString& baseFolder, const QString& name,
                     QString& path)
 {
-    QStringList candidates{JoinInsideFolder(baseFolder, name)};
+    QStringList folders{baseFolder};
     if (!document.IsUntitled())
     {
         const QFileInfo job(ToSystemPath(document.GetPathName()));
-        candidates << JoinInsideFolder(job.absolutePath(), name);
-        candidates << JoinInsideFolder(
-            job.absolutePath() + QLatin1Char('/') + job.completeBaseName() + QStringLiteral("#images"), name);
+        folders << job.absolutePath();
+        folders << job.absolutePath() + QLatin1Char('/') + job.completeBaseName() + QStringLiteral("#images");
     }
-    for (const QString& candidate : candidates)
-        if (Exists(candidate))
+    for (const QString& folder : folders)
+        if (const QString candidate = JoinInsideFolder(folder, name);
+            Exists(candidate) && StaysInsideFolder(folder, candidate))
         {
             path = candidate;
             return true;
@@ -50,7 +60,7 @@ bool FindImportFile(const CTheDocument& document, const QString& baseFolder, con
     if (JoinInsideFolder(QStringLiteral("/x"), name).isEmpty())
         return false;
     const QString found = document.FindGraphicFileWithExtensions(name);
-    if (found.isEmpty())
+    if (found.isEmpty() || !StaysInsideFolder(QFileInfo(found).absolutePath(), found))
         return false;
     path = found;
     return true;

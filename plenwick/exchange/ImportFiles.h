@@ -14,9 +14,14 @@ class CTheDocument;
 /// the folder; empty for an absolute name, an empty one or one whose ".." parts lead out.
 QString JoinInsideFolder(const QString& folder, const QString& name);
 
+/// Whether the existing file at `path` lies inside `folder` once every symbolic link on the way
+/// (the folder's own too) is followed; false for a file that does not exist.
+bool StaysInsideFolder(const QString& folder, const QString& path);
+
 /// The first existing file of: the base folder + name; the job file's folder + name; the job
 /// file's folder + its title + "#images/" + name (these two only for a job with a path); the
-/// document's graphic folders. Names that would lead outside these folders are not followed.
+/// document's graphic folders. Names that would lead outside these folders, by ".." or by a
+/// symbolic link, are not followed.
 bool FindImportFile(const CTheDocument& document, const QString& baseFolder, const QString& name,
                     QString& path);
 

@@ -139,7 +139,8 @@ PspaCdResult ImportPspaCd(CTheDocument& doc, const QString& cdFolder, const Pspa
     const QString indexPath = folder + QStringLiteral("INDEX.TXT");
     TextLines index;
     QString why;
-    if (!ReadTextFileLines(indexPath, index, why))
+    // The CD's files are read only from inside the CD folder: a link that leads out is not.
+    if (!StaysInsideFolder(folder, indexPath) || !ReadTextFileLines(indexPath, index, why))
     {
         GetUiServices().MessageBox(QStringLiteral("%1 file missing or invalid").arg(indexPath),
                                    ApplicationName(), MB_OK);
@@ -187,7 +188,8 @@ PspaCdResult ImportPspaCd(CTheDocument& doc, const QString& cdFolder, const Pspa
     QString schoolName;
     std::vector<std::pair<QString, QString>> jobValues;
     TextLines readme;
-    if (ReadTextFileLines(folder + QStringLiteral("README.TXT"), readme, why))
+    if (StaysInsideFolder(folder, folder + QStringLiteral("README.TXT")) &&
+        ReadTextFileLines(folder + QStringLiteral("README.TXT"), readme, why))
     {
         const QString definition = QStringLiteral("Field Definition #");
         for (const QString& line : readme.lines)
@@ -349,6 +351,12 @@ PspaCdResult ImportPspaCd(CTheDocument& doc, const QString& cdFolder, const Pspa
             QString problem;
             if (!QFileInfo::exists(path))
                 problem = QStringLiteral("Insert CD containing bitmap image file %1").arg(path);
+            else if (!StaysInsideFolder(folder, path))
+            {
+                // A symbolic link on the CD that leads out of it is not followed.
+                result.refused << relative;
+                break;
+            }
             else if (!(bitmap = LoadBitmapFile(path)))
                 problem = QStringLiteral("Cannot open bitmap image file %1").arg(path);
             if (problem.isEmpty())

@@ -120,3 +120,40 @@ TEST_F(PspaCdImportTest, AMissingIndexIsToldAndNoJobIsMade)
     EXPECT_FALSE(doc->IsOpen());
 }
 } // namespace
+
+TEST_F(PspaCdImportTest, LinksOnTheCdThatLeadOutOfItAreNotFollowed)
+{
+    // Outside the CD: a picture and an index; on it, links to them and to a folder beside it.
+    QDir().mkpath(dir.filePath(QStringLiteral("private")));
+    WriteFile(dir.filePath(QStringLiteral("private/face.bmp")), testsupport::BmpFile(6, 4, 50));
+    WriteFile(dir.filePath(QStringLiteral("other.txt")), "DISC1\tPICS/5A\t001.bmp\t5A\tOther\tOlga\r\n");
+    ASSERT_TRUE(
+        QFile::link(dir.filePath(QStringLiteral("secret.bmp")), cd + QStringLiteral("/PICS/5A/link.bmp")));
+    ASSERT_TRUE(QFile::link(dir.filePath(QStringLiteral("private")), cd + QStringLiteral("/PICS/out")));
+    // A link that stays on the CD is followed.
+    ASSERT_TRUE(QFile::link(cd + QStringLiteral("/PICS/5B"), cd + QStringLiteral("/PICS/same")));
+    WriteFile(cd + QStringLiteral("/INDEX.TXT"), "DISC1\tPICS/5A\t001.bmp\t5A\tSmith\tAnn\r\n"
+                                                 "DISC1\tPICS/5A\tlink.bmp\t5A\tLink\tLen\r\n"
+                                                 "DISC1\tPICS/out\tface.bmp\t5A\tOut\tOwen\r\n"
+                                                 "DISC1\tPICS/same\t003.bmp\t5A\tSame\tSam\r\n");
+    MessageScript ui;
+    doc = std::make_unique<CTheDocument>(BackEndJobFile);
+    const PspaCdResult result = ImportPspaCd(*doc, cd, PspaCdOptions());
+    ASSERT_TRUE(result.created);
+    EXPECT_EQ(result.refused, (QStringList{"PICS/5A/link.bmp", "PICS/out/face.bmp"}));
+    EXPECT_EQ(result.pictures, 2);
+    for (const char* name : {"Link", "Out"})
+        EXPECT_TRUE(doc->GetSubjectImages(SubjectByValue("Lastname", QString::fromLatin1(name))).isEmpty())
+            << name;
+    EXPECT_EQ(doc->GetSubjectImages(SubjectByValue("Lastname", QStringLiteral("Same"))).size(), 1);
+    EXPECT_TRUE(ui.messages.isEmpty()) << ui.messages.join('|').toStdString();
+    doc->Close();
+
+    // An index that is a link out of the CD is not read.
+    QFile::remove(cd + QStringLiteral("/INDEX.TXT"));
+    ASSERT_TRUE(QFile::link(dir.filePath(QStringLiteral("other.txt")), cd + QStringLiteral("/INDEX.TXT")));
+    doc = std::make_unique<CTheDocument>(BackEndJobFile);
+    EXPECT_FALSE(ImportPspaCd(*doc, cd, PspaCdOptions()).created);
+    ASSERT_EQ(ui.messages.size(), 1);
+    EXPECT_TRUE(ui.messages[0].endsWith("INDEX.TXT file missing or invalid")) << ui.messages[0].toStdString();
+}

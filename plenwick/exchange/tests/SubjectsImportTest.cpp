@@ -322,6 +322,42 @@ TEST_F(SubjectsImportTest, MasksAndBackgroundsAreLoadedOnceAndOnlyFromInsideTheF
         << "a name leading out of the import's folder is not followed";
 }
 
+TEST_F(SubjectsImportTest, LinksInTheListedFoldersThatLeadOutAreNotFollowed)
+{
+    const QString folder = dir.filePath(QStringLiteral("in"));
+    QDir().mkpath(folder + QStringLiteral("/own"));
+    QDir().mkpath(dir.filePath(QStringLiteral("private")));
+    WriteFile(dir.filePath(QStringLiteral("private/face.bmp")), testsupport::BmpFile(8, 6, 70));
+    WriteFile(folder + QStringLiteral("/own/pic.bmp"), testsupport::BmpFile(8, 6, 80));
+    ASSERT_TRUE(
+        QFile::link(dir.filePath(QStringLiteral("private/face.bmp")), folder + QStringLiteral("/face.bmp")));
+    ASSERT_TRUE(QFile::link(dir.filePath(QStringLiteral("private")), folder + QStringLiteral("/sub")));
+    ASSERT_TRUE(QFile::link(folder + QStringLiteral("/own/pic.bmp"), folder + QStringLiteral("/near.bmp")));
+    doc->Close();
+    doc = std::make_unique<CTheDocument>(BackEndJobFile);
+    ASSERT_TRUE(doc->NewFile(QString(), 0, PropertyMap(), false)); // untitled: no job folder
+    doc->SetSubjectFields(NewJob(QStringLiteral("fields"))->GetSubjectFields());
+    DetailsImportSettings s = Roster();
+    s.itemMatchImage = true;
+    s.matchBy = 1;
+    s.matchImage = 3;
+    s.fieldImage = {0, 0, 8};
+    QStringList asked;
+    SubjectsImportOptions options;
+    options.askLoadFailure = [&](const QString& text, bool&)
+    {
+        asked << text;
+        return IDIGNORE;
+    };
+    const QString roster = folder + QStringLiteral("/roster.txt");
+    WriteFile(roster, "1,A,,,,,,face.bmp\r\n2,B,,,,,,sub/face.bmp\r\n3,C,,,,,,near.bmp\r\n");
+    ASSERT_TRUE(ImportSubjectsFile(*doc, roster, s, options).ok);
+    EXPECT_EQ(asked, (QStringList{"Cannot find bitmap image file face.bmp",
+                                  "Cannot find bitmap image file sub/face.bmp"}));
+    ASSERT_EQ(doc->GetImages(IndividualImageType).size(), 1) << "only the link inside the folder is followed";
+    EXPECT_EQ(doc->GetSubjectImages(SubjectByValue("ID", QStringLiteral("3"))).size(), 1);
+}
+
 TEST_F(SubjectsImportTest, BadInputIsRefusedAndTheJobStaysAsItWas)
 {
     doc->AddSubject(ObjectID(), QStringLiteral("kept"), {});
