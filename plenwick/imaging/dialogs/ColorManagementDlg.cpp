@@ -1,5 +1,6 @@
 // The colour-management sheet and its two pages.
 #include "plenwick/imaging/dialogs/ColorManagementDlg.h"
+#include "plenwick/imaging/dialogs/ImagingDialogsLogInternal.h"
 
 #include "platform/icm/ColorProfiles.h"
 #include "platform/win/Text.h"
@@ -8,8 +9,10 @@
 #include "plenwick/document/color/iccDocReader.h"
 #include "shared/color/ColorSettings.h"
 #include "shared/color/ColorSpace.h"
+#include "shared/color/ColorTransform.h"
 #include "shared/color/Icc.h"
 #include "shared/color/ProfilePaths.h"
+#include "shared/foundation/Logging.h"
 #include "shared/foundation/UiServices.h"
 
 #include <QApplication>
@@ -362,6 +365,28 @@ bool CColorManagementBitmapsPpg::FillList()
     return true;
 }
 
+namespace
+{
+// Whether pictures can be drawn from the profile: LittleCMS opens it and links it to sRGB at
+// every rendering intent, as drawing will.
+bool CanDrawFrom(const std::u16string& path)
+{
+    try
+    {
+        const std::shared_ptr<ColorSpace> source = ProfileColorSpace(ColorProfile::FromName(path));
+        const std::shared_ptr<ColorSpace> target = SrgbColorSpace();
+        for (int intent = 0; intent <= 3; ++intent)
+            ColorTransform(*source, *target, intent, ColorTransform::Bgra8);
+        return true;
+    }
+    catch (...)
+    {
+        LogSwallowedException(ImagingDialogsLog(), "a profile that cannot be drawn from");
+        return false;
+    }
+}
+} // namespace
+
 int CColorManagementBitmapsPpg::AddProfile(int index, const QString& path, bool noClassCheck, bool force)
 {
     std::u16string resolved = path.toStdU16String();
@@ -382,6 +407,8 @@ int CColorManagementBitmapsPpg::AddProfile(int index, const QString& path, bool 
         if (!force)
             return rc == jvx::iccNotProfile || rc == jvx::iccMalformed ? ErrNotProfile : ErrFile;
     }
+    else if (!force && !CanDrawFrom(resolved))
+        return ErrNotRgbSource;
     else
     {
         row.name = Wide(desc.description);

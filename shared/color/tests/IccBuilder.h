@@ -90,6 +90,40 @@ struct IccBuilder
         return b;
     }
 
+    /// An 'XYZ ' tag of one value.
+    static std::vector<uint8_t> Xyz(double x, double y, double z)
+    {
+        std::vector<uint8_t> b;
+        PutSig(b, "XYZ ");
+        Put32(b, 0);
+        for (double v : {x, y, z})
+            Put32(b, uint32_t(int32_t(v * 65536.0 + (v < 0 ? -0.5 : 0.5))));
+        return b;
+    }
+    /// A 'curv' tag of one gamma.
+    static std::vector<uint8_t> Gamma(double gamma)
+    {
+        std::vector<uint8_t> b;
+        PutSig(b, "curv");
+        Put32(b, 0);
+        Put32(b, 1);
+        const uint16_t g = uint16_t(gamma * 256.0 + 0.5);
+        b.push_back(uint8_t(g >> 8));
+        b.push_back(uint8_t(g));
+        b.push_back(0);
+        b.push_back(0);
+        return b;
+    }
+    /// The colorant, curve and white point tags of an sRGB-like matrix profile, which LittleCMS
+    /// can draw from.
+    IccBuilder& AddSrgbColorants()
+    {
+        Add("wtpt", Xyz(0.9642, 1.0, 0.8249));
+        Add("rXYZ", Xyz(0.4361, 0.2225, 0.0139)).Add("gXYZ", Xyz(0.3851, 0.7169, 0.0971));
+        Add("bXYZ", Xyz(0.1431, 0.0606, 0.7141));
+        return Add("rTRC", Gamma(2.2)).Add("gTRC", Gamma(2.2)).Add("bTRC", Gamma(2.2));
+    }
+
     IccBuilder& Add(const std::string& sig, std::vector<uint8_t> data)
     {
         tags.push_back({sig, std::move(data)});

@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <map>
 
 namespace
@@ -61,6 +62,8 @@ std::vector<uint8_t> Profile(const char* deviceClass, const char* space, const s
     b.deviceClass = deviceClass;
     b.colorSpace = space;
     b.Add("desc", IccBuilder::Desc(description)).Add("cprt", IccBuilder::Text("(c) " + description));
+    if (std::string(space) == "RGB ")
+        b.AddSrgbColorants();
     return b.Build();
 }
 
@@ -217,6 +220,44 @@ TEST_F(ColorManagementDlgTest, LoadRefusesBadProfilesAndKeepsTheSelection)
         EXPECT_EQ(page.Selection(), 2) << c.file;
     }
     EXPECT_EQ(int(ui.CallsOf("Beep").size()), 3);
+
+    // RGB profiles that read well but that LittleCMS cannot draw from.
+    auto rgb = [](const std::function<void(IccBuilder&)>& spoil)
+    {
+        IccBuilder b;
+        b.deviceClass = "scnr";
+        b.Add("desc", IccBuilder::Desc("Hostile"));
+        spoil(b);
+        return b.Build();
+    };
+    const struct
+    {
+        const char* file;
+        std::vector<uint8_t> bytes;
+    } hostile[] = {
+        {"no-colorants.icc", rgb([](IccBuilder&) {})},
+        {"colorant-of-text.icc", rgb(
+                                     [](IccBuilder& b)
+                                     {
+                                         b.AddSrgbColorants();
+                                         b.tags[2].data = IccBuilder::Text("not a colorant"); // rXYZ
+                                     })},
+        {"no-curves.icc", rgb(
+                              [](IccBuilder& b)
+                              {
+                                  b.AddSrgbColorants();
+                                  b.tags.resize(b.tags.size() - 3);
+                              })},
+    };
+    for (const auto& h : hostile)
+    {
+        Write(h.file, h.bytes);
+        ui.ExpectChooseFile(true, dir.filePath(h.file));
+        ui.ExpectMessageBox(IDOK, "doesn't look like a valid profile for use as an RGB source");
+        page.OnSelChange(load);
+        ui.Verify();
+        EXPECT_EQ(page.Selection(), 2) << h.file;
+    }
     ui.ExpectChooseFile(false);
     page.OnSelChange(load);
     EXPECT_EQ(page.Selection(), 2);
