@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRandomGenerator>
 
 #include <algorithm>
 #include <cerrno>
@@ -383,8 +384,22 @@ QString ExportFolderStage::Prepare(const QString& target)
                 .arg(shown, QDir::toNativeSeparators(link));
     }
     RemoveStaleStages(parent);
-    QByteArray pattern = Native(CombinePath(parent, QString::fromLatin1(StagePrefix) + "XXXXXX"));
-    if (!::mkdtemp(pattern.data()))
+    // A new folder of a free random name, made by mkdir so that it has the mode the user's
+    // umask gives (others may not write into it, so nobody else can plant links in it).
+    QByteArray pattern;
+    int made = -1;
+    for (int attempt = 0; attempt < 100 && made != 0; ++attempt)
+    {
+        static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+        QString name = QString::fromLatin1(StagePrefix);
+        for (int i = 0; i < 8; ++i)
+            name += QLatin1Char(kLetters[QRandomGenerator::global()->bounded(int(sizeof kLetters - 1))]);
+        pattern = Native(CombinePath(parent, name));
+        made = ::mkdir(pattern.constData(), 0777);
+        if (made != 0 && errno != EEXIST)
+            break;
+    }
+    if (made != 0)
         return QStringLiteral("Unable to create directory %1: %2").arg(shown, SystemText(errno));
     m_path = QFile::decodeName(pattern);
     m_lockFd = ::open(pattern.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
@@ -408,9 +423,7 @@ void ExportFolderStage::Commit()
 {
     if (m_path.isEmpty())
         throw ExportWriteError(ENOENT, m_target);
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    if (::fchmod(m_lockFd, 0777 & ~mask) != 0 || ::syncfs(m_lockFd) != 0)
+    if (::syncfs(m_lockFd) != 0)
         throw ExportWriteError(errno, m_target);
 
     const QByteArray stage = Native(m_path), target = Native(m_target);

@@ -47,7 +47,7 @@ int SchoolDbLastWriteErrno();
 /// The first symbolic link at `path` or anywhere below it (none followed), empty when none.
 QString FindSymbolicLink(const QString& path);
 
-/// The new export folder while it is written: a private folder beside the target, locked while
+/// The new export folder while it is written: a new folder beside the target, locked while
 /// it lives, moved into the target's place by Commit in one step (the old folder, if any, goes
 /// in the same step) and removed by Discard or the destructor otherwise. Stages that a killed
 /// export left behind are removed by the next export into the same folder.
