@@ -7,6 +7,7 @@
 
 #include <tiffio.h>
 
+#include <cmath>
 #include <cstring>
 
 namespace jvxImage
@@ -81,20 +82,21 @@ bool DataCanHoldPage(TIFF* tiff, uint64_t fileSize, uint32_t w, uint32_t h)
     TIFFGetFieldDefaulted(tiff, TIFFTAG_BITSPERSAMPLE, &bits);
     TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLESPERPIXEL, &samples);
     TIFFGetFieldDefaulted(tiff, TIFFTAG_COMPRESSION, &compression);
-    const uint64_t raw = (uint64_t(w) * bits * samples + 7) / 8 * h;
-    constexpr uint64_t kMostCompression = 4096;
+    // In floating point: hostile bit and sample counts would overflow 64 bits.
+    const double raw = std::ceil(double(w) * bits * samples / 8) * double(h);
+    constexpr double kMostCompression = 4096;
     switch (compression)
     {
     case COMPRESSION_NONE:
-        return stored >= raw;
+        return double(stored) >= raw;
     case COMPRESSION_CCITTRLE:
     case COMPRESSION_CCITTFAX3:
     case COMPRESSION_CCITTFAX4:
     case COMPRESSION_CCITTRLEW:
     case COMPRESSION_JBIG:
-        return stored * 8 >= h;
+        return stored >= (uint64_t(h) + 7) / 8;
     default:
-        return stored * kMostCompression >= raw;
+        return double(stored) >= raw / kMostCompression;
     }
 }
 } // namespace
