@@ -332,6 +332,16 @@ QString FindSymbolicLink(const QString& path)
 
 const char* const ExportFolderStage::StagePrefix = ".Folidex-export-";
 
+namespace
+{
+bool g_flushToDisk = true;
+} // namespace
+
+void ExportFolderStage::SetFlushToDisk(bool flush)
+{
+    g_flushToDisk = flush;
+}
+
 ExportFolderStage::~ExportFolderStage()
 {
     Discard();
@@ -423,7 +433,8 @@ void ExportFolderStage::Commit()
 {
     if (m_path.isEmpty())
         throw ExportWriteError(ENOENT, m_target);
-    if (::syncfs(m_lockFd) != 0)
+    // One flush of the stage's file system puts every file of it on the disk before the move.
+    if (g_flushToDisk && ::syncfs(m_lockFd) != 0)
         throw ExportWriteError(errno, m_target);
 
     const QByteArray stage = Native(m_path), target = Native(m_target);

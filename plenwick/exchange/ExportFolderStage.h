@@ -76,6 +76,9 @@ public:
 
     /// The name prefix of the stages in the target's parent folder.
     static const char* const StagePrefix;
+    /// Tests: false skips flushing the disk before the move (what a killed program wrote is
+    /// kept by the system anyway; only a power cut needs the flush). True by default.
+    static void SetFlushToDisk(bool flush);
 
 private:
     void RemoveStaleStages(const QString& parent);

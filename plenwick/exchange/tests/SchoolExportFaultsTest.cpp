@@ -17,7 +17,9 @@
 #include <map>
 #include <random>
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -95,6 +97,7 @@ protected:
     }
     void TearDown() override
     {
+        ExportFolderStage::SetFlushToDisk(true);
         SetExportWriteFault({});
         GetExportValues() = m_saved;
         JobTest::TearDown();
@@ -193,6 +196,9 @@ private:
 
 TEST_F(SchoolExportFaultsTest, AKilledExportLeavesTheOldFolderOrTheNewOneWhole)
 {
+    // A kill loses nothing the system already holds: the flush for power cuts only slows the
+    // loop (it waits for every other program's writes to the shared disk).
+    ExportFolderStage::SetFlushToDisk(false);
     std::mt19937 random(76);
     QElapsedTimer timer;
     timer.start();
@@ -405,4 +411,21 @@ TEST_F(SchoolExportFaultsTest, LongAndReservedNamesAreMadeUsable)
     EXPECT_EQ(SchoolFolderName("lpt1.school"), "_lpt1.school");
     EXPECT_EQ(SchoolFolderName(QString(300, QLatin1Char('a'))).toUtf8().size(), 255);
     EXPECT_EQ(FitFileName(QString(127, QChar(0x00e9)) + "a", QStringLiteral(".jpg")).size(), 125);
+}
+
+TEST_F(SchoolExportFaultsTest, TheStageOfAnExportStillRunningIsLeftAlone)
+{
+    // Another export's stage, locked as a running export keeps it, and a stale one.
+    const QString running = Path("out") + "/" + ExportFolderStage::StagePrefix + "running";
+    const QString stale = Path("out") + "/" + ExportFolderStage::StagePrefix + "stale";
+    ASSERT_TRUE(QDir().mkpath(running + "/Folidex") && QDir().mkpath(stale + "/Folidex"));
+    WriteFile(running + "/Folidex/school.db", "being written");
+    const int lock = ::open(QFile::encodeName(running).constData(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(lock, 0);
+    ASSERT_EQ(::flock(lock, LOCK_EX), 0);
+    ASSERT_TRUE(Export("New"));
+    ::close(lock);
+    EXPECT_EQ(ReadFile(running + "/Folidex/school.db"), "being written");
+    EXPECT_FALSE(QFileInfo::exists(stale));
+    ExpectWhole("New", 6, "beside another export");
 }
