@@ -233,8 +233,9 @@ bool HotSourceServer::HeaderDone(Connection& c)
     c.type = Le32(c.small + 4);
     c.length = Le32(c.small + 8);
     c.have = 0;
-    // The whole message's deadline, from its first byte: the base and a second a 16 MiB.
-    const int allowance = int(std::min<uint64_t>(uint64_t(c.length) / (16u << 20) * 1000, 1u << 20));
+    // The whole message's deadline, from its first byte: the base and a second an 8 MiB (the
+    // bytes come 64 KiB a turn of the event loop, which a busy program turns more slowly).
+    const int allowance = int(std::min<uint64_t>(uint64_t(c.length) * 1000 / (8u << 20), 1u << 20));
     c.deadline->setInterval(std::max(1, m_deadlineMs - int(c.startedAt.elapsed())) + allowance);
     c.deadline->start();
     if (c.type == BitmapNo && c.length == 4)

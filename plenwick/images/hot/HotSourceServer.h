@@ -57,7 +57,7 @@ public:
     /// A connection that sends nothing for this long in the middle of a message is dropped.
     void SetIdleTimeout(int ms) { m_idleMs = ms; }
     /// A message must arrive whole within this long from its first byte, plus a second for
-    /// every 16 MiB it announces; a sender that trickles is dropped then, so that it holds
+    /// every 8 MiB it announces; a sender that trickles is dropped then, so that it holds
     /// the copy no longer.
     void SetMessageDeadline(int ms) { m_deadlineMs = ms; }
 
