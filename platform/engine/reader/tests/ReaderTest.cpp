@@ -170,6 +170,18 @@ TEST(ImageFileReaderTest, ATiffPageIsCheckedAgainstTheBytesThatHoldItBeforeAnyth
     EXPECT_FALSE(bitmap);
     EXPECT_LT(PeakKiB(), before + 64 * 1024) << "the peak grew by " << (PeakKiB() - before) / 1024 << " MiB";
 
+    // The same first page: the engine's own decoder refuses it as soon.
+    const std::vector<uint8_t> first = TiffFile({{12000, 12000, 8}, {4, 2, 8}});
+    const std::string firstPath = ::testing::TempDir() + "first.tif";
+    f = std::fopen(firstPath.c_str(), "wb");
+    std::fwrite(first.data(), 1, first.size(), f);
+    std::fclose(f);
+    ImageFileReader firstReader;
+    ASSERT_EQ(firstReader.Open(std::u16string(firstPath.begin(), firstPath.end())), S_OK);
+    EXPECT_EQ(firstReader.LoadBitmap(24, 0, 0, bitmap, 0), E_NOT_A_PICTURE);
+    EXPECT_LT(PeakKiB(), before + 64 * 1024) << "the peak grew by " << (PeakKiB() - before) / 1024 << " MiB";
+    std::remove(firstPath.c_str());
+
     // The pages whose data is there decode.
     ASSERT_EQ(reader.LoadBitmap(24, 0, 0, bitmap, 2), S_OK);
     LONG w = 0, h = 0;
