@@ -3,6 +3,9 @@
 #include "folidex/data/ListColumns.h"
 #include "folidex/data/TempFile.h"
 
+#include <algorithm>
+#include <atomic>
+#include <clocale>
 #include <cmath>
 #include <cstring>
 #include <cwctype>
@@ -72,8 +75,83 @@ void AppendLowered(const std::string& text, std::string& out)
     }
 }
 
+// True when the collation of the locale is the order of the characters (C, POSIX, C.UTF-8).
+bool LocaleIsByteOrder()
+{
+    const char* name = std::setlocale(LC_COLLATE, nullptr);
+    return !name || std::strcmp(name, "C") == 0 || std::strcmp(name, "POSIX") == 0 ||
+           std::strncmp(name, "C.", 2) == 0;
+}
+
+// Asking the locale takes a lock, too dear for every comparison: the answer is kept, and a new
+// sorter asks again.
+std::atomic<int> g_byteOrder{-1};
+
+bool CollationIsByteOrder()
+{
+    int known = g_byteOrder.load(std::memory_order_relaxed);
+    if (known < 0)
+    {
+        known = LocaleIsByteOrder() ? 1 : 0;
+        g_byteOrder.store(known, std::memory_order_relaxed);
+    }
+    return known == 1;
+}
+
+// The next character of UTF-8 text, lowered; a malformed byte stands for itself above every
+// character, so that every text has one sequence of units and the order stays strict and weak.
+uint32_t NextLowered(const std::string& text, size_t& i)
+{
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c < 0x80)
+    {
+        ++i;
+        return c >= 'A' && c <= 'Z' ? c + 32u : c;
+    }
+    const int length = c >= 0xF8 ? 1 : c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+    if (length > 1 && i + size_t(length) <= text.size())
+    {
+        uint32_t cp = c & (0x3Fu >> (length - 1));
+        bool good = true;
+        for (int k = 1; k < length; ++k)
+        {
+            const auto next = static_cast<unsigned char>(text[i + size_t(k)]);
+            good = good && (next & 0xC0) == 0x80;
+            cp = (cp << 6) | (next & 0x3Fu);
+        }
+        if (good)
+        {
+            i += size_t(length);
+            return uint32_t(std::towlower(wint_t(cp)));
+        }
+    }
+    ++i;
+    return 0x110000u + c;
+}
+
 int LocaleCollation(const std::string& a, const std::string& b)
 {
+    if (CollationIsByteOrder())
+    {
+        // The locale orders by character: the lowered characters compare one by one, after
+        // the bytes the two texts share (from the start of the character they differ in).
+        const size_t n = std::min(a.size(), b.size());
+        size_t same = 0;
+        while (same < n && a[same] == b[same])
+            ++same;
+        auto continues = [](const std::string& text, size_t at)
+        { return at < text.size() && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80; };
+        while (same > 0 && (continues(a, same) || continues(b, same)))
+            --same;
+        size_t i = same, j = same;
+        while (i < a.size() && j < b.size())
+        {
+            const uint32_t x = NextLowered(a, i), y = NextLowered(b, j);
+            if (x != y)
+                return x < y ? -1 : 1;
+        }
+        return i < a.size() ? 1 : j < b.size() ? -1 : 0;
+    }
     thread_local std::string la, lb;
     AppendLowered(a, la);
     AppendLowered(b, lb);
@@ -128,8 +206,14 @@ std::string Trimmed(const std::string& text)
 }
 } // namespace
 
+void RefreshTextCollation()
+{
+    g_byteOrder.store(LocaleIsByteOrder() ? 1 : 0, std::memory_order_relaxed);
+}
+
 TextCollation SetTextCollation(TextCollation collation)
 {
+    RefreshTextCollation();
     const TextCollation previous = g_collation;
     g_collation = collation ? collation : LocaleCollation;
     return previous;
@@ -402,6 +486,7 @@ SubjectSorter::SubjectSorter(const DbInterface& db)
     : m_id(db.subjectColumnIndex(1)), m_first(db.subjectColumnIndex(2)), m_last(db.subjectColumnIndex(3)),
       m_whole(db.subjectColumnIndex(4))
 {
+    RefreshTextCollation();
     if (m_first >= 0 && m_last >= 0)
     {
         m_captions = {Translate("First name"), Translate("Last name")};
@@ -459,13 +544,6 @@ int SubjectSorter::positionOf(int role) const
     default:
         return -1;
     }
-}
-
-const variant& SubjectSorter::at(const DbInterface::SUBJECT& subject, int position) const
-{
-    if (position < 0 || size_t(position) >= subject.values.size())
-        return m_empty;
-    return subject.values[size_t(position)];
 }
 
 bool SubjectSorter::namesLess(const DbInterface::SUBJECT& a, const DbInterface::SUBJECT& b, int firstPos,

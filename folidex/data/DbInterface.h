@@ -101,6 +101,9 @@ bool ValueLess(const variant& a, const variant& b);
 using TextCollation = int (*)(const std::string& a, const std::string& b);
 TextCollation SetTextCollation(TextCollation collation);
 int CollateIgnoringCase(const std::string& a, const std::string& b);
+/// Looks at the locale's collation again (after the program changed its locale); every new
+/// SubjectSorter does.
+void RefreshTextCollation();
 
 /// The order and captions of the subject list.
 class SubjectSorter
@@ -122,7 +125,11 @@ public:
 
 private:
     int positionOf(int role) const;
-    const variant& at(const DbInterface::SUBJECT& subject, int position) const;
+    const variant& at(const DbInterface::SUBJECT& subject, int position) const
+    {
+        return position < 0 || size_t(position) >= subject.values.size() ? m_empty
+                                                                         : subject.values[size_t(position)];
+    }
     bool namesLess(const DbInterface::SUBJECT& a, const DbInterface::SUBJECT& b, int firstPos,
                    int secondPos) const;
 

@@ -7,8 +7,10 @@
 
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <strings.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -911,9 +913,82 @@ void SqliteDb::setPasswordDigest(const std::vector<uint8_t>& digest)
     insert.exec();
 }
 
+namespace
+{
+// The database's bytes through SQLite's own handle of the file, under a read lock of the
+// connection: no writer of another process can change the file before the lock goes, and
+// nothing opens the live file outside SQLite (which would drop the locks of this process).
+// False when the file is not a plain rollback-journal database, which the backup copies.
+bool CopyThroughOwnHandle(sqlite3* db, const std::string& destination)
+{
+    {
+        sqlite3_stmt* mode = nullptr;
+        if (sqlite3_prepare_v2(db, "PRAGMA journal_mode", -1, &mode, nullptr) != SQLITE_OK)
+            return false;
+        const bool plain =
+            sqlite3_step(mode) == SQLITE_ROW &&
+            strcasecmp(reinterpret_cast<const char*>(sqlite3_column_text(mode, 0)), "wal") != 0;
+        sqlite3_finalize(mode);
+        if (!plain || !sqlite3_get_autocommit(db))
+            return false;
+    }
+    int rc = sqlite3_exec(db, "begin; select count(*) from sqlite_master", nullptr, nullptr, nullptr);
+    struct End
+    {
+        sqlite3* db;
+        ~End()
+        {
+            if (!sqlite3_get_autocommit(db))
+                sqlite3_exec(db, "rollback", nullptr, nullptr, nullptr);
+        }
+    } end{db};
+    if (rc != SQLITE_OK)
+        throw SqliteDb::SqliteError(db, rc);
+    sqlite3_file* file = nullptr;
+    if (sqlite3_file_control(db, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file ||
+        !file->pMethods)
+        return false;
+    sqlite3_int64 size = 0;
+    if ((rc = file->pMethods->xFileSize(file, &size)) != SQLITE_OK)
+        throw SqliteDb::SqliteError(rc, sqlite3_errstr(rc));
+    const int out = ::open(destination.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (out < 0)
+        throw Db::Errno(errno);
+    struct Close
+    {
+        int fd;
+        ~Close() { ::close(fd); }
+    } close{out};
+    std::vector<char> buffer(1 << 20);
+    for (sqlite3_int64 at = 0; at < size;)
+    {
+        const int n = int(std::min<sqlite3_int64>(sqlite3_int64(buffer.size()), size - at));
+        if ((rc = file->pMethods->xRead(file, buffer.data(), n, at)) != SQLITE_OK)
+            throw SqliteDb::SqliteError(rc, sqlite3_errstr(rc));
+        for (int written = 0; written < n;)
+        {
+            const ssize_t w = ::write(out, buffer.data() + written, size_t(n - written));
+            if (w < 0 && errno == EINTR)
+                continue;
+            if (w < 0)
+                throw Db::Errno(errno);
+            written += int(w);
+        }
+        at += n;
+    }
+    return true;
+}
+} // namespace
+
 void SqliteDb::copyFile(const std::string& destination, const Progress& progress)
 {
     const ConnectionPtr& connection = connected();
+    if (CopyThroughOwnHandle(connection->db, destination))
+    {
+        if (progress)
+            progress(0, 0);
+        return;
+    }
     sqlite3* target = nullptr;
     int rc = sqlite3_open_v2(destination.c_str(), &target,
                              SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOFOLLOW, nullptr);

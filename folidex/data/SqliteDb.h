@@ -20,10 +20,13 @@ public:
     /// Remaining and total pages; false cancels the copy.
     using Progress = std::function<bool(int remaining, int pageCount)>;
     virtual ~ICopySqliteDbFile() = default;
-    /// Copies the database into `destination` (a new or empty file) through SQLite's backup,
-    /// which reads one consistent state under a read lock: a writer of another process meets
-    /// the lock, and a copy that meets a writer's lock fails at once with SQLite's "database is
-    /// locked". The live file is never opened outside SQLite. Failures throw SqliteDb errors.
+    /// Copies the database into `destination` (a new file, or one of the caller's to be
+    /// replaced; mode 0600, never through a link) as one committed state: the bytes are read
+    /// through SQLite's own handle of the file while the connection holds a read lock (a
+    /// database in WAL mode goes through SQLite's backup instead), so a writer of another
+    /// process waits for the copy, and a copy that meets a writer's lock fails at once with
+    /// SQLite's "database is locked". The live file is never opened outside SQLite. `progress`
+    /// is called once at the end. Failures throw Db errors.
     virtual void copyFile(const std::string& destination, const Progress& progress = Progress()) = 0;
 };
 

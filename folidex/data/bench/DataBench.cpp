@@ -121,7 +121,8 @@ void MakeSchool(const std::string& path, bool pictures)
 // The sqlite3 shell's own time for the SELECT of every subject row (".timer on", "real").
 double ShellSelectSeconds(const std::string& path)
 {
-    const std::string command = "sqlite3 '" + path + "' '.timer on' 'select * from Subjects' 2>&1";
+    const std::string command =
+        "printf '.timer on\\nselect * from Subjects;\\n' | sqlite3 '" + path + "' 2>&1";
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe)
         std::exit(1);
@@ -134,10 +135,14 @@ double ShellSelectSeconds(const std::string& path)
     return seconds;
 }
 
+double g_query = 1e9, g_sort = 1e9;
+
 double ListSeconds(DbInterface& data, size_t& count)
 {
     const auto start = Clock::now();
     data.querySubjects("");
+    g_query = std::min(g_query, Seconds(start));
+    const auto sortStart = Clock::now();
     SubjectSorter sorter(data);
     sorter.setKey(2, false); // last name, then first name
     std::vector<std::pair<const std::string*, const DbInterface::SUBJECT*>> rows;
@@ -146,6 +151,7 @@ double ListSeconds(DbInterface& data, size_t& count)
         rows.emplace_back(&key, &subject);
     std::sort(rows.begin(), rows.end(),
               [&](const auto& a, const auto& b) { return sorter.less(*a.second, *b.second); });
+    g_sort = std::min(g_sort, Seconds(sortStart));
     size_t texts = 0;
     for (const auto& row : rows)
         texts += sorter.columnTexts(*row.first, *row.second).size();
@@ -189,9 +195,9 @@ int main(int argc, char** argv)
             sort = std::min(sort, StrcollSortSeconds(data));
         }
         std::printf(
-            "list of 10,000 students sorted by name: %.1f ms (%zu texts); sqlite3 SELECT %.1f ms + strcoll "
-            "sort %.1f ms; ratio %.2f (goal at most 2)\n",
-            ours * 1e3, texts, shell * 1e3, sort * 1e3, ours / (shell + sort));
+            "list of 10,000 students sorted by name: %.1f ms (reading %.1f ms, sorting %.1f ms, %zu texts); "
+            "sqlite3 SELECT %.1f ms + strcoll sort %.1f ms; ratio %.2f (goal at most 2)\n",
+            ours * 1e3, g_query * 1e3, g_sort * 1e3, texts, shell * 1e3, sort * 1e3, ours / (shell + sort));
     }
     {
         auto db = std::make_shared<SqliteDb>();

@@ -520,3 +520,20 @@ TEST_F(SqliteDbTest, ThePhoneCopyIsOneCommittedStateWhileAnotherProcessWrites)
     EXPECT_EQ(Shell(path, "PRAGMA integrity_check"), "ok");
     EXPECT_EQ(Shell(path, "select group_concat(distinct Grade) from Subjects"), "2000");
 }
+
+TEST_F(SqliteDbTest, APhoneCopyOfAWalDatabaseGoesThroughTheBackup)
+{
+    WriteSchoolDb(path, "pragma journal_mode=wal");
+    auto db = Open(path);
+    db->updateFileValues({variant::CyInt(7), variant::Str("In the log"), variant::Int(1)});
+    const std::string copy = dir / "copy.db";
+    db->copyFile(copy);
+    EXPECT_EQ(Shell(copy, "PRAGMA integrity_check"), "ok");
+    EXPECT_EQ(Shell(copy, "select _v_value_ from File where _name_='School'"), "In the log");
+    // An existing link is never followed.
+    ASSERT_EQ(::symlink(path.c_str(), (dir / "link.db").c_str()), 0);
+    WriteSchoolDb(dir / "plain.db");
+    auto plain = Open(dir / "plain.db");
+    EXPECT_THROW(plain->copyFile(dir / "link.db"), Db::Error);
+    EXPECT_EQ(Shell(path, "select _v_value_ from File where _name_='School'"), "In the log");
+}
