@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <random>
+#include <set>
 
 using namespace fxtest;
 
@@ -368,4 +369,22 @@ TEST(CompareValuesTest, SameTypesKeepTheirOrders)
     EXPECT_EQ(CompareValues(variant::Str("ADAMS"), variant::Str("adams")), 0);
     EXPECT_LT(CompareValues(variant::Str("adams"), variant::Str("Baker")), 0);
     EXPECT_FALSE(ValueLess(variant::Str("b"), variant::Str("B")));
+}
+
+TEST(RecordKeyTest, KeysAre25DigitsOrCapitalsOfTheIdentifierInBase36)
+{
+    EXPECT_EQ(RecordKeyOf(0, 0), std::string(25, '0'));
+    EXPECT_EQ(RecordKeyOf(0, 35), "Z" + std::string(24, '0'));
+    EXPECT_EQ(RecordKeyOf(0, 36), "01" + std::string(23, '0'));
+    // 2^128 - 1 still fits in 25 digits (least significant digit first).
+    EXPECT_EQ(RecordKeyOf(~0ull, ~0ull), "33PSMZHLGQNYRONP5ZZ1XXL5F");
+    std::set<std::string> seen;
+    for (int i = 0; i < 200; ++i)
+    {
+        const std::string key = NewRecordKey();
+        ASSERT_EQ(key.size(), 25u);
+        EXPECT_EQ(key.find_first_not_of("0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ"), std::string::npos) << key;
+        seen.insert(key);
+    }
+    EXPECT_EQ(seen.size(), 200u);
 }

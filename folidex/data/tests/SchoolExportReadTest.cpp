@@ -4,6 +4,7 @@
 #include "SchoolFiles.h"
 
 #include "folidex/data/DbInterface.h"
+#include "folidex/data/ExportFolder.h"
 #include "folidex/data/SqliteDb.h"
 #include "folidex/data/TempFile.h"
 
@@ -115,10 +116,11 @@ TEST_F(SchoolExportReadTest, TheViewersSettingsFileOpensTheFreshExport)
 
 TEST_F(SchoolExportReadTest, WhatWasExportedReadsBackEqual)
 {
+    const ExportFolder found = FindExportFolder(folder);
+    EXPECT_EQ(found.imagesDir, folder + "/images");
     auto db = std::make_shared<SqliteDb>();
-    db->connect(ResolveIgnoringCase(folder, "school.db"));
-    DbInterface data(*db, ResolveIgnoringCase(folder, "images"), ResolveIgnoringCase(folder, "templates"),
-                     ResolveIgnoringCase(folder, "graphics"));
+    db->connect(found.databasePath);
+    DbInterface data(*db, found.imagesDir, found.templatesDir, found.graphicsDir);
     const Db::Schema& schema = data.schema();
     EXPECT_EQ(schema.version, SqliteDb::kCurrentVersion);
     EXPECT_EQ(schema.lastNameColumn, "Last");

@@ -3,6 +3,7 @@
 #include "SchoolFiles.h"
 
 #include "folidex/data/CodePage.h"
+#include "folidex/data/ExportFolder.h"
 #include "folidex/data/ListColumns.h"
 #include "folidex/data/PackedStrings.h"
 #include "folidex/data/TempFile.h"
@@ -153,4 +154,20 @@ TEST(ResolveIgnoringCaseTest, ExactNamesWinAndOtherSpellingsAreFound)
     EXPECT_EQ(ResolveIgnoringCase(dir.path(), "school.mdb"), dir / "school.mdb");
     EXPECT_EQ(ResolveIgnoringCase(dir.path(), "graphics"), dir / "graphics");
     EXPECT_EQ(AbsolutePath("/a/./b/../c//d"), "/a/c/d");
+}
+
+TEST(ExportFolderTest, OlderSpellingsOfTheExportsFoldersAreFound)
+{
+    ScratchFolder dir;
+    ::mkdir((dir / "images").c_str(), 0700);
+    ::mkdir((dir / "Images").c_str(), 0700);
+    ::mkdir((dir / "Graphics").c_str(), 0700);
+    ::mkdir((dir / "TEMPLATES").c_str(), 0700);
+    Write(dir / "School.db", "x");
+    const ExportFolder folder = FindExportFolder(dir.path() + "/./");
+    EXPECT_EQ(folder.databaseFolder, dir.path());
+    EXPECT_EQ(folder.databasePath, dir / "School.db");
+    EXPECT_EQ(folder.imagesDir, dir / "images");
+    EXPECT_EQ(folder.graphicsDir, dir / "Graphics");
+    EXPECT_EQ(folder.templatesDir, dir / "TEMPLATES");
 }

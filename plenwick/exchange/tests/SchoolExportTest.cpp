@@ -539,3 +539,16 @@ TEST_F(SchoolExportTest, GraphicsAreWrittenOnceUnderUniqueNames)
     EXPECT_EQ(Shell(db, "select _type_,_name_,_flag_ from File order by rowid"),
               "2|Crest|8\n1|Last|4\n1|Logo|8");
 }
+
+TEST_F(SchoolExportTest, AnExportWithoutSubjectFieldsIsRefusedBecauseTheViewerNeedsOne)
+{
+    AddSubjects({{"Adams", "Ann", "1"}});
+    CSchool engine = MakeEngine(QStringLiteral("Lincoln"));
+    engine.SetSubjectFields({});
+    CExportToSchool school(&engine);
+    bool abort = false;
+    EXPECT_FALSE(RunExport(*doc, school, view, abort));
+    ASSERT_EQ(messages.messages.size(), 1);
+    EXPECT_EQ(messages.messages[0], QStringLiteral("Please include at least one subject field in the export."));
+    EXPECT_TRUE(FilesBelow(Path("out")).isEmpty());
+}
