@@ -391,7 +391,14 @@ variant SqliteDb::Stmt::readColumn(int column, variant_type described) const
             return variant::Date(columnDouble(column) + kOleToViewerDays);
         return variant::Double(columnDouble(column));
     case SQLITE_TEXT:
-        return variant::Str(columnText(column));
+    {
+        const unsigned page = m_connection->codePage();
+        if (page != 0 && page != kAnsiCodePage)
+            return variant::Str(columnText(column));
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, column));
+        return variant::Str(
+            std::string_view(text ? text : "", text ? size_t(sqlite3_column_bytes(m_stmt, column)) : 0));
+    }
     default:
         return variant();
     }
