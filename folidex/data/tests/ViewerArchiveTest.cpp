@@ -1,9 +1,11 @@
 // The viewer's archive reading: numbers, identifiers and texts of the framework's form from a
 // COM stream, short data and failing streams.
 #include "folidex/data/ViewerArchive.h"
+#include "platform/storage/StorageApi.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 namespace
@@ -102,4 +104,39 @@ TEST(ViewerArchiveTest, ShortDataAndFailingStreamsThrow)
     {
         EXPECT_EQ(e.code(), E_POINTER);
     }
+}
+
+TEST(ViewerArchiveTest, ReadsAStreamOfACompoundFile)
+{
+    const std::string path = ::testing::TempDir() + "/folidex-archive-test.pit";
+    const std::u16string wide(path.begin(), path.end());
+    {
+        ComPtr<IStorage> root;
+        ASSERT_EQ(StgCreateDocfile(wide.c_str(), STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE, 0,
+                                   root.ReleaseAndGetAddressOf()),
+                  S_OK);
+        ComPtr<IStream> stream;
+        ASSERT_EQ(root->CreateStream(u"@Header", STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE, 0, 0,
+                                     stream.ReleaseAndGetAddressOf()),
+                  S_OK);
+        const std::string bytes = Bytes({5}) + "@qvk@" + Bytes({0x05, 0x01, 0, 0});
+        ULONG written = 0;
+        ASSERT_EQ(stream->Write(bytes.data(), ULONG(bytes.size()), &written), S_OK);
+        ASSERT_EQ(root->Commit(STGC_DEFAULT), S_OK);
+    }
+    ComPtr<IStorage> root;
+    ASSERT_EQ(StgOpenStorage(wide.c_str(), nullptr, STGM_READ | STGM_SHARE_DENY_WRITE, nullptr, 0,
+                             root.ReleaseAndGetAddressOf()),
+              S_OK);
+    ComPtr<IStream> stream;
+    ASSERT_EQ(root->OpenStream(u"@Header", nullptr, STGM_READ | STGM_SHARE_EXCLUSIVE, 0,
+                               stream.ReleaseAndGetAddressOf()),
+              S_OK);
+    folidex::ArchiveStream archive(stream.Get());
+    EXPECT_EQ(archive.ReadStringA(), "@qvk@");
+    EXPECT_EQ(archive.ReadDword(), 0x0105u);
+    EXPECT_THROW(archive.ReadWord(), folidex::Archive::EndOfFile);
+    stream.Reset();
+    root.Reset();
+    std::remove(path.c_str());
 }
