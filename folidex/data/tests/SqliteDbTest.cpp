@@ -487,7 +487,7 @@ TEST_F(SqliteDbTest, ThePhoneCopyIsOneCommittedStateWhileAnotherProcessWrites)
                static_cast<char*>(nullptr));
         _exit(127);
     }
-    int copies = 0, locked = 0;
+    int copies = 0, locked = 0, midway = 0;
     int status = 0;
     pid_t done = 0;
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
@@ -510,6 +510,8 @@ TEST_F(SqliteDbTest, ThePhoneCopyIsOneCommittedStateWhileAnotherProcessWrites)
         ASSERT_EQ(Shell(copy.path(), "PRAGMA integrity_check"), "ok");
         // All grades come from the same transaction.
         ASSERT_EQ(Shell(copy.path(), "select count(distinct coalesce(Grade,-1)) from Subjects"), "1");
+        const int grade = std::stoi(Shell(copy.path(), "select Grade from Subjects limit 1"));
+        midway += grade > 0 && grade < 2000;
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     if (done == 0)
@@ -517,6 +519,7 @@ TEST_F(SqliteDbTest, ThePhoneCopyIsOneCommittedStateWhileAnotherProcessWrites)
     ASSERT_EQ(done, writer);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     EXPECT_GT(copies, 0) << locked << " copies met the writer's lock";
+    EXPECT_GT(midway, 0) << "no copy was made while the writer ran";
     EXPECT_EQ(Shell(path, "PRAGMA integrity_check"), "ok");
     EXPECT_EQ(Shell(path, "select group_concat(distinct Grade) from Subjects"), "2000");
 }
