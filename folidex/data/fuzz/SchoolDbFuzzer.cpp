@@ -1,6 +1,7 @@
 // Feeds outside bytes to the school database reader as a whole "school.db": the structure check,
-// the three queries, the pictures, the access layer's order of subjects and folder tree, and a
-// few writes. A corrupt or hostile file must end in a Db::Error, never in a crash or a hang.
+// the phone copy, the three queries, the pictures, the access layer's order of subjects and
+// folder tree, and a few writes. A corrupt or hostile file must end in a Db::Error, never in a
+// crash or a hang.
 #include "folidex/data/DbInterface.h"
 #include "folidex/data/SqliteDb.h"
 
@@ -69,6 +70,9 @@ void Read(const uint8_t* data, size_t size)
         return;
     auto db = std::make_shared<SqliteDb>();
     db->connect(path);
+    const std::string copy = path + ".copy";
+    std::remove(copy.c_str());
+    db->copyFile(copy);
     DbInterface access(*db, "images", "templates", "graphics");
     access.queryFileValues();
     access.queryFolders();
