@@ -549,6 +549,7 @@ TEST_F(SchoolExportTest, AnExportWithoutSubjectFieldsIsRefusedBecauseTheViewerNe
     bool abort = false;
     EXPECT_FALSE(RunExport(*doc, school, view, abort));
     ASSERT_EQ(messages.messages.size(), 1);
-    EXPECT_EQ(messages.messages[0], QStringLiteral("Please include at least one subject field in the export."));
+    EXPECT_EQ(messages.messages[0],
+              QStringLiteral("Please include at least one subject field in the export."));
     EXPECT_TRUE(FilesBelow(Path("out")).isEmpty());
 }
