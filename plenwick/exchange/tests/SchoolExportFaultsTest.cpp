@@ -160,7 +160,7 @@ protected:
         EXPECT_EQ(ReadFile(outer + "/AUTORUN.INF"), "[AUTORUN]\r\nOPEN=Folidex\\SETUP.EXE\r\n") << when;
         EXPECT_EQ(ReadFile(folder + "/AUTORUN.INF"), "[AUTORUN]\r\nOPEN=SETUP.EXE\r\n") << when;
         EXPECT_EQ(ReadFile(folder + "/SETUP.INI"), "[SETUP]\r\nTitle=" + title.toLatin1() + "\r\n") << when;
-        EXPECT_TRUE(ReadFile(folder + "/Folidex.ini").contains("Title=" + title.toUtf8())) << when;
+        EXPECT_TRUE(ReadFile(folder + "/folidex.ini").contains("Title=" + title.toUtf8())) << when;
         const QString db = folder + "/school.db";
         EXPECT_EQ(Tool("sqlite3", {db, "PRAGMA integrity_check"}), "ok") << when;
         const QStringList names =
