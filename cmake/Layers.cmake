@@ -49,10 +49,6 @@ pw_folder(platform/engine/reader
     DEPENDS platform/engine platform/com
     PRIVATE_DEPENDS platform/win
     SANITIZED)
-pw_folder(platform/engine/qt
-    HOLDS "the `QImage` view of the imaging engine's bitmaps and its text layout over Qt"
-    DEPENDS platform/engine
-    UI)
 pw_folder(platform/testsupport
     HOLDS "test helpers without Qt, for the tests only: Python scripts run for the independent file readers (python3-olefile), skipped where the reader is missing")
 
@@ -67,6 +63,10 @@ pw_folder(shared/testsupport
     DEPENDS shared/foundation platform/engine platform/com)
 
 pw_layer(values "records, values and settings on the foundation")
+pw_folder(shared/engine/qt
+    HOLDS "the `QImage` view of the imaging engine's bitmaps and its text layout over Qt"
+    DEPENDS platform/engine
+    UI)
 pw_folder(shared/imaging
     HOLDS "colour correction, chroma-key, crop and adjustment records and their application"
     DEPENDS platform/win
@@ -185,25 +185,25 @@ pw_folder(shared/controls
     HOLDS "the program's own controls: the owner-drawn cell control, pick and menu lists, the cell-size popup, the slider and up-down edits, the grid with its in-place editors and title tip, the external image editor, the colour picker, the bitmap button, the tree property sheet, the text-image clipboard, the busy indicator, the splitter with saved sizes and the alpha tool bar"
     DEPENDS shared/window shared/foundation platform/engine platform/com platform/win
     PRIVATE_DEPENDS shared/imageeditor shared/settings
-    TEST_DEPENDS shared/testsupport shared/window/testing platform/engine/qt
+    TEST_DEPENDS shared/testsupport shared/window/testing shared/engine/qt
     UI)
 pw_folder(shared/design/canvas
     HOLDS "the composite canvas: a layout fitted in a window with rulers, grid and cut-mark lines, the selection tracker, selection, moving, resizing, nudging and inserting, the owner interface, the designer settings it follows"
     DEPENDS shared/design shared/window platform/engine platform/com platform/win
-    PRIVATE_DEPENDS shared/settings platform/engine/qt shared/foundation
+    PRIVATE_DEPENDS shared/settings shared/engine/qt shared/foundation
     TEST_DEPENDS shared/window/testing shared/testsupport
     UI)
 pw_folder(shared/design/dialogs
     HOLDS "the dialogs of the design model: the graphic value dialog with its file chooser and the Graphics settings"
     DEPENDS shared/design shared/controls
-    PRIVATE_DEPENDS shared/window platform/engine platform/com platform/engine/qt shared/imageeditor
+    PRIVATE_DEPENDS shared/window platform/engine platform/com shared/engine/qt shared/imageeditor
         shared/foundation platform/win
-    TEST_DEPENDS shared/window/testing shared/testsupport platform/engine/qt shared/settings
+    TEST_DEPENDS shared/window/testing shared/testsupport shared/engine/qt shared/settings
     UI)
 pw_folder(shared/design/editor
     HOLDS "the design editor beside the canvas: the element clipboard and the undo ring of the design view, arranging, barcode pictures, the element dialogs"
     DEPENDS shared/design/canvas shared/design shared/window shared/controls shared/foundation platform/engine platform/com
-    PRIVATE_DEPENDS platform/engine/qt platform/storage platform/win
+    PRIVATE_DEPENDS shared/engine/qt platform/storage platform/win
     TEST_DEPENDS shared/testsupport shared/window/testing
     UI)
 pw_folder(plenwick/database/dialogs
@@ -222,16 +222,16 @@ pw_folder(plenwick/document/dialogs
 pw_folder(plenwick/imaging/render
     HOLDS "the render devices: colour-managed drawing of bitmaps, graphics and layouts on the screen (`DisplayDevice`) and into sRGB bitmaps (`sRgbDevice`), the export's element rendering and crop of bitmaps"
     DEPENDS plenwick/document/color shared/color shared/window platform/engine shared/imaging
-    PRIVATE_DEPENDS platform/engine/qt platform/icm shared/foundation platform/com platform/win
+    PRIVATE_DEPENDS shared/engine/qt platform/icm shared/foundation platform/com platform/win
     TEST_DEPENDS shared/window/testing plenwick/document shared/testsupport platform/keyer
     UI)
 pw_folder(plenwick/imaging/dialogs
     HOLDS "the dialogs of colour management and image adjustment: the colour-management sheet, the LUT editor, the sepia hue swatch, the image-correction bar, the chroma-key palette, the mask, preview, faces, heights and height settings dialogs"
     DEPENDS shared/window shared/controls shared/imaging plenwick/document platform/com platform/win platform/engine
     PRIVATE_DEPENDS shared/color plenwick/document/color platform/icm plenwick/details/values
-        shared/foundation platform/keyer plenwick/settings plenwick/imaging/render platform/engine/qt
+        shared/foundation platform/keyer plenwick/settings plenwick/imaging/render shared/engine/qt
     TEST_DEPENDS shared/window/testing shared/color plenwick/document plenwick/document/color platform/icm
-        platform/engine plenwick/jobfile platform/engine/qt platform/keyer
+        platform/engine plenwick/jobfile shared/engine/qt platform/keyer
     UI)
 pw_folder(plenwick/app/dialogs
     HOLDS "the windows of the application shell: the splash and about window, the options dialog and the file properties dialog"
@@ -257,7 +257,7 @@ pw_folder(plenwick/exchange/dialogs
     HOLDS "the dialogs and commands of the subjects text import and export: the setup dialogs, the text file choosers with their Setup buttons, the setup of subjects from unmatched images, the import, export and school-CD commands, the export wizard and the export progress dialog"
     DEPENDS plenwick/exchange plenwick/document platform/win
     PRIVATE_DEPENDS shared/window plenwick/settings plenwick/document/commands plenwick/database/backend
-        shared/controls shared/foundation platform/engine/qt
+        shared/controls shared/foundation shared/engine/qt
     TEST_DEPENDS shared/window/testing plenwick/jobfile shared/testsupport
     UI)
 
@@ -287,7 +287,7 @@ pw_folder(plenwick/images/hot/dialogs
 pw_folder(plenwick/match
     HOLDS "the Match mode: its frame, the match view with its cell drawing and filter bar, the find-and-match bar with the object lookup"
     DEPENDS plenwick/document shared/controls shared/window shared/foundation
-    PRIVATE_DEPENDS platform/engine platform/engine/qt platform/win platform/com shared/imaging
+    PRIVATE_DEPENDS platform/engine shared/engine/qt platform/win platform/com shared/imaging
         plenwick/details/values
     TEST_DEPENDS shared/window/testing plenwick/jobfile shared/testsupport plenwick/database plenwick/database/backend
         plenwick/document/commands
@@ -297,7 +297,7 @@ pw_folder(plenwick/images
     HOLDS "the Images mode: its frame, the images view over the cell control and the drawing of its cells"
     DEPENDS plenwick/document shared/controls shared/window shared/foundation shared/imaging platform/engine
         platform/win platform/com
-    PRIVATE_DEPENDS platform/engine/qt plenwick/settings plenwick/app/dialogs platform/keyer
+    PRIVATE_DEPENDS shared/engine/qt plenwick/settings plenwick/app/dialogs platform/keyer
         plenwick/match plenwick/images/import/dialogs plenwick/images/hot/dialogs plenwick/imaging/dialogs
         plenwick/imaging/render plenwick/document/color
     TEST_DEPENDS shared/testsupport shared/window/testing plenwick/jobfile plenwick/images/cache
@@ -307,7 +307,7 @@ pw_folder(plenwick/images
 pw_folder(plenwick/match/poses
     HOLDS "the Poses mode: the pose settings and pose sets, the pose strip, the poses images, items and folders views, the poses tools bar and the frame"
     DEPENDS plenwick/document shared/controls shared/window shared/foundation
-    PRIVATE_DEPENDS platform/engine platform/engine/qt platform/win platform/com shared/imaging plenwick/images
+    PRIVATE_DEPENDS platform/engine shared/engine/qt platform/win platform/com shared/imaging plenwick/images
         plenwick/details/values
     TEST_DEPENDS shared/window/testing plenwick/jobfile shared/testsupport plenwick/database plenwick/database/backend
         shared/settings plenwick/document/commands

@@ -1,6 +1,6 @@
 #include "plenwick/exchange/dialogs/ExportDialog.h"
 
-#include "platform/engine/qt/BitmapImage.h"
+#include "shared/engine/qt/BitmapImage.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>

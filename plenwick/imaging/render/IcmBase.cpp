@@ -2,9 +2,9 @@
 #include "plenwick/imaging/render/IcmBase.h"
 
 #include "platform/com/ErrorInfo.h"
-#include "platform/engine/qt/ElementDraw.h"
 #include "platform/icm/ColorProfiles.h"
 #include "shared/color/ColorTransform.h"
+#include "shared/engine/qt/ElementDraw.h"
 #include "shared/foundation/CaughtException.h"
 #include "shared/foundation/MyException.h"
 

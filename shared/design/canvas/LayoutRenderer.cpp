@@ -2,8 +2,8 @@
 
 #include "shared/design/canvas/CompositeView.h"
 
-#include "platform/engine/qt/BitmapImage.h"
-#include "platform/engine/qt/EffectDraw.h"
+#include "shared/engine/qt/BitmapImage.h"
+#include "shared/engine/qt/EffectDraw.h"
 
 #include <QPainter>
 

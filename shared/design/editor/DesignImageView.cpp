@@ -20,7 +20,7 @@
 
 #include "platform/com/ComError.h"
 #include "platform/engine/ImageElement.h"
-#include "platform/engine/qt/BitmapImage.h"
+#include "shared/engine/qt/BitmapImage.h"
 
 #include <QFileInfo>
 #include <QKeyEvent>

@@ -8,10 +8,10 @@
 
 #include "platform/engine/Engine.h"
 #include "platform/engine/PixelBuffer.h"
-#include "platform/engine/qt/BitmapImage.h"
 #include "platform/icm/ColorProfiles.h"
 #include "platform/keyer/ChromaKeyer.h"
 #include "platform/keyer/MatteKeyer.h"
+#include "shared/engine/qt/BitmapImage.h"
 #include "shared/foundation/CellLayout.h"
 
 #include <QGuiApplication>

@@ -4,8 +4,8 @@
 
 #include "platform/engine/Engine.h"
 #include "platform/engine/ImageElement.h"
-#include "platform/engine/qt/BitmapImage.h"
 #include "plenwick/document/color/IcmSourceSpace.h"
+#include "shared/engine/qt/BitmapImage.h"
 #include "shared/foundation/MyException.h"
 
 #include <QImage>

@@ -1,12 +1,12 @@
 // The layer effects drawn with a layout: read back pixel by pixel around a one-inch red square
 // drawn at 50 pixels per inch (its pixels 75..124 x 50..99), and a screenshot of all of them.
-#include "platform/engine/qt/EffectDraw.h"
+#include "shared/engine/qt/EffectDraw.h"
 
 #include "platform/engine/Composite.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/ImageElement.h"
-#include "platform/engine/qt/BitmapImage.h"
-#include "platform/engine/qt/ElementDraw.h"
+#include "shared/engine/qt/BitmapImage.h"
+#include "shared/engine/qt/ElementDraw.h"
 
 #include <QDir>
 

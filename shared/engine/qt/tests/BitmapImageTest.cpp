@@ -1,6 +1,6 @@
 // QImage views of engine bitmaps: shared rows where the layouts agree, copies with alpha where
 // there is a mask, and engine bitmaps made from QImages.
-#include "platform/engine/qt/BitmapImage.h"
+#include "shared/engine/qt/BitmapImage.h"
 
 #include "platform/engine/Bitmap.h"
 #include "platform/engine/Engine.h"

@@ -1,4 +1,4 @@
-#include "platform/engine/qt/QtTextLayout.h"
+#include "shared/engine/qt/QtTextLayout.h"
 
 #include <QFont>
 #include <QGuiApplication>

@@ -1,5 +1,5 @@
 // BitmapImage: QImage views of engine bitmaps and engine bitmaps from QImages.
-#include "platform/engine/qt/BitmapImage.h"
+#include "shared/engine/qt/BitmapImage.h"
 
 #include "platform/engine/Bitmap.h"
 #include "platform/engine/Engine.h"

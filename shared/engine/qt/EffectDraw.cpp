@@ -2,10 +2,10 @@
 // offscreen picture of its bounds and a margin (device pixels of the painter); its alpha is the
 // shape. Growing a shape (spread, choke, the outline's width) uses the Euclidean distance to the
 // shape, so corners stay round; softening (size) is a box blur in three passes.
-#include "platform/engine/qt/EffectDraw.h"
+#include "shared/engine/qt/EffectDraw.h"
 
 #include "platform/engine/FrameGeometry.h"
-#include "platform/engine/qt/EngineQtLogInternal.h"
+#include "shared/engine/qt/EngineQtLogInternal.h"
 
 #include <QImage>
 #include <QPaintDevice>

@@ -5,6 +5,6 @@
 
 inline const QLoggingCategory& EngineQtLog()
 {
-    static const QLoggingCategory category("platform.engine.qt", QtInfoMsg);
+    static const QLoggingCategory category("shared.engine.qt", QtInfoMsg);
     return category;
 }

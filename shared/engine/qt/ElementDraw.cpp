@@ -1,9 +1,9 @@
 // Drawing of bitmaps, graphics, image elements, text elements and layouts with a QPainter.
-#include "platform/engine/qt/ElementDraw.h"
+#include "shared/engine/qt/ElementDraw.h"
 
 #include "platform/engine/FrameGeometry.h"
-#include "platform/engine/qt/BitmapImage.h"
-#include "platform/engine/qt/EffectDraw.h"
+#include "shared/engine/qt/BitmapImage.h"
+#include "shared/engine/qt/EffectDraw.h"
 
 #include <QSvgRenderer>
 
