@@ -74,8 +74,8 @@ pw_folder(shared/imaging
     TEST_DEPENDS platform/engine platform/com
     SANITIZED)
 pw_folder(shared/color
-    HOLDS "colour management over LittleCMS 2: ICC profile reading, profile paths and folders, the working spaces and their matrix maths, colour spaces, transforms, the colour-management settings' registry form"
-    DEPENDS platform/icm platform/win
+    HOLDS "colour management over LittleCMS 2: ICC profile reading, profile paths and folders, the working spaces and their matrix maths, colour spaces, transforms, the source spaces that drawings name, the colour-management settings' registry form"
+    DEPENDS platform/icm platform/win platform/com
     PRIVATE_DEPENDS shared/foundation
     TEST_DEPENDS shared/foundation
     SANITIZED)
@@ -111,8 +111,8 @@ pw_folder(plenwick/document
 pw_layer(stores "the parts that the back ends are built from")
 pw_folder(plenwick/document/color
     HOLDS "the job's colour cache and the source spaces of drawings: `DocumentIcmCache`, `sRgbSourceSpace`, `DocSourceSpace`, `ImageSourceSpace`, and `iccDocReader` over the job's embedded profiles"
-    DEPENDS shared/color platform/com
-    PRIVATE_DEPENDS plenwick/document shared/foundation platform/engine platform/icm
+    DEPENDS shared/color
+    PRIVATE_DEPENDS plenwick/document shared/foundation platform/engine platform/icm platform/com
     SANITIZED)
 pw_folder(plenwick/match/table
     HOLDS "the match table of a job file"
@@ -221,8 +221,8 @@ pw_folder(plenwick/document/dialogs
 
 pw_folder(plenwick/imaging/render
     HOLDS "the render devices: colour-managed drawing of bitmaps, graphics and layouts on the screen (`DisplayDevice`) and into sRGB bitmaps (`sRgbDevice`), the export's element rendering and crop of bitmaps"
-    DEPENDS plenwick/document/color shared/color shared/window platform/engine shared/imaging
-    PRIVATE_DEPENDS shared/engine/qt platform/icm shared/foundation platform/com platform/win
+    DEPENDS shared/color shared/window platform/engine shared/imaging
+    PRIVATE_DEPENDS plenwick/document/color shared/engine/qt platform/icm shared/foundation platform/com platform/win
     TEST_DEPENDS shared/window/testing plenwick/document shared/testsupport platform/keyer
     UI)
 pw_folder(plenwick/imaging/dialogs

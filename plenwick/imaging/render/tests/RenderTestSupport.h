@@ -4,7 +4,7 @@
 
 #include "platform/engine/Engine.h"
 #include "platform/engine/ImageElement.h"
-#include "plenwick/document/color/IcmSourceSpace.h"
+#include "shared/color/SourceSpace.h"
 #include "shared/engine/qt/BitmapImage.h"
 #include "shared/foundation/MyException.h"
 
