@@ -181,6 +181,12 @@ pw_folder(shared/window/testing
     HOLDS "the offscreen test harness of the window layer: test main, scripted services, input and time helpers"
     DEPENDS shared/window shared/foundation platform/win
     UI)
+pw_folder(shared/imaging/render
+    HOLDS "the render devices: colour-managed drawing of bitmaps, graphics and layouts on the screen (`DisplayDevice`) and into sRGB bitmaps (`sRgbDevice`)"
+    DEPENDS shared/color shared/window platform/engine
+    PRIVATE_DEPENDS shared/engine/qt platform/icm shared/foundation platform/com platform/win
+    TEST_DEPENDS shared/window/testing shared/testsupport platform/keyer
+    UI)
 pw_folder(shared/controls
     HOLDS "the program's own controls: the owner-drawn cell control, pick and menu lists, the cell-size popup, the slider and up-down edits, the grid with its in-place editors and title tip, the external image editor, the colour picker, the bitmap button, the tree property sheet, the text-image clipboard, the busy indicator, the splitter with saved sizes and the alpha tool bar"
     DEPENDS shared/window shared/foundation platform/engine platform/com platform/win
@@ -220,16 +226,17 @@ pw_folder(plenwick/document/dialogs
     UI)
 
 pw_folder(plenwick/imaging/render
-    HOLDS "the render devices: colour-managed drawing of bitmaps, graphics and layouts on the screen (`DisplayDevice`) and into sRGB bitmaps (`sRgbDevice`), the export's element rendering and crop of bitmaps"
-    DEPENDS shared/color shared/window platform/engine shared/imaging
-    PRIVATE_DEPENDS plenwick/document/color shared/engine/qt platform/icm shared/foundation platform/com platform/win
-    TEST_DEPENDS shared/window/testing plenwick/document shared/testsupport platform/keyer
+    HOLDS "the export's element rendering and crop of bitmaps, through the render devices in the job's colour spaces"
+    DEPENDS platform/engine shared/imaging
+    PRIVATE_DEPENDS shared/imaging/render plenwick/document/color shared/color shared/engine/qt shared/foundation
+        platform/com platform/win
+    TEST_DEPENDS shared/window/testing plenwick/document shared/testsupport platform/keyer platform/icm
     UI)
 pw_folder(plenwick/imaging/dialogs
     HOLDS "the dialogs of colour management and image adjustment: the colour-management sheet, the LUT editor, the sepia hue swatch, the image-correction bar, the chroma-key palette, the mask, preview, faces, heights and height settings dialogs"
     DEPENDS shared/window shared/controls shared/imaging plenwick/document platform/com platform/win platform/engine
     PRIVATE_DEPENDS shared/color plenwick/document/color platform/icm plenwick/details/values
-        shared/foundation platform/keyer plenwick/settings plenwick/imaging/render shared/engine/qt
+        shared/foundation platform/keyer plenwick/settings plenwick/imaging/render shared/imaging/render shared/engine/qt
     TEST_DEPENDS shared/window/testing shared/color plenwick/document plenwick/document/color platform/icm
         platform/engine plenwick/jobfile shared/engine/qt platform/keyer
     UI)
@@ -299,7 +306,7 @@ pw_folder(plenwick/images
         platform/win platform/com
     PRIVATE_DEPENDS shared/engine/qt plenwick/settings plenwick/app/dialogs platform/keyer
         plenwick/match plenwick/images/import/dialogs plenwick/images/hot/dialogs plenwick/imaging/dialogs
-        plenwick/imaging/render plenwick/document/color
+        plenwick/imaging/render shared/imaging/render plenwick/document/color
     TEST_DEPENDS shared/testsupport shared/window/testing plenwick/jobfile plenwick/images/cache
         platform/keyer platform/detect
     UI)

@@ -10,11 +10,11 @@
 #include "plenwick/document/color/IcmSourceSpace.h"
 #include "plenwick/images/CellGeometry.h"
 #include "plenwick/images/ImagesLogInternal.h"
-#include "plenwick/imaging/render/RenderDevice.h"
 #include "plenwick/settings/Options.h"
 #include "shared/engine/qt/BitmapImage.h"
 #include "shared/foundation/MyException.h"
 #include "shared/imaging/ChromaKey.h"
+#include "shared/imaging/render/RenderDevice.h"
 #include "shared/window/MemDC.h"
 #include "shared/window/SystemInfo.h"
 

@@ -1,5 +1,5 @@
 // Render devices.
-#include "plenwick/imaging/render/RenderDevice.h"
+#include "shared/imaging/render/RenderDevice.h"
 
 #include "platform/icm/ColorProfiles.h"
 #include "shared/foundation/MyException.h"

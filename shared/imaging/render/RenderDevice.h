@@ -3,8 +3,8 @@
 // bitmaps) to sRGB; each drawing call names the source space of what it draws.
 #pragma once
 
-#include "plenwick/imaging/render/IcmBase.h"
 #include "shared/color/SourceSpace.h"
+#include "shared/imaging/render/IcmBase.h"
 
 class RenderDevice : public IcmBase
 {

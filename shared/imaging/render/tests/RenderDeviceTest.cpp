@@ -1,8 +1,8 @@
 // The render devices against direct LittleCMS transforms: colour management disabled, an
 // element in "None", enabled, per-element spaces in one layout, the error from the callback and
 // a target that is no screen.
-#include "plenwick/imaging/render/RenderDevice.h"
-#include "plenwick/imaging/render/tests/RenderTestSupport.h"
+#include "shared/imaging/render/RenderDevice.h"
+#include "shared/imaging/render/tests/RenderTestSupport.h"
 
 #include "platform/com/ErrorInfo.h"
 #include "platform/engine/FrameGeometry.h"

@@ -4,7 +4,7 @@
 //    with QPainter plus one cmsDoTransform of the scaled pixels;
 //  - keying a 1600 x 1067 picture through the engine bitmap's keying interface, against the
 //    keyer's own matte computation (MatteKeyer::Apply) on the same pixels.
-#include "plenwick/imaging/render/RenderDevice.h"
+#include "shared/imaging/render/RenderDevice.h"
 
 #include "platform/engine/Engine.h"
 #include "platform/engine/PixelBuffer.h"

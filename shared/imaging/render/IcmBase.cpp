@@ -1,5 +1,5 @@
 // IcmBase: colour-managed drawing of engine objects on a device context.
-#include "plenwick/imaging/render/IcmBase.h"
+#include "shared/imaging/render/IcmBase.h"
 
 #include "platform/com/ErrorInfo.h"
 #include "platform/icm/ColorProfiles.h"
