@@ -1,7 +1,6 @@
 #include "plenwick/app/RecentFileList.h"
 
 #include "platform/win/RegistryStore.h"
-#include "plenwick/document/TheDocument.h"
 
 #include <QFileInfo>
 
@@ -13,18 +12,13 @@ std::u16string EntryName(int i)
 {
     return QStringLiteral("File%1").arg(i + 1).toStdU16String();
 }
-
-RegistryStore& Profile()
-{
-    return RegistryStore::ForApplication(u"Plenwick");
-}
 } // namespace
 
 void CMyRecentFileList::Add(const QString& name)
 {
     if (name.isEmpty())
         return;
-    if (!IsDatabaseJobPath(name))
+    if (!m_isReference || !m_isReference(name))
     {
         const QString path = QFileInfo(name).absoluteFilePath();
         m_entries.removeAll(path);
@@ -54,7 +48,8 @@ void CMyRecentFileList::ReadList()
     m_entries.clear();
     for (int i = 0; i < Size; ++i)
     {
-        const QString entry = QString::fromStdU16String(Profile().GetProfileString(kSection, EntryName(i)));
+        const QString entry = QString::fromStdU16String(
+            RegistryStore::ForApplication(m_application).GetProfileString(kSection, EntryName(i)));
         if (!entry.isEmpty())
             m_entries.append(entry);
     }
@@ -62,7 +57,7 @@ void CMyRecentFileList::ReadList()
 
 void CMyRecentFileList::WriteList() const
 {
-    RegistryStore& profile = Profile();
+    RegistryStore& profile = RegistryStore::ForApplication(m_application);
     for (int i = 0; i < Size; ++i)
     {
         if (i < m_entries.size() && !m_entries[i].isEmpty())

@@ -131,7 +131,8 @@ CVeltraneApp& TheApp()
 
 CVeltraneApp::CVeltraneApp()
     : m_inputFilter(std::make_unique<InputFilter>(*this)),
-      m_barcode(std::make_unique<BarcodeKeyFilter>([this](const Event& event) { FireEvent(event); }))
+      m_barcode(std::make_unique<BarcodeKeyFilter>([this](const Event& event) { FireEvent(event); })),
+      m_recentFiles(u"Plenwick", IsDatabaseJobPath)
 {
     g_app = this;
 }
