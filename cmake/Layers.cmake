@@ -193,6 +193,12 @@ pw_folder(shared/controls
     PRIVATE_DEPENDS shared/imageeditor shared/settings
     TEST_DEPENDS shared/testsupport shared/window/testing shared/engine/qt
     UI)
+pw_folder(shared/shell
+    HOLDS "the shell the programs share: the splash and about window with the version texts, the recent-file list"
+    DEPENDS shared/window
+    PRIVATE_DEPENDS shared/foundation platform/win
+    TEST_DEPENDS shared/window/testing
+    UI)
 pw_folder(shared/design/canvas
     HOLDS "the composite canvas: a layout fitted in a window with rulers, grid and cut-mark lines, the selection tracker, selection, moving, resizing, nudging and inserting, the owner interface, the designer settings it follows"
     DEPENDS shared/design shared/window platform/engine platform/com platform/win
@@ -241,7 +247,7 @@ pw_folder(plenwick/imaging/dialogs
         platform/engine plenwick/jobfile shared/engine/qt platform/keyer
     UI)
 pw_folder(plenwick/app/dialogs
-    HOLDS "the windows of the application shell: the splash and about window, the options dialog and the file properties dialog"
+    HOLDS "the windows of the application shell: the options dialog and the file properties dialog"
     DEPENDS shared/window plenwick/settings shared/foundation
     PRIVATE_DEPENDS plenwick/jobfile plenwick/document platform/win
     TEST_DEPENDS shared/window/testing
@@ -322,8 +328,8 @@ pw_folder(plenwick/match/poses
 
 pw_layer(programs "the programs")
 pw_folder(plenwick/app
-    HOLDS "the main program `Plenwick`: application object, module settings lists, recent-files list, main frame with the mode frames, menus and accelerators per mode"
-    DEPENDS plenwick/document/commands shared/foundation shared/window shared/controls plenwick/document
+    HOLDS "the main program `Plenwick`: application object, module settings lists, main frame with the mode frames, menus and accelerators per mode"
+    DEPENDS plenwick/document/commands shared/foundation shared/window shared/controls plenwick/document shared/shell
     PRIVATE_DEPENDS platform/win plenwick/app/barcode plenwick/app/dialogs plenwick/document plenwick/jobfile
         plenwick/settings plenwick/database plenwick/database/backend plenwick/database/dialogs
         plenwick/document/dialogs shared/design shared/imaging platform/icm shared/color

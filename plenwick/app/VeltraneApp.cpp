@@ -8,7 +8,6 @@
 #include "plenwick/app/WindowClasses.h"
 #include "plenwick/app/barcode/BarcodeKeyFilter.h"
 #include "plenwick/app/dialogs/OptionsDlg.h"
-#include "plenwick/app/dialogs/SplashWnd.h"
 #include "plenwick/database/MySql.h"
 #include "plenwick/database/backend/DocumentSQL.h"
 #include "plenwick/details/pages/DetailsFieldsDlg.h"
@@ -24,6 +23,7 @@
 #include "shared/foundation/ErrorReporting.h"
 #include "shared/foundation/SystemFunctions.h"
 #include "shared/foundation/UiServices.h"
+#include "shared/shell/SplashWnd.h"
 #include "shared/window/IdleDriver.h"
 #include "shared/window/WindowPlacement.h"
 

@@ -4,8 +4,8 @@
 // event source (idle time, exit question, command-line switches).
 #pragma once
 
-#include "plenwick/app/RecentFileList.h"
 #include "shared/foundation/EventSource.h"
+#include "shared/shell/RecentFileList.h"
 #include "shared/window/Wnd.h"
 
 #include <QObject>

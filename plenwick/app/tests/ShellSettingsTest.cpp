@@ -1,11 +1,11 @@
 #include "ShellTestSupport.h"
 
 #include "plenwick/app/PendingModuleSettings.h"
-#include "plenwick/app/RecentFileList.h"
 #include "plenwick/document/AspectRatios.h"
 #include "plenwick/document/NameCase.h"
 #include "plenwick/document/TheDocument.h"
 #include "plenwick/exchange/ExportValues.h"
+#include "shared/shell/RecentFileList.h"
 
 #include <QDir>
 

@@ -1,7 +1,7 @@
 // The splash and about window: closing by key, by click and after 3000 ms, the press that
 // closes it eaten outside the start-up loop, and the two lines drawn over the picture.
-#include "plenwick/app/dialogs/SplashWnd.h"
-#include "plenwick/app/dialogs/SplashText.h"
+#include "shared/shell/SplashWnd.h"
+#include "shared/shell/SplashText.h"
 
 #include "shared/window/SystemInfo.h"
 #include "shared/window/testing/WindowTest.h"

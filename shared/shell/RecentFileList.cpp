@@ -1,4 +1,4 @@
-#include "plenwick/app/RecentFileList.h"
+#include "shared/shell/RecentFileList.h"
 
 #include "platform/win/RegistryStore.h"
 

@@ -1,6 +1,6 @@
-#include "plenwick/app/dialogs/SplashWnd.h"
+#include "shared/shell/SplashWnd.h"
 
-#include "plenwick/app/dialogs/SplashText.h"
+#include "shared/shell/SplashText.h"
 #include "shared/window/MemDC.h"
 #include "shared/window/SystemInfo.h"
 

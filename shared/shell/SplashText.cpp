@@ -1,4 +1,4 @@
-#include "plenwick/app/dialogs/SplashText.h"
+#include "shared/shell/SplashText.h"
 
 #ifndef PW_VERSION_TEXT
 #define PW_VERSION_TEXT "0.1"
