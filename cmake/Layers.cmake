@@ -194,9 +194,9 @@ pw_folder(shared/controls
     TEST_DEPENDS shared/testsupport shared/window/testing shared/engine/qt
     UI)
 pw_folder(shared/shell
-    HOLDS "the shell the programs share: the splash and about window with the version texts, the recent-file list"
-    DEPENDS shared/window
-    PRIVATE_DEPENDS shared/foundation platform/win
+    HOLDS "the shell the programs share: the application object's event source, idle processing, run loop and exit question, the splash and about window with the version texts, the recent-file list"
+    DEPENDS shared/window shared/foundation
+    PRIVATE_DEPENDS shared/controls platform/win
     TEST_DEPENDS shared/window/testing
     UI)
 pw_folder(shared/design/canvas

@@ -5,12 +5,6 @@
 #include "plenwick/document/CommandLineEvents.h"
 #include "shared/controls/OwnerCtlEvents.h"
 #include "shared/foundation/Event.h"
+#include "shared/shell/ShellEvents.h"
 
 #include <QString>
-
-/// The main window is asked to close; a sink sets `cancel` to refuse.
-class ExitingEvent : public Event
-{
-public:
-    mutable bool cancel = false;
-};

@@ -359,27 +359,6 @@ bool CVeltraneApp::OpenFirstJob(const QString& fileName)
     return true;
 }
 
-int CVeltraneApp::Run()
-{
-    const int code = QApplication::exec();
-    const int exitCode = ExitInstance();
-    return code != 0 ? code : exitCode;
-}
-
-BOOL CVeltraneApp::PumpMessage()
-{
-    QCoreApplication::processEvents(QEventLoop::AllEvents);
-    return TRUE;
-}
-
-bool CVeltraneApp::OnIdle(long count)
-{
-    IdleTimeEvent event(count);
-    FireEvent(event);
-    IdleDriver::Instance().RearmIdleTimer(250);
-    return event.MoreIdleRequested();
-}
-
 bool CVeltraneApp::PreTranslateMessage(const MSG& msg)
 {
     switch (msg.message)
@@ -453,16 +432,4 @@ void CVeltraneApp::SetWindowState(int mode, const QByteArray& placement)
         state.lastMode = mode;
     state.placement = placement;
     state.found = !placement.isEmpty();
-}
-
-void CVeltraneApp::FireEvent(const Event& event)
-{
-    Notify(&event);
-}
-
-bool CVeltraneApp::CanExit()
-{
-    ExitingEvent event;
-    FireEvent(event);
-    return !event.cancel;
 }
