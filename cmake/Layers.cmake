@@ -200,10 +200,10 @@ pw_folder(shared/shell
     TEST_DEPENDS shared/window/testing
     UI)
 pw_folder(shared/design/canvas
-    HOLDS "the composite canvas: a layout fitted in a window with rulers, grid and cut-mark lines, the selection tracker, selection, moving, resizing, nudging and inserting, the owner interface, the designer settings it follows"
+    HOLDS "the composite canvas: a layout fitted in a window with rulers, grid and cut-mark lines, drawn through the screen's render device in the program's source space, the selection tracker, selection, moving, resizing, nudging and inserting, the owner interface, the designer settings it follows"
     DEPENDS shared/design shared/window platform/engine platform/com platform/win
-    PRIVATE_DEPENDS shared/settings shared/engine/qt shared/foundation
-    TEST_DEPENDS shared/window/testing shared/testsupport
+    PRIVATE_DEPENDS shared/settings shared/engine/qt shared/foundation shared/imaging/render shared/color
+    TEST_DEPENDS shared/window/testing shared/testsupport platform/icm
     UI)
 pw_folder(shared/design/dialogs
     HOLDS "the dialogs of the design model: the graphic value dialog with its file chooser and the Graphics settings"
@@ -335,6 +335,6 @@ pw_folder(plenwick/app
         plenwick/document/dialogs shared/design shared/imaging platform/icm shared/color
         plenwick/imaging/dialogs plenwick/details/pages plenwick/images platform/engine platform/keyer
         plenwick/match plenwick/match/poses plenwick/exchange plenwick/exchange/dialogs platform/detect
-        plenwick/images/import shared/design/dialogs shared/design/editor shared/design/canvas shared/settings
+        plenwick/images/import shared/design/dialogs shared/design/editor shared/design/canvas shared/settings plenwick/document/color
     TEST_DEPENDS shared/testsupport shared/window/testing plenwick/exchange
     UI)

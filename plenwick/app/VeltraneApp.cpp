@@ -20,6 +20,7 @@
 #include "plenwick/settings/Options.h"
 #include "shared/controls/BusyIndicator.h"
 #include "shared/design/Designs.h"
+#include "shared/design/canvas/ImageCompositeCtrl.h"
 #include "shared/foundation/ErrorReporting.h"
 #include "shared/foundation/SystemFunctions.h"
 #include "shared/foundation/UiServices.h"
@@ -409,6 +410,8 @@ int CVeltraneApp::ExitInstance()
     SetBusyMainWindow(nullptr, {});
     CloseBusyWindows();
     delete m_mainFrame;
+    // No canvas may ask the job's colour spaces after this.
+    CImageCompositeCtrl::SetSourceSpaceFactory(nullptr);
     m_document.reset();
     Step(QStringLiteral("close database"));
     CloseMySqlConnection();
