@@ -45,9 +45,9 @@ pw_folder(platform/icm
     HOLDS "colour-management settings and the colour-profile folders"
     PRIVATE_DEPENDS platform/win)
 pw_folder(platform/engine/reader
-    HOLDS "the imaging engine's image-file reader: a file read once with progress, the sizes and pages its header announces, its EXIF texts over libexif, a pixel cap, later TIFF pages over libtiff, barcodes found in pictures over zxing-cpp"
+    HOLDS "the imaging engine's image-file reader: a file read once with progress, the sizes and pages its header announces, its EXIF texts over libexif, a pixel cap, later TIFF pages over libtiff, barcodes found in pictures through platform/detect's reader"
     DEPENDS platform/engine platform/com
-    PRIVATE_DEPENDS platform/win
+    PRIVATE_DEPENDS platform/win platform/detect
     SANITIZED)
 pw_folder(platform/testsupport
     HOLDS "test helpers without Qt, for the tests only: Python scripts run for the independent file readers (python3-olefile), skipped where the reader is missing")

@@ -62,7 +62,8 @@ private:
     bool m_exifLoaded = false;
 };
 
-/// The text of the first barcode found in the bitmap's picture (zxing-cpp, every format it
-/// reads, rotated pictures tried too); empty when there is none.
+/// The text of the first barcode found in the bitmap's picture (the barcode reader of
+/// platform/detect: every format zxing-cpp reads, rotated pictures tried too); empty when there
+/// is none.
 std::u16string FindBarcode(IBitmap* bitmap);
 } // namespace jvxImage
