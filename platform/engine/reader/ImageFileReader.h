@@ -5,8 +5,8 @@
 #pragma once
 
 #include "platform/com/Unknown.h"
+#include "platform/engine/ExifTags.h"
 #include "platform/engine/IBitmap.h"
-#include "platform/engine/reader/ExifTags.h"
 #include "platform/engine/reader/PictureHeader.h"
 
 #include <cstdint>

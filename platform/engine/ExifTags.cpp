@@ -1,4 +1,4 @@
-#include "platform/engine/reader/ExifTags.h"
+#include "platform/engine/ExifTags.h"
 
 #include "platform/win/Text.h"
 
