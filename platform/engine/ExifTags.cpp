@@ -67,28 +67,30 @@ bool ExifTags::Load(const uint8_t* data, size_t size)
     exif_data_load_data(exif.get(), data, static_cast<unsigned int>(size));
     const bool little = exif_data_get_byte_order(exif.get()) == EXIF_BYTE_ORDER_INTEL;
     bool any = false;
-    auto take = [&](ExifIfd ifd, ExifTag tag)
+    // Every text tag of the block; a tag met again in a later directory (the thumbnail's) keeps
+    // the first one's text.
+    for (ExifIfd ifd : {EXIF_IFD_0, EXIF_IFD_EXIF, EXIF_IFD_INTEROPERABILITY, EXIF_IFD_GPS, EXIF_IFD_1})
     {
-        ExifEntry* entry = exif_content_get_entry(exif->ifd[ifd], tag);
-        if (!entry || !entry->data || entry->size == 0)
-            return;
-        if (tag == EXIF_TAG_USER_COMMENT)
+        ExifContent* content = exif->ifd[ifd];
+        for (unsigned int i = 0; content && i < content->count; ++i)
         {
-            if (entry->format != EXIF_FORMAT_UNDEFINED)
-                return;
-            m_texts[int(tag)] = DecodeUserComment(entry->data, entry->size, little);
+            const ExifEntry* entry = content->entries[i];
+            if (!entry || !entry->data || entry->size == 0 || m_texts.count(int(entry->tag)))
+                continue;
+            if (entry->tag == EXIF_TAG_USER_COMMENT)
+            {
+                if (entry->format != EXIF_FORMAT_UNDEFINED)
+                    continue;
+                m_texts[int(entry->tag)] = DecodeUserComment(entry->data, entry->size, little);
+            }
+            else if (entry->format == EXIF_FORMAT_ASCII || entry->format == EXIF_FORMAT_UNDEFINED)
+                m_texts[int(entry->tag)] =
+                    EightBitText(reinterpret_cast<const char*>(entry->data), entry->size);
+            else
+                continue;
+            any = true;
         }
-        else
-        {
-            if (entry->format != EXIF_FORMAT_ASCII)
-                return;
-            m_texts[int(tag)] = EightBitText(reinterpret_cast<const char*>(entry->data), entry->size);
-        }
-        any = true;
-    };
-    take(EXIF_IFD_0, EXIF_TAG_IMAGE_DESCRIPTION);
-    take(EXIF_IFD_EXIF, EXIF_TAG_USER_COMMENT);
-    take(EXIF_IFD_EXIF, EXIF_TAG_DATE_TIME_ORIGINAL);
+    }
     return any;
 }
 

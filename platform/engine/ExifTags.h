@@ -1,5 +1,6 @@
-// The EXIF tags of a JPEG file, read through libexif: the texts of ImageDescription (270),
-// UserComment (37510, its 8-byte character-code prefix taken off) and DateTimeOriginal (36867).
+// The EXIF tags of a JPEG file, read through libexif: the texts of its text tags (ASCII and
+// undefined ones, such as ImageDescription 270 and DateTimeOriginal 36867), UserComment (37510)
+// with its 8-byte character-code prefix decoded. The one EXIF reader of the engine and the import.
 #pragma once
 
 #include <cstddef>
@@ -20,7 +21,8 @@ public:
     /// "Exif\0\0"); false when there is none or it cannot be read. libexif checks every offset
     /// and count against the block.
     bool Load(const uint8_t* data, size_t size);
-    /// The text of a tag read by Load; false when the file has no such text tag.
+    /// The text of a tag read by Load; false when the file has no such text tag (a tag outside
+    /// 0..0xFFFF is none).
     bool GetTag(int tag, std::u16string& text) const;
 
 private:
