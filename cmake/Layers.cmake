@@ -29,7 +29,7 @@ pw_folder(platform/storage
     TEST_DEPENDS platform/testsupport
     SANITIZED)
 pw_folder(platform/engine
-    HOLDS "the imaging engine: decoding, processing, stream forms, text elements"
+    HOLDS "the imaging engine: decoding, processing, stream forms, text elements, the EXIF texts reader over libexif"
     DEPENDS platform/storage platform/com platform/win
     TEST_DEPENDS platform/keyer
     SANITIZED)
@@ -45,7 +45,7 @@ pw_folder(platform/icm
     HOLDS "colour-management settings and the colour-profile folders"
     PRIVATE_DEPENDS platform/win)
 pw_folder(platform/engine/reader
-    HOLDS "the imaging engine's image-file reader: a file read once with progress, the sizes and pages its header announces, its EXIF texts over libexif, a pixel cap, later TIFF pages over libtiff, barcodes found in pictures through platform/detect's reader"
+    HOLDS "the imaging engine's image-file reader: a file read once with progress, the sizes and pages its header announces, its EXIF texts through the engine's EXIF reader, a pixel cap, later TIFF pages over libtiff, barcodes found in pictures through platform/detect's reader"
     DEPENDS platform/engine platform/com
     PRIVATE_DEPENDS platform/win platform/detect
     SANITIZED)
