@@ -201,8 +201,8 @@ pw_folder(shared/shell
     UI)
 pw_folder(shared/design/canvas
     HOLDS "the composite canvas: a layout fitted in a window with rulers, grid and cut-mark lines, drawn through the screen's render device in the program's source space, the selection tracker, selection, moving, resizing, nudging and inserting, the owner interface, the designer settings it follows"
-    DEPENDS shared/design shared/window platform/engine platform/com platform/win
-    PRIVATE_DEPENDS shared/settings shared/engine/qt shared/foundation shared/imaging/render shared/color
+    DEPENDS shared/design shared/window shared/engine/qt platform/engine platform/com platform/win
+    PRIVATE_DEPENDS shared/settings shared/foundation shared/imaging/render shared/color
     TEST_DEPENDS shared/window/testing shared/testsupport platform/icm
     UI)
 pw_folder(shared/design/dialogs

@@ -410,6 +410,8 @@ void CImageCompositeCtrl::DrawThroughDevice(QPainter& painter, const QRect& clip
         space = std::make_unique<sRgbSourceSpace>();
     CDC dc(&painter);
     DisplayDevice device(&dc);
+    // Pictures scaled once are taken again while elements are dragged.
+    const jvxImage::ScaledBitmapScope scaled(&m_pictures);
     const CompositeMapping mapping = LayoutMapping();
     const RECT bounds{clip.left(), clip.top(), clip.right() + 1, clip.bottom() + 1};
     const CompositeMappingClip clipped(mapping, bounds);

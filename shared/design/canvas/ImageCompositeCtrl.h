@@ -16,6 +16,7 @@
 #include "shared/design/canvas/DragFrame.h"
 #include "shared/design/canvas/ImageCompositeCtrlUser.h"
 #include "shared/design/canvas/LayoutRenderer.h"
+#include "shared/engine/qt/ElementDraw.h"
 
 #include "shared/design/CutMarks.h"
 #include "shared/window/Wnd.h"
@@ -308,5 +309,5 @@ private:
     QRegion m_backDirty;         ///< what is to be drawn again in a valid buffer (window pixels)
     int m_renders = 0;
     int m_partialRenders = 0;
-    ScaledPictureCache m_pictures;
+    jvxImage::ScaledBitmapCache m_pictures;
 };

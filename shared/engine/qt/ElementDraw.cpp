@@ -15,6 +15,9 @@ namespace jvxImage
 namespace
 {
 constexpr int kMaxDepth = 8;
+constexpr qsizetype kMaxCachedBytes = qsizetype(64) << 20;
+
+thread_local ScaledBitmapCache* t_scaledBitmaps = nullptr;
 
 // The frame of a layout item in the layout's units: a relative frame is a fraction of the
 // layout's frame, centred on its centre; other units are converted.
@@ -60,7 +63,9 @@ HRESULT DrawPicture(QPainter& painter, IImage* image, const QRectF& place, doubl
         LONG width = 0, height = 0;
         bitmap->GetWidth(&width);
         bitmap->GetHeight(&height);
-        scaled = ScaleBitmapPart(bitmap.Get(), QRect(0, 0, int(width), int(height)), w, h);
+        const auto scale = [&]
+        { return ScaleBitmapPart(bitmap.Get(), QRect(0, 0, int(width), int(height)), w, h); };
+        scaled = t_scaledBitmaps ? t_scaledBitmaps->Get(content.Get(), QSize(w, h), scale) : scale();
     }
     else
         scaled = RenderGraphic(content.Get(), w, h);
@@ -118,16 +123,24 @@ HRESULT DrawAny(QPainter& painter, IUnknown* element, const CompositeMapping& ma
                 return DrawAny(target, item.Get(), mapping, placed, callback, convert, clip, depth + 1);
             };
             ComPtr<IEffects> effects;
-            if (SUCCEEDED(layout->GetItemEffects(i, effects.ReleaseAndGetAddressOf())) &&
-                HasDrawnEffects(effects.Get()))
+            const bool withEffects = SUCCEEDED(layout->GetItemEffects(i, effects.ReleaseAndGetAddressOf())) &&
+                                     HasDrawnEffects(effects.Get());
+            const QRectF place = DeviceRect(mapping, placed);
+            const double sx = std::abs(mapping.scale.x), sy = std::abs(mapping.scale.y);
+            const EffectScale scale{placed.units, sx > 0 && sy > 0 ? 2 / (sx + sy) : 0,
+                                    std::max(place.width(), place.height())};
+            const QRectF bounds = DeviceRect(mapping, BoundingFrame(placed)).normalized();
+            // An element that draws itself inside its frame, with its effects' reach, and misses
+            // the clip is not drawn (a nested layout is entered: its own items are tested).
+            if (!Ask<IComposite>(item.Get()))
             {
-                const QRectF place = DeviceRect(mapping, placed);
-                const double sx = std::abs(mapping.scale.x), sy = std::abs(mapping.scale.y);
-                const EffectScale scale{placed.units, sx > 0 && sy > 0 ? 2 / (sx + sy) : 0,
-                                        std::max(place.width(), place.height())};
-                hr = DrawWithEffects(painter, effects.Get(), scale,
-                                     DeviceRect(mapping, BoundingFrame(placed)).normalized(), drawItem);
+                const double reach = withEffects ? EffectReach(effects.Get(), scale) + 1 : 1;
+                const QRectF visible(clip.left, clip.top, clip.right - clip.left, clip.bottom - clip.top);
+                if (!bounds.adjusted(-reach, -reach, reach, reach).intersects(visible))
+                    continue;
             }
+            if (withEffects)
+                hr = DrawWithEffects(painter, effects.Get(), scale, bounds, drawItem);
             else
                 hr = drawItem(painter);
         }
@@ -152,6 +165,30 @@ HRESULT DrawAny(QPainter& painter, IUnknown* element, const CompositeMapping& ma
     return E_INVALIDARG;
 }
 } // namespace
+
+QImage ScaledBitmapCache::Get(IUnknown* content, QSize size, const std::function<QImage()>& scale)
+{
+    const auto key = std::make_pair(content, std::make_pair(size.width(), size.height()));
+    const auto found = m_entries.find(key);
+    if (found != m_entries.end())
+        return found->second.scaled;
+    if (m_bytes + qsizetype(size.width()) * size.height() * 4 > kMaxCachedBytes)
+        Clear();
+    QImage scaled = scale();
+    m_bytes += scaled.sizeInBytes();
+    m_entries.emplace(key, Entry{ComPtr<IUnknown>(content), scaled});
+    return scaled;
+}
+
+ScaledBitmapScope::ScaledBitmapScope(ScaledBitmapCache* cache) : m_previous(t_scaledBitmaps)
+{
+    t_scaledBitmaps = cache;
+}
+
+ScaledBitmapScope::~ScaledBitmapScope()
+{
+    t_scaledBitmaps = m_previous;
+}
 
 QImage ScaleBitmapPart(IBitmap* bitmap, const QRect& source, int width, int height)
 {

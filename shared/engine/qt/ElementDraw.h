@@ -10,9 +10,51 @@
 #include <QPainter>
 
 #include <functional>
+#include <map>
+#include <utility>
 
 namespace jvxImage
 {
+/// Bitmaps already scaled to the size they were last drawn at, so that drawing a layout again
+/// (while its elements are dragged) takes them instead of scaling them again. Keyed by the
+/// picture object (held) and the size; a picture changed in place keeps its old look until
+/// Clear. The cache starts again when it would hold more than 64 MiB.
+class ScaledBitmapCache
+{
+public:
+    /// The picture of `content` at `size`, made by `scale` when not kept yet.
+    QImage Get(IUnknown* content, QSize size, const std::function<QImage()>& scale);
+    void Clear()
+    {
+        m_entries.clear();
+        m_bytes = 0;
+    }
+    size_t Size() const { return m_entries.size(); }
+
+private:
+    struct Entry
+    {
+        ComPtr<IUnknown> content;
+        QImage scaled;
+    };
+    std::map<std::pair<IUnknown*, std::pair<int, int>>, Entry> m_entries;
+    qsizetype m_bytes = 0;
+};
+
+/// While it lives, DrawElement on this thread takes the bitmaps it scales from `cache` (a view
+/// that draws its layout again and again gives its own); scopes nest.
+class ScaledBitmapScope
+{
+public:
+    explicit ScaledBitmapScope(ScaledBitmapCache* cache);
+    ~ScaledBitmapScope();
+    ScaledBitmapScope(const ScaledBitmapScope&) = delete;
+    ScaledBitmapScope& operator=(const ScaledBitmapScope&) = delete;
+
+private:
+    ScaledBitmapCache* m_previous;
+};
+
 /// Converts the pixels of one picture, already scaled to its place, before it is drawn: an
 /// image of Format_RGB32 (opaque) or Format_ARGB32 (with alpha).
 using PixelConversion = std::function<void(QImage&)>;
