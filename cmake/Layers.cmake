@@ -194,7 +194,7 @@ pw_folder(shared/controls
     TEST_DEPENDS shared/testsupport shared/window/testing shared/engine/qt
     UI)
 pw_folder(shared/shell
-    HOLDS "the shell the programs share: the application object's event source, idle processing, run loop and exit question, the splash and about window with the version texts, the recent-file list"
+    HOLDS "the shell the programs share: the application object's event source, idle processing, run loop and exit question, the splash and about window with the version texts, the recent-file list, the module settings lists"
     DEPENDS shared/window shared/foundation
     PRIVATE_DEPENDS shared/controls platform/win
     TEST_DEPENDS shared/window/testing
