@@ -310,7 +310,7 @@ pw_folder(plenwick/images
     HOLDS "the Images mode: its frame, the images view over the cell control and the drawing of its cells"
     DEPENDS plenwick/document shared/controls shared/window shared/foundation shared/imaging platform/engine
         platform/win platform/com
-    PRIVATE_DEPENDS shared/engine/qt plenwick/settings plenwick/app/dialogs platform/keyer
+    PRIVATE_DEPENDS shared/engine/qt shared/shell plenwick/settings plenwick/app/dialogs platform/keyer
         plenwick/match plenwick/images/import/dialogs plenwick/images/hot/dialogs plenwick/imaging/dialogs
         plenwick/imaging/render shared/imaging/render plenwick/document/color
     TEST_DEPENDS shared/testsupport shared/window/testing plenwick/jobfile plenwick/images/cache
@@ -329,7 +329,7 @@ pw_folder(plenwick/match/poses
 pw_layer(programs "the programs")
 pw_folder(plenwick/app
     HOLDS "the main program `Plenwick`: application object, module settings lists, main frame with the mode frames, menus and accelerators per mode"
-    DEPENDS plenwick/document/commands shared/foundation shared/window shared/controls plenwick/document shared/shell
+    DEPENDS plenwick/document/commands shared/foundation shared/window shared/controls shared/shell
     PRIVATE_DEPENDS platform/win plenwick/app/barcode plenwick/app/dialogs plenwick/document plenwick/jobfile
         plenwick/settings plenwick/database plenwick/database/backend plenwick/database/dialogs
         plenwick/document/dialogs shared/design shared/imaging platform/icm shared/color

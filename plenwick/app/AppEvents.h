@@ -2,9 +2,9 @@
 // is the one the owner-drawn controls listen for (IdleTimeEvent, shared/controls).
 #pragma once
 
-#include "plenwick/document/CommandLineEvents.h"
 #include "shared/controls/OwnerCtlEvents.h"
 #include "shared/foundation/Event.h"
+#include "shared/shell/CommandLineEvents.h"
 #include "shared/shell/ShellEvents.h"
 
 #include <QString>
