@@ -50,17 +50,6 @@ QSize ScreenSize()
     return screen ? screen->availableSize() : QSize();
 }
 
-// "-x" and "/x" are switches; on Linux an argument that starts with "/" and holds another "/"
-// is an absolute path, not a switch.
-bool IsSwitch(const QString& argument)
-{
-    if (argument.size() < 2)
-        return false;
-    if (argument.startsWith(QLatin1Char('-')))
-        return true;
-    return argument.startsWith(QLatin1Char('/')) && argument.indexOf(QLatin1Char('/'), 1) < 0;
-}
-
 LPARAM PointLParam(const QPoint& p)
 {
     return LPARAM((DWORD(WORD(short(p.y()))) << 16) | DWORD(WORD(short(p.x()))));
@@ -307,14 +296,7 @@ bool CVeltraneApp::InitInstance(const QStringList& arguments)
     }
 
     Step(QStringLiteral("switches"));
-    for (int i = 1; i < arguments.size(); ++i)
-    {
-        if (!IsSwitch(arguments[i]))
-            continue;
-        QCoreApplication::sendPostedEvents();
-        QCoreApplication::processEvents();
-        FireEvent(CmdLineParamEvent(arguments[i].mid(1)));
-    }
+    FireCommandLineSwitches(arguments);
 
     Step(QStringLiteral("show"));
     qApp->installEventFilter(m_inputFilter.get());

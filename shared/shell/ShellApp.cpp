@@ -1,6 +1,7 @@
 #include "shared/shell/ShellApp.h"
 
 #include "shared/controls/OwnerCtlEvents.h"
+#include "shared/shell/CommandLineEvents.h"
 #include "shared/shell/ShellEvents.h"
 #include "shared/window/IdleDriver.h"
 
@@ -37,4 +38,25 @@ bool CShellApp::CanExit()
     ExitingEvent event;
     FireEvent(event);
     return !event.cancel;
+}
+
+bool CShellApp::IsSwitch(const QString& argument)
+{
+    if (argument.size() < 2)
+        return false;
+    if (argument.startsWith(QLatin1Char('-')))
+        return true;
+    return argument.startsWith(QLatin1Char('/')) && argument.indexOf(QLatin1Char('/'), 1) < 0;
+}
+
+void CShellApp::FireCommandLineSwitches(const QStringList& arguments)
+{
+    for (int i = 1; i < arguments.size(); ++i)
+    {
+        if (!IsSwitch(arguments[i]))
+            continue;
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        FireEvent(CmdLineParamEvent(arguments[i].mid(1)));
+    }
 }

@@ -6,6 +6,9 @@
 #include "shared/foundation/EventSource.h"
 #include "shared/window/WinDefs.h"
 
+#include <QString>
+#include <QStringList>
+
 class Event;
 
 class CShellApp : public EventSource
@@ -28,4 +31,12 @@ public:
     void FireEvent(const Event& event);
     /// Fires ExitingEvent; true when no sink refused.
     bool CanExit();
+
+    /// For each switch among the program's arguments (after the program name), in order: the
+    /// messages already queued are dispatched, then CmdLineParamEvent fires with the switch
+    /// without its "-" or "/".
+    void FireCommandLineSwitches(const QStringList& arguments);
+    /// "-x" and "/x" are switches; on Linux an argument that starts with "/" and holds another
+    /// "/" is an absolute path, not a switch.
+    static bool IsSwitch(const QString& argument);
 };

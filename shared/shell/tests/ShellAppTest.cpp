@@ -1,6 +1,7 @@
 // The application object's shared part: the exit question goes to every listener and any of
 // them refuses, and the run loop's result falls back on the program's shut-down code.
 #include "shared/shell/ShellApp.h"
+#include "shared/shell/CommandLineEvents.h"
 #include "shared/shell/ShellEvents.h"
 
 #include "shared/foundation/EventSink.h"
@@ -10,6 +11,7 @@
 #include <QTimer>
 
 #include <stdexcept>
+#include <vector>
 
 namespace
 {
@@ -96,5 +98,32 @@ TEST_F(ShellAppTest, RunEndsWithTheShutDownAndItsCodeWhenTheLoopAnswersNone)
         EXPECT_EQ(app.Run(), c.expected);
         EXPECT_EQ(app.exits, 1);
     }
+}
+TEST_F(ShellAppTest, EachSwitchFiresAfterWhatIsQueuedAndPathsAreNone)
+{
+    TestApp app;
+    struct Recorder : EventSink
+    {
+        std::vector<QString> seen;
+        int OnEvent(EventSource*, const Event* event) override
+        {
+            if (const auto* param = dynamic_cast<const CmdLineParamEvent*>(event))
+                seen.push_back(param->param);
+            return 0;
+        }
+    } recorder;
+    app.Connect(&recorder);
+    QObject receiver;
+    QMetaObject::invokeMethod(
+        &receiver, [&] { recorder.seen.push_back(QStringLiteral("queued")); }, Qt::QueuedConnection);
+    // The first argument is the program; "-" and "/" alone, a file name and a Linux path are no
+    // switches.
+    app.FireCommandLineSwitches({QStringLiteral("/usr/bin/designer"), QStringLiteral("-a"),
+                                 QStringLiteral("/home/ann/job.zqb"), QStringLiteral("/FIN7"),
+                                 QStringLiteral("job.zqb"), QStringLiteral("-"), QStringLiteral("/"),
+                                 QStringLiteral("-x=1")});
+    EXPECT_EQ(recorder.seen, (std::vector<QString>{QStringLiteral("queued"), QStringLiteral("a"),
+                                                   QStringLiteral("FIN7"), QStringLiteral("x=1")}));
+    app.Disconnect(&recorder);
 }
 } // namespace
