@@ -99,6 +99,8 @@ function(pw_library name)
                 endif()
             elseif(dep MATCHES "^Qt5::(Gui|Widgets|PrintSupport|Svg|OpenGL)$" AND NOT ui)
                 message(FATAL_ERROR "${name} links ${dep}: only libraries declared UI may use Qt Gui or Widgets")
+            elseif(dep MATCHES "^Qt5::" AND folder MATCHES "^platform/")
+                message(FATAL_ERROR "${name} links ${dep}: platform/ builds without Qt")
             elseif(dep MATCHES "^Qt5::(Widgets|PrintSupport)$" AND folder MATCHES "^(folidex|pixomer)(/|$)")
                 message(FATAL_ERROR "${name} links ${dep}: the viewer's windows are wxWidgets and the image-control "
                                     "module has no window, so folidex/ and pixomer/ use no Qt Widgets")
