@@ -28,9 +28,9 @@ NO_QT_WIDGETS = ("folidex", "pixomer")
 QT_UI_FALLBACK = {"QImage", "QPixmap", "QPainter", "QColor", "QFont", "QIcon", "QGuiApplication",
                   "QWidget", "QApplication", "QDialog", "QMainWindow", "QLabel", "QPushButton"}
 QT_WIDGETS_FALLBACK = {"QWidget", "QApplication", "QDialog", "QMainWindow", "QLabel", "QPushButton"}
-# A Qt class header ("QString") or a module path ("QtCore/qglobal.h"), and in angle brackets a
-# Qt file header ("qglobal.h"): platform/ includes none.
-QT_HEADER = re.compile(r"^(Qt[A-Za-z]*/|Q[A-Z][A-Za-z0-9]*$)")
+# A Qt class header ("QString"), a module ("QtCore") or a module path ("QtCore/qglobal.h"), and
+# in angle brackets a Qt file header ("qglobal.h"): platform/ includes none.
+QT_HEADER = re.compile(r"^(Qt[A-Za-z]*(/|$)|Q[A-Z][A-Za-z0-9]*$)")
 QT_FILE_HEADER = re.compile(r"^q[a-z0-9_]*\.h$")
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]', re.M)
 # The suite's top folders from the bottom: platform/ stands below shared/, which stands below the

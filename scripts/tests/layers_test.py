@@ -120,6 +120,7 @@ FAULTS = [
     ("Qt Core under platform", "platform/base/Plat.h", "#include <QLoggingCategory>\n", "which platform/ does not use"),
     ("Qt Core under platform by module path", "platform/base/Plat.h", "#include <QtCore/qglobal.h>\n",
      "which platform/ does not use"),
+    ("Qt module header under platform", "platform/base/Plat.h", "#include <QtCore>\n", "which platform/ does not use"),
     ("Qt file header under platform", "platform/base/Plat.h", "#include <qstring.h>\n", "which platform/ does not use"),
     ("Qt in a test under platform", "platform/base/tests/PlatTest.cpp", "#include <QString>\n",
      "which platform/ does not use"),
