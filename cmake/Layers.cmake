@@ -314,6 +314,12 @@ pw_folder(plenwick/match/poses
     UI)
 
 pw_layer(programs "the programs")
+pw_folder(pixomer
+    HOLDS "`Pixomer`, the image-control module that host programs load (`libpixomer.so`, exporting only the four module entry points): the composite-image and text-image controls over the control framework and the image control base, the image collection, the property pages, the type library, the registration in the per-user class registry file, and the hosting interfaces a host includes (`PixomerHost.h`)"
+    DEPENDS platform/com platform/win platform/engine platform/storage shared/design
+    PRIVATE_DEPENDS platform/engine/qt
+    TEST_DEPENDS shared/testsupport
+    UI)
 pw_folder(plenwick/app
     HOLDS "the main program `Plenwick`: application object, module settings lists, recent-files list, main frame with the mode frames, menus and accelerators per mode"
     DEPENDS plenwick/document/commands shared/foundation shared/window shared/controls plenwick/document

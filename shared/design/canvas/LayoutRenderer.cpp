@@ -1,6 +1,6 @@
 #include "shared/design/canvas/LayoutRenderer.h"
 
-#include "shared/design/canvas/CompositeView.h"
+#include "shared/design/CompositeView.h"
 
 #include "platform/engine/qt/BitmapImage.h"
 #include "platform/engine/qt/EffectDraw.h"
