@@ -10,10 +10,10 @@
 // painting without a repaint.
 #pragma once
 
-#include "shared/design/canvas/CanvasGeometry.h"
 #include "shared/design/CompositeView.h"
-#include "shared/design/canvas/DesignerSettings.h"
 #include "shared/design/DragFrame.h"
+#include "shared/design/canvas/CanvasGeometry.h"
+#include "shared/design/canvas/DesignerSettings.h"
 #include "shared/design/canvas/ImageCompositeCtrlUser.h"
 #include "shared/design/canvas/LayoutRenderer.h"
 
