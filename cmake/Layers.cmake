@@ -223,7 +223,7 @@ pw_folder(plenwick/imaging/render
     HOLDS "the render devices: colour-managed drawing of bitmaps, graphics and layouts on the screen (`DisplayDevice`) and into sRGB bitmaps (`sRgbDevice`), the export's element rendering and crop of bitmaps"
     DEPENDS plenwick/document/color shared/color shared/window platform/engine shared/imaging
     PRIVATE_DEPENDS platform/engine/qt platform/icm shared/foundation platform/com platform/win
-    TEST_DEPENDS shared/window/testing plenwick/document shared/testsupport platform/keyer
+    TEST_DEPENDS shared/window/testing plenwick/document shared/testsupport platform/keyer pixomer
     UI)
 pw_folder(plenwick/imaging/dialogs
     HOLDS "the dialogs of colour management and image adjustment: the colour-management sheet, the LUT editor, the sepia hue swatch, the image-correction bar, the chroma-key palette, the mask, preview, faces, heights and height settings dialogs"
