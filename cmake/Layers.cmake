@@ -181,9 +181,13 @@ pw_folder(shared/window/testing
     HOLDS "the offscreen test harness of the window layer: test main, scripted services, input and time helpers"
     DEPENDS shared/window shared/foundation platform/win
     UI)
+pw_folder(shared/textedit
+    HOLDS "the in-place editing of an engine text element without a window: the layout mapping that keeps the caret in view, the text size guard, the caret cache, caret movement and selection, typing and deleting"
+    DEPENDS platform/engine platform/com platform/win
+    UI)
 pw_folder(shared/controls
     HOLDS "the program's own controls: the owner-drawn cell control, pick and menu lists, the cell-size popup, the slider and up-down edits, the grid with its in-place editors and title tip, the external image editor, the colour picker, the bitmap button, the tree property sheet, the text-image clipboard, the busy indicator, the splitter with saved sizes and the alpha tool bar"
-    DEPENDS shared/window shared/foundation platform/engine platform/com platform/win
+    DEPENDS shared/window shared/foundation platform/engine platform/com platform/win shared/textedit
     PRIVATE_DEPENDS shared/imageeditor shared/settings
     TEST_DEPENDS shared/testsupport shared/window/testing platform/engine/qt
     UI)
@@ -316,7 +320,7 @@ pw_folder(plenwick/match/poses
 pw_layer(programs "the programs")
 pw_folder(pixomer
     HOLDS "`Pixomer`, the image-control module that host programs load (`libpixomer.so`, exporting only the four module entry points): the composite-image and text-image controls over the control framework and the image control base, the image collection, the property pages, the type library, the registration in the per-user class registry file, and the hosting interfaces a host includes (`PixomerHost.h`)"
-    DEPENDS platform/com platform/win platform/engine platform/storage shared/design
+    DEPENDS platform/com platform/win platform/engine platform/storage shared/design shared/textedit
     PRIVATE_DEPENDS platform/engine/qt
     TEST_DEPENDS shared/testsupport
     UI)

@@ -241,10 +241,10 @@ HRESULT COleControl::QueryInterface(REFIID riid, void** object)
     *object = nullptr;
     if (riid == IUnknown::iid || riid == IPixomerControl::iid)
         *object = static_cast<IPixomerControl*>(this);
+    else if (void* found = FindInterface(riid))
+        *object = found;
     else if (riid == IDispatch::iid || riid == m_primaryDispatch)
         *object = static_cast<IDispatch*>(this);
-    else
-        *object = FindInterface(riid);
     if (!*object)
         return E_NOINTERFACE;
     AddRef();

@@ -60,6 +60,72 @@ protected:
     ~IImageCollection() = default;
 };
 
+/// The text-image control's dual interface (vtable order: the method, then each property's
+/// getter and setter).
+struct ITextImageCtrl : IDispatch
+{
+    PW_INTERFACE(IDispatch, 0xD63BD7AC, 0x7512, 0x11D1, 0x91, 0xF1, 0x00, 0x4F, 0x49, 0x00, 0xCE, 0xEC);
+    virtual HRESULT AboutBox() = 0;
+    virtual HRESULT get_Appearance(SHORT* value) = 0;
+    virtual HRESULT put_Appearance(SHORT value) = 0;
+    virtual HRESULT get_Enabled(BOOL* value) = 0;
+    virtual HRESULT put_Enabled(BOOL value) = 0;
+    virtual HRESULT get_BorderStyle(SHORT* value) = 0;
+    virtual HRESULT put_BorderStyle(SHORT value) = 0;
+    virtual HRESULT get_BackColor(LONG* value) = 0;
+    virtual HRESULT put_BackColor(LONG value) = 0;
+    virtual HRESULT get_TextImage(IDispatch** value) = 0;
+    virtual HRESULT put_TextImage(IDispatch* value) = 0;
+    virtual HRESULT get_Caret(LONG* value) = 0;
+    virtual HRESULT put_Caret(LONG value) = 0;
+    virtual HRESULT get_SelStart(LONG* value) = 0;
+    virtual HRESULT put_SelStart(LONG value) = 0;
+    virtual HRESULT get_SelEnd(LONG* value) = 0;
+    virtual HRESULT put_SelEnd(LONG value) = 0;
+    virtual HRESULT get_SelStyle(LONG* value) = 0;
+    virtual HRESULT put_SelStyle(LONG value) = 0;
+
+protected:
+    ~ITextImageCtrl() = default;
+};
+
+struct ITextImageCtrl2 : ITextImageCtrl
+{
+    PW_INTERFACE(ITextImageCtrl, 0xD63BD7AB, 0x7512, 0x11D1, 0x91, 0xF1, 0x00, 0x4F, 0x49, 0x00, 0xCE, 0xEC);
+    virtual HRESULT get_ScrollBars(LONG* value) = 0;
+    virtual HRESULT put_ScrollBars(LONG value) = 0;
+    virtual HRESULT get_DisableNoScroll(BOOL* value) = 0;
+    virtual HRESULT put_DisableNoScroll(BOOL value) = 0;
+
+protected:
+    ~ITextImageCtrl2() = default;
+};
+
+// Dispatch ids of the text-image control.
+namespace text
+{
+constexpr DISPID AboutBox = -552;
+constexpr DISPID Appearance = -520;
+constexpr DISPID Enabled = -514;
+constexpr DISPID BorderStyle = -504;
+constexpr DISPID BackColor = -501;
+constexpr DISPID TextImage = 1;
+constexpr DISPID Caret = 2;
+constexpr DISPID SelStart = 3;
+constexpr DISPID SelEnd = 4;
+constexpr DISPID SelStyle = 5;
+constexpr DISPID ScrollBars = 6;
+constexpr DISPID DisableNoScroll = 7;
+// Events.
+constexpr DISPID SelChange = 1;
+constexpr DISPID KeyDown = -602;
+constexpr DISPID KeyPress = -603;
+constexpr DISPID MouseDown = -605;
+constexpr DISPID MouseMove = -606;
+constexpr DISPID MouseUp = -607;
+constexpr DISPID Click = -600;
+} // namespace text
+
 // Dispatch ids of the composite control.
 namespace composite
 {
