@@ -492,6 +492,10 @@ bool CJvxTextImageCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam, L
 {
     switch (message)
     {
+    case WM_GETDLGCODE:
+        // The arrow keys and the characters, Return among them, are the control's.
+        *result = 0x81;
+        return true;
     case WM_SETCURSOR:
         SetCursor(IDC_IBEAM);
         *result = 1;

@@ -327,6 +327,9 @@ TEST(PixomerTextImage, TheSystemCaretFollowsTheCaretWhileTheControlHasFocus)
     t.host.site.mouse = POINT{5, 5};
     t.host.Message(WM_SETCURSOR, 0, HTCLIENT);
     EXPECT_EQ(32513, t.host.site.cursor);
+    LRESULT code = 0;
+    EXPECT_EQ(S_OK, t.host.control->OnWindowMessage(WM_GETDLGCODE, 0, 0, &code));
+    EXPECT_EQ(0x81, code);
 }
 
 TEST(PixomerTextImage, ATextSizeRelativeToTheFrameIsMeasuredInPixelsAndRestored)
