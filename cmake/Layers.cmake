@@ -187,9 +187,13 @@ pw_folder(shared/imaging/render
     PRIVATE_DEPENDS shared/engine/qt platform/icm shared/foundation platform/com platform/win
     TEST_DEPENDS shared/window/testing shared/testsupport platform/keyer
     UI)
+pw_folder(shared/textedit
+    HOLDS "the in-place editing of an engine text element without a window: the layout mapping that keeps the caret in view, the text size guard, the caret cache, caret movement and selection, typing and deleting"
+    DEPENDS platform/engine platform/com platform/win
+    UI)
 pw_folder(shared/controls
     HOLDS "the program's own controls: the owner-drawn cell control, pick and menu lists, the cell-size popup, the slider and up-down edits, the grid with its in-place editors and title tip, the external image editor, the colour picker, the bitmap button, the tree property sheet, the text-image clipboard, the busy indicator, the splitter with saved sizes, the alpha tool bar, the cell-list view base"
-    DEPENDS shared/window shared/foundation platform/engine platform/com platform/win
+    DEPENDS shared/window shared/foundation platform/engine platform/com platform/win shared/textedit
     PRIVATE_DEPENDS shared/imageeditor shared/settings
     TEST_DEPENDS shared/testsupport shared/window/testing shared/engine/qt
     UI)
@@ -236,7 +240,7 @@ pw_folder(plenwick/imaging/render
     DEPENDS platform/engine shared/imaging
     PRIVATE_DEPENDS shared/imaging/render plenwick/document/color shared/color shared/engine/qt shared/foundation
         platform/com platform/win
-    TEST_DEPENDS shared/window/testing plenwick/document shared/testsupport platform/keyer platform/icm
+    TEST_DEPENDS shared/window/testing plenwick/document shared/testsupport platform/keyer platform/icm pixomer
     UI)
 pw_folder(plenwick/imaging/dialogs
     HOLDS "the dialogs of colour management and image adjustment: the colour-management sheet, the LUT editor, the sepia hue swatch, the image-correction bar, the chroma-key palette, the mask, preview, faces, heights and height settings dialogs"
@@ -327,6 +331,12 @@ pw_folder(plenwick/match/poses
     UI)
 
 pw_layer(programs "the programs")
+pw_folder(pixomer
+    HOLDS "`Pixomer`, the image-control module that host programs load (`libpixomer.so`, exporting only the four module entry points): the composite-image and text-image controls over the control framework and the image control base, the image collection, the property pages, the type library, the registration in the per-user class registry file, and the hosting interfaces a host includes (`PixomerHost.h`)"
+    DEPENDS platform/com platform/win platform/engine platform/storage shared/design shared/textedit
+    PRIVATE_DEPENDS shared/engine/qt
+    TEST_DEPENDS shared/testsupport
+    UI)
 pw_folder(plenwick/app
     HOLDS "the main program `Plenwick`: application object, module settings lists, main frame with the mode frames, menus and accelerators per mode"
     DEPENDS plenwick/document/commands shared/foundation shared/window shared/controls shared/shell

@@ -39,7 +39,7 @@ INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]', re.M)
 TIERS = {"platform": 0, "shared": 1}
 PROGRAMS_TIER = 2
 # The programs' folders stand side by side: none includes another's, so what two programs share
-# goes down into shared/.
+# goes down into shared/; only tests may use another program as its peer does (TEST_DEPENDS).
 PROGRAMS = ("plenwick", "designer", "folidex", "pixomer")
 
 
@@ -119,7 +119,7 @@ class Declaration:
             if tier(dep) > tier(folder):
                 self.errors.append(f"cmake/Layers.cmake: {folder} depends on {dep}, but {tier_name(folder)} "
                                    f"stands below {dep.split('/')[0]}/")
-            elif other_program(folder, dep):
+            elif other_program(folder, dep) and dep not in entry["TEST_DEPENDS"]:
                 self.errors.append(f"cmake/Layers.cmake: {folder} depends on {dep}, but one program's folder "
                                    f"uses no other program's: what both need goes into shared/")
         self.folders[folder] = entry
@@ -269,7 +269,9 @@ def check_includes(decl):
                 errors.append(f"{where}: {included} is in {resolved.split('/')[0]}/, but {tier_name(path)} "
                               f"stands below it and may not include it")
                 continue
-            if other_program(path, resolved):
+            # A program's tests may load another program as its peer does (a host loading the
+            # module through its host header): declared in TEST_DEPENDS, checked below.
+            if other_program(path, resolved) and not in_tests:
                 errors.append(f"{where}: {included} is in {resolved.split('/')[0]}/, another program's folder: "
                               f"what both programs need goes into shared/")
                 continue

@@ -10,10 +10,10 @@
 // painting without a repaint.
 #pragma once
 
+#include "shared/design/CompositeView.h"
+#include "shared/design/DragFrame.h"
 #include "shared/design/canvas/CanvasGeometry.h"
-#include "shared/design/canvas/CompositeView.h"
 #include "shared/design/canvas/DesignerSettings.h"
-#include "shared/design/canvas/DragFrame.h"
 #include "shared/design/canvas/ImageCompositeCtrlUser.h"
 #include "shared/design/canvas/LayoutRenderer.h"
 #include "shared/engine/qt/ElementDraw.h"

@@ -1,6 +1,6 @@
 #include "shared/design/editor/DesignImageView.h"
 
-#include "shared/design/canvas/FrameVariant.h"
+#include "shared/design/FrameVariant.h"
 #include "shared/design/editor/Arrange.h"
 #include "shared/design/editor/DesignCutMarksDlg.h"
 #include "shared/design/editor/DesignEditAttributeDlg.h"

@@ -8,6 +8,8 @@
 
 #include <cmath>
 #include <memory>
+#include <mutex>
+#include <vector>
 
 namespace jvxImage
 {
@@ -78,26 +80,109 @@ QPaintDevice* DeviceOf(TextDevice dc)
     auto* painter = static_cast<QPainter*>(dc);
     return painter && painter->isActive() ? painter->device() : nullptr;
 }
+
+bool SameStyle(const TextStyle& a, const TextStyle& b)
+{
+    return a.face == b.face && a.pixelSize == b.pixelSize && a.effects == b.effects && a.colour == b.colour;
+}
+
+/// The same characters in the same fonts: laid out alike (their place aside).
+bool SameShape(const TextParagraphInput& a, const TextParagraphInput& b)
+{
+    if (a.text != b.text || a.runs.size() != b.runs.size() || !SameStyle(a.markStyle, b.markStyle))
+        return false;
+    for (size_t i = 0; i < a.runs.size(); ++i)
+        if (a.runs[i].start != b.runs[i].start || a.runs[i].count != b.runs[i].count ||
+            !SameStyle(a.runs[i].style, b.runs[i].style))
+            return false;
+    return true;
+}
+
+/// One paragraph's shape: its line's height, ascent and width, and the caret's x before each
+/// character and after the last, from the line's start.
+struct ParagraphShape
+{
+    TextParagraphInput input;
+    double height = 0;
+    double ascent = 0;
+    double width = 0;
+    std::vector<double> caretX;
+};
+
+ParagraphShape ShapeOf(const TextParagraphInput& paragraph, QPaintDevice* device)
+{
+    TextLayoutInput alone;
+    const LaidParagraph laid = LayOutParagraph(alone, paragraph, device);
+    const QTextLine line = laid.layout->lineAt(0);
+    ParagraphShape shape;
+    shape.input = paragraph;
+    shape.height = line.isValid() ? line.height() : 0;
+    shape.ascent = line.isValid() ? line.ascent() : 0;
+    shape.width = line.isValid() ? line.naturalTextWidth() : 0;
+    for (int i = 0; i <= int(paragraph.text.size()); ++i)
+        shape.caretX.push_back(line.isValid() ? line.cursorToX(i) : 0);
+    return shape;
+}
+
+/// The shapes of the last layout, by paragraph: measuring the same text again (the caret's
+/// place, its line, the hit tests of one keystroke) lays out only the paragraphs that changed.
+struct ShapeCache
+{
+    std::mutex mutex;
+    int dpiX = 0;
+    int dpiY = 0;
+    std::vector<ParagraphShape> shapes;
+};
+
+ShapeCache& Shapes()
+{
+    static ShapeCache cache;
+    return cache;
+}
 } // namespace
 
 TextLayoutResult QtTextLayout::Layout(const TextLayoutInput& input, TextDevice dc)
 {
     TextLayoutResult result;
     QPaintDevice* device = DeviceOf(dc);
-    double top = input.top;
-    for (const TextParagraphInput& paragraph : input.paragraphs)
+    const int dpiX = device ? device->logicalDpiX() : -1;
+    const int dpiY = device ? device->logicalDpiY() : -1;
+    ShapeCache& cache = Shapes();
+    std::lock_guard lock(cache.mutex);
+    if (cache.dpiX != dpiX || cache.dpiY != dpiY)
     {
-        const LaidParagraph laid = LayOutParagraph(input, paragraph, device);
-        const QTextLine line = laid.layout->lineAt(0);
+        cache.shapes.clear();
+        cache.dpiX = dpiX;
+        cache.dpiY = dpiY;
+    }
+    std::vector<ParagraphShape> shapes;
+    shapes.reserve(input.paragraphs.size());
+    double top = input.top;
+    for (size_t p = 0; p < input.paragraphs.size(); ++p)
+    {
+        const TextParagraphInput& paragraph = input.paragraphs[p];
+        if (p < cache.shapes.size() && SameShape(cache.shapes[p].input, paragraph))
+            shapes.push_back(std::move(cache.shapes[p]));
+        else
+            shapes.push_back(ShapeOf(paragraph, device));
+        const ParagraphShape& shape = shapes.back();
+        double x = input.left + paragraph.indent;
+        const double room = input.width - paragraph.indent - shape.width;
+        if (paragraph.alignment == 1)
+            x += room / 2;
+        else if (paragraph.alignment == 2)
+            x += room;
         TextLineResult lineResult;
         lineResult.top = top;
-        lineResult.bottom = top + (line.isValid() ? line.height() : 0);
-        lineResult.baseline = top + (line.isValid() ? line.ascent() : 0);
-        for (int i = 0; i <= int(paragraph.text.size()); ++i)
-            lineResult.caretX.push_back(laid.x + (line.isValid() ? line.cursorToX(i) : 0));
+        lineResult.bottom = top + shape.height;
+        lineResult.baseline = top + shape.ascent;
+        lineResult.caretX.reserve(shape.caretX.size());
+        for (double cx : shape.caretX)
+            lineResult.caretX.push_back(x + cx);
         top = lineResult.bottom;
         result.lines.push_back(std::move(lineResult));
     }
+    cache.shapes = std::move(shapes);
     return result;
 }
 

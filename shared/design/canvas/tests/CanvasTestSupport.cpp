@@ -1,6 +1,6 @@
 #include "CanvasTestSupport.h"
 
-#include "shared/design/canvas/FrameVariant.h"
+#include "shared/design/FrameVariant.h"
 
 #include "platform/com/ComError.h"
 #include "platform/engine/Composite.h"

@@ -1,6 +1,4 @@
-#include "shared/design/canvas/DragFrame.h"
-
-#include "shared/window/DC.h"
+#include "shared/design/DragFrame.h"
 
 #include <algorithm>
 
@@ -229,18 +227,18 @@ void CDragFrame::Clear()
     m_vertical.shrink_to_fit();
 }
 
-void CDragFrame::Draw(CDC* dc) const
+void CDragFrame::ForEachInverted(const std::function<void(const RECT&)>& invert) const
 {
     // One-pixel black lines in R2_NOT invert the pixels from the start up to the end.
     for (const Seg& s : m_horizontal)
     {
         const RECT line{s.a, s.row, s.b, s.row + 1};
-        dc->InvertRect(&line);
+        invert(line);
     }
     for (const Seg& s : m_vertical)
     {
         const RECT line{s.row, s.a, s.row + 1, s.b};
-        dc->InvertRect(&line);
+        invert(line);
     }
     if (IsEmpty(m_bounds))
         return;
@@ -248,7 +246,7 @@ void CDragFrame::Draw(CDC* dc) const
     {
         const RECT& h = m_handles[i];
         if (handleStyle == 1)
-            dc->InvertRect(&h);
+            invert(h);
         else if (handleStyle == 2)
         {
             // The outline of Rectangle: each border pixel once.
@@ -257,7 +255,7 @@ void CDragFrame::Draw(CDC* dc) const
             const RECT left{h.left, h.top + 1, h.left + 1, h.bottom - 1};
             const RECT right{h.right - 1, h.top + 1, h.right, h.bottom - 1};
             for (const RECT* part : {&top, &bottom, &left, &right})
-                dc->InvertRect(part);
+                invert(*part);
         }
     }
 }

@@ -7,9 +7,8 @@
 
 #include "platform/win/Geometry.h"
 
+#include <functional>
 #include <vector>
-
-class CDC;
 
 class CDragFrame
 {
@@ -32,8 +31,15 @@ public:
     /// Removes the first rectangle equal to `rect`; one never added changes nothing.
     void RemoveRect(const RECT& rect);
     void Clear();
-    /// Inverts the frame on the device context: drawing it twice restores the pixels.
-    void Draw(CDC* dc) const;
+    /// Inverts the frame on the device context (anything with InvertRect (const RECT*)):
+    /// drawing it twice restores the pixels.
+    template <class DC> void Draw(DC* dc) const
+    {
+        ForEachInverted([dc](const RECT& part) { dc->InvertRect(&part); });
+    }
+    /// The rectangles whose pixels Draw inverts, each once: the outline segments, then the
+    /// handles of the style.
+    void ForEachInverted(const std::function<void(const RECT&)>& invert) const;
 
     /// 1 to 8: the first handle (in code order) holding the point; 9: the centre square; 0.
     int HitTest(POINT point) const;

@@ -1,4 +1,4 @@
-#include "shared/design/canvas/FrameVariant.h"
+#include "shared/design/FrameVariant.h"
 
 #include "platform/com/SafeArray.h"
 

@@ -1,4 +1,4 @@
-#include "shared/design/canvas/CompositeView.h"
+#include "shared/design/CompositeView.h"
 
 #include "platform/com/ComError.h"
 
