@@ -20,6 +20,8 @@ public:
     virtual void ShowPreview(const BitmapPtr& bitmap) = 0;
     /// The end of a normal run: name cleared, subject progress 100.
     virtual void ShowFinished() = 0;
+    /// The current subject's progress in percent, as its pictures are loaded.
+    virtual void ShowSubjectProgress(int percent) { (void)percent; }
     /// Asks Abort, Retry or Ignore (IDABORT, IDRETRY, IDIGNORE); the default is a message box.
     virtual int AskAbortRetryIgnore(const QString& text);
     /// Handles waiting input (the Abort button among it); false when the program is to quit.

@@ -16,6 +16,7 @@
 #include <QRegularExpression>
 
 #include <stdexcept>
+#include <string>
 
 #if __has_include("ViewerInstallerData.h")
 #include "ViewerInstallerData.h"
@@ -381,9 +382,15 @@ QString CExportToSchool::ExportGraphic(const QString& reference, const QString& 
     if (auto it = m_graphicByReference.find(reference); it != m_graphicByReference.end())
         return it->second;
     const GraphicValue graphic = m_document->GetGraphic(reference, 0);
-    if (graphic.IsEmpty())
-        return QString();
     const QString source = m_document->GetGraphicSource(reference);
+    if (graphic.IsEmpty())
+    {
+        // A graphic of the job whose file is gone cannot be written; a reference to nothing
+        // just leaves the value empty.
+        if (!source.isEmpty() && !m_failedGraphics.contains(source))
+            m_failedGraphics << source;
+        return QString();
+    }
     const bool masked = graphic.Mask() || graphic.MaskColor() != -1;
 
     auto uniqueName = [this](const QString& base, const QString& extension)
@@ -398,21 +405,37 @@ QString CExportToSchool::ExportGraphic(const QString& reference, const QString& 
 
     QString name;
     bool written = false;
-    if (source.isEmpty() || masked || graphic.GetKind() != GraphicValue::kBitmap)
+    if (source.isEmpty() || masked)
     {
         QString base = SafeFileTitle(!preferredName.isEmpty() ? preferredName
                                      : !source.isEmpty()      ? FileTitleOf(source)
                                                               : reference);
         if (base.isEmpty())
             base = QStringLiteral("graphic");
-        if (graphic.GetKind() != GraphicValue::kBitmap)
-            return QString(); // vector pictures: no writer for them on this platform
-        name = uniqueName(base, QStringLiteral("png"));
-        written =
-            SaveBitmapFile(CombinePath(m_graphicsFolder, name), graphic.Bitmap().Get(), kSavePng, 0, -1);
+        if (graphic.GetKind() == GraphicValue::kBitmap)
+        {
+            name = uniqueName(base, QStringLiteral("png"));
+            written =
+                SaveBitmapFile(CombinePath(m_graphicsFolder, name), graphic.Bitmap().Get(), kSavePng, 0, -1);
+        }
+        else
+        {
+            // A vector picture kept only in the job is written in its own form, an SVG document.
+            std::string svg;
+            if (const ComPtr<jvxImage::IGraphicVector> vector =
+                    graphic.Graphic() ? graphic.Graphic().As<jvxImage::IGraphicVector>()
+                                      : ComPtr<jvxImage::IGraphicVector>();
+                vector && vector->GetSvg(&svg) == S_OK && !svg.empty())
+            {
+                name = uniqueName(base, QStringLiteral("svg"));
+                written = WriteExportFile(CombinePath(m_graphicsFolder, name),
+                                          QByteArray(svg.data(), qsizetype(svg.size())));
+            }
+        }
     }
     else
     {
+        // A graphic taken from a file, raster or vector, is copied as it is.
         if (auto it = m_graphicBySourceFolded.find(Folded(source)); it != m_graphicBySourceFolded.end())
             return it->second;
         QString base = SafeFileTitle(!preferredName.isEmpty() ? preferredName : FileTitleOf(source));
@@ -429,7 +452,14 @@ QString CExportToSchool::ExportGraphic(const QString& reference, const QString& 
             m_graphicBySourceFolded[Folded(source)] = name;
     }
     if (!written)
+    {
+        const QString shown = !source.isEmpty()          ? source
+                              : !preferredName.isEmpty() ? preferredName
+                                                         : reference;
+        if (!m_failedGraphics.contains(shown))
+            m_failedGraphics << shown;
         return QString();
+    }
     m_graphicByReference[reference] = name;
     return name;
 }
@@ -457,18 +487,29 @@ void CExportToSchool::End(bool ok)
         return;
     }
     Finish();
-    if (!m_failed.isEmpty())
+    QString missing;
+    auto list = [](const QStringList& names)
     {
-        QStringList shown = m_failed.mid(0, 20);
-        if (m_failed.size() > shown.size())
+        QStringList shown = names.mid(0, 20);
+        if (names.size() > shown.size())
             shown << QStringLiteral("...");
-        Message(
-            QStringLiteral("The export is not complete: %1 subject(s) were left out because their pictures "
-                           "could not be prepared or written:\n\n%2")
+        return shown.join(QLatin1Char('\n'));
+    };
+    if (!m_failed.isEmpty())
+        missing =
+            QStringLiteral("%1 subject(s) were left out because their pictures could not be prepared or "
+                           "written:\n\n%2")
                 .arg(m_failed.size())
-                .arg(shown.join(QLatin1Char('\n'))),
-            kMbIconExclamation);
-    }
+                .arg(list(m_failed));
+    if (!m_failedGraphics.isEmpty())
+        missing +=
+            (missing.isEmpty() ? QString() : QStringLiteral("\n\n")) +
+            QStringLiteral("%1 graphic(s) could not be written to the graphics folder; their values are "
+                           "left empty:\n\n%2")
+                .arg(m_failedGraphics.size())
+                .arg(list(m_failedGraphics));
+    if (!missing.isEmpty())
+        Message(QStringLiteral("The export is not complete: ") + missing, kMbIconExclamation);
 }
 
 bool CExportToSchool::WriteInstaller(const QString& folder)

@@ -40,6 +40,8 @@ public:
     const QString& ExportFolder() const { return m_exportFolder; }
     /// Subjects whose picture could not be prepared or saved, by display name.
     const QStringList& FailedSubjects() const { return m_failed; }
+    /// Graphics that could not be written (their values are left empty).
+    const QStringList& FailedGraphics() const { return m_failedGraphics; }
 
     /// The names of the folders inside the export folder (one spelling, also the viewer's).
     static const char* const ImagesFolderName;
@@ -77,4 +79,5 @@ private:
     std::map<QString, QString> m_graphicBySourceFolded;
     std::set<QString> m_graphicNamesFolded;
     QStringList m_failed;
+    QStringList m_failedGraphics; // by source path, else the preferred name or the reference
 };

@@ -45,6 +45,7 @@ public:
     }
     void ShowPreview(const BitmapPtr& bitmap) override { previews += bitmap ? 1 : 0; }
     void ShowFinished() override { finished = true; }
+    void ShowSubjectProgress(int percent) override { subjectProgress.push_back(percent); }
     int AskAbortRetryIgnore(const QString& text) override
     {
         prompts << text;
@@ -56,6 +57,7 @@ public:
     }
     QStringList statuses, prompts;
     std::deque<int> answers;
+    std::vector<int> subjectProgress;
     int previews = 0;
     int lastPercent = -1;
     bool finished = false;
@@ -538,4 +540,95 @@ TEST_F(SchoolExportTest, GraphicsAreWrittenOnceUnderUniqueNames)
               "Grade 5|NULL\nRoom 12|'Room 12_Crest.png'");
     EXPECT_EQ(Shell(db, "select _type_,_name_,_flag_ from File order by rowid"),
               "2|Crest|8\n1|Last|4\n1|Logo|8");
+}
+
+TEST_F(SchoolExportTest, VectorGraphicsAreCopiedOrWrittenAndAGraphicNotWrittenIsNamed)
+{
+    DetailsFields subjectFields = doc->GetSubjectFields();
+    const DetailsField logo = Field("Logo", DetailFieldGraphic);
+    subjectFields.Add(logo);
+    doc->SetSubjectFields(subjectFields);
+    DetailsFields fileFields;
+    const DetailsField crest = Field("Crest", DetailFieldGraphic);
+    const DetailsField seal = Field("Seal", DetailFieldGraphic);
+    fileFields.Add(crest);
+    fileFields.Add(seal);
+    doc->SetFileFields(fileFields);
+
+    auto vector = [](const QString& path)
+    {
+        ComPtr<jvxImage::IGraphic> graphic;
+        EXPECT_EQ(CoCreateInstance(jvxImage::CLSID_Graphic, nullptr, CLSCTX_INPROC_SERVER,
+                                   jvxImage::IGraphic::iid, graphic.ReleaseAndGetVoidAddress()),
+                  S_OK);
+        EXPECT_EQ(graphic->LoadFile(reinterpret_cast<const OLECHAR*>(path.utf16())), S_OK);
+        return graphic;
+    };
+    const QByteArray svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"40\" height=\"30\">"
+                           "<rect width=\"40\" height=\"30\" fill=\"#2050a0\"/></svg>\n";
+    WriteFile(Path("logo.svg"), svg);
+    WriteFile(Path("seal.svg"), QByteArray(svg).replace("2050a0", "a02050"));
+    WriteFile(Path("gone.jpg"), "a picture that will be gone");
+    const QString fromFile = doc->AddGraphic(2, {}, vector(Path("logo.svg")).Get(), -1, {}, Path("logo.svg"));
+    const QString inJob = doc->AddGraphic(2, {}, vector(Path("seal.svg")).Get(), -1, {}, QString());
+    const QString gone =
+        doc->AddGraphic(1, testsupport::MakeBitmap(8, 6, 1), nullptr, -1, {}, Path("gone.jpg"));
+    ASSERT_TRUE(QFile::remove(Path("gone.jpg")));
+    DetailsValues fileValues;
+    fileValues.SetValue(crest.key, Text(inJob));
+    fileValues.SetValue(seal.key, Text(gone));
+    doc->SetFileDetails(fileValues);
+    AddSubjects({{"Adams", "Ann", "1"}, {"Baker", "Bob", "2"}});
+    for (const ObjectID& s : subjects)
+        doc->SetSubjectDetail(s, logo.key, Text(fromFile));
+
+    CSchool engine = MakeEngine(QStringLiteral("Lincoln"));
+    engine.SetSubjectFields({Key("Last"), logo.key});
+    engine.SetFileFields({crest.key, seal.key});
+    CExportToSchool school(&engine);
+    bool abort = false;
+    ASSERT_TRUE(RunExport(*doc, school, view, abort));
+    const QString folder = Path("out/Lincoln/Folidex");
+    EXPECT_EQ(FilesBelow(folder + "/graphics"), (QStringList{"Crest.svg", "logo.svg"}));
+    EXPECT_EQ(ReadFile(folder + "/graphics/logo.svg"), ReadFile(Path("logo.svg"))) << "copied as it is";
+    EXPECT_TRUE(ReadFile(folder + "/graphics/Crest.svg").contains("a02050"));
+    const QString db = folder + "/school.db";
+    EXPECT_EQ(Shell(db, "select Last,Logo from Subjects order by rowid"), "Adams|logo.svg\nBaker|logo.svg");
+    EXPECT_EQ(Shell(db, "select _name_,_v_value_,_flag_ from File where _type_=3 order by rowid"),
+              "Crest|Crest.svg|8");
+    ASSERT_FALSE(messages.messages.isEmpty());
+    EXPECT_TRUE(messages.messages.back().contains("1 graphic(s) could not be written"))
+        << messages.messages.back().toStdString();
+    EXPECT_TRUE(messages.messages.back().contains(Path("gone.jpg")));
+    EXPECT_EQ(school.FailedGraphics(), QStringList{Path("gone.jpg")});
+}
+
+TEST_F(SchoolExportTest, TheSubjectProgressFollowsTheLoadOfEachPicture)
+{
+    // Two subjects whose pictures are linked files that the job loads when they are exported.
+    AddSubjects({{"Adams", "Ann", "1"}, {"Baker", "Bob", "2"}});
+    for (int n = 0; n < 2; ++n)
+    {
+        const QString file = Path(n == 0 ? "one.jpg" : "two.jpg");
+        ASSERT_TRUE(
+            SaveBitmapFile(file, testsupport::MakeBitmap(60, 40, uint8_t(n + 1)).Get(), kSaveJpeg, 24, -1));
+        ImageImportItem item;
+        item.bitmap = testsupport::MakeBitmap(60, 40, uint8_t(n + 1));
+        item.name = QFileInfo(file).fileName();
+        item.sourcePath = file;
+        const ObjectID image = doc->AddImage(IndividualImageType, -1, item, 1, ImageAdjustments());
+        doc->MatchImageNumberToSubject(doc->GetImageNumber(image), subjects[n]);
+        doc->SetImagePrimary(image);
+    }
+    CSchool engine = MakeEngine(QStringLiteral("Lincoln"));
+    CExportToSchool school(&engine);
+    bool abort = false;
+    ASSERT_TRUE(RunExport(*doc, school, view, abort));
+    // Each load of a subject's picture (the job may read the file more than once) reports its
+    // read half and its decoded whole.
+    ASSERT_GE(view.subjectProgress.size(), 4u);
+    ASSERT_EQ(view.subjectProgress.size() % 2, 0u);
+    for (size_t i = 0; i < view.subjectProgress.size(); i += 2)
+        EXPECT_EQ(std::make_pair(view.subjectProgress[i], view.subjectProgress[i + 1]),
+                  std::make_pair(50, 100));
 }
