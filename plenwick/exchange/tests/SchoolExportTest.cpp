@@ -632,3 +632,32 @@ TEST_F(SchoolExportTest, TheSubjectProgressFollowsTheLoadOfEachPicture)
         EXPECT_EQ(std::make_pair(view.subjectProgress[i], view.subjectProgress[i + 1]),
                   std::make_pair(50, 100));
 }
+
+TEST_F(SchoolExportTest, BlankValuesAreWrittenInTheirFieldsTypesAndOnlyDatesStayNull)
+{
+    // Every value goes through its field's type first, as the export does for filled values: a
+    // blank text is '', a blank number, currency or yes/no is 0; a blank date has no value.
+    DetailsFields fields = doc->GetSubjectFields();
+    const std::pair<const char*, int32_t> kinds[] = {
+        {"Note", DetailFieldText}, {"Count", DetailFieldInteger}, {"Height", DetailFieldReal},
+        {"Born", DetailFieldDate}, {"Fee", DetailFieldCurrency},  {"Paid", DetailFieldYesNo}};
+    QStringList keys{Key("Last")};
+    for (const auto& [name, type] : kinds)
+    {
+        const DetailsField field = Field(name, type);
+        fields.Add(field);
+        keys << field.key;
+    }
+    doc->SetSubjectFields(fields);
+    AddSubjects({{"Adams", "Ann", "1"}});
+    CSchool engine = MakeEngine(QStringLiteral("Lincoln"));
+    engine.SetSubjectFields(keys);
+    CExportToSchool school(&engine);
+    bool abort = false;
+    ASSERT_TRUE(RunExport(*doc, school, view, abort));
+    EXPECT_EQ(
+        Shell(
+            Path("out/Lincoln/Folidex/school.db"),
+            "select quote(Note),quote(Count),quote(Height),quote(Born),quote(Fee),quote(Paid) from Subjects"),
+        "''|0|0.0|NULL|0|0");
+}
