@@ -3,9 +3,10 @@
 //             target (crop, cut to 4:5, resize to 400 x 500, JPEG at 300 dpi, the rows), against
 //             a plain loop over the engine that decodes, resizes to 400 x 500 and encodes the
 //             same files;
-//   rows:     school.db's rows for 5000 subjects by the writer, against the sqlite3 shell
-//             inserting the same rows in one transaction.
-// Prints each time and the ratios; the goals are 1.3 and 2 or less. PW_BENCH_SUBJECTS sets
+//   rows:     school.db's rows for PW_BENCH_ROWS (20000) subjects by the writer, against the
+//             sqlite3 shell inserting the same rows in one transaction and against its .import
+//             of the same rows from CSV files.
+// Prints each time and the ratios; the goals are 1.3, 2 and 1.5 or less. PW_BENCH_SUBJECTS sets
 // the picture count.
 #include "platform/engine/Bitmap.h"
 #include "platform/engine/Engine.h"
@@ -177,7 +178,9 @@ int main()
         count, school, plain, school / plain);
 
     // The rows alone.
-    constexpr int kRows = 5000;
+    const int kRows = qEnvironmentVariableIntValue("PW_BENCH_ROWS") > 0
+                          ? qEnvironmentVariableIntValue("PW_BENCH_ROWS")
+                          : 20000;
     const QString rowsDb = dir.filePath(QStringLiteral("rows.db"));
     const double writer = Best(
         3,
@@ -217,8 +220,39 @@ int main()
                                   p.closeWriteChannel();
                                   p.waitForFinished(120000);
                               });
-    std::printf("rows: %d subjects: writer %.3f s, sqlite3 in one transaction %.3f s, ratio %.2f (goal 2)\n",
-                kRows, writer, shell, writer / shell);
+    // sqlite3's .import of the same rows from CSV files, into the same tables.
+    const QString subjectsCsv = dir.filePath(QStringLiteral("subjects.csv"));
+    const QString imagesCsv = dir.filePath(QStringLiteral("images.csv"));
+    {
+        QFile subjectsFile(subjectsCsv), imagesFile(imagesCsv);
+        subjectsFile.open(QIODevice::WriteOnly);
+        imagesFile.open(QIODevice::WriteOnly);
+        for (int i = 0; i < kRows; ++i)
+        {
+            subjectsFile.write(QStringLiteral("K%1,,Last%1,First%1,%1\n").arg(i).toUtf8());
+            imagesFile.write(QStringLiteral("K%1,%1.jpg\n").arg(i).toUtf8());
+        }
+    }
+    const QByteArray importScript =
+        "create table Subjects (_key_ text not null,_folder_ text,\"Last\" text,\"First\" text,"
+        "\"ID\" text);create unique index Subjects_key on Subjects(_key_);create table Images "
+        "(_key_ text not null,_filename_ text null,_image_ blob);create unique index Images_key "
+        "on Images(_key_);\n.mode csv\n.import " +
+        subjectsCsv.toUtf8() + " Subjects\n.import " + imagesCsv.toUtf8() + " Images\n";
+    const double dotImport = Best(3,
+                                  [&]
+                                  {
+                                      QFile::remove(shellDb);
+                                      QProcess p;
+                                      p.start(QStringLiteral("sqlite3"), {shellDb});
+                                      p.waitForStarted();
+                                      p.write(importScript);
+                                      p.closeWriteChannel();
+                                      p.waitForFinished(120000);
+                                  });
+    std::printf("rows: %d subjects: writer %.3f s, sqlite3 in one transaction %.3f s, ratio %.2f (goal 2); "
+                "sqlite3 .import %.3f s, ratio %.2f (goal 1.5)\n",
+                kRows, writer, shell, writer / shell, dotImport, writer / dotImport);
     SetUiServices(previous);
     CTheDocument::UnregisterBackEnds();
     return 0;
