@@ -466,6 +466,46 @@ TEST(ExportImagesTest, CropFramesAndPreparedSizes)
                                      SharpenValues(), 0xFFFFFF, {}));
 }
 
+TEST(ExportImagesTest, ThePictureIsCutStraightFromTheImageWithTheSamePixels)
+{
+    // The crop and the cut to 4:5 in one extract give the pixels of the crop made first (the
+    // keep-size preparation) and then cut and resized.
+    const ExportBitmap picture = testsupport::MakeBitmap(300, 200, 3, 17);
+    const Variant none;
+    CropScale aspect = MakeCropScale(0.05, -0.1, 1.2);
+    aspect.fit = true;
+    aspect.fitWidth = 4;
+    aspect.fitHeight = 5;
+    const std::pair<const char*, CropScale> cases[] = {
+        {"identity", MakeCropScale(0, 0, 1.0)},   {"scale 2", MakeCropScale(0, 0, 2.0)},
+        {"scale 0.5", MakeCropScale(0, 0, 0.5)},  {"offset", MakeCropScale(0.1, 0.07, 1.0)},
+        {"aspect with offset and scale", aspect},
+    };
+    auto bytes = [](const ExportBitmap& b)
+    {
+        jvxImage::BitmapData d;
+        EXPECT_EQ(b->GetData(&d), S_OK);
+        std::vector<uint8_t> out;
+        for (int32_t y = 0; y < d.height; ++y)
+            out.insert(out.end(), d.pixels + size_t(y) * d.stride,
+                       d.pixels + size_t(y) * d.stride + 3 * size_t(d.width));
+        return out;
+    };
+    for (const auto& [what, cs] : cases)
+    {
+        const ExportBitmap cropped = PrepareExportBitmap(picture.Get(), nullptr, nullptr, cs, true, 0, 0,
+                                                         false, none, SharpenValues(), 0x2040F0, {});
+        ASSERT_TRUE(cropped) << what;
+        const ExportBitmap reference =
+            PrepareExportBitmap(cropped.Get(), nullptr, nullptr, MakeCropScale(0, 0, 1.0), false, 40, 50,
+                                true, none, SharpenValues(), 0x2040F0, {});
+        const ExportBitmap prepared = PrepareExportBitmap(picture.Get(), nullptr, nullptr, cs, false, 40, 50,
+                                                          true, none, SharpenValues(), 0x2040F0, {});
+        ASSERT_TRUE(reference && prepared) << what;
+        EXPECT_EQ(bytes(prepared), bytes(reference)) << what;
+    }
+}
+
 TEST_F(SchoolExportTest, AFullDiskInTheMiddleLeavesNoDatabaseClaimedComplete)
 {
     std::vector<std::array<const char*, 3>> rows;
