@@ -344,7 +344,7 @@ void SetExportWriteCheck(std::function<bool(const QString& path)> check)
     WriteCheck() = std::move(check);
 }
 
-bool SaveBitmapFile(const QString& path, IBitmap* bitmap, int typeCode, int second, int resolution)
+bool EncodeBitmapBytes(IBitmap* bitmap, int typeCode, int second, int resolution, QByteArray& out)
 {
     if (!bitmap)
         throw _com_error(E_POINTER);
@@ -381,6 +381,14 @@ bool SaveBitmapFile(const QString& path, IBitmap* bitmap, int typeCode, int seco
     }
     else
         return false;
-    return WriteExportFile(path,
-                           QByteArray(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size())));
+    out = QByteArray(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size()));
+    return true;
+}
+
+bool SaveBitmapFile(const QString& path, IBitmap* bitmap, int typeCode, int second, int resolution)
+{
+    QByteArray bytes;
+    if (!EncodeBitmapBytes(bitmap, typeCode, second, resolution, bytes))
+        return false;
+    return WriteExportFile(path, bytes);
 }

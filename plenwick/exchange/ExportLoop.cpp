@@ -60,6 +60,8 @@ int ExportLoopView::AskAbortRetryIgnore(const QString& text)
 
 bool OnErrorAbortRetryIgnore::Handle(const QString& text)
 {
+    if (m_beforeAsk)
+        m_beforeAsk();
     switch (m_view.AskAbortRetryIgnore(text))
     {
     case IDRETRY:
@@ -113,7 +115,7 @@ bool RunExport(CTheDocument& document, CExportTo& target, ExportLoopView& view, 
         return false;
     abortFlag = false;
     bool quit = false;
-    OnErrorAbortRetryIgnore policy(view, &abortFlag);
+    OnErrorAbortRetryIgnore policy(view, &abortFlag, [&target] { target.Flush(); });
     // The loads of the pictures exported move the subject progress.
     const ComPtr<LoadProgressSink> progress = MakeCom<LoadProgressSink>(view);
 

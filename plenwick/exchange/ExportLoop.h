@@ -6,6 +6,8 @@
 
 #include <QString>
 
+#include <functional>
+
 class CExportTo;
 class CTheDocument;
 
@@ -32,13 +34,18 @@ public:
 class OnErrorAbortRetryIgnore
 {
 public:
-    OnErrorAbortRetryIgnore(ExportLoopView& view, bool* abortFlag) : m_view(view), m_abort(abortFlag) {}
+    /// `beforeAsk` runs before each question (the target finishes what it was handed).
+    OnErrorAbortRetryIgnore(ExportLoopView& view, bool* abortFlag, std::function<void()> beforeAsk = {})
+        : m_view(view), m_abort(abortFlag), m_beforeAsk(std::move(beforeAsk))
+    {
+    }
     /// True: try again. Without an abort flag Abort throws CMyException E_ABORT.
     bool Handle(const QString& text);
 
 private:
     ExportLoopView& m_view;
     bool* m_abort;
+    std::function<void()> m_beforeAsk;
 };
 
 /// The corrected bitmap of an image (the draft with UseDrafts), asking while its file cannot

@@ -14,7 +14,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QRunnable>
+#include <QThread>
+#include <QThreadPool>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <stdexcept>
 #include <string>
 
@@ -124,9 +130,37 @@ const char* const CExportToSchool::ImagesFolderName = "images";
 const char* const CExportToSchool::GraphicsFolderName = "graphics";
 const char* const CExportToSchool::TemplatesFolderName = "templates";
 
-CExportToSchool::CExportToSchool(CSchool* engine) : m_engine(engine), m_document(engine->GetDocument()) {}
+namespace
+{
+std::atomic<int> g_pictureThreads{0};
 
-CExportToSchool::~CExportToSchool() = default;
+int PictureThreads()
+{
+    const int chosen = g_pictureThreads.load();
+    return chosen > 0 ? chosen : std::max(1, QThread::idealThreadCount());
+}
+} // namespace
+
+void CExportToSchool::SetPictureThreads(int threads)
+{
+    g_pictureThreads = std::max(0, threads);
+}
+
+CExportToSchool::CExportToSchool(CSchool* engine) : m_engine(engine), m_document(engine->GetDocument())
+{
+    if (const int threads = PictureThreads(); threads > 1)
+    {
+        m_pool = std::make_unique<QThreadPool>();
+        m_pool->setMaxThreadCount(threads);
+    }
+}
+
+CExportToSchool::~CExportToSchool()
+{
+    // Pictures still on the pool are waited for and dropped.
+    if (m_pool)
+        m_pool->waitForDone();
+}
 
 bool CExportToSchool::CreateFolders()
 {
@@ -328,7 +362,6 @@ bool CExportToSchool::ExportSubject(const ObjectID& subject, BitmapPtr image, Bi
         {
             if (m_engine->IsFolderFilterSet() && !m_engine->GetFolderFilter().count(home.Text()))
                 return true;
-            ExportFolder(home);
         }
         QString base;
         if (!m_engine->GetIdKey().isEmpty())
@@ -342,25 +375,103 @@ bool CExportToSchool::ExportSubject(const ObjectID& subject, BitmapPtr image, Bi
         jvxImage::COLORREF fill = 0xFFFFFF;
         if (chromaKey.enabled && chromaKey.mode == 1)
             KeyerBackgroundColor(chromaKey.keyerSettings, fill);
-        if (!image)
+
+        // The picture is prepared and encoded, on the pool when there is one; its folder, file
+        // and rows are written in the subjects' order when its turn comes.
+        PendingSubject pending;
+        pending.subject = subject;
+        pending.home = home;
+        pending.pictureName = pictureName;
+        pending.hasImage = bool(image);
+        if (image)
         {
-            WriteSubjectRecord(subject, pictureName);
+            const ExportValues& settings = GetExportValues();
+            auto task = std::make_shared<std::packaged_task<PreparedPicture()>>(
+                [image = std::move(image), mask = std::move(mask), background = std::move(background),
+                 cropScale, fill, tone = m_tone, sharpen = m_sharpen,
+                 transparency =
+                     ExportTransparency{settings.transparencyUse, settings.transparencyColor}]() mutable
+                {
+                    PreparedPicture out;
+                    try
+                    {
+                        ExportBitmap prepared =
+                            PrepareExportBitmap(image.Get(), mask.Get(), background.Get(), cropScale, false,
+                                                400, 500, true, tone, sharpen, fill, transparency);
+                        image.Reset();
+                        mask.Reset();
+                        background.Reset();
+                        out.ok = prepared && EncodeBitmapBytes(prepared.Get(), kSaveJpeg, 24, 300, out.jpeg);
+                    }
+                    catch (...)
+                    {
+                        out.error = std::current_exception();
+                    }
+                    return out;
+                });
+            pending.picture = task->get_future();
+            if (m_pool)
+                m_pool->start(QRunnable::create([task] { (*task)(); }));
+            else
+                (*task)();
+        }
+        if (!m_pool)
+            return FinishSubject(pending);
+        m_pending.push_back(std::move(pending));
+        FinishPending(false);
+        return true;
+    }
+    catch (const SchoolDb::Error& e)
+    {
+        Message(e.GetErrorMessage(), 0x00010000 | 0x00040000);
+    }
+    catch (...)
+    {
+        ReportCurrentException();
+    }
+    m_failed << m_document->GetSubjectDisplayName(subject);
+    return false;
+}
+
+void CExportToSchool::FinishPending(bool all)
+{
+    const size_t keep = m_pool ? size_t(2 * m_pool->maxThreadCount()) : 0;
+    while (!m_pending.empty())
+    {
+        PendingSubject& front = m_pending.front();
+        const bool ready =
+            !front.hasImage || front.picture.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+        if (!all && !ready && m_pending.size() <= keep)
+            break;
+        PendingSubject pending = std::move(front);
+        m_pending.pop_front();
+        FinishSubject(pending);
+    }
+}
+
+bool CExportToSchool::FinishSubject(PendingSubject& pending)
+{
+    const ObjectID& subject = pending.subject;
+    try
+    {
+        if (!m_writer || m_writer->LostRows())
+            return false;
+        if (!pending.home.IsEmpty())
+            ExportFolder(pending.home);
+        if (!pending.hasImage)
+        {
+            WriteSubjectRecord(subject, pending.pictureName);
             return true;
         }
-        const ExportValues& settings = GetExportValues();
-        ExportBitmap prepared = PrepareExportBitmap(image.Get(), mask.Get(), background.Get(), cropScale,
-                                                    false, 400, 500, true, m_tone, m_sharpen, fill,
-                                                    {settings.transparencyUse, settings.transparencyColor});
-        image.Reset();
-        mask.Reset();
-        background.Reset();
-        if (!prepared ||
-            !SaveBitmapFile(CombinePath(m_imagesFolder, pictureName), prepared.Get(), kSaveJpeg, 24, 300))
+        PreparedPicture picture = pending.picture.get();
+        if (picture.error)
+            std::rethrow_exception(picture.error);
+        if (!picture.ok || !WriteExportFile(CombinePath(m_imagesFolder, pending.pictureName), picture.jpeg))
         {
             m_failed << m_document->GetSubjectDisplayName(subject);
             return false;
         }
-        WriteSubjectRecord(subject, pictureName);
+        WriteSubjectRecord(subject, pending.pictureName);
         return true;
     }
     catch (const SchoolDb::Error& e)
@@ -466,6 +577,8 @@ QString CExportToSchool::ExportGraphic(const QString& reference, const QString& 
 
 void CExportToSchool::End(bool ok)
 {
+    // The subjects handed over are finished first, also after an abort: their pictures stay.
+    FinishPending(true);
     if (ok && m_writer)
     {
         try

@@ -1,8 +1,10 @@
 // The speed of the school export, each the best of a few runs:
 //   pictures: 500 subjects whose 3000 x 2000 JPEG files are decoded and handed to the school
-//             target (crop, cut to 4:5, resize to 400 x 500, JPEG at 300 dpi, the rows), against
-//             a plain loop over the engine that decodes, resizes to 400 x 500 and encodes the
-//             same files;
+//             target (crop, cut to 4:5, resize to 400 x 500, JPEG at 300 dpi, the rows) with one
+//             thread and with its pool over the machine's cores, against a plain loop over the
+//             engine that decodes, resizes to 400 x 500 and encodes the same files, and against
+//             vipsthumbnail (package libvips-tools; left out without it) making the same
+//             pictures on one thread and over every core;
 //   rows:     school.db's rows for PW_BENCH_ROWS (20000) subjects by the writer, against the
 //             sqlite3 shell inserting the same rows in one transaction and against its .import
 //             of the same rows from CSV files.
@@ -19,10 +21,14 @@
 #include "plenwick/settings/Options.h"
 #include "shared/foundation/UiServices.h"
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QThread>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <functional>
@@ -158,24 +164,84 @@ int main()
     engine.SetSubjectFields(keys);
     engine.SetFolderName(QStringLiteral("Bench"));
     GetExportValues().path = dir.filePath(QStringLiteral("school"));
-    const double school = Best(2,
-                               [&]
-                               {
-                                   CExportToSchool target(&engine);
-                                   target.Begin();
-                                   for (int i = 0; i < count; ++i)
-                                   {
-                                       BitmapPtr b = jvxImage::CreateBitmap();
-                                       b->LoadFile(reinterpret_cast<const OLECHAR*>(files[i].utf16()), 24);
-                                       target.ExportSubject(subjects[size_t(i)], b, {}, {},
-                                                            MakeCropScale(0, 0, 1.0), ChromaKey(), 0);
-                                   }
-                                   target.End(true);
-                               });
-    std::printf(
-        "pictures: %d subjects of 3000 x 2000: school target %.3f s, plain engine loop %.3f s, ratio %.2f "
-        "(goal 1.3)\n",
-        count, school, plain, school / plain);
+    auto schoolRun = [&](int threads)
+    {
+        CExportToSchool::SetPictureThreads(threads);
+        return Best(2,
+                    [&]
+                    {
+                        CExportToSchool target(&engine);
+                        target.Begin();
+                        for (int i = 0; i < count; ++i)
+                        {
+                            BitmapPtr b = jvxImage::CreateBitmap();
+                            b->LoadFile(reinterpret_cast<const OLECHAR*>(files[i].utf16()), 24);
+                            target.ExportSubject(subjects[size_t(i)], b, {}, {}, MakeCropScale(0, 0, 1.0),
+                                                 ChromaKey(), 0);
+                        }
+                        target.End(true);
+                    });
+    };
+    const int cores = std::max(1, QThread::idealThreadCount());
+    const double school = schoolRun(1);
+    const double pooled = schoolRun(0);
+    CExportToSchool::SetPictureThreads(0);
+    std::printf("pictures: %d subjects of 3000 x 2000: school target %.3f s on one thread, %.3f s with its "
+                "pool of %d; "
+                "plain engine loop %.3f s, ratio %.2f (goal 1.3)\n",
+                count, school, pooled, cores, plain, school / plain);
+
+    // vipsthumbnail making the same 400 x 500 pictures (centre cut, quality 90): one process on
+    // one thread, and one process per few files over every core.
+    const QString vips = QStandardPaths::findExecutable(QStringLiteral("vipsthumbnail"));
+    if (vips.isEmpty())
+        std::printf("vipsthumbnail: not installed (package libvips-tools), its ratios are left out\n");
+    else
+    {
+        const QString vipsFolder = dir.filePath(QStringLiteral("vips"));
+        QDir().mkpath(vipsFolder);
+        const QString output = vipsFolder + QStringLiteral("/%s.jpg[Q=90]");
+        const QStringList options = {QStringLiteral("--size"),      QStringLiteral("400x500"),
+                                     QStringLiteral("--smartcrop"), QStringLiteral("centre"),
+                                     QStringLiteral("-o"),          output};
+        auto runVips = [&](int processes)
+        {
+            return Best(2,
+                        [&]
+                        {
+                            QStringList args;
+                            QString program;
+                            if (processes == 1)
+                            {
+                                program = vips;
+                                args = options + files;
+                            }
+                            else
+                            {
+                                program = QStringLiteral("xargs");
+                                args << QStringLiteral("-P") << QString::number(processes)
+                                     << QStringLiteral("-n") << QStringLiteral("4") << vips << options;
+                            }
+                            QProcess p;
+                            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+                            env.insert(QStringLiteral("VIPS_CONCURRENCY"), QStringLiteral("1"));
+                            p.setProcessEnvironment(env);
+                            p.start(program, args);
+                            p.waitForStarted();
+                            if (processes != 1)
+                            {
+                                p.write(files.join(QLatin1Char('\n')).toUtf8() + "\n");
+                                p.closeWriteChannel();
+                            }
+                            p.waitForFinished(600000);
+                        });
+        };
+        const double vipsOne = runVips(1);
+        const double vipsAll = runVips(cores);
+        std::printf("vipsthumbnail: %.3f s on one thread, %.3f s over %d cores (xargs -P); school target "
+                    "%.2fx on one thread, %.2fx with its pool (goal 1.5)\n",
+                    vipsOne, vipsAll, cores, school / vipsOne, pooled / vipsAll);
+    }
 
     // The rows alone.
     const int kRows = qEnvironmentVariableIntValue("PW_BENCH_ROWS") > 0

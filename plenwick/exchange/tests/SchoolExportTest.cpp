@@ -701,3 +701,98 @@ TEST_F(SchoolExportTest, BlankValuesAreWrittenInTheirFieldsTypesAndOnlyDatesStay
             "select quote(Note),quote(Count),quote(Height),quote(Born),quote(Fee),quote(Paid) from Subjects"),
         "''|0|0.0|NULL|0|0");
 }
+
+TEST_F(SchoolExportTest, APoolOfThreadsWritesTheSameFilesRowsAndMessagesAsOneThread)
+{
+    DetailsFields subjectFields = doc->GetSubjectFields();
+    const DetailsField logo = Field("Logo", DetailFieldGraphic);
+    subjectFields.Add(logo);
+    doc->SetSubjectFields(subjectFields);
+    DetailsFields folderFields;
+    const DetailsField crest = Field("Crest", DetailFieldGraphic);
+    folderFields.Add(crest);
+    doc->SetFolderFields(folderFields);
+    ASSERT_TRUE(QDir().mkpath(Path("a")) && QDir().mkpath(Path("b")));
+    WriteFile(Path("a/crest.jpg"), "first crest");
+    WriteFile(Path("b/crest.jpg"), "second crest");
+    const QString fromA =
+        doc->AddGraphic(1, testsupport::MakeBitmap(8, 6, 1), nullptr, -1, {}, Path("a/crest.jpg"));
+    const QString fromB =
+        doc->AddGraphic(1, testsupport::MakeBitmap(8, 6, 2), nullptr, -1, {}, Path("b/crest.jpg"));
+
+    // Twelve subjects in two rooms, with repeated IDs, crops and graphics; the fifth one's
+    // picture was passed over.
+    std::vector<std::array<const char*, 3>> rows;
+    const char* ids[] = {"7", "7", "", "ab", "AB", "9", "", "7", "10", "11", "", "12"};
+    static QByteArray names[12];
+    for (int i = 0; i < 12; ++i)
+    {
+        names[i] = "Name" + QByteArray::number(i);
+        rows.push_back({names[i].constData(), "First", ids[i]});
+    }
+    AddSubjects(rows);
+    const ObjectID otherRoom = doc->AddFolder(ObjectID(), QStringLiteral("Room 14"), {});
+    DetailsValues crestValues;
+    crestValues.SetValue(crest.key, Text(fromB));
+    doc->SetFolderDetails(otherRoom, crestValues);
+    for (int i = 0; i < 12; ++i)
+    {
+        const ObjectID image = doc->GetImageByNumber(i + 1, IndividualImageType);
+        doc->SetImageCropScale(image, MakeCropScale(0.02 * (i % 3), -0.01 * (i % 4), 1.0 + 0.25 * (i % 5)),
+                               ObjectID());
+        if (i % 3 == 1)
+            doc->SetSubjectDetail(subjects[i], logo.key, Text(i % 2 ? fromA : fromB));
+        if (i >= 6)
+            doc->SetSubjectHomeFolder(subjects[i], otherRoom);
+    }
+    auto run = [&](int threads, const char* name)
+    {
+        CExportToSchool::SetPictureThreads(threads);
+        MissingFilesJob::Missing() = 0;
+        CSchool engine = MakeEngine(QString::fromLatin1(name));
+        engine.SetSubjectFields({Key("Last"), Key("ID"), logo.key});
+        engine.SetFolderFields({crest.key});
+        CExportToSchool school(&engine);
+        // The fifth subject comes without its picture, as after Ignore.
+        int handed = 0;
+        RecordingView answers;
+        bool abort = false;
+        struct MissingFifth : CExportTo
+        {
+            CExportToSchool& school;
+            int& handed;
+            MissingFifth(CExportToSchool& s, int& h) : school(s), handed(h) {}
+            bool Begin() override { return school.Begin(); }
+            void End(bool ok) override { school.End(ok); }
+            QString GetImageView() override { return school.GetImageView(); }
+            void Flush() override { school.Flush(); }
+            bool ExportSubject(const ObjectID& s, BitmapPtr image, BitmapPtr mask, BitmapPtr background,
+                               const CropScale& cs, const ChromaKey& key, int r) override
+            {
+                if (++handed == 5)
+                    image.Reset();
+                return school.ExportSubject(s, std::move(image), std::move(mask), std::move(background), cs,
+                                            key, r);
+            }
+        } target(school, handed);
+        messages.messages.clear();
+        EXPECT_TRUE(RunExport(*doc, target, answers, abort));
+        const QString folder = Path("out/") + QString::fromLatin1(name) + "/Folidex";
+        QMap<QString, QByteArray> files;
+        for (const QString& file : FilesBelow(folder))
+            if (file != "school.db")
+                files[file] = ReadFile(folder + "/" + file);
+        files["school.db dump"] = Shell(folder + "/school.db", ".dump").toUtf8();
+        return std::make_pair(files, messages.messages);
+    };
+    const auto one = run(1, "one");
+    const auto pool = run(4, "pool");
+    CExportToSchool::SetPictureThreads(0);
+    EXPECT_EQ(one.first.keys(), pool.first.keys());
+    for (const QString& file : one.first.keys())
+        EXPECT_TRUE(one.first[file] == pool.first[file]) << file.toStdString();
+    EXPECT_EQ(one.second, pool.second);
+    EXPECT_EQ(one.first.keys().filter("images/").size(), 11) << "the picture passed over has no file";
+    EXPECT_TRUE(one.first.contains("graphics/crest.jpg") && one.first.contains("graphics/Room 14_Crest.jpg"))
+        << one.first.keys().join(" ").toStdString();
+}
