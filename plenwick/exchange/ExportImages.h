@@ -47,6 +47,10 @@ ExportBitmap PrepareExportBitmap(jvxImage::IBitmap* image, jvxImage::IBitmap* ma
 /// was written; E_POINTER is thrown for a null bitmap, ExportWriteError for a failing disk.
 bool SaveBitmapFile(const QString& path, jvxImage::IBitmap* bitmap, int typeCode, int second, int resolution);
 
+/// The file bytes SaveBitmapFile writes, without writing them; false when the bitmap cannot be
+/// encoded. Safe on any thread for a bitmap no other thread changes.
+bool EncodeBitmapBytes(jvxImage::IBitmap* bitmap, int typeCode, int second, int resolution, QByteArray& out);
+
 /// Writes bytes to a new file (never replacing one, never through a link); false when this
 /// file's name cannot be used; a failure of the disk throws ExportWriteError.
 bool WriteExportFile(const QString& path, const QByteArray& bytes);

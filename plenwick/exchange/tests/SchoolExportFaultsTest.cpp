@@ -231,10 +231,16 @@ TEST_F(SchoolExportFaultsTest, AKilledExportLeavesTheOldFolderOrTheNewOneWhole)
     ASSERT_TRUE(Export("Old", 4));
     const Tree old = Snapshot(Path("out/Lincoln"));
     CopyTree(Path("out/Lincoln"), Path("pristine"));
+    // A re-export also takes the old folder away: its own time sets the moments.
+    timer.restart();
+    ASSERT_TRUE(ExportInChild("New", -1));
+    const int reUs = int(timer.nsecsElapsed() / 1000);
+    ASSERT_TRUE(QDir(Path("out/Lincoln")).removeRecursively());
+    CopyTree(Path("pristine"), Path("out/Lincoln"));
     int kept = 0, replaced = 0;
     for (int i = 0; i < 50; ++i)
     {
-        const int delay = int(random() % unsigned(fullUs + fullUs / 4));
+        const int delay = int(random() % unsigned(reUs + reUs / 4));
         const std::string when = "re-export killed after " + std::to_string(delay) + " us";
         ExportInChild("New", delay);
         ASSERT_EQ(Visible(), QStringList{"Lincoln"}) << when;
@@ -249,8 +255,9 @@ TEST_F(SchoolExportFaultsTest, AKilledExportLeavesTheOldFolderOrTheNewOneWhole)
         CopyTree(Path("pristine"), Path("out/Lincoln"));
     }
     EXPECT_GT(kept, 0) << "no kill came before the end";
-    std::printf("first export: %d none, %d whole; re-export: %d old, %d new (a full export %d us)\n", none,
-                whole, kept, replaced, fullUs);
+    std::printf(
+        "first export: %d none, %d whole (whole in %d us); re-export: %d old, %d new (whole in %d us)\n",
+        none, whole, fullUs, kept, replaced, reUs);
 
     // The next export clears away what the killed ones left beside the folder.
     ASSERT_TRUE(Export("Last"));
