@@ -3,8 +3,8 @@
 #include "pixomer/CompositeMapping.h"
 #include "platform/com/ComError.h"
 #include "platform/engine/IComposite.h"
-#include "shared/engine/qt/ElementDraw.h"
 #include "shared/design/FrameVariant.h"
+#include "shared/engine/qt/ElementDraw.h"
 
 #include <QPainter>
 

@@ -3,10 +3,10 @@
 // RenderElementToBitmap, pixel for pixel at the same scale.
 #include "pixomer/PixomerHost.h"
 #include "platform/engine/IComposite.h"
-#include "shared/engine/qt/BitmapImage.h"
 #include "platform/icm/ColorProfiles.h"
 #include "plenwick/imaging/render/RenderBitmap.h"
 #include "plenwick/imaging/render/tests/RenderTestSupport.h"
+#include "shared/engine/qt/BitmapImage.h"
 
 #include <QDir>
 
