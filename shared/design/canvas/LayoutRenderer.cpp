@@ -102,13 +102,23 @@ void DrawElement(QPainter& painter, IUnknown* element, const TJvxFrame& frame,
         const QImage picture = PictureOf(element, content);
         if (!picture.isNull())
         {
-            const QRect whole = target.toRect();
+            // Fitted pictures keep their aspect inside the frame, filled ones cover it and are
+            // cut off at its edges, others are stretched to it.
+            LONG mode = kFillStretch;
+            if (ComPtr<IImageFill> fill = unknown.As<IImageFill>())
+                fill->GetFillMode(&mode);
+            const PicturePlace at =
+                PlacePicture(mode, target.width(), target.height(), picture.width(), picture.height());
+            const QRectF placed(target.left() + at.x, target.top() + at.y, at.width, at.height);
+            if (mode == kFillFill)
+                painter.setClipRect(target, Qt::IntersectClip);
+            const QRect whole = placed.toRect();
             if (cache && turns == 0 && !whole.isEmpty())
                 painter.drawImage(whole.topLeft(), cache->Get(content.Get(), whole.size(), picture));
             else
             {
                 painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
-                painter.drawImage(target, picture);
+                painter.drawImage(placed, picture);
             }
         }
     }

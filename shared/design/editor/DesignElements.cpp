@@ -24,18 +24,16 @@ ComPtr<jvxImage::IDesignElement> MakeDesignElement(int tool)
     {
     case kToolText:
     case kToolCurvedText:
-        SetElementProperty(e, QStringLiteral("text"), QStringLiteral("Text"));
         SetElementProperty(e, QStringLiteral("face"), QStringLiteral("Times New Roman"));
         if (tool == kToolText)
             SetElementProperty(e, QStringLiteral("scale"), QStringLiteral("0.85"));
         break;
     case kToolBarcode:
+        // A new barcode starts as Code 128 (2D: a QR code) with nothing to encode yet.
         SetElementProperty(e, QStringLiteral("type"), QStringLiteral("2"));
-        SetElementProperty(e, QStringLiteral("text"), QStringLiteral("12345678"));
         break;
     case kToolBarcode2D:
         SetElementProperty(e, QStringLiteral("type"), QStringLiteral("0"));
-        SetElementProperty(e, QStringLiteral("text"), QStringLiteral("Plenwick"));
         break;
     case kToolHole:
     case kToolLabeled:
@@ -81,8 +79,10 @@ QImage RenderDesignElementPicture(jvxImage::IDesignElement* element, QSize size)
 {
     LONG kind = 0;
     element->GetKind(&kind);
-    QImage picture(size, QImage::Format_RGB32);
-    picture.fill(Qt::white);
+    // Texts, barcodes and fills draw only what they show: the rest of the frame stays
+    // transparent, so that what lies below shows through (and a drop shadow follows the glyphs).
+    QImage picture(size, QImage::Format_ARGB32_Premultiplied);
+    picture.fill(Qt::transparent);
     if (kind == kToolBarcode || kind == kToolBarcode2D)
     {
         BarcodeRequest request;

@@ -276,40 +276,40 @@ void CDesignImageView::SetInsertTool(int tool)
 
 void CDesignImageView::OnEndInsertRect()
 {
+    ReleaseCapture();
     const jvxImage::TJvxFrame frame = m_canvas->GetInsertFrame();
     if (frame.width == 0 || frame.height == 0)
-        return;
-    ComPtr<IUnknown> made;
-    if (m_insertTool == kToolGraphic)
+        return; // a click without a rectangle: the tool stays for another try
+    ComPtr<jvxImage::IDesignElement> element;
+    if (m_insertTool != kToolGraphic)
     {
-        try
-        {
-            made = ChooseImageFile();
-        }
-        catch (...)
-        {
-            ReportCurrentException();
-        }
-        if (!made)
-        {
-            SetInsertTool(0);
-            m_canvas->setFocus();
-            return;
-        }
+        element = MakeDesignElement(m_insertTool);
+        if (!element)
+            return; // a tool without a factory
     }
-    else if (ComPtr<jvxImage::IDesignElement> element = MakeDesignElement(m_insertTool))
-        made = element.As<IUnknown>();
-    if (!made)
-        return;
     ComPtr<IUnknown> inserted;
     try
     {
-        ComPtr<jvxImage::IComposite> layout = GetCurrentLayout();
-        if (!layout)
-            _com_issue_error(E_POINTER);
-        ComPtr<IUnknown> unknown = made;
-        ComCheck(layout->Insert(-1, unknown.Get(), &frame));
-        inserted = unknown;
+        // The element is filled in by the dialog of its kind and inserted only on OK.
+        ComPtr<IUnknown> made;
+        if (m_insertTool == kToolGraphic)
+            made = ChooseImageFile();
+        else if (m_insertTool == kToolPage ||
+                 RunElementDialog(this, element.Get(), m_insertTool,
+                                  dynamic_cast<CDesignPackLayout*>(GetDesign()) ? -1 : 1))
+        {
+            if (m_insertTool == kToolHole)
+                SetElementProperty(element.Get(), QStringLiteral("image"), QString());
+            made = element.As<IUnknown>();
+        }
+        if (made)
+        {
+            ComPtr<jvxImage::IComposite> layout = GetCurrentLayout();
+            if (!layout)
+                _com_issue_error(E_POINTER);
+            ComCheck(layout->Insert(-1, made.Get(), &frame));
+            inserted = made;
+        }
     }
     catch (...)
     {
@@ -380,6 +380,13 @@ DesignViewState CDesignImageView::CommandContext() const
             ComPtr<jvxImage::IDesignElement> e =
                 ComPtr<IUnknown>(item->GetImage()).As<jvxImage::IDesignElement>();
             s.singleFill = ElementProperty(e.Get(), QStringLiteral("placement")).toInt();
+        }
+        else if (ComPtr<jvxImage::IImageFill> fill =
+                     ComPtr<IUnknown>(item->GetImage()).As<jvxImage::IImageFill>())
+        {
+            LONG mode = 0;
+            fill->GetFillMode(&mode);
+            s.singleFill = int(mode);
         }
     }
     s.insertTool = m_insertTool;
@@ -671,10 +678,13 @@ void CDesignImageView::SetImageFill(int mode)
     const LONG index = indices.front();
     ComPtr<jvxImage::IEffects> effects;
     ComPtr<IUnknown> copy = CopyLayoutElement(layout.Get(), index, &effects);
-    ComPtr<jvxImage::IDesignElement> element = copy.As<jvxImage::IDesignElement>();
-    if (!element)
+    // Holes and labeled images keep the mode in their placement, pictures as their own.
+    if (ComPtr<jvxImage::IDesignElement> element = copy.As<jvxImage::IDesignElement>())
+        SetElementProperty(element.Get(), QStringLiteral("placement"), QString::number(mode));
+    else if (ComPtr<jvxImage::IImageFill> fill = copy.As<jvxImage::IImageFill>())
+        ComCheck(fill->SetFillMode(mode));
+    else
         return;
-    SetElementProperty(element.Get(), QStringLiteral("placement"), QString::number(mode));
     ReplaceElement(index, copy.Get(), effects.Get(), true);
 }
 

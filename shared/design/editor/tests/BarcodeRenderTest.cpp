@@ -6,12 +6,17 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QPainter>
 
 namespace
 {
 std::string ReadBack(const QImage& picture, ZXing::BarcodeFormat format)
 {
-    const QImage grey = picture.convertToFormat(QImage::Format_Grayscale8);
+    // Read as printed on white paper.
+    QImage paper(picture.size(), QImage::Format_RGB32);
+    paper.fill(Qt::white);
+    QPainter(&paper).drawImage(0, 0, picture);
+    const QImage grey = paper.convertToFormat(QImage::Format_Grayscale8);
     const ZXing::ImageView view(grey.constBits(), grey.width(), grey.height(), ZXing::ImageFormat::Lum,
                                 int(grey.bytesPerLine()));
     ZXing::DecodeHints hints;
@@ -58,6 +63,8 @@ TEST(BarcodeRenderTest, EverySymbologyReadsBackWithTheSameText)
             RenderBarcode(request, QSize(600, c.kind == BarcodeKind::TwoD ? 600 : 160), picture, &error))
             << c.text << ": " << error.toStdString();
         EXPECT_EQ(ReadBack(picture, c.format), c.expected) << BarcodeTypeName(c.kind, c.type).toStdString();
+        // The quiet zone lets what lies below show through.
+        EXPECT_EQ(qAlpha(picture.pixel(1, picture.height() / 2)), 0) << c.text;
     }
 }
 

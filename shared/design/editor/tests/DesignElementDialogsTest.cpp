@@ -48,7 +48,7 @@ TEST_F(DesignElementDialogsTest, ALinearBarcodeOffersFiveSymbologiesAndWritesIts
     dialog.SetBarcode(element.Get());
     ASSERT_EQ(dialog.TypeList()->count(), 5);
     EXPECT_EQ(dialog.TypeList()->currentText(), QStringLiteral("Code 128"));
-    EXPECT_EQ(dialog.TextEdit()->text(), QStringLiteral("12345678"));
+    EXPECT_TRUE(dialog.TextEdit()->text().isEmpty()); // a new barcode has nothing to encode yet
     EXPECT_TRUE(dialog.Alignment(1)->isChecked());
     dialog.TypeList()->setCurrentIndex(0);
     dialog.TextEdit()->setText(QStringLiteral("CLASS7"));

@@ -10,12 +10,15 @@
 
 #include "shared/window/testing/WindowTest.h"
 
+#include "EditorTestSupport.h"
+
 #include "platform/engine/Engine.h"
 #include "platform/engine/FrameGeometry.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -23,9 +26,12 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTextEdit>
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace
 {
@@ -49,6 +55,25 @@ std::vector<Placed> Contents(jvxImage::IComposite* layout)
         placed.push_back({ElementKindOf(item.Get()), frame});
     }
     return placed;
+}
+
+/// Runs `answer` on the next modal dialog once it is shown (the events of a drag may run before
+/// the dialog opens).
+void WhenModal(std::function<void(QWidget*)> answer)
+{
+    auto* timer = new QTimer;
+    timer->setInterval(5);
+    QObject::connect(timer, &QTimer::timeout,
+                     [timer, answer]
+                     {
+                         if (QWidget* modal = QApplication::activeModalWidget())
+                         {
+                             timer->stop();
+                             timer->deleteLater();
+                             answer(modal);
+                         }
+                     });
+    timer->start();
 }
 
 void ExpectSame(const std::vector<Placed>& a, const std::vector<Placed>& b)
@@ -81,6 +106,7 @@ protected:
         TheDesignerSettings() = DesignerSettings{};
         TheDesignerSettings().snapToGrid = false;
         host = Host(900, 700);
+        AcceptInsertDialogs();
         frame = new CDesignFrame(5, 512, 2);
         ASSERT_TRUE(frame->Create(host, RECT{0, 0, 900, 700}, 0xE900));
         frame->Activate();
@@ -88,6 +114,7 @@ protected:
     }
     void TearDown() override
     {
+        ResetInsertDialogs();
         delete frame;
         WindowTest::TearDown();
     }
@@ -169,6 +196,72 @@ TEST_F(DesignFrameTest, ThreeElementsDrawnMovedUndoneRedoneSavedAndReopened)
         ElementProperty(ComPtr<IUnknown>(ItemOf(Layout().Get(), 2)).As<jvxImage::IDesignElement>().Get(),
                         QStringLiteral("text")),
         QStringLiteral("12345678"));
+}
+
+TEST_F(DesignFrameTest, InsertingRunsTheKindsDialogCancelInsertsNothingAndOkInsertsWhatWasTyped)
+{
+    ResetInsertDialogs(); // the real dialogs, answered as a user does
+    Command(33605);
+    ASSERT_TRUE(Layout());
+    // The text dialog: what is typed into its text control, then OK or Cancel clicked.
+    auto answerText = [&](const QString& typed, bool ok)
+    {
+        WhenModal(
+            [typed, ok](QWidget* modal)
+            {
+                auto* dialog = dynamic_cast<CDesignEditTextDlg*>(modal);
+                ASSERT_TRUE(dialog);
+                EXPECT_TRUE(dialog->TextControl()->toPlainText().isEmpty());
+                TypeText(dialog->TextControl(), typed);
+                auto* buttons = dialog->findChild<QDialogButtonBox*>();
+                ASSERT_TRUE(buttons);
+                buttons->button(ok ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel)->click();
+            });
+    };
+    Command(33610);
+    answerText(QStringLiteral("Cancelled"), false);
+    Drag(&Canvas(), At(0.1, 0.1), At(0.4, 0.3));
+    ProcessEvents();
+    EXPECT_TRUE(Contents(Layout().Get()).empty());
+    EXPECT_EQ(frame->View()->InsertTool(), 0); // insert mode ends also on Cancel
+    EXPECT_FALSE(frame->View()->Undo().CanUndo());
+
+    Command(33610);
+    answerText(QStringLiteral("Class of 2027"), true);
+    Drag(&Canvas(), At(0.15, 0.12), At(0.45, 0.32)); // not where the last press was: no double click
+    ProcessEvents();
+    ASSERT_EQ(Contents(Layout().Get()).size(), 1u);
+    ComPtr<jvxImage::IDesignElement> text = ItemOf(Layout().Get(), 0).As<jvxImage::IDesignElement>();
+    EXPECT_EQ(ElementProperty(text.Get(), QStringLiteral("text")), QStringLiteral("Class of 2027"));
+    EXPECT_EQ(ElementProperty(text.Get(), QStringLiteral("face")), QStringLiteral("Times New Roman"));
+    EXPECT_EQ(ElementProperty(text.Get(), QStringLiteral("scale")), QStringLiteral("0.85"));
+    EXPECT_EQ(frame->View()->SelectedIndices(), (std::vector<LONG>{0}));
+    EXPECT_TRUE(frame->View()->Undo().CanUndo());
+
+    // A hole through its dialog gets its empty "image" and starts fitted; a page area has no
+    // dialog at all.
+    Command(33612);
+    WhenModal(
+        [](QWidget* modal)
+        {
+            auto* dialog = qobject_cast<QDialog*>(modal);
+            ASSERT_TRUE(dialog);
+            dialog->accept();
+        });
+    Drag(&Canvas(), At(0.5, 0.1), At(0.9, 0.6));
+    ProcessEvents();
+    ASSERT_EQ(Contents(Layout().Get()).size(), 2u);
+    ComPtr<jvxImage::IDesignElement> hole = ItemOf(Layout().Get(), 1).As<jvxImage::IDesignElement>();
+    BSTR image = nullptr;
+    EXPECT_EQ(hole->GetProperty(u"image", &image), S_OK); // set, and empty
+    EXPECT_EQ(SysStringLen(image), 0u);
+    SysFreeString(image);
+    EXPECT_EQ(ElementProperty(hole.Get(), QStringLiteral("placement")), QStringLiteral("1"));
+    frame->View()->SetInsertTool(kToolPage);
+    Drag(&Canvas(), At(0.1, 0.6), At(0.3, 0.9));
+    ProcessEvents();
+    ASSERT_EQ(Contents(Layout().Get()).size(), 3u);
+    EXPECT_EQ(Contents(Layout().Get())[2].kind, kToolPage);
 }
 
 TEST_F(DesignFrameTest, ASaveThatFailsKeepsTheDesignOpenAndModified)
