@@ -187,7 +187,9 @@ int CDesignFrame::OnCreate(const CREATESTRUCT&)
             connect(action, &QAction::triggered, this,
                     [this, id]
                     {
-                        if (QWidget* top = window(); top && top != this)
+                        // Through the main window's routing; a frame in a window that routes
+                        // no commands answers them itself.
+                        if (QWidget* top = window(); top && top != this && dynamic_cast<MessageTarget*>(top))
                             ::SendMessage(top, WM_COMMAND, id, 0);
                         else
                         {

@@ -15,6 +15,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/FrameGeometry.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -28,6 +29,8 @@
 #include <QTemporaryDir>
 #include <QTextEdit>
 #include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -699,4 +702,84 @@ TEST_F(DesignFrameTest, AFrameWithoutAFixedKindAsksForTheKindAndCancelMakesNothi
     ASSERT_TRUE(free->GetDesign());
     EXPECT_EQ(free->GetDesign()->GetKind(), 0);
     delete free;
+}
+
+TEST_F(DesignFrameTest, ToolBarButtonsFollowTheUpdateRulesOfTheirCommands)
+{
+    QAction* rulers = frame->BarAction(33643);
+    QAction* alignLeft = frame->BarAction(33664);
+    QAction* text = frame->BarAction(33610);
+    QAction* fit = frame->BarAction(33629);
+    ASSERT_TRUE(rulers && alignLeft && text && fit);
+    TheDesignerSettings().showRulers = true;
+    frame->UpdateToolBars();
+    // No design: the option is disabled and shown unchecked whatever its value.
+    EXPECT_FALSE(rulers->isEnabled());
+    EXPECT_FALSE(rulers->isChecked());
+    EXPECT_FALSE(text->isEnabled());
+
+    Command(33605);
+    frame->UpdateToolBars();
+    EXPECT_TRUE(rulers->isEnabled());
+    EXPECT_TRUE(rulers->isChecked());
+    EXPECT_TRUE(text->isEnabled());
+    EXPECT_FALSE(text->isChecked());
+    EXPECT_FALSE(alignLeft->isEnabled()); // nothing selected
+    EXPECT_FALSE(fit->isEnabled());
+
+    // A click on a button runs its command and shows the state it leaves.
+    rulers->trigger();
+    EXPECT_FALSE(TheDesignerSettings().showRulers);
+    EXPECT_FALSE(rulers->isChecked());
+    rulers->trigger();
+    EXPECT_TRUE(TheDesignerSettings().showRulers);
+    EXPECT_TRUE(rulers->isChecked());
+    text->trigger();
+    EXPECT_EQ(frame->View()->InsertTool(), kToolText);
+    EXPECT_TRUE(text->isChecked());
+    text->trigger();
+    EXPECT_EQ(frame->View()->InsertTool(), 0);
+    EXPECT_FALSE(text->isChecked());
+
+    // A hole selected: Fit is enabled and checked, its fill mode.
+    Command(33612);
+    Drag(&Canvas(), At(0.2, 0.2), At(0.6, 0.7));
+    ProcessEvents();
+    frame->UpdateToolBars();
+    EXPECT_TRUE(fit->isEnabled());
+    EXPECT_TRUE(fit->isChecked());
+    EXPECT_FALSE(frame->BarAction(33628)->isChecked());
+    EXPECT_EQ(rulers->toolTip(), QStringLiteral("Show Rulers"));
+}
+
+TEST_F(DesignFrameTest, TheBarsFitAWindowOf1200PixelsAndTheirLayoutIsKept)
+{
+    delete frame;
+    frame = nullptr;
+    QWidget* wide = Host(1200, 800);
+    auto* shown = new CDesignFrame(5, 512, 2);
+    ASSERT_TRUE(shown->Create(wide, RECT{0, 0, 1200, 800}, 0xE900));
+    shown->Activate();
+    wide->show();
+    ProcessEvents();
+    for (QToolBar* bar : shown->findChildren<QToolBar*>())
+    {
+        auto* more = bar->findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button"));
+        EXPECT_TRUE(!more || !more->isVisible()) << bar->objectName().toStdString() << " overflows";
+    }
+    const QString output = QString::fromLocal8Bit(qgetenv("PW_TEST_OUTPUT"));
+    if (!output.isEmpty() && QDir().mkpath(output))
+        shown->grab().save(output + QStringLiteral("/designer-bars-1200.png"));
+
+    // The user moves the Layout bar to the left; the next frame shows it there.
+    QToolBar* layoutBar = shown->findChild<QToolBar*>(QStringLiteral("toolbar619"));
+    ASSERT_TRUE(layoutBar);
+    shown->addToolBar(Qt::LeftToolBarArea, layoutBar);
+    delete shown; // saves the bars' layout
+    frame = new CDesignFrame(5, 512, 2);
+    ASSERT_TRUE(frame->Create(host, RECT{0, 0, 900, 700}, 0xE900));
+    QToolBar* again = frame->findChild<QToolBar*>(QStringLiteral("toolbar619"));
+    ASSERT_TRUE(again);
+    EXPECT_EQ(frame->toolBarArea(again), Qt::LeftToolBarArea);
+    frame->addToolBar(Qt::TopToolBarArea, again); // the next tests start from the usual layout
 }
