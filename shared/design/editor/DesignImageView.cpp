@@ -452,13 +452,18 @@ void CDesignImageView::RunCommand(UINT id)
             if (CDesign* design = GetDesign(); design && design->GetCutMarks())
             {
                 CDesignCutMarksDlg dialog(*design->GetCutMarks(), this);
-                if (dialog.exec() == QDialog::Accepted && !(dialog.Marks() == *design->GetCutMarks()))
+                if (dialog.exec() == QDialog::Accepted)
                 {
-                    design->SetCutMarks(dialog.Marks());
-                    if (CDesignInstance* instance = GetDesignInstance())
-                        instance->SetModified(true);
-                    m_canvas->RefreshCutMarks();
+                    if (!(dialog.Marks() == *design->GetCutMarks()))
+                    {
+                        design->SetCutMarks(dialog.Marks());
+                        if (CDesignInstance* instance = GetDesignInstance())
+                            instance->SetModified(true);
+                    }
+                    // The canvas draws the design's marks as they now are.
+                    m_canvas->SetCutMarks(*design->GetCutMarks());
                 }
+                m_canvas->setFocus();
             }
             break;
         case DesignCmd::SetEffects:

@@ -2,6 +2,7 @@
 // band, a move by mouse with undo and redo, saved and opened again; the save and compact failures.
 #include "shared/design/editor/DesignFrame.h"
 
+#include "shared/design/editor/DesignCutMarksDlg.h"
 #include "shared/design/editor/DesignEditTextDlg.h"
 #include "shared/design/editor/DesignElements.h"
 #include "shared/design/editor/DesignNewDlg.h"
@@ -26,6 +27,7 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTextEdit>
 #include <QTimer>
@@ -782,4 +784,32 @@ TEST_F(DesignFrameTest, TheBarsFitAWindowOf1200PixelsAndTheirLayoutIsKept)
     ASSERT_TRUE(again);
     EXPECT_EQ(frame->toolBarArea(again), Qt::LeftToolBarArea);
     frame->addToolBar(Qt::TopToolBarArea, again); // the next tests start from the usual layout
+}
+
+TEST_F(DesignFrameTest, EditedCutMarksAreDrawnAtOnce)
+{
+    // A pack layout, which has cut marks.
+    delete frame;
+    SetDesignSize(0, LayoutSize{3, 8, 10, 0});
+    frame = new CDesignFrame(5, 512, 0);
+    ASSERT_TRUE(frame->Create(host, RECT{0, 0, 900, 700}, 0xE900));
+    frame->Activate();
+    Command(33605);
+    ASSERT_TRUE(frame->GetDesign() && frame->GetDesign()->AllowsCutMarks());
+    EXPECT_TRUE(Canvas().GetCutMarks().Marks().empty());
+    WhenModal(
+        [](QWidget* modal)
+        {
+            auto* dialog = dynamic_cast<CDesignCutMarksDlg*>(modal);
+            ASSERT_TRUE(dialog);
+            dialog->OnNew();
+            dialog->Grid()->item(0, 0)->setText(QStringLiteral("2.5"));
+            dialog->accept();
+        });
+    Command(33631);
+    ASSERT_EQ(frame->GetDesign()->GetCutMarks()->Marks().size(), 1u);
+    // The canvas draws the new marks, not the list it had before.
+    ASSERT_EQ(Canvas().GetCutMarks().Marks().size(), 1u);
+    EXPECT_NEAR(Canvas().GetCutMarks().Marks()[0].offset, 2.5, 1e-6);
+    EXPECT_TRUE(frame->GetDesignInstance()->IsModified());
 }
