@@ -813,3 +813,23 @@ TEST_F(DesignFrameTest, EditedCutMarksAreDrawnAtOnce)
     EXPECT_NEAR(Canvas().GetCutMarks().Marks()[0].offset, 2.5, 1e-6);
     EXPECT_TRUE(frame->GetDesignInstance()->IsModified());
 }
+
+TEST_F(DesignFrameTest, ANewlyShownLayoutShowsItsNudgeStepsLimitedToItsSize)
+{
+    // Stored steps of 5 by 10 inches on a design of 6 by 4 inches, and of 5 by 1.
+    const struct
+    {
+        double x, y;
+        const char* shownX;
+        const char* shownY;
+    } cases[] = {{5, 10, "5", "4"}, {8, 1, "6", "1"}, {0.25, 0.5, "0.25", "0.5"}};
+    for (const auto& c : cases)
+    {
+        TheDesignerSettings().nudgeAbsoluteUnits = 0;
+        TheDesignerSettings().nudgeAbsoluteX = c.x;
+        TheDesignerSettings().nudgeAbsoluteY = c.y;
+        Command(33605);
+        EXPECT_EQ(frame->ToolsBar()->NudgeField(0)->text(), QString::fromLatin1(c.shownX)) << c.x;
+        EXPECT_EQ(frame->ToolsBar()->NudgeField(1)->text(), QString::fromLatin1(c.shownY)) << c.y;
+    }
+}
