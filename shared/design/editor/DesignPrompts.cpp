@@ -4,7 +4,7 @@ namespace
 {
 struct Entry
 {
-    UINT id;
+    unsigned id;
     const char* status;
     const char* tip;
 };
@@ -69,7 +69,7 @@ constexpr Entry kPrompts[] = {
 };
 } // namespace
 
-DesignPrompt DesignCommandPrompt(UINT id)
+DesignPrompt DesignCommandPrompt(unsigned id)
 {
     for (const Entry& entry : kPrompts)
     {

@@ -1,8 +1,6 @@
 // The status-bar prompts and tool tips of the Template designer's commands.
 #pragma once
 
-#include "platform/win/Types.h"
-
 #include <QString>
 
 struct DesignPrompt
@@ -12,4 +10,4 @@ struct DesignPrompt
 };
 
 /// The prompt of a designer command; empty texts for a command that is not the designer's.
-DesignPrompt DesignCommandPrompt(UINT id);
+DesignPrompt DesignCommandPrompt(unsigned id);
