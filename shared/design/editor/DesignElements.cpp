@@ -9,6 +9,7 @@
 #include "platform/engine/qt/BitmapImage.h"
 
 #include <QFont>
+#include <QFontMetrics>
 #include <QLinearGradient>
 #include <QPainter>
 
@@ -179,14 +180,32 @@ QImage RenderDesignElementPicture(jvxImage::IDesignElement* element, QSize size)
             painter.fillRect(picture.rect(), colourOf("color1"));
         return picture;
     }
-    if (kind == kToolHole || kind == kToolLabeled)
+    // Holes grey, labeled holders a pale blue, each crossed and showing its label.
+    if (kind == kToolHole)
         picture.fill(QColor(224, 224, 224));
+    else if (kind == kToolLabeled)
+        picture.fill(QColor(214, 226, 240));
     painter.setPen(QColor(96, 96, 96));
     painter.drawRect(picture.rect().adjusted(0, 0, -1, -1));
     if (kind == kToolHole || kind == kToolLabeled)
     {
         painter.drawLine(0, 0, size.width() - 1, size.height() - 1);
         painter.drawLine(0, size.height() - 1, size.width() - 1, 0);
+        const QString label =
+            ElementProperty(element, kind == kToolHole ? QStringLiteral("^label") : QStringLiteral("label"));
+        if (!label.isEmpty())
+        {
+            QFont font(QStringLiteral("DejaVu Sans"));
+            font.setPixelSize(std::clamp(std::min(size.height() / 8, size.width() / 12), 8, 200));
+            painter.setFont(font);
+            const QFontMetrics metrics(font);
+            const QString shown = metrics.elidedText(label, Qt::ElideRight, size.width() * 9 / 10);
+            QRect box = metrics.boundingRect(shown).adjusted(-4, -2, 4, 2);
+            box.moveCenter(picture.rect().center());
+            painter.fillRect(box, QColor(255, 255, 255, 220));
+            painter.setPen(Qt::black);
+            painter.drawText(box, Qt::AlignCenter, shown);
+        }
     }
     return picture;
 }

@@ -8,6 +8,9 @@
 
 #include "shared/design/editor/DesignCommands.h"
 #include "shared/design/editor/DesignElements.h"
+#include "shared/design/editor/HueField.h"
+
+#include "shared/controls/SepiaHueSwatchCtl.h"
 
 #include "shared/window/testing/WindowTest.h"
 
@@ -20,6 +23,8 @@
 #include <QTableWidget>
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 namespace
 {
@@ -316,4 +321,90 @@ TEST_F(DesignElementDialogsTest, CutMarksAreSortedAndKeepTheirPrecisionAcrossUni
     EXPECT_FALSE(dialog.Marks().axis);
     EXPECT_EQ(dialog.Marks().unit, 3);
     EXPECT_NEAR(ConvertCutMarkOffset(31, 4, 3), 31 / 25.4, 1e-6);
+}
+
+TEST_F(DesignElementDialogsTest, BothHolderDialogsShowTheHueOnItsSwatchWrapTheSpinAndCountEmptiedFieldsAsZero)
+{
+    // The labeled holder and the hole dialog, each on a new element of its kind, sepia chosen.
+    struct Case
+    {
+        const char* name;
+        LONG kind;
+    };
+    for (const Case& c : {Case{"labeled holder", kToolLabeled}, Case{"hole", kToolHole}})
+    {
+        ComPtr<jvxImage::IDesignElement> element = MakeDesignElement(c.kind);
+        std::unique_ptr<QDialog> dialog;
+        CHueField* hue = nullptr;
+        QSpinBox* intensity = nullptr;
+        if (c.kind == kToolLabeled)
+        {
+            auto* labeled = new CDesignEditAttributeDlg;
+            labeled->SetElement(element.Get());
+            labeled->Label()->setText(QStringLiteral("G"));
+            labeled->Treatment(3268)->click();
+            hue = labeled->HueField();
+            intensity = labeled->Intensity();
+            dialog.reset(labeled);
+        }
+        else
+        {
+            auto* hole = new CDesignEditHolderDlg;
+            hole->SetHole(element.Get(), 1);
+            ASSERT_TRUE(hole->FillButton(2)->isChecked()); // not a pack layout: the image
+            hole->Treatment(3268)->click();
+            hue = hole->HueField();
+            intensity = hole->findChild<QSpinBox*>(QStringLiteral("3516"));
+            dialog.reset(hole);
+        }
+        ASSERT_TRUE(hue && hue->Swatch() && intensity) << c.name;
+        EXPECT_TRUE(hue->Swatch()->isEnabled()) << c.name;
+        // Typed in the edit, the hue shows on the swatch; picked on the swatch, in the edit.
+        hue->Spin()->setValue(200);
+        EXPECT_EQ(hue->Swatch()->GetHue(), 200) << c.name;
+        Click(hue->Swatch(), POINT{hue->Swatch()->width() * 3 / 4, hue->Swatch()->height() / 2});
+        const int picked = hue->Swatch()->GetHue();
+        EXPECT_NE(picked, 200) << c.name;
+        EXPECT_EQ(hue->Spin()->value(), picked) << c.name;
+        // The spin runs 0 to 359 and wraps both ways.
+        hue->SetHue(359);
+        hue->Spin()->stepBy(1);
+        EXPECT_EQ(hue->Spin()->value(), 0) << c.name;
+        hue->Spin()->stepBy(-1);
+        EXPECT_EQ(hue->Spin()->value(), 359) << c.name;
+        // Emptied, the hue and the intensity count as 0.
+        hue->Spin()->findChild<QLineEdit*>()->clear();
+        intensity->setValue(12);
+        intensity->findChild<QLineEdit*>()->clear();
+        dialog->accept();
+        EXPECT_EQ(Prop(element.Get(), "hue"), QStringLiteral("0")) << c.name;
+        EXPECT_EQ(Prop(element.Get(), "intensity"), QStringLiteral("0")) << c.name;
+    }
+}
+
+TEST_F(DesignElementDialogsTest, HolesAndLabeledHoldersAreDrawnWithTheirLabels)
+{
+    auto inkIn = [](const QImage& picture, const QRect& area)
+    {
+        int ink = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x)
+                ink += qAlpha(picture.pixel(x, y)) > 128 && qGray(picture.pixel(x, y)) < 60 ? 1 : 0;
+        return ink;
+    };
+    const QSize size(400, 300);
+    const QRect middle(100, 120, 200, 60); // where the label stands, away from the cross lines' ends
+    for (LONG kind : {LONG(kToolHole), LONG(kToolLabeled)})
+    {
+        ComPtr<jvxImage::IDesignElement> element = MakeDesignElement(kind);
+        const QImage plain = RenderDesignElementPicture(element.Get(), size);
+        SetElementProperty(element.Get(),
+                           kind == kToolHole ? QStringLiteral("^label") : QStringLiteral("label"),
+                           QStringLiteral("Portrait"));
+        const QImage labelled = RenderDesignElementPicture(element.Get(), size);
+        EXPECT_GT(inkIn(labelled, middle), inkIn(plain, middle) + 100) << kind;
+    }
+    // The two kinds are told apart.
+    EXPECT_NE(RenderDesignElementPicture(MakeDesignElement(kToolHole).Get(), size).pixel(40, 150),
+              RenderDesignElementPicture(MakeDesignElement(kToolLabeled).Get(), size).pixel(40, 150));
 }
