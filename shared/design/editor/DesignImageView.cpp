@@ -803,20 +803,17 @@ void CDesignImageView::EditSelectedElement()
         m_canvas->setFocus();
 }
 
-LayoutSize CDesignImageView::EffectsSize(LONG units) const
+LayoutSize CDesignImageView::EffectsSize(const jvxImage::TJvxFrame& frame)
 {
-    LayoutSize size;
-    if (ComPtr<jvxImage::IComposite> layout = GetCurrentLayout())
-        layout->GetSize(&size);
-    size.unit = units;
-    return size;
+    // Effect defaults and slider ranges follow the element's own frame.
+    return LayoutSize{frame.units, frame.width, frame.height, 0};
 }
 
-CDesignEffects& CDesignImageView::EffectsClipboard(LONG units)
+CDesignEffects& CDesignImageView::EffectsClipboard(const jvxImage::TJvxFrame& frame)
 {
-    std::unique_ptr<CDesignEffects>& clipboard = units == 1 ? m_effectsCopyUnits1 : m_effectsCopy;
+    std::unique_ptr<CDesignEffects>& clipboard = frame.units == 1 ? m_effectsCopyUnits1 : m_effectsCopy;
     if (!clipboard)
-        clipboard = std::make_unique<CDesignEffects>(EffectsSize(units));
+        clipboard = std::make_unique<CDesignEffects>(EffectsSize(frame));
     return *clipboard;
 }
 
@@ -830,7 +827,7 @@ void CDesignImageView::CopyEffects()
     ComCheck(layout->GetItemFrame(indices.front(), &frame));
     ComPtr<jvxImage::IEffects> list;
     if (SUCCEEDED(layout->GetItemEffects(indices.front(), list.ReleaseAndGetAddressOf())) && list)
-        EffectsClipboard(frame.units).Read(list.Get());
+        EffectsClipboard(frame).Read(list.Get());
 }
 
 void CDesignImageView::PasteEffects()
@@ -850,7 +847,7 @@ void CDesignImageView::PasteEffects()
                     ComPtr<jvxImage::IEffects> list;
                     if (FAILED(layout->GetItemEffects(index, list.ReleaseAndGetAddressOf())) || !list)
                         continue;
-                    EffectsClipboard(frame.units).Write(list.Get());
+                    EffectsClipboard(frame).Write(list.Get());
                 }
                 OnModified();
             });
@@ -880,7 +877,7 @@ void CDesignImageView::SetEffects()
         ComCheck(layout->GetItemFrame(index, &frame));
         ComPtr<jvxImage::IEffects> list;
         ComCheck(layout->GetItemEffects(index, list.ReleaseAndGetAddressOf()));
-        CDesignEffects working(EffectsSize(frame.units));
+        CDesignEffects working(EffectsSize(frame));
         working.Read(list.Get());
         CDesignEffects saved = working;
         EffectsPreview preview{this, list.Get(), &working};

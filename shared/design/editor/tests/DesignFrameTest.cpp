@@ -600,9 +600,11 @@ TEST_F(DesignFrameTest, SetEffectsPreviewsEachChangeAndCancelPutsTheOldEffectsBa
     };
     bool accept = false;
     LONG previewed = -1;
+    LayoutSize madeFor;
     SetEffectsDialogRunner(
         [&](CDesignEffects& effects, void*, void (*changed)(void*), void* context)
         {
+            madeFor = effects.Size();
             effects.dropShadow.on = true;
             changed(context);
             previewed = effectCount(1); // the change is on the layout at once
@@ -610,6 +612,11 @@ TEST_F(DesignFrameTest, SetEffectsPreviewsEachChangeAndCancelPutsTheOldEffectsBa
         });
     view.SelectIndices({1});
     Command(34720);
+    // The effects are made for the hole's frame, not for the whole layout.
+    const jvxImage::TJvxFrame hole = FrameAt(Layout().Get(), 1);
+    EXPECT_EQ(madeFor.unit, hole.units);
+    EXPECT_DOUBLE_EQ(madeFor.width, hole.width);
+    EXPECT_DOUBLE_EQ(madeFor.height, hole.height);
     EXPECT_EQ(previewed, 1);
     EXPECT_EQ(effectCount(1), 0); // cancelled: the old effects (none)
 
