@@ -101,6 +101,20 @@ QImage RenderDesignElementPicture(jvxImage::IDesignElement* element, QSize size)
         if (RenderBarcode(request, size, drawn, &error))
             return drawn;
         qCInfo(EditorLog, "a barcode is drawn as its frame: %s", qPrintable(error));
+        // The frame says why no symbol could be drawn (a Codabar text without its start and stop
+        // letters, a character the symbology cannot hold, a frame too small).
+        QPainter painter(&picture);
+        painter.setPen(QColor(96, 96, 96));
+        painter.drawRect(picture.rect().adjusted(0, 0, -1, -1));
+        QFont font(QStringLiteral("DejaVu Sans"));
+        font.setPixelSize(std::clamp(std::min(size.height() / 6, size.width() / 24), 8, 120));
+        painter.setFont(font);
+        painter.setPen(QColor(160, 0, 0));
+        const QString text = request.text.isEmpty()
+                                 ? QStringLiteral("No text to encode")
+                                 : QStringLiteral("The barcode cannot be drawn: %1").arg(error);
+        painter.drawText(picture.rect().adjusted(4, 4, -4, -4), Qt::AlignCenter | Qt::TextWordWrap, text);
+        return picture;
     }
     QPainter painter(&picture);
     if (kind == kToolText || kind == kToolCurvedText)
