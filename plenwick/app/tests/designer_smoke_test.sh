@@ -104,13 +104,11 @@ dx=$X dy=$Y dw=$WIDTH dh=$HEIGHT
 xdotool mousemove --sync $((dx + 269)) $((dy + 27)) click 1 key --delay 50 End shift+Home
 xdotool type --delay 50 "2"
 "$helper" grab "$out/designer-text-size.png"
+# The colour button opens the program's palette below it: red is the first cell of its third row.
 xdotool mousemove --sync $((dx + 452)) $((dy + 27)) click 1
-colours=$(timeout 10 xdotool search --sync --onlyvisible --name '^Select Color$' | head -1)
-[[ -n $colours ]] || { echo "no colour chooser"; exit 1; }
-sleep 0.5
-xdotool key --delay 100 alt+h ctrl+a
-xdotool type --delay 30 "#ff0000"
-xdotool key --delay 100 Return
+sleep 0.8
+"$helper" grab "$out/designer-text-palette.png"
+xdotool mousemove --sync $((dx + 442)) $((dy + 116)) click 1
 sleep 0.5
 "$helper" grab "$out/designer-text-dialog.png"
 # OK stands at the lower right, whatever width the dialog took for its tool bar.

@@ -5,17 +5,22 @@
 #include "shared/design/editor/DesignEditBarcodeDlg.h"
 #include "shared/design/editor/DesignEditFillDlg.h"
 #include "shared/design/editor/DesignEditHolderDlg.h"
+#include "shared/design/editor/DesignEditTextDlg.h"
 
 #include "shared/design/editor/DesignCommands.h"
 #include "shared/design/editor/DesignElements.h"
 #include "shared/design/editor/HueField.h"
 
+#include "shared/controls/ColourPicker.h"
+#include "shared/controls/ColourPopup.h"
 #include "shared/controls/SepiaHueSwatchCtl.h"
+#include "shared/controls/SliderEdit.h"
 
 #include "shared/window/testing/WindowTest.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -407,4 +412,69 @@ TEST_F(DesignElementDialogsTest, HolesAndLabeledHoldersAreDrawnWithTheirLabels)
     // The two kinds are told apart.
     EXPECT_NE(RenderDesignElementPicture(MakeDesignElement(kToolHole).Get(), size).pixel(40, 150),
               RenderDesignElementPicture(MakeDesignElement(kToolLabeled).Get(), size).pixel(40, 150));
+}
+
+TEST_F(DesignElementDialogsTest, AFillsOpacityAndAngleAreSliderButtonsAndItsColoursComeFromTheColourPicker)
+{
+    ComPtr<jvxImage::IDesignElement> element = MakeDesignElement(kToolFill);
+    SetElementProperty(element.Get(), QStringLiteral("type"), QStringLiteral("1"));
+    SetElementProperty(element.Get(), QStringLiteral("color1"), QString::number(0x0000FF));
+    CDesignEditFillDlg dialog;
+    dialog.SetFill(element.Get());
+    auto* opacity = dynamic_cast<wcSliderButton*>(dialog.OpacityEdit());
+    auto* angle = dynamic_cast<wcSliderButton*>(dialog.AngleEdit());
+    ASSERT_TRUE(opacity && angle);
+    EXPECT_EQ(opacity->text(), QStringLiteral("100%"));
+    EXPECT_EQ(angle->text(), QStringLiteral("0\u00B0"));
+    ASSERT_TRUE(dialog.FromPicker() && dialog.ToPicker());
+    EXPECT_EQ(dialog.FromPicker()->GetColour(), COLORREF(0x0000FF)); // the element's colour shown
+    const QString output = QString::fromLocal8Bit(qgetenv("PW_TEST_OUTPUT"));
+    if (!output.isEmpty() && QDir().mkpath(output))
+        dialog.grab().save(output + QStringLiteral("/fill-dialog.png"));
+    // What the sliders and the pickers' palettes set, OK stores; "Automatic" is black.
+    opacity->SetValue(40);
+    angle->SetValue(-90);
+    dialog.FromPicker()->SetColour(0x00FF00);
+    dialog.ToPicker()->SetColour(CLR_DEFAULT);
+    dialog.accept();
+    EXPECT_EQ(Prop(element.Get(), "opacity"), QStringLiteral("0.4"));
+    EXPECT_EQ(Prop(element.Get(), "angle"), QStringLiteral("0.75"));
+    EXPECT_EQ(Prop(element.Get(), "color1"), QString::number(0x00FF00));
+    EXPECT_EQ(Prop(element.Get(), "color2"), QStringLiteral("0"));
+}
+
+TEST_F(DesignElementDialogsTest, TheTextAndBarcodeColoursArePickedFromTheProgramsPalette)
+{
+    // The colour button of each dialog opens the palette: the first arrow key marks the colour
+    // now chosen (black), two rows down from it is red.
+    auto pickRed = [](QWidget* dialog, const char* id)
+    {
+        auto* picker = dialog->findChild<CColourPicker*>(QString::fromLatin1(id));
+        ASSERT_TRUE(picker) << id;
+        picker->OnClicked();
+        ASSERT_TRUE(picker->Popup()) << id;
+        QWidget* popup = picker->Popup();
+        for (int i = 0; i < 3; ++i)
+            SendKey(popup, Qt::Key_Down);
+        SendKey(popup, Qt::Key_Return);
+        ProcessEvents();
+    };
+    ComPtr<jvxImage::IDesignElement> text = MakeDesignElement(kToolText);
+    SetElementProperty(text.Get(), QStringLiteral("text"), QStringLiteral("Red"));
+    {
+        CDesignEditTextDlg dialog;
+        dialog.SetTextImage(text.Get(), 0);
+        pickRed(&dialog, "3184");
+        dialog.accept();
+    }
+    EXPECT_EQ(Prop(text.Get(), "colour"), QString::number(0x0000FF));
+
+    ComPtr<jvxImage::IDesignElement> barcode = MakeDesignElement(kToolBarcode);
+    {
+        CDesignEditBarcodeDlg dialog;
+        dialog.SetBarcode(barcode.Get());
+        pickRed(&dialog, "3277");
+        dialog.accept();
+    }
+    EXPECT_EQ(Prop(barcode.Get(), "colour"), QStringLiteral("#ff0000"));
 }
