@@ -1,6 +1,5 @@
 #include "shared/design/editor/ColourChoice.h"
 
-
 namespace
 {
 // The picker's owner: turns its end-of-choice notification into the dialog's call.
