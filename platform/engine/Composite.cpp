@@ -1042,12 +1042,33 @@ HRESULT ImageStore::Put(const OLECHAR* name, IUnknown* element, LONG)
     ComPtr<IComposite> layout = ComPtr<IUnknown>(element).As<IComposite>();
     if (!layout)
         return E_INVALIDARG;
-    ComPtr<IStream> stream;
-    HRESULT hr = m_storage->CreateStream(name, STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE, 0, 0,
-                                         stream.ReleaseAndGetAddressOf());
+    ComPtr<MemoryStream> form = MakeCom<MemoryStream>();
+    HRESULT hr = layout->SaveToStream(form.Get());
     if (FAILED(hr))
         return hr;
-    return layout->SaveToStream(stream.Get());
+    // A layout equal to the one stored is not written again: a stream written anew takes new
+    // room in the file (a transacted storage frees the old room only once the new is written).
+    ComPtr<IStream> stored;
+    if (SUCCEEDED(m_storage->OpenStream(name, nullptr, STGM_READ | STGM_SHARE_EXCLUSIVE, 0,
+                                        stored.ReleaseAndGetAddressOf())))
+    {
+        STATSTG stat{};
+        if (SUCCEEDED(stored->Stat(&stat, STATFLAG_NONAME)) && stat.cbSize.QuadPart == form->bytes.size())
+        {
+            std::vector<uint8_t> held(form->bytes.size());
+            ULONG read = 0;
+            if (held.empty() || (SUCCEEDED(stored->Read(held.data(), ULONG(held.size()), &read)) &&
+                                 read == held.size() && held == form->bytes))
+                return S_OK;
+        }
+        stored.Reset();
+    }
+    ComPtr<IStream> stream;
+    hr = m_storage->CreateStream(name, STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE, 0, 0,
+                                 stream.ReleaseAndGetAddressOf());
+    if (FAILED(hr))
+        return hr;
+    return WriteAll(stream.Get(), form->bytes.data(), form->bytes.size());
 }
 
 HRESULT ImageStore::Remove(const OLECHAR* name)

@@ -363,3 +363,50 @@ TEST_F(CompositeTest, FillModesAreKeptAndLayoutsWithoutThemKeepTheirOldForm)
     ComPtr<Composite> refused = MakeCom<Composite>();
     EXPECT_EQ(refused->LoadFromStream(StreamOf(damaged).Get()), E_NOT_A_PICTURE);
 }
+
+TEST_F(CompositeTest, PuttingALayoutEqualToTheStoredOneLeavesTheStorageAsItWas)
+{
+    // A transacted storage, as templates are kept: a stream written anew takes new sectors.
+    ComPtr<ILockBytes> bytes;
+    ASSERT_EQ(CreateILockBytesOnMemory(nullptr, 0, bytes.ReleaseAndGetAddressOf()), S_OK);
+    ComPtr<IStorage> root;
+    ASSERT_EQ(StgCreateDocfileOnILockBytes(
+                  bytes.Get(), STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE | STGM_TRANSACTED, 0,
+                  root.ReleaseAndGetAddressOf()),
+              S_OK);
+    ComPtr<IUnknown> made;
+    ASSERT_EQ(CoCreateInstance(CLSID_ImageStore, nullptr, CLSCTX_INPROC_SERVER, IUnknown::iid,
+                               made.ReleaseAndGetVoidAddress()),
+              S_OK);
+    ComPtr<IImageStore2> store = made.As<IImageStore2>();
+    store->Attach(root.Get());
+    ComPtr<Composite> layout = MakeCom<Composite>();
+    ComPtr<ImageElement> element = MakeCom<ImageElement>();
+    element->SetContent(PatternBitmap(400, 300).Get());
+    const TJvxFrame frame{kUnitInch, 1, 1, 2, 2, 0};
+    layout->Insert(-1, static_cast<IImage*>(element.Get()), &frame);
+    auto size = [&]
+    {
+        STATSTG stat{};
+        bytes->Stat(&stat, STATFLAG_NONAME);
+        return stat.cbSize.QuadPart;
+    };
+    for (int save = 0; save < 2; ++save)
+    {
+        ASSERT_EQ(store->Put(u"Default", static_cast<IComposite*>(layout.Get()), 0), S_OK);
+        ASSERT_EQ(root->Commit(STGC_DEFAULT), S_OK);
+    }
+    const auto saved = size();
+    ComPtr<IComposite> copy;
+    ASSERT_EQ(layout->Copy(copy.ReleaseAndGetAddressOf()), S_OK); // equal content, another object
+    ASSERT_EQ(store->Put(u"Default", copy.Get(), 0), S_OK);
+    ASSERT_EQ(root->Commit(STGC_DEFAULT), S_OK);
+    EXPECT_EQ(size(), saved) << "an unchanged layout is not written again";
+    // A changed one is.
+    const TJvxFrame moved{kUnitInch, 1.5, 1, 2, 2, 0};
+    layout->SetItemFrame(0, &moved);
+    ASSERT_EQ(store->Put(u"Default", static_cast<IComposite*>(layout.Get()), 0), S_OK);
+    ComPtr<IUnknown> loaded;
+    ASSERT_EQ(store->Load(u"Default", loaded.ReleaseAndGetAddressOf()), S_OK);
+    EXPECT_EQ(Form(loaded.As<IComposite>().Get()), Form(layout.Get()));
+}
