@@ -117,6 +117,8 @@ private:
     private:
         Bitmap& m_bitmap;
         ComPtr<IBitmapEvents> m_events;
+        LONG m_steps = 0;
+        void* m_cookie = nullptr;
     };
 
     // Counts the changes of the content, so that a kept stream form is known to be stale.

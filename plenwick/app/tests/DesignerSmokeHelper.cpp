@@ -18,8 +18,8 @@
 #include "platform/engine/Composite.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/ImageElement.h"
-#include "platform/engine/qt/BitmapImage.h"
-#include "platform/engine/qt/ElementDraw.h"
+#include "shared/engine/qt/BitmapImage.h"
+#include "shared/engine/qt/ElementDraw.h"
 
 #include <QGuiApplication>
 #include <QImage>

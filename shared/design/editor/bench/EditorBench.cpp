@@ -21,7 +21,7 @@
 #include "platform/com/ComError.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/ImageElement.h"
-#include "platform/engine/qt/BitmapImage.h"
+#include "shared/engine/qt/BitmapImage.h"
 #include "platform/win/RegistryStore.h"
 
 #include <QCoreApplication>

@@ -1,13 +1,12 @@
-// A text over a red fill, drawn by the canvas and by the engine's element drawing that the
-// exports use: beside its glyphs the fill stays red, also under the text's drop shadow.
+// A text over a red fill, drawn by the engine's element drawing that the canvas's render device
+// and the exports use: beside its glyphs the fill stays red, also under the text's drop shadow.
 #include "shared/design/editor/DesignElements.h"
 
-#include "shared/design/canvas/LayoutRenderer.h"
 #include "shared/design/editor/DesignCommands.h"
 
 #include "platform/engine/Composite.h"
 #include "platform/engine/Engine.h"
-#include "platform/engine/qt/ElementDraw.h"
+#include "shared/engine/qt/ElementDraw.h"
 
 #include <QDir>
 #include <QPainter>
@@ -50,8 +49,8 @@ ComPtr<jvxImage::Composite> TextOverRed(bool shadow)
     return layout;
 }
 
-/// The layout drawn at 100 pixels per inch on white, by the canvas's renderer or the engine's.
-QImage Draw(jvxImage::IComposite* layout, bool canvas)
+/// The layout drawn at 100 pixels per inch on white.
+QImage Draw(jvxImage::IComposite* layout)
 {
     const RECT rect{0, 0, 400, 200};
     QImage image(400, 200, QImage::Format_RGB32);
@@ -61,11 +60,7 @@ QImage Draw(jvxImage::IComposite* layout, bool canvas)
     BuildMapping(mapping, own, rect);
     mapping.frame = own;
     QPainter painter(&image);
-    if (canvas)
-        DrawLayout(painter, layout, mapping, QRect(0, 0, 400, 200));
-    else
-        EXPECT_EQ(jvxImage::DrawElement(painter, layout, ClippedMapping(mapping, rect), own, nullptr, {}),
-                  S_OK);
+    EXPECT_EQ(jvxImage::DrawElement(painter, layout, ClippedMapping(mapping, rect), own, nullptr, {}), S_OK);
     return image;
 }
 
@@ -75,20 +70,18 @@ bool IsRed(QRgb pixel)
 }
 } // namespace
 
-TEST(DesignElementsDrawTest, ATextOverAFillLeavesTheFillRedBesideItsGlyphsOnTheCanvasAndInExports)
+TEST(DesignElementsDrawTest, ATextOverAFillLeavesTheFillRedBesideItsGlyphs)
 {
     jvxImage::RegisterEngineClasses();
     const QString output = QString::fromLocal8Bit(qgetenv("PW_TEST_OUTPUT"));
     for (bool shadow : {false, true})
     {
         const ComPtr<jvxImage::Composite> layout = TextOverRed(shadow);
-        for (bool canvas : {true, false})
         {
-            const QImage drawn = Draw(layout.Get(), canvas);
-            const std::string where = std::string(canvas ? "canvas" : "export") + (shadow ? ", shadow" : "");
+            const QImage drawn = Draw(layout.Get());
+            const std::string where = shadow ? "with a shadow" : "plain";
             if (!output.isEmpty() && QDir().mkpath(output))
-                drawn.save(output + QStringLiteral("/text-over-red-%1%2.png")
-                                        .arg(canvas ? QStringLiteral("canvas") : QStringLiteral("export"))
+                drawn.save(output + QStringLiteral("/text-over-red%1.png")
                                         .arg(shadow ? QStringLiteral("-shadow") : QString()));
             // The text's frame (100..299 x 50..149): its corners, away from the glyphs, show the
             // fill; the glyphs themselves are dark.

@@ -840,3 +840,35 @@ TEST_F(DesignFrameTest, ANewlyShownLayoutShowsItsNudgeStepsLimitedToItsSize)
         EXPECT_EQ(frame->ToolsBar()->NudgeField(1)->text(), QString::fromLatin1(c.shownY)) << c.y;
     }
 }
+
+TEST_F(DesignFrameTest, ATextOverARedFillLeavesTheFillRedBesideItsGlyphsOnTheCanvas)
+{
+    Command(33605);
+    ComPtr<jvxImage::IComposite> layout = Layout();
+    ComPtr<jvxImage::IDesignElement> fill = MakeDesignElement(kToolFill);
+    SetElementProperty(fill.Get(), QStringLiteral("color1"), QString::number(0x0000FF)); // red
+    const jvxImage::TJvxFrame whole{kUnitInch, 3, 2, 6, 4, 0};
+    ASSERT_EQ(layout->Insert(-1, fill.Get(), &whole), S_OK);
+    ComPtr<jvxImage::IDesignElement> text = MakeDesignElement(kToolText);
+    SetElementProperty(text.Get(), QStringLiteral("text"), QStringLiteral("MI"));
+    const jvxImage::TJvxFrame middle{kUnitInch, 3, 2, 3, 1, 0}; // fractions 0.25-0.75 x 0.375-0.625
+    ASSERT_EQ(layout->Insert(-1, text.Get(), &middle), S_OK);
+    frame->View()->ShowCurrentLayout();
+    ProcessEvents();
+    const QImage shot = Canvas().grab().toImage();
+    const QString output = QString::fromLocal8Bit(qgetenv("PW_TEST_OUTPUT"));
+    if (!output.isEmpty() && QDir().mkpath(output))
+        shot.save(output + QStringLiteral("/designer-text-over-red.png"));
+    auto red = [](QRgb p) { return qRed(p) > 230 && qGreen(p) < 25 && qBlue(p) < 25; };
+    for (auto [fx, fy] : {std::pair{0.27, 0.39}, {0.73, 0.39}, {0.27, 0.61}, {0.73, 0.61}})
+    {
+        const POINT p = At(fx, fy);
+        EXPECT_TRUE(red(shot.pixel(int(p.x), int(p.y)))) << fx << ", " << fy;
+    }
+    int dark = 0;
+    const POINT from = At(0.25, 0.375), to = At(0.75, 0.625);
+    for (LONG y = from.y; y < to.y; ++y)
+        for (LONG x = from.x; x < to.x; ++x)
+            dark += qGray(shot.pixel(int(x), int(y))) < 60 ? 1 : 0;
+    EXPECT_GT(dark, 200) << "the glyphs are drawn";
+}

@@ -14,7 +14,7 @@
 #include "EditorTestSupport.h"
 
 #include "platform/engine/Engine.h"
-#include "platform/engine/qt/BitmapImage.h"
+#include "shared/engine/qt/BitmapImage.h"
 
 #include <QDir>
 #include <QFile>
