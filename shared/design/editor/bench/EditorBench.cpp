@@ -21,8 +21,8 @@
 #include "platform/com/ComError.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/ImageElement.h"
-#include "shared/engine/qt/BitmapImage.h"
 #include "platform/win/RegistryStore.h"
+#include "shared/engine/qt/BitmapImage.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
