@@ -192,7 +192,7 @@ pw_folder(shared/textedit
     DEPENDS platform/engine platform/com platform/win
     UI)
 pw_folder(shared/controls
-    HOLDS "the program's own controls: the owner-drawn cell control, pick and menu lists, the cell-size popup, the slider and up-down edits, the grid with its in-place editors and title tip, the external image editor, the colour picker, the bitmap button, the tree property sheet, the text-image clipboard, the busy indicator, the splitter with saved sizes, the alpha tool bar, the cell-list view base"
+    HOLDS "the program's own controls: the owner-drawn cell control, pick and menu lists, the cell-size popup, the slider and up-down edits, the grid with its in-place editors and title tip, the external image editor, the colour picker, the sepia hue swatch, the bitmap button, the tree property sheet, the text-image clipboard, the busy indicator, the splitter with saved sizes, the alpha tool bar, the cell-list view base"
     DEPENDS shared/window shared/foundation platform/engine platform/com platform/win shared/textedit
     PRIVATE_DEPENDS shared/imageeditor shared/settings
     TEST_DEPENDS shared/testsupport shared/window/testing shared/engine/qt
@@ -243,9 +243,9 @@ pw_folder(plenwick/imaging/render
     TEST_DEPENDS shared/window/testing plenwick/document shared/testsupport platform/keyer platform/icm pixomer
     UI)
 pw_folder(plenwick/imaging/dialogs
-    HOLDS "the dialogs of colour management and image adjustment: the colour-management sheet, the LUT editor, the sepia hue swatch, the image-correction bar, the chroma-key palette, the mask, preview, faces, heights and height settings dialogs"
-    DEPENDS shared/window shared/controls shared/imaging plenwick/document platform/com platform/win platform/engine
-    PRIVATE_DEPENDS shared/color plenwick/document/color platform/icm plenwick/details/values
+    HOLDS "the dialogs of colour management and image adjustment: the colour-management sheet, the LUT editor, the image-correction bar, the chroma-key palette, the mask, preview, faces, heights and height settings dialogs"
+    DEPENDS shared/window shared/imaging plenwick/document platform/com platform/win platform/engine
+    PRIVATE_DEPENDS shared/controls shared/color plenwick/document/color platform/icm plenwick/details/values
         shared/foundation platform/keyer plenwick/settings plenwick/imaging/render shared/imaging/render shared/engine/qt
     TEST_DEPENDS shared/window/testing shared/color plenwick/document plenwick/document/color platform/icm
         platform/engine plenwick/jobfile shared/engine/qt platform/keyer

@@ -82,8 +82,9 @@ bool RenderBarcode(const BarcodeRequest& request, QSize size, QImage& picture, Q
                  request.kind == BarcodeKind::TwoD ? size.height() / (modulesY + 2 * quiet) : size.width());
     if (scale < 1)
         return fail(QStringLiteral("The barcode does not fit its frame"));
-    picture = QImage(size, QImage::Format_RGB32);
-    picture.fill(Qt::white);
+    // Only the bars are drawn: the spaces and the quiet zone show what lies below.
+    picture = QImage(size, QImage::Format_ARGB32_Premultiplied);
+    picture.fill(Qt::transparent);
     const int drawnWidth = modulesX * scale;
     int left = (size.width() - drawnWidth) / 2;
     if (request.kind == BarcodeKind::Linear && request.alignment == 0)

@@ -27,6 +27,6 @@ struct BarcodeRequest
 
 /// The symbol's name in the barcode dialog ("Code 39" ... "QR code"); empty for an unknown type.
 QString BarcodeTypeName(BarcodeKind kind, int type);
-/// Draws the symbol into a white picture of `size` (RGB32); false with `error` (libzint's text)
-/// when the text cannot be encoded in the symbology or the symbol does not fit.
+/// Draws the symbol's bars into a transparent picture of `size` (ARGB32 premultiplied); false with `error`
+/// (libzint's text) when the text cannot be encoded in the symbology or the symbol does not fit.
 bool RenderBarcode(const BarcodeRequest& request, QSize size, QImage& picture, QString* error = nullptr);

@@ -9,6 +9,7 @@
 #include "shared/engine/qt/BitmapImage.h"
 
 #include <QFont>
+#include <QFontMetrics>
 #include <QLinearGradient>
 #include <QPainter>
 
@@ -24,18 +25,16 @@ ComPtr<jvxImage::IDesignElement> MakeDesignElement(int tool)
     {
     case kToolText:
     case kToolCurvedText:
-        SetElementProperty(e, QStringLiteral("text"), QStringLiteral("Text"));
         SetElementProperty(e, QStringLiteral("face"), QStringLiteral("Times New Roman"));
         if (tool == kToolText)
             SetElementProperty(e, QStringLiteral("scale"), QStringLiteral("0.85"));
         break;
     case kToolBarcode:
+        // A new barcode starts as Code 128 (2D: a QR code) with nothing to encode yet.
         SetElementProperty(e, QStringLiteral("type"), QStringLiteral("2"));
-        SetElementProperty(e, QStringLiteral("text"), QStringLiteral("12345678"));
         break;
     case kToolBarcode2D:
         SetElementProperty(e, QStringLiteral("type"), QStringLiteral("0"));
-        SetElementProperty(e, QStringLiteral("text"), QStringLiteral("Plenwick"));
         break;
     case kToolHole:
     case kToolLabeled:
@@ -81,8 +80,10 @@ QImage RenderDesignElementPicture(jvxImage::IDesignElement* element, QSize size)
 {
     LONG kind = 0;
     element->GetKind(&kind);
-    QImage picture(size, QImage::Format_RGB32);
-    picture.fill(Qt::white);
+    // Texts, barcodes and fills draw only what they show: the rest of the frame stays
+    // transparent, so that what lies below shows through (and a drop shadow follows the glyphs).
+    QImage picture(size, QImage::Format_ARGB32_Premultiplied);
+    picture.fill(Qt::transparent);
     if (kind == kToolBarcode || kind == kToolBarcode2D)
     {
         BarcodeRequest request;
@@ -100,6 +101,20 @@ QImage RenderDesignElementPicture(jvxImage::IDesignElement* element, QSize size)
         if (RenderBarcode(request, size, drawn, &error))
             return drawn;
         qCInfo(EditorLog, "a barcode is drawn as its frame: %s", qPrintable(error));
+        // The frame says why no symbol could be drawn (a Codabar text without its start and stop
+        // letters, a character the symbology cannot hold, a frame too small).
+        QPainter painter(&picture);
+        painter.setPen(QColor(96, 96, 96));
+        painter.drawRect(picture.rect().adjusted(0, 0, -1, -1));
+        QFont font(QStringLiteral("DejaVu Sans"));
+        font.setPixelSize(std::clamp(std::min(size.height() / 6, size.width() / 24), 8, 120));
+        painter.setFont(font);
+        painter.setPen(QColor(160, 0, 0));
+        const QString text = request.text.isEmpty()
+                                 ? QStringLiteral("No text to encode")
+                                 : QStringLiteral("The barcode cannot be drawn: %1").arg(error);
+        painter.drawText(picture.rect().adjusted(4, 4, -4, -4), Qt::AlignCenter | Qt::TextWordWrap, text);
+        return picture;
     }
     QPainter painter(&picture);
     if (kind == kToolText || kind == kToolCurvedText)
@@ -179,14 +194,32 @@ QImage RenderDesignElementPicture(jvxImage::IDesignElement* element, QSize size)
             painter.fillRect(picture.rect(), colourOf("color1"));
         return picture;
     }
-    if (kind == kToolHole || kind == kToolLabeled)
+    // Holes grey, labeled holders a pale blue, each crossed and showing its label.
+    if (kind == kToolHole)
         picture.fill(QColor(224, 224, 224));
+    else if (kind == kToolLabeled)
+        picture.fill(QColor(214, 226, 240));
     painter.setPen(QColor(96, 96, 96));
     painter.drawRect(picture.rect().adjusted(0, 0, -1, -1));
     if (kind == kToolHole || kind == kToolLabeled)
     {
         painter.drawLine(0, 0, size.width() - 1, size.height() - 1);
         painter.drawLine(0, size.height() - 1, size.width() - 1, 0);
+        const QString label =
+            ElementProperty(element, kind == kToolHole ? QStringLiteral("^label") : QStringLiteral("label"));
+        if (!label.isEmpty())
+        {
+            QFont font(QStringLiteral("DejaVu Sans"));
+            font.setPixelSize(std::clamp(std::min(size.height() / 8, size.width() / 12), 8, 200));
+            painter.setFont(font);
+            const QFontMetrics metrics(font);
+            const QString shown = metrics.elidedText(label, Qt::ElideRight, size.width() * 9 / 10);
+            QRect box = metrics.boundingRect(shown).adjusted(-4, -2, 4, 2);
+            box.moveCenter(picture.rect().center());
+            painter.fillRect(box, QColor(255, 255, 255, 220));
+            painter.setPen(Qt::black);
+            painter.drawText(box, Qt::AlignCenter, shown);
+        }
     }
     return picture;
 }

@@ -10,9 +10,9 @@
 #include <QImage>
 #include <QString>
 
-/// A new element of the insert tool's kind with the kind's starting properties (text: the face
-/// "Times New Roman" at scale 0.85; hole: fill mode 1, fit; barcodes: Code 128 and QR code),
-/// or null for a tool without a factory.
+/// A new element of the insert tool's kind, prepared for its dialog (text: the face "Times New
+/// Roman" at scale 0.85; holes and labeled images: fill mode 1, fit), or null for a tool without
+/// a factory. Its contents come from the dialog.
 ComPtr<jvxImage::IDesignElement> MakeDesignElement(int tool);
 QString ElementProperty(jvxImage::IDesignElement* element, const QString& name);
 void SetElementProperty(jvxImage::IDesignElement* element, const QString& name, const QString& value);

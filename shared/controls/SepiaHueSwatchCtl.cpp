@@ -1,5 +1,5 @@
 // The sepia hue swatch.
-#include "plenwick/imaging/dialogs/SepiaHueSwatchCtl.h"
+#include "shared/controls/SepiaHueSwatchCtl.h"
 
 #include "shared/window/DC.h"
 #include "shared/window/SystemInfo.h"
