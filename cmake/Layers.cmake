@@ -241,6 +241,7 @@ pw_folder(plenwick/imaging/render
     PRIVATE_DEPENDS shared/imaging/render plenwick/document/color shared/color shared/engine/qt shared/foundation
         platform/com platform/win
     TEST_DEPENDS shared/window/testing plenwick/document shared/testsupport platform/keyer platform/icm pixomer
+        folidex/printing folidex/data shared/design shared/design/editor
     UI)
 pw_folder(plenwick/imaging/dialogs
     HOLDS "the dialogs of colour management and image adjustment: the colour-management sheet, the LUT editor, the sepia hue swatch, the image-correction bar, the chroma-key palette, the mask, preview, faces, heights and height settings dialogs"
@@ -352,4 +353,11 @@ pw_folder(plenwick/app
 pw_folder(folidex/data
     HOLDS "the school viewer's data without a window: the school database interface and its value type, the SQLite school database with its structure check and the phone copy read through SQLite under its read lock, the access layer with its caches, the subject order and names, the folder tree's data, temporary files, code pages and packed text lists, the archive reading of template files without Qt"
     DEPENDS platform/storage platform/win
+    SANITIZED)
+pw_folder(folidex/printing
+    HOLDS "what the school viewer prints, without a window: the export's template files listed, checked, measured and drawn at their physical size, their fields filled from one student, the students chosen and ordered for printing, the page layout with its problems"
+    DEPENDS folidex/data platform/engine platform/storage platform/com platform/win
+    PRIVATE_DEPENDS shared/engine/qt shared/design/editor
+    TEST_DEPENDS shared/design shared/foundation
+    UI
     SANITIZED)
