@@ -356,8 +356,8 @@ pw_folder(folidex/data
     SANITIZED)
 pw_folder(folidex/printing
     HOLDS "what the school viewer prints, without a window: the export's template files listed, checked, measured and drawn at their physical size, their fields filled from one student, the students chosen and ordered for printing, the page layout with its problems"
-    DEPENDS folidex/data platform/engine platform/storage platform/com platform/win
-    PRIVATE_DEPENDS shared/engine/qt shared/design/editor
+    DEPENDS folidex/data platform/engine platform/storage
+    PRIVATE_DEPENDS platform/com platform/win shared/engine/qt shared/design/editor
     TEST_DEPENDS shared/design shared/foundation
     UI
     SANITIZED)

@@ -57,9 +57,18 @@ void PageLayout::setTemplateSize(int width, int height)
     m_settings.templateHeight = height;
 }
 
-int PageLayout::toPixelsX(int twips) const { return MulDiv(twips, m_metrics.resolutionX, 1440); }
-int PageLayout::toPixelsY(int twips) const { return MulDiv(twips, m_metrics.resolutionY, 1440); }
-int PageLayout::textHeight(int points) const { return MulDiv(points, m_metrics.resolutionY, 72); }
+int PageLayout::toPixelsX(int twips) const
+{
+    return MulDiv(twips, m_metrics.resolutionX, 1440);
+}
+int PageLayout::toPixelsY(int twips) const
+{
+    return MulDiv(twips, m_metrics.resolutionY, 1440);
+}
+int PageLayout::textHeight(int points) const
+{
+    return MulDiv(points, m_metrics.resolutionY, 72);
+}
 
 bool PageLayout::compute()
 {
@@ -138,7 +147,10 @@ bool PageLayout::compute()
     return m_complete;
 }
 
-int PageLayout::problems() { return compute() ? m_problems : -1; }
+int PageLayout::problems()
+{
+    return compute() ? m_problems : -1;
+}
 
 PixelRect PageLayout::cellRect(int column, int row)
 {

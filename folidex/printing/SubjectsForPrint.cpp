@@ -190,7 +190,8 @@ void SubjectsForPrint::order(bool classFirst)
               [&](const auto* a, const auto* b)
               {
                   if (classFirst)
-                      if (const int c = CollateIgnoringCase(className(a->second.folder), className(b->second.folder)))
+                      if (const int c =
+                              CollateIgnoringCase(className(a->second.folder), className(b->second.folder)))
                           return c < 0;
                   return sorter.less(a->second, b->second);
               });
@@ -203,7 +204,10 @@ void SubjectsForPrint::rewind()
     m_current.reset();
 }
 
-size_t SubjectsForPrint::remaining() const { return m_next >= m_order.size() ? 0 : m_order.size() - m_next; }
+size_t SubjectsForPrint::remaining() const
+{
+    return m_next >= m_order.size() ? 0 : m_order.size() - m_next;
+}
 
 const SubjectPrintRecord* SubjectsForPrint::next()
 {

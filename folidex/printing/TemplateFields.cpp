@@ -82,7 +82,8 @@ struct Lookup
     const VariantList* values;
 };
 
-std::vector<Lookup> Objects(const SubjectPrintRecord& r, const std::optional<std::string>& qualifier, bool& known)
+std::vector<Lookup> Objects(const SubjectPrintRecord& r, const std::optional<std::string>& qualifier,
+                            bool& known)
 {
     known = true;
     if (!qualifier)
@@ -195,8 +196,8 @@ void FillBarcode(jvxImage::IDesignElement* element, const SubjectPrintRecord& re
         element->SetProperty(u"text", result.c_str());
 }
 
-void FillLabelled(jvxImage::IImage* image, jvxImage::IDesignElement* element, const SubjectPrintRecord& record,
-                  const std::string& graphicsDir)
+void FillLabelled(jvxImage::IImage* image, jvxImage::IDesignElement* element,
+                  const SubjectPrintRecord& record, const std::string& graphicsDir)
 {
     const std::u16string label = Property(element, u"label");
     ComPtr<IUnknown> picture = ResolveFieldPicture(record, graphicsDir, label);
@@ -228,8 +229,8 @@ bool FrameInches(const jvxImage::TJvxFrame& frame, const LayoutSize& size, doubl
     return std::isfinite(w) && std::isfinite(h) && w > 0 && h > 0;
 }
 
-void FillLayout(jvxImage::IComposite* layout, const std::string& graphicsDir, const SubjectPrintRecord& record,
-                double pixelsPerInch, int depth)
+void FillLayout(jvxImage::IComposite* layout, const std::string& graphicsDir,
+                const SubjectPrintRecord& record, double pixelsPerInch, int depth)
 {
     LayoutSize size;
     LONG count = 0;
@@ -355,7 +356,8 @@ std::u16string ReplaceFieldReferences(const std::u16string& text, const TextReso
     return result;
 }
 
-std::optional<std::string> ResolveFieldText(const SubjectPrintRecord& r, const std::optional<std::string>& qualifier,
+std::optional<std::string> ResolveFieldText(const SubjectPrintRecord& r,
+                                            const std::optional<std::string>& qualifier,
                                             const std::string& name)
 {
     if (qualifier)
@@ -374,7 +376,8 @@ std::optional<std::string> ResolveFieldText(const SubjectPrintRecord& r, const s
     {
         if (std::optional<std::string> whole = RoleText(r, kRoleWholeName))
             return whole;
-        const std::optional<std::string> first = RoleText(r, kRoleFirstName), last = RoleText(r, kRoleLastName);
+        const std::optional<std::string> first = RoleText(r, kRoleFirstName),
+                                         last = RoleText(r, kRoleLastName);
         if (first && last)
             return *first + " " + *last;
         return std::nullopt;

@@ -57,7 +57,8 @@ std::u16string ReplaceFieldReferences(const std::u16string& text, const TextReso
 /// "lastname", "birthdate", "unique" and "folder" are the student's roles and class name, and
 /// other names are looked up among the student's, the class's and the file values' columns.
 std::optional<std::string> ResolveFieldText(const SubjectPrintRecord& record,
-                                            const std::optional<std::string>& qualifier, const std::string& name);
+                                            const std::optional<std::string>& qualifier,
+                                            const std::string& name);
 
 /// The picture a hole shows (an engine bitmap or graphic), or null: no binding is the student's
 /// picture; a binding names a picture column whose value is a file of the graphics folder (a

@@ -36,7 +36,10 @@ ComPtr<jvxImage::IImageStore> OpenStore(IStorage* root)
     return store;
 }
 
-bool Holds(jvxImage::IImageStore* store, const char16_t* name) { return store->Exists(name) == S_OK; }
+bool Holds(jvxImage::IImageStore* store, const char16_t* name)
+{
+    return store->Exists(name) == S_OK;
+}
 
 std::string DisplayName(const std::string& file)
 {
@@ -102,7 +105,9 @@ std::vector<TemplateEntry> ListTemplates(const std::string& templatesDir)
         if (file.empty() || file[0] == '.') // hidden, and "." and ".."
             continue;
         const std::string path = templatesDir + "/" + file;
-        struct stat info{};
+        struct stat info
+        {
+        };
         if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
             continue;
         if (!OpenTemplate(path))
@@ -140,8 +145,9 @@ bool PrintTemplate::load(const std::string& path, bool horizontal, bool printing
         return false;
     ComPtr<IUnknown> element;
     const ComPtr<jvxImage::IImageStore2> store2 = store.As<jvxImage::IImageStore2>();
-    const HRESULT hr = store2 ? store2->LoadShared(name, 1, printing ? 0 : 1, element.ReleaseAndGetAddressOf())
-                              : store->Load(name, element.ReleaseAndGetAddressOf());
+    const HRESULT hr = store2
+                           ? store2->LoadShared(name, 1, printing ? 0 : 1, element.ReleaseAndGetAddressOf())
+                           : store->Load(name, element.ReleaseAndGetAddressOf());
     const ComPtr<jvxImage::IComposite> layout = SUCCEEDED(hr) ? element.As<jvxImage::IComposite>() : nullptr;
     if (!layout)
         return false;

@@ -14,7 +14,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (size_t i = 0; i < text.size(); ++i)
         text[i] = char16_t(data[2 * i] | (data[2 * i + 1] << 8));
     size_t asked = 0;
-    const folidex::TextResolver resolve = [&](const folidex::FieldReference& reference) -> std::optional<std::string>
+    const folidex::TextResolver resolve =
+        [&](const folidex::FieldReference& reference) -> std::optional<std::string>
     {
         ++asked;
         if (reference.name.size() > text.size() * 3)

@@ -1,7 +1,7 @@
 // The page layout: the printer arithmetic, the grid, header and footer rectangles with every
 // problem bit, the incomplete layouts and the bounded counts.
-#include "folidex/printing/MulDiv.h"
 #include "folidex/printing/PageLayout.h"
+#include "folidex/printing/MulDiv.h"
 
 #include <QGuiApplication>
 #include <QImage>
@@ -19,12 +19,13 @@ DeviceMetrics Metrics(int rx, int ry, int paperW, int paperH, PixelRect printabl
 
 PageLayout LayoutOn(const DeviceMetrics& metrics)
 {
-    PageLayout layout([metrics](const PrinterChoice& choice)
-                      {
-                          if (choice.name == "broken")
-                              throw std::runtime_error("The printer is not available.");
-                          return metrics;
-                      });
+    PageLayout layout(
+        [metrics](const PrinterChoice& choice)
+        {
+            if (choice.name == "broken")
+                throw std::runtime_error("The printer is not available.");
+            return metrics;
+        });
     layout.setPrinter(PrinterChoice{"office", {}});
     return layout;
 }
@@ -36,15 +37,15 @@ TEST(MulDiv, RoundsHalvesAwayFromZeroIn64Bits)
     {
         int a, b, c, expected;
     } cases[] = {
-        {10, 300, 72, 42},          // 41.67
-        {3, 1, 2, 2},               // 1.5
-        {-3, 1, 2, -2},             // -1.5
-        {3, -1, 2, -2},             // -1.5
-        {1, 1, 3, 0},               // 0.33
-        {2880, 600, 1440, 1200},    // exact
-        {2000000000, 600, 1440, 833333333},  // the product needs 64 bits
-        {7, 5, 0, -1},              // no divisor
-        {2000000000, 2000000000, 1, -1},     // no int holds it
+        {10, 300, 72, 42},                  // 41.67
+        {3, 1, 2, 2},                       // 1.5
+        {-3, 1, 2, -2},                     // -1.5
+        {3, -1, 2, -2},                     // -1.5
+        {1, 1, 3, 0},                       // 0.33
+        {2880, 600, 1440, 1200},            // exact
+        {2000000000, 600, 1440, 833333333}, // the product needs 64 bits
+        {7, 5, 0, -1},                      // no divisor
+        {2000000000, 2000000000, 1, -1},    // no int holds it
     };
     for (const auto& c : cases)
         EXPECT_EQ(MulDiv(c.a, c.b, c.c), c.expected) << c.a << " * " << c.b << " / " << c.c;
@@ -64,44 +65,104 @@ TEST(PageLayout, GeometryAndProblemBits)
     } cases[] = {
         {"three across with gaps at 600 dpi: nothing wrong",
          Metrics(600, 600, 5100, 6600, full600),
-         {3, 1, 720, 0, 720, 1440, 0, 0, "", "", 0}, 2880, 1440,
-         0, 4200, 600, {0, 300, 5100, 300}, {0, 3900, 5100, 3900}},
+         {3, 1, 720, 0, 720, 1440, 0, 0, "", "", 0},
+         2880,
+         1440,
+         0,
+         4200,
+         600,
+         {0, 300, 5100, 300},
+         {0, 3900, 5100, 3900}},
         {"600 x 300 dpi: heights and vertical gaps at 300",
          Metrics(600, 300, 5100, 3300, PixelRect{0, 0, 5100, 3300}),
-         {1, 2, 0, 720, 1440, 1440, 0, 0, "", "", 0}, 1440, 1440,
-         0, 600, 750, {0, 150, 5100, 150}, {0, 2175, 5100, 2175}},
+         {1, 2, 0, 720, 1440, 1440, 0, 0, "", "", 0},
+         1440,
+         1440,
+         0,
+         600,
+         750,
+         {0, 150, 5100, 150},
+         {0, 2175, 5100, 2175}},
         {"margins in the unprintable band; an empty header pushed up to the top margin",
          Metrics(600, 600, 5100, 6600, inset600),
-         {1, 1, 0, 0, 0, 0, 0, 0, "", "", 0}, 1440, 1440,
-         0x31, 600, 600, {100, 0, 5000, 0}, {100, 3600, 5000, 3600}},
+         {1, 1, 0, 0, 0, 0, 0, 0, "", "", 0},
+         1440,
+         1440,
+         0x31,
+         600,
+         600,
+         {100, 0, 5000, 0},
+         {100, 3600, 5000, 3600}},
         {"a header above a top margin of 0 leaves the paper",
          Metrics(600, 600, 5100, 6600, full600),
-         {1, 1, 0, 0, 720, 0, 0, 0, "Class photographs", "", 10}, 1440, 1440,
-         0x3, 600, 600, {0, -83, 5100, 0}, {0, 3600, 5100, 3600}},
+         {1, 1, 0, 0, 720, 0, 0, 0, "Class photographs", "", 10},
+         1440,
+         1440,
+         0x3,
+         600,
+         600,
+         {0, -83, 5100, 0},
+         {0, 3600, 5100, 3600}},
         {"... and with an unprintable band at the top",
          Metrics(600, 600, 5100, 6600, inset600),
-         {1, 1, 0, 0, 720, 0, 0, 0, "Class photographs", "", 10}, 1440, 1440,
-         0x13, 600, 600, {100, -83, 5000, 0}, {100, 3600, 5000, 3600}},
+         {1, 1, 0, 0, 720, 0, 0, 0, "Class photographs", "", 10},
+         1440,
+         1440,
+         0x13,
+         600,
+         600,
+         {100, -83, 5000, 0},
+         {100, 3600, 5000, 3600}},
         {"a header that fits in the middle of the top margin",
          Metrics(300, 300, 2550, 3300, PixelRect{0, 0, 2550, 3300}),
-         {1, 1, 0, 0, 0, 720, 0, 0, "Lincoln", "", 10}, 1440, 1440,
-         0, 300, 300, {0, 54, 2550, 96}, {0, 1875, 2550, 1875}},
+         {1, 1, 0, 0, 0, 720, 0, 0, "Lincoln", "", 10},
+         1440,
+         1440,
+         0,
+         300,
+         300,
+         {0, 54, 2550, 96},
+         {0, 1875, 2550, 1875}},
         {"a grid that ends at the paper's bottom: the footer below it, off the paper",
          Metrics(300, 300, 2550, 3300, PixelRect{0, 0, 2550, 3300}),
-         {1, 2, 0, 0, 0, 0, 0, 0, "", "Page", 11}, 1440, 7920,
-         0xC, 300, 3300, {0, 0, 2550, 0}, {0, 3300, 2550, 3346}},
+         {1, 2, 0, 0, 0, 0, 0, 0, "", "Page", 11},
+         1440,
+         7920,
+         0xC,
+         300,
+         3300,
+         {0, 0, 2550, 0},
+         {0, 3300, 2550, 3346}},
         {"... with an odd footer height one pixel lower",
          Metrics(300, 300, 2550, 3300, PixelRect{0, 0, 2550, 3300}),
-         {1, 2, 0, 0, 0, 0, 0, 0, "", "Page", 7}, 1440, 7920,
-         0xC, 300, 3300, {0, 0, 2550, 0}, {0, 3301, 2550, 3330}},
+         {1, 2, 0, 0, 0, 0, 0, 0, "", "Page", 7},
+         1440,
+         7920,
+         0xC,
+         300,
+         3300,
+         {0, 0, 2550, 0},
+         {0, 3301, 2550, 3330}},
         {"past the printable right edge and the paper's, and the printable bottom",
          Metrics(600, 600, 5100, 6600, inset600),
-         {2, 3, 0, 0, 720, 720, 0, 0, "", "", 0}, 7200, 5040,
-         0x1C4, 6000, 6300, {100, 150, 5000, 150}, {100, 6600, 5000, 6600}},
+         {2, 3, 0, 0, 720, 720, 0, 0, "", "", 0},
+         7200,
+         5040,
+         0x1C4,
+         6000,
+         6300,
+         {100, 150, 5000, 150},
+         {100, 6600, 5000, 6600}},
         {"below the paper's bottom",
          Metrics(600, 600, 5100, 6600, inset600),
-         {2, 4, 0, 0, 720, 720, 0, 0, "", "", 0}, 7200, 5040,
-         0x3CC, 6000, 8400, {100, 150, 5000, 150}, {100, 8700, 5000, 8700}},
+         {2, 4, 0, 0, 720, 720, 0, 0, "", "", 0},
+         7200,
+         5040,
+         0x3CC,
+         6000,
+         8400,
+         {100, 150, 5000, 150},
+         {100, 8700, 5000, 8700}},
     };
     for (const Case& c : cases)
     {

@@ -83,7 +83,8 @@ TEST_F(SubjectsForPrintTest, InclusionFilesEachStudentOnceUnderItsClass)
         bool all, a, b, c;
     } cases[] = {
         {"nobody included", [](SubjectsForPrint&) {}, false, false, false, false},
-        {"one student of A", [](SubjectsForPrint& s) { s.includeStudent("s1", true); }, false, true, false, false},
+        {"one student of A", [](SubjectsForPrint& s) { s.includeStudent("s1", true); }, false, true, false,
+         false},
         {"class C", [](SubjectsForPrint& s) { s.includeClass("C", true); }, false, false, false, true},
         {"everyone", [](SubjectsForPrint& s) { s.includeClass("", true); }, true, true, true, true},
         {"everyone but Bea",
@@ -100,8 +101,8 @@ TEST_F(SubjectsForPrintTest, InclusionFilesEachStudentOnceUnderItsClass)
              s.includeClass("A", false);
          },
          false, false, true, true},
-        {"the class-less student alone", [](SubjectsForPrint& s) { s.includeStudent("s4", true); }, false, false,
-         false, false},
+        {"the class-less student alone", [](SubjectsForPrint& s) { s.includeStudent("s4", true); }, false,
+         false, false, false},
     };
     for (const auto& c : cases)
     {

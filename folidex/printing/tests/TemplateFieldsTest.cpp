@@ -37,17 +37,20 @@ ComPtr<jvxImage::IBitmap> Solid(int w, int h, QRgb colour)
     return jvxImage::BitmapFromImage(image);
 }
 
-Db::Column Column(int flag, const std::string& name) { return Db::Column{flag, vt_str, name}; }
+Db::Column Column(int flag, const std::string& name)
+{
+    return Db::Column{flag, vt_str, name};
+}
 
 SubjectPrintRecord Student()
 {
     SubjectPrintRecord r;
     r.picture = Solid(4, 5, qRgb(200, 40, 40));
     r.className = "Room 1";
-    r.studentColumns = {Column(4, "Last"), Column(2, "First"), Column(6, "ID"), Column(5, "Born"),
+    r.studentColumns = {Column(4, "Last"),  Column(2, "First"),      Column(6, "ID"),   Column(5, "Born"),
                         Column(8, "Photo"), Column(0, "First name"), Column(8, "Evil"), Column(8, "Gone")};
-    r.studentValues = {variant::Str("Adams"), variant::Str("Ann"),          variant::Str("1001"),
-                       variant::Str("1 May"), variant::Str("ann.png"),      variant::Str("Annie"),
+    r.studentValues = {variant::Str("Adams"),         variant::Str("Ann"),     variant::Str("1001"),
+                       variant::Str("1 May"),         variant::Str("ann.png"), variant::Str("Annie"),
                        variant::Str("../secret.png"), variant::Str("none.png")};
     r.classColumns = {Column(0, "Teacher"), Column(0, "Room")};
     r.classValues = {variant::Str("Ms Lee"), variant::Int(12)};
@@ -161,10 +164,22 @@ TEST(TemplateFields, PicturesResolveToTheStudentsOrAFileOfTheGraphicsFolder)
         B binding;
         LONG width; // -1: nothing
     } cases[] = {
-        {{}, 4},           {u"", 4},          {u"image", 4},         {u"IMAGE", 4},
-        {u"@", -1},        {u"Logo", 7},      {u"@logo", 7},         {u"@file:Logo", 7},
-        {u"@<Logo>", 7},   {u"@subject:Logo", -1}, {u"@folder:Logo", -1}, {u"Teacher", -1},
-        {u"Evil", -1},     {u"Gone", -1},     {u"@subject:image", 4}, {u"nothing", -1},
+        {{}, 4},
+        {u"", 4},
+        {u"image", 4},
+        {u"IMAGE", 4},
+        {u"@", -1},
+        {u"Logo", 7},
+        {u"@logo", 7},
+        {u"@file:Logo", 7},
+        {u"@<Logo>", 7},
+        {u"@subject:Logo", -1},
+        {u"@folder:Logo", -1},
+        {u"Teacher", -1},
+        {u"Evil", -1},
+        {u"Gone", -1},
+        {u"@subject:image", 4},
+        {u"nothing", -1},
     };
     for (const auto& c : cases)
         EXPECT_EQ(width(ResolveFieldPicture(r, graphics, c.binding)), c.width)
@@ -218,11 +233,10 @@ TEST(TemplateFields, FillingPutsTheStudentIntoEveryElement)
     ASSERT_TRUE(version.load(dir / "sheet.pit", true, true));
     FillTemplate(version, graphics, r, 100);
 
-    jvxImage::IComposite* layout = version.layout();
     const auto item = [&](LONG i)
     {
         ComPtr<IUnknown> element;
-        layout->GetItem(i, element.ReleaseAndGetAddressOf());
+        version.layout()->GetItem(i, element.ReleaseAndGetAddressOf());
         return element;
     };
     const auto property = [&](LONG i, const char16_t* name)

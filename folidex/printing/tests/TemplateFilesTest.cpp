@@ -20,7 +20,10 @@ std::set<std::string> Names(const std::vector<TemplateEntry>& entries)
     return names;
 }
 
-void WriteText(const std::string& path, const std::string& text) { std::ofstream(path) << text; }
+void WriteText(const std::string& path, const std::string& text)
+{
+    std::ofstream(path) << text;
+}
 } // namespace
 
 TEST(TemplateFiles, TheFolderListsTheTemplatesTheViewerPrints)
@@ -39,9 +42,11 @@ TEST(TemplateFiles, TheFolderListsTheTemplatesTheViewerPrints)
     SaveTemplate(dir / "Short.pit", size);
     {
         // A header cut after the identifier: the texts are missing.
-        ComPtr<IStorage> root = OpenDesignStorage(DesignLocation(QString::fromStdString(dir / "Short.pit")), true, true);
+        ComPtr<IStorage> root =
+            OpenDesignStorage(DesignLocation(QString::fromStdString(dir / "Short.pit")), true, true);
         ComPtr<IStream> header;
-        root->OpenStream(u"@Header", nullptr, STGM_READWRITE | STGM_SHARE_EXCLUSIVE, 0, header.ReleaseAndGetAddressOf());
+        root->OpenStream(u"@Header", nullptr, STGM_READWRITE | STGM_SHARE_EXCLUSIVE, 0,
+                         header.ReleaseAndGetAddressOf());
         ULARGE_INTEGER length{};
         length.QuadPart = 31;
         header->SetSize(length);

@@ -45,8 +45,8 @@ private:
 /// Default layout; with `orientations` the Default version gets its Horizontal and Vertical
 /// variants.
 inline void SaveTemplate(const std::string& path, const LayoutSize& size,
-                         const std::function<void(jvxImage::IComposite*)>& populate = {}, bool orientations = false,
-                         int kind = 2)
+                         const std::function<void(jvxImage::IComposite*)>& populate = {},
+                         bool orientations = false, int kind = 2)
 {
     jvxImage::RegisterEngineClasses();
     SetDesignSize(kind, size);
@@ -80,7 +80,8 @@ inline void PatchHeader(const std::string& path, size_t offset, const std::strin
 }
 
 /// A design element of the editor's kinds with its properties.
-inline ComPtr<IUnknown> DesignElementOf(LONG kind, std::initializer_list<std::pair<const char16_t*, const char16_t*>> properties)
+inline ComPtr<IUnknown>
+DesignElementOf(LONG kind, std::initializer_list<std::pair<const char16_t*, const char16_t*>> properties)
 {
     ComPtr<jvxImage::DesignElement> element = MakeCom<jvxImage::DesignElement>();
     element->SetKind(kind);
