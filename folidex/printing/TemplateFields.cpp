@@ -9,9 +9,9 @@
 #include "platform/engine/FrameGeometry.h"
 #include "platform/engine/IDesignElement.h"
 #include "platform/win/Text.h"
-#include "shared/design/editor/DesignCommands.h"
-#include "shared/design/editor/DesignElements.h"
-#include "shared/design/editor/TextRuns.h"
+#include "shared/design/elements/DesignElementKinds.h"
+#include "shared/design/elements/DesignElements.h"
+#include "shared/design/elements/TextRuns.h"
 #include "shared/engine/qt/BitmapImage.h"
 
 #include <QString>

@@ -6,8 +6,8 @@
 #include "folidex/printing/TemplateFields.h"
 #include "folidex/printing/TemplateFiles.h"
 #include "platform/win/Text.h"
-#include "shared/design/editor/DesignCommands.h"
-#include "shared/design/editor/TextRuns.h"
+#include "shared/design/elements/DesignElementKinds.h"
+#include "shared/design/elements/TextRuns.h"
 #include "shared/engine/qt/BitmapImage.h"
 
 #include <QGuiApplication>

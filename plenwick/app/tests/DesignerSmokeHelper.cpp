@@ -4,7 +4,7 @@
 //   plenwick_designer_smoke_helper dump <template>
 //   plenwick_designer_smoke_helper property <template> <element index> <name>
 #include "shared/design/Design.h"
-#include "shared/design/editor/DesignElements.h"
+#include "shared/design/elements/DesignElements.h"
 
 #include "platform/engine/Engine.h"
 

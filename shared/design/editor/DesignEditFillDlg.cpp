@@ -1,6 +1,6 @@
 #include "shared/design/editor/DesignEditFillDlg.h"
 
-#include "shared/design/editor/DesignElements.h"
+#include "shared/design/elements/DesignElements.h"
 
 #include <QColorDialog>
 #include <QComboBox>

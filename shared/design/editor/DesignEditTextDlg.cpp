@@ -1,6 +1,6 @@
 #include "shared/design/editor/DesignEditTextDlg.h"
 
-#include "shared/design/editor/DesignElements.h"
+#include "shared/design/elements/DesignElements.h"
 
 #include "shared/foundation/ErrorReporting.h"
 

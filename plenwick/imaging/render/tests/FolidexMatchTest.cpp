@@ -9,7 +9,7 @@
 #include "platform/icm/ColorProfiles.h"
 #include "plenwick/imaging/render/RenderBitmap.h"
 #include "shared/design/Design.h"
-#include "shared/design/editor/DesignCommands.h"
+#include "shared/design/elements/DesignElementKinds.h"
 #include "shared/engine/qt/BitmapImage.h"
 #include "shared/engine/qt/QtTextLayout.h"
 #include "shared/imaging/render/tests/RenderTestSupport.h"

@@ -1,5 +1,5 @@
 // Each symbology drawn by the editor is read back by zxing-cpp, an independent reader.
-#include "shared/design/editor/BarcodeRender.h"
+#include "shared/design/elements/BarcodeRender.h"
 
 #include <ZXing/ReadBarcode.h>
 
