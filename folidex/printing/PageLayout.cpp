@@ -1,7 +1,7 @@
 // The page layout: conversions, the grid, header and footer rectangles and the problem bits.
 #include "folidex/printing/PageLayout.h"
 
-#include "folidex/printing/MulDiv.h"
+#include "platform/win/Geometry.h"
 
 #include <QFont>
 
@@ -59,15 +59,15 @@ void PageLayout::setTemplateSize(int width, int height)
 
 int PageLayout::toPixelsX(int twips) const
 {
-    return MulDiv(twips, m_metrics.resolutionX, 1440);
+    return ::MulDiv(twips, m_metrics.resolutionX, 1440);
 }
 int PageLayout::toPixelsY(int twips) const
 {
-    return MulDiv(twips, m_metrics.resolutionY, 1440);
+    return ::MulDiv(twips, m_metrics.resolutionY, 1440);
 }
 int PageLayout::textHeight(int points) const
 {
-    return MulDiv(points, m_metrics.resolutionY, 72);
+    return ::MulDiv(points, m_metrics.resolutionY, 72);
 }
 
 bool PageLayout::compute()

@@ -1,7 +1,7 @@
 // The page layout: the printer arithmetic, the grid, header and footer rectangles with every
 // problem bit, the incomplete layouts and the bounded counts.
 #include "folidex/printing/PageLayout.h"
-#include "folidex/printing/MulDiv.h"
+#include "TemplateFixtures.h"
 
 #include <QGuiApplication>
 #include <QImage>
@@ -30,26 +30,6 @@ PageLayout LayoutOn(const DeviceMetrics& metrics)
     return layout;
 }
 } // namespace
-
-TEST(MulDiv, RoundsHalvesAwayFromZeroIn64Bits)
-{
-    const struct
-    {
-        int a, b, c, expected;
-    } cases[] = {
-        {10, 300, 72, 42},                  // 41.67
-        {3, 1, 2, 2},                       // 1.5
-        {-3, 1, 2, -2},                     // -1.5
-        {3, -1, 2, -2},                     // -1.5
-        {1, 1, 3, 0},                       // 0.33
-        {2880, 600, 1440, 1200},            // exact
-        {2000000000, 600, 1440, 833333333}, // the product needs 64 bits
-        {7, 5, 0, -1},                      // no divisor
-        {2000000000, 2000000000, 1, -1},    // no int holds it
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(MulDiv(c.a, c.b, c.c), c.expected) << c.a << " * " << c.b << " / " << c.c;
-}
 
 TEST(PageLayout, GeometryAndProblemBits)
 {
@@ -249,8 +229,7 @@ TEST(PageLayout, APrinterThatFailsLeavesTheLayoutAsItWasAndAnEmptyNameClearsIt)
 
 TEST(PageLayout, HeaderAndFooterAreDrawnInTheirRectangles)
 {
-    int argc = 0;
-    QGuiApplication app(argc, nullptr);
+    printtest::EnsureGuiApplication();
     PageLayout layout = LayoutOn(Metrics(100, 100, 850, 1100, PixelRect{0, 0, 850, 1100}));
     LayoutSettings settings;
     settings.topMargin = 1440;
@@ -278,4 +257,11 @@ TEST(PageLayout, HeaderAndFooterAreDrawnInTheirRectangles)
     EXPECT_GT(inked(header), 50);
     EXPECT_GT(inked(footer), 50);
     EXPECT_EQ(inked(PixelRect{0, header.bottom + 5, 850, footer.top - 5}), 0);
+}
+
+// The font library keeps its configuration for the process's whole life; the sanitizer tree's
+// leak check is told so (only in these tests, which draw texts).
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libfontconfig.so\n";
 }

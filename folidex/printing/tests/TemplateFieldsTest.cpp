@@ -191,8 +191,7 @@ TEST(TemplateFields, PicturesResolveToTheStudentsOrAFileOfTheGraphicsFolder)
 
 TEST(TemplateFields, FillingPutsTheStudentIntoEveryElement)
 {
-    int argc = 0;
-    QGuiApplication app(argc, nullptr);
+    printtest::EnsureGuiApplication();
     ScratchFolder dir;
     const std::string graphics = dir / "graphics";
     std::filesystem::create_directory(graphics);

@@ -11,6 +11,8 @@
 #include "shared/design/Design.h"
 #include "shared/design/DesignFile.h"
 
+#include <QGuiApplication>
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -21,6 +23,15 @@
 
 namespace printtest
 {
+/// The application that drawing texts needs: made once and kept for the whole run (it stays
+/// reachable, so the leak checker does not count what the platform plugin keeps).
+inline void EnsureGuiApplication()
+{
+    static int argc = 0;
+    static QGuiApplication* app = QGuiApplication::instance() ? nullptr : new QGuiApplication(argc, nullptr);
+    (void)app;
+}
+
 class ScratchFolder
 {
 public:
