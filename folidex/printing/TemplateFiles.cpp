@@ -189,9 +189,10 @@ void PrintTemplate::render(QPainter& painter, int rx, int ry, const QRect& rect)
                      LONG(std::lround(cx - pw / 2)) + LONG(std::lround(pw)),
                      LONG(std::lround(cy - ph / 2)) + LONG(std::lround(ph))};
     const jvxImage::TJvxFrame own{size.unit, size.width / 2, size.height / 2, size.width, size.height, 0};
-    const RECT layoutRect = RoundFrameToRect(BoundingFrame(FrameScale(FrameFromRect(place, 0), size)));
+    // 1/rx inch per pixel across and 1/ry inch down: the frame maps onto the whole place, also on a
+    // printer whose two resolutions differ.
     CompositeMapping mapping(place);
-    BuildMapping(mapping, own, layoutRect);
+    BuildMapping(mapping, own, place);
     const RECT clip{rect.left(), rect.top(), rect.left() + rect.width(), rect.top() + rect.height()};
     const ClippedMapping clipped(mapping, clip);
     jvxImage::DrawElement(painter, m_layout.Get(), clipped, own, nullptr, {});

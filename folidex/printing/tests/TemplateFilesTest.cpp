@@ -3,6 +3,11 @@
 #include "TemplateFixtures.h"
 
 #include "folidex/printing/TemplateFiles.h"
+#include "platform/engine/ImageElement.h"
+#include "shared/engine/qt/BitmapImage.h"
+
+#include <QImage>
+#include <QPainter>
 
 #include <fstream>
 #include <set>
@@ -118,4 +123,47 @@ TEST(TemplateFiles, VersionsFallBackToDefaultAndBothOrientationsAreFound)
     EXPECT_FALSE(version.load(dir / "text.pit", true, true));
     EXPECT_FALSE(version.loaded()) << "a failed load releases the version it had";
     EXPECT_EQ(version.width(), 0);
+}
+
+TEST(TemplateFiles, AVersionIsDrawnAtItsPhysicalSizeCentredInItsCell)
+{
+    printtest::EnsureGuiApplication();
+    ScratchFolder dir;
+    SaveTemplate(dir / "red.pit", LayoutSize{kUnitInch, 3.5, 5, 0},
+                 [](jvxImage::IComposite* layout)
+                 {
+                     QImage red(4, 4, QImage::Format_RGB32);
+                     red.fill(qRgb(255, 0, 0));
+                     ComPtr<jvxImage::IImage> element(
+                         static_cast<jvxImage::IImage*>(new jvxImage::ImageElement));
+                     element->SetContent(jvxImage::BitmapFromImage(red).Get());
+                     const jvxImage::TJvxFrame frame{kUnitInch, 1.75, 2.5, 3.5, 5, 0};
+                     layout->Insert(-1, element.Get(), &frame);
+                 });
+    PrintTemplate version;
+    ASSERT_TRUE(version.load(dir / "red.pit", false, true));
+    const struct
+    {
+        int rx, ry;
+        QRect cell, drawn;
+    } cases[] = {
+        {100, 100, QRect(0, 0, 350, 500), QRect(0, 0, 350, 500)},
+        {100, 100, QRect(50, 20, 450, 600), QRect(100, 70, 350, 500)}, // centred in a larger cell
+        {200, 100, QRect(0, 0, 700, 500), QRect(0, 0, 700, 500)},      // two resolutions
+    };
+    for (const auto& c : cases)
+    {
+        QImage page(800, 700, QImage::Format_RGB32);
+        page.fill(Qt::white);
+        {
+            QPainter painter(&page);
+            version.render(painter, c.rx, c.ry, c.cell);
+        }
+        QRect red;
+        for (int y = 0; y < page.height(); ++y)
+            for (int x = 0; x < page.width(); ++x)
+                if (qRed(page.pixel(x, y)) > 200 && qGreen(page.pixel(x, y)) < 50)
+                    red |= QRect(x, y, 1, 1);
+        EXPECT_EQ(red, c.drawn) << c.rx << " x " << c.ry;
+    }
 }
