@@ -12,7 +12,7 @@
 //       exports draw it (into <png>): red beside the text's glyphs, white above and below the
 //       fitted picture
 #include "shared/design/Design.h"
-#include "shared/design/editor/DesignElements.h"
+#include "shared/design/elements/DesignElements.h"
 
 #include "platform/com/ComError.h"
 #include "platform/engine/Composite.h"

@@ -1,8 +1,8 @@
 #include "shared/design/editor/DesignEditBarcodeDlg.h"
 
-#include "shared/design/editor/BarcodeRender.h"
+#include "shared/design/elements/BarcodeRender.h"
 #include "shared/design/editor/ColourChoice.h"
-#include "shared/design/editor/DesignElements.h"
+#include "shared/design/elements/DesignElements.h"
 
 #include <QButtonGroup>
 #include <QComboBox>

@@ -1,6 +1,6 @@
 #include "shared/design/editor/DesignEditHolderDlg.h"
 
-#include "shared/design/editor/DesignElements.h"
+#include "shared/design/elements/DesignElements.h"
 #include "shared/design/editor/HueField.h"
 
 #include <QButtonGroup>

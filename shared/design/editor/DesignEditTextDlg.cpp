@@ -1,7 +1,7 @@
 #include "shared/design/editor/DesignEditTextDlg.h"
 
 #include "shared/design/editor/ColourChoice.h"
-#include "shared/design/editor/DesignElements.h"
+#include "shared/design/elements/DesignElements.h"
 
 #include "shared/foundation/ErrorReporting.h"
 

@@ -4,9 +4,9 @@
 // at once; the caller edits a copy and keeps or drops it by the dialog's result.
 #pragma once
 
-#include "shared/design/editor/TextFormat.h"
-#include "shared/design/editor/TextParagraphs.h"
-#include "shared/design/editor/TextRuns.h"
+#include "shared/design/elements/TextFormat.h"
+#include "shared/design/elements/TextParagraphs.h"
+#include "shared/design/elements/TextRuns.h"
 
 #include "platform/com/Unknown.h"
 #include "platform/engine/IDesignElement.h"

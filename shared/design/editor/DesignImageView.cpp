@@ -8,9 +8,9 @@
 #include "shared/design/editor/DesignEditFillDlg.h"
 #include "shared/design/editor/DesignEditHolderDlg.h"
 #include "shared/design/editor/DesignEditTextDlg.h"
-#include "shared/design/editor/DesignElements.h"
 #include "shared/design/editor/DesignToolsLogic.h"
 #include "shared/design/editor/ElementCopy.h"
+#include "shared/design/elements/DesignElements.h"
 
 #include "shared/foundation/ErrorReporting.h"
 #include "shared/foundation/MyException.h"

@@ -1,8 +1,8 @@
 // Each symbology drawn by the editor is read back by zxing-cpp, an independent reader.
-#include "shared/design/editor/BarcodeRender.h"
+#include "shared/design/elements/BarcodeRender.h"
 
 #include "shared/design/editor/DesignCommands.h"
-#include "shared/design/editor/DesignElements.h"
+#include "shared/design/elements/DesignElements.h"
 
 #include <ZXing/ReadBarcode.h>
 

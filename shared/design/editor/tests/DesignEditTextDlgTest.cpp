@@ -3,7 +3,7 @@
 #include "shared/design/editor/DesignEditTextDlg.h"
 
 #include "shared/design/editor/DesignCommands.h"
-#include "shared/design/editor/DesignElements.h"
+#include "shared/design/elements/DesignElements.h"
 
 #include "shared/window/testing/WindowTest.h"
 

@@ -8,7 +8,7 @@
 #include "shared/design/editor/DesignEditTextDlg.h"
 
 #include "shared/design/editor/DesignCommands.h"
-#include "shared/design/editor/DesignElements.h"
+#include "shared/design/elements/DesignElements.h"
 #include "shared/design/editor/HueField.h"
 
 #include "shared/controls/ColourPicker.h"

@@ -1,6 +1,6 @@
 // A text over a red fill, drawn by the engine's element drawing that the canvas's render device
 // and the exports use: beside its glyphs the fill stays red, also under the text's drop shadow.
-#include "shared/design/editor/DesignElements.h"
+#include "shared/design/elements/DesignElements.h"
 
 #include "shared/design/editor/DesignCommands.h"
 

@@ -4,10 +4,10 @@
 
 #include "shared/design/editor/DesignCutMarksDlg.h"
 #include "shared/design/editor/DesignEditTextDlg.h"
-#include "shared/design/editor/DesignElements.h"
 #include "shared/design/editor/DesignNewDlg.h"
 #include "shared/design/editor/DesignToolsLogic.h"
 #include "shared/design/editor/ElementCopy.h"
+#include "shared/design/elements/DesignElements.h"
 
 #include "shared/window/testing/WindowTest.h"
 

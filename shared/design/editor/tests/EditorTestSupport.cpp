@@ -1,7 +1,7 @@
 #include "EditorTestSupport.h"
 
 #include "shared/design/editor/DesignCommands.h"
-#include "shared/design/editor/DesignElements.h"
+#include "shared/design/elements/DesignElements.h"
 
 #include "platform/engine/Composite.h"
 #include "platform/engine/ImageElement.h"

@@ -4,9 +4,9 @@
 // mask kept by the saved template; character ranges of a text element edited and saved.
 #include "shared/design/editor/BitmapMaskDlg.h"
 #include "shared/design/editor/DesignEditTextDlg.h"
-#include "shared/design/editor/DesignElements.h"
 #include "shared/design/editor/DesignFrame.h"
 #include "shared/design/editor/ElementCopy.h"
+#include "shared/design/elements/DesignElements.h"
 
 #include "shared/window/Keys.h"
 #include "shared/window/testing/WindowTest.h"

@@ -1,9 +1,9 @@
-#include "shared/design/editor/DesignElements.h"
+#include "shared/design/elements/DesignElements.h"
 
-#include "shared/design/editor/BarcodeRender.h"
-#include "shared/design/editor/DesignCommands.h"
-#include "shared/design/editor/EditorLogInternal.h"
-#include "shared/design/editor/TextRuns.h"
+#include "shared/design/elements/BarcodeRender.h"
+#include "shared/design/elements/DesignElementKinds.h"
+#include "shared/design/elements/ElementsLogInternal.h"
+#include "shared/design/elements/TextRuns.h"
 
 #include "platform/engine/DesignElement.h"
 #include "shared/engine/qt/BitmapImage.h"
@@ -100,7 +100,7 @@ QImage RenderDesignElementPicture(jvxImage::IDesignElement* element, QSize size)
         QString error;
         if (RenderBarcode(request, size, drawn, &error))
             return drawn;
-        qCInfo(EditorLog, "a barcode is drawn as its frame: %s", qPrintable(error));
+        qCInfo(ElementsLog, "a barcode is drawn as its frame: %s", qPrintable(error));
         // The frame says why no symbol could be drawn (a Codabar text without its start and stop
         // letters, a character the symbology cannot hold, a frame too small).
         QPainter painter(&picture);

@@ -1,6 +1,6 @@
-#include "shared/design/editor/TextParagraphs.h"
+#include "shared/design/elements/TextParagraphs.h"
 
-#include "shared/design/editor/DesignElements.h"
+#include "shared/design/elements/DesignElements.h"
 
 #include <QStringList>
 

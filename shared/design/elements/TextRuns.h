@@ -5,7 +5,7 @@
 // A text formatted alike throughout has no runs.
 #pragma once
 
-#include "shared/design/editor/TextFormat.h"
+#include "shared/design/elements/TextFormat.h"
 
 #include "platform/engine/IDesignElement.h"
 

@@ -1,4 +1,4 @@
-#include "shared/design/editor/TextFormat.h"
+#include "shared/design/elements/TextFormat.h"
 
 #include "shared/foundation/NumberFunctions.h"
 

@@ -6,7 +6,7 @@
 // ranges, so a template written before paragraphs had formats of their own reads as it was.
 #pragma once
 
-#include "shared/design/editor/TextFormat.h"
+#include "shared/design/elements/TextFormat.h"
 
 #include "platform/engine/IDesignElement.h"
 

@@ -1,4 +1,4 @@
-#include "shared/design/editor/BarcodeRender.h"
+#include "shared/design/elements/BarcodeRender.h"
 
 #include <QPainter>
 

@@ -1,7 +1,7 @@
-#include "shared/design/editor/TextRuns.h"
+#include "shared/design/elements/TextRuns.h"
 
-#include "shared/design/editor/DesignElements.h"
-#include "shared/design/editor/TextParagraphs.h"
+#include "shared/design/elements/DesignElements.h"
+#include "shared/design/elements/TextParagraphs.h"
 
 #include <QPainter>
 #include <QStringList>
