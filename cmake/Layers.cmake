@@ -330,3 +330,7 @@ pw_folder(folidex/data
     HOLDS "the school viewer's data without a window: the school database interface and its value type, the SQLite school database with its structure check and the phone copy read through SQLite under its read lock, the access layer with its caches, the subject order and names, the folder tree's data, temporary files, code pages and packed text lists, the archive reading of template files without Qt"
     DEPENDS platform/storage platform/win
     SANITIZED)
+pw_folder(folidex/window
+    HOLDS "the school viewer `Folidex` on wxWidgets: start-up and settings from folidex.ini, the main window with its tool bars, class tree, student list, details grid and image pane, the dialog base and class editor, the splash with the version, the subject pictures over the engine"
+    DEPENDS folidex/data platform/engine platform/com platform/win
+    PRIVATE_DEPENDS platform/storage)
