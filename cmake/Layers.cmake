@@ -332,5 +332,5 @@ pw_folder(folidex/data
     SANITIZED)
 pw_folder(folidex/window
     HOLDS "the school viewer `Folidex` on wxWidgets: start-up and settings from folidex.ini, the main window with its tool bars, class tree, student list, details grid and image pane, the dialog base and class editor, the splash with the version, the subject pictures over the engine"
-    DEPENDS folidex/data platform/engine platform/com platform/win
-    PRIVATE_DEPENDS platform/storage)
+    DEPENDS folidex/data platform/com
+    PRIVATE_DEPENDS platform/engine platform/win platform/storage)

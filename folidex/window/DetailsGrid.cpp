@@ -24,10 +24,12 @@ private:
     void onKillFocus(wxFocusEvent& event)
     {
         if (m_grid->IsCellEditControlEnabled())
-            m_grid->CallAfter([grid = m_grid] {
-                if (grid->IsCellEditControlEnabled())
-                    grid->DisableCellEditControl();
-            });
+            m_grid->CallAfter(
+                [grid = m_grid]
+                {
+                    if (grid->IsCellEditControlEnabled())
+                        grid->DisableCellEditControl();
+                });
         event.Skip();
     }
     wxGrid* m_grid;
@@ -133,8 +135,8 @@ DetailsGrid::DetailsGrid(wxWindow* parent, wxWindowID id, GridFields fields, boo
     }
     SetRowLabelSize(widest + 16);
     SetDefaultEditor(new GridCellVariantEditor(editing));
-    for (const char* name : {"vt_empty", "vt_null", "vt_bool", "vt_int", "vt_float", "vt_double", "vt_cy", "vt_date",
-                             "vt_str", "vt_error", "xt_graphic"})
+    for (const char* name : {"vt_empty", "vt_null", "vt_bool", "vt_int", "vt_float", "vt_double", "vt_cy",
+                             "vt_date", "vt_str", "vt_error", "xt_graphic"})
         RegisterDataType(name, nullptr, nullptr);
     const GridFields kept = fields;
     m_table = new DetailsGridTable(std::move(fields));
@@ -172,7 +174,8 @@ void DetailsGrid::onKeyDown(wxKeyEvent& event)
     if (handled)
         return;
     const int key = event.GetKeyCode();
-    if ((key != WXK_RETURN && key != WXK_NUMPAD_ENTER) || event.ControlDown() || GetGridCursorRow() < GetNumberRows() - 1)
+    if ((key != WXK_RETURN && key != WXK_NUMPAD_ENTER) || event.ControlDown() ||
+        GetGridCursorRow() < GetNumberRows() - 1)
     {
         event.Skip();
         return;

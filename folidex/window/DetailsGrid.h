@@ -36,7 +36,8 @@ public:
     explicit GridCellVariantEditor(bool* editing = nullptr) : m_editing(editing) {}
     void Create(wxWindow* parent, wxWindowID id, wxEvtHandler* handler) override;
     void BeginEdit(int row, int column, wxGrid* grid) override;
-    bool EndEdit(int row, int column, const wxGrid* grid, const wxString& oldValue, wxString* newValue) override;
+    bool EndEdit(int row, int column, const wxGrid* grid, const wxString& oldValue,
+                 wxString* newValue) override;
     void ApplyEdit(int row, int column, wxGrid* grid) override;
     void Reset() override;
     wxGridCellEditor* Clone() const override { return new GridCellVariantEditor(); }

@@ -13,8 +13,8 @@
 #include <cstdio>
 #include <vector>
 
-EditFolderDlg::EditFolderDlg(wxWindow* parent, wxWindowID id, const wxString& caption, const wxSize& dialogUnits,
-                             bool editName, GridFields fields)
+EditFolderDlg::EditFolderDlg(wxWindow* parent, wxWindowID id, const wxString& caption,
+                             const wxSize& dialogUnits, bool editName, GridFields fields)
 {
     Create(parent, id, caption, wxDefaultPosition, wxDefaultSize, wxCAPTION | wxSYSTEM_MENU | wxRESIZE_BORDER,
            "dialog");
@@ -24,10 +24,12 @@ EditFolderDlg::EditFolderDlg(wxWindow* parent, wxWindowID id, const wxString& ca
         auto* row = new wxBoxSizer(wxHORIZONTAL);
         row->Add(new wxStaticText(this, wxID_ANY, Tr("Name:") + " "), 0, wxALIGN_CENTER_VERTICAL | wxALL,
                  ConvertDialogToPixels(wxSize(5, 0)).GetWidth());
-        m_nameCtrl = new wxTextCtrl(this, 1, wxEmptyString, wxDefaultPosition, wxDefaultSize, 0, wxDefaultValidator,
-                                    "text");
-        row->Add(m_nameCtrl, 1, wxALIGN_CENTER_VERTICAL | wxALL, ConvertDialogToPixels(wxSize(5, 0)).GetWidth());
-        sizer->Add(row, 0, wxEXPAND | wxTOP | wxLEFT | wxRIGHT, ConvertDialogToPixels(wxSize(6, 0)).GetWidth());
+        m_nameCtrl = new wxTextCtrl(this, 1, wxEmptyString, wxDefaultPosition, wxDefaultSize, 0,
+                                    wxDefaultValidator, "text");
+        row->Add(m_nameCtrl, 1, wxALIGN_CENTER_VERTICAL | wxALL,
+                 ConvertDialogToPixels(wxSize(5, 0)).GetWidth());
+        sizer->Add(row, 0, wxEXPAND | wxTOP | wxLEFT | wxRIGHT,
+                   ConvertDialogToPixels(wxSize(6, 0)).GetWidth());
     }
     auto* box = new wxStaticBoxSizer(wxVERTICAL, this, Tr("Values"));
     m_grid = new DetailsGrid(this, wxID_ANY, std::move(fields), nullptr);
@@ -38,7 +40,8 @@ EditFolderDlg::EditFolderDlg(wxWindow* parent, wxWindowID id, const wxString& ca
     ok->SetDefault();
     buttons->Add(ok, 0, wxRIGHT, ConvertDialogToPixels(wxSize(4, 0)).GetWidth());
     buttons->Add(new wxButton(this, wxID_CANCEL, Tr("Cancel")));
-    sizer->Add(buttons, 0, wxALIGN_RIGHT | wxLEFT | wxRIGHT | wxBOTTOM, ConvertDialogToPixels(wxSize(6, 0)).GetWidth());
+    sizer->Add(buttons, 0, wxALIGN_RIGHT | wxLEFT | wxRIGHT | wxBOTTOM,
+               ConvertDialogToPixels(wxSize(6, 0)).GetWidth());
     SetSizer(sizer);
     SetSize(ConvertDialogToPixels(dialogUnits));
     CentreOnParent(wxBOTH);
@@ -75,7 +78,8 @@ bool EditFolderDlg::Validate()
         if (trimmed.IsEmpty())
         {
             m_nameCtrl->SetFocus();
-            wxMessageBox(Tr("You haven't entered a name."), ApplicationTitle(), wxOK | wxCENTRE | wxICON_WARNING, this);
+            wxMessageBox(Tr("You haven't entered a name."), ApplicationTitle(),
+                         wxOK | wxCENTRE | wxICON_WARNING, this);
             return false;
         }
         m_trimmed = ToUtf8(trimmed);
@@ -84,7 +88,8 @@ bool EditFolderDlg::Validate()
     if (bad >= 0)
     {
         std::vector<char> text(2048);
-        std::snprintf(text.data(), text.size(), ToUtf8(Tr("The value for %s you entered is not correct.")).c_str(),
+        std::snprintf(text.data(), text.size(),
+                      ToUtf8(Tr("The value for %s you entered is not correct.")).c_str(),
                       m_grid->table().values().fields()[size_t(bad)].name.c_str());
         wxMessageBox(FromUtf8(text.data()), ApplicationTitle(), wxOK | wxICON_WARNING, this);
         return false;

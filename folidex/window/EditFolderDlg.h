@@ -12,8 +12,8 @@ class wxTextCtrl;
 class EditFolderDlg : public Dialog
 {
 public:
-    EditFolderDlg(wxWindow* parent, wxWindowID id, const wxString& caption, const wxSize& dialogUnits, bool editName,
-                  GridFields fields);
+    EditFolderDlg(wxWindow* parent, wxWindowID id, const wxString& caption, const wxSize& dialogUnits,
+                  bool editName, GridFields fields);
 
     std::string name;
     void setValues(const VariantList& values);

@@ -124,7 +124,8 @@ FoldersCtrl::Item FoldersCtrl::remember(const wxTreeItemId& id)
     return Item(m_items.size() - 1);
 }
 
-FoldersCtrl::Item FoldersCtrl::addRoot(const std::string& text, int image, int selectedImage, const std::string& key)
+FoldersCtrl::Item FoldersCtrl::addRoot(const std::string& text, int image, int selectedImage,
+                                       const std::string& key)
 {
     return remember(AddRoot(FromUtf8(text), image, selectedImage, new FolderKey(key)));
 }
@@ -137,7 +138,8 @@ void FoldersCtrl::setBold(Item item)
 FoldersCtrl::Item FoldersCtrl::appendItem(Item parent, const std::string& text, int image, int selectedImage,
                                           const std::string& key)
 {
-    return remember(AppendItem(m_items.at(size_t(parent)), FromUtf8(text), image, selectedImage, new FolderKey(key)));
+    return remember(
+        AppendItem(m_items.at(size_t(parent)), FromUtf8(text), image, selectedImage, new FolderKey(key)));
 }
 
 void FoldersCtrl::sortChildren(Item parent)

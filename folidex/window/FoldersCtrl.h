@@ -42,7 +42,8 @@ public:
     void deleteAllItems() override;
     Item addRoot(const std::string& text, int image, int selectedImage, const std::string& key) override;
     void setBold(Item item) override;
-    Item appendItem(Item parent, const std::string& text, int image, int selectedImage, const std::string& key) override;
+    Item appendItem(Item parent, const std::string& text, int image, int selectedImage,
+                    const std::string& key) override;
     void sortChildren(Item parent) override;
     void expand(Item item) override;
     void selectItem(Item item) override;

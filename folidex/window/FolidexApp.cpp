@@ -3,11 +3,11 @@
 #include "folidex/data/DbInterface.h"
 #include "folidex/data/ExportFolder.h"
 #include "folidex/data/SqliteDb.h"
+#include "folidex/window/Image.h"
 #include "folidex/window/MainWindow.h"
 #include "folidex/window/SchoolDatabase.h"
 #include "folidex/window/SplashScreen.h"
 #include "folidex/window/ViewerGlobals.h"
-#include "folidex/window/Image.h"
 
 #include <wx/display.h>
 #include <wx/fileconf.h>
@@ -32,8 +32,8 @@ bool FolidexApp::OnInit()
 
 void FolidexApp::showSplash()
 {
-    m_splash = new SplashScreen(ViewerBitmap("IDB_Splash", 0), wxSPLASH_CENTRE_ON_SCREEN | wxSPLASH_TIMEOUT, 1500,
-                                nullptr, wxID_ANY);
+    m_splash = new SplashScreen(ViewerBitmap("IDB_Splash", 0), wxSPLASH_CENTRE_ON_SCREEN | wxSPLASH_TIMEOUT,
+                                1500, nullptr, wxID_ANY);
     m_splash->Update();
 }
 
@@ -52,7 +52,8 @@ void FolidexApp::initLocale()
         m_locale.AddCatalog("Folidex");
     }
     ViewerLocale locale;
-    locale.translate = [](const char* text) { return ToUtf8(wxGetTranslation(wxString::FromUTF8(text), "Folidex")); };
+    locale.translate = [](const char* text)
+    { return ToUtf8(wxGetTranslation(wxString::FromUTF8(text), "Folidex")); };
     SetViewerLocale(locale);
     RefreshTextCollation();
 }
@@ -74,9 +75,11 @@ std::shared_ptr<Db> FolidexApp::OpenDatabase(const ViewerSettings& settings)
     return db;
 }
 
-std::unique_ptr<DbInterface> FolidexApp::createDbInterface(const std::shared_ptr<Db>& db, const ViewerSettings& settings)
+std::unique_ptr<DbInterface> FolidexApp::createDbInterface(const std::shared_ptr<Db>& db,
+                                                           const ViewerSettings& settings)
 {
-    return std::make_unique<DbInterface>(*db, settings.imagesFolder, settings.templatesFolder, settings.graphicsFolder);
+    return std::make_unique<DbInterface>(*db, settings.imagesFolder, settings.templatesFolder,
+                                         settings.graphicsFolder);
 }
 
 void FolidexApp::createMainWindow(const ViewerSettings& settings, std::unique_ptr<DbInterface> db)

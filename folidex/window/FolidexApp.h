@@ -38,8 +38,12 @@ protected:
     void initLocale() override;
     void seedRandom() override;
     void loadSettings(ViewerSettings& settings) override { LoadSettings(settings); }
-    std::shared_ptr<Db> openDatabase(const ViewerSettings& settings) override { return OpenDatabase(settings); }
-    std::unique_ptr<DbInterface> createDbInterface(const std::shared_ptr<Db>& db, const ViewerSettings& settings) override;
+    std::shared_ptr<Db> openDatabase(const ViewerSettings& settings) override
+    {
+        return OpenDatabase(settings);
+    }
+    std::unique_ptr<DbInterface> createDbInterface(const std::shared_ptr<Db>& db,
+                                                   const ViewerSettings& settings) override;
     void createMainWindow(const ViewerSettings& settings, std::unique_ptr<DbInterface> db) override;
     void sizeAndShowMainWindow() override;
     void showStartUpError(const std::string& message) override;

@@ -15,16 +15,26 @@ const char* GridTypeName(const GridField& field)
         return "xt_graphic";
     switch (field.type)
     {
-    case vt_empty: return "vt_empty";
-    case vt_null: return "vt_null";
-    case vt_bool: return "vt_bool";
-    case vt_int: return "vt_int";
-    case vt_float: return "vt_float";
-    case vt_double: return "vt_double";
-    case vt_cy: return "vt_cy";
-    case vt_date: return "vt_date";
-    case vt_str: return "vt_str";
-    default: return "vt_error";
+    case vt_empty:
+        return "vt_empty";
+    case vt_null:
+        return "vt_null";
+    case vt_bool:
+        return "vt_bool";
+    case vt_int:
+        return "vt_int";
+    case vt_float:
+        return "vt_float";
+    case vt_double:
+        return "vt_double";
+    case vt_cy:
+        return "vt_cy";
+    case vt_date:
+        return "vt_date";
+    case vt_str:
+        return "vt_str";
+    default:
+        return "vt_error";
     }
 }
 

@@ -165,7 +165,8 @@ bool Image::cropToAspect(double ratio)
     if (newWidth <= 0 || newHeight <= 0)
         return false;
     const LONG left = (w - newWidth) / 2, top = (h - newHeight) / 2;
-    const jvxImage::PixelFormat format = data.depth == 8 ? jvxImage::PixelFormat::Grey8 : jvxImage::PixelFormat::Bgr24;
+    const jvxImage::PixelFormat format =
+        data.depth == 8 ? jvxImage::PixelFormat::Grey8 : jvxImage::PixelFormat::Bgr24;
     jvxImage::PixelBuffer buffer;
     if (buffer.Allocate(newWidth, newHeight, format) != S_OK)
         return false;
@@ -177,7 +178,8 @@ bool Image::cropToAspect(double ratio)
     {
         buffer.mask.resize(size_t(newWidth) * size_t(newHeight));
         for (LONG y = 0; y < newHeight; ++y)
-            std::memcpy(buffer.MaskRow(y), data.mask + size_t(top + y) * size_t(w) + size_t(left), size_t(newWidth));
+            std::memcpy(buffer.MaskRow(y), data.mask + size_t(top + y) * size_t(w) + size_t(left),
+                        size_t(newWidth));
     }
     SHORT hint = 0;
     m_bitmap->GetJpegHint(&hint);
@@ -238,7 +240,8 @@ std::string SubjectImageLoader::imageFilePath(const std::string& fileName) const
     return ResolveIgnoringCase(folder, fileName);
 }
 
-ImagePtr SubjectImageLoader::loadImage(const std::string& key, std::string& error, int fitWidth, int fitHeight)
+ImagePtr SubjectImageLoader::loadImage(const std::string& key, std::string& error, int fitWidth,
+                                       int fitHeight)
 {
     error.clear();
     auto image = std::make_shared<Image>();
@@ -248,8 +251,9 @@ ImagePtr SubjectImageLoader::loadImage(const std::string& key, std::string& erro
         const std::string path = imageFilePath(record.fileName);
         // A name that would leave the images folder is never read.
         const bool plain = IsPlainFileName(record.fileName);
-        const bool loaded = plain && (fitWidth > 0 && fitHeight > 0 ? image->loadFileFitted(path, fitWidth, fitHeight)
-                                                                    : image->loadFile(path));
+        const bool loaded =
+            plain && (fitWidth > 0 && fitHeight > 0 ? image->loadFileFitted(path, fitWidth, fitHeight)
+                                                    : image->loadFile(path));
         if (!loaded)
         {
             struct stat info;
@@ -283,7 +287,8 @@ bool SubjectImageLoader::loadImageFileData(Db::SubjectImage& image, std::string&
     if (image.kind != 1 || image.fileName.empty())
         return true;
     const std::string path = imageFilePath(image.fileName);
-    auto fail = [&](int number) {
+    auto fail = [&](int number)
+    {
         error = Format(number == ENOENT ? "Missing image file '%s'" : "Cannot load image file '%s'", path);
         return false;
     };

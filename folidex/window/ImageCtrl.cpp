@@ -83,7 +83,8 @@ void ImageCtrl::onPaint(wxPaintEvent&)
 {
     wxAutoBufferedPaintDC dc(this);
     const wxSize client = GetClientSize();
-    const PictureRect box{m_marginX, m_marginY, client.GetWidth() - 2 * m_marginX, client.GetHeight() - 2 * m_marginY};
+    const PictureRect box{m_marginX, m_marginY, client.GetWidth() - 2 * m_marginX,
+                          client.GetHeight() - 2 * m_marginY};
     PictureRect area{box.x, box.y, 0, 0};
     if (m_image && !m_image->empty() && box.width > 0 && box.height > 0)
     {

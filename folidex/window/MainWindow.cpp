@@ -10,6 +10,7 @@
 #include "folidex/window/SubjectRows.h"
 #include "folidex/window/SubjectsCtrl.h"
 #include "folidex/window/ViewerGlobals.h"
+#include "folidex/window/WindowLogInternal.h"
 
 #include <wx/dcclient.h>
 #include <wx/display.h>
@@ -126,11 +127,13 @@ bool MainWindow::build()
     m_imageToolBar = new ToolBar(m_imagePane, wxID_ANY, wxDefaultPosition, wxDefaultSize,
                                  wxTB_VERTICAL | wxTB_FLAT | wxTB_NODIVIDER | wxTB_NOALIGN);
     m_imageToolBar->SetToolBitmapSize(wxSize(16, 16));
-    m_imageToolBar->AddTool(ID_ACQUIRE, wxString(), ViewerBitmap("IDB_ACQUIRE", 16), Tr("Acquire student's image"));
+    m_imageToolBar->AddTool(ID_ACQUIRE, wxString(), ViewerBitmap("IDB_ACQUIRE", 16),
+                            Tr("Acquire student's image"));
     m_imageToolBar->AddTool(ID_SELECT_IMAGE, wxString(), ViewerBitmap("IDB_OPEN", 16),
                             Tr("Select student's image file"));
     m_imageToolBar->AddSeparator();
-    m_imageToolBar->AddTool(ID_SAVE, wxString(), ViewerBitmap("IDB_ACCEPT", 16), Tr("Save student details to database"));
+    m_imageToolBar->AddTool(ID_SAVE, wxString(), ViewerBitmap("IDB_ACCEPT", 16),
+                            Tr("Save student details to database"));
     m_imageToolBar->AddTool(ID_CANCEL_CHANGES, wxString(), ViewerBitmap("IDB_CANCEL", 16),
                             Tr("Cancel changes to student details"));
     m_imageToolBar->Realize();
@@ -241,16 +244,34 @@ void MainWindow::onCommand(wxCommandEvent& event)
     wxBusyCursor busy;
     switch (event.GetId())
     {
-    case ID_REFRESH: guarded([this] { reloadFolders(true); }); break;
-    case ID_NEW_CLASS: newClass(); break;
+    case ID_REFRESH:
+        guarded([this] { reloadFolders(true); });
+        break;
+    case ID_NEW_CLASS:
+        newClass();
+        break;
     case ID_EDIT:
-    case ID_STUDENT_DETAILS: studentDetails(); break;
-    case ID_FILE_VALUES: fileValues(); break;
-    case ID_CLASS_VALUES: editClass(); break;
-    case ID_DELETE_CLASS: deleteClass(); break;
-    case ID_ABOUT: about(); break;
-    case ID_EXIT: Close(false); break;
-    case ID_SAVE: guarded([this] { saveRecord(); }); break;
+    case ID_STUDENT_DETAILS:
+        studentDetails();
+        break;
+    case ID_FILE_VALUES:
+        fileValues();
+        break;
+    case ID_CLASS_VALUES:
+        editClass();
+        break;
+    case ID_DELETE_CLASS:
+        deleteClass();
+        break;
+    case ID_ABOUT:
+        about();
+        break;
+    case ID_EXIT:
+        Close(false);
+        break;
+    case ID_SAVE:
+        guarded([this] { saveRecord(); });
+        break;
     case ID_CANCEL_CHANGES:
         if (m_shownKey)
         {
@@ -260,7 +281,9 @@ void MainWindow::onCommand(wxCommandEvent& event)
         break;
     // Adding and deleting students, help, printing, the phone upload and capture have no
     // command yet.
-    default: wxBell(); break;
+    default:
+        wxBell();
+        break;
     }
 }
 
@@ -358,7 +381,8 @@ void MainWindow::fillList(bool newKey, int key, bool descending)
             int widest = dc.GetTextExtent(item.GetText()).GetWidth() + 24;
             for (size_t r = 0; r < rows.size() && r < 200; ++r)
                 if (size_t(c) < rows[r].texts.size())
-                    widest = std::max(widest, dc.GetTextExtent(FromUtf8(rows[r].texts[size_t(c)])).GetWidth() + 12);
+                    widest = std::max(widest,
+                                      dc.GetTextExtent(FromUtf8(rows[r].texts[size_t(c)])).GetWidth() + 12);
             contents.push_back(widest);
         }
         const std::vector<int> widths = FitColumnWidths(contents, m_list->GetClientSize().GetWidth());
@@ -413,16 +437,20 @@ void MainWindow::showRecord(const std::string& key)
     const auto row = std::find(m_rowKeys.begin(), m_rowKeys.end(), key);
     m_shownRow = row == m_rowKeys.end() ? -1 : long(row - m_rowKeys.begin());
     // The pane shows the picture at most at the screen's size: it is decoded at that scale.
-    const wxRect screen = wxDisplay(wxDisplay::GetFromWindow(this) == wxNOT_FOUND ? 0u
-                                                                                  : unsigned(wxDisplay::GetFromWindow(this)))
-                              .GetGeometry();
+    const wxRect screen =
+        wxDisplay(wxDisplay::GetFromWindow(this) == wxNOT_FOUND ? 0u
+                                                                : unsigned(wxDisplay::GetFromWindow(this)))
+            .GetGeometry();
     std::string error;
     SubjectImageLoader loader(m_db.get());
     m_image = loader.loadImage(key, error, screen.GetWidth(), screen.GetHeight());
     m_imagePane->setImage(m_image);
     updateImageTools();
     if (!m_image)
+    {
+        pw::DebugLine(kWindowLog, "picture of %s: %s", key.c_str(), error.c_str());
         showWarningBox(FromUtf8(error));
+    }
 }
 
 void MainWindow::updateImageTools()
@@ -460,8 +488,8 @@ bool MainWindow::savePrompt()
     m_grid->endEditing();
     if (!m_shownKey || !m_modified)
         return true;
-    const int answer = wxMessageBox(Tr("Do you want to save the changes to this student?"), ApplicationTitle(),
-                                    wxYES_NO | wxCANCEL | wxICON_QUESTION, this);
+    const int answer = wxMessageBox(Tr("Do you want to save the changes to this student?"),
+                                    ApplicationTitle(), wxYES_NO | wxCANCEL | wxICON_QUESTION, this);
     if (answer == wxCANCEL)
         return false;
     if (answer == wxYES)
@@ -476,6 +504,7 @@ bool MainWindow::savePrompt()
 
 void MainWindow::showErrorBox(const std::exception& error)
 {
+    pw::DebugLine(kWindowLog, "error box: %s", error.what());
     try
     {
         wxBell();
@@ -508,10 +537,12 @@ void MainWindow::onTreeSelChanged(wxTreeEvent&)
 void MainWindow::onColumnClick(wxListEvent& event)
 {
     wxBusyCursor busy;
-    guarded([this, column = event.GetColumn()] {
-        if (ApplyColumnClick(*m_sorter, column))
-            fillList(false, 0, false);
-    });
+    guarded(
+        [this, column = event.GetColumn()]
+        {
+            if (ApplyColumnClick(*m_sorter, column))
+                fillList(false, 0, false);
+        });
 }
 
 void MainWindow::onItemSelected(wxListEvent& event)
@@ -562,10 +593,12 @@ void MainWindow::onGridRangeSelect(wxGridRangeSelectEvent& event)
     if (!g_clearingSelection && event.Selecting())
     {
         g_clearingSelection = true;
-        m_grid->CallAfter([grid = m_grid] {
-            grid->ClearSelection();
-            g_clearingSelection = false;
-        });
+        m_grid->CallAfter(
+            [grid = m_grid]
+            {
+                grid->ClearSelection();
+                g_clearingSelection = false;
+            });
     }
     event.Skip();
 }
@@ -651,10 +684,12 @@ void MainWindow::editClass()
     dialog.setValues(found->second.values);
     if (dialog.ShowModal() != wxID_OK)
         return;
-    guarded([&] {
-        m_db->updateFolder(key, nullptr, &dialog.name, &dialog.values());
-        FillFoldersTree(*m_tree, *m_db);
-    });
+    guarded(
+        [&]
+        {
+            m_db->updateFolder(key, nullptr, &dialog.name, &dialog.values());
+            FillFoldersTree(*m_tree, *m_db);
+        });
 }
 
 void MainWindow::deleteClass()
@@ -717,7 +752,7 @@ void MainWindow::studentDetails()
 
 void MainWindow::about()
 {
-    auto* splash = new SplashScreen(ViewerBitmap("IDB_Splash", 0), wxSPLASH_CENTRE_ON_PARENT | wxSPLASH_NO_TIMEOUT, 0,
-                                    this, wxID_ANY);
+    auto* splash = new SplashScreen(ViewerBitmap("IDB_Splash", 0),
+                                    wxSPLASH_CENTRE_ON_PARENT | wxSPLASH_NO_TIMEOUT, 0, this, wxID_ANY);
     splash->Show();
 }

@@ -7,7 +7,8 @@
 class SplashScreen::SplashVersionPainter : public wxEvtHandler
 {
 public:
-    SplashVersionPainter(wxSplashScreenWindow* window, wxString version) : m_window(window), m_version(std::move(version))
+    SplashVersionPainter(wxSplashScreenWindow* window, wxString version)
+        : m_window(window), m_version(std::move(version))
     {
         Bind(wxEVT_PAINT, &SplashVersionPainter::onPaint, this);
     }
@@ -21,7 +22,8 @@ private:
             dc.DrawBitmap(bitmap, 0, 0);
         dc.SetFont(wxFontInfo(fontPointSize(dc.GetPPI().GetHeight())).Family(wxFONTFAMILY_SWISS).Bold());
         dc.SetTextForeground(*wxWHITE);
-        dc.DrawLabel(Tr("Version") + " " + m_version, wxRect(168, 180, 220, 20), wxALIGN_RIGHT | wxALIGN_BOTTOM);
+        dc.DrawLabel(Tr("Version") + " " + m_version, wxRect(168, 180, 220, 20),
+                     wxALIGN_RIGHT | wxALIGN_BOTTOM);
         dc.DrawLabel(Tr("The school's photographs and details"), wxRect(168, 200, 220, 20),
                      wxALIGN_RIGHT | wxALIGN_BOTTOM);
     }
@@ -30,8 +32,8 @@ private:
     wxString m_version;
 };
 
-SplashScreen::SplashScreen(const wxBitmap& bitmap, long splashStyle, int milliseconds, wxWindow* parent, wxWindowID id,
-                           const wxPoint& position, const wxSize& size, long style)
+SplashScreen::SplashScreen(const wxBitmap& bitmap, long splashStyle, int milliseconds, wxWindow* parent,
+                           wxWindowID id, const wxPoint& position, const wxSize& size, long style)
     : wxSplashScreen(bitmap, splashStyle, milliseconds, parent, id, position, size, style)
 {
     m_painter = new SplashVersionPainter(GetSplashWindow(), ViewerVersion());

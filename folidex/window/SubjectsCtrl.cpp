@@ -48,7 +48,8 @@ void SubjectsCtrl::selectProgrammatically(long row)
     }
     else
     {
-        SetItemState(row, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
+        SetItemState(row, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED,
+                     wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
         EnsureVisible(row);
     }
     --m_programmatic;
@@ -66,10 +67,12 @@ void SubjectsCtrl::onSetFocus(wxFocusEvent& event)
 {
     // Coming into the list with no row focused starts at its first row.
     if (GetItemCount() > 0 && FocusedRow(*this) < 0)
-        CallAfter([this] {
-            if (GetItemCount() > 0 && FocusedRow(*this) < 0)
-                SetItemState(0, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED,
-                             wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
-        });
+        CallAfter(
+            [this]
+            {
+                if (GetItemCount() > 0 && FocusedRow(*this) < 0)
+                    SetItemState(0, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED,
+                                 wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
+            });
     event.Skip();
 }

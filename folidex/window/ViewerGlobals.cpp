@@ -26,10 +26,10 @@ struct ArtName
     const char* art;
 };
 const ArtName kArt[] = {
-    {"IDB_REFRESH", wxART_REDO},        {"IDB_PRINT", wxART_PRINT},        {"IDB_ADD", wxART_NEW},
-    {"IDB_EDIT", wxART_EDIT},           {"IDB_DELETE", wxART_DELETE},      {"IDB_IPHONE", wxART_GO_UP},
-    {"IDB_HELP", wxART_HELP},           {"IDB_EXIT", wxART_QUIT},          {"IDB_ACQUIRE", wxART_HARDDISK},
-    {"IDB_OPEN", wxART_FILE_OPEN},      {"IDB_ACCEPT", wxART_TICK_MARK},   {"IDB_CANCEL", wxART_CROSS_MARK},
+    {"IDB_REFRESH", wxART_REDO},   {"IDB_PRINT", wxART_PRINT},      {"IDB_ADD", wxART_NEW},
+    {"IDB_EDIT", wxART_EDIT},      {"IDB_DELETE", wxART_DELETE},    {"IDB_IPHONE", wxART_GO_UP},
+    {"IDB_HELP", wxART_HELP},      {"IDB_EXIT", wxART_QUIT},        {"IDB_ACQUIRE", wxART_HARDDISK},
+    {"IDB_OPEN", wxART_FILE_OPEN}, {"IDB_ACCEPT", wxART_TICK_MARK}, {"IDB_CANCEL", wxART_CROSS_MARK},
     {"IDB_FOLDERS", wxART_FOLDER},
 };
 

@@ -95,6 +95,7 @@ std::string ViewerIniPath(const std::string& argument, const std::string& progra
 
 std::unique_ptr<wxConfigBase> OpenViewerIni(const std::string& path)
 {
-    return std::make_unique<wxFileConfig>(wxEmptyString, wxEmptyString, wxString::FromUTF8(path), wxEmptyString,
+    return std::make_unique<wxFileConfig>(wxEmptyString, wxEmptyString, wxString::FromUTF8(path),
+                                          wxEmptyString,
                                           wxCONFIG_USE_LOCAL_FILE | wxCONFIG_USE_NO_ESCAPE_CHARACTERS);
 }

@@ -1,6 +1,6 @@
+#include "folidex/window/Image.h"
 #include "folidex/data/DbInterface.h"
 #include "folidex/data/SqliteDb.h"
-#include "folidex/window/Image.h"
 #include "folidex/window/tests/WindowTestSupport.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/IBitmap.h"
@@ -18,7 +18,8 @@ void WriteHalvesJpeg(const std::string& path, int width, int height)
     ComPtr<jvxImage::IBitmap> bitmap = jvxImage::CreateBitmap();
     std::string bmp(54 + size_t(height) * size_t((width * 3 + 3) & ~3), '\0');
     // A bottom-up 24-bit BMP, loaded by the engine and saved as JPEG.
-    auto put32 = [&](size_t at, uint32_t v) {
+    auto put32 = [&](size_t at, uint32_t v)
+    {
         for (int i = 0; i < 4; ++i)
             bmp[at + size_t(i)] = char((v >> (8 * i)) & 0xFF);
     };
@@ -113,7 +114,8 @@ TEST(FolidexImage, ASubjectsPictureIsLoadedOnlyFromInsideTheImagesFolder)
     const Case cases[] = {
         {Db::SubjectImage(), ""},
         {Db::SubjectImage(std::string("gone.jpg")), "Missing image file '" + folder + "/images/gone.jpg'"},
-        {Db::SubjectImage(std::string("text.jpg")), "Cannot load image file '" + folder + "/images/text.jpg'"},
+        {Db::SubjectImage(std::string("text.jpg")),
+         "Cannot load image file '" + folder + "/images/text.jpg'"},
         // A name that leaves the folder is never read, though the file is there.
         {Db::SubjectImage(std::string("../../../secret.jpg")),
          "Missing image file '" + folder + "/images/../../../secret.jpg'"},

@@ -25,7 +25,8 @@ TEST(FolidexErrorBox, OnlyAPlainDatabaseErrorGetsTheDatabasePrefix)
 
 TEST(FolidexDetailsGrid, TypedTextStaysTextUntilValidationConvertsItOrNamesTheRow)
 {
-    const Db::Columns columns = {{0, vt_str, "Name"}, {0, vt_int, "Age"}, {8, vt_str, "Photo"}, {0, vt_date, "Born"}};
+    const Db::Columns columns = {
+        {0, vt_str, "Name"}, {0, vt_int, "Age"}, {8, vt_str, "Photo"}, {0, vt_date, "Born"}};
     GridValues grid(GridFieldsOf(columns));
     EXPECT_EQ(grid.rowLabel(1), "Age ");
     EXPECT_STREQ(GridTypeName(grid.fields()[1]), "vt_int");
@@ -76,7 +77,8 @@ TEST(FolidexStudentList, AColumnClickSortsByThatColumnAndASecondClickReversesIt)
     ASSERT_TRUE(access.querySubjects(""));
     SubjectSorter sorter(access);
     ASSERT_THAT(sorter.captions(), ElementsAre("First name", "Last name", "ID"));
-    auto column = [&](size_t c) {
+    auto column = [&](size_t c)
+    {
         std::vector<std::string> texts;
         for (const SubjectRow& row : SortedSubjectRows(*access.subjects(), sorter))
             texts.push_back(row.texts[c]);

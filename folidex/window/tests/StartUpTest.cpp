@@ -1,7 +1,7 @@
+#include "folidex/window/StartUp.h"
 #include "folidex/data/DbInterface.h"
 #include "folidex/data/SqliteDb.h"
 #include "folidex/window/SchoolDatabase.h"
-#include "folidex/window/StartUp.h"
 #include "folidex/window/ViewerSettings.h"
 #include "folidex/window/tests/WindowTestSupport.h"
 
@@ -43,7 +43,8 @@ public:
         steps.push_back("database");
         return OpenSchoolDatabase(s.databaseFolder);
     }
-    std::unique_ptr<DbInterface> createDbInterface(const std::shared_ptr<Db>& db, const ViewerSettings& s) override
+    std::unique_ptr<DbInterface> createDbInterface(const std::shared_ptr<Db>& db,
+                                                   const ViewerSettings& s) override
     {
         steps.push_back("access");
         return std::make_unique<DbInterface>(*db, s.imagesFolder, s.templatesFolder, s.graphicsFolder);
@@ -75,8 +76,8 @@ TEST(FolidexStartUp, OpensTheExportInOrderAndResolvesItsPathAgainstTheIniFolder)
     // Started elsewhere: "Path=." still names the INI file's own folder.
     RecordingSteps steps(folder + "/folidex.ini", folder);
     ASSERT_TRUE(RunStartUp(steps)) << steps.error;
-    EXPECT_THAT(steps.steps, ElementsAre("splash", "title", "platform", "locale", "random", "settings", "database",
-                                         "access", "window", "show"));
+    EXPECT_THAT(steps.steps, ElementsAre("splash", "title", "platform", "locale", "random", "settings",
+                                         "database", "access", "window", "show"));
     EXPECT_EQ(steps.settings.databaseFolder, folder);
     EXPECT_EQ(steps.settings.title, "Lincoln 2026");
     EXPECT_DOUBLE_EQ(steps.settings.importAspectRatio, 0.8);
@@ -88,12 +89,14 @@ TEST(FolidexStartUp, OpensTheExportInOrderAndResolvesItsPathAgainstTheIniFolder)
 TEST(FolidexStartUp, AMissingOrEmptyDatabasePathEndsTheStartUpNamingTheIniFile)
 {
     Scratch scratch;
-    for (const char* ini : {"[Images]\nImportAR=1.5\n", "[Database]\nPath=\nTitle=X\n", "[Database]\nPath=   \n"})
+    for (const char* ini :
+         {"[Images]\nImportAR=1.5\n", "[Database]\nPath=\nTitle=X\n", "[Database]\nPath=   \n"})
     {
         WriteFile(scratch / "folidex.ini", ini);
         RecordingSteps steps(scratch / "folidex.ini", scratch.path());
         EXPECT_FALSE(RunStartUp(steps));
-        EXPECT_THAT(steps.steps, ElementsAre("splash", "title", "platform", "locale", "random", "settings", "error"));
+        EXPECT_THAT(steps.steps,
+                    ElementsAre("splash", "title", "platform", "locale", "random", "settings", "error"));
         EXPECT_EQ(steps.error, "Database path missing from " + (scratch / "folidex.ini") + "!") << ini;
     }
 }
@@ -107,7 +110,8 @@ TEST(FolidexStartUp, ADatabaseThatCannotBeOpenedIsShownAndEndsTheStartUp)
         const char* bytes; // null: no school.db at all
         const char* message;
     };
-    for (const Case& c : {Case{nullptr, "Database file not found"}, Case{"not a database, just text", nullptr}})
+    for (const Case& c :
+         {Case{nullptr, "Database file not found"}, Case{"not a database, just text", nullptr}})
     {
         std::filesystem::remove(scratch / "school.db");
         if (c.bytes)
@@ -139,8 +143,10 @@ TEST(FolidexSettings, PathTitleAndImportRatioAreReadAsTheViewerAlwaysDid)
     const Case cases[] = {
         // A Windows-style relative path, with the backslash kept by the reader.
         {"[Database]\r\nPath=..\\data\r\n", scratch / "data", "data", 0},
-        {"[Database]\nPath=" + (scratch / "data") + "   \t\n[Images]\nImportAR=1.5\n", scratch / "data", "data", 1.5},
-        {"[Database]\nPath=.\nTitle=Lincoln 2026\n[Images]\nImportAR=abc\n", scratch / "viewer", "Lincoln 2026", 0},
+        {"[Database]\nPath=" + (scratch / "data") + "   \t\n[Images]\nImportAR=1.5\n", scratch / "data",
+         "data", 1.5},
+        {"[Database]\nPath=.\nTitle=Lincoln 2026\n[Images]\nImportAR=abc\n", scratch / "viewer",
+         "Lincoln 2026", 0},
         {"[Database]\nPath=../data/\n[Images]\nImportAR=1.5x\n", scratch / "data", "data", 0},
     };
     for (const Case& c : cases)
@@ -174,10 +180,12 @@ TEST(FolidexSchoolDatabase, AnAccessDatabaseIsPreferredOnceItsReaderIsInstalled)
     // Without the Access reader the SQLite database beside it opens.
     EXPECT_TRUE(std::dynamic_pointer_cast<SqliteDb>(OpenSchoolDatabase(folder)));
     std::string opened;
-    SetAccessDbOpener([&opened](const std::string& path) -> std::shared_ptr<Db> {
-        opened = path;
-        throw Db::NotVeltraneDatabaseError();
-    });
+    SetAccessDbOpener(
+        [&opened](const std::string& path) -> std::shared_ptr<Db>
+        {
+            opened = path;
+            throw Db::NotVeltraneDatabaseError();
+        });
     EXPECT_THROW(OpenSchoolDatabase(folder), Db::NotVeltraneDatabaseError);
     EXPECT_EQ(opened, folder + "/School.MDB");
     SetAccessDbOpener(nullptr);

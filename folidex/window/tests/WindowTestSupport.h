@@ -62,8 +62,8 @@ inline std::string Run(const std::string& command)
 inline std::string ExportClasses(const Scratch& scratch)
 {
 #ifdef PW_SCHOOL_EXPORT_FIXTURE
-    const std::string command =
-        std::string(PW_SCHOOL_EXPORT_FIXTURE) + " --classes '" + scratch.path() + "' > '" + scratch / "export.txt" + "'";
+    const std::string command = std::string(PW_SCHOOL_EXPORT_FIXTURE) + " --classes '" + scratch.path() +
+                                "' > '" + scratch / "export.txt" + "'";
     if (std::system(command.c_str()) != 0)
         return std::string();
     return scratch / "Lincoln/Folidex";
