@@ -60,6 +60,8 @@ void RegisterPictureEngine()
     jvxImage::RegisterEngineClasses();
 }
 
+Image::Image() = default;
+
 Image::~Image()
 {
     close();
@@ -208,6 +210,16 @@ jvxImage::IBitmap* Image::getBitmap(bool addRef) const
     if (m_bitmap && addRef)
         m_bitmap->AddRef();
     return m_bitmap.Get();
+}
+
+bool Image::size(int& width, int& height) const
+{
+    LONG w = 0, h = 0;
+    if (!m_bitmap || m_bitmap->GetWidth(&w) != S_OK || m_bitmap->GetHeight(&h) != S_OK)
+        return false;
+    width = int(w);
+    height = int(h);
+    return true;
 }
 
 PictureRect Image::drawArea(const PictureRect& box) const

@@ -34,7 +34,7 @@ bool IsPlainFileName(const std::string& name);
 class Image
 {
 public:
-    Image() = default;
+    Image();
     Image(const Image&) = delete;
     Image& operator=(const Image&) = delete;
     ~Image();
@@ -52,6 +52,8 @@ public:
     bool saveFile(const std::string& path);
     /// The bitmap (null when empty); with `addRef` the caller gets a reference of its own.
     jvxImage::IBitmap* getBitmap(bool addRef = false) const;
+    /// The picture's size in pixels; false when empty.
+    bool size(int& width, int& height) const;
     /// The area the picture covers when drawn fitted into `box`.
     PictureRect drawArea(const PictureRect& box) const;
     void close();

@@ -13,7 +13,6 @@
 #include "folidex/window/WindowLogInternal.h"
 
 #include <wx/dcclient.h>
-#include <wx/display.h>
 #include <wx/menu.h>
 #include <wx/msgdlg.h>
 #include <wx/sizer.h>
@@ -305,7 +304,7 @@ void MainWindow::reloadFolders(bool reloadList)
         FillFoldersTree(*m_tree, *m_db);
         if (!m_tree->hasSelection())
         {
-            m_list->DeleteAllItems();
+            m_list->clearRows();
             m_rowKeys.clear();
             clearRecord();
         }
@@ -318,7 +317,7 @@ void MainWindow::reloadSubjects()
 {
     if (!m_tree->hasSelection())
     {
-        m_list->DeleteAllItems();
+        m_list->clearRows();
         m_rowKeys.clear();
         clearRecord();
         return;
@@ -332,7 +331,7 @@ void MainWindow::reloadSubjects()
     }
     catch (...)
     {
-        m_list->DeleteAllItems();
+        m_list->clearRows();
         m_rowKeys.clear();
         clearRecord();
         throw;
@@ -348,28 +347,15 @@ void MainWindow::fillList(bool newKey, int key, bool descending)
     try
     {
         const std::optional<std::string> remembered = m_shownKey;
-        m_list->DeleteAllItems();
+        m_list->clearRows();
         m_rowKeys.clear();
         if (newKey)
             m_sorter->setKey(key, descending);
-        const std::vector<SubjectRow> rows = SortedSubjectRows(*subjects, *m_sorter);
+        std::vector<SubjectRow> rows = SortedSubjectRows(*subjects, *m_sorter);
         m_shownRow = -1;
         m_rowKeys.reserve(rows.size());
         for (const SubjectRow& row : rows)
-        {
-            const long index = long(m_rowKeys.size());
             m_rowKeys.push_back(row.key);
-            if (m_list->InsertItem(index, row.texts.empty() ? wxString() : FromUtf8(row.texts[0])) < 0)
-                break;
-            m_list->SetItemData(index, index);
-            for (size_t c = 1; c < row.texts.size(); ++c)
-                m_list->SetItem(index, long(c), FromUtf8(row.texts[c]));
-            if (remembered && row.key == *remembered)
-            {
-                m_list->selectProgrammatically(index);
-                m_shownRow = index;
-            }
-        }
         std::vector<int> contents;
         wxClientDC dc(m_list);
         dc.SetFont(m_list->GetFont());
@@ -388,6 +374,16 @@ void MainWindow::fillList(bool newKey, int key, bool descending)
         const std::vector<int> widths = FitColumnWidths(contents, m_list->GetClientSize().GetWidth());
         for (size_t c = 0; c < widths.size(); ++c)
             m_list->SetColumnWidth(long(c), widths[c]);
+        m_list->setRows(std::move(rows));
+        if (remembered)
+        {
+            const auto found = std::find(m_rowKeys.begin(), m_rowKeys.end(), *remembered);
+            if (found != m_rowKeys.end())
+            {
+                m_shownRow = long(found - m_rowKeys.begin());
+                m_list->selectProgrammatically(m_shownRow);
+            }
+        }
         m_list->showSortArrow(m_sorter->key() - 1, m_sorter->descending());
         if (remembered && m_shownRow < 0)
             clearRecord();
@@ -436,14 +432,12 @@ void MainWindow::showRecord(const std::string& key)
     m_modified = false;
     const auto row = std::find(m_rowKeys.begin(), m_rowKeys.end(), key);
     m_shownRow = row == m_rowKeys.end() ? -1 : long(row - m_rowKeys.begin());
-    // The pane shows the picture at most at the screen's size: it is decoded at that scale.
-    const wxRect screen =
-        wxDisplay(wxDisplay::GetFromWindow(this) == wxNOT_FOUND ? 0u
-                                                                : unsigned(wxDisplay::GetFromWindow(this)))
-            .GetGeometry();
+    // The picture is decoded at the pane's scale where the engine can (a JPEG at a reduced
+    // scale); a pane that grows loads it again (onPaneSize).
+    const wxSize pane = m_imagePane->GetClientSize();
     std::string error;
     SubjectImageLoader loader(m_db.get());
-    m_image = loader.loadImage(key, error, screen.GetWidth(), screen.GetHeight());
+    m_image = loader.loadImage(key, error, std::max(pane.GetWidth(), 1), std::max(pane.GetHeight(), 1));
     m_imagePane->setImage(m_image);
     updateImageTools();
     if (!m_image)
@@ -637,6 +631,20 @@ void MainWindow::onPaneSize(wxSizeEvent& event)
     const wxSize bar = m_imageToolBar->GetSize();
     m_imageToolBar->Move(client.GetWidth() - bar.GetWidth(), client.GetHeight() - bar.GetHeight());
     m_imagePane->setMargins(bar.GetWidth(), bar.GetWidth() / 2);
+    // A picture decoded for a smaller pane is decoded again for this one.
+    if (m_image && !m_image->empty() && !m_image->path().empty())
+    {
+        int width = 0, height = 0;
+        m_image->size(width, height);
+        const PictureRect area = m_image->drawArea(PictureRect{0, 0, client.GetWidth(), client.GetHeight()});
+        auto fresh = std::make_shared<Image>();
+        if ((area.width > width || area.height > height) &&
+            fresh->loadFileFitted(m_image->path(), client.GetWidth(), client.GetHeight()))
+        {
+            m_image = fresh;
+            m_imagePane->setImage(m_image);
+        }
+    }
     event.Skip();
 }
 

@@ -16,10 +16,33 @@ long FirstSelected(const wxListCtrl& list)
 
 bool SubjectsCtrl::create(wxWindow* parent, wxWindowID id)
 {
-    if (!Create(parent, id, wxDefaultPosition, wxDefaultSize, wxLC_REPORT, wxDefaultValidator, "listCtrl"))
+    if (!Create(parent, id, wxDefaultPosition, wxDefaultSize, wxLC_REPORT | wxLC_VIRTUAL, wxDefaultValidator,
+                "listCtrl"))
         return false;
     Bind(wxEVT_SET_FOCUS, &SubjectsCtrl::onSetFocus, this);
     return true;
+}
+
+void SubjectsCtrl::setRows(std::vector<SubjectRow> rows)
+{
+    // The old selection and focus go with the old rows.
+    for (long row = FirstSelected(*this); row >= 0;
+         row = GetNextItem(row, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED))
+        SetItemState(row, 0, wxLIST_STATE_SELECTED);
+    const long focused = FocusedRow(*this);
+    if (focused >= 0)
+        SetItemState(focused, 0, wxLIST_STATE_FOCUSED);
+    m_rows = std::move(rows);
+    SetItemCount(long(m_rows.size()));
+    Refresh();
+}
+
+wxString SubjectsCtrl::OnGetItemText(long row, long column) const
+{
+    if (row < 0 || size_t(row) >= m_rows.size() || column < 0 ||
+        size_t(column) >= m_rows[size_t(row)].texts.size())
+        return wxString();
+    return FromUtf8(m_rows[size_t(row)].texts[size_t(column)]);
 }
 
 void SubjectsCtrl::setColumns(const std::vector<std::string>& captions)

@@ -2,6 +2,8 @@
 // sorted by the column whose header the user clicked, with the sort arrow in that header.
 #pragma once
 
+#include "folidex/window/SubjectRows.h"
+
 #include <wx/listctrl.h>
 
 #include <string>
@@ -15,10 +17,14 @@ public:
     void setCheckState(long row, bool checked) { CheckItem(row, checked); }
 };
 
+/// The rows are the list's own (a virtual list): filling it costs no more than its rows.
 class SubjectsCtrl : public ListCtrl
 {
 public:
     bool create(wxWindow* parent, wxWindowID id);
+    void setRows(std::vector<SubjectRow> rows);
+    void clearRows() { setRows({}); }
+    const std::vector<SubjectRow>& rows() const { return m_rows; }
     void setColumns(const std::vector<std::string>& captions);
     /// The row both focused and selected, else the first selected one, else -1.
     long focusedOrSelected() const;
@@ -26,8 +32,12 @@ public:
     bool selectingProgrammatically() const { return m_programmatic > 0; }
     void showSortArrow(int column, bool descending);
 
+protected:
+    wxString OnGetItemText(long row, long column) const override;
+
 private:
     void onSetFocus(wxFocusEvent& event);
 
+    std::vector<SubjectRow> m_rows;
     int m_programmatic = 0;
 };
