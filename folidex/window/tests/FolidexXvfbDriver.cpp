@@ -375,7 +375,66 @@ private:
         check(after == std::vector<wxString>{"Room A", "room b", "Room C", "Room D"},
               "the new class is in the tree: " + wxJoin(wxArrayString(after.size(), after.data()), ','));
         shot("8-new-class");
+
+        // File values through the Edit tool's menu: a year typed as a word is refused, naming
+        // the field, and a number is stored.
+        later(1000,
+              [this]
+              {
+                  later(1500, [this] { fillFileValues(); });
+                  m_sim.Char(WXK_DOWN);
+                  pump(200);
+                  m_sim.Char(WXK_RETURN);
+                  pump(200);
+              });
+        clickScreen(ToolRect(window->mainToolBar(), 4, true));
+        pump(1500);
+        check(m_fileValuesDone, "the File Values dialog refused the word and took the number");
         clickScreen(ToolRect(m_helpToolBar(window), 1, false));
+    }
+
+    void fillFileValues()
+    {
+        EditFolderDlg* dialog = nullptr;
+        for (wxWindow* w : wxTopLevelWindows)
+            if (auto* d = dynamic_cast<EditFolderDlg*>(w))
+                dialog = d;
+        if (!dialog || dialog->GetTitle() != "File Values" || dialog->nameControl())
+        {
+            fail("no File Values dialog");
+            return;
+        }
+        DetailsGrid* grid = dialog->grid();
+        check(grid->GetTable()->GetValue(1, 0) == "2026",
+              "the dialog shows the year: " + grid->GetTable()->GetValue(1, 0));
+        auto typeIntoYear = [&](const char* text)
+        {
+            wxRect cell = grid->CellToRect(1, 0);
+            click(grid->GetGridWindow(),
+                  cell.GetPosition() + wxSize(cell.GetWidth() / 2, cell.GetHeight() / 2));
+            m_sim.Text(text);
+            pump(300);
+            m_sim.Char(WXK_RETURN);
+            pump(300);
+        };
+        wxWindow* ok = dialog->FindWindow(wxID_OK);
+        const wxPoint okCentre(ok->GetSize().GetWidth() / 2, ok->GetSize().GetHeight() / 2);
+        typeIntoYear("twelve");
+        bool warned = false;
+        later(1000,
+              [this, &warned]
+              {
+                  warned = true;
+                  shot("9-refused", wxRect(mainWindow()->GetScreenPosition(), mainWindow()->GetSize()));
+                  m_sim.Char(WXK_RETURN);
+                  pump(300);
+              });
+        click(ok, okCentre);
+        pump(1500);
+        check(warned && dialog->IsShown(), "OK with \"twelve\" warns and keeps the dialog open");
+        typeIntoYear("2027");
+        click(ok, okCentre);
+        m_fileValuesDone = warned;
     }
     void later(int ms, std::function<void()> action)
     {
@@ -423,6 +482,7 @@ private:
     wxString m_shots;
     wxUIActionSimulator m_sim;
     bool m_dialogSeen = false;
+    bool m_fileValuesDone = false;
     int m_failures = 0;
 };
 
