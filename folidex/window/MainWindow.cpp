@@ -136,6 +136,8 @@ bool MainWindow::build()
     m_imageToolBar->AddTool(ID_CANCEL_CHANGES, wxString(), ViewerBitmap("IDB_CANCEL", 16),
                             Tr("Cancel changes to student details"));
     m_imageToolBar->Realize();
+    // Outside a frame the toolkit leaves a tool bar at its default size.
+    m_imageToolBar->SetSize(m_imageToolBar->GetBestSize());
     for (int id : {ID_ACQUIRE, ID_SELECT_IMAGE, ID_SAVE, ID_CANCEL_CHANGES})
         m_imageToolBar->EnableTool(id, false);
 

@@ -320,6 +320,9 @@ private:
         check(differing * 5 > area && colours.size() > 200,
               wxString::Format("the pane shows picture content (%ld of %ld pixels, %zu colours)", differing,
                                area, colours.size()));
+        check(!window->imageToolBar()->GetToolEnabled(MainWindow::ID_SAVE) &&
+                  !window->imageToolBar()->GetToolEnabled(MainWindow::ID_CANCEL_CHANGES),
+              "Save and Cancel are disabled while the student is unchanged");
         shot("4-student");
 
         // Tab from inside the grid leaves the grid.
