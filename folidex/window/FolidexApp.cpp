@@ -18,6 +18,7 @@
 #include <clocale>
 #include <cstdlib>
 #include <ctime>
+#include <stdexcept>
 #include <unistd.h>
 
 FolidexApp::FolidexApp() = default;
@@ -86,7 +87,13 @@ void FolidexApp::createMainWindow(const ViewerSettings& settings, std::unique_pt
 {
     m_mainWindow = new MainWindow(settings.title, std::move(db), settings.importAspectRatio);
     SetMainWindowSlot(m_mainWindow);
-    m_mainWindow->create();
+    if (!m_mainWindow->create())
+    {
+        // The window destroyed itself: nothing may show it.
+        m_mainWindow = nullptr;
+        SetMainWindowSlot(nullptr);
+        throw std::runtime_error(ToUtf8(Tr("The main window could not be created.")));
+    }
 }
 
 void FolidexApp::sizeAndShowMainWindow()
