@@ -182,7 +182,7 @@ pw_folder(shared/window/testing
     DEPENDS shared/window shared/foundation platform/win
     UI)
 pw_folder(shared/controls
-    HOLDS "the program's own controls: the owner-drawn cell control, pick and menu lists, the cell-size popup, the slider and up-down edits, the grid with its in-place editors and title tip, the external image editor, the colour picker, the bitmap button, the tree property sheet, the text-image clipboard, the busy indicator, the splitter with saved sizes and the alpha tool bar"
+    HOLDS "the program's own controls: the owner-drawn cell control, pick and menu lists, the cell-size popup, the slider and up-down edits, the grid with its in-place editors and title tip, the external image editor, the colour picker, the bitmap button, the tree property sheet, the text-image clipboard, the busy indicator, the splitter with saved sizes, the alpha tool bar and the drawn pictures of the tool bar and palette commands"
     DEPENDS shared/window shared/foundation platform/engine platform/com platform/win
     PRIVATE_DEPENDS shared/imageeditor shared/settings
     TEST_DEPENDS shared/testsupport shared/window/testing platform/engine/qt
@@ -272,7 +272,7 @@ pw_folder(plenwick/details/pages
 pw_folder(plenwick/images/import/dialogs
     HOLDS "the dialog of the import of pictures from disk, which owns the import's worker thread"
     DEPENDS plenwick/images/import shared/foundation
-    PRIVATE_DEPENDS plenwick/document platform/engine plenwick/exchange/dialogs
+    PRIVATE_DEPENDS plenwick/document platform/engine plenwick/exchange/dialogs plenwick/imaging/dialogs
     TEST_DEPENDS shared/window/testing shared/testsupport plenwick/jobfile plenwick/database plenwick/database/backend
         plenwick/document/commands plenwick/exchange plenwick/settings
     UI)

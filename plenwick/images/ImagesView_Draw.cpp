@@ -355,6 +355,7 @@ BOOL CImagesView::DrawNormalPicture(CDC* dc, const RECT& cell, const ObjectID& i
         }
     }
     dc->DrawImage(pictureArea.left, pictureArea.top, screen);
+    DrawFaceLines(dc, pictureArea, picture, id);
 
     if (m_CurrentTool == 0)
         dc->Draw3dRect(&area, RGB(0x40, 0x40, 0x40), RGB(255, 255, 255));
@@ -433,6 +434,43 @@ void CImagesView::DrawCropGuides(CDC* dc, const RECT& reference, const RECT&, co
                 dc, {{centre, f.bottom - 1}, {centre - 5, f.bottom - 11}, {centre + 6, f.bottom - 11}},
                 colour);
     }
+}
+
+void CImagesView::DrawFaceLines(CDC* dc, const RECT& area, const RECT& picture, const ObjectID& id)
+{
+    // The faces found for the image (none are looked for here), in the picture as drawn.
+    if (!GetOptions().faceLinesOn)
+        return;
+    const auto found = m_FaceMap.find(id);
+    if (found == m_FaceMap.end() || found->second.empty())
+        return;
+    const double pw = picture.right - picture.left, ph = picture.bottom - picture.top;
+    const auto box = [pw, ph](const double* v, int left, int top)
+    {
+        const int x = left + int((v[0] - v[2] / 2) * pw), y = top + int((v[1] - v[3] / 2) * ph);
+        return RECT{x, y, x + int(v[2] * pw), y + int(v[3] * ph)};
+    };
+    const int saved = dc->SaveDC();
+    dc->IntersectClipRect(&area);
+    CBrush faceBrush(RGB(0xFF, 0xFF, 0xBE)); // 0xBEFFFF
+    CBrush eyeBrush(RGB(0xBE, 0xFF, 0xFF));  // 0xFFFFBE
+    for (const FaceRecord& face : found->second)
+    {
+        const double* v = face.values;
+        if (v[2] == 0 || v[3] == 0)
+            continue;
+        const RECT f = box(v, picture.left, picture.top);
+        dc->FrameRect(&f, &faceBrush);
+        for (const double* eye : {v + 4, v + 8})
+        {
+            if (eye[0] == 0 && eye[1] == 0 && eye[2] == 0 && eye[3] == 0)
+                continue;
+            // An eye's place is measured like the face's and added to the face's corner.
+            const RECT e = box(eye, f.left, f.top);
+            dc->FrameRect(&e, &eyeBrush);
+        }
+    }
+    dc->RestoreDC(saved);
 }
 
 void CImagesView::DrawFileNameLabel(CDC* dc, const RECT& area, const ObjectID& id)
