@@ -465,8 +465,9 @@ void CImagesView::DrawFaceLines(CDC* dc, const RECT& area, const RECT& picture, 
         {
             if (eye[0] == 0 && eye[1] == 0 && eye[2] == 0 && eye[3] == 0)
                 continue;
-            // An eye's place is measured like the face's and added to the face's corner.
-            const RECT e = box(eye, f.left, f.top);
+            // The detector gives the eyes in picture pixels, as it gives the face: they are
+            // placed from the picture's corner, like the face.
+            const RECT e = box(eye, picture.left, picture.top);
             dc->FrameRect(&e, &eyeBrush);
         }
     }

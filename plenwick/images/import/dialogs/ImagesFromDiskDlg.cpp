@@ -168,9 +168,17 @@ CImagesFromDiskDlg::CImagesFromDiskDlg(CTheDocument& document, QWidget* parent)
     auto* setup = Named(new QPushButton(QStringLiteral("Set&up ..."), this), "button1812");
 
     auto* options = new QVBoxLayout;
-    for (QWidget* w : std::initializer_list<QWidget*>{
-             m_numeric, m_alphabetic, m_createSubjects, m_matchByName, m_useExif, m_useMasks, m_useBarcode,
-             m_leadOnly, m_allBarcode, m_leadImport, m_leadDontMatch, m_pause})
+    // "Setu&p ..." stands beside the check box it belongs to.
+    auto* createRow = new QHBoxLayout;
+    createRow->addWidget(m_createSubjects);
+    createRow->addWidget(m_subjectsSetup);
+    createRow->addStretch();
+    for (QWidget* w : std::initializer_list<QWidget*>{m_numeric, m_alphabetic})
+        options->addWidget(w);
+    options->addLayout(createRow);
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{m_matchByName, m_useExif, m_useMasks, m_useBarcode, m_leadOnly,
+                                         m_allBarcode, m_leadImport, m_leadDontMatch, m_pause})
         options->addWidget(w);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(m_start);
