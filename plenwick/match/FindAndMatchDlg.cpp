@@ -1,5 +1,7 @@
 #include "plenwick/match/FindAndMatchDlg.h"
 
+#include "plenwick/document/PopulateSettings.h"
+
 #include "plenwick/document/BarcodeEvents.h"
 #include "plenwick/document/DocumentEvents.h"
 #include "plenwick/document/TheDocument.h"
@@ -367,7 +369,7 @@ void CFindAndMatchDlg::FindImage()
     }
     ObjectID image;
     if (!m_byTag->isChecked())
-        image = m_document.GetImageByNumber(text.trimmed().toInt(), IndividualImageType);
+        image = m_document.GetImageByNumber(ReadLeadingInteger(text), IndividualImageType); // "12a" is 12
     else
     {
         const ObjectIDList found = m_document.FindImageByFilename(text, IndividualImageType);

@@ -238,4 +238,29 @@ TEST_F(FindAndMatchTest, TheImageFindBarFindsAScannedSubjectsRowsWithoutMatching
     EXPECT_EQ(view->PendingRowKey(), rows[1]);
     EXPECT_FALSE(job.Doc().IsMatched(rows[0]));
 }
+
+// The image-number find reads the number at the start of the text, as the C runtime does: "2a"
+// and " 2" find image 2; a text without one beeps.
+TEST_F(FindAndMatchTest, TheImageNumberFindReadsTheLeadingDigits)
+{
+    struct Case
+    {
+        const char* text;
+        int row; // -1: a beep
+    };
+    for (const Case& c : {Case{"2a", 1}, Case{" 3", 2}, Case{"1", 0}, Case{"x2", -1}})
+    {
+        QLineEdit* edit = bar->ImageEdit();
+        edit->clear();
+        Type(edit, QString::fromLatin1(c.text));
+        const size_t beeps = ui.CallsOf(QStringLiteral("Beep")).size();
+        SendKey(edit, Qt::Key_Return);
+        if (c.row < 0)
+        {
+            EXPECT_EQ(ui.CallsOf(QStringLiteral("Beep")).size(), beeps + 1) << c.text;
+            continue;
+        }
+        EXPECT_EQ(view->GetSelectedRowKey(), rows[c.row]) << c.text;
+    }
+}
 } // namespace

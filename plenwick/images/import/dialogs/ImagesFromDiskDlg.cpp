@@ -1,6 +1,7 @@
 #include "plenwick/images/import/dialogs/ImagesFromDiskDlg.h"
 
 #include "plenwick/document/DocumentEvents.h"
+#include "plenwick/document/DocumentRuntime.h"
 #include "plenwick/document/TheDocument.h"
 #include "plenwick/exchange/dialogs/FromImagesSetupDialog.h"
 #include "plenwick/images/import/ImportIdentification.h"
@@ -510,6 +511,7 @@ void CImagesFromDiskDlg::Start()
     run.barcodeMode = s.barcodeMode;
     run.barcodeLeadImport = s.barcodeLeadImport != 0;
     run.barcodeLeadImportOff = s.barcodeLeadImportOff != 0;
+    run.fastResize = GetFastResize();
 
     ++m_generation;
     m_channel = std::make_unique<ImportWorkerChannel>();
