@@ -288,7 +288,7 @@ pw_folder(plenwick/match
     HOLDS "the Match mode: its frame, the match view with its cell drawing and filter bar, the find-and-match bar with the object lookup"
     DEPENDS plenwick/document shared/controls shared/window shared/foundation
     PRIVATE_DEPENDS platform/engine platform/engine/qt platform/win platform/com shared/imaging
-        plenwick/details/values
+        plenwick/details/values plenwick/settings
     TEST_DEPENDS shared/window/testing plenwick/jobfile shared/testsupport plenwick/database plenwick/database/backend
         plenwick/document/commands
     UI)
@@ -308,7 +308,7 @@ pw_folder(plenwick/match/poses
     HOLDS "the Poses mode: the pose settings and pose sets, the pose strip, the poses images, items and folders views, the poses tools bar and the frame"
     DEPENDS plenwick/document shared/controls shared/window shared/foundation
     PRIVATE_DEPENDS platform/engine platform/engine/qt platform/win platform/com shared/imaging plenwick/images
-        plenwick/details/values
+        plenwick/details/values plenwick/settings
     TEST_DEPENDS shared/window/testing plenwick/jobfile shared/testsupport plenwick/database plenwick/database/backend
         shared/settings plenwick/document/commands
     UI)

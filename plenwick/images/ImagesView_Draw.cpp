@@ -408,7 +408,7 @@ void CImagesView::DrawCropGuides(CDC* dc, const RECT& reference, const RECT&, co
                                : RectOf(FitInside(QRectOf(reference), pair.first, pair.second));
         frames.emplace_back(frame, entry.color);
     }
-    const bool solid = false;
+    const bool solid = GetOptions().solidCropFrames;
     for (const auto& [f, colour] : frames)
     {
         DrawLine(dc, f.left - margin, f.top, f.right + margin, f.top, colour, solid);
@@ -476,7 +476,7 @@ void CImagesView::DrawFaceLines(CDC* dc, const RECT& area, const RECT& picture, 
 
 void CImagesView::DrawFileNameLabel(CDC* dc, const RECT& area, const ObjectID& id)
 {
-    const QString text = Doc().GetImageName(id, false);
+    const QString text = Doc().GetImageName(id, GetOptions().showFileExtensions);
     CFont* oldFont = dc->SelectObject(&m_LabelFont);
     const SIZE extent = dc->GetTextExtent(text);
     const int width = std::min(int(area.right - area.left) - HorizontalDialogUnits(2),

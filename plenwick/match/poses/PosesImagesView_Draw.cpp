@@ -5,6 +5,7 @@
 #include "plenwick/document/TheDocument.h"
 #include "plenwick/images/CellGeometry.h"
 #include "plenwick/match/poses/PosesImagesView.h"
+#include "plenwick/settings/Options.h"
 #include "shared/controls/CellPaint.h"
 #include "shared/window/Gdi.h"
 #include "shared/window/MemDC.h"
@@ -161,7 +162,7 @@ bool CPosesImagesView::DrawImage(CDC* dc, const RECT& area, const ObjectID& imag
     QRect tagLabel;
     if (m_showTags)
     {
-        tag = m_document.GetImageName(image, true);
+        tag = m_document.GetImageName(image, GetOptions().showFileExtensions);
         CFont* old = dc->SelectObject(m_tagFont);
         const SIZE extent = dc->GetTextExtent(tag);
         dc->SelectObject(old);
