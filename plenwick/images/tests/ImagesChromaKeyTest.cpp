@@ -542,6 +542,30 @@ TEST_F(ImagesChromaKeyTest, AMarqueeSampleTakesTheDraggedRectangleUnlessEscEndsT
     document->Disconnect(&sent);
 }
 
+// In marquee sampling a protect or garbage area is stored and its rectangle sampled as well.
+TEST_F(ImagesChromaKeyTest, AnAreaDrawnInMarqueeSamplingIsAlsoSampled)
+{
+    const ObjectID id = Add(Qt::green);
+    CountingView& v = MakeView();
+    Counter<PrimatteSendSample> sent;
+    document->Connect(&sent);
+    v.SetTool(3);
+    v.SelectAll(true);
+    v.OnCmdMsg(35348, nullptr); // marquee sampling
+    const RECT picture = Picture(0);
+    for (const UINT area : {35336u, 35363u}) // protect, garbage
+    {
+        v.OnCmdMsg(area, nullptr);
+        const int before = sent.count;
+        DragIn(At(picture, 0.25, 0.25), At(picture, 0.5, 0.75));
+        EXPECT_EQ(sent.count, before + 1) << area;
+    }
+    const ChromaKey key = document->GetImageChromaKey(id);
+    EXPECT_EQ(key.firstSamples.size(), 1u);
+    EXPECT_EQ(key.secondSamples.size(), 1u);
+    document->Disconnect(&sent);
+}
+
 // The palette gets the room its option page needs when a tool with numbers is chosen, all its
 // buttons stay inside the view, and each shows a picture with its tool tip.
 TEST_F(ImagesChromaKeyTest, ThePaletteMakesRoomForItsOptionPageAndItsButtonsShowPictures)
