@@ -8,7 +8,9 @@
 #include "shared/foundation/EventSource.h"
 #include "shared/window/testing/WindowTest.h"
 
+#include <QApplication>
 #include <QLineEdit>
+#include <QMoveEvent>
 #include <QRadioButton>
 
 namespace
@@ -262,5 +264,23 @@ TEST_F(FindAndMatchTest, TheImageNumberFindReadsTheLeadingDigits)
         }
         EXPECT_EQ(view->GetSelectedRowKey(), rows[c.row]) << c.text;
     }
+}
+
+// A pick list on show goes when the bar's window moves (as when the bar is moved, docked or
+// floated), instead of staying where the edit was.
+TEST_F(FindAndMatchTest, APickListGoesWhenTheBarsWindowMoves)
+{
+    QLineEdit* edit = bar->MatchEdit(LookupKind::Subjects);
+    Type(edit, QStringLiteral("SMI"));
+    CObjectPickList* pick = bar->Lookup(LookupKind::Subjects).PickList();
+    ASSERT_NE(pick, nullptr);
+    ProcessEvents();
+    bar->Lookup(LookupKind::Subjects).Show(); // as the pause after the keystroke does
+    ASSERT_TRUE(pick->isVisible());
+    // The window system tells the bar's window of its move.
+    QWidget* window = bar->window();
+    QMoveEvent moved(window->pos() + QPoint(40, 30), window->pos());
+    QApplication::sendEvent(window, &moved);
+    EXPECT_FALSE(pick->isVisible());
 }
 } // namespace
