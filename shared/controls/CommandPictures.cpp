@@ -60,6 +60,12 @@ const std::pair<UINT, CommandPicture> kCommands[] = {
     {35363, P::GarbageArea},
     {3618, P::ApplyKey},
     {3619, P::ResetKey},
+    {33501, P::NewSubFolder},
+    {34921, P::NewRootFolder},
+    {34003, P::HomeFolder},
+    {33504, P::NewFamily},
+    {34002, P::ImportText},
+    {34004, P::ExportText},
 };
 
 const QColor kInk(50, 50, 60);
@@ -491,6 +497,42 @@ void Draw(QPainter& painter, CommandPicture picture)
         p.setPen(Qt::NoPen);
         p.setBrush(kInk);
         p.drawPolygon(QPolygonF(QVector<QPointF>{QPointF(8, 12), QPointF(14, 12), QPointF(11, 15)}));
+        break;
+    case P::NewSubFolder:
+    case P::NewRootFolder:
+        d.Folder();
+        d.Sign(QPointF(11.5, 11), true);
+        if (picture == P::NewRootFolder)
+        {
+            p.setPen(Qt::NoPen);
+            p.setBrush(kRed);
+            p.drawEllipse(QPointF(4, 2.5), 1.6, 1.6);
+        }
+        break;
+    case P::HomeFolder:
+        p.setPen(QPen(kInk, 1));
+        p.setBrush(kYellow);
+        p.drawPolygon(QPolygonF(QVector<QPointF>{QPointF(8, 1.5), QPointF(14.5, 7.5), QPointF(1.5, 7.5)}));
+        p.setBrush(Qt::white);
+        p.drawRect(QRectF(3.5, 7.5, 9, 7));
+        p.setBrush(kBlue);
+        p.drawRect(QRectF(7, 10, 2.5, 4.5));
+        break;
+    case P::NewFamily:
+        d.Person(QRectF(0.5, 3, 8, 12), QColor(90, 120, 200));
+        d.Person(QRectF(6, 6, 6, 9), QColor(200, 110, 90));
+        d.Sign(QPointF(12.5, 4), true);
+        break;
+    case P::ImportText:
+    case P::ExportText:
+        d.Page(QRectF(4.5, 1.5, 10, 13));
+        p.setPen(QPen(QColor(150, 150, 150), 1));
+        for (int i = 0; i < 3; ++i)
+            p.drawLine(QPointF(7, 6.5 + 2.5 * i), QPointF(12.5, 6.5 + 2.5 * i));
+        if (picture == P::ImportText)
+            d.Arrow(QPointF(0.5, 8), QPointF(7, 8), kGreen, 1.8);
+        else
+            d.Arrow(QPointF(8, 8), QPointF(15, 8), kBlue, 1.8);
         break;
     case P::ResetKey:
         p.setPen(QPen(kBlue, 2, Qt::SolidLine, Qt::RoundCap));

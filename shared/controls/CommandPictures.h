@@ -58,6 +58,12 @@ enum class CommandPicture
     GarbageArea,
     ApplyKey,
     ResetKey,
+    NewSubFolder,
+    NewRootFolder,
+    HomeFolder,
+    NewFamily,
+    ImportText,
+    ExportText,
 };
 
 /// The picture of a command id of the program's tool bars and palettes; None for an unknown id.

@@ -10,12 +10,14 @@
 #include "shared/window/WindowPlacement.h"
 #include "shared/window/WndClass.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QFile>
 #include <QKeySequence>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QTimer>
+#include <QToolBar>
 
 #include <map>
 #include <vector>
@@ -547,4 +549,30 @@ TEST_F(ShellTest, TheImagesMenuOffersPurgeAndChecksTheOpenImportDialog)
     EXPECT_EQ(Frame().UpdateCommand(33001).m_check, 1);
     EXPECT_TRUE(Frame().OnCommand(33001));
     EXPECT_EQ(Frame().UpdateCommand(33001).m_check, 0);
+}
+
+// Every button of the mode frames' and views' tool bars shows a picture and has a tool tip.
+TEST_F(ShellTest, TheModesToolBarButtonsShowPicturesWithToolTips)
+{
+    InstallModeFrames();
+    SetJobTypes(1);
+    const QString path = MakeJob("Pictures.zqb");
+    ASSERT_TRUE(Start({path}));
+    for (int mode : {Mode::Details, Mode::Images, Mode::Match, Mode::Poses})
+    {
+        ASSERT_TRUE(Frame().SwitchMode(mode));
+        int buttons = 0;
+        for (QToolBar* bar : Frame().GetModeFrame(mode)->findChildren<QToolBar*>())
+            for (QAction* action : bar->actions())
+            {
+                // 34407 is named by the Details tool bar alone: no command, text or picture.
+                if (action->isSeparator() || action->objectName() == QStringLiteral("command34407"))
+                    continue;
+                ++buttons;
+                EXPECT_FALSE(action->icon().isNull()) << mode << " " << action->objectName().toStdString();
+                EXPECT_FALSE(action->toolTip().isEmpty())
+                    << mode << " " << action->objectName().toStdString();
+            }
+        EXPECT_GE(buttons, 4) << mode;
+    }
 }
