@@ -14,9 +14,9 @@
 #include "plenwick/app/MainFrame.h"
 #include "plenwick/app/ModeFrames.h"
 #include "plenwick/app/VeltraneApp.h"
-#include "plenwick/app/dialogs/SplashWnd.h"
 #include "plenwick/document/TheDocument.h"
 #include "shared/controls/OwnerCellCtl.h"
+#include "shared/shell/SplashWnd.h"
 #include "shared/window/Application.h"
 
 #include <QAbstractEventDispatcher>
