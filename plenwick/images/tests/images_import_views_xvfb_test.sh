@@ -75,9 +75,12 @@ sleep 1
 
 # The view "Front" chosen in the corrections bar, the crop tool, a drag in the first cell.
 grab images-imported.png
-click 110 472 # the corrections bar's view list
-key "$window" Down Return
 click 243 37 # the tool bar's "Select crop & scale image tool"
+sleep 0.5
+# The corrections bar's view list (its place in the left dock of a 1200 x 900 window), then
+# "Front" below "[default]".
+click 104 504
+key "$window" Down Return
 sleep 1
 grab images-crop-tool.png
 read -r x y <<<"$(cell "$out/images-crop-tool.png" 1)"
