@@ -10,8 +10,6 @@
 //   plenwick_images_smoke_helper crops <job> <n>  prints "crop X Y SCALE" of the first n images
 //   plenwick_images_smoke_helper cells <png>      prints "cell N X Y GROUND" per cell, reading order
 //   plenwick_images_smoke_helper count-colour <png> <RRGGBB>   prints the number of such pixels
-//   plenwick_images_smoke_helper colour-box <png> <RRGGBB> <right>  their box left of a column
-//   plenwick_images_smoke_helper pixel <png> <x> <y>               prints RRGGBB
 //   plenwick_images_smoke_helper add-view <job> <code>
 //   plenwick_images_smoke_helper view-crops <job> <code> <n>   the view's and the own crops
 //   plenwick_images_smoke_helper image-names <job>
@@ -39,7 +37,6 @@
 #include <QScreen>
 
 #include <algorithm>
-#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -272,39 +269,6 @@ int PrintCells(const QString& png)
     return 0;
 }
 
-// "LEFT TOP RIGHT BOTTOM" of the pixels of exactly one colour left of column `right`, or nothing.
-int PrintColourBox(const QString& png, const char* hex, int right)
-{
-    const QImage image = Screenshot(png);
-    if (image.isNull())
-        return 1;
-    const QRgb wanted = 0xFF000000u | QRgb(std::strtoul(hex, nullptr, 16));
-    int l = INT_MAX, t = INT_MAX, r = -1, b = -1;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < std::min(right, image.width()); ++x)
-            if (image.pixel(x, y) == wanted)
-            {
-                l = std::min(l, x);
-                t = std::min(t, y);
-                r = std::max(r, x);
-                b = std::max(b, y);
-            }
-    if (r >= 0)
-        std::printf("%d %d %d %d\n", l, t, r, b);
-    return 0;
-}
-
-// The pixel's colour as RRGGBB.
-int PrintPixel(const QString& png, int x, int y)
-{
-    const QImage image = Screenshot(png);
-    if (image.isNull() || x < 0 || y < 0 || x >= image.width() || y >= image.height())
-        return 1;
-    const QRgb c = image.pixel(x, y);
-    std::printf("%02X%02X%02X\n", qRed(c), qGreen(c), qBlue(c));
-    return 0;
-}
-
 // The number of pixels of exactly one colour.
 int CountColour(const QString& png, const char* hex)
 {
@@ -453,10 +417,6 @@ int main(int argc, char** argv)
         return Analyse(QString::fromLocal8Bit(argv[2]));
     if (std::strcmp(argv[1], "cells") == 0 && argc == 3)
         return PrintCells(QString::fromLocal8Bit(argv[2]));
-    if (std::strcmp(argv[1], "colour-box") == 0 && argc == 5)
-        return PrintColourBox(QString::fromLocal8Bit(argv[2]), argv[3], std::atoi(argv[4]));
-    if (std::strcmp(argv[1], "pixel") == 0 && argc == 5)
-        return PrintPixel(QString::fromLocal8Bit(argv[2]), std::atoi(argv[3]), std::atoi(argv[4]));
     if (std::strcmp(argv[1], "count-colour") == 0 && argc == 4)
         return CountColour(QString::fromLocal8Bit(argv[2]), argv[3]);
     if (std::strcmp(argv[1], "add-view") == 0 && argc == 4)
