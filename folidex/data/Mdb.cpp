@@ -258,7 +258,8 @@ std::string Jet4Text(const uint8_t* p, size_t n)
     for (size_t k = 0; k < units.size(); ++k)
     {
         uint32_t cp = units[k];
-        if (cp >= 0xD800 && cp < 0xDC00 && k + 1 < units.size() && units[k + 1] >= 0xDC00 && units[k + 1] < 0xE000)
+        if (cp >= 0xD800 && cp < 0xDC00 && k + 1 < units.size() && units[k + 1] >= 0xDC00 &&
+            units[k + 1] < 0xE000)
             cp = 0x10000 + ((cp - 0xD800) << 10) + (units[++k] - 0xDC00);
         else if (cp >= 0xD800 && cp < 0xE000)
             cp = 0xFFFD;
@@ -313,7 +314,8 @@ size_t CheckFileHeader(const std::string& path, size_t& fileSize)
     const ssize_t got = regular ? ::read(fd, header, sizeof header) : -1;
     ::close(fd);
     if (!regular || got != ssize_t(sizeof header) || header[0] != 0 ||
-        (std::memcmp(header + 4, "Standard Jet DB", 15) != 0 && std::memcmp(header + 4, "Standard ACE DB", 15) != 0))
+        (std::memcmp(header + 4, "Standard Jet DB", 15) != 0 &&
+         std::memcmp(header + 4, "Standard ACE DB", 15) != 0))
         throw Unrecognized(path);
     const uint32_t version = Load<uint32_t>(header + 0x14);
     if (version > 6)
@@ -323,6 +325,14 @@ size_t CheckFileHeader(const std::string& path, size_t& fileSize)
     if (fileSize % page != 0 || fileSize < 3 * page)
         throw Corrupt(path);
     return page;
+}
+
+/// A table definition that libmdb can walk: libmdb follows the usage map without checking that
+/// it was found or holds its 5-byte header.
+bool Walkable(const MdbTableDef* table)
+{
+    return table && table->usage_map && table->map_sz >= 5 &&
+           (table->usage_map[0] == 0 || table->usage_map[0] == 1);
 }
 
 struct MdbCloser
@@ -399,17 +409,195 @@ Cell ReadCell(MdbHandle* mdb, const MdbColumn& column, const MdbField& field, si
     return c;
 }
 
-bool PropertyYes(const MdbColumn* column, const char* name)
+/// The Required and AllowZeroLength properties of a table's columns, by column name.
+struct ColumnProperties
 {
-    const char* value = mdb_col_get_prop(column, name);
-    return value && (value[0] == 'y' || value[0] == 'Y');
+    bool required = false;
+    bool allowZeroLength = false;
+};
+using PropertyMap = std::map<std::string, ColumnProperties>;
+
+uint32_t Le16(const uint8_t* p)
+{
+    return uint32_t(p[0] | (p[1] << 8));
+}
+
+uint32_t Le32(const uint8_t* p)
+{
+    return Le16(p) | (Le16(p + 2) << 16);
+}
+
+/// The file's bytes, which the catalog's long values and property blocks are read from here:
+/// libmdb's own reading of them neither bounds its loops nor checks its lengths.
+struct FileImage
+{
+    std::string bytes;
+    size_t pageSize = 0;
+    bool jet3 = false;
+
+    const uint8_t* page(uint32_t number) const
+    {
+        if ((size_t(number) + 1) * pageSize > bytes.size())
+            return nullptr;
+        return reinterpret_cast<const uint8_t*>(bytes.data()) + size_t(number) * pageSize;
+    }
+    /// The row that a page-and-row pointer names on a data page.
+    bool row(uint32_t pointer, const uint8_t*& start, size_t& length) const
+    {
+        const uint8_t* p = page(pointer >> 8);
+        const size_t offsets = jet3 ? 8 : 12;
+        if (!p || p[0] != 0x01)
+            return false;
+        const uint32_t rows = Le16(p + offsets), number = pointer & 0xFF;
+        if (number >= rows || offsets + 2 + 2 * size_t(rows) > pageSize)
+            return false;
+        const uint32_t begin = Le16(p + offsets + 2 + 2 * number) & 0x1FFF;
+        const uint32_t end = number == 0 ? uint32_t(pageSize) : Le16(p + offsets + 2 * number) & 0x1FFF;
+        if (begin >= end || end > pageSize)
+            return false;
+        start = p + begin;
+        length = end - begin;
+        return true;
+    }
+    /// A long value (memo or long binary) from its 12-byte field: in the row itself, in one row
+    /// of a long-value page, or in a chain of them. False when it cannot be read whole.
+    bool longValue(const uint8_t* field, size_t size, std::string& out) const
+    {
+        if (size < 12)
+            return false;
+        const uint32_t header = Le32(field), length = header & 0x3FFFFFFF;
+        const uint8_t* p = nullptr;
+        size_t n = 0;
+        out.clear();
+        if (header & 0x80000000u)
+        {
+            if (12 + size_t(length) > size)
+                return false;
+            out.assign(reinterpret_cast<const char*>(field + 12), length);
+            return true;
+        }
+        if (header & 0x40000000u)
+        {
+            if (!row(Le32(field + 4), p, n) || n < length)
+                return false;
+            out.assign(reinterpret_cast<const char*>(p), length);
+            return true;
+        }
+        uint32_t pointer = Le32(field + 4);
+        for (size_t steps = 0; out.size() < length && pointer != 0 && steps < bytes.size() / pageSize;
+             ++steps)
+        {
+            if (!row(pointer, p, n) || n < 4)
+                return false;
+            pointer = Le32(p);
+            out.append(reinterpret_cast<const char*>(p + 4), n - 4);
+        }
+        if (out.size() < length)
+            return false;
+        out.resize(length);
+        return true;
+    }
+};
+
+/// What libmdb takes from a table definition page without bounds: the counts of columns and
+/// of indexes, which it allocates for. The engine's limits are 255 columns and 32 indexes.
+bool SaneDefinition(const FileImage& file, uint32_t number)
+{
+    const uint8_t* p = file.page(number);
+    if (!p || p[0] != 0x02)
+        return false;
+    const size_t columns = file.jet3 ? 25 : 45;
+    const uint32_t varColumns = Le16(p + columns - 2), count = Le16(p + columns);
+    const uint32_t indexes = Le32(p + columns + 2), realIndexes = Le32(p + columns + 6);
+    return count >= 1 && count <= 255 && varColumns <= count && indexes <= 32 && realIndexes <= 32;
+}
+
+std::string PropertyName(const FileImage& file, const uint8_t* p, size_t n)
+{
+    if (file.jet3)
+        return FromDbCodePage(std::string_view(reinterpret_cast<const char*>(p), n), 1252);
+    return Jet4Text(p, n);
+}
+
+/// Reads a property block of the catalog: a list of names, then one block of values per
+/// column (named by the column) and one for the table. Anything malformed ends the reading;
+/// the columns read so far keep their properties.
+PropertyMap ReadProperties(const FileImage& file, const std::string& block)
+{
+    PropertyMap map;
+    const auto* b = reinterpret_cast<const uint8_t*>(block.data());
+    const size_t size = block.size();
+    if (size < 4 || (std::memcmp(b, "MR2", 4) != 0 && std::memcmp(b, "KKD", 4) != 0))
+        return map;
+    std::vector<std::string> names;
+    for (size_t at = 4; at + 6 <= size;)
+    {
+        const uint32_t length = Le32(b + at), type = Le16(b + at + 4);
+        if (length < 6 || length > size - at)
+            break;
+        const uint8_t* chunk = b + at + 6;
+        const size_t chunkSize = length - 6;
+        if (type == 0x80)
+        {
+            names.clear();
+            for (size_t k = 0; k + 2 <= chunkSize;)
+            {
+                const size_t n = Le16(chunk + k);
+                if (k + 2 + n > chunkSize)
+                    break;
+                names.push_back(PropertyName(file, chunk + k + 2, n));
+                k += 2 + n;
+            }
+        }
+        else if ((type == 0 || type == 1) && chunkSize >= 6)
+        {
+            const size_t nameLength = Le16(chunk + 4);
+            if (6 + nameLength <= chunkSize)
+            {
+                ColumnProperties& column = map[PropertyName(file, chunk + 6, nameLength)];
+                for (size_t k = 6 + nameLength; k + 8 <= chunkSize;)
+                {
+                    const size_t n = Le16(chunk + k), valueSize = Le16(chunk + k + 6),
+                                 name = Le16(chunk + k + 4);
+                    if (n < 8 || k + n > chunkSize || 8 + valueSize > n)
+                        break;
+                    const bool yes = chunk[k + 3] == MDB_BOOL && valueSize >= 1 && chunk[k + 8] != 0;
+                    if (name < names.size() && names[name] == "Required")
+                        column.required = yes;
+                    else if (name < names.size() && names[name] == "AllowZeroLength")
+                        column.allowZeroLength = yes;
+                    k += n;
+                }
+            }
+        }
+        at += length;
+    }
+    return map;
+}
+
+/// The fields of the row that libmdb's last fetch found, cracked again: libmdb keeps no
+/// null flags for texts (an empty text and a null one look alike after its fetch).
+bool CrackFetchedRow(MdbHandle* mdb, MdbTableDef* table, std::vector<MdbField>& fields, size_t pageSize)
+{
+    int start = 0;
+    size_t size = 0;
+    if (table->cur_row == 0 || mdb_find_row(mdb, int(table->cur_row - 1), &start, &size) != 0)
+        return false;
+    // A row moved to another page leaves a pointer here, which libmdb does not follow.
+    if (start & 0x4000)
+        return false;
+    start &= 0x1FFF;
+    return size > 0 && size_t(start) + size <= pageSize &&
+           mdb_crack_row(table, start, size, fields.data()) > 0;
 }
 
 /// Reads one table: its fields with their properties, its index definitions and its rows.
-TableData ReadTable(MdbHandle* mdb, MdbCatalogEntry* entry, const std::string& path, size_t pageSize)
+TableData ReadTable(MdbHandle* mdb, MdbCatalogEntry* entry, const PropertyMap& properties,
+                    const std::string& path, size_t pageSize)
 {
     std::unique_ptr<MdbTableDef, TableCloser> table(mdb_read_table(entry));
-    if (!table || !mdb_read_columns(table.get()) || table->num_cols == 0 || table->num_cols > 255)
+    if (!Walkable(table.get()) || !mdb_read_columns(table.get()) || table->num_cols == 0 ||
+        table->num_cols > 255)
         throw Corrupt(path);
     mdb_read_indices(table.get());
     TableData data;
@@ -418,8 +606,9 @@ TableData ReadTable(MdbHandle* mdb, MdbCatalogEntry* entry, const std::string& p
     for (size_t i = 0; i < count; ++i)
     {
         const auto* column = static_cast<const MdbColumn*>(g_ptr_array_index(table->columns, i));
-        data.fields.push_back({column->col_type, PropertyYes(column, "Required"),
-                               PropertyYes(column, "AllowZeroLength"), column->name});
+        const auto it = properties.find(column->name);
+        const ColumnProperties found = it == properties.end() ? ColumnProperties() : it->second;
+        data.fields.push_back({column->col_type, found.required, found.allowZeroLength, column->name});
     }
     for (size_t i = 0; table->indices && i < table->indices->len; ++i)
     {
@@ -446,16 +635,7 @@ TableData ReadTable(MdbHandle* mdb, MdbCatalogEntry* entry, const std::string& p
     mdb_rewind_table(table.get());
     while (mdb_fetch_row(table.get()))
     {
-        int start = 0;
-        size_t size = 0;
-        if (table->cur_row == 0 || mdb_find_row(mdb, int(table->cur_row - 1), &start, &size) != 0)
-            throw Corrupt(path);
-        // A row moved to another page leaves a pointer here, which libmdb does not follow.
-        if (start & 0x4000)
-            throw Corrupt(path);
-        start &= 0x1FFF;
-        if (size == 0 || size_t(start) + size > pageSize ||
-            mdb_crack_row(table.get(), start, size, fields.data()) <= 0)
+        if (!CrackFetchedRow(mdb, table.get(), fields, pageSize))
             throw Corrupt(path);
         CellRow row;
         row.reserve(count);
@@ -478,7 +658,8 @@ TableData ReadTable(MdbHandle* mdb, MdbCatalogEntry* entry, const std::string& p
                          {
                              for (size_t k = 0; k < index.columns.size(); ++k)
                              {
-                                 int c = CompareCells(data.rows[a][index.columns[k]], data.rows[b][index.columns[k]]);
+                                 int c = CompareCells(data.rows[a][index.columns[k]],
+                                                      data.rows[b][index.columns[k]]);
                                  if (index.descending[k])
                                      c = -c;
                                  if (c != 0)
@@ -511,48 +692,129 @@ using Connection = Mdb::Connection;
 using Structure = Mdb::BadDbStructureError;
 using RowCallback = std::function<bool(const CellRow&)>;
 
+FileImage LoadFile(const std::string& path, size_t pageSize, size_t fileSize)
+{
+    FileImage file;
+    file.pageSize = pageSize;
+    file.jet3 = pageSize == 2048;
+    file.bytes.resize(fileSize);
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        throw Db::Errno(errno);
+    size_t got = 0;
+    while (got < fileSize)
+    {
+        const ssize_t n = ::read(fd, file.bytes.data() + got, fileSize - got);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        got += size_t(n);
+    }
+    ::close(fd);
+    if (got != fileSize)
+        throw Corrupt(path);
+    return file;
+}
+
+struct CatalogTable
+{
+    std::string name;
+    uint32_t page = 0;
+    PropertyMap properties;
+};
+
+/// The user tables of the catalog (MSysObjects at page 2) that the school layout names, with
+/// the column properties of each.
+std::vector<CatalogTable> ReadCatalog(MdbHandle* mdb, const FileImage& file, const std::string& path)
+{
+    MdbCatalogEntry catalog = {};
+    catalog.mdb = mdb;
+    catalog.object_type = MDB_TABLE;
+    catalog.table_pg = 2;
+    std::snprintf(catalog.object_name, sizeof catalog.object_name, "%s", "MSysObjects");
+    if (!SaneDefinition(file, 2))
+        throw Corrupt(path);
+    std::unique_ptr<MdbTableDef, TableCloser> table(mdb_read_table(&catalog));
+    if (!Walkable(table.get()) || !mdb_read_columns(table.get()) || table->num_cols == 0 ||
+        table->num_cols > 255)
+        throw Corrupt(path);
+    const size_t count = table->num_cols;
+    size_t id = count, name = count, type = count, properties = count;
+    for (size_t i = 0; i < count; ++i)
+    {
+        const std::string column = static_cast<const MdbColumn*>(g_ptr_array_index(table->columns, i))->name;
+        if (column == "Id")
+            id = i;
+        else if (column == "Name")
+            name = i;
+        else if (column == "Type")
+            type = i;
+        else if (column == "LvProp")
+            properties = i;
+    }
+    if (id == count || name == count || type == count)
+        throw Corrupt(path);
+    static const char* const kTables[] = {"File", "Folders", "Subjects"};
+    std::vector<CatalogTable> tables;
+    std::vector<MdbField> fields(count);
+    size_t rows = 0;
+    mdb_rewind_table(table.get());
+    while (mdb_fetch_row(table.get()))
+    {
+        if (!CrackFetchedRow(mdb, table.get(), fields, file.pageSize))
+            throw Corrupt(path);
+        ++rows;
+        auto cell = [&](size_t i)
+        {
+            return ReadCell(mdb, *static_cast<const MdbColumn*>(g_ptr_array_index(table->columns, i)),
+                            fields[i], file.pageSize);
+        };
+        const Cell objectName = cell(name), objectType = cell(type), objectId = cell(id);
+        if (objectName.kind != Cell::Str || !objectType.isInteger() || (objectType.i & 0x7F) != MDB_TABLE ||
+            !objectId.isInteger())
+            continue;
+        const bool wanted = std::any_of(std::begin(kTables), std::end(kTables),
+                                        [&objectName](const char* t) { return SameName(objectName.s, t); });
+        const bool known =
+            std::any_of(tables.begin(), tables.end(),
+                        [&objectName](const CatalogTable& t) { return SameName(objectName.s, t.name); });
+        if (!wanted || known)
+            continue;
+        CatalogTable entry{objectName.s, uint32_t(objectId.i) & 0x00FFFFFF, {}};
+        if (entry.page < 3 || !SaneDefinition(file, entry.page))
+            throw Corrupt(path);
+        const MdbField& block = fields[properties == count ? 0 : properties];
+        const auto* page = reinterpret_cast<const uint8_t*>(static_cast<const void*>(mdb->pg_buf));
+        const auto* value = static_cast<const uint8_t*>(block.value);
+        std::string bytes;
+        if (properties != count && !block.is_null && block.siz > 0 && value >= page &&
+            value + block.siz <= page + file.pageSize && file.longValue(value, size_t(block.siz), bytes))
+            entry.properties = ReadProperties(file, bytes);
+        tables.push_back(std::move(entry));
+    }
+    // Fewer rows than the catalog counts: its pages are missing (a truncated or damaged file).
+    if (rows < table->num_rows)
+        throw Corrupt(path);
+    return tables;
+}
+
 void ReadFile(Connection& connection, const std::string& path)
 {
     size_t fileSize = 0;
     const size_t pageSize = CheckFileHeader(path, fileSize);
+    const FileImage file = LoadFile(path, pageSize, fileSize);
     std::unique_ptr<MdbHandle, MdbCloser> mdb(mdb_open(path.c_str(), MDB_NOFLAGS));
-    if (!mdb)
+    if (!mdb || size_t(mdb->fmt->pg_size) != pageSize)
         throw Unrecognized(path);
-    if (size_t(mdb->fmt->pg_size) != pageSize)
-        throw Unrecognized(path);
+    for (const CatalogTable& found : ReadCatalog(mdb.get(), file, path))
     {
-        // The catalog itself, whose pages a file cut short may have lost.
-        MdbCatalogEntry catalog = {};
-        catalog.mdb = mdb.get();
-        catalog.object_type = MDB_TABLE;
-        catalog.table_pg = 2;
-        std::snprintf(catalog.object_name, sizeof catalog.object_name, "%s", "MSysObjects");
-        std::unique_ptr<MdbTableDef, TableCloser> table(mdb_read_table(&catalog));
-        if (!table || !mdb_read_columns(table.get()))
-            throw Corrupt(path);
-        mdb_rewind_table(table.get());
-        size_t rows = 0;
-        while (mdb_fetch_row(table.get()))
-            ++rows;
-        if (rows < table->num_rows)
-            throw Corrupt(path);
-    }
-    if (!mdb_read_catalog(mdb.get(), MDB_TABLE))
-        throw Corrupt(path);
-    static const char* const kTables[] = {"File", "Folders", "Subjects"};
-    for (unsigned i = 0; i < mdb->num_catalog && mdb->catalog; ++i)
-    {
-        auto* entry = static_cast<MdbCatalogEntry*>(g_ptr_array_index(mdb->catalog, i));
-        if (entry->object_type != MDB_TABLE)
-            continue;
-        const std::string name = entry->object_name;
-        const bool wanted = std::any_of(std::begin(kTables), std::end(kTables),
-                                        [&name](const char* t) { return SameName(name, t); });
-        if (!wanted || connection.find(name))
-            continue;
-        if (entry->table_pg == 0 || entry->table_pg >= fileSize / pageSize)
-            throw Corrupt(path);
-        connection.tables.push_back(ReadTable(mdb.get(), entry, path, pageSize));
+        MdbCatalogEntry entry = {};
+        entry.mdb = mdb.get();
+        entry.object_type = MDB_TABLE;
+        entry.table_pg = found.page;
+        std::snprintf(entry.object_name, sizeof entry.object_name, "%s", found.name.c_str());
+        connection.tables.push_back(ReadTable(mdb.get(), &entry, found.properties, path, pageSize));
     }
 }
 
@@ -572,7 +834,8 @@ void ReadRows(const Connection& connection, const char* tableName, const char* i
 {
     const TableData* table = connection.find(tableName);
     if (!table)
-        throw Mdb::DaoError(Mdb::DaoCode(3011), {std::string("Could not find the object '") + tableName + "'."});
+        throw Mdb::DaoError(Mdb::DaoCode(3011),
+                            {std::string("Could not find the object '") + tableName + "'."});
     if (!indexName || !*indexName)
     {
         for (const CellRow& row : table->rows)
@@ -678,7 +941,8 @@ int ReadFormat(const Connection& connection)
 
 void CheckField(const Field& field, int type, bool required, bool allowZeroLength)
 {
-    if (field.type != type || field.required != required || (type == dbText && field.allowZeroLength != allowZeroLength))
+    if (field.type != type || field.required != required ||
+        (type == dbText && field.allowZeroLength != allowZeroLength))
         throw Structure(1);
 }
 
@@ -763,57 +1027,58 @@ std::shared_ptr<Db::Schema> ReadSchema(const Connection& connection)
     CheckDataTable(connection.find("Subjects"), 15, 16, false, schema->subjectColumns);
 
     std::map<std::string, int> roles, subjectFlags, folderFlags, fileValueFlags;
-    ReadRows(connection, "File", "_type_name_", {},
-             [&](const CellRow& row)
-             {
-                 if (row.size() != 9)
-                     throw Structure(9);
-                 if (row[0].kind != Cell::I2 || row[1].kind != Cell::Str || row[2].kind != Cell::I2 ||
-                     row[2].i < 3 || row[2].i > 8)
-                     throw Structure(10);
-                 const std::string& name = row[1].s;
-                 const Cell& value = row[size_t(row[2].i)];
-                 switch (row[0].i)
-                 {
-                 case 0:
-                     if (name != "version" || value.kind != Cell::I4 || value.i != Mdb::kVersion)
-                         throw Structure(6);
-                     break;
-                 case 1:
-                 {
-                     if (!SmallInteger(value, 0, 7))
-                         throw Structure(7);
-                     const int role = int(uint16_t(uint64_t(value.i)));
-                     if (role == 1)
-                         schema->nameColumn = name;
-                     else if (role == 2)
-                         schema->firstNameColumn = name;
-                     else if (role == 4)
-                         schema->lastNameColumn = name;
-                     else if (role == 6)
-                         schema->idColumn = name;
-                     if (role != 0)
-                         roles[name] = role;
-                     break;
-                 }
-                 case 2:
-                 case 4:
-                 case 6:
-                 {
-                     if (!SmallInteger(value, 0, 1))
-                         throw Structure(8);
-                     if (uint16_t(uint64_t(value.i)) == 1)
-                         (row[0].i == 2 ? subjectFlags : row[0].i == 4 ? folderFlags : fileValueFlags)[name] = 8;
-                     break;
-                 }
-                 case 5:
-                     schema->fileValues.push_back({0, ValueFieldType(row[2].i), name});
-                     break;
-                 default:
-                     throw Structure(10);
-                 }
-                 return true;
-             });
+    ReadRows(
+        connection, "File", "_type_name_", {},
+        [&](const CellRow& row)
+        {
+            if (row.size() != 9)
+                throw Structure(9);
+            if (row[0].kind != Cell::I2 || row[1].kind != Cell::Str || row[2].kind != Cell::I2 ||
+                row[2].i < 3 || row[2].i > 8)
+                throw Structure(10);
+            const std::string& name = row[1].s;
+            const Cell& value = row[size_t(row[2].i)];
+            switch (row[0].i)
+            {
+            case 0:
+                if (name != "version" || value.kind != Cell::I4 || value.i != Mdb::kVersion)
+                    throw Structure(6);
+                break;
+            case 1:
+            {
+                if (!SmallInteger(value, 0, 7))
+                    throw Structure(7);
+                const int role = int(uint16_t(uint64_t(value.i)));
+                if (role == 1)
+                    schema->nameColumn = name;
+                else if (role == 2)
+                    schema->firstNameColumn = name;
+                else if (role == 4)
+                    schema->lastNameColumn = name;
+                else if (role == 6)
+                    schema->idColumn = name;
+                if (role != 0)
+                    roles[name] = role;
+                break;
+            }
+            case 2:
+            case 4:
+            case 6:
+            {
+                if (!SmallInteger(value, 0, 1))
+                    throw Structure(8);
+                if (uint16_t(uint64_t(value.i)) == 1)
+                    (row[0].i == 2 ? subjectFlags : row[0].i == 4 ? folderFlags : fileValueFlags)[name] = 8;
+                break;
+            }
+            case 5:
+                schema->fileValues.push_back({0, ValueFieldType(row[2].i), name});
+                break;
+            default:
+                throw Structure(10);
+            }
+            return true;
+        });
     auto apply = [](Db::Columns& columns, const std::map<std::string, int>& flags)
     {
         for (Db::Column& column : columns)

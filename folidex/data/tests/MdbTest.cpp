@@ -65,7 +65,8 @@ struct Collected : Db::FoldersQuery_Callback, Db::SubjectsQuery_Callback
         std::string key, parent, name;
         VariantList values;
     };
-    void onFolder(const std::string& key, std::string& parent, std::string& name, VariantList& values) override
+    void onFolder(const std::string& key, std::string& parent, std::string& name,
+                  VariantList& values) override
     {
         folders.push_back({key, parent, name, values});
     }
@@ -89,7 +90,10 @@ std::vector<std::string> SubjectKeys(Db& db, const std::string* folder)
 class MdbTest : public ::testing::Test
 {
 protected:
-    void write(const std::vector<jet::Table>& tables = SchoolMdbTables()) { jet::WriteJet4File(path, tables); }
+    void write(const std::vector<jet::Table>& tables = SchoolMdbTables())
+    {
+        jet::WriteJet4File(path, tables);
+    }
     ScratchFolder dir;
     std::string path = dir / "school.mdb";
 };
@@ -112,12 +116,14 @@ TEST_F(MdbTest, MdbtoolsReadTheFixtureAsWritten)
     const std::string checks = Output("mdb-schema --not-empty -T Folders '" + path + "' postgres");
     EXPECT_THAT(checks, HasSubstr("ADD CHECK (\"parent\" <>'')"));
     EXPECT_THAT(checks, Not(HasSubstr("ADD CHECK (\"teacher\" <>'')")));
-    EXPECT_EQ(Output("mdb-export -T '%Y-%m-%d %H:%M' '" + path + "' Subjects"),
-              "Key,Folder,Picture,Last,First,ID,Grade,Height,Born,Fee,Paid,Photo\n"
-              "\"S4\",\"R2\",\"1004.JPG\",\"Dunn\",\"Di\",\"1004\",3,,,,0,\n"
-              "\"S2\",\"R1\",\"1002.jpg\",\"Baker\",\"Bob\",\"1002\",2,1.25,\"2009-07-07 12:00\",-0.0005,0,\"b.jpg\"\n"
-              "\"S3\",,,\"Cole\",\"Cy\",\"1003\",,2,,,0,\n"
-              "\"S1\",\"R1\",\"1001.jpg\",\"Adams\",\"Ann\",\"1001\",1,1.5,\"1899-12-30 00:00\",12345.6789,1,\n");
+    EXPECT_EQ(
+        Output("mdb-export -T '%Y-%m-%d %H:%M' '" + path + "' Subjects"),
+        "Key,Folder,Picture,Last,First,ID,Grade,Height,Born,Fee,Paid,Photo\n"
+        "\"S4\",\"R2\",\"1004.JPG\",\"Dunn\",\"Di\",\"1004\",3,,,,0,\n"
+        "\"S2\",\"R1\",\"1002.jpg\",\"Baker\",\"Bob\",\"1002\",2,1.25,\"2009-07-07 "
+        "12:00\",-0.0005,0,\"b.jpg\"\n"
+        "\"S3\",,,\"Cole\",\"Cy\",\"1003\",,2,,,0,\n"
+        "\"S1\",\"R1\",\"1001.jpg\",\"Adams\",\"Ann\",\"1001\",1,1.5,\"1899-12-30 00:00\",12345.6789,1,\n");
     const std::string file = Output("mdb-export '" + path + "' File");
     EXPECT_THAT(file, HasSubstr("0,\"version\",4,,2452850,,,,0\n"));
     EXPECT_THAT(file, HasSubstr("5,\"budget\",7,,,,,123.4500,0\n"));
@@ -137,8 +143,8 @@ TEST_F(MdbTest, AGoodFileReadsAsWrittenInIndexOrder)
     // File values in the order of the index on kind and name (case ignored), typed by the field
     // that holds them; the kind 6 row marks "School".
     const std::vector<std::tuple<std::string, variant_type, int>> fileValues = {
-        {"budget", vt_cy, 0}, {"Founded", vt_date, 0}, {"Open", vt_bool, 0},
-        {"Ratio", vt_double, 0}, {"School", vt_str, 8}, {"Year", vt_int, 0}};
+        {"budget", vt_cy, 0},    {"Founded", vt_date, 0}, {"Open", vt_bool, 0},
+        {"Ratio", vt_double, 0}, {"School", vt_str, 8},   {"Year", vt_int, 0}};
     ASSERT_EQ(schema->fileValues.size(), fileValues.size());
     for (size_t i = 0; i < fileValues.size(); ++i)
     {
@@ -152,9 +158,9 @@ TEST_F(MdbTest, AGoodFileReadsAsWrittenInIndexOrder)
 
     // Roles from kind 1, flag 8 from kind 2, which wins over the role of "Photo".
     const std::vector<std::tuple<std::string, variant_type, int>> subjectColumns = {
-        {"Last", vt_str, 4},  {"First", vt_str, 2},     {"ID", vt_str, 6},   {"Grade", vt_int, 0},
-        {"Height", vt_double, 0}, {"Born", vt_date, 5}, {"Fee", vt_cy, 0}, {"Paid", vt_bool, 0},
-        {"Photo", vt_str, 8}};
+        {"Last", vt_str, 4},  {"First", vt_str, 2},     {"ID", vt_str, 6},
+        {"Grade", vt_int, 0}, {"Height", vt_double, 0}, {"Born", vt_date, 5},
+        {"Fee", vt_cy, 0},    {"Paid", vt_bool, 0},     {"Photo", vt_str, 8}};
     ASSERT_EQ(schema->subjectColumns.size(), subjectColumns.size());
     for (size_t i = 0; i < subjectColumns.size(); ++i)
     {
@@ -209,6 +215,33 @@ TEST_F(MdbTest, AGoodFileReadsAsWrittenInIndexOrder)
     EXPECT_EQ(db->queryImage("S9").kind, 0);
 }
 
+TEST_F(MdbTest, PropertiesKeptOnLongValuePagesAreRead)
+{
+    // Without the properties every field would count as not required, and the required keys
+    // would fail the layout check.
+    jet::WriteJet4File(path, SchoolMdbTables(), {true});
+    if (HaveMdbTools())
+    {
+        EXPECT_THAT(Output("mdb-schema -T Folders '" + path + "' mysql"),
+                    HasSubstr("`Key`\t\t\tvarchar (255) NOT NULL"));
+    }
+    auto db = Open(path);
+    EXPECT_EQ(db->getSchema()->subjectColumns.size(), 9u);
+
+    auto tables = SchoolMdbTables();
+    TableNamed(tables, "Subjects").columns[4].allowZeroLength = false;
+    jet::WriteJet4File(path, tables, {true});
+    try
+    {
+        Open(path);
+        ADD_FAILURE() << "connected";
+    }
+    catch (const Mdb::BadDbStructureError& e)
+    {
+        EXPECT_EQ(e.number(), 1);
+    }
+}
+
 TEST_F(MdbTest, ManyRowsOverSeveralPagesComeInKeyOrder)
 {
     auto tables = SchoolMdbTables();
@@ -219,9 +252,10 @@ TEST_F(MdbTest, ManyRowsOverSeveralPagesComeInKeyOrder)
     {
         char key[8];
         std::snprintf(key, sizeof key, "K%03d", i);
-        subjects.rows.push_back({std::string(key), i % 2 ? jet::Value("R1"s) : jet::Value(), std::string(key) + ".jpg",
-                                 "Name " + std::to_string(i), jet::Value(), jet::Value(), int64_t(i), jet::Value(),
-                                 jet::Value(), jet::Value(), i % 3 == 0, jet::Value()});
+        subjects.rows.push_back({std::string(key), i % 2 ? jet::Value("R1"s) : jet::Value(),
+                                 std::string(key) + ".jpg", "Name " + std::to_string(i), jet::Value(),
+                                 jet::Value(), int64_t(i), jet::Value(), jet::Value(), jet::Value(),
+                                 i % 3 == 0, jet::Value()});
     }
     write(tables);
     auto db = Open(path);
@@ -248,9 +282,11 @@ jet::Row& FileRow(std::vector<jet::Table>& t, const std::string& name)
     throw std::invalid_argument(name);
 }
 
-void AddFileRow(std::vector<jet::Table>& t, int64_t kind, const std::string& name, int64_t field, jet::Value value)
+void AddFileRow(std::vector<jet::Table>& t, int64_t kind, const std::string& name, int64_t field,
+                jet::Value value)
 {
-    jet::Row row = {kind, name, field, jet::Value(), jet::Value(), jet::Value(), jet::Value(), jet::Value(), false};
+    jet::Row row = {kind,         name,         field,        jet::Value(), jet::Value(),
+                    jet::Value(), jet::Value(), jet::Value(), false};
     row[size_t(field)] = std::move(value);
     TableNamed(t, "File").rows.push_back(row);
 }
@@ -264,7 +300,8 @@ void AddColumn(jet::Table& table, jet::Column column)
 
 void DropTable(std::vector<jet::Table>& t, const std::string& name)
 {
-    t.erase(std::remove_if(t.begin(), t.end(), [&name](const jet::Table& x) { return x.name == name; }), t.end());
+    t.erase(std::remove_if(t.begin(), t.end(), [&name](const jet::Table& x) { return x.name == name; }),
+            t.end());
 }
 
 void Narrow(jet::Table& table)
@@ -299,16 +336,27 @@ TEST_F(MdbTest, EachLayoutFaultIsRefusedAtConnect)
         {"the current format number", [](auto& t) { FileRow(t, "version")[4] = int64_t(2456229); }, 0},
         {"no index _type_name_", [](auto& t) { TableNamed(t, "File").indexes[0].name = "type_name"; }, 0},
         {"File's Double field is Single", [](auto& t) { TableNamed(t, "File").columns[5].type = Single; }, 1},
-        {"File's text value refuses \"\"", [](auto& t) { TableNamed(t, "File").columns[3].allowZeroLength = false; }, 1},
-        {"a folder column of type Integer", [](auto& t) { TableNamed(t, "Folders").columns[4].type = Integer; }, 1},
+        {"File's text value refuses \"\"",
+         [](auto& t) { TableNamed(t, "File").columns[3].allowZeroLength = false; }, 1},
+        {"a folder column of type Integer",
+         [](auto& t) { TableNamed(t, "Folders").columns[4].type = Integer; }, 1},
         {"a folder column of type Memo", [](auto& t) { TableNamed(t, "Folders").columns[3].type = Memo; }, 1},
         {"a folder column of type Byte", [](auto& t) { TableNamed(t, "Folders").columns[4].type = Byte; }, 1},
-        {"a folder text column refusing \"\"", [](auto& t) { TableNamed(t, "Folders").columns[3].allowZeroLength = false; }, 1},
-        {"a required subject column", [](auto& t) { TableNamed(t, "Subjects").columns[6].required = true; }, 1},
-        {"a folder key that is not required", [](auto& t) { TableNamed(t, "Folders").columns[0].required = false; }, 1},
-        {"a required subject folder", [](auto& t) { TableNamed(t, "Subjects").columns[1].required = true; }, 1},
-        {"File with 10 fields", [](auto& t) { AddColumn(TableNamed(t, "File"), {"Extra", Long}); }, 5},
-        {"a kind 0 row other than version", [](auto& t) { AddFileRow(t, 0, "codepage", 4, int64_t(1252)); }, 6},
+        {"a folder text column refusing \"\"",
+         [](auto& t) { TableNamed(t, "Folders").columns[3].allowZeroLength = false; }, 1},
+        {"a required subject column", [](auto& t) { TableNamed(t, "Subjects").columns[6].required = true; },
+         1},
+        {"a folder key that is not required",
+         [](auto& t) { TableNamed(t, "Folders").columns[0].required = false; }, 1},
+        {"a required subject folder", [](auto& t) { TableNamed(t, "Subjects").columns[1].required = true; },
+         1},
+        {"File with 10 fields",
+         [](auto& t) {
+             AddColumn(TableNamed(t, "File"), {"Extra", Long});
+         },
+         5},
+        {"a kind 0 row other than version", [](auto& t) { AddFileRow(t, 0, "codepage", 4, int64_t(1252)); },
+         6},
         {"a role of 9", [](auto& t) { FileRow(t, "First")[4] = int64_t(9); }, 7},
         {"a role held as text",
          [](auto& t)
@@ -382,7 +430,8 @@ TEST_F(MdbTest, RowsAgainstTheLayoutFailTheQueryThatReadsThem)
              db.newSubjectsQuery()->query(&room, rows);
          },
          2},
-        {"no index _key_ on Subjects", [](auto& t) { TableNamed(t, "Subjects").indexes.erase(TableNamed(t, "Subjects").indexes.begin()); },
+        {"no index _key_ on Subjects",
+         [](auto& t) { TableNamed(t, "Subjects").indexes.erase(TableNamed(t, "Subjects").indexes.begin()); },
          [](Mdb& db) { db.queryImage("S1"); }, 2},
     };
     for (const QueryCase& c : cases)
@@ -487,7 +536,8 @@ TEST_F(MdbTest, FilesThatAreNoAccessDatabaseOrAreCutShortGiveAClearError)
         {"an empty file", "", Mdb::kUnrecognizedFormat, "Unrecognized database format '"},
         {"the first 100 bytes", good.substr(0, 100), Mdb::kCorrupt, "or the file may be corrupt."},
         {"cut inside a page", good.substr(0, 4096 * 7 + 1000), Mdb::kCorrupt, "or the file may be corrupt."},
-        {"the table definitions cut off", good.substr(0, 4096 * 5), Mdb::kCorrupt, "or the file may be corrupt."},
+        {"the table definitions cut off", good.substr(0, 4096 * 5), Mdb::kCorrupt,
+         "or the file may be corrupt."},
         {"the last data page cut off", good.substr(0, good.size() - 4096), Mdb::kCorrupt,
          "or the file may be corrupt."},
     };

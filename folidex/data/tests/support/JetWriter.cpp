@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <stdexcept>
 
 namespace fxtest::jet
@@ -173,7 +174,11 @@ void PutFixed(Bytes& row, size_t at, uint8_t type, const Value& value)
     }
 }
 
-Bytes RowBytes(const Def& def, const Row& values)
+/// Stores a long value off the row and returns the page-and-row pointer to it; empty: kept in
+/// the row.
+using LongValueStore = std::function<uint32_t(const std::string&)>;
+
+Bytes RowBytes(const Def& def, const Row& values, const LongValueStore& store = LongValueStore())
 {
     if (values.size() != def.cols.size())
         throw std::invalid_argument("a row of " + def.name + " with the wrong number of values");
@@ -207,12 +212,22 @@ Bytes RowBytes(const Def& def, const Row& values)
         {
             if (def.cols[varColumn[k]].type == 11)
             {
-                // A long binary value kept in the row itself: its length with the in-row flag, a
-                // page pointer and a reserved word, then the bytes.
-                Add32(row, uint32_t(text->size()) | 0x80000000u);
-                Add32(row, 0);
-                Add32(row, 0);
-                row.insert(row.end(), text->begin(), text->end());
+                // A long binary value: its length with the in-row flag, a page pointer and a
+                // reserved word, then the bytes; or, stored on a long-value page, the length
+                // with the one-row flag and the pointer to that row.
+                if (store)
+                {
+                    Add32(row, uint32_t(text->size()) | 0x40000000u);
+                    Add32(row, store(*text));
+                    Add32(row, 0);
+                }
+                else
+                {
+                    Add32(row, uint32_t(text->size()) | 0x80000000u);
+                    Add32(row, 0);
+                    Add32(row, 0);
+                    row.insert(row.end(), text->begin(), text->end());
+                }
             }
             else
             {
@@ -301,7 +316,8 @@ public:
     {
         uint8_t* p = page(n);
         const uint32_t rows = uint32_t(p[12] | (p[13] << 8));
-        const uint32_t end = rows == 0 ? uint32_t(kPage) : uint32_t(p[14 + 2 * (rows - 1)] | (p[15 + 2 * (rows - 1)] << 8));
+        const uint32_t end =
+            rows == 0 ? uint32_t(kPage) : uint32_t(p[14 + 2 * (rows - 1)] | (p[15 + 2 * (rows - 1)] << 8));
         const uint32_t headerEnd = 14 + 2 * (rows + 1);
         if (end < row.size() + headerEnd)
             return false;
@@ -416,7 +432,9 @@ void WriteTdef(File& file, const Def& def, uint32_t usedMap, uint32_t freeMap)
         Add8(b, 0);
         Add32(b, 0);
         Add16(b, uint32_t(fixed ? col.fixedOffset : 0));
-        Add16(b, uint32_t(col.type == Text ? 510 : fixed ? (col.type == Bool ? 1 : FixedSize(Type(col.type))) : 0));
+        Add16(b, uint32_t(col.type == Text ? 510
+                          : fixed          ? (col.type == Bool ? 1 : FixedSize(Type(col.type)))
+                                           : 0));
     }
     for (const Col& col : def.cols)
         AddName(b, col.name);
@@ -465,7 +483,7 @@ void WriteTdef(File& file, const Def& def, uint32_t usedMap, uint32_t freeMap)
 }
 } // namespace
 
-std::vector<uint8_t> WriteJet4(const std::vector<Table>& tables)
+std::vector<uint8_t> WriteJet4(const std::vector<Table>& tables, const Options& options)
 {
     File file;
     file.newPage(); // header
@@ -477,8 +495,8 @@ std::vector<uint8_t> WriteJet4(const std::vector<Table>& tables)
     Def catalog;
     catalog.name = "MSysObjects";
     catalog.system = true;
-    catalog.cols = {{"Id", Long, true, false},      {"ParentId", Long, true, false},
-                    {"Name", Text, false, false},   {"Type", Integer, false, false},
+    catalog.cols = {{"Id", Long, true, false},     {"ParentId", Long, true, false},
+                    {"Name", Text, false, false},  {"Type", Integer, false, false},
                     {"Flags", Long, false, false}, {"LvProp", 11, false, false}};
     Layout(catalog);
     catalog.tdefPage = file.newPage();
@@ -498,8 +516,8 @@ std::vector<uint8_t> WriteJet4(const std::vector<Table>& tables)
         defs.push_back(std::move(def));
     }
     for (Def& def : defs)
-        catalog.rows.push_back({int64_t(0), int64_t(0x0F000000), def.name, int64_t(1), int64_t(0),
-                                PropertyBlock(def)});
+        catalog.rows.push_back(
+            {int64_t(0), int64_t(0x0F000000), def.name, int64_t(1), int64_t(0), PropertyBlock(def)});
     // Placeholders: the table pages are known once they are allocated below.
     for (Def& def : defs)
         def.tdefPage = file.newPage();
@@ -507,12 +525,25 @@ std::vector<uint8_t> WriteJet4(const std::vector<Table>& tables)
         std::get<int64_t>(catalog.rows[i][0]) = defs[i].tdefPage;
 
     // The usage maps of every table lie on page 1, two rows per table: used and free pages.
-    auto writeRows = [&file](Def& def)
+    uint32_t longPage = 0;
+    const LongValueStore store = [&file, &longPage](const std::string& value)
+    {
+        const Bytes bytes(value.begin(), value.end());
+        uint32_t number = 0;
+        if (longPage == 0 || !file.addRow(longPage, bytes, number))
+        {
+            longPage = file.newDataPage(0x4C41564Cu); // "LVAL"
+            if (!file.addRow(longPage, bytes, number))
+                throw std::invalid_argument("a long value does not fit a page");
+        }
+        return PageRow(longPage, number);
+    };
+    auto writeRows = [&file, &store, &options](Def& def)
     {
         uint32_t page = 0;
         for (const Row& values : def.rows)
         {
-            const Bytes row = RowBytes(def, values);
+            const Bytes row = RowBytes(def, values, options.longValuesOnPages ? store : LongValueStore());
             uint32_t number = 0;
             if (page == 0 || !file.addRow(page, row, number))
             {
@@ -547,9 +578,9 @@ std::vector<uint8_t> WriteJet4(const std::vector<Table>& tables)
     return file.bytes();
 }
 
-void WriteJet4File(const std::string& path, const std::vector<Table>& tables)
+void WriteJet4File(const std::string& path, const std::vector<Table>& tables, const Options& options)
 {
-    const std::vector<uint8_t> bytes = WriteJet4(tables);
+    const std::vector<uint8_t> bytes = WriteJet4(tables, options);
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
     if (!out)

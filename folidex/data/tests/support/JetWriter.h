@@ -55,7 +55,15 @@ struct Table
     std::vector<Row> rows;
 };
 
+struct Options
+{
+    /// The catalog's long values (the tables' property blocks) on long-value pages, as the
+    /// engine keeps the larger ones, instead of in the catalog's rows.
+    bool longValuesOnPages = false;
+};
+
 /// The bytes of a Jet 4 file holding `tables` (user tables, in this order in the catalog).
-std::vector<uint8_t> WriteJet4(const std::vector<Table>& tables);
-void WriteJet4File(const std::string& path, const std::vector<Table>& tables);
+std::vector<uint8_t> WriteJet4(const std::vector<Table>& tables, const Options& options = Options());
+void WriteJet4File(const std::string& path, const std::vector<Table>& tables,
+                   const Options& options = Options());
 } // namespace fxtest::jet

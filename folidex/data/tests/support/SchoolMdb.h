@@ -18,9 +18,10 @@ inline jet::Table SchoolFileTable()
     using namespace jet;
     Table t;
     t.name = "File";
-    t.columns = {{"Kind", Integer, true, false}, {"Name", Text, true, false},  {"Field", Integer, true, false},
-                 {"Text", Text, false, true},    {"Number", Long, false, false}, {"Real", Double, false, false},
-                 {"When", Date, false, false},   {"Money", Currency, false, false}, {"Flag", Bool, false, false}};
+    t.columns = {
+        {"Kind", Integer, true, false}, {"Name", Text, true, false},       {"Field", Integer, true, false},
+        {"Text", Text, false, true},    {"Number", Long, false, false},    {"Real", Double, false, false},
+        {"When", Date, false, false},   {"Money", Currency, false, false}, {"Flag", Bool, false, false}};
     t.indexes = {{"_type_name_", {"Kind", "Name"}, true}};
     const Value none;
     auto row = [&none](int64_t kind, const std::string& name, int64_t field, Value value)
@@ -72,10 +73,11 @@ inline jet::Table SchoolSubjectsTable()
     using namespace jet;
     Table t;
     t.name = "Subjects";
-    t.columns = {{"Key", Text, true, false},     {"Folder", Text, false, false},  {"Picture", Text, false, false},
-                 {"Last", Text, false, true},    {"First", Text, false, true},    {"ID", Text, false, true},
-                 {"Grade", Long, false, false},  {"Height", Double, false, false}, {"Born", Date, false, false},
-                 {"Fee", Currency, false, false}, {"Paid", Bool, false, false},   {"Photo", Text, false, true}};
+    t.columns = {
+        {"Key", Text, true, false},      {"Folder", Text, false, false},   {"Picture", Text, false, false},
+        {"Last", Text, false, true},     {"First", Text, false, true},     {"ID", Text, false, true},
+        {"Grade", Long, false, false},   {"Height", Double, false, false}, {"Born", Date, false, false},
+        {"Fee", Currency, false, false}, {"Paid", Bool, false, false},     {"Photo", Text, false, true}};
     t.indexes = {{"_key_", {"Key"}, true}, {"_folder_", {"Folder"}, false}};
     const Value none;
     // Stored out of key and folder order: the reader goes by the indexes.
