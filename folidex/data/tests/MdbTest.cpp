@@ -6,6 +6,7 @@
 #include "SchoolFiles.h"
 #include "support/SchoolMdb.h"
 
+#include "folidex/data/DbInterface.h"
 #include "folidex/data/Mdb.h"
 #include "folidex/data/SchoolDatabase.h"
 #include "folidex/data/SqliteDb.h"
@@ -213,6 +214,33 @@ TEST_F(MdbTest, AGoodFileReadsAsWrittenInIndexOrder)
     EXPECT_EQ(picture.fileName, "1004.JPG");
     EXPECT_EQ(db->queryImage("S3").kind, 0);
     EXPECT_EQ(db->queryImage("S9").kind, 0);
+}
+
+TEST_F(MdbTest, TheAccessLayerShowsTheClassesAndStudentsAndRefusesAnEdit)
+{
+    write();
+    auto db = Open(path);
+    DbInterface access(*db, dir / "images", dir / "templates", dir / "graphics");
+    ASSERT_TRUE(access.queryFolders());
+    ASSERT_EQ(access.folders()->size(), 3u);
+    EXPECT_EQ(access.folders()->at("R2").name, "Room 2");
+    EXPECT_EQ(access.folders()->at("R2").parent, "G1");
+    ASSERT_TRUE(access.querySubjects("R1"));
+    ASSERT_EQ(access.subjects()->size(), 2u);
+    EXPECT_EQ(access.subjects()->at("S2").values[0], variant::Str("Baker"));
+    EXPECT_EQ(access.queryImage("S2").fileName, "1002.jpg");
+    const VariantList values(access.subjectColumns().size(), variant::Str("x"));
+    try
+    {
+        access.updateSubject("S2", nullptr, nullptr, &values);
+        ADD_FAILURE() << "the edit was taken";
+    }
+    catch (const Db::Error& e)
+    {
+        EXPECT_STREQ(e.what(), "Cannot update. Database or object is read-only.");
+    }
+    ASSERT_TRUE(access.querySubjects("R1"));
+    EXPECT_EQ(access.subjects()->at("S2").values[0], variant::Str("Baker"));
 }
 
 TEST_F(MdbTest, PropertiesKeptOnLongValuePagesAreRead)
