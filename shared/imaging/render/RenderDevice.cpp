@@ -3,6 +3,7 @@
 
 #include "platform/icm/ColorProfiles.h"
 #include "shared/foundation/MyException.h"
+#include "shared/imaging/render/ScreenProfile.h"
 
 namespace
 {
@@ -23,9 +24,14 @@ void SetMonitorProfile(const std::u16string& path)
     MonitorProfile() = path;
 }
 
-const std::u16string& GetMonitorProfile()
+std::u16string GetMonitorProfile()
 {
-    return MonitorProfile();
+    if (!MonitorProfile().empty())
+        return MonitorProfile();
+    const std::u16string& chosen = GetColorManagementSettings().MonitorProfileFile;
+    if (!chosen.empty())
+        return chosen;
+    return ScreenIccProfileFile();
 }
 
 std::shared_ptr<ColorSpace> VeltraneIcmTransform::GetSourceColorSpace(IUnknown* element)
@@ -84,6 +90,12 @@ HRESULT RenderDevice::DrawBitmapEx(IcmSourceSpace& space, jvxImage::IBitmap* bit
     return IcmBase::DrawBitmapEx(transform, bitmap, dest, source, rop);
 }
 
+HRESULT RenderDevice::ConvertPicture(IcmSourceSpace& space, QImage& picture)
+{
+    VeltraneIcmTransform transform(*this, space);
+    return IcmBase::ConvertPicture(transform, picture);
+}
+
 HRESULT RenderDevice::DrawImage(IcmSourceSpace& space, IUnknown* element, const CompositeMappingClip* mapping,
                                 const jvxImage::TJvxFrame* clip, const OptionalFrame* options, LONG flags)
 {
@@ -98,8 +110,11 @@ DisplayDevice::~DisplayDevice() = default;
 std::u16string DisplayDevice::GetProfileName()
 {
     if (m_monitorProfile.empty() && Context())
-        m_monitorProfile =
-            GetMonitorProfile().empty() ? std::u16string(SrgbProfileName) : GetMonitorProfile();
+    {
+        m_monitorProfile = GetMonitorProfile();
+        if (m_monitorProfile.empty())
+            m_monitorProfile = SrgbProfileName;
+    }
     return m_monitorProfile;
 }
 
