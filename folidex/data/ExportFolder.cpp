@@ -7,7 +7,6 @@ ExportFolder FindExportFolder(const std::string& databaseFolder)
     ExportFolder folder;
     folder.databaseFolder = AbsolutePath(databaseFolder);
     folder.databasePath = ResolveIgnoringCase(folder.databaseFolder, "school.db");
-    folder.accessDatabasePath = ResolveIgnoringCase(folder.databaseFolder, "school.mdb");
     folder.imagesDir = ResolveIgnoringCase(folder.databaseFolder, "images");
     folder.templatesDir = ResolveIgnoringCase(folder.databaseFolder, "templates");
     folder.graphicsDir = ResolveIgnoringCase(folder.databaseFolder, "graphics");

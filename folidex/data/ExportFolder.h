@@ -10,9 +10,6 @@ struct ExportFolder
     std::string databaseFolder;
     /// "school.db" in the folder (the exact name, else another spelling of it).
     std::string databasePath;
-    /// "school.mdb", the Access-format database of older exports, found the same way; the
-    /// viewer opens it in place of "school.db" when it exists.
-    std::string accessDatabasePath;
     std::string imagesDir, templatesDir, graphicsDir;
 };
 

@@ -1273,6 +1273,13 @@ void Mdb::connect(const char* path, bool /*readOnly*/)
     m_connection = std::move(connection);
 }
 
+std::shared_ptr<Db> OpenAccessSchoolDatabase(const std::string& path)
+{
+    auto db = std::make_shared<Mdb>();
+    db->connect(path.c_str(), true);
+    return db;
+}
+
 const Mdb::ConnectionPtr& Mdb::connected() const
 {
     if (!m_connection)

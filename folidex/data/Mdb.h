@@ -100,3 +100,8 @@ private:
     const ConnectionPtr& connected() const;
     ConnectionPtr m_connection;
 };
+
+/// The viewer's opener of an export's "school.mdb": a new `Mdb` connected read-only to `path`
+/// (the start-up installs it with `SetAccessDbOpener`, so that "school.mdb" wins over
+/// "school.db"). Throws the errors of `Mdb::connect`.
+std::shared_ptr<Db> OpenAccessSchoolDatabase(const std::string& path);

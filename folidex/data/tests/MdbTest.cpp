@@ -8,7 +8,6 @@
 
 #include "folidex/data/DbInterface.h"
 #include "folidex/data/Mdb.h"
-#include "folidex/data/SchoolDatabase.h"
 #include "folidex/data/SqliteDb.h"
 
 #include <gmock/gmock.h>
@@ -629,14 +628,10 @@ TEST(MdbErrorTest, TheTextOfAnEngineError)
         EXPECT_EQ(Mdb::DaoError(code, errors).what(), text) << std::hex << code;
 }
 
-TEST_F(MdbTest, TheExportFolderOpensSchoolMdbFirst)
+TEST_F(MdbTest, TheViewersOpenerConnectsReadOnly)
 {
-    WriteSchoolDb(dir / "school.db");
-    auto db = OpenSchoolDatabase(dir.path());
-    EXPECT_TRUE(std::dynamic_pointer_cast<SqliteDb>(db));
-
-    jet::WriteJet4File(dir / "SCHOOL.MDB", SchoolMdbTables());
-    db = OpenSchoolDatabase(dir.path());
+    write();
+    const std::shared_ptr<Db> db = OpenAccessSchoolDatabase(path);
     ASSERT_TRUE(std::dynamic_pointer_cast<Mdb>(db));
     EXPECT_EQ(db->getSchema()->version, 2452850);
     EXPECT_EQ(SubjectKeys(*db, nullptr).size(), 4u);
