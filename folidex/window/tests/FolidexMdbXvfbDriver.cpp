@@ -6,6 +6,7 @@
 //   folidex_window_mdb_xvfb_driver <export folder> <screenshot folder>
 //
 // Prints "FAIL: ..." for every check that fails and ends with exit code 1 then.
+#include "folidex/window/DetailsGrid.h"
 #include "folidex/window/EditFolderDlg.h"
 #include "folidex/window/FoldersCtrl.h"
 #include "folidex/window/FolidexApp.h"
@@ -180,6 +181,20 @@ private:
         check(names == std::vector<wxString>{"Adams", "Baker"},
               wxString::Format("Room 1 lists Adams and Baker (%d rows)", list->GetItemCount()));
         shot("2-mdb-class", screenOfWindow());
+
+        // A student's details as the file holds them.
+        wxRect row;
+        list->GetItemRect(0, row);
+        click(list, row.GetPosition() + wxSize(row.GetWidth() / 2, row.GetHeight() / 2));
+        pump(500);
+        DetailsGridTable& table = window->grid()->table();
+        check(table.GetValue(0, 0) == list->GetItemText(0, 1) &&
+                  table.GetValue(2, 0) == list->GetItemText(0, 2),
+              "the grid shows the student's last name and ID: " + table.GetValue(0, 0) + ", " +
+                  table.GetValue(2, 0));
+        check(table.GetValue(3, 0) == (list->GetItemText(0, 1) == "Adams" ? "1" : "2"),
+              "the grid shows the student's grade: " + table.GetValue(3, 0));
+        shot("2-mdb-student", screenOfWindow());
 
         // A new class through the Add tool's menu: the dialog takes the name, the database
         // refuses the row, and the error box says so.

@@ -11,6 +11,11 @@ folder="$work/Lincoln/Folidex"
 mkdir -p "$folder/images"
 "$fixture" "$folder/school.mdb"
 echo "not a database" >"$folder/school.db"
+# The students' pictures that the file names (one of them in another case, as Windows wrote it).
+for name in 1001.jpg 1002.jpg 1004.JPG; do
+    python3 -c 'import sys; sys.stdout.buffer.write(b"P6 96 96 255\n" + b"".join(bytes((x * 2, y * 2, x + y)) for y in range(96) for x in range(96)))' >"$work/picture.ppm"
+    cjpeg -quality 90 -outfile "$folder/images/$name" "$work/picture.ppm"
+done
 printf '[Database]\nPath=.\nTitle=Lincoln 2003\n' >"$folder/folidex.ini"
 before=$(sha256sum <"$folder/school.mdb")
 cd /
