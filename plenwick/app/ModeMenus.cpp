@@ -101,27 +101,16 @@ MenuBar MatchMenu()
 MenuItem DetailsEditPopup()
 {
     auto item = [](UINT id, const char* text) { return MenuItem::Command(id, QString::fromLatin1(text)); };
-    return MenuItem::Popup(QStringLiteral("&Edit"), {item(57635, "Cut\tCtrl+X"),
-                                                     item(57634, "Copy\tCtrl+C"),
-                                                     item(57637, "Paste\tCtrl+V"),
-                                                     item(57642, "Select &all\tCtrl+A"),
-                                                     MenuItem::Separator(),
-                                                     item(34921, "New root &folder\tShift+Ctrl+F"),
-                                                     item(33504, "New famil&y\tCtrl+G"),
-                                                     item(33507, "New family set"),
-                                                     item(32815, "&Rename"),
-                                                     item(34922, "Copy &Key\tCtrl+K"),
-                                                     MenuItem::Separator(),
-                                                     item(32811, "&Delete\tDel"),
-                                                     MenuItem::Separator(),
-                                                     item(34003, "Set &home folder\tCtrl+H"),
-                                                     item(34010, "Set &responsible for family\tCtrl+M"),
-                                                     item(35316, "Change field &case ..."),
-                                                     item(35304, "&Populate field ..."),
-                                                     item(35286, "Double &entry mode"),
-                                                     item(32818, "Columns ..."),
-                                                     MenuItem::Separator(),
-                                                     JobCommand(J::EditFields)});
+    return MenuItem::Popup(QStringLiteral("&Edit"),
+                           {item(57635, "Cut\tCtrl+X"), item(57634, "Copy\tCtrl+C"),
+                            item(57637, "Paste\tCtrl+V"), item(57642, "Select &all\tCtrl+A"),
+                            MenuItem::Separator(), item(34921, "New root &folder\tShift+Ctrl+F"),
+                            item(33504, "New famil&y\tCtrl+G"), item(33507, "New family set"),
+                            item(32815, "&Rename"), item(34922, "Copy &Key\tCtrl+K"), MenuItem::Separator(),
+                            item(32811, "&Delete\tDel"), MenuItem::Separator(),
+                            item(35316, "Change field &case ..."), item(35304, "&Populate field ..."),
+                            item(35286, "Double &entry mode"), item(32818, "Columns ..."),
+                            MenuItem::Separator(), JobCommand(J::EditFields)});
 }
 
 // The Poses mode's menu bar (720); its keys are text only (the mode has no accelerator table).
@@ -197,7 +186,10 @@ MenuBar LoadMenuResource(int id)
         return {FilePopup(), DetailsEditPopup(),
                 MenuItem::Popup(
                     QStringLiteral("&Subjects"),
-                    {MenuItem::Command(J::ImportSubjects, QStringLiteral("&Import text file ...\tCtrl+I")),
+                    {MenuItem::Command(34003, QStringLiteral("Set &home folder\tCtrl+H")),
+                     MenuItem::Command(34010, QStringLiteral("Set &responsible for family\tCtrl+M")),
+                     MenuItem::Separator(),
+                     MenuItem::Command(J::ImportSubjects, QStringLiteral("&Import text file ...\tCtrl+I")),
                      MenuItem::Command(J::ExportSubjects, QStringLiteral("&Export text file ...")),
                      MenuItem::Separator(),
                      MenuItem::Command(34005, QStringLiteral("Create for &unmatched images ..."))})};

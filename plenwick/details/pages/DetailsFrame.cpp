@@ -122,8 +122,18 @@ int CDetailsFrame::OnCreate(const CREATESTRUCT&)
     if (EventSource* app = OwnerCtlEventSource::Get())
         app->Connect(this);
     if (m_document.IsOpen())
-        OnAllSelected();
+        ShowAllNode();
     return 0;
+}
+
+void CDetailsFrame::ShowAllNode()
+{
+    // Choosing the node makes the tree call OnAllSelected; a node chosen already does not.
+    const bool already = m_tree && m_tree->IsAllSelected();
+    if (m_tree)
+        m_tree->SelectAll();
+    if (already || !m_tree || !m_tree->IsAllSelected())
+        OnAllSelected();
 }
 
 bool CDetailsFrame::CreateClient()
@@ -280,9 +290,10 @@ int CDetailsFrame::OnEvent(EventSource*, const Event* event)
         m_pendingSubject = ObjectID();
     else if (dynamic_cast<const FileOpenEvent*>(event) || dynamic_cast<const FileNewEvent*>(event))
     {
-        // The tree was filled with nothing selected: the pages and the list show the job.
+        // The tree was filled with nothing selected: its "All" node is chosen, so that the tree
+        // says what the pages and the list show (the job).
         m_pendingSubject = ObjectID();
-        OnAllSelected();
+        ShowAllNode();
     }
     else if (const auto* subject = dynamic_cast<const BCSubjectEvent*>(event))
         OnSubjectScanned(subject->text);

@@ -71,6 +71,8 @@ private:
     /// Selects a scanned subject and tells the other modes.
     void SelectScanned(const ObjectID& subject);
     void Refuse();
+    /// Chooses the tree's "All" node: the pages and the list show the job.
+    void ShowAllNode();
 
     CTheDocument& m_document;
     CMySplitterWnd* m_outer = nullptr;

@@ -2,6 +2,8 @@
 // Key and dragging the selected ids.
 #include "plenwick/details/pages/DetailsGridPage.h"
 
+#include "plenwick/details/pages/GraphicCellEdit.h"
+
 #include "platform/com/ComError.h"
 #include "plenwick/details/values/DetailValues.h"
 #include "plenwick/document/TheDocument.h"
@@ -16,10 +18,35 @@
 
 using namespace grid;
 
-void CDetailsGridPage::BeginEdit(int, int)
+void CDetailsGridPage::BeginEdit(int row, int col)
 {
-    // Graphic fields open the graphic dialog here once the program has one; every other cell
-    // is the grid's own editor's.
+    // A graphic field's cell opens the graphic dialog; every other cell is the grid's own
+    // editor's.
+    const QString key = ColumnFieldKey(col);
+    if (key.isEmpty() || !m_fields.HasFieldKey(key) || m_fields.GetFieldByKey(key).type != DetailFieldGraphic)
+        return;
+    CTableCtl& grid = *m_grid;
+    CGridCell* cell = grid.GetCell(row, col);
+    if (!cell)
+        return;
+    const QString old = VariantToText(cell->value);
+    const GraphicCellResult result =
+        EditGraphicCell(Document(), old, this,
+                        [&](const QString& name)
+                        {
+                            grid.SetItemValue(row, col, name.isEmpty() ? Variant() : TextVariant(name));
+                            grid.SetModified(true, row, col);
+                            OnEndEdit(row, col);
+                        });
+    if (!result.changed)
+        return;
+    if (CGridCell* shown = grid.GetCell(row, col))
+    {
+        shown->text = result.text;
+        shown->noText = result.text.isEmpty();
+    }
+    grid.SetModified(false, row, col);
+    grid.Invalidate();
 }
 
 void CDetailsGridPage::EditFinished(int row, int col)

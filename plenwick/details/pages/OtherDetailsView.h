@@ -93,6 +93,12 @@ protected:
     void OnSize(UINT type, int cx, int cy) override;
 
 private:
+    DetailsValues ShownDetails() const;
+    /// The field row shows the stored value again.
+    void ShowStoredValue(int row);
+    /// The value to store for a field row: the typed text converted to the field's type;
+    /// throws _com_error (DISP_E_TYPEMISMATCH) for a text that is no value of the type.
+    Variant TypedValue(int row, const DetailsField& field) const;
     void Fill(const QString& key, const DetailsFields& fields, const DetailsValues& values,
               const QString& tags, bool online, const QString& onlineText);
     void AddLabelRow(int& row, const QString& label);

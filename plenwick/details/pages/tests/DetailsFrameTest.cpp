@@ -75,7 +75,8 @@ TEST_F(DetailsFrameTest, TheTreesChoiceDecidesWhatThePagesAndTheListShow)
     MakeFrame();
     CDetailsFoldersView& tree = *frame->GetFoldersView();
     COtherDetailsView& list = *frame->GetOtherDetailsView();
-    // At first the job: every subject, the job's own details.
+    // At first the job: every subject, the job's own details, and the tree says so.
+    EXPECT_TRUE(tree.IsAllSelected());
     EXPECT_EQ(Page(0)->Shown(), CDetailsGridPage::All);
     EXPECT_EQ(Page(0)->Grid().GetRowCount(false), 11);
     EXPECT_EQ(list.GetShown(), COtherDetailsView::Job);

@@ -5,6 +5,10 @@
 
 #include "plenwick/details/pages/DetailsPopulateDlg.h"
 #include "plenwick/details/pages/FolderSelectDlg.h"
+#include "plenwick/details/values/DetailValues.h"
+#include "plenwick/exchange/PopulateSettingsModule.h"
+
+#include <QApplication>
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -12,6 +16,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include <set>
@@ -223,4 +228,55 @@ TEST_F(DetailsPopulateDlgTest, TheFolderDialogListsFoldersByNameAndSelectTurnsFo
     EXPECT_EQ(static_cast<QLabel*>(dialog.Control(3909))->text(), QStringLiteral("[none]"));
     EXPECT_TRUE(static_cast<QCheckBox*>(dialog.Control(3908))->isChecked());
     EXPECT_FALSE(static_cast<QCheckBox*>(dialog.Control(3911))->isChecked());
+}
+
+// Populate from the subjects page numbers the subjects in the order the page shows them; a start
+// number that is no integer keeps the dialog open.
+TEST_F(DetailsPopulateDlgTest, PopulateOnASortedPageNumbersTheSubjectsInTheShownOrder)
+{
+    MakeJob(10);
+    OpenView();
+    CGridCtrl& grid = page->Grid();
+    grid.SortByColumn(Col(lastKey), false);
+    ProcessEvents();
+    QStringList shown;
+    for (int row = 1; row <= 10; ++row)
+        shown << Text(row, lastKey);
+    ASSERT_NE(shown.front(), LastName(0));
+
+    const PopulateSettings stored = PopulateSettings::Load();
+    const PopulateSettings before = GetDetailsPopulateSettings();
+    bool stayedOpen = false;
+    QTimer::singleShot(
+        0,
+        [&]
+        {
+            auto* dialog = dynamic_cast<CDetailsPopulateDlg*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            dialog->FieldList()->setCurrentIndex(dialog->FieldList()->findText(QStringLiteral("Grade")));
+            Click(*dialog, 3712);
+            static_cast<QCheckBox*>(dialog->Control(3728))->setChecked(true);
+            auto* start = static_cast<QLineEdit*>(dialog->Control(3717));
+            start->setText(QStringLiteral("12a"));
+            ui.ExpectMessageBox(IDOK, QStringLiteral("Please enter an integer."));
+            Click(*dialog, IDOK);
+            stayedOpen = dialog->isVisible();
+            start->setText(QStringLiteral("101"));
+            Click(*dialog, IDOK);
+        });
+    page->PopulateField();
+    ProcessEvents();
+    EXPECT_EQ(PopulateSettings::Load().startNumber, 101);
+    stored.Save();
+    GetDetailsPopulateSettings() = before;
+    ui.Verify();
+    EXPECT_TRUE(stayedOpen);
+
+    for (int row = 1; row <= 10; ++row)
+    {
+        SCOPED_TRACE(row);
+        const ObjectID id = page->RowId(row);
+        EXPECT_EQ(VariantToText(doc->GetSubjectDetail(id, gradeKey)), QString::number(100 + row));
+        EXPECT_EQ(Text(row, gradeKey), QString::number(100 + row));
+    }
 }
