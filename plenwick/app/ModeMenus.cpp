@@ -101,16 +101,26 @@ MenuBar MatchMenu()
 MenuItem DetailsEditPopup()
 {
     auto item = [](UINT id, const char* text) { return MenuItem::Command(id, QString::fromLatin1(text)); };
-    return MenuItem::Popup(QStringLiteral("&Edit"),
-                           {item(57635, "Cut\tCtrl+X"), item(57634, "Copy\tCtrl+C"),
-                            item(57637, "Paste\tCtrl+V"), item(57642, "Select &all\tCtrl+A"),
-                            MenuItem::Separator(), item(34921, "New root &folder\tShift+Ctrl+F"),
-                            item(33504, "New famil&y\tCtrl+G"), item(33507, "New family set"),
-                            item(32815, "&Rename"), item(34922, "Copy &Key\tCtrl+K"), MenuItem::Separator(),
-                            item(32811, "&Delete\tDel"), MenuItem::Separator(),
-                            item(35316, "Change field &case ..."), item(35304, "&Populate field ..."),
-                            item(35286, "Double &entry mode"), item(32818, "Columns ..."),
-                            MenuItem::Separator(), JobCommand(J::EditFields)});
+    return MenuItem::Popup(QStringLiteral("&Edit"), {item(57635, "Cut\tCtrl+X"),
+                                                     item(57634, "Copy\tCtrl+C"),
+                                                     item(57637, "Paste\tCtrl+V"),
+                                                     item(57642, "Select &all\tCtrl+A"),
+                                                     MenuItem::Separator(),
+                                                     item(34921, "New root &folder\tShift+Ctrl+F"),
+                                                     item(33504, "New famil&y\tCtrl+G"),
+                                                     item(33507, "New family set"),
+                                                     item(32815, "&Rename"),
+                                                     item(34922, "Copy &Key\tCtrl+K"),
+                                                     MenuItem::Separator(),
+                                                     item(32811, "&Delete\tDel"),
+                                                     MenuItem::Separator(),
+                                                     item(35316, "Change field &case ..."),
+                                                     item(35304, "&Populate field ..."),
+                                                     item(35286, "Double &entry mode"),
+                                                     item(35451, "Show pass&words"),
+                                                     item(32818, "Columns ..."),
+                                                     MenuItem::Separator(),
+                                                     JobCommand(J::EditFields)});
 }
 
 // The Poses mode's menu bar (720); its keys are text only (the mode has no accelerator table).

@@ -1,5 +1,6 @@
 #include "plenwick/details/pages/DetailsFrame.h"
 
+#include "plenwick/details/pages/DetailsCommandIds.h"
 #include "plenwick/details/pages/DetailsDataView.h"
 #include "plenwick/details/pages/DetailsFoldersView.h"
 #include "plenwick/details/pages/DetailsGridPage.h"
@@ -338,8 +339,30 @@ bool CDetailsFrame::OnCmdMsg(UINT id, CCmdUI* update)
         m_view->OnCmdMsg(id, update);
         return true;
     }
+    if (id == DetailsCommand::ShowPasswords)
+    {
+        if (update)
+        {
+            update->Enable(m_document.IsOpen());
+            update->SetCheck(m_list->ArePasswordsRevealed() ? 1 : 0);
+        }
+        else
+            SetPasswordsRevealed(!m_list->ArePasswordsRevealed());
+        return true;
+    }
     return m_tree->OnCmdMsg(id, update) || m_list->OnCmdMsg(id, update) || m_view->OnCmdMsg(id, update) ||
            CModeFrame::OnCmdMsg(id, update);
+}
+
+void CDetailsFrame::SetPasswordsRevealed(bool revealed)
+{
+    // One rule for the pages and the list under the tree.
+    m_list->SetPasswordsRevealed(revealed);
+    for (CDetailsDataView::CPage* page : m_view->Pages())
+    {
+        if (auto* grid = dynamic_cast<CDetailsGridPage*>(page))
+            grid->SetPasswordsRevealed(revealed);
+    }
 }
 
 void CDetailsFrame::OnActivateMode()

@@ -46,6 +46,10 @@ public:
     using Delay = std::function<void(int milliseconds)>;
     static void SetDelay(Delay delay);
 
+    /// Edit > "Show pass&words": the pages and the list show password fields in clear, or
+    /// masked again.
+    void SetPasswordsRevealed(bool revealed);
+
     void SetViewFocus() override;
     bool OnCmdMsg(UINT id, CCmdUI* update) override;
     void OnActivateMode() override;

@@ -1,6 +1,7 @@
 #include "plenwick/details/pages/OtherDetailsView.h"
 
 #include "platform/com/ComError.h"
+#include "plenwick/details/pages/DetailsGridPage.h"
 #include "plenwick/details/pages/DetailsTagList.h"
 #include "plenwick/details/pages/GraphicCellEdit.h"
 #include "plenwick/details/values/DetailValues.h"
@@ -297,6 +298,7 @@ void COtherDetailsView::Fill(const QString& key, const DetailsFields& fields, co
         grid.SetItemType(row, 2, kind);
         const VARIANT& value = values.GetValue(field.key);
         grid.SetItemValue(row, 2, value);
+        MaskPassword(row, field, value);
         if (field.type == DetailFieldGraphic)
         {
             grid.SetItemBkColour(row, 2, 0x808080);
@@ -358,6 +360,11 @@ void COtherDetailsView::OnEndEdit(int row, int col)
         try
         {
             CommitRow(row);
+            // A password typed into an empty cell is masked at once.
+            if (row >= m_firstFieldRow && m_firstFieldRow >= 0 &&
+                row - m_firstFieldRow < m_fields.GetCount() &&
+                m_fields.GetAt(row - m_firstFieldRow).specialCode == DetailSpecialPassword)
+                ShowStoredValue(row);
         }
         catch (const _com_error&)
         {
@@ -391,8 +398,30 @@ void COtherDetailsView::ShowStoredValue(int row)
     if (m_firstFieldRow < 0 || row < m_firstFieldRow || row - m_firstFieldRow >= m_fields.GetCount())
         return;
     const DetailsField& field = m_fields.GetAt(row - m_firstFieldRow);
-    m_grid->SetItemValue(row, 2, ShownDetails().GetValue(field.key));
+    const Variant value = ShownDetails().GetValue(field.key);
+    m_grid->SetItemValue(row, 2, value);
+    MaskPassword(row, field, value);
     m_grid->Invalidate();
+}
+
+void COtherDetailsView::MaskPassword(int row, const DetailsField& field, const VARIANT& value)
+{
+    if (field.specialCode != DetailSpecialPassword)
+        return;
+    const bool masked = !m_passwordsRevealed && !VariantToText(value).isEmpty();
+    if (masked)
+        m_grid->SetItemText(row, 2, CDetailsGridPage::PasswordMask());
+    m_grid->SetItemReadOnly(row, 2, masked);
+}
+
+void COtherDetailsView::SetPasswordsRevealed(bool revealed)
+{
+    if (revealed == m_passwordsRevealed)
+        return;
+    m_passwordsRevealed = revealed;
+    if (m_grid && m_grid->FocusedEditor())
+        m_grid->EndEditing();
+    Refresh();
 }
 
 Variant COtherDetailsView::TypedValue(int row, const DetailsField& field) const
