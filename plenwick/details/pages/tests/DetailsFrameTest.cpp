@@ -288,7 +288,9 @@ TEST_F(DetailsFrameTest, PasswordsAreMaskedInThePagesAndTheListUntilShowPassword
     {
         SCOPED_TRACE(step.revealed);
         if (step.revealed != (state.m_check == 1))
+        {
             EXPECT_TRUE(frame->OnCmdMsg(DetailsCommand::ShowPasswords, nullptr));
+        }
         ASSERT_TRUE(frame->OnCmdMsg(DetailsCommand::ShowPasswords, &state));
         EXPECT_EQ(state.m_check, step.revealed ? 1 : 0);
         EXPECT_EQ(grid.GetItemText(row, 2), step.family);

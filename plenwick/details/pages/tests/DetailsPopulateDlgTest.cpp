@@ -236,47 +236,17 @@ TEST_F(DetailsPopulateDlgTest, PopulateOnASortedPageNumbersTheSubjectsInTheShown
 {
     MakeJob(10);
     OpenView();
-    CGridCtrl& grid = page->Grid();
-    grid.SortByColumn(Col(lastKey), false);
+    page->Grid().SortByColumn(Col(lastKey), false);
     ProcessEvents();
-    QStringList shown;
-    for (int row = 1; row <= 10; ++row)
-        shown << Text(row, lastKey);
-    ASSERT_NE(shown.front(), LastName(0));
+    ASSERT_NE(Text(1, lastKey), LastName(0));
 
-    const PopulateSettings stored = PopulateSettings::Load();
-    const PopulateSettings before = GetDetailsPopulateSettings();
-    bool stayedOpen = false;
-    QTimer::singleShot(
-        0,
-        [&]
-        {
-            auto* dialog = dynamic_cast<CDetailsPopulateDlg*>(QApplication::activeModalWidget());
-            ASSERT_NE(dialog, nullptr);
-            dialog->FieldList()->setCurrentIndex(dialog->FieldList()->findText(QStringLiteral("Grade")));
-            Click(*dialog, 3712);
-            static_cast<QCheckBox*>(dialog->Control(3728))->setChecked(true);
-            auto* start = static_cast<QLineEdit*>(dialog->Control(3717));
-            start->setText(QStringLiteral("12a"));
-            ui.ExpectMessageBox(IDOK, QStringLiteral("Please enter an integer."));
-            Click(*dialog, IDOK);
-            stayedOpen = dialog->isVisible();
-            start->setText(QStringLiteral("101"));
-            Click(*dialog, IDOK);
-        });
-    page->PopulateField();
-    ProcessEvents();
-    EXPECT_EQ(PopulateSettings::Load().startNumber, 101);
-    stored.Save();
-    GetDetailsPopulateSettings() = before;
+    ui.ExpectMessageBox(IDOK, QStringLiteral("Please enter an integer."));
+    EXPECT_EQ(PopulateNumbers(QStringLiteral("Grade"), {QStringLiteral("12a"), QStringLiteral("101")}), 1);
     ui.Verify();
-    EXPECT_TRUE(stayedOpen);
-
     for (int row = 1; row <= 10; ++row)
     {
         SCOPED_TRACE(row);
-        const ObjectID id = page->RowId(row);
-        EXPECT_EQ(VariantToText(doc->GetSubjectDetail(id, gradeKey)), QString::number(100 + row));
+        EXPECT_EQ(VariantToText(doc->GetSubjectDetail(page->RowId(row), gradeKey)), QString::number(100 + row));
         EXPECT_EQ(Text(row, gradeKey), QString::number(100 + row));
     }
 }
