@@ -105,7 +105,10 @@ GraphicCellResult EditGraphicCell(CTheDocument& document, const QString& key, QW
     if (dialog.IsEmpty())
     {
         store(QString());
-        if (!key.isEmpty() && !GraphicNamedInDetails(document, key))
+        // A database job keeps every graphic row (other sessions' designs may name it), so only
+        // a job file looks for other users of the graphic.
+        if (!key.isEmpty() &&
+            (document.GetBackEndType() == BackEndDatabase || !GraphicNamedInDetails(document, key)))
             document.DeleteGraphic(key);
         return result;
     }
