@@ -325,3 +325,8 @@ pw_folder(plenwick/app
         plenwick/images/import shared/design/dialogs shared/design/editor shared/design/canvas shared/settings
     TEST_DEPENDS shared/testsupport shared/window/testing plenwick/exchange
     UI)
+
+pw_folder(folidex/data
+    HOLDS "the school viewer's data without a window: the school database interface and its value type, the SQLite school database with its structure check and the phone copy read through SQLite under its read lock, the access layer with its caches, the subject order and names, the folder tree's data, temporary files, code pages and packed text lists, the archive reading of template files without Qt"
+    DEPENDS platform/storage platform/win
+    SANITIZED)

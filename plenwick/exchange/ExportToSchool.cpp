@@ -526,7 +526,7 @@ void CExportToSchool::WriteViewerIni(const QString& folder)
     const QByteArray ratio = TrimRatio();
     if (!ratio.isEmpty())
         bytes += "[Images]\r\nImportAR=" + ratio + "\r\n";
-    WriteSetupFile(CombinePath(folder, QStringLiteral("Folidex.ini")), bytes);
+    WriteSetupFile(CombinePath(folder, QStringLiteral("folidex.ini")), bytes);
 }
 
 void CExportToSchool::WriteAutorun(const QString& folder, const QString& target)

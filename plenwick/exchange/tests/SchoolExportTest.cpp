@@ -212,7 +212,7 @@ TEST_F(SchoolExportTest, WritesTheSchoolFolderTheViewerReads)
     EXPECT_EQ(
         FilesBelow(Path("out")),
         (QStringList{"Lincoln_ 2024/AUTORUN.INF", "Lincoln_ 2024/Folidex/AUTORUN.INF",
-                     "Lincoln_ 2024/Folidex/Folidex.ini", "Lincoln_ 2024/Folidex/SETUP.INI",
+                     "Lincoln_ 2024/Folidex/SETUP.INI", "Lincoln_ 2024/Folidex/folidex.ini",
                      "Lincoln_ 2024/Folidex/images/0001.jpg", "Lincoln_ 2024/Folidex/images/1234(2).jpg",
                      "Lincoln_ 2024/Folidex/images/1234.jpg", "Lincoln_ 2024/Folidex/images/AB(2).jpg",
                      "Lincoln_ 2024/Folidex/images/A_B.jpg", "Lincoln_ 2024/Folidex/images/ab.jpg",
@@ -223,7 +223,7 @@ TEST_F(SchoolExportTest, WritesTheSchoolFolderTheViewerReads)
               QByteArray("[SETUP]\r\nTitle=Lincoln - 2026\r\nImportAR=0.8\r\n"));
     EXPECT_EQ(ReadFile(folder + "/AUTORUN.INF"), QByteArray("[AUTORUN]\r\nOPEN=SETUP.EXE\r\n"));
     EXPECT_EQ(ReadFile(outer + "/AUTORUN.INF"), QByteArray("[AUTORUN]\r\nOPEN=Folidex\\SETUP.EXE\r\n"));
-    EXPECT_EQ(ReadFile(folder + "/Folidex.ini"),
+    EXPECT_EQ(ReadFile(folder + "/folidex.ini"),
               QByteArray("[Database]\r\nPath=.\r\nTitle=Lincoln - 2026\r\n[Images]\r\nImportAR=0.8\r\n"));
     ASSERT_EQ(messages.messages.size(), 1); // the build carries no installer
     EXPECT_TRUE(messages.messages[0].startsWith("Please note: This build of"))
@@ -538,4 +538,18 @@ TEST_F(SchoolExportTest, GraphicsAreWrittenOnceUnderUniqueNames)
               "Grade 5|NULL\nRoom 12|'Room 12_Crest.png'");
     EXPECT_EQ(Shell(db, "select _type_,_name_,_flag_ from File order by rowid"),
               "2|Crest|8\n1|Last|4\n1|Logo|8");
+}
+
+TEST_F(SchoolExportTest, AnExportWithoutSubjectFieldsIsRefusedBecauseTheViewerNeedsOne)
+{
+    AddSubjects({{"Adams", "Ann", "1"}});
+    CSchool engine = MakeEngine(QStringLiteral("Lincoln"));
+    engine.SetSubjectFields({});
+    CExportToSchool school(&engine);
+    bool abort = false;
+    EXPECT_FALSE(RunExport(*doc, school, view, abort));
+    ASSERT_EQ(messages.messages.size(), 1);
+    EXPECT_EQ(messages.messages[0],
+              QStringLiteral("Please include at least one subject field in the export."));
+    EXPECT_TRUE(FilesBelow(Path("out")).isEmpty());
 }

@@ -1,0 +1,503 @@
+#include "folidex/data/Variant.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <vector>
+
+namespace
+{
+ViewerLocale& Locale()
+{
+    static ViewerLocale locale;
+    return locale;
+}
+
+std::string DefaultShortDate(const std::tm& tm)
+{
+    char buffer[64];
+    const size_t n = std::strftime(buffer, sizeof buffer, "%x", &tm);
+    return std::string(buffer, n);
+}
+
+std::string ShortDate(const std::tm& tm)
+{
+    const ViewerLocale& locale = Locale();
+    std::string text = locale.shortDate ? locale.shortDate(tm) : DefaultShortDate(tm);
+    if (text.size() > 63)
+        return std::string();
+    return text;
+}
+
+bool EqualsIgnoringCase(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i)
+    {
+        const auto x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
+        const auto lx = (x >= 'A' && x <= 'Z') ? x + 32 : x, ly = (y >= 'A' && y <= 'Z') ? y + 32 : y;
+        if (lx != ly)
+            return false;
+    }
+    return true;
+}
+
+std::string_view SkipBlanks(std::string_view text)
+{
+    size_t i = 0;
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\t'))
+        ++i;
+    return text.substr(i);
+}
+
+int DaysInMonth(int64_t year, int month)
+{
+    static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (month == 2)
+    {
+        const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+        return leap ? 29 : 28;
+    }
+    return days[month - 1];
+}
+
+// The order of day, month and year in the locale's short date format: 1 month-day-year, 2
+// day-month-year, 3 year-month-day, 0 unknown.
+int LocaleDateOrder()
+{
+    std::tm tm{};
+    tm.tm_year = 3333 - 1900;
+    tm.tm_mon = 0;
+    tm.tm_mday = 2;
+    const std::string text = ShortDate(tm);
+    size_t i = 0;
+    while (i < text.size() && text[i] == '0')
+        ++i;
+    if (i == text.size())
+        return 0;
+    switch (text[i])
+    {
+    case '1':
+        return 1;
+    case '2':
+        return 2;
+    case '3':
+        return 3;
+    default:
+        return 0;
+    }
+}
+} // namespace
+
+ViewerLocale SetViewerLocale(ViewerLocale locale)
+{
+    ViewerLocale previous = std::move(Locale());
+    Locale() = std::move(locale);
+    return previous;
+}
+
+std::string Translate(const char* text)
+{
+    const ViewerLocale& locale = Locale();
+    return locale.translate ? locale.translate(text) : std::string(text);
+}
+
+variant variant::Bool(bool value)
+{
+    variant v;
+    v.setBool(value);
+    return v;
+}
+variant variant::Int(int32_t value)
+{
+    variant v;
+    v.setInt(value);
+    return v;
+}
+variant variant::Float(float value)
+{
+    variant v;
+    v.setFloat(value);
+    return v;
+}
+variant variant::Double(double value)
+{
+    variant v;
+    v.setDouble(value);
+    return v;
+}
+variant variant::Cy(double value)
+{
+    variant v;
+    v.setCy(value);
+    return v;
+}
+variant variant::CyInt(int64_t value)
+{
+    variant v;
+    v.setCyInt(value);
+    return v;
+}
+variant variant::Date(double day)
+{
+    variant v;
+    v.setDate(day);
+    return v;
+}
+variant variant::Str(std::string_view text)
+{
+    variant v;
+    v.setStr(text);
+    return v;
+}
+variant variant::Null()
+{
+    variant v;
+    v.setType(vt_null);
+    return v;
+}
+variant variant::Error()
+{
+    variant v;
+    v.setType(vt_error);
+    return v;
+}
+
+void variant::setType(variant_type type)
+{
+    clear();
+    m_type = type;
+}
+
+void variant::setBool(bool value)
+{
+    setType(vt_bool);
+    m_int = value ? 1 : 0;
+}
+
+void variant::setInt(int32_t value)
+{
+    setType(vt_int);
+    m_int = value;
+}
+
+void variant::setFloat(float value)
+{
+    setType(vt_float);
+    m_double = value;
+}
+
+void variant::setDouble(double value)
+{
+    setType(vt_double);
+    m_double = value;
+}
+
+void variant::setCy(double value)
+{
+    // Truncated towards zero; out of range holds at the ends of the 64-bit range.
+    int64_t n = 0;
+    if (std::isnan(value))
+        n = 0;
+    else if (value >= 9223372036854775807.0)
+        n = INT64_MAX;
+    else if (value <= -9223372036854775808.0)
+        n = INT64_MIN;
+    else
+        n = int64_t(value);
+    setCyInt(n);
+}
+
+void variant::setCyInt(int64_t value)
+{
+    setType(vt_cy);
+    m_int = value;
+}
+
+void variant::setDate(double day)
+{
+    setType(vt_date);
+    m_double = day;
+}
+
+void variant::setStr(const char* text)
+{
+    setStr(text ? std::string_view(text) : std::string_view());
+}
+
+void variant::setStr(std::string_view text)
+{
+    clear();
+    try
+    {
+        m_text.assign(text);
+        m_type = vt_str;
+    }
+    catch (const std::bad_alloc&)
+    {
+        m_text.clear();
+        m_type = vt_nomem;
+    }
+}
+
+void variant::clear() noexcept
+{
+    m_type = vt_empty;
+    m_int = 0;
+    m_double = 0;
+    std::string().swap(m_text);
+}
+
+void variant::swap(variant& other) noexcept
+{
+    std::swap(m_type, other.m_type);
+    std::swap(m_int, other.m_int);
+    std::swap(m_double, other.m_double);
+    m_text.swap(other.m_text);
+}
+
+bool variant::operator==(const variant& other) const noexcept
+{
+    if (m_type != other.m_type)
+        return false;
+    switch (m_type)
+    {
+    case vt_bool:
+    case vt_int:
+    case vt_cy:
+        return m_int == other.m_int;
+    case vt_float:
+    case vt_double:
+    case vt_date:
+        return m_double == other.m_double;
+    case vt_str:
+        return m_text == other.m_text;
+    default:
+        return true;
+    }
+}
+
+std::string FormatSignificant4(double value)
+{
+    char buffer[64];
+    if (!std::isfinite(value))
+    {
+        std::snprintf(buffer, sizeof buffer, "%g", value);
+        return buffer;
+    }
+    if (value == 0)
+        return std::signbit(value) ? "-0." : "0.";
+    // The exponent after rounding to four digits decides the notation.
+    std::snprintf(buffer, sizeof buffer, "%.3e", value);
+    std::string scientific = buffer;
+    const size_t e = scientific.find('e');
+    const int exponent = std::atoi(scientific.c_str() + e + 1);
+    auto trimmed = [](std::string digits)
+    {
+        // Trailing zeros of the fraction go, the decimal point stays.
+        const size_t dot = digits.find('.');
+        if (dot == std::string::npos)
+            return digits + ".";
+        size_t end = digits.size();
+        while (end > dot + 1 && digits[end - 1] == '0')
+            --end;
+        return digits.substr(0, end);
+    };
+    if (exponent >= -1 && exponent <= 3)
+    {
+        std::snprintf(buffer, sizeof buffer, "%.*f", 3 - exponent, value);
+        return trimmed(buffer);
+    }
+    std::string mantissa = trimmed(scientific.substr(0, e));
+    std::snprintf(buffer, sizeof buffer, "e%c%03d", exponent < 0 ? '-' : '+', std::abs(exponent));
+    return mantissa + buffer;
+}
+
+int64_t ModifiedJulianDay(int64_t year, int month, int day)
+{
+    const int64_t a = (14 - month) / 12;
+    const int64_t y = year + 4800 - a;
+    const int64_t m = month + 12 * a - 3;
+    const int64_t jdn = day + (153 * m + 2) / 5 + 365 * y + y / 4 - y / 100 + y / 400 - 32045;
+    return jdn - 2400001;
+}
+
+std::string ValueText(const variant& value)
+{
+    switch (value.type())
+    {
+    case vt_bool:
+        return Translate(value.boolValue() ? "Yes" : "No");
+    case vt_int:
+        return std::to_string(value.intValue());
+    case vt_float:
+    case vt_double:
+        return FormatSignificant4(value.doubleValue());
+    case vt_cy:
+        return "???";
+    case vt_date:
+    {
+        static const int64_t lastDay = ModifiedJulianDay(3001, 1, 1);
+        const double day = value.dateValue();
+        if (!(day >= kUnixEpochDay) || day >= double(lastDay))
+            return std::string();
+        const auto seconds = static_cast<time_t>((day - kUnixEpochDay) * 86400.0);
+        std::tm tm{};
+        if (!gmtime_r(&seconds, &tm))
+            return std::string();
+        return ShortDate(tm);
+    }
+    case vt_str:
+        return value.str();
+    default:
+        return std::string();
+    }
+}
+
+bool ParseDate(std::string_view text, double& day)
+{
+    int order = LocaleDateOrder();
+    if (order == 0)
+        return false;
+    std::vector<std::string_view> pieces;
+    size_t start = 0;
+    for (size_t i = 0; i <= text.size(); ++i)
+    {
+        if (i == text.size() || (text[i] != '\0' && std::strchr(".,/- \t\r\n", text[i]) != nullptr))
+        {
+            pieces.push_back(text.substr(start, i - start));
+            start = i + 1;
+        }
+    }
+    if (pieces.size() != 3)
+        return false;
+    int64_t numbers[3];
+    for (int i = 0; i < 3; ++i)
+    {
+        const std::string_view piece = pieces[size_t(i)];
+        if (piece.empty() || piece.size() > 9)
+            return false;
+        int64_t n = 0;
+        for (char c : piece)
+        {
+            if (c < '0' || c > '9')
+                return false;
+            n = n * 10 + (c - '0');
+        }
+        numbers[i] = n;
+    }
+    if (numbers[0] > 100)
+        order = 3;
+    int64_t d = 0, m = 0, y = 0;
+    size_t yearPiece = 0;
+    switch (order)
+    {
+    case 1:
+        m = numbers[0], d = numbers[1], y = numbers[2], yearPiece = 2;
+        break;
+    case 2:
+        d = numbers[0], m = numbers[1], y = numbers[2], yearPiece = 2;
+        break;
+    default:
+        y = numbers[0], m = numbers[1], d = numbers[2], yearPiece = 0;
+        break;
+    }
+    if (y < 100 && pieces[yearPiece][0] != '0')
+        y += y < 30 ? 2000 : 1900;
+    if (m < 1 || m > 12 || d < 1 || d > DaysInMonth(y, int(m)))
+        return false;
+    day = double(ModifiedJulianDay(y, int(m), int(d)));
+    return true;
+}
+
+variant ValueFromText(variant_type type, const char* text)
+{
+    return ValueFromText(type, text ? std::string_view(text) : std::string_view());
+}
+
+variant ValueFromText(variant_type type, std::string_view text)
+{
+    variant result = variant::Error();
+    switch (type)
+    {
+    case vt_empty:
+    case vt_null:
+        result.setType(type);
+        break;
+    case vt_bool:
+        for (const char* yes : {"Yes", "Y", "1"})
+            if (EqualsIgnoringCase(text, yes))
+                result.setBool(true);
+        for (const char* no : {"No", "N", "0", ""})
+            if (EqualsIgnoringCase(text, no))
+                result.setBool(false);
+        break;
+    case vt_int:
+    {
+        const std::string rest(SkipBlanks(text));
+        if (rest.empty())
+        {
+            result.setType(vt_null);
+            break;
+        }
+        if (!(rest[0] == '-' || rest[0] == '+' || (rest[0] >= '0' && rest[0] <= '9')))
+            break;
+        errno = 0;
+        char* end = nullptr;
+        const long long n = std::strtoll(rest.c_str(), &end, 10);
+        if (errno == 0 && end == rest.c_str() + rest.size() && n >= INT32_MIN && n <= INT32_MAX)
+            result.setInt(int32_t(n));
+        break;
+    }
+    case vt_float:
+    case vt_double:
+    {
+        const std::string rest(SkipBlanks(text));
+        if (rest.empty())
+        {
+            result.setType(vt_null);
+            break;
+        }
+        if (std::strchr(" \t\r\n\v\f", rest[0]) != nullptr && rest[0] != '\0')
+            break;
+        errno = 0;
+        char* end = nullptr;
+        if (type == vt_float)
+        {
+            const float f = std::strtof(rest.c_str(), &end);
+            if (errno != ERANGE && end == rest.c_str() + rest.size())
+                result.setFloat(f);
+        }
+        else
+        {
+            const double d = std::strtod(rest.c_str(), &end);
+            if (errno != ERANGE && end == rest.c_str() + rest.size())
+                result.setDouble(d);
+        }
+        break;
+    }
+    case vt_date:
+    {
+        const std::string_view rest = SkipBlanks(text);
+        if (rest.empty())
+        {
+            result.setType(vt_null);
+            break;
+        }
+        double day = 0;
+        if (ParseDate(rest, day))
+            result.setDate(day);
+        break;
+    }
+    case vt_str:
+        result.setStr(text);
+        break;
+    default:
+        break;
+    }
+    return result;
+}
