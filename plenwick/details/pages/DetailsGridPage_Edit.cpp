@@ -175,10 +175,16 @@ void CDetailsGridPage::Copy()
     SetClipboardText(text);
 }
 
+bool CDetailsGridPage::TakesClipboardText(int row, int col) const
+{
+    // A graphic cell shows its source's name; a text put there would name no graphic.
+    return m_grid->IsValid(row, col) && m_grid->IsCellEditable(row, col) && !IsGraphicColumn(col);
+}
+
 void CDetailsGridPage::Cut()
 {
     const CELLID focus = m_grid->GetFocusCell();
-    if (!m_grid->IsValid(focus.row, focus.col) || !m_grid->IsCellEditable(focus.row, focus.col))
+    if (!TakesClipboardText(focus.row, focus.col))
         return;
     Copy();
     const bool hadText = !m_grid->GetItemText(focus.row, focus.col).isEmpty();
@@ -196,8 +202,7 @@ void CDetailsGridPage::Paste()
 {
     CTableCtl& grid = *m_grid;
     const CELLID focus = grid.GetFocusCell();
-    if (!grid.IsValid(focus.row, focus.col) || !grid.IsCellEditable(focus.row, focus.col) ||
-        !IsClipboardFormatAvailable(CF_UNICODETEXT))
+    if (!TakesClipboardText(focus.row, focus.col) || !IsClipboardFormatAvailable(CF_UNICODETEXT))
         return;
     QString text = GetClipboardText();
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\r"));
@@ -249,7 +254,7 @@ void CDetailsGridPage::Clipboard::UpdateCopy(CGridCtrl* grid, CCmdUI* ui)
 void CDetailsGridPage::Clipboard::UpdateCut(CGridCtrl* grid, CCmdUI* ui)
 {
     const CELLID focus = grid->GetFocusCell();
-    ui->Enable(grid->IsValid(focus.row, focus.col) && grid->IsCellEditable(focus.row, focus.col));
+    ui->Enable(m_page->TakesClipboardText(focus.row, focus.col));
 }
 
 void CDetailsGridPage::Clipboard::UpdatePaste(CGridCtrl* grid, CCmdUI* ui)

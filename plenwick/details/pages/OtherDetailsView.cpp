@@ -298,7 +298,7 @@ void COtherDetailsView::Fill(const QString& key, const DetailsFields& fields, co
         grid.SetItemType(row, 2, kind);
         const VARIANT& value = values.GetValue(field.key);
         grid.SetItemValue(row, 2, value);
-        MaskPassword(row, field, value);
+        ShowFieldText(row, field, value);
         if (field.type == DetailFieldGraphic)
         {
             grid.SetItemBkColour(row, 2, 0x808080);
@@ -360,10 +360,11 @@ void COtherDetailsView::OnEndEdit(int row, int col)
         try
         {
             CommitRow(row);
-            // A password typed into an empty cell is masked at once.
+            // A password typed into an empty cell is masked at once; a graphic shows its source.
             if (row >= m_firstFieldRow && m_firstFieldRow >= 0 &&
                 row - m_firstFieldRow < m_fields.GetCount() &&
-                m_fields.GetAt(row - m_firstFieldRow).specialCode == DetailSpecialPassword)
+                (m_fields.GetAt(row - m_firstFieldRow).specialCode == DetailSpecialPassword ||
+                 m_fields.GetAt(row - m_firstFieldRow).type == DetailFieldGraphic))
                 ShowStoredValue(row);
         }
         catch (const _com_error&)
@@ -400,12 +401,20 @@ void COtherDetailsView::ShowStoredValue(int row)
     const DetailsField& field = m_fields.GetAt(row - m_firstFieldRow);
     const Variant value = ShownDetails().GetValue(field.key);
     m_grid->SetItemValue(row, 2, value);
-    MaskPassword(row, field, value);
+    ShowFieldText(row, field, value);
     m_grid->Invalidate();
 }
 
-void COtherDetailsView::MaskPassword(int row, const DetailsField& field, const VARIANT& value)
+void COtherDetailsView::ShowFieldText(int row, const DetailsField& field, const VARIANT& value)
 {
+    if (field.type == DetailFieldGraphic)
+    {
+        // A graphic shows its source's name, whatever was pasted over it.
+        const QString key = VariantToText(value);
+        m_grid->SetItemText(
+            row, 2, key.isEmpty() ? QString() : ShortGraphicSourceText(m_document.GetGraphicSource(key)));
+        return;
+    }
     if (field.specialCode != DetailSpecialPassword)
         return;
     const bool masked = !m_passwordsRevealed && !VariantToText(value).isEmpty();

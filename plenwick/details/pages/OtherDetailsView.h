@@ -101,8 +101,9 @@ private:
     DetailsValues ShownDetails() const;
     /// The field row shows the stored value again.
     void ShowStoredValue(int row);
-    /// Masks a password field's stored value unless passwords are revealed.
-    void MaskPassword(int row, const DetailsField& field, const VARIANT& value);
+    /// The text of a field row for its stored value: a graphic's source name, and the mask of
+    /// a stored password unless passwords are revealed.
+    void ShowFieldText(int row, const DetailsField& field, const VARIANT& value);
     /// The value to store for a field row: the typed text converted to the field's type;
     /// throws _com_error (DISP_E_TYPEMISMATCH) for a text that is no value of the type.
     Variant TypedValue(int row, const DetailsField& field) const;

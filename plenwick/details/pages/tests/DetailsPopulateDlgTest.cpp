@@ -246,7 +246,8 @@ TEST_F(DetailsPopulateDlgTest, PopulateOnASortedPageNumbersTheSubjectsInTheShown
     for (int row = 1; row <= 10; ++row)
     {
         SCOPED_TRACE(row);
-        EXPECT_EQ(VariantToText(doc->GetSubjectDetail(page->RowId(row), gradeKey)), QString::number(100 + row));
+        EXPECT_EQ(VariantToText(doc->GetSubjectDetail(page->RowId(row), gradeKey)),
+                  QString::number(100 + row));
         EXPECT_EQ(Text(row, gradeKey), QString::number(100 + row));
     }
 }

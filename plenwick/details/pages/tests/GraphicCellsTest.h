@@ -148,6 +148,13 @@ protected:
         }
         const QString key = VariantToText(doc->GetSubjectDetails(this->subjects[1]).GetValue(subjectLogo));
         ASSERT_FALSE(key.isEmpty());
+        // A text pasted or cut there would name no graphic: the cell takes neither.
+        SetClipboardText(QStringLiteral("...\\other.bmp"));
+        grid.SetFocusCell(this->RowOfSubject(1), col);
+        page->Paste();
+        page->Cut();
+        EXPECT_EQ(grid.GetItemText(this->RowOfSubject(1), col), QStringLiteral("...\\crest.bmp"));
+        EXPECT_EQ(VariantToText(doc->GetSubjectDetails(this->subjects[1]).GetValue(subjectLogo)), key);
         EXPECT_EQ(VariantToText(doc->GetSubjectDetails(this->subjects[2]).GetValue(subjectLogo)), key);
         const GraphicValue stored = doc->GetGraphic(key, 0);
         ASSERT_EQ(stored.GetKind(), GraphicValue::kBitmap);
@@ -175,6 +182,14 @@ protected:
         const QString jobKey = VariantToText(doc->GetFileDetails().GetValue(fileLogo));
         ASSERT_FALSE(jobKey.isEmpty());
         EXPECT_EQ(doc->GetGraphicSource(jobKey), badge);
+        // The list's own paste over the logo leaves it and its text.
+        SetClipboardText(QStringLiteral("...\\other.bmp"));
+        SetGraphicDialogRunner([](CGraphicDlg&) { return IDCANCEL; });
+        List().Grid().SetFocusCell(ListRow(QStringLiteral("Logo")), 2);
+        List().Grid().OnEditPaste();
+        EXPECT_EQ(VariantToText(doc->GetFileDetails().GetValue(fileLogo)), jobKey);
+        EXPECT_EQ(List().Grid().GetItemText(ListRow(QStringLiteral("Logo")), 2),
+                  QStringLiteral("...\\badge.bmp"));
         List().ShowFolder(this->classA);
         NextDialogChooses(crest);
         OpenCell(List().Grid(), ListRow(QStringLiteral("Logo")), 2);

@@ -1,8 +1,8 @@
 #include "PagesTestSupport.h"
 
 #include "platform/com/Date.h"
-#include "plenwick/details/values/UniqueKey.h"
 #include "plenwick/details/pages/DetailsPopulateDlg.h"
+#include "plenwick/details/values/UniqueKey.h"
 #include "plenwick/exchange/PopulateSettingsModule.h"
 #include "plenwick/jobfile/DocumentZQB.h"
 
@@ -186,7 +186,8 @@ int PagesTest::PopulateNumbers(const QString& name, const QStringList& starts)
     QTimer::singleShot(0,
                        [&]
                        {
-                           auto* dialog = dynamic_cast<CDetailsPopulateDlg*>(QApplication::activeModalWidget());
+                           auto* dialog =
+                               dynamic_cast<CDetailsPopulateDlg*>(QApplication::activeModalWidget());
                            ASSERT_NE(dialog, nullptr);
                            dialog->FieldList()->setCurrentIndex(dialog->FieldList()->findText(name));
                            static_cast<QAbstractButton*>(dialog->Control(3712))->click();
