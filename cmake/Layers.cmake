@@ -29,7 +29,7 @@ pw_folder(platform/storage
     TEST_DEPENDS platform/testsupport
     SANITIZED)
 pw_folder(platform/engine
-    HOLDS "the imaging engine: decoding, processing, stream forms, text elements"
+    HOLDS "the imaging engine: decoding, processing, stream forms, text elements, the EXIF texts reader over libexif"
     DEPENDS platform/storage platform/com platform/win
     TEST_DEPENDS platform/keyer
     SANITIZED)
@@ -45,14 +45,10 @@ pw_folder(platform/icm
     HOLDS "colour-management settings and the colour-profile folders"
     PRIVATE_DEPENDS platform/win)
 pw_folder(platform/engine/reader
-    HOLDS "the imaging engine's image-file reader: a file read once with progress, the sizes and pages its header announces, its EXIF texts over libexif, a pixel cap, later TIFF pages over libtiff, barcodes found in pictures over zxing-cpp"
+    HOLDS "the imaging engine's image-file reader: a file read once with progress, the sizes and pages its header announces, its EXIF texts through the engine's EXIF reader, a pixel cap, later TIFF pages over libtiff, barcodes found in pictures through platform/detect's reader"
     DEPENDS platform/engine platform/com
-    PRIVATE_DEPENDS platform/win
+    PRIVATE_DEPENDS platform/win platform/detect
     SANITIZED)
-pw_folder(platform/engine/qt
-    HOLDS "the `QImage` view of the imaging engine's bitmaps and its text layout over Qt"
-    DEPENDS platform/engine
-    UI)
 pw_folder(platform/testsupport
     HOLDS "test helpers without Qt, for the tests only: Python scripts run for the independent file readers (python3-olefile), skipped where the reader is missing")
 
@@ -67,6 +63,10 @@ pw_folder(shared/testsupport
     DEPENDS shared/foundation platform/engine platform/com)
 
 pw_layer(values "records, values and settings on the foundation")
+pw_folder(shared/engine/qt
+    HOLDS "the `QImage` view of the imaging engine's bitmaps and its text layout over Qt"
+    DEPENDS platform/engine
+    UI)
 pw_folder(shared/imaging
     HOLDS "colour correction, chroma-key, crop and adjustment records and their application"
     DEPENDS platform/win
@@ -74,8 +74,8 @@ pw_folder(shared/imaging
     TEST_DEPENDS platform/engine platform/com
     SANITIZED)
 pw_folder(shared/color
-    HOLDS "colour management over LittleCMS 2: ICC profile reading, profile paths and folders, the working spaces and their matrix maths, colour spaces, transforms, the colour-management settings' registry form"
-    DEPENDS platform/icm platform/win
+    HOLDS "colour management over LittleCMS 2: ICC profile reading, profile paths and folders, the working spaces and their matrix maths, colour spaces, transforms, the source spaces that drawings name, the colour-management settings' registry form"
+    DEPENDS platform/icm platform/win platform/com
     PRIVATE_DEPENDS shared/foundation
     TEST_DEPENDS shared/foundation
     SANITIZED)
@@ -111,8 +111,8 @@ pw_folder(plenwick/document
 pw_layer(stores "the parts that the back ends are built from")
 pw_folder(plenwick/document/color
     HOLDS "the job's colour cache and the source spaces of drawings: `DocumentIcmCache`, `sRgbSourceSpace`, `DocSourceSpace`, `ImageSourceSpace`, and `iccDocReader` over the job's embedded profiles"
-    DEPENDS shared/color platform/com
-    PRIVATE_DEPENDS plenwick/document shared/foundation platform/engine platform/icm
+    DEPENDS shared/color
+    PRIVATE_DEPENDS plenwick/document shared/foundation platform/engine platform/icm platform/com
     SANITIZED)
 pw_folder(plenwick/match/table
     HOLDS "the match table of a job file"
@@ -181,29 +181,45 @@ pw_folder(shared/window/testing
     HOLDS "the offscreen test harness of the window layer: test main, scripted services, input and time helpers"
     DEPENDS shared/window shared/foundation platform/win
     UI)
+pw_folder(shared/imaging/render
+    HOLDS "the render devices: colour-managed drawing of bitmaps, graphics and layouts on the screen (`DisplayDevice`) and into sRGB bitmaps (`sRgbDevice`)"
+    DEPENDS shared/color shared/window platform/engine
+    PRIVATE_DEPENDS shared/engine/qt platform/icm shared/foundation platform/com platform/win
+    TEST_DEPENDS shared/window/testing shared/testsupport platform/keyer
+    UI)
+pw_folder(shared/textedit
+    HOLDS "the in-place editing of an engine text element without a window: the layout mapping that keeps the caret in view, the text size guard, the caret cache, caret movement and selection, typing and deleting"
+    DEPENDS platform/engine platform/com platform/win
+    UI)
 pw_folder(shared/controls
-    HOLDS "the program's own controls: the owner-drawn cell control, pick and menu lists, the cell-size popup, the slider and up-down edits, the grid with its in-place editors and title tip, the external image editor, the colour picker, the bitmap button, the tree property sheet, the text-image clipboard, the busy indicator, the splitter with saved sizes and the alpha tool bar"
-    DEPENDS shared/window shared/foundation platform/engine platform/com platform/win
+    HOLDS "the program's own controls: the owner-drawn cell control, pick and menu lists, the cell-size popup, the slider and up-down edits, the grid with its in-place editors and title tip, the external image editor, the colour picker, the bitmap button, the tree property sheet, the text-image clipboard, the busy indicator, the splitter with saved sizes, the alpha tool bar, the cell-list view base"
+    DEPENDS shared/window shared/foundation platform/engine platform/com platform/win shared/textedit
     PRIVATE_DEPENDS shared/imageeditor shared/settings
-    TEST_DEPENDS shared/testsupport shared/window/testing platform/engine/qt
+    TEST_DEPENDS shared/testsupport shared/window/testing shared/engine/qt
+    UI)
+pw_folder(shared/shell
+    HOLDS "the shell the programs share: the application object's event source, idle processing, run loop and exit question, the splash and about window with the version texts, the recent-file list, the module settings lists"
+    DEPENDS shared/window shared/foundation
+    PRIVATE_DEPENDS shared/controls platform/win
+    TEST_DEPENDS shared/window/testing
     UI)
 pw_folder(shared/design/canvas
-    HOLDS "the composite canvas: a layout fitted in a window with rulers, grid and cut-mark lines, the selection tracker, selection, moving, resizing, nudging and inserting, the owner interface, the designer settings it follows"
-    DEPENDS shared/design shared/window platform/engine platform/com platform/win
-    PRIVATE_DEPENDS shared/settings platform/engine/qt shared/foundation
-    TEST_DEPENDS shared/window/testing shared/testsupport
+    HOLDS "the composite canvas: a layout fitted in a window with rulers, grid and cut-mark lines, drawn through the screen's render device in the program's source space, the selection tracker, selection, moving, resizing, nudging and inserting, the owner interface, the designer settings it follows"
+    DEPENDS shared/design shared/window shared/engine/qt platform/engine platform/com platform/win
+    PRIVATE_DEPENDS shared/settings shared/foundation shared/imaging/render shared/color
+    TEST_DEPENDS shared/window/testing shared/testsupport platform/icm
     UI)
 pw_folder(shared/design/dialogs
     HOLDS "the dialogs of the design model: the graphic value dialog with its file chooser and the Graphics settings"
     DEPENDS shared/design shared/controls
-    PRIVATE_DEPENDS shared/window platform/engine platform/com platform/engine/qt shared/imageeditor
+    PRIVATE_DEPENDS shared/window platform/engine platform/com shared/engine/qt shared/imageeditor
         shared/foundation platform/win
-    TEST_DEPENDS shared/window/testing shared/testsupport platform/engine/qt shared/settings
+    TEST_DEPENDS shared/window/testing shared/testsupport shared/engine/qt shared/settings
     UI)
 pw_folder(shared/design/editor
     HOLDS "the design editor beside the canvas: the element clipboard and the undo ring of the design view, arranging, barcode pictures, the element dialogs"
     DEPENDS shared/design/canvas shared/design shared/window shared/controls shared/foundation platform/engine platform/com
-    PRIVATE_DEPENDS platform/engine/qt platform/storage platform/win
+    PRIVATE_DEPENDS shared/engine/qt platform/storage platform/win
     TEST_DEPENDS shared/testsupport shared/window/testing
     UI)
 pw_folder(plenwick/database/dialogs
@@ -220,21 +236,22 @@ pw_folder(plenwick/document/dialogs
     UI)
 
 pw_folder(plenwick/imaging/render
-    HOLDS "the render devices: colour-managed drawing of bitmaps, graphics and layouts on the screen (`DisplayDevice`) and into sRGB bitmaps (`sRgbDevice`), the export's element rendering and crop of bitmaps"
-    DEPENDS plenwick/document/color shared/color shared/window platform/engine shared/imaging
-    PRIVATE_DEPENDS platform/engine/qt platform/icm shared/foundation platform/com platform/win
-    TEST_DEPENDS shared/window/testing plenwick/document shared/testsupport platform/keyer
+    HOLDS "the export's element rendering and crop of bitmaps, through the render devices in the job's colour spaces"
+    DEPENDS platform/engine shared/imaging
+    PRIVATE_DEPENDS shared/imaging/render plenwick/document/color shared/color shared/engine/qt shared/foundation
+        platform/com platform/win
+    TEST_DEPENDS shared/window/testing plenwick/document shared/testsupport platform/keyer platform/icm pixomer
     UI)
 pw_folder(plenwick/imaging/dialogs
     HOLDS "the dialogs of colour management and image adjustment: the colour-management sheet, the LUT editor, the sepia hue swatch, the image-correction bar, the chroma-key palette, the mask, preview, faces, heights and height settings dialogs"
     DEPENDS shared/window shared/controls shared/imaging plenwick/document platform/com platform/win platform/engine
     PRIVATE_DEPENDS shared/color plenwick/document/color platform/icm plenwick/details/values
-        shared/foundation platform/keyer plenwick/settings plenwick/imaging/render platform/engine/qt
+        shared/foundation platform/keyer plenwick/settings plenwick/imaging/render shared/imaging/render shared/engine/qt
     TEST_DEPENDS shared/window/testing shared/color plenwick/document plenwick/document/color platform/icm
-        platform/engine plenwick/jobfile platform/engine/qt platform/keyer
+        platform/engine plenwick/jobfile shared/engine/qt platform/keyer
     UI)
 pw_folder(plenwick/app/dialogs
-    HOLDS "the windows of the application shell: the splash and about window, the options dialog and the file properties dialog"
+    HOLDS "the windows of the application shell: the options dialog and the file properties dialog"
     DEPENDS shared/window plenwick/settings shared/foundation
     PRIVATE_DEPENDS plenwick/jobfile plenwick/document platform/win
     TEST_DEPENDS shared/window/testing
@@ -257,7 +274,7 @@ pw_folder(plenwick/exchange/dialogs
     HOLDS "the dialogs and commands of the subjects text import and export: the setup dialogs, the text file choosers with their Setup buttons, the setup of subjects from unmatched images, the import, export and school-CD commands, the export wizard and the export progress dialog"
     DEPENDS plenwick/exchange plenwick/document platform/win
     PRIVATE_DEPENDS shared/window plenwick/settings plenwick/document/commands plenwick/database/backend
-        shared/controls shared/foundation platform/engine/qt
+        shared/controls shared/foundation shared/engine/qt
     TEST_DEPENDS shared/window/testing plenwick/jobfile shared/testsupport
     UI)
 
@@ -287,7 +304,7 @@ pw_folder(plenwick/images/hot/dialogs
 pw_folder(plenwick/match
     HOLDS "the Match mode: its frame, the match view with its cell drawing and filter bar, the find-and-match bar with the object lookup"
     DEPENDS plenwick/document shared/controls shared/window shared/foundation
-    PRIVATE_DEPENDS platform/engine platform/engine/qt platform/win platform/com shared/imaging
+    PRIVATE_DEPENDS platform/engine shared/engine/qt platform/win platform/com shared/imaging
         plenwick/details/values
     TEST_DEPENDS shared/window/testing plenwick/jobfile shared/testsupport plenwick/database plenwick/database/backend
         plenwick/document/commands
@@ -297,9 +314,9 @@ pw_folder(plenwick/images
     HOLDS "the Images mode: its frame, the images view over the cell control and the drawing of its cells"
     DEPENDS plenwick/document shared/controls shared/window shared/foundation shared/imaging platform/engine
         platform/win platform/com
-    PRIVATE_DEPENDS platform/engine/qt plenwick/settings plenwick/app/dialogs platform/keyer
+    PRIVATE_DEPENDS shared/engine/qt shared/shell plenwick/settings plenwick/app/dialogs platform/keyer
         plenwick/match plenwick/images/import/dialogs plenwick/images/hot/dialogs plenwick/imaging/dialogs
-        plenwick/imaging/render plenwick/document/color
+        plenwick/imaging/render shared/imaging/render plenwick/document/color
     TEST_DEPENDS shared/testsupport shared/window/testing plenwick/jobfile plenwick/images/cache
         platform/keyer platform/detect
     UI)
@@ -307,22 +324,28 @@ pw_folder(plenwick/images
 pw_folder(plenwick/match/poses
     HOLDS "the Poses mode: the pose settings and pose sets, the pose strip, the poses images, items and folders views, the poses tools bar and the frame"
     DEPENDS plenwick/document shared/controls shared/window shared/foundation
-    PRIVATE_DEPENDS platform/engine platform/engine/qt platform/win platform/com shared/imaging plenwick/images
+    PRIVATE_DEPENDS platform/engine shared/engine/qt platform/win platform/com shared/imaging plenwick/images
         plenwick/details/values
     TEST_DEPENDS shared/window/testing plenwick/jobfile shared/testsupport plenwick/database plenwick/database/backend
         shared/settings plenwick/document/commands
     UI)
 
 pw_layer(programs "the programs")
+pw_folder(pixomer
+    HOLDS "`Pixomer`, the image-control module that host programs load (`libpixomer.so`, exporting only the four module entry points): the composite-image and text-image controls over the control framework and the image control base, the image collection, the property pages, the type library, the registration in the per-user class registry file, and the hosting interfaces a host includes (`PixomerHost.h`)"
+    DEPENDS platform/com platform/win platform/engine platform/storage shared/design shared/textedit
+    PRIVATE_DEPENDS shared/engine/qt
+    TEST_DEPENDS shared/testsupport
+    UI)
 pw_folder(plenwick/app
-    HOLDS "the main program `Plenwick`: application object, module settings lists, recent-files list, main frame with the mode frames, menus and accelerators per mode"
-    DEPENDS plenwick/document/commands shared/foundation shared/window shared/controls plenwick/document
+    HOLDS "the main program `Plenwick`: application object, module settings lists, main frame with the mode frames, menus and accelerators per mode"
+    DEPENDS plenwick/document/commands shared/foundation shared/window shared/controls shared/shell
     PRIVATE_DEPENDS platform/win plenwick/app/barcode plenwick/app/dialogs plenwick/document plenwick/jobfile
         plenwick/settings plenwick/database plenwick/database/backend plenwick/database/dialogs
         plenwick/document/dialogs shared/design shared/imaging platform/icm shared/color
         plenwick/imaging/dialogs plenwick/details/pages plenwick/images platform/engine platform/keyer
         plenwick/match plenwick/match/poses plenwick/exchange plenwick/exchange/dialogs platform/detect
-        plenwick/images/import shared/design/dialogs shared/design/editor shared/design/canvas shared/settings
+        plenwick/images/import shared/design/dialogs shared/design/editor shared/design/canvas shared/settings plenwick/document/color
     TEST_DEPENDS shared/testsupport shared/window/testing plenwick/exchange
     UI)
 

@@ -20,19 +20,39 @@ TEST_PARTS = ("tests", "bench", "fuzz")
 README_BEGIN = "<!-- layers: made by scripts/layers.py readme from cmake/Layers.cmake -->"
 README_END = "<!-- end of layers -->"
 QT_UI_MODULES = ("QtGui", "QtWidgets", "QtPrintSupport", "QtSvg", "QtOpenGL")
+# The modules of Qt's widget windows: the viewer's windows are wxWidgets and the image-control
+# module has no window of its own, so neither folidex/ nor pixomer/ includes them.
+QT_WIDGETS_MODULES = ("QtWidgets", "QtPrintSupport")
+NO_QT_WIDGETS = ("folidex", "pixomer")
 # Used when the Qt headers are not installed where we look.
 QT_UI_FALLBACK = {"QImage", "QPixmap", "QPainter", "QColor", "QFont", "QIcon", "QGuiApplication",
                   "QWidget", "QApplication", "QDialog", "QMainWindow", "QLabel", "QPushButton"}
+QT_WIDGETS_FALLBACK = {"QWidget", "QApplication", "QDialog", "QMainWindow", "QLabel", "QPushButton"}
+# A Qt class header ("QString"), a module ("QtCore") or a module path ("QtCore/qglobal.h"), and
+# in angle brackets a Qt file header ("qglobal.h"): platform/ includes none.
+QT_HEADER = re.compile(r"^(Qt[A-Za-z]*(/|$)|Q[A-Z][A-Za-z0-9]*$)")
+QT_FILE_HEADER = re.compile(r"^q[a-z0-9_]*\.h$")
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]', re.M)
 # The suite's top folders from the bottom: platform/ stands below shared/, which stands below the
 # programs' folders (plenwick/, designer/, folidex/, pixomer/). Nothing includes a folder of a
 # higher tier, so the other programs can link shared/ without the main program.
 TIERS = {"platform": 0, "shared": 1}
 PROGRAMS_TIER = 2
+# The programs' folders stand side by side: none includes another's, so what two programs share
+# goes down into shared/; only tests may use another program as its peer does (TEST_DEPENDS).
+PROGRAMS = ("plenwick", "designer", "folidex", "pixomer")
 
 
 def tier(path):
     return TIERS.get(path.split("/")[0], PROGRAMS_TIER)
+
+
+def other_program(path, used):
+    """The program folder of `used` when it is not the one of `path` (None otherwise)."""
+    own, other = path.split("/")[0], used.split("/")[0]
+    if own in PROGRAMS and other in PROGRAMS and own != other:
+        return other
+    return None
 
 
 def tier_name(path):
@@ -99,6 +119,9 @@ class Declaration:
             if tier(dep) > tier(folder):
                 self.errors.append(f"cmake/Layers.cmake: {folder} depends on {dep}, but {tier_name(folder)} "
                                    f"stands below {dep.split('/')[0]}/")
+            elif other_program(folder, dep) and dep not in entry["TEST_DEPENDS"]:
+                self.errors.append(f"cmake/Layers.cmake: {folder} depends on {dep}, but one program's folder "
+                                   f"uses no other program's: what both need goes into shared/")
         self.folders[folder] = entry
         self.order.append(folder)
         if self.layers:
@@ -134,21 +157,37 @@ class Declaration:
         return [f for f in self.order if self.folders[f]["SANITIZED"]]
 
 
-def qt_ui_headers():
-    names = set(QT_UI_FALLBACK)
+def qt_headers(modules, fallback):
+    names = set(fallback)
     for base in glob.glob("/usr/include/*/qt5") + glob.glob("/usr/include/qt5"):
-        for module in QT_UI_MODULES:
+        for module in modules:
             folder = os.path.join(base, module)
             if os.path.isdir(folder):
                 names.update(os.listdir(folder))
     return names
 
 
-def is_qt_ui(name, ui_headers):
+def qt_ui_headers():
+    return qt_headers(QT_UI_MODULES, QT_UI_FALLBACK)
+
+
+def qt_widgets_headers():
+    return qt_headers(QT_WIDGETS_MODULES, QT_WIDGETS_FALLBACK)
+
+
+def is_qt_module_header(name, modules, headers):
     first = name.split("/")[0]
-    if first in QT_UI_MODULES:
+    if first in modules:
         return True
-    return "/" not in name and name in ui_headers
+    return "/" not in name and name in headers
+
+
+def is_qt_ui(name, ui_headers):
+    return is_qt_module_header(name, QT_UI_MODULES, ui_headers)
+
+
+def is_qt(name, bracket):
+    return QT_HEADER.match(name) is not None or (bracket == "<" and QT_FILE_HEADER.match(name) is not None)
 
 
 def source_files(root):
@@ -187,6 +226,7 @@ def resolve_include(decl, path, bracket, included):
 def check_includes(decl):
     errors = []
     ui_headers = qt_ui_headers()
+    widgets_headers = qt_widgets_headers()
     header_uses = {folder: set() for folder in decl.order}
     for path in source_files(decl.root):
         owner = decl.owner(path)
@@ -202,6 +242,14 @@ def check_includes(decl):
             included = match.group(2)
             if included.startswith("wx/") and not path.startswith("folidex/"):
                 errors.append(f"{where}: wxWidgets ({included}) is used only in folidex/")
+                continue
+            if path.startswith("platform/") and is_qt(included, match.group(1)):
+                errors.append(f"{where}: {included} is Qt, which platform/ does not use: it builds without Qt "
+                              f"(debug lines go through platform/win/DebugLog.h)")
+                continue
+            if (path.split("/")[0] in NO_QT_WIDGETS
+                    and is_qt_module_header(included, QT_WIDGETS_MODULES, widgets_headers)):
+                errors.append(f"{where}: {included} is Qt Widgets, which {path.split('/')[0]}/ does not use")
                 continue
             if is_qt_ui(included, ui_headers):
                 # The precompiled headers in cmake/ include Qt's UI headers only where
@@ -220,6 +268,12 @@ def check_includes(decl):
             if tier(resolved) > tier(path):
                 errors.append(f"{where}: {included} is in {resolved.split('/')[0]}/, but {tier_name(path)} "
                               f"stands below it and may not include it")
+                continue
+            # A program's tests may load another program as its peer does (a host loading the
+            # module through its host header): declared in TEST_DEPENDS, checked below.
+            if other_program(path, resolved) and not in_tests:
+                errors.append(f"{where}: {included} is in {resolved.split('/')[0]}/, another program's folder: "
+                              f"what both programs need goes into shared/")
                 continue
             included = resolved
             target = decl.owner(included)

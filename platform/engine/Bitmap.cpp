@@ -36,34 +36,63 @@ Bitmap* AsEngineBitmap(IBitmap* bitmap)
     return engine;
 }
 
+namespace
+{
+thread_local const ScopedLoadObserver* t_loadObserver = nullptr;
+} // namespace
+
+ScopedLoadObserver::ScopedLoadObserver(IBitmapEvents* sink, LONG steps, void* cookie)
+    : m_sink(sink), m_steps(steps), m_cookie(cookie), m_outer(t_loadObserver)
+{
+    t_loadObserver = this;
+}
+
+ScopedLoadObserver::~ScopedLoadObserver()
+{
+    t_loadObserver = m_outer;
+}
+
+const ScopedLoadObserver* ScopedLoadObserver::Current()
+{
+    return t_loadObserver;
+}
+
 Bitmap::LoadProgress::LoadProgress(Bitmap& bitmap) : m_bitmap(bitmap)
 {
     // The file is read, then decoded: a report when each half is done.
     if (m_bitmap.m_events && m_bitmap.m_progressSteps > 0)
     {
         m_events = m_bitmap.m_events;
-        m_events->OnLoadStart(m_bitmap.m_progressSteps, m_bitmap.m_progressCookie);
+        m_steps = m_bitmap.m_progressSteps;
+        m_cookie = m_bitmap.m_progressCookie;
     }
+    else if (const ScopedLoadObserver* observer = ScopedLoadObserver::Current();
+             !m_bitmap.m_events && observer && observer->Sink() && observer->Steps() > 0)
+    {
+        m_events = ComPtr<IBitmapEvents>(observer->Sink());
+        m_steps = observer->Steps();
+        m_cookie = observer->Cookie();
+    }
+    if (m_events)
+        m_events->OnLoadStart(m_steps, m_cookie);
 }
 
 void Bitmap::LoadProgress::Half()
 {
     if (m_events)
-        m_events->OnLoadProgress(m_bitmap.m_progressSteps, m_bitmap.m_progressSteps / 2,
-                                 m_bitmap.m_progressSteps, m_bitmap.m_progressCookie);
+        m_events->OnLoadProgress(m_steps, m_steps / 2, m_steps, m_cookie);
 }
 
 void Bitmap::LoadProgress::Whole()
 {
     if (m_events)
-        m_events->OnLoadProgress(m_bitmap.m_progressSteps, m_bitmap.m_progressSteps, m_bitmap.m_progressSteps,
-                                 m_bitmap.m_progressCookie);
+        m_events->OnLoadProgress(m_steps, m_steps, m_steps, m_cookie);
 }
 
 Bitmap::LoadProgress::~LoadProgress()
 {
     if (m_events)
-        m_events->OnLoadEnd(m_bitmap.m_progressSteps, m_bitmap.m_progressCookie);
+        m_events->OnLoadEnd(m_steps, m_cookie);
 }
 
 void* Bitmap::FindInterface(REFIID riid)

@@ -103,6 +103,8 @@ private:
     private:
         Bitmap& m_bitmap;
         ComPtr<IBitmapEvents> m_events;
+        LONG m_steps = 0;
+        void* m_cookie = nullptr;
     };
 
     LONG m_progressSteps = 0;

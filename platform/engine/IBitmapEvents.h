@@ -33,4 +33,29 @@ struct IBitmapProgress : IUnknown
 protected:
     ~IBitmapProgress() = default;
 };
+
+/// For its lifetime, the loads on this thread of every bitmap without a sink of its own are
+/// reported to `sink` in `steps` steps with `cookie`, as if connected by IBitmapProgress: a
+/// caller that has a bitmap loaded for it (a job's picture) hears its progress. Scopes nest;
+/// the innermost one hears.
+class ScopedLoadObserver
+{
+public:
+    ScopedLoadObserver(IBitmapEvents* sink, LONG steps, void* cookie);
+    ScopedLoadObserver(const ScopedLoadObserver&) = delete;
+    ScopedLoadObserver& operator=(const ScopedLoadObserver&) = delete;
+    ~ScopedLoadObserver();
+
+    /// The innermost observer of this thread, or null.
+    static const ScopedLoadObserver* Current();
+    IBitmapEvents* Sink() const { return m_sink; }
+    LONG Steps() const { return m_steps; }
+    void* Cookie() const { return m_cookie; }
+
+private:
+    IBitmapEvents* m_sink;
+    LONG m_steps;
+    void* m_cookie;
+    const ScopedLoadObserver* m_outer;
+};
 } // namespace jvxImage

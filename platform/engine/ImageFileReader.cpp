@@ -1,15 +1,15 @@
 // ImageFileReader: the images and sizes of a picture file read from its header (TIFF pages
-// through libtiff), and its Exif tags through libexif. Every offset and length of the header is
-// checked against the file before it is read.
+// through libtiff), and its Exif tags through the engine's EXIF reader (ExifTags). Every offset and length of
+// the header is checked against the file before it is read.
 #include "platform/engine/IImageFileReader.h"
 
 #include "platform/com/Bstr.h"
 #include "platform/com/ClassRegistry.h"
 #include "platform/engine/Codec.h"
+#include "platform/engine/ExifTags.h"
 #include "platform/engine/PixelBuffer.h"
 #include "platform/win/Files.h"
 
-#include <libexif/exif-data.h>
 #include <tiffio.h>
 
 #include <cstdarg>
@@ -196,7 +196,8 @@ public:
     HRESULT Open(const OLECHAR* path) override
     {
         m_sizes.clear();
-        m_exif.reset();
+        m_exif = {};
+        m_hasExif = false;
         m_dataSize = 0;
         if (!path || !*path)
             return E_INVALIDARG;
@@ -227,10 +228,9 @@ public:
             return E_NOT_A_PICTURE;
         m_sizes = std::move(sizes);
         m_dataSize = LONG(std::min<size_t>(bytes.size(), 0x7FFFFFFF));
-        // libexif bounds-checks the block's offsets and counts itself; it reads the APP1 block
-        // of a JPEG file.
-        if (SniffPicture(bytes.data(), bytes.size()) == PictureKind::Jpeg && bytes.size() <= 0x7FFFFFFF)
-            m_exif.reset(exif_data_new_from_data(bytes.data(), unsigned(bytes.size())));
+        // Only a JPEG file carries its EXIF block where libexif looks for it.
+        if (SniffPicture(bytes.data(), bytes.size()) == PictureKind::Jpeg)
+            m_hasExif = m_exif.Load(bytes.data(), bytes.size());
         return S_OK;
     }
     HRESULT GetImageCount(LONG* count) override
@@ -272,28 +272,9 @@ public:
         if (!value)
             return E_POINTER;
         VariantClear(value);
-        if (!m_exif || tag < 0 || tag > 0xFFFF)
-            return S_FALSE;
-        ExifEntry* entry = exif_data_get_entry(m_exif.get(), ExifTag(tag));
-        if (!entry || !entry->data || entry->size == 0)
-            return S_FALSE;
-        const char* data = reinterpret_cast<const char*>(entry->data);
-        size_t size = entry->size;
-        if (tag == EXIF_TAG_USER_COMMENT)
-        {
-            // The first 8 bytes name the character code.
-            if (size <= 8)
-                return S_FALSE;
-            data += 8;
-            size -= 8;
-        }
-        else if (entry->format != EXIF_FORMAT_ASCII && entry->format != EXIF_FORMAT_UNDEFINED)
-        {
-            return S_FALSE;
-        }
         std::u16string text;
-        for (size_t i = 0; i < size && data[i] != '\0'; ++i)
-            text.push_back(char16_t(uint8_t(data[i])));
+        if (!m_hasExif || tag < 0 || tag > 0xFFFF || !m_exif.GetTag(int(tag), text) || text.empty())
+            return S_FALSE;
         while (!text.empty() && text.back() == u' ')
             text.pop_back();
         value->vt = VT_BSTR;
@@ -302,13 +283,10 @@ public:
     }
 
 private:
-    struct ExifFree
-    {
-        void operator()(ExifData* data) const { exif_data_unref(data); }
-    };
     Sizes m_sizes;
     LONG m_dataSize = 0;
-    std::unique_ptr<ExifData, ExifFree> m_exif;
+    ExifTags m_exif;
+    bool m_hasExif = false;
 };
 
 HRESULT MakeReader(REFIID riid, void** object)

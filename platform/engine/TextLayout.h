@@ -1,6 +1,6 @@
 // The seam between the text element and whatever lays text out and draws it. The element hands
 // over styled paragraphs and a place; the layout answers line and caret positions and draws.
-// The program installs the Qt layout (platform/engine/qt); without one a fixed-pitch layout
+// The program installs the Qt layout (shared/engine/qt); without one a fixed-pitch layout
 // measures (every character 0.6 of the size wide, lines 1.2 of the size high) and draws nothing.
 #pragma once
 

@@ -2,15 +2,9 @@
 // is the one the owner-drawn controls listen for (IdleTimeEvent, shared/controls).
 #pragma once
 
-#include "plenwick/document/CommandLineEvents.h"
 #include "shared/controls/OwnerCtlEvents.h"
 #include "shared/foundation/Event.h"
+#include "shared/shell/CommandLineEvents.h"
+#include "shared/shell/ShellEvents.h"
 
 #include <QString>
-
-/// The main window is asked to close; a sink sets `cancel` to refuse.
-class ExitingEvent : public Event
-{
-public:
-    mutable bool cancel = false;
-};

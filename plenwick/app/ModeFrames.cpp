@@ -5,11 +5,13 @@
 #include "plenwick/app/ProgramDialogs.h"
 #include "plenwick/app/VeltraneApp.h"
 #include "plenwick/details/pages/DetailsFrame.h"
+#include "plenwick/document/color/IcmSourceSpace.h"
 #include "plenwick/images/IndividualImagesFrame.h"
 #include "plenwick/imaging/dialogs/ImageMaskDlg.h"
 #include "plenwick/match/MatchFrame.h"
 #include "plenwick/match/poses/PosesFrame.h"
 #include "plenwick/settings/Options.h"
+#include "shared/design/canvas/ImageCompositeCtrl.h"
 #include "shared/design/editor/BitmapMaskDlg.h"
 #include "shared/design/editor/DesignFrame.h"
 #include "shared/design/editor/DesignImageView.h"
@@ -83,8 +85,12 @@ void InstallModeFrames()
     RegisterModeFrame(Mode::Match, [](CTheDocument& document, int mode, UINT menuId)
                       { return new CMatchFrame(document, &TheApp(), mode, menuId); });
     RegisterModeFrame(Mode::TemplateDesigner,
-                      [](CTheDocument&, int mode, UINT menuId)
+                      [](CTheDocument& document, int mode, UINT menuId)
                       {
+                          // The canvas shows the pictures of the job's image types in their
+                          // spaces, as the export renders them.
+                          CImageCompositeCtrl::SetSourceSpaceFactory(
+                              [&document] { return std::make_unique<ImageSourceSpace>(&document); });
                           // Picture files start in "Design Graphics"; masks come from "Set Mask".
                           CDesignImageView::SetDesignGraphicsFolder(&GetOptions().paths.designGraphics);
                           CBitmapMaskDlg::SetImageMaskDialog(

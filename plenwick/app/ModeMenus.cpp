@@ -535,6 +535,11 @@ QString ModeCommandPrompt(UINT id)
         return QStringLiteral("Untag selected images");
     case 32951:
         return QStringLiteral("Activate image window");
+    // The Details mode's Subjects menu.
+    case 34002:
+        return QStringLiteral("Import subjects from a text file");
+    case 34004:
+        return QStringLiteral("Export subjects to a text file");
     // The Chroma key menu. Each spill and matte tool's prompt names the tool its caption names.
     case 35334:
         return QStringLiteral("Fine tune a particular olor");

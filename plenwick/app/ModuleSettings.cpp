@@ -115,14 +115,12 @@ const std::vector<ModuleSettingsCall>& ModuleSaveList()
 
 void LoadModuleSettings()
 {
-    for (const ModuleSettingsCall& call : ModuleLoadList())
-        call.call();
+    RunModuleSettings(ModuleLoadList());
 }
 
 void SaveModuleSettings()
 {
-    for (const ModuleSettingsCall& call : ModuleSaveList())
-        call.call();
+    RunModuleSettings(ModuleSaveList());
 }
 
 QString SettingsSection()

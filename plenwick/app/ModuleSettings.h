@@ -3,6 +3,7 @@
 #pragma once
 
 #include "shared/foundation/WindowState.h"
+#include "shared/shell/ModuleSettingsList.h"
 
 #include <QString>
 
@@ -10,13 +11,6 @@
 #include <vector>
 
 class SharpenValues;
-
-/// One call of a central list: the routine's name and the routine.
-struct ModuleSettingsCall
-{
-    const char* name;
-    std::function<void()> call;
-};
 
 /// The load list, in its order (22 calls).
 const std::vector<ModuleSettingsCall>& ModuleLoadList();

@@ -8,7 +8,6 @@
 #include "plenwick/app/WindowClasses.h"
 #include "plenwick/app/barcode/BarcodeKeyFilter.h"
 #include "plenwick/app/dialogs/OptionsDlg.h"
-#include "plenwick/app/dialogs/SplashWnd.h"
 #include "plenwick/database/MySql.h"
 #include "plenwick/database/backend/DocumentSQL.h"
 #include "plenwick/details/pages/DetailsFieldsDlg.h"
@@ -21,9 +20,11 @@
 #include "plenwick/settings/Options.h"
 #include "shared/controls/BusyIndicator.h"
 #include "shared/design/Designs.h"
+#include "shared/design/canvas/ImageCompositeCtrl.h"
 #include "shared/foundation/ErrorReporting.h"
 #include "shared/foundation/SystemFunctions.h"
 #include "shared/foundation/UiServices.h"
+#include "shared/shell/SplashWnd.h"
 #include "shared/window/IdleDriver.h"
 #include "shared/window/WindowPlacement.h"
 
@@ -47,17 +48,6 @@ QSize ScreenSize()
         return g_screenSizeForTesting;
     const QScreen* screen = QGuiApplication::primaryScreen();
     return screen ? screen->availableSize() : QSize();
-}
-
-// "-x" and "/x" are switches; on Linux an argument that starts with "/" and holds another "/"
-// is an absolute path, not a switch.
-bool IsSwitch(const QString& argument)
-{
-    if (argument.size() < 2)
-        return false;
-    if (argument.startsWith(QLatin1Char('-')))
-        return true;
-    return argument.startsWith(QLatin1Char('/')) && argument.indexOf(QLatin1Char('/'), 1) < 0;
 }
 
 LPARAM PointLParam(const QPoint& p)
@@ -131,7 +121,8 @@ CVeltraneApp& TheApp()
 
 CVeltraneApp::CVeltraneApp()
     : m_inputFilter(std::make_unique<InputFilter>(*this)),
-      m_barcode(std::make_unique<BarcodeKeyFilter>([this](const Event& event) { FireEvent(event); }))
+      m_barcode(std::make_unique<BarcodeKeyFilter>([this](const Event& event) { FireEvent(event); })),
+      m_recentFiles(u"Plenwick", IsDatabaseJobPath)
 {
     g_app = this;
 }
@@ -305,14 +296,7 @@ bool CVeltraneApp::InitInstance(const QStringList& arguments)
     }
 
     Step(QStringLiteral("switches"));
-    for (int i = 1; i < arguments.size(); ++i)
-    {
-        if (!IsSwitch(arguments[i]))
-            continue;
-        QCoreApplication::sendPostedEvents();
-        QCoreApplication::processEvents();
-        FireEvent(CmdLineParamEvent(arguments[i].mid(1)));
-    }
+    FireCommandLineSwitches(arguments);
 
     Step(QStringLiteral("show"));
     qApp->installEventFilter(m_inputFilter.get());
@@ -356,27 +340,6 @@ bool CVeltraneApp::OpenFirstJob(const QString& fileName)
         return false;
     m_mainFrame->SetMainFrameTitle(m_document->GetFileName());
     return true;
-}
-
-int CVeltraneApp::Run()
-{
-    const int code = QApplication::exec();
-    const int exitCode = ExitInstance();
-    return code != 0 ? code : exitCode;
-}
-
-BOOL CVeltraneApp::PumpMessage()
-{
-    QCoreApplication::processEvents(QEventLoop::AllEvents);
-    return TRUE;
-}
-
-bool CVeltraneApp::OnIdle(long count)
-{
-    IdleTimeEvent event(count);
-    FireEvent(event);
-    IdleDriver::Instance().RearmIdleTimer(250);
-    return event.MoreIdleRequested();
 }
 
 bool CVeltraneApp::PreTranslateMessage(const MSG& msg)
@@ -429,6 +392,8 @@ int CVeltraneApp::ExitInstance()
     SetBusyMainWindow(nullptr, {});
     CloseBusyWindows();
     delete m_mainFrame;
+    // No canvas may ask the job's colour spaces after this.
+    CImageCompositeCtrl::SetSourceSpaceFactory(nullptr);
     m_document.reset();
     Step(QStringLiteral("close database"));
     CloseMySqlConnection();
@@ -452,16 +417,4 @@ void CVeltraneApp::SetWindowState(int mode, const QByteArray& placement)
         state.lastMode = mode;
     state.placement = placement;
     state.found = !placement.isEmpty();
-}
-
-void CVeltraneApp::FireEvent(const Event& event)
-{
-    Notify(&event);
-}
-
-bool CVeltraneApp::CanExit()
-{
-    ExitingEvent event;
-    FireEvent(event);
-    return !event.cancel;
 }

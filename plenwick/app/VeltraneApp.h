@@ -4,8 +4,8 @@
 // event source (idle time, exit question, command-line switches).
 #pragma once
 
-#include "plenwick/app/RecentFileList.h"
-#include "shared/foundation/EventSource.h"
+#include "shared/shell/RecentFileList.h"
+#include "shared/shell/ShellApp.h"
 #include "shared/window/Wnd.h"
 
 #include <QObject>
@@ -21,7 +21,7 @@ class CMainFrame_School;
 class CTheDocument;
 class Event;
 
-class CVeltraneApp : public EventSource
+class CVeltraneApp : public CShellApp
 {
 public:
     CVeltraneApp();
@@ -30,26 +30,13 @@ public:
     /// Start-up with the program's arguments (the program name first); false ends the program
     /// without a main window.
     bool InitInstance(const QStringList& arguments);
-    /// Runs the event loop, then ExitInstance; the loop's exit code, or ExitInstance's when the
-    /// loop answered 0.
-    int Run();
-    /// Lets the event loop process what is pending once; TRUE.
-    BOOL PumpMessage();
-    /// One idle pass: fires IdleTimeEvent and re-arms the 250 ms idle timer; true when a sink
-    /// asked for more idle time.
-    bool OnIdle(long count);
     /// Every input message before its window: true when it was taken (and goes no further).
     bool PreTranslateMessage(const MSG& msg);
     /// The barcode decoder's key-down and character handlers; true when they take the key.
     bool OnBarcodeKeyDown(UINT vk);
     bool OnBarcodeChar(UINT ch, LPARAM lParam);
     /// Shut-down: the document deleted, the database connection closed, the settings saved.
-    int ExitInstance();
-
-    /// Delivers `event` to every sink connected to the application.
-    void FireEvent(const Event& event);
-    /// Fires ExitingEvent; true when no sink refused.
-    bool CanExit();
+    int ExitInstance() override;
 
     CTheDocument* GetDocument() const { return m_document.get(); }
     CMainFrame_School* GetMainFrame() const { return m_mainFrame; }

@@ -18,6 +18,7 @@ std::vector<SortItem> SortTextCache::Number(const ObjectIDSet& ids)
     for (auto& slot : m_texts)
         slot.reserve(ids.size());
     m_exists.reserve(ids.size());
+    m_homes.reserve(ids.size());
     for (const ObjectID& id : ids)
         items.push_back(Item(id));
     return items;
@@ -39,5 +40,6 @@ int SortTextCache::Add()
     for (auto& slot : m_texts)
         slot.emplace_back();
     m_exists.push_back(-1);
+    m_homes.emplace_back();
     return index;
 }

@@ -6,6 +6,8 @@
 #include "plenwick/document/SortText.h"
 #include "plenwick/document/SortTextCache.h"
 
+#include <algorithm>
+
 namespace
 {
 int Sign(int value)
@@ -14,19 +16,14 @@ int Sign(int value)
 }
 
 // Shell sort with halving gaps over the numbered objects; not stable.
-template <class Compare> ObjectIDList ShellSort(std::vector<SortItem> list, Compare&& compare)
+// A stable sort of the numbered items by a three-way comparison, n log n comparisons: items
+// that compare equal keep their order in the list (the objects' order in their set).
+template <class Compare> ObjectIDList StableSort(std::vector<SortItem> list, Compare&& compare)
 {
-    const int n = static_cast<int>(list.size());
-    for (int gap = n / 2; gap > 0; gap /= 2)
-    {
-        for (int i = 0; i < n - gap; ++i)
-        {
-            for (int j = i; j >= 0 && compare(list[j], list[j + gap]) > 0; j -= gap)
-                std::swap(list[j], list[j + gap]);
-        }
-    }
+    std::stable_sort(list.begin(), list.end(),
+                     [&](const SortItem& a, const SortItem& b) { return compare(a, b) < 0; });
     ObjectIDList ids;
-    ids.reserve(n);
+    ids.reserve(qsizetype(list.size()));
     for (const SortItem& item : list)
         ids.push_back(item.id);
     return ids;
@@ -116,10 +113,11 @@ struct SubjectReads
     // Subjects have a height and sort by their sort text when asked; their folders sort by the
     // folders' sort texts.
     static constexpr bool kHeightAndSortText = true;
-    static int CompareFolders(CTheDocument& doc, SortTextCache& cache, const ObjectID& fa, const ObjectID& fb)
+    static int CompareFolders(CTheDocument& doc, SortTextCache& cache, SortTextCache::HomeFolder& fa,
+                              SortTextCache::HomeFolder& fb)
     {
-        const auto folderText = [&](const ObjectID& f)
-        { return cache.FolderKey(f, [&] { return doc.GetFolderSortText(f, false); }); };
+        const auto folderText = [&](SortTextCache::HomeFolder& f) -> const QCollatorSortKey&
+        { return cache.HomeFolderKey(f, [&] { return doc.GetFolderSortText(f.id, false); }); };
         return CompareCollationKeys(folderText(fa), folderText(fb));
     }
 };
@@ -144,9 +142,10 @@ struct FamilyReads
     static bool Exists(CTheDocument& doc, const ObjectID& id) { return doc.FamilyExists(id); }
     // Families have neither a height nor a sort-text key; their folders sort by name.
     static constexpr bool kHeightAndSortText = false;
-    static int CompareFolders(CTheDocument& doc, SortTextCache&, const ObjectID& fa, const ObjectID& fb)
+    static int CompareFolders(CTheDocument& doc, SortTextCache&, const SortTextCache::HomeFolder& fa,
+                              const SortTextCache::HomeFolder& fb)
     {
-        return CollateText(doc.GetFolderName(fa), doc.GetFolderName(fb));
+        return CollateText(doc.GetFolderName(fa.id), doc.GetFolderName(fb.id));
     }
 };
 
@@ -210,12 +209,19 @@ int CompareItems(CTheDocument& doc, const SortItem& itemA, const SortItem& itemB
         }
         else if (key.kind == 2)
         {
-            const ObjectID fa = Reads::Folder(doc, a), fb = Reads::Folder(doc, b);
-            r = CompareHaving(!fa.IsEmpty() && doc.FolderExists(fa), !fb.IsEmpty() && doc.FolderExists(fb),
-                              both);
+            // Each object's home folder, its existence and its sort key are worked out once.
+            const auto home = [&](const SortItem& item) -> SortTextCache::HomeFolder&
+            {
+                return cache.Home(
+                    item.index, [&] { return Reads::Folder(doc, item.id); },
+                    [&](const ObjectID& f) { return doc.FolderExists(f); });
+            };
+            SortTextCache::HomeFolder& fa = home(itemA);
+            SortTextCache::HomeFolder& fb = home(itemB);
+            r = CompareHaving(fa.usable, fb.usable, both);
             if (both && key.what == PreparedSortKey::Field)
-                r = CompareDetailValues(doc.GetFolderDetail(fa, key.fieldKey),
-                                        doc.GetFolderDetail(fb, key.fieldKey), key.fieldType);
+                r = CompareDetailValues(doc.GetFolderDetail(fa.id, key.fieldKey),
+                                        doc.GetFolderDetail(fb.id, key.fieldKey), key.fieldType);
             else if (both)
                 r = Reads::CompareFolders(doc, cache, fa, fb);
         }
@@ -282,8 +288,8 @@ ObjectIDList CTheDocument::SortSubjects(const ObjectIDSet& subjects, const CItem
 {
     const PreparedSort keys = PrepareSubjectSort(sort);
     SortTextCache cache;
-    return ShellSort(cache.Number(subjects), [&](const SortItem& a, const SortItem& b)
-                     { return CompareItems<SubjectReads>(*this, a, b, keys, comparison, cache); });
+    return StableSort(cache.Number(subjects), [&](const SortItem& a, const SortItem& b)
+                      { return CompareItems<SubjectReads>(*this, a, b, keys, comparison, cache); });
 }
 
 // ---- families
@@ -306,8 +312,8 @@ ObjectIDList CTheDocument::SortFamilies(const ObjectIDSet& families, const CFami
 {
     const PreparedSort keys = PrepareFamilySort(sort);
     SortTextCache cache;
-    return ShellSort(cache.Number(families), [&](const SortItem& a, const SortItem& b)
-                     { return CompareItems<FamilyReads>(*this, a, b, keys, comparison, cache); });
+    return StableSort(cache.Number(families), [&](const SortItem& a, const SortItem& b)
+                      { return CompareItems<FamilyReads>(*this, a, b, keys, comparison, cache); });
 }
 
 // ---- folders
@@ -322,6 +328,6 @@ int CTheDocument::CompareFolders(const ObjectID& a, const ObjectID& b, SortTextC
 ObjectIDList CTheDocument::SortFolders(const ObjectIDSet& folders)
 {
     SortTextCache cache;
-    return ShellSort(cache.Number(folders), [&](const SortItem& a, const SortItem& b)
-                     { return CompareFolderItems(*this, a, b, cache); });
+    return StableSort(cache.Number(folders), [&](const SortItem& a, const SortItem& b)
+                      { return CompareFolderItems(*this, a, b, cache); });
 }

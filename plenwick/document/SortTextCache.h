@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <optional>
 #include <vector>
 
@@ -79,6 +80,43 @@ public:
         return *it;
     }
 
+    /// The home folder of the object numbered `index` as a comparison by folders needs it: its
+    /// id, whether it is set and exists, and the number of its sort text's key. Worked out by
+    /// `folder()` and `exists(id)` on first use.
+    struct HomeFolder
+    {
+        ObjectID id;
+        bool usable = false;
+        int key = -1; // in FolderKeyAt, -1 until first asked
+    };
+    template <class Folder, class Exists> HomeFolder& Home(int index, Folder&& folder, Exists&& exists)
+    {
+        std::optional<HomeFolder>& home = m_homes[static_cast<size_t>(index)];
+        if (!home)
+        {
+            HomeFolder made;
+            made.id = folder();
+            made.usable = !made.id.IsEmpty() && exists(made.id);
+            home.emplace(std::move(made));
+        }
+        return *home;
+    }
+    /// The collation key of the sort text of a home folder, made from `make()` once per folder.
+    template <class Make> const QCollatorSortKey& HomeFolderKey(HomeFolder& home, Make&& make)
+    {
+        if (home.key < 0)
+        {
+            auto it = m_folderKeyIndex.constFind(home.id.Text());
+            if (it == m_folderKeyIndex.constEnd())
+            {
+                m_folderKeyList.push_back(MakeCollationKey(make()));
+                it = m_folderKeyIndex.insert(home.id.Text(), int(m_folderKeyList.size()) - 1);
+            }
+            home.key = *it;
+        }
+        return m_folderKeyList[static_cast<size_t>(home.key)];
+    }
+
 private:
     int Add();
 
@@ -87,4 +125,7 @@ private:
     std::array<std::vector<std::optional<QString>>, SlotCount> m_texts;
     std::vector<int8_t> m_exists; // -1 not asked yet, else 0 or 1
     QHash<QString, QCollatorSortKey> m_folderKeys;
+    std::vector<std::optional<HomeFolder>> m_homes;
+    QHash<QString, int> m_folderKeyIndex;
+    std::deque<QCollatorSortKey> m_folderKeyList; // stable references
 };

@@ -98,4 +98,7 @@ public:
     /// images of this subject (after a call without bitmaps: end the export).
     virtual bool ExportSubject(const ObjectID& subject, BitmapPtr image, BitmapPtr mask, BitmapPtr background,
                                const CropScale& cropScale, const ChromaKey& chromaKey, int reserved) = 0;
+    /// A target that finishes subjects later (a pool of threads) finishes those handed over so
+    /// far, so that its messages come before the loop's next question.
+    virtual void Flush() {}
 };

@@ -232,6 +232,28 @@ ExportBitmap PrepareExportBitmap(IBitmap* image, IBitmap* mask, IBitmap* backgro
 {
     if (!image)
         return {};
+    if (!background && !mask && !transparency.use && toneLut.vt == VT_EMPTY && !sharpen.on && !keepSize)
+    {
+        // Nothing is drawn or changed in place: the crop and the cut to the target's proportions
+        // are one extract from the picture itself, without a full-size copy first (the same
+        // pixels: the cut lies inside the crop's frame).
+        BitmapData d;
+        if (FAILED(image->GetData(&d)) || d.width <= 0 || d.height <= 0 || (d.depth != 24 && d.depth != 8))
+            return {};
+        RECT frame{0, 0, d.width, d.height};
+        if (!IsIdentity(cs) && (!ExportCropFrame(d.width, d.height, cs, frame) ||
+                                frame.right - frame.left < 1 || frame.bottom - frame.top < 1))
+            return {};
+        const RECT cut = FitInsideRect(RECT{0, 0, frame.right - frame.left, frame.bottom - frame.top},
+                                       targetWidth, targetHeight);
+        ExportBitmap result = ExtractRect(
+            image,
+            RECT{frame.left + cut.left, frame.top + cut.top, frame.left + cut.right, frame.top + cut.bottom},
+            fill);
+        if (resize)
+            Check(result->ResizeAlt(targetWidth, targetHeight, 24));
+        return result;
+    }
     ExportBitmap copy = CreateBitmap();
     if (FAILED(copy->CopyFrom(image)))
         return {};
@@ -322,7 +344,7 @@ void SetExportWriteCheck(std::function<bool(const QString& path)> check)
     WriteCheck() = std::move(check);
 }
 
-bool SaveBitmapFile(const QString& path, IBitmap* bitmap, int typeCode, int second, int resolution)
+bool EncodeBitmapBytes(IBitmap* bitmap, int typeCode, int second, int resolution, QByteArray& out)
 {
     if (!bitmap)
         throw _com_error(E_POINTER);
@@ -359,6 +381,14 @@ bool SaveBitmapFile(const QString& path, IBitmap* bitmap, int typeCode, int seco
     }
     else
         return false;
-    return WriteExportFile(path,
-                           QByteArray(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size())));
+    out = QByteArray(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size()));
+    return true;
+}
+
+bool SaveBitmapFile(const QString& path, IBitmap* bitmap, int typeCode, int second, int resolution)
+{
+    QByteArray bytes;
+    if (!EncodeBitmapBytes(bitmap, typeCode, second, resolution, bytes))
+        return false;
+    return WriteExportFile(path, bytes);
 }

@@ -47,6 +47,10 @@ ExportBitmap PrepareExportBitmap(jvxImage::IBitmap* image, jvxImage::IBitmap* ma
 /// was written; E_POINTER is thrown for a null bitmap.
 bool SaveBitmapFile(const QString& path, jvxImage::IBitmap* bitmap, int typeCode, int second, int resolution);
 
+/// The file bytes SaveBitmapFile writes, without writing them; false when the bitmap cannot be
+/// encoded. Safe on any thread for a bitmap no other thread changes.
+bool EncodeBitmapBytes(jvxImage::IBitmap* bitmap, int typeCode, int second, int resolution, QByteArray& out);
+
 /// Writes bytes to a file (replacing it); false when it cannot be opened or fully written.
 bool WriteExportFile(const QString& path, const QByteArray& bytes);
 /// Tests: a check run before every file the export writes; false makes the write fail.

@@ -1,5 +1,7 @@
 #include "plenwick/exchange/ExportLoop.h"
 
+#include "platform/engine/IBitmapEvents.h"
+
 #include "plenwick/document/ImageRequestEvents.h"
 #include "plenwick/document/TheDocument.h"
 #include "plenwick/exchange/ExportEngine.h"
@@ -13,6 +15,24 @@
 
 namespace
 {
+/// Hears the loads of the job's pictures and moves the subject progress.
+class LoadProgressSink : public ComObject<jvxImage::IBitmapEvents>
+{
+public:
+    explicit LoadProgressSink(ExportLoopView& view) : m_view(view) {}
+    HRESULT OnLoadStart(LONG, void*) override { return S_FALSE; }
+    HRESULT OnLoadProgress(LONG, LONG done, LONG total, void*) override
+    {
+        if (const int percent = SubjectProgress(done, total); percent >= 0)
+            m_view.ShowSubjectProgress(percent);
+        return S_FALSE;
+    }
+    HRESULT OnLoadEnd(LONG, void*) override { return S_FALSE; }
+
+private:
+    ExportLoopView& m_view;
+};
+
 constexpr unsigned kMbAbortRetryIgnore = 0x2, kMbIconExclamation = 0x30;
 
 // Guards the rest of a run: any exception is reported and the run counts as failed.
@@ -40,6 +60,8 @@ int ExportLoopView::AskAbortRetryIgnore(const QString& text)
 
 bool OnErrorAbortRetryIgnore::Handle(const QString& text)
 {
+    if (m_beforeAsk)
+        m_beforeAsk();
     switch (m_view.AskAbortRetryIgnore(text))
     {
     case IDRETRY:
@@ -93,7 +115,9 @@ bool RunExport(CTheDocument& document, CExportTo& target, ExportLoopView& view, 
         return false;
     abortFlag = false;
     bool quit = false;
-    OnErrorAbortRetryIgnore policy(view, &abortFlag);
+    OnErrorAbortRetryIgnore policy(view, &abortFlag, [&target] { target.Flush(); });
+    // The loads of the pictures exported move the subject progress.
+    const ComPtr<LoadProgressSink> progress = MakeCom<LoadProgressSink>(view);
 
     const bool completed = Guarded(
         [&]
@@ -183,7 +207,11 @@ bool RunExport(CTheDocument& document, CExportTo& target, ExportLoopView& view, 
                 else
                     for (const ObjectID& id : images)
                     {
-                        BitmapPtr bitmap = GetExportBitmap(document, id, policy);
+                        BitmapPtr bitmap;
+                        {
+                            const jvxImage::ScopedLoadObserver observer(progress.Get(), 100, nullptr);
+                            bitmap = GetExportBitmap(document, id, policy);
+                        }
                         BitmapPtr mask = document.GetImageMaskBitmap(id, true);
                         BitmapPtr background;
                         if (document.IsImageBackgroundOn(id) && !document.GetImageBackground(id).IsEmpty())

@@ -6,6 +6,8 @@
 
 #include <QString>
 
+#include <functional>
+
 class CExportTo;
 class CTheDocument;
 
@@ -20,6 +22,8 @@ public:
     virtual void ShowPreview(const BitmapPtr& bitmap) = 0;
     /// The end of a normal run: name cleared, subject progress 100.
     virtual void ShowFinished() = 0;
+    /// The current subject's progress in percent, as its pictures are loaded.
+    virtual void ShowSubjectProgress(int percent) { (void)percent; }
     /// Asks Abort, Retry or Ignore (IDABORT, IDRETRY, IDIGNORE); the default is a message box.
     virtual int AskAbortRetryIgnore(const QString& text);
     /// Handles waiting input (the Abort button among it); false when the program is to quit.
@@ -30,13 +34,18 @@ public:
 class OnErrorAbortRetryIgnore
 {
 public:
-    OnErrorAbortRetryIgnore(ExportLoopView& view, bool* abortFlag) : m_view(view), m_abort(abortFlag) {}
+    /// `beforeAsk` runs before each question (the target finishes what it was handed).
+    OnErrorAbortRetryIgnore(ExportLoopView& view, bool* abortFlag, std::function<void()> beforeAsk = {})
+        : m_view(view), m_abort(abortFlag), m_beforeAsk(std::move(beforeAsk))
+    {
+    }
     /// True: try again. Without an abort flag Abort throws CMyException E_ABORT.
     bool Handle(const QString& text);
 
 private:
     ExportLoopView& m_view;
     bool* m_abort;
+    std::function<void()> m_beforeAsk;
 };
 
 /// The corrected bitmap of an image (the draft with UseDrafts), asking while its file cannot

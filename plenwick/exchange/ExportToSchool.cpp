@@ -14,8 +14,15 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QRunnable>
+#include <QThread>
+#include <QThreadPool>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <stdexcept>
+#include <string>
 
 #if __has_include("ViewerInstallerData.h")
 #include "ViewerInstallerData.h"
@@ -123,9 +130,37 @@ const char* const CExportToSchool::ImagesFolderName = "images";
 const char* const CExportToSchool::GraphicsFolderName = "graphics";
 const char* const CExportToSchool::TemplatesFolderName = "templates";
 
-CExportToSchool::CExportToSchool(CSchool* engine) : m_engine(engine), m_document(engine->GetDocument()) {}
+namespace
+{
+std::atomic<int> g_pictureThreads{0};
 
-CExportToSchool::~CExportToSchool() = default;
+int PictureThreads()
+{
+    const int chosen = g_pictureThreads.load();
+    return chosen > 0 ? chosen : std::max(1, QThread::idealThreadCount());
+}
+} // namespace
+
+void CExportToSchool::SetPictureThreads(int threads)
+{
+    g_pictureThreads = std::max(0, threads);
+}
+
+CExportToSchool::CExportToSchool(CSchool* engine) : m_engine(engine), m_document(engine->GetDocument())
+{
+    if (const int threads = PictureThreads(); threads > 1)
+    {
+        m_pool = std::make_unique<QThreadPool>();
+        m_pool->setMaxThreadCount(threads);
+    }
+}
+
+CExportToSchool::~CExportToSchool()
+{
+    // Pictures still on the pool are waited for and dropped.
+    if (m_pool)
+        m_pool->waitForDone();
+}
 
 bool CExportToSchool::CreateFolders()
 {
@@ -327,7 +362,6 @@ bool CExportToSchool::ExportSubject(const ObjectID& subject, BitmapPtr image, Bi
         {
             if (m_engine->IsFolderFilterSet() && !m_engine->GetFolderFilter().count(home.Text()))
                 return true;
-            ExportFolder(home);
         }
         QString base;
         if (!m_engine->GetIdKey().isEmpty())
@@ -341,25 +375,103 @@ bool CExportToSchool::ExportSubject(const ObjectID& subject, BitmapPtr image, Bi
         jvxImage::COLORREF fill = 0xFFFFFF;
         if (chromaKey.enabled && chromaKey.mode == 1)
             KeyerBackgroundColor(chromaKey.keyerSettings, fill);
-        if (!image)
+
+        // The picture is prepared and encoded, on the pool when there is one; its folder, file
+        // and rows are written in the subjects' order when its turn comes.
+        PendingSubject pending;
+        pending.subject = subject;
+        pending.home = home;
+        pending.pictureName = pictureName;
+        pending.hasImage = bool(image);
+        if (image)
         {
-            WriteSubjectRecord(subject, pictureName);
+            const ExportValues& settings = GetExportValues();
+            auto task = std::make_shared<std::packaged_task<PreparedPicture()>>(
+                [image = std::move(image), mask = std::move(mask), background = std::move(background),
+                 cropScale, fill, tone = m_tone, sharpen = m_sharpen,
+                 transparency =
+                     ExportTransparency{settings.transparencyUse, settings.transparencyColor}]() mutable
+                {
+                    PreparedPicture out;
+                    try
+                    {
+                        ExportBitmap prepared =
+                            PrepareExportBitmap(image.Get(), mask.Get(), background.Get(), cropScale, false,
+                                                400, 500, true, tone, sharpen, fill, transparency);
+                        image.Reset();
+                        mask.Reset();
+                        background.Reset();
+                        out.ok = prepared && EncodeBitmapBytes(prepared.Get(), kSaveJpeg, 24, 300, out.jpeg);
+                    }
+                    catch (...)
+                    {
+                        out.error = std::current_exception();
+                    }
+                    return out;
+                });
+            pending.picture = task->get_future();
+            if (m_pool)
+                m_pool->start(QRunnable::create([task] { (*task)(); }));
+            else
+                (*task)();
+        }
+        if (!m_pool)
+            return FinishSubject(pending);
+        m_pending.push_back(std::move(pending));
+        FinishPending(false);
+        return true;
+    }
+    catch (const SchoolDb::Error& e)
+    {
+        Message(e.GetErrorMessage(), 0x00010000 | 0x00040000);
+    }
+    catch (...)
+    {
+        ReportCurrentException();
+    }
+    m_failed << m_document->GetSubjectDisplayName(subject);
+    return false;
+}
+
+void CExportToSchool::FinishPending(bool all)
+{
+    const size_t keep = m_pool ? size_t(2 * m_pool->maxThreadCount()) : 0;
+    while (!m_pending.empty())
+    {
+        PendingSubject& front = m_pending.front();
+        const bool ready =
+            !front.hasImage || front.picture.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+        if (!all && !ready && m_pending.size() <= keep)
+            break;
+        PendingSubject pending = std::move(front);
+        m_pending.pop_front();
+        FinishSubject(pending);
+    }
+}
+
+bool CExportToSchool::FinishSubject(PendingSubject& pending)
+{
+    const ObjectID& subject = pending.subject;
+    try
+    {
+        if (!m_writer || m_writer->LostRows())
+            return false;
+        if (!pending.home.IsEmpty())
+            ExportFolder(pending.home);
+        if (!pending.hasImage)
+        {
+            WriteSubjectRecord(subject, pending.pictureName);
             return true;
         }
-        const ExportValues& settings = GetExportValues();
-        ExportBitmap prepared = PrepareExportBitmap(image.Get(), mask.Get(), background.Get(), cropScale,
-                                                    false, 400, 500, true, m_tone, m_sharpen, fill,
-                                                    {settings.transparencyUse, settings.transparencyColor});
-        image.Reset();
-        mask.Reset();
-        background.Reset();
-        if (!prepared ||
-            !SaveBitmapFile(CombinePath(m_imagesFolder, pictureName), prepared.Get(), kSaveJpeg, 24, 300))
+        PreparedPicture picture = pending.picture.get();
+        if (picture.error)
+            std::rethrow_exception(picture.error);
+        if (!picture.ok || !WriteExportFile(CombinePath(m_imagesFolder, pending.pictureName), picture.jpeg))
         {
             m_failed << m_document->GetSubjectDisplayName(subject);
             return false;
         }
-        WriteSubjectRecord(subject, pictureName);
+        WriteSubjectRecord(subject, pending.pictureName);
         return true;
     }
     catch (const SchoolDb::Error& e)
@@ -381,9 +493,15 @@ QString CExportToSchool::ExportGraphic(const QString& reference, const QString& 
     if (auto it = m_graphicByReference.find(reference); it != m_graphicByReference.end())
         return it->second;
     const GraphicValue graphic = m_document->GetGraphic(reference, 0);
-    if (graphic.IsEmpty())
-        return QString();
     const QString source = m_document->GetGraphicSource(reference);
+    if (graphic.IsEmpty())
+    {
+        // A graphic of the job whose file is gone cannot be written; a reference to nothing
+        // just leaves the value empty.
+        if (!source.isEmpty() && !m_failedGraphics.contains(source))
+            m_failedGraphics << source;
+        return QString();
+    }
     const bool masked = graphic.Mask() || graphic.MaskColor() != -1;
 
     auto uniqueName = [this](const QString& base, const QString& extension)
@@ -398,21 +516,37 @@ QString CExportToSchool::ExportGraphic(const QString& reference, const QString& 
 
     QString name;
     bool written = false;
-    if (source.isEmpty() || masked || graphic.GetKind() != GraphicValue::kBitmap)
+    if (source.isEmpty() || masked)
     {
         QString base = SafeFileTitle(!preferredName.isEmpty() ? preferredName
                                      : !source.isEmpty()      ? FileTitleOf(source)
                                                               : reference);
         if (base.isEmpty())
             base = QStringLiteral("graphic");
-        if (graphic.GetKind() != GraphicValue::kBitmap)
-            return QString(); // vector pictures: no writer for them on this platform
-        name = uniqueName(base, QStringLiteral("png"));
-        written =
-            SaveBitmapFile(CombinePath(m_graphicsFolder, name), graphic.Bitmap().Get(), kSavePng, 0, -1);
+        if (graphic.GetKind() == GraphicValue::kBitmap)
+        {
+            name = uniqueName(base, QStringLiteral("png"));
+            written =
+                SaveBitmapFile(CombinePath(m_graphicsFolder, name), graphic.Bitmap().Get(), kSavePng, 0, -1);
+        }
+        else
+        {
+            // A vector picture kept only in the job is written in its own form, an SVG document.
+            std::string svg;
+            if (const ComPtr<jvxImage::IGraphicVector> vector =
+                    graphic.Graphic() ? graphic.Graphic().As<jvxImage::IGraphicVector>()
+                                      : ComPtr<jvxImage::IGraphicVector>();
+                vector && vector->GetSvg(&svg) == S_OK && !svg.empty())
+            {
+                name = uniqueName(base, QStringLiteral("svg"));
+                written = WriteExportFile(CombinePath(m_graphicsFolder, name),
+                                          QByteArray(svg.data(), qsizetype(svg.size())));
+            }
+        }
     }
     else
     {
+        // A graphic taken from a file, raster or vector, is copied as it is.
         if (auto it = m_graphicBySourceFolded.find(Folded(source)); it != m_graphicBySourceFolded.end())
             return it->second;
         QString base = SafeFileTitle(!preferredName.isEmpty() ? preferredName : FileTitleOf(source));
@@ -429,13 +563,22 @@ QString CExportToSchool::ExportGraphic(const QString& reference, const QString& 
             m_graphicBySourceFolded[Folded(source)] = name;
     }
     if (!written)
+    {
+        const QString shown = !source.isEmpty()          ? source
+                              : !preferredName.isEmpty() ? preferredName
+                                                         : reference;
+        if (!m_failedGraphics.contains(shown))
+            m_failedGraphics << shown;
         return QString();
+    }
     m_graphicByReference[reference] = name;
     return name;
 }
 
 void CExportToSchool::End(bool ok)
 {
+    // The subjects handed over are finished first, also after an abort: their pictures stay.
+    FinishPending(true);
     if (ok && m_writer)
     {
         try
@@ -457,18 +600,29 @@ void CExportToSchool::End(bool ok)
         return;
     }
     Finish();
-    if (!m_failed.isEmpty())
+    QString missing;
+    auto list = [](const QStringList& names)
     {
-        QStringList shown = m_failed.mid(0, 20);
-        if (m_failed.size() > shown.size())
+        QStringList shown = names.mid(0, 20);
+        if (names.size() > shown.size())
             shown << QStringLiteral("...");
-        Message(
-            QStringLiteral("The export is not complete: %1 subject(s) were left out because their pictures "
-                           "could not be prepared or written:\n\n%2")
+        return shown.join(QLatin1Char('\n'));
+    };
+    if (!m_failed.isEmpty())
+        missing =
+            QStringLiteral("%1 subject(s) were left out because their pictures could not be prepared or "
+                           "written:\n\n%2")
                 .arg(m_failed.size())
-                .arg(shown.join(QLatin1Char('\n'))),
-            kMbIconExclamation);
-    }
+                .arg(list(m_failed));
+    if (!m_failedGraphics.isEmpty())
+        missing +=
+            (missing.isEmpty() ? QString() : QStringLiteral("\n\n")) +
+            QStringLiteral("%1 graphic(s) could not be written to the graphics folder; their values are "
+                           "left empty:\n\n%2")
+                .arg(m_failedGraphics.size())
+                .arg(list(m_failedGraphics));
+    if (!missing.isEmpty())
+        Message(QStringLiteral("The export is not complete: ") + missing, kMbIconExclamation);
 }
 
 bool CExportToSchool::WriteInstaller(const QString& folder)

@@ -9,9 +9,14 @@
 #include <QString>
 #include <QStringList>
 
+#include <deque>
+#include <exception>
+#include <future>
 #include <map>
 #include <memory>
 #include <set>
+
+class QThreadPool;
 
 /// The bytes of the viewer's installer built into the program; empty when this build has none.
 QByteArray ViewerInstallerBytes();
@@ -40,6 +45,15 @@ public:
     const QString& ExportFolder() const { return m_exportFolder; }
     /// Subjects whose picture could not be prepared or saved, by display name.
     const QStringList& FailedSubjects() const { return m_failed; }
+    /// Graphics that could not be written (their values are left empty).
+    const QStringList& FailedGraphics() const { return m_failedGraphics; }
+
+    /// The threads that prepare and encode pictures: 0 (the default) as many as the machine has
+    /// cores, 1 each picture at its turn. Rows, names, files and messages follow the subjects'
+    /// order whatever the number, and the files are the same.
+    static void SetPictureThreads(int threads);
+    /// Finishes every subject handed over so far (before the loop asks the user something).
+    void Flush() override { FinishPending(true); }
 
     /// The names of the folders inside the export folder (one spelling, also the viewer's).
     static const char* const ImagesFolderName;
@@ -47,6 +61,26 @@ public:
     static const char* const TemplatesFolderName;
 
 private:
+    // A subject handed over whose picture may still be prepared on the pool.
+    struct PreparedPicture
+    {
+        bool ok = false;
+        QByteArray jpeg;
+        std::exception_ptr error;
+    };
+    struct PendingSubject
+    {
+        ObjectID subject;
+        ObjectID home;
+        QString pictureName;
+        bool hasImage = false;
+        std::future<PreparedPicture> picture;
+    };
+    /// Writes the subjects whose turn has come, in order: the front ones that are ready, or all
+    /// of them (`all`), or as many as keep the queue short.
+    void FinishPending(bool all);
+    bool FinishSubject(PendingSubject& pending);
+
     bool CreateFolders();
     void CreateDatabase();
     void WriteFileValues();
@@ -77,4 +111,7 @@ private:
     std::map<QString, QString> m_graphicBySourceFolded;
     std::set<QString> m_graphicNamesFolded;
     QStringList m_failed;
+    QStringList m_failedGraphics; // by source path, else the preferred name or the reference
+    std::deque<PendingSubject> m_pending;
+    std::unique_ptr<QThreadPool> m_pool; // none with one thread
 };

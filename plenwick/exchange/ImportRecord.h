@@ -40,8 +40,8 @@ struct ImportValueError
 /// rest being dropped), two marks inside it standing for one; any other runs to the next
 /// delimiter. Fields are not trimmed; a trailing delimiter adds no empty field.
 QStringList SplitDelimitedLine(const QString& line, QChar delimiter);
-/// True when the line's last field opens a quotation that the line does not close, so that
-/// the record goes on in the next physical line.
+/// True when the line's last field opens a quotation that the line does not close (the field
+/// then ends at the line's end; the import counts such rows).
 bool EndsInOpenQuote(const QString& line, QChar delimiter);
 
 /// The characters From to To (1-based, inclusive) without their leading and trailing blanks;

@@ -14,6 +14,7 @@
 
 #include <QFileInfo>
 
+#include <functional>
 #include <map>
 
 namespace
@@ -85,6 +86,22 @@ public:
         m_busy = true;
         if (m_options.setBusy)
             m_options.setBusy(true);
+    }
+    /// A question of the run: the busy window is closed while it is asked and shown again
+    /// when the run goes on (`goesOn` of the answer).
+    int Ask(const QString& text, unsigned type, const std::function<bool(int)>& goesOn)
+    {
+        const bool shown = m_busy;
+        if (shown)
+        {
+            m_busy = false;
+            if (m_options.setBusy)
+                m_options.setBusy(false);
+        }
+        const int answer = GetUiServices().MessageBox(text, ApplicationName(), type);
+        if (shown && goesOn(answer))
+            Busy();
+        return answer;
     }
     void Begin()
     {
@@ -328,9 +345,9 @@ PspaCdResult ImportPspaCd(CTheDocument& doc, const QString& cdFolder, const Pspa
         {
             const bool ask = !volume.isEmpty();
             volume = lineVolume;
-            if (ask &&
-                GetUiServices().MessageBox(QStringLiteral("Insert CD with volume name %1").arg(lineVolume),
-                                           ApplicationName(), MB_OKCANCEL | MB_ICONEXCLAMATION) == IDCANCEL)
+            if (ask && guard.Ask(QStringLiteral("Insert CD with volume name %1").arg(lineVolume),
+                                 MB_OKCANCEL | MB_ICONEXCLAMATION,
+                                 [](int answer) { return answer != IDCANCEL; }) == IDCANCEL)
                 break;
         }
 
@@ -353,8 +370,8 @@ PspaCdResult ImportPspaCd(CTheDocument& doc, const QString& cdFolder, const Pspa
                 problem = QStringLiteral("Cannot open bitmap image file %1").arg(path);
             if (problem.isEmpty())
                 break;
-            const int answer = GetUiServices().MessageBox(problem, ApplicationName(),
-                                                          MB_ABORTRETRYIGNORE | MB_ICONEXCLAMATION);
+            const int answer = guard.Ask(problem, MB_ABORTRETRYIGNORE | MB_ICONEXCLAMATION,
+                                         [](int answer) { return answer != IDABORT; });
             if (answer == IDABORT)
                 stop = true;
             if (answer != IDRETRY)

@@ -98,35 +98,14 @@ void BindInt(sqlite3* db, sqlite3_stmt* stmt, int index, int value)
         throw Sqlite3Exception::FromConnection(rc, db);
 }
 
-// One prepared statement, finalized on every path.
-class Statement
+// Runs a prepared insert once and makes it ready for the next row, also after a failure.
+void StepAndReset(sqlite3* db, sqlite3_stmt* stmt)
 {
-public:
-    Statement(sqlite3* db, const QByteArray& sql) : m_db(db)
-    {
-        const int rc = sqlite3_prepare_v2(db, sql.constData(), -1, &m_stmt, nullptr);
-        if (rc != SQLITE_OK)
-            throw Sqlite3Exception::FromConnection(rc, db);
-    }
-    ~Statement() { sqlite3_finalize(m_stmt); }
-    Statement(const Statement&) = delete;
-    Statement& operator=(const Statement&) = delete;
-    sqlite3_stmt* get() const { return m_stmt; }
-
-    void StepOnce()
-    {
-        int rc = sqlite3_step(m_stmt);
-        if (rc != SQLITE_DONE)
-            throw Sqlite3Exception::FromConnection(rc, m_db);
-        rc = sqlite3_reset(m_stmt);
-        if (rc != SQLITE_OK)
-            throw Sqlite3Exception::FromConnection(rc, m_db);
-    }
-
-private:
-    sqlite3* m_db;
-    sqlite3_stmt* m_stmt = nullptr;
-};
+    const int rc = sqlite3_step(stmt);
+    sqlite3_reset(stmt);
+    if (rc != SQLITE_DONE)
+        throw Sqlite3Exception::FromConnection(rc, db);
+}
 
 QByteArray ColumnDefinition(const SchoolColumn& column)
 {
@@ -241,6 +220,7 @@ SchoolSqliteDb::SchoolSqliteDb() = default;
 
 SchoolSqliteDb::~SchoolSqliteDb()
 {
+    FinalizeInserts();
     if (m_db)
     {
         if (m_inTransaction)
@@ -258,6 +238,7 @@ void SchoolSqliteDb::Close()
         m_inTransaction = false;
         Exec("commit");
     }
+    FinalizeInserts();
     if (m_lostRows)
         throw Sqlite3Exception(SQLITE_ABORT, QStringLiteral("A failure rolled back rows already written."));
     const int rc = sqlite3_close_v2(m_db);
@@ -312,9 +293,35 @@ void SchoolSqliteDb::Open(const QString& path)
     if (g_pageLimit > 0)
         sqlite3_exec(db, ("pragma max_page_count=" + std::to_string(g_pageLimit)).c_str(), nullptr, nullptr,
                      nullptr);
+    FinalizeInserts();
     if (m_db)
         sqlite3_close_v2(m_db);
     m_db = db;
+}
+
+sqlite3_stmt* SchoolSqliteDb::Insert(Prepared& prepared, size_t columns, const QByteArray& sql)
+{
+    if (prepared.stmt && prepared.columns == columns)
+        return prepared.stmt;
+    sqlite3_finalize(prepared.stmt);
+    prepared = Prepared();
+    const int rc = sqlite3_prepare_v2(m_db, sql.constData(), -1, &prepared.stmt, nullptr);
+    if (rc != SQLITE_OK)
+    {
+        prepared = Prepared();
+        throw Sqlite3Exception::FromConnection(rc, m_db);
+    }
+    prepared.columns = columns;
+    return prepared.stmt;
+}
+
+void SchoolSqliteDb::FinalizeInserts()
+{
+    for (Prepared* prepared : {&m_fileInsert, &m_folderInsert, &m_subjectInsert, &m_imageInsert})
+    {
+        sqlite3_finalize(prepared->stmt);
+        *prepared = Prepared();
+    }
 }
 
 void SchoolSqliteDb::Exec(const QByteArray& sql)
@@ -335,26 +342,28 @@ void SchoolSqliteDb::InsertFileRow(int type, const QString& name, VARTYPE vt, co
     const int stored = SchoolStoredType(vt);
     if (stored < 0)
         throw _com_error(kInvalidDataType);
-    Statement stmt(m_db,
-                   "insert into File(_type_,_name_,_v_type_,_v_value_,_flag_,_sort_) values(?,?,?,?,?,?)");
-    BindInt(m_db, stmt.get(), 1, type);
-    BindText(m_db, stmt.get(), 2, name);
-    BindInt(m_db, stmt.get(), 3, stored);
+    sqlite3_stmt* stmt =
+        Insert(m_fileInsert, 0,
+               "insert into File(_type_,_name_,_v_type_,_v_value_,_flag_,_sort_) values(?,?,?,?,?,?)");
+    BindInt(m_db, stmt, 1, type);
+    BindText(m_db, stmt, 2, name);
+    BindInt(m_db, stmt, 3, stored);
     if (value)
-        BindValue(m_db, stmt.get(), 4, *value);
+        BindValue(m_db, stmt, 4, *value);
     else
-        sqlite3_bind_null(stmt.get(), 4);
-    BindInt(m_db, stmt.get(), 5, flag);
+        sqlite3_bind_null(stmt, 4);
+    BindInt(m_db, stmt, 5, flag);
     if (type == 3)
-        BindInt(m_db, stmt.get(), 6, ++m_fileValueCount);
+        BindInt(m_db, stmt, 6, ++m_fileValueCount);
     else
-        sqlite3_bind_null(stmt.get(), 6);
-    stmt.StepOnce();
+        sqlite3_bind_null(stmt, 6);
+    StepAndReset(m_db, stmt);
 }
 
 void SchoolSqliteDb::CreateTables(const SchoolColumns& folderColumns, const SchoolColumns& subjectColumns)
 {
     m_fileValueCount = 0;
+    FinalizeInserts();
     m_folderColumns = folderColumns;
     m_subjectColumns = subjectColumns;
 
@@ -406,20 +415,24 @@ void SchoolSqliteDb::WriteFolder(const QString& key, const QString& parentKey, c
                                  const std::vector<Variant>& values)
 {
     const size_t n = std::min(m_folderColumns.size(), values.size());
-    QByteArray sql = "insert into Folders(_key_,_parent_,_name_";
+    QByteArray sql;
+    if (!m_folderInsert.stmt || m_folderInsert.columns != n)
+    {
+        sql = "insert into Folders(_key_,_parent_,_name_";
+        for (size_t i = 0; i < n; ++i)
+            sql += "," + SchoolQuotedIdentifier(m_folderColumns[i].name);
+        sql += ") values (?,?,?";
+        for (size_t i = 0; i < n; ++i)
+            sql += ",?";
+        sql += ")";
+    }
+    sqlite3_stmt* stmt = Insert(m_folderInsert, n, sql);
+    BindText(m_db, stmt, 1, key);
+    BindTextOrNull(m_db, stmt, 2, parentKey);
+    BindText(m_db, stmt, 3, name);
     for (size_t i = 0; i < n; ++i)
-        sql += "," + SchoolQuotedIdentifier(m_folderColumns[i].name);
-    sql += ") values (?,?,?";
-    for (size_t i = 0; i < n; ++i)
-        sql += ",?";
-    sql += ")";
-    Statement stmt(m_db, sql);
-    BindText(m_db, stmt.get(), 1, key);
-    BindTextOrNull(m_db, stmt.get(), 2, parentKey);
-    BindText(m_db, stmt.get(), 3, name);
-    for (size_t i = 0; i < n; ++i)
-        BindValue(m_db, stmt.get(), int(4 + i), values[i]);
-    stmt.StepOnce();
+        BindValue(m_db, stmt, int(4 + i), values[i]);
+    StepAndReset(m_db, stmt);
 }
 
 void SchoolSqliteDb::AddSubject(const QString& key, const QString& folderKey, const QString& pictureName,
@@ -432,28 +445,30 @@ void SchoolSqliteDb::WriteSubject(const QString& key, const QString& folderKey, 
                                   const std::vector<Variant>& values)
 {
     const size_t n = std::min(m_subjectColumns.size(), values.size());
-    QByteArray sql = "insert into Subjects(_key_,_folder_";
-    for (size_t i = 0; i < n; ++i)
-        sql += "," + SchoolQuotedIdentifier(m_subjectColumns[i].name);
-    sql += ") values (?,?";
-    for (size_t i = 0; i < n; ++i)
-        sql += ",?";
-    sql += ")";
+    QByteArray sql;
+    if (!m_subjectInsert.stmt || m_subjectInsert.columns != n)
     {
-        Statement stmt(m_db, sql);
-        BindText(m_db, stmt.get(), 1, key);
-        BindTextOrNull(m_db, stmt.get(), 2, folderKey);
+        sql = "insert into Subjects(_key_,_folder_";
         for (size_t i = 0; i < n; ++i)
-            BindValue(m_db, stmt.get(), int(3 + i), values[i]);
-        stmt.StepOnce();
+            sql += "," + SchoolQuotedIdentifier(m_subjectColumns[i].name);
+        sql += ") values (?,?";
+        for (size_t i = 0; i < n; ++i)
+            sql += ",?";
+        sql += ")";
     }
-    Statement images(m_db, "insert into Images(_key_,_filename_) values (?,?)");
-    BindText(m_db, images.get(), 1, key);
+    sqlite3_stmt* stmt = Insert(m_subjectInsert, n, sql);
+    BindText(m_db, stmt, 1, key);
+    BindTextOrNull(m_db, stmt, 2, folderKey);
+    for (size_t i = 0; i < n; ++i)
+        BindValue(m_db, stmt, int(3 + i), values[i]);
+    StepAndReset(m_db, stmt);
+    sqlite3_stmt* images = Insert(m_imageInsert, 0, "insert into Images(_key_,_filename_) values (?,?)");
+    BindText(m_db, images, 1, key);
     // An empty name is stored as an empty text, not null.
     const QByteArray utf8 = pictureName.toUtf8();
-    const int rc = sqlite3_bind_text(images.get(), 2, utf8.isNull() ? "" : utf8.constData(), int(utf8.size()),
+    const int rc = sqlite3_bind_text(images, 2, utf8.isNull() ? "" : utf8.constData(), int(utf8.size()),
                                      SQLITE_TRANSIENT);
     if (rc != SQLITE_OK)
         throw Sqlite3Exception::FromConnection(rc, m_db);
-    images.StepOnce();
+    StepAndReset(m_db, images);
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 /// The format number the writer stores as `PRAGMA user_version`.
 inline constexpr int kSchoolDbUserVersion = 2456229;
@@ -112,7 +113,17 @@ private:
     void WriteSubject(const QString& key, const QString& folderKey, const QString& pictureName,
                       const std::vector<Variant>& values);
 
+    // An insert prepared once and bound anew for every row; `columns` data columns.
+    struct Prepared
+    {
+        sqlite3_stmt* stmt = nullptr;
+        size_t columns = 0;
+    };
+    sqlite3_stmt* Insert(Prepared& prepared, size_t columns, const QByteArray& sql);
+    void FinalizeInserts();
+
     sqlite3* m_db = nullptr;
+    Prepared m_fileInsert, m_folderInsert, m_subjectInsert, m_imageInsert;
     int m_fileValueCount = 0;
     bool m_inTransaction = false;
     bool m_lostRows = false;

@@ -16,6 +16,7 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
 #include <map>
 #include <vector>
 
@@ -41,7 +42,7 @@ QString TrimTrailingWhiteSpace(const QString& line)
 
 struct Row
 {
-    int n = 0; // 1-based number of the row's first physical line
+    int n = 0; // 1-based number of the row's line
     DetailsImportRecord record;
     QString name;
     ImportRowKind kind = ImportRowKind::Subject;
@@ -118,6 +119,7 @@ public:
     void ApplyPrimaryTable();
     void Rollback() noexcept { m_journal.Rollback(); }
     const std::vector<Row>& Rows() const { return m_rows; }
+    int OpenQuoteRows() const { return m_openQuoteRows; }
 
 private:
     ObjectID FindOrCreateFolder(const QString& name);
@@ -147,6 +149,7 @@ private:
     bool m_ignoreAll = false;
     QString m_previousCode;
     int m_sequence = 0;
+    int m_openQuoteRows = 0;
     Journal m_journal;
 };
 
@@ -160,24 +163,12 @@ bool ImportRun::Parse(const QStringList& lines, const DetailsFields& fields, QSt
         const int n = i + 1;
         if (n == 1 && m_s.skipFirstLine)
             continue;
-        QString line = lines[i];
-        // A quoted field of a delimited file may hold line ends: the record goes on in the
-        // next lines until its quotation is closed (not past the file's end).
-        if (!fixed && EndsInOpenQuote(line, delimiter))
-        {
-            QString joined = line;
-            int j = i;
-            while (j + 1 < lines.size() && EndsInOpenQuote(joined, delimiter))
-                joined += QStringLiteral("\r\n") + lines[++j];
-            if (!EndsInOpenQuote(joined, delimiter))
-            {
-                line = joined;
-                i = j;
-            }
-        }
-        line = TrimTrailingWhiteSpace(line);
+        // One record per line: a quotation left open ends its field at the line's end.
+        const QString line = TrimTrailingWhiteSpace(lines[i]);
         if (line.isEmpty())
             continue;
+        if (!fixed && EndsInOpenQuote(line, delimiter))
+            ++m_openQuoteRows;
         Row row;
         row.n = n;
         try
@@ -667,19 +658,19 @@ void ImportRun::ApplyPrimaryTable()
     }
 }
 
-/// The fixed columns a setup reads, each with its row name.
+/// The fixed columns a setup reads (From and To both set), each with its row name.
 std::vector<Range> UsedFixedColumns(const DetailsImportSettings& s, const DetailsFields& fields)
 {
     std::vector<Range> ranges;
     auto add = [&](const ImportColumn& place, const QString& name, bool used)
     {
-        if (used && place.from > 0 && place.to > 0 && place.from <= place.to)
+        if (used && place.from > 0 && place.to > 0)
             ranges.push_back({place.from, place.to, name});
     };
     const bool images = s.itemMatchImage;
+    add(s.fieldItem, QStringLiteral("Key"), !s.itemUniqueField.isEmpty());
     add(s.fieldFolder, QStringLiteral("Folder"), true);
     add(s.fieldFamily, QStringLiteral("Family"), true);
-    add(s.fieldKey, QStringLiteral("Key"), s.itemUniqueField == QLatin1String("{key}"));
     add(s.fieldImage, QStringLiteral("Image-id"), images && s.matchBy == 1);
     add(s.fieldPose, QStringLiteral("Image-pose"), images && s.importPose);
     add(s.fieldPrimary, QStringLiteral("Image-primary"), images && s.importPrimary);
@@ -697,22 +688,32 @@ std::vector<Range> UsedFixedColumns(const DetailsImportSettings& s, const Detail
 }
 } // namespace
 
-QString CheckImportSetup(const DetailsImportSettings& settings, const DetailsFields& subjectFields)
+QString CheckImportSetup(const DetailsImportSettings& settings, const DetailsFields& subjectFields,
+                         const QStringList& lines)
 {
     if (settings.fileType != 0)
         return QString();
-    const std::vector<Range> ranges = UsedFixedColumns(settings, subjectFields);
-    for (size_t i = 0; i < ranges.size(); ++i)
-        for (size_t j = i + 1; j < ranges.size(); ++j)
-            if (ranges[i].from <= ranges[j].to && ranges[j].from <= ranges[i].to)
-                return QStringLiteral("The import setup places the columns \"%1\" (%2-%3) and \"%4\" (%5-%6) "
-                                      "over each other.")
-                    .arg(ranges[i].name)
-                    .arg(ranges[i].from)
-                    .arg(ranges[i].to)
-                    .arg(ranges[j].name)
-                    .arg(ranges[j].from)
-                    .arg(ranges[j].to);
+    // Columns may share characters (the class read as the folder and as a field): only a
+    // column that no line can give is refused.
+    int longest = -1;
+    for (int i = settings.skipFirstLine ? 1 : 0; i < lines.size(); ++i)
+        longest = std::max(longest, int(TrimTrailingWhiteSpace(lines[i]).size()));
+    for (const Range& r : UsedFixedColumns(settings, subjectFields))
+    {
+        if (r.to < r.from)
+            return QStringLiteral("The import setup gives the column \"%1\" no width: it ends at %3, before "
+                                  "its start at %2.")
+                .arg(r.name)
+                .arg(r.from)
+                .arg(r.to);
+        if (longest > 0 && r.from > longest)
+            return QStringLiteral("The import setup places the column \"%1\" (%2-%3) past the end of every "
+                                  "line of the file (the longest has %4 characters).")
+                .arg(r.name)
+                .arg(r.from)
+                .arg(r.to)
+                .arg(longest);
+    }
     return QString();
 }
 
@@ -734,7 +735,7 @@ SubjectsImportResult ImportSubjectsFile(CTheDocument& document, const QString& p
         result.error = ExceptionMessage();
         return result;
     }
-    if (const QString problem = CheckImportSetup(settings, fields); !problem.isEmpty())
+    if (const QString problem = CheckImportSetup(settings, fields, text.lines); !problem.isEmpty())
     {
         result.error = problem;
         return result;
@@ -771,6 +772,7 @@ SubjectsImportResult ImportSubjectsFile(CTheDocument& document, const QString& p
         }
         run.ApplyPrimaryTable();
         result.ok = true;
+        result.openQuoteRows = run.OpenQuoteRows();
     }
     catch (...)
     {

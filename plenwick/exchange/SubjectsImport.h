@@ -26,14 +26,17 @@ struct SubjectsImportOptions
 struct SubjectsImportResult
 {
     bool ok = false;
-    QString error;        // why nothing was imported
-    bool aborted = false; // the user stopped at a load question; the rows before it stay
-    int rows = 0;         // rows handled
+    QString error;         // why nothing was imported
+    bool aborted = false;  // the user stopped at a load question; the rows before it stay
+    int rows = 0;          // rows handled
+    int openQuoteRows = 0; // rows with a quotation not closed, each read to its line's end
 };
 
-/// The first check of the setup: for fixed columns, the used columns must not overlap. Empty
-/// when the setup is usable, else the message.
-QString CheckImportSetup(const DetailsImportSettings& settings, const DetailsFields& subjectFields);
+/// The first check of the setup against the file's lines: a fixed column that is used must have
+/// a width (To not before From) and start within some line (after a skipped first line).
+/// Columns may overlap. Empty when the setup is usable, else the message.
+QString CheckImportSetup(const DetailsImportSettings& settings, const DetailsFields& subjectFields,
+                         const QStringList& lines = {});
 
 /// Imports the file at `path` into the open job of `document` with `settings`.
 SubjectsImportResult ImportSubjectsFile(CTheDocument& document, const QString& path,

@@ -5,7 +5,6 @@
 #include "platform/win/RegistryStore.h"
 #include "plenwick/app/dialogs/OptionsDlg.h"
 #include "plenwick/document/BarcodeEvents.h"
-#include "plenwick/document/CommandLineEvents.h"
 #include "plenwick/document/DocumentEvents.h"
 #include "plenwick/document/ImageCorrectEvents.h"
 #include "plenwick/document/ImageRequestEvents.h"
@@ -18,6 +17,7 @@
 #include "shared/controls/OwnerCtlEvents.h"
 #include "shared/foundation/ErrorReporting.h"
 #include "shared/foundation/UiServices.h"
+#include "shared/shell/CommandLineEvents.h"
 #include "shared/window/DialogTemplate.h"
 #include "shared/window/SystemInfo.h"
 

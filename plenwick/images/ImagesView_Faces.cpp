@@ -3,10 +3,10 @@
 #include "plenwick/images/ImagesView.h"
 
 #include "platform/engine/IViewHelper.h"
-#include "platform/engine/qt/BitmapImage.h"
 #include "plenwick/images/BodyDetector.h"
 #include "plenwick/settings/Options.h"
 #include "shared/controls/BusyIndicator.h"
+#include "shared/engine/qt/BitmapImage.h"
 #include "shared/foundation/ErrorReporting.h"
 #include "shared/foundation/MyException.h"
 

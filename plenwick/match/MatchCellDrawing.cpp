@@ -1,11 +1,11 @@
 // How the match view paints one cell: the image taken, with its number and tag labels and the
 // camera-card strip, above the card of what the image is matched with. Distances are in dialog
 // units of the system dialog font.
-#include "platform/engine/qt/BitmapImage.h"
 #include "platform/win/Color.h"
 #include "plenwick/document/TheDocument.h"
 #include "plenwick/match/MatchView.h"
 #include "shared/controls/CellPaint.h"
+#include "shared/engine/qt/BitmapImage.h"
 #include "shared/window/Gdi.h"
 #include "shared/window/MemDC.h"
 #include "shared/window/SystemInfo.h"

@@ -57,17 +57,6 @@ int DataPosition(void* data)
 {
     return static_cast<int>(reinterpret_cast<intptr_t>(data));
 }
-
-// The focus marker: a small square shown at the bottom-right corner while the cells have the
-// focus.
-QPixmap FocusMarkerPicture()
-{
-    QPixmap picture(11, 11);
-    picture.fill(QColor(64, 64, 64));
-    QPainter painter(&picture);
-    painter.fillRect(3, 3, 5, 5, QColor(255, 160, 0));
-    return picture;
-}
 } // namespace
 
 bool RowPassesMatchFilter(CTheDocument& document, const ObjectID& row, int filterMode)
@@ -106,33 +95,10 @@ ObjectIDList GetShownRowKeys(CTheDocument& document, int filterMode)
     return keys;
 }
 
-// The cell control of the view: its focus hooks show and hide the view's focus marker.
-class CMatchView::CListCtl : public COwnerCellCtl
-{
-public:
-    CListCtl(CMatchView* view) : COwnerCellCtl(1, 1, OCS_DEFERDRAW, view), m_view(view) {}
-
-protected:
-    void OnSetFocus(HWND oldWindow) override
-    {
-        COwnerCellCtl::OnSetFocus(oldWindow);
-        if (m_view->m_focusMarker)
-            m_view->m_focusMarker->show();
-    }
-    void OnKillFocus(HWND newWindow) override
-    {
-        COwnerCellCtl::OnKillFocus(newWindow);
-        if (m_view->m_focusMarker)
-            m_view->m_focusMarker->hide();
-    }
-
-private:
-    CMatchView* m_view;
-};
-
 CMatchView::CMatchView(CTheDocument& document, EventSource* application, QWidget* parent)
-    : QWidget(parent), m_document(document), m_application(application)
+    : CCellListView(parent), m_document(document), m_application(application)
 {
+    m_showNumbers = true;
     setObjectName(QStringLiteral("MatchView"));
     setFocusPolicy(Qt::StrongFocus);
 }
@@ -160,15 +126,8 @@ bool CMatchView::Create()
     }
     else
         m_filter->show();
-    m_cells = new CListCtl(this);
-    COwnerCellCtl::RegisterWindowClass();
-    if (!m_cells->Create(WS_CHILD | WS_VISIBLE | WS_VSCROLL, RECT{0, 0, 100, 100}, this, 1))
+    if (!CreateCells(this, QStringLiteral("MatchCells")))
         return false;
-    m_cells->setObjectName(QStringLiteral("MatchCells"));
-    m_focusMarker = new QLabel(this);
-    m_focusMarker->setObjectName(QStringLiteral("FocusMarker"));
-    m_focusMarker->setPixmap(FocusMarkerPicture());
-    m_focusMarker->hide();
     MakeFonts();
     m_document.Connect(this);
     if (m_application)
@@ -206,34 +165,16 @@ void CMatchView::LoadSettings()
 {
     const RegistryStore& profile = Profile();
     const std::u16string section = MatchSection().toStdU16String();
-    m_showNumbers = profile.GetProfileInt(section, u"View Image Nos", m_showNumbers ? 1 : 0) != 0;
-    m_showTags = profile.GetProfileInt(section, u"View Image Tags", m_showTags ? 1 : 0) != 0;
+    LoadCellSettings(profile, MatchSection());
     m_showCameraCards = profile.GetProfileInt(section, u"View Camera Cards", m_showCameraCards ? 1 : 0) != 0;
-    m_layout.Load(profile, MatchSection(), QStringLiteral("Cell"));
 }
 
 void CMatchView::SaveSettings() const
 {
     RegistryStore& profile = Profile();
     const std::u16string section = MatchSection().toStdU16String();
-    profile.WriteProfileInt(section, u"View Image Nos", m_showNumbers ? 1 : 0);
-    profile.WriteProfileInt(section, u"View Image Tags", m_showTags ? 1 : 0);
+    SaveCellSettings(profile, MatchSection());
     profile.WriteProfileInt(section, u"View Camera Cards", m_showCameraCards ? 1 : 0);
-    m_layout.Save(profile, MatchSection(), QStringLiteral("Cell"));
-}
-
-void CMatchView::resizeEvent(QResizeEvent* event)
-{
-    QWidget::resizeEvent(event);
-    PlaceChildren();
-    ApplyLayout();
-}
-
-void CMatchView::focusInEvent(QFocusEvent* event)
-{
-    QWidget::focusInEvent(event);
-    if (m_cells)
-        m_cells->setFocus(event->reason());
 }
 
 void CMatchView::PlaceChildren()

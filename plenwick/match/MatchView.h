@@ -6,6 +6,7 @@
 
 #include "plenwick/document/ObjectID.h"
 #include "shared/controls/Active.h"
+#include "shared/controls/CellListView.h"
 #include "shared/controls/OwnerCellCtl.h"
 #include "shared/foundation/CellLayout.h"
 #include "shared/foundation/EventSink.h"
@@ -50,7 +51,7 @@ constexpr UINT MarkPrimary = 33727;
 constexpr UINT UnmatchAll = 33729;
 } // namespace MatchCommandId
 
-class CMatchView : public QWidget, public CActive, public COwnerCellCtlOwner, public EventSink
+class CMatchView : public CCellListView, public CActive, public COwnerCellCtlOwner, public EventSink
 {
 public:
     /// `application` is the program's event source (barcodes); it may be null.
@@ -71,7 +72,7 @@ public:
     /// Fills the list for a new or opened job and selects the first unmatched row.
     void Refill();
     void Clear();
-    void ApplyLayout();
+    void ApplyLayout() override;
 
     ObjectID GetSelectedRowKey() const;
     ObjectID GetPrimaryTargetRowKey() const;
@@ -120,17 +121,11 @@ public:
     /// Draws the card of what the row is matched with; always complete.
     bool DrawObjectCard(CDC* dc, const RECT& card, const ObjectID& row);
 
-protected:
-    void resizeEvent(QResizeEvent* event) override;
-    void focusInEvent(QFocusEvent* event) override;
-
 private:
-    class CListCtl;
-
     void LoadSettings();
     void SaveSettings() const;
     void MakeFonts();
-    void PlaceChildren();
+    void PlaceChildren() override;
     void SelectCellIndex(int index);
     void SelectFirstUnmatched();
     void MarkPrimary();
@@ -142,12 +137,9 @@ private:
     EventSource* m_application;
     CMatchFilterDlg* m_filter = nullptr;
     QToolBar* m_toolBar = nullptr;
-    COwnerCellCtl* m_cells = nullptr;
-    QLabel* m_focusMarker = nullptr;
     CFont* m_cardFont = nullptr;
     CFont* m_numberFont = nullptr;
     CFont* m_tagFont = nullptr;
-    CellLayout m_layout;
     std::map<QString, unsigned> m_rowToCell;
     std::map<unsigned, ObjectID> m_cellToRow;
     ObjectID m_currentRow;
@@ -156,8 +148,6 @@ private:
     bool m_refreshPending = false;
     bool m_fillSelectionPending = false;
     bool m_inKeyHandling = false;
-    bool m_showNumbers = true;
-    bool m_showTags = false;
     bool m_showCameraCards = false;
     bool m_created = false;
 };

@@ -24,6 +24,9 @@ pw_layer(tiers "the suite's top folders")
 pw_folder(platform/base HOLDS "platform things")
 pw_folder(shared/common HOLDS "shared things" PRIVATE_DEPENDS platform/base)
 pw_folder(plenwick/main HOLDS "program things" PRIVATE_DEPENDS shared/common)
+pw_folder(designer HOLDS "designer things" PRIVATE_DEPENDS shared/common UI)
+pw_folder(folidex/data HOLDS "viewer things" PRIVATE_DEPENDS shared/common)
+pw_folder(pixomer HOLDS "module things" PRIVATE_DEPENDS shared/common UI)
 """
 
 FILES = {
@@ -41,7 +44,9 @@ FILES = {
     "lib/top/TopLogInternal.h": '#pragma once\n#include <QLoggingCategory>\ninline const QLoggingCategory& TopLog()\n'
                                 '{\n    static const QLoggingCategory category("lib.top", QtInfoMsg);\n    return category;\n}\n',
     "lib/top/Top.cpp": '#include "lib/top/Top.h"\n#include "lib/mid/Mid.h"\n#include <QWidget>\n',
-    "folidex/Viewer.cpp": "#include <wx/frame.h>\n",
+    "folidex/data/Viewer.cpp": '#include <wx/frame.h>\n#include "shared/common/Common.h"\n',
+    "designer/Designer.cpp": '#include <QWidget>\n#include "shared/common/Common.h"\n',
+    "pixomer/Module.cpp": '#include <QImage>\n#include "shared/common/Common.h"\n',
     "platform/base/Plat.h": "#pragma once\n",
     "shared/common/Common.h": "#pragma once\n",
     "shared/common/Common.cpp": '#include "shared/common/Common.h"\n#include "platform/base/Plat.h"\n',
@@ -106,6 +111,33 @@ FAULTS = [
      'lib/other: the library has no logging category "lib.other"'),
     ("logging category named after another folder", "lib/mid/MidLogInternal.h",
      '#pragma once\nPW_LOGGING_CATEGORY(MidLog, "lib.base")\n', 'is not named after its folder ("lib.mid")'),
+    ("wxWidgets in the designer", "designer/Designer.cpp", "#include <wx/window.h>\n", "used only in folidex/"),
+    ("wxWidgets in the main program", "plenwick/main/Main.cpp", "#include <wx/app.h>\n", "used only in folidex/"),
+    ("Qt Widgets in the viewer", "folidex/data/Viewer.cpp", "#include <QWidget>\n", "Qt Widgets"),
+    ("Qt Widgets in the viewer by module path", "folidex/data/Viewer.cpp", "#include <QtWidgets/QApplication>\n",
+     "Qt Widgets"),
+    ("Qt Widgets in the module, declared UI", "pixomer/Module.cpp", "#include <QDialog>\n", "Qt Widgets"),
+    ("Qt Core under platform", "platform/base/Plat.h", "#include <QLoggingCategory>\n", "which platform/ does not use"),
+    ("Qt Core under platform by module path", "platform/base/Plat.h", "#include <QtCore/qglobal.h>\n",
+     "which platform/ does not use"),
+    ("Qt module header under platform", "platform/base/Plat.h", "#include <QtCore>\n", "which platform/ does not use"),
+    ("Qt file header under platform", "platform/base/Plat.h", "#include <qstring.h>\n", "which platform/ does not use"),
+    ("Qt in a test under platform", "platform/base/tests/PlatTest.cpp", "#include <QString>\n",
+     "which platform/ does not use"),
+    ("the designer including the main program", "designer/Designer.cpp", '#include "plenwick/main/Main.h"\n',
+     "another program's folder"),
+    ("the viewer including the main program", "folidex/data/Viewer.cpp", '#include "plenwick/main/Main.h"\n',
+     "another program's folder"),
+    ("the module including the main program in angle brackets", "pixomer/Module.cpp",
+     "#include <plenwick/main/Main.h>\n", "another program's folder"),
+    ("the module including the main program by a relative path", "pixomer/Module.cpp",
+     '#include "../plenwick/main/Main.h"\n', "another program's folder"),
+    ("the main program including the viewer", "plenwick/main/Main.cpp", '#include "folidex/data/Viewer.h"\n',
+     "another program's folder"),
+    ("the designer declaring a dependency on the main program", "cmake/Layers.cmake",
+     DECLARATION.replace('pw_folder(designer HOLDS "designer things" PRIVATE_DEPENDS shared/common UI)',
+                         'pw_folder(designer HOLDS "designer things" PRIVATE_DEPENDS shared/common plenwick/main UI)'),
+     "uses no other program's"),
     ("layer table out of date", "README.md", "x", None),
 ]
 
@@ -125,6 +157,7 @@ class LayerCheckTest(unittest.TestCase):
         for path, text in FILES.items():
             write(root, path, text)
         write(root, "lib/stray/Stray.h", "#pragma once\n")
+        write(root, "folidex/data/Viewer.h", "#pragma once\n")
         self.assertEqual(run("readme", root).returncode, 0)
         return root
 

@@ -8,6 +8,7 @@
 #include "platform/com/Dispatch.h"
 #include "platform/com/Unknown.h"
 #include "platform/engine/ITextImage.h"
+#include "shared/textedit/TextImageEditor.h"
 #include "shared/window/Wnd.h"
 
 #include <QImage>
@@ -27,7 +28,7 @@ signals:
     void selChanged(long caret, long selStart, long selEnd);
 };
 
-class CJvxTextImageCtrl : public CJvxTextImageCtrlSignals
+class CJvxTextImageCtrl : public CJvxTextImageCtrlSignals, private TextImageEditorHost
 {
 public:
     CJvxTextImageCtrl();
@@ -52,14 +53,15 @@ public:
     COLORREF m_crBackground = 0xFFFFFF;
 
     // The cached state.
-    int CaretState() const { return m_nCaretState; }
+    int CaretState() const { return m_editor.CaretState(); }
     RECT CaretRect() const
     {
-        return RECT{m_nCaretX, m_nCaretY, m_nCaretX + CaretWidth(), m_nCaretY + m_nCaretHeight};
+        return RECT{m_editor.CaretX(), m_editor.CaretY(), m_editor.CaretX() + CaretWidth(),
+                    m_editor.CaretY() + m_editor.CaretHeight()};
     }
-    const CompositeMapping& Mapping() const { return m_mapping; }
-    const RECT& CachedClientRect() const { return m_rcClient; }
-    bool HasMeasuringContext() const { return m_measure != nullptr; }
+    const CompositeMapping& Mapping() const { return m_editor.Mapping(); }
+    const RECT& CachedClientRect() const { return m_editor.LayoutRect(); }
+    bool HasMeasuringContext() const { return m_editor.HasMeasuringDevice(); }
     /// How many paints took the double-buffered path, and how many the direct one.
     int BufferedPaints() const { return m_bufferedPaints; }
     int DirectPaints() const { return m_directPaints; }
@@ -82,37 +84,24 @@ protected:
 
 private:
     class EventsSink;
-    class TextSizeGuard;
     friend class EventsSink;
 
     static int CaretWidth();
     void ReleaseElement();
     void SetEventSource(jvxImage::IImage* source);
-    void RecalcLayout(bool invalidate);
-    CompositeMapping MakeFrame(const RECT& rect) const;
-    CompositeMapping ComputeFrame(jvxImage::TextDevice dc, const RECT& client);
-    long CachedCaret();
-    void DropCaret();
-    void EmptyCaretCache();
-    void UpdateCaret();
     void InvalidateCaret();
-    void PlaceCaret(long position);
-    void MoveCaret(long position, bool extend);
-    void MoveCaretToPoint(POINT point, bool extend);
-    void MoveCaretBy(long count, bool extend);
-    void TypeChar(unsigned codePage, char16_t ch);
-    void DeleteBack();
     void DeleteForward();
     void SelectAll();
     void EmitSelChanged(long caret, long selStart, long selEnd);
     void OnElementChanged();
-    bool FitToFrame();
-    // Measuring through the measuring context and the cached mapping (nothing without them).
-    bool MeasureLineCount(long* count);
-    bool MeasureCaretLine(long position, long* line, long* advance);
-    bool MeasureCaretLineRect(long position, long* line, RECT* rect);
-    bool MeasureCharRect(long position, RECT* rect);
-    bool MeasureHitTest(POINT point, long* position, RECT* rect);
+
+    // TextImageEditorHost
+    RECT EditorClientRect() override;
+    bool EditorHasFocus() override;
+    void EditorInvalidate() override;
+    void EditorSelChanged(long caret, long selStart, long selEnd) override;
+    void EditorShowCaret(LONG x, LONG y, LONG height) override;
+    void EditorHideCaret() override;
 
     ComPtr<jvxImage::IImage> m_eventSource;
     DWORD m_dwCookie = 0;
@@ -121,15 +110,8 @@ private:
     ComPtr<jvxImage::ITextFormat> m_format;
     ComPtr<IDispatch> m_dispatch;
     const LONG m_reserved = 0;
-    QImage m_measureImage;
-    std::unique_ptr<QPainter> m_measure;
-    RECT m_rcClient{};
-    CompositeMapping m_mapping{};
-    int m_nCaretState = 0;
-    long m_nCaretPos = 0;
-    int m_nCaretHeight = 0;
-    int m_nCaretX = 0;
-    int m_nCaretY = 0;
+    /// Layout, caret and editing, shared with the other text-image control.
+    TextImageEditor m_editor{*this};
     ComPtr<EventsSink> m_sink;
     RECT m_shownCaret{}; // where the caret is drawn
     bool m_caretVisible = false;

@@ -128,7 +128,7 @@ void CJvxTextImageCtrl::Paste()
     const LONG q = std::min(s, e);
     if (s != e)
         Check(m_text->DeleteRange(q, std::abs(e - s)));
-    DropCaret();
+    m_editor.ResetCaret(0);
     Check(m_text->SetCaret(q));
     Check(m_text->InsertText(block.text.data(), LONG(block.text.size())));
     for (const TextImageFormatRange& range : TextImageRunRanges(block, q))

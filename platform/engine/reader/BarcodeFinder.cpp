@@ -1,10 +1,10 @@
-// Barcodes in pictures, over zxing-cpp.
+// Barcodes in pictures, through the engine's detector seam (the barcode reader of
+// platform/detect), so that one reader decodes every barcode the programs read.
 #include "platform/engine/reader/ImageFileReader.h"
 
-#include "platform/win/Text.h"
-
-#define ZX_USE_UTF8 1
-#include <ZXing/ReadBarcode.h>
+#include "platform/com/Bstr.h"
+#include "platform/detect/BarcodeReader.h"
+#include "platform/engine/IImportHelper.h"
 
 namespace jvxImage
 {
@@ -12,17 +12,15 @@ std::u16string FindBarcode(IBitmap* bitmap)
 {
     if (!bitmap)
         return {};
-    BitmapData data;
-    if (FAILED(bitmap->GetData(&data)) || !data.pixels || data.width <= 0 || data.height <= 0)
+    RegisterDetectorClasses();
+    ComPtr<IImportHelper> helper;
+    if (FAILED(bitmap->QueryInterface(uuidof<IImportHelper>(),
+                                      reinterpret_cast<void**>(helper.ReleaseAndGetAddressOf()))) ||
+        !helper)
         return {};
-    const ZXing::ImageFormat format = data.depth == 8 ? ZXing::ImageFormat::Lum : ZXing::ImageFormat::BGR;
-    const ZXing::ImageView view(data.pixels, int(data.width), int(data.height), format, int(data.stride));
-    ZXing::DecodeHints hints;
-    hints.setTryHarder(true);
-    hints.setTryRotate(true);
-    const ZXing::Result result = ZXing::ReadBarcode(view, hints);
-    if (!result.isValid())
+    BStr text;
+    if (helper->GetBarcode(text.GetAddress()) != S_OK)
         return {};
-    return Utf8ToUtf16(result.text());
+    return std::u16string(text.Get(), text.Length());
 }
 } // namespace jvxImage

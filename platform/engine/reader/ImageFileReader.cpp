@@ -89,7 +89,7 @@ bool ImageFileReader::GetTag(int tag, std::u16string& text) const
         return false;
     if (!m_exifLoaded)
     {
-        // Only a JPEG file carries its EXIF block where libexif looks for it.
+        // Only a JPEG file carries its EXIF block where the EXIF reader looks for it.
         auto* self = const_cast<ImageFileReader*>(this);
         self->m_exifLoaded = true;
         if (m_bytes.size() > 2 && m_bytes[0] == 0xFF && m_bytes[1] == 0xD8)

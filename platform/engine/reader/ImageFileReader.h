@@ -5,8 +5,8 @@
 #pragma once
 
 #include "platform/com/Unknown.h"
+#include "platform/engine/ExifTags.h"
 #include "platform/engine/IBitmap.h"
-#include "platform/engine/reader/ExifTags.h"
 #include "platform/engine/reader/PictureHeader.h"
 
 #include <cstdint>
@@ -62,7 +62,8 @@ private:
     bool m_exifLoaded = false;
 };
 
-/// The text of the first barcode found in the bitmap's picture (zxing-cpp, every format it
-/// reads, rotated pictures tried too); empty when there is none.
+/// The text of the first barcode found in the bitmap's picture (the barcode reader of
+/// platform/detect: every format zxing-cpp reads, rotated pictures tried too); empty when there
+/// is none.
 std::u16string FindBarcode(IBitmap* bitmap);
 } // namespace jvxImage

@@ -1,10 +1,6 @@
-// The logging category of the image-file reader (see shared/foundation/Logging.h).
+// The debug area of the image-file reader, for pw::DebugLine (platform/win/DebugLog.h).
 #pragma once
 
-#include <QLoggingCategory>
+#include "platform/win/DebugLog.h"
 
-inline const QLoggingCategory& ReaderLog()
-{
-    static const QLoggingCategory category("platform.engine.reader", QtInfoMsg);
-    return category;
-}
+PW_DEBUG_AREA(kReaderLog, "platform.engine.reader");

@@ -150,3 +150,40 @@ TEST(BitmapProgress, AFileLoadReportsItsStartHalfWholeAndEndToTheConnectedSink)
     bitmap->Advise(nullptr);
     std::remove(path.c_str());
 }
+
+TEST(BitmapProgress, AThreadObserverHearsTheLoadsOfBitmapsWithoutASinkOfTheirOwn)
+{
+    PixelBuffer p;
+    p.Allocate(4, 4, PixelFormat::Bgr24);
+    ComPtr<Bitmap> source = MakeCom<Bitmap>();
+    source->Assign(std::move(p), -1, false, {});
+    const std::string path = std::string(::testing::TempDir()) + "/pw-observed.jpg";
+    const std::u16string native(path.begin(), path.end());
+    ASSERT_EQ(source->SaveFile(native.c_str(), 90, 24, 0), S_OK);
+
+    ComPtr<ProgressLog> outer = MakeCom<ProgressLog>();
+    ComPtr<ProgressLog> own = MakeCom<ProgressLog>();
+    int cookie = 0;
+    outer->expected = &cookie;
+    {
+        ScopedLoadObserver observer(outer.Get(), 100, &cookie);
+        ComPtr<Bitmap> loaded = MakeCom<Bitmap>();
+        ASSERT_EQ(loaded->LoadFile(native.c_str(), 24), S_OK);
+        EXPECT_EQ(outer->calls, (std::vector<std::string>{"start 100", "50/100", "100/100", "end"}));
+
+        // A bitmap with its own sink reports there only.
+        outer->calls.clear();
+        ComPtr<Bitmap> connected = MakeCom<Bitmap>();
+        connected->SetProgress(4, nullptr);
+        connected->Advise(own.Get());
+        ASSERT_EQ(connected->LoadFile(native.c_str(), 24), S_OK);
+        EXPECT_TRUE(outer->calls.empty());
+        EXPECT_EQ(own->calls.size(), 4u);
+        connected->Advise(nullptr);
+    }
+    EXPECT_EQ(ScopedLoadObserver::Current(), nullptr);
+    ComPtr<Bitmap> after = MakeCom<Bitmap>();
+    ASSERT_EQ(after->LoadFile(native.c_str(), 24), S_OK);
+    EXPECT_TRUE(outer->calls.empty()) << "the scope has ended";
+    std::remove(path.c_str());
+}

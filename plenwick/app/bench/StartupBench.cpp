@@ -8,8 +8,8 @@
 #include "platform/win/RegistryStore.h"
 #include "plenwick/app/MainFrame.h"
 #include "plenwick/app/VeltraneApp.h"
-#include "plenwick/app/dialogs/SplashWnd.h"
 #include "plenwick/document/TheDocument.h"
+#include "shared/shell/SplashWnd.h"
 #include "shared/window/Application.h"
 
 #include <QAbstractEventDispatcher>

@@ -110,6 +110,15 @@ TEST_F(ShellFrameTest, TheStatusBarShowsAPromptThenReadyAgain)
     };
     for (const auto& [caption, prompt] : expected)
         EXPECT_EQ(prompts[QString::fromUtf8(caption)].toStdString(), prompt) << caption;
+
+    // The Details mode's Subjects menu.
+    ASSERT_TRUE(Frame().SwitchMode(Mode::Details));
+    prompts.clear();
+    for (QAction* popup : Frame().menuBar()->actions())
+        if (popup->menu())
+            collect(popup->menu());
+    EXPECT_EQ(prompts[QStringLiteral("&Import text file ...\tCtrl+I")], "Import subjects from a text file");
+    EXPECT_EQ(prompts[QStringLiteral("&Export text file ...")], "Export subjects to a text file");
 }
 
 TEST_F(ShellFrameTest, TheManualOpensThroughTheDesktopOrSaysWhereItBelongs)

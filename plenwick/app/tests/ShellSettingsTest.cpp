@@ -1,10 +1,11 @@
 #include "ShellTestSupport.h"
 
 #include "plenwick/app/PendingModuleSettings.h"
-#include "plenwick/app/RecentFileList.h"
 #include "plenwick/document/AspectRatios.h"
 #include "plenwick/document/NameCase.h"
+#include "plenwick/document/TheDocument.h"
 #include "plenwick/exchange/ExportValues.h"
+#include "shared/shell/RecentFileList.h"
 
 #include <QDir>
 
@@ -140,12 +141,12 @@ TEST_F(ShellTest, TheRecentFileListKeepsFourJobsWithDatabaseReferencesAsTheyAre)
     };
     for (const Case& c : cases)
     {
-        CMyRecentFileList list;
+        CMyRecentFileList list(u"Plenwick", IsDatabaseJobPath);
         for (const QString& name : c.added)
             list.Add(name);
         EXPECT_EQ(list.Entries(), c.listed) << c.added.join(' ').toStdString();
         list.WriteList();
-        CMyRecentFileList read;
+        CMyRecentFileList read(u"Plenwick", IsDatabaseJobPath);
         read.ReadList();
         EXPECT_EQ(read.Entries(), c.listed);
     }

@@ -6,10 +6,10 @@
 #include "plenwick/app/MainFrame.h"
 #include "plenwick/app/ModuleSettings.h"
 #include "plenwick/app/VeltraneApp.h"
-#include "plenwick/app/dialogs/SplashWnd.h"
 #include "plenwick/document/TheDocument.h"
 #include "plenwick/jobfile/DocumentZQB.h"
 #include "plenwick/settings/Options.h"
+#include "shared/shell/SplashWnd.h"
 #include "shared/window/testing/WindowTest.h"
 
 #include <QTemporaryDir>

@@ -1,30 +1,11 @@
-// Source spaces.
+// The job's source spaces.
 #include "plenwick/document/color/IcmSourceSpace.h"
 
 #include "plenwick/document/DocumentTypes.h"
 #include "plenwick/document/color/DocumentIcmCache.h"
 
 #include "platform/engine/IGraphic.h"
-#include "platform/icm/ColorProfiles.h"
 #include "shared/foundation/MyException.h"
-
-std::shared_ptr<ColorSpace> IcmSourceSpace::Fallback()
-{
-    if (!m_srgb)
-        m_srgb = SrgbColorSpace();
-    return m_srgb;
-}
-
-cmsHPROFILE IcmSourceSpace::GetHandle(IUnknown* element)
-{
-    m_last = GetColorSpace(element);
-    return m_last ? m_last->GetHandle(GetColorManagementSettings().Intent) : nullptr;
-}
-
-std::shared_ptr<ColorSpace> sRgbSourceSpace::GetColorSpace(IUnknown*)
-{
-    return Fallback();
-}
 
 std::shared_ptr<ColorSpace> DocSourceSpace::GetColorSpace(IUnknown*)
 {

@@ -76,6 +76,7 @@ public:
     QStringList graphicsAsked;
     DetailsValues fileValues;
     mutable int subjectDetailReads = 0;
+    mutable int homeFolderReads = 0;
 
     // ---- job
     QString GetFileKey() const override { return fileKey; }
@@ -83,7 +84,11 @@ public:
 
     // ---- subjects
     bool SubjectExists(const ObjectID& id) const override { return subjects.contains(id); }
-    ObjectID GetSubjectHomeFolder(const ObjectID& id) const override { return Of(subjects, id).folder; }
+    ObjectID GetSubjectHomeFolder(const ObjectID& id) const override
+    {
+        ++homeFolderReads;
+        return Of(subjects, id).folder;
+    }
     ObjectIDList GetSubjectFamiliesInSet(const ObjectID& id, const ObjectID&) const override
     {
         const ObjectID family = Of(subjects, id).family;

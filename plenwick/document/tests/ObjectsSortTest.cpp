@@ -109,6 +109,45 @@ TEST_F(ObjectsSorting, EachSortTextIsExpandedOncePerSort)
     EXPECT_EQ(Texts(sorted), Texts(naive));
 }
 
+TEST_F(ObjectsSorting, ASortByHomeFolderReadsEachSubjectsFolderOnceAndKeepsTheOrder)
+{
+    job->subjects.clear();
+    for (int f = 0; f < 5; ++f)
+    {
+        InfoTestJob::Folder& folder = job->folders["F" + QString::number(f)];
+        folder.name = "Room " + QString::number((f * 3) % 5);
+        folder.key = "FK" + QString::number(f);
+    }
+    ObjectIDSet set;
+    for (int i = 0; i < 300; ++i)
+    {
+        const QString id = QString::number(2000 + i);
+        AddSubject(id, i % 9, "n" + QString::number((i * 7) % 11), "");
+        // Some subjects have no home folder, some one that no longer exists.
+        job->subjects[id].folder = i % 13 == 0   ? ObjectID()
+                                   : i % 17 == 0 ? ObjectID("gone")
+                                                 : ObjectID("F" + QString::number(i % 5));
+        set.insert(id);
+    }
+    CItemsSort sort;
+    sort.keys[0] = {2, "", true};
+    sort.keys[1] = {1, "", false};
+    job->homeFolderReads = 0;
+    const ObjectIDList sorted = document.SortSubjects(set, sort);
+    // Once for the folder key, the rest for the subjects' sort texts; not once per comparison.
+    EXPECT_LE(job->homeFolderReads, 3 * 300);
+
+    const PreparedSort keys = document.PrepareSubjectSort(sort);
+    ObjectIDList naive(set.begin(), set.end());
+    std::stable_sort(naive.begin(), naive.end(),
+                     [&](const ObjectID& a, const ObjectID& b)
+                     {
+                         SortTextCache fresh;
+                         return document.CompareSubjects(a, b, keys, {}, fresh) < 0;
+                     });
+    EXPECT_EQ(Texts(sorted), Texts(naive));
+}
+
 TEST_F(ObjectsSorting, FamiliesSortByFolderThenSortText)
 {
     job->families.clear();

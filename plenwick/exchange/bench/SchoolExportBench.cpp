@@ -1,11 +1,14 @@
 // The speed of the school export, each the best of a few runs:
 //   pictures: 500 subjects whose 3000 x 2000 JPEG files are decoded and handed to the school
-//             target (crop, cut to 4:5, resize to 400 x 500, JPEG at 300 dpi, the rows), against
-//             a plain loop over the engine that decodes, resizes to 400 x 500 and encodes the
-//             same files;
-//   rows:     school.db's rows for 5000 subjects by the writer, against the sqlite3 shell
-//             inserting the same rows in one transaction.
-// Prints each time and the ratios; the goals are 1.3 and 2 or less. PW_BENCH_SUBJECTS sets
+//             target (crop, cut to 4:5, resize to 400 x 500, JPEG at 300 dpi, the rows) with one
+//             thread and with its pool over the machine's cores, against a plain loop over the
+//             engine that decodes, resizes to 400 x 500 and encodes the same files, and against
+//             vipsthumbnail (package libvips-tools; left out without it) making the same
+//             pictures on one thread and over every core;
+//   rows:     school.db's rows for PW_BENCH_ROWS (20000) subjects by the writer, against the
+//             sqlite3 shell inserting the same rows in one transaction and against its .import
+//             of the same rows from CSV files.
+// Prints each time and the ratios; the goals are 1.3, 2 and 1.5 or less. PW_BENCH_SUBJECTS sets
 // the picture count.
 #include "platform/engine/Bitmap.h"
 #include "platform/engine/Engine.h"
@@ -18,10 +21,14 @@
 #include "plenwick/settings/Options.h"
 #include "shared/foundation/UiServices.h"
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QThread>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <functional>
@@ -157,27 +164,89 @@ int main()
     engine.SetSubjectFields(keys);
     engine.SetFolderName(QStringLiteral("Bench"));
     GetExportValues().path = dir.filePath(QStringLiteral("school"));
-    const double school = Best(2,
-                               [&]
-                               {
-                                   CExportToSchool target(&engine);
-                                   target.Begin();
-                                   for (int i = 0; i < count; ++i)
-                                   {
-                                       BitmapPtr b = jvxImage::CreateBitmap();
-                                       b->LoadFile(reinterpret_cast<const OLECHAR*>(files[i].utf16()), 24);
-                                       target.ExportSubject(subjects[size_t(i)], b, {}, {},
-                                                            MakeCropScale(0, 0, 1.0), ChromaKey(), 0);
-                                   }
-                                   target.End(true);
-                               });
-    std::printf(
-        "pictures: %d subjects of 3000 x 2000: school target %.3f s, plain engine loop %.3f s, ratio %.2f "
-        "(goal 1.3)\n",
-        count, school, plain, school / plain);
+    auto schoolRun = [&](int threads)
+    {
+        CExportToSchool::SetPictureThreads(threads);
+        return Best(2,
+                    [&]
+                    {
+                        CExportToSchool target(&engine);
+                        target.Begin();
+                        for (int i = 0; i < count; ++i)
+                        {
+                            BitmapPtr b = jvxImage::CreateBitmap();
+                            b->LoadFile(reinterpret_cast<const OLECHAR*>(files[i].utf16()), 24);
+                            target.ExportSubject(subjects[size_t(i)], b, {}, {}, MakeCropScale(0, 0, 1.0),
+                                                 ChromaKey(), 0);
+                        }
+                        target.End(true);
+                    });
+    };
+    const int cores = std::max(1, QThread::idealThreadCount());
+    const double school = schoolRun(1);
+    const double pooled = schoolRun(0);
+    CExportToSchool::SetPictureThreads(0);
+    std::printf("pictures: %d subjects of 3000 x 2000: school target %.3f s on one thread, %.3f s with its "
+                "pool of %d; "
+                "plain engine loop %.3f s, ratio %.2f (goal 1.3)\n",
+                count, school, pooled, cores, plain, school / plain);
+
+    // vipsthumbnail making the same 400 x 500 pictures (centre cut, quality 90): one process on
+    // one thread, and one process per few files over every core.
+    const QString vips = QStandardPaths::findExecutable(QStringLiteral("vipsthumbnail"));
+    if (vips.isEmpty())
+        std::printf("vipsthumbnail: not installed (package libvips-tools), its ratios are left out\n");
+    else
+    {
+        const QString vipsFolder = dir.filePath(QStringLiteral("vips"));
+        QDir().mkpath(vipsFolder);
+        const QString output = vipsFolder + QStringLiteral("/%s.jpg[Q=90]");
+        const QStringList options = {QStringLiteral("--size"),      QStringLiteral("400x500"),
+                                     QStringLiteral("--smartcrop"), QStringLiteral("centre"),
+                                     QStringLiteral("-o"),          output};
+        auto runVips = [&](int processes)
+        {
+            return Best(2,
+                        [&]
+                        {
+                            QStringList args;
+                            QString program;
+                            if (processes == 1)
+                            {
+                                program = vips;
+                                args = options + files;
+                            }
+                            else
+                            {
+                                program = QStringLiteral("xargs");
+                                args << QStringLiteral("-P") << QString::number(processes)
+                                     << QStringLiteral("-n") << QStringLiteral("4") << vips << options;
+                            }
+                            QProcess p;
+                            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+                            env.insert(QStringLiteral("VIPS_CONCURRENCY"), QStringLiteral("1"));
+                            p.setProcessEnvironment(env);
+                            p.start(program, args);
+                            p.waitForStarted();
+                            if (processes != 1)
+                            {
+                                p.write(files.join(QLatin1Char('\n')).toUtf8() + "\n");
+                                p.closeWriteChannel();
+                            }
+                            p.waitForFinished(600000);
+                        });
+        };
+        const double vipsOne = runVips(1);
+        const double vipsAll = runVips(cores);
+        std::printf("vipsthumbnail: %.3f s on one thread, %.3f s over %d cores (xargs -P); school target "
+                    "%.2fx on one thread, %.2fx with its pool (goal 1.5)\n",
+                    vipsOne, vipsAll, cores, school / vipsOne, pooled / vipsAll);
+    }
 
     // The rows alone.
-    constexpr int kRows = 5000;
+    const int kRows = qEnvironmentVariableIntValue("PW_BENCH_ROWS") > 0
+                          ? qEnvironmentVariableIntValue("PW_BENCH_ROWS")
+                          : 20000;
     const QString rowsDb = dir.filePath(QStringLiteral("rows.db"));
     const double writer = Best(
         3,
@@ -217,8 +286,39 @@ int main()
                                   p.closeWriteChannel();
                                   p.waitForFinished(120000);
                               });
-    std::printf("rows: %d subjects: writer %.3f s, sqlite3 in one transaction %.3f s, ratio %.2f (goal 2)\n",
-                kRows, writer, shell, writer / shell);
+    // sqlite3's .import of the same rows from CSV files, into the same tables.
+    const QString subjectsCsv = dir.filePath(QStringLiteral("subjects.csv"));
+    const QString imagesCsv = dir.filePath(QStringLiteral("images.csv"));
+    {
+        QFile subjectsFile(subjectsCsv), imagesFile(imagesCsv);
+        subjectsFile.open(QIODevice::WriteOnly);
+        imagesFile.open(QIODevice::WriteOnly);
+        for (int i = 0; i < kRows; ++i)
+        {
+            subjectsFile.write(QStringLiteral("K%1,,Last%1,First%1,%1\n").arg(i).toUtf8());
+            imagesFile.write(QStringLiteral("K%1,%1.jpg\n").arg(i).toUtf8());
+        }
+    }
+    const QByteArray importScript =
+        "create table Subjects (_key_ text not null,_folder_ text,\"Last\" text,\"First\" text,"
+        "\"ID\" text);create unique index Subjects_key on Subjects(_key_);create table Images "
+        "(_key_ text not null,_filename_ text null,_image_ blob);create unique index Images_key "
+        "on Images(_key_);\n.mode csv\n.import " +
+        subjectsCsv.toUtf8() + " Subjects\n.import " + imagesCsv.toUtf8() + " Images\n";
+    const double dotImport = Best(3,
+                                  [&]
+                                  {
+                                      QFile::remove(shellDb);
+                                      QProcess p;
+                                      p.start(QStringLiteral("sqlite3"), {shellDb});
+                                      p.waitForStarted();
+                                      p.write(importScript);
+                                      p.closeWriteChannel();
+                                      p.waitForFinished(120000);
+                                  });
+    std::printf("rows: %d subjects: writer %.3f s, sqlite3 in one transaction %.3f s, ratio %.2f (goal 2); "
+                "sqlite3 .import %.3f s, ratio %.2f (goal 1.5)\n",
+                kRows, writer, shell, writer / shell, dotImport, writer / dotImport);
     SetUiServices(previous);
     CTheDocument::UnregisterBackEnds();
     return 0;

@@ -27,11 +27,12 @@ namespace
 {
 const QString kBusyText = QStringLiteral("Importing file ... please wait.");
 
-/// The main window disabled, the wait cursor and the busy indicator, for one scope.
+/// The main window disabled, the wait cursor and, with a text, the busy indicator, for one
+/// scope.
 class BusyScope
 {
 public:
-    explicit BusyScope(QWidget* mainWindow) : m_window(mainWindow)
+    explicit BusyScope(QWidget* mainWindow, const QString& busyText = kBusyText) : m_window(mainWindow)
     {
         if (m_window)
         {
@@ -41,7 +42,8 @@ public:
         }
         if (QGuiApplication::instance())
             QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-        m_busy.emplace(kBusyText, 1);
+        if (!busyText.isEmpty())
+            m_busy.emplace(busyText, 1);
     }
     ~BusyScope()
     {
@@ -110,6 +112,15 @@ bool ShiftHeld()
 }
 } // namespace
 
+QString OpenQuotesMessage(int openQuoteRows, int rows)
+{
+    return QStringLiteral("%1 row(s) were imported; %2 of them hold a quotation mark that is not closed. "
+                          "Each was read as one row, its quoted field ending at the end of its line: check "
+                          "those rows' values.")
+        .arg(rows)
+        .arg(openQuoteRows);
+}
+
 void OnDetailsItemsImport(CTheDocument& document, QWidget* mainWindow)
 {
     try
@@ -137,6 +148,11 @@ void OnDetailsItemsImport(CTheDocument& document, QWidget* mainWindow)
             busy.CloseIndicator();
             ShowProblem(result.error);
         }
+        else if (result.openQuoteRows > 0)
+        {
+            busy.CloseIndicator();
+            ShowProblem(OpenQuotesMessage(result.openQuoteRows, result.rows));
+        }
     }
     catch (...)
     {
@@ -156,7 +172,8 @@ void OnDetailsItemsExport(CTheDocument& document, QWidget* mainWindow)
         settings.path = FolderOf(path);
         std::optional<SubjectsExportResult> result;
         {
-            BusyScope busy(mainWindow);
+            // The wait cursor and the disabled main window; no busy window.
+            BusyScope busy(mainWindow, QString());
             result = ExportSubjectsFile(document, path, settings);
         }
         if (!result->ok)

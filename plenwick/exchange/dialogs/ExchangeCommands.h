@@ -19,6 +19,8 @@ constexpr UINT ExportSubjects = 34004;
 /// "&Import text file ...": the chooser with its Setup button, then the import of the chosen
 /// file with the main window disabled; a refusal or a failure is shown in a message box.
 void OnDetailsItemsImport(CTheDocument& document, QWidget* mainWindow);
+/// The import's closing message when `openQuoteRows` of its rows held a quotation not closed.
+QString OpenQuotesMessage(int openQuoteRows, int rows);
 /// "Export subjects": the chooser with its Setup button, then the export to the chosen file.
 void OnDetailsItemsExport(CTheDocument& document, QWidget* mainWindow);
 /// A new job from the CD in `folder` (the File command has asked to save and chosen the

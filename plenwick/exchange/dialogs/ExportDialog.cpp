@@ -1,6 +1,6 @@
 #include "plenwick/exchange/dialogs/ExportDialog.h"
 
-#include "platform/engine/qt/BitmapImage.h"
+#include "shared/engine/qt/BitmapImage.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>
@@ -109,9 +109,15 @@ bool CExportDlg::Pump()
     return !QCoreApplication::closingDown();
 }
 
+void CExportDlg::ShowSubjectProgress(int percent)
+{
+    m_subject->setValue(percent);
+    m_subject->repaint();
+}
+
 void CExportDlg::OnBitmapProgress(long done, long total)
 {
     const int percent = SubjectProgress(done, total);
     if (percent >= 0)
-        m_subject->setValue(percent);
+        ShowSubjectProgress(percent);
 }

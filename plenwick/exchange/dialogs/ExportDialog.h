@@ -23,6 +23,7 @@ public:
     void ShowStatus(const QString& status, const QString& subjectName, int percent) override;
     void ShowPreview(const BitmapPtr& bitmap) override;
     void ShowFinished() override;
+    void ShowSubjectProgress(int percent) override;
     bool Pump() override;
     /// The bitmap-event progress of the current subject; nothing without a total.
     void OnBitmapProgress(long done, long total);

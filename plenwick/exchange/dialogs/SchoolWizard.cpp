@@ -394,6 +394,11 @@ CSchoolPathsPpg::CSchoolPathsPpg(CTheDocument& document, CSchool& engine)
 
 void CSchoolPathsPpg::initializePage()
 {
+    // The defaults are offered when the page is first shown; after Back and Next it keeps what
+    // the user entered.
+    if (m_loaded)
+        return;
+    m_loaded = true;
     const ExportValues& settings = GetExportValues();
     m_path->setText(settings.path);
     const QString title = m_document.GetTitle();

@@ -127,6 +127,7 @@ private:
     QLineEdit* m_cx;
     QLineEdit* m_cy;
     QCheckBox* m_internal;
+    bool m_loaded = false;
 };
 
 class CSchoolWizard : public QWizard

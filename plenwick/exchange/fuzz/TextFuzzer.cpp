@@ -5,6 +5,7 @@
 #include "plenwick/exchange/ImageColumns.h"
 #include "plenwick/exchange/ImportRecord.h"
 #include "plenwick/exchange/PspaCdImport.h"
+#include "plenwick/exchange/SubjectsImport.h"
 #include "plenwick/exchange/TextFile.h"
 
 #include <cstdint>
@@ -34,6 +35,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     fields.Add(text);
     settings.fieldMapItem.Set(text.name, {int(pick % 7), int(pick % 13), 2});
     settings.fieldFolder = {1, int(pick % 5) + 1, 1};
+    settings.skipFirstLine = (pick & 0x20) != 0;
+    (void)CheckImportSetup(settings, fields, lines.lines);
     for (const QString& line : lines.lines)
     {
         (void)SplitDelimitedLine(line, delimiter);

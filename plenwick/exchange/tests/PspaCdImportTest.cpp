@@ -46,15 +46,27 @@ TEST_F(PspaCdImportTest, ACdBecomesANewJobWithItsClassesSubjectsAndPictures)
               "DISC2\tPICS/5B\t003.bmp\t5A\tBrown\tCy\t\t\t\t\t\tx\ty\r\n"
               "DISC2\t../..\tsecret.bmp\t\tEvil\tEve\r\n"
               "DISC2\tPICS\tmissing.bmp\t\tLost\tLou\r\n");
-    MessageScript ui;
+    // The busy window is closed while each question is on the screen.
+    int busy = 0;
+    struct Questions : MessageScript
+    {
+        explicit Questions(const int& busy) : m_busy(busy) {}
+        int MessageBox(const QString& text, const QString& caption, unsigned type) override
+        {
+            busyWhileAsked.push_back(m_busy);
+            return MessageScript::MessageBox(text, caption, type);
+        }
+        const int& m_busy;
+        std::vector<int> busyWhileAsked;
+    } ui(busy);
     ui.answers = {IDOK, IDIGNORE}; // the second CD is in; the missing picture is passed over
     doc = std::make_unique<CTheDocument>(BackEndJobFile);
-    int busy = 0;
     PspaCdOptions options;
     options.setBusy = [&](bool on) { busy += on ? 1 : -1; };
     const PspaCdResult result = ImportPspaCd(*doc, cd, options);
     ASSERT_TRUE(result.created);
     EXPECT_EQ(busy, 0) << "the busy state ends";
+    EXPECT_EQ(ui.busyWhileAsked, (std::vector<int>{0, 0}));
     EXPECT_EQ(ui.messages.size(), 2);
     EXPECT_EQ(ui.messages.value(0), QStringLiteral("Insert CD with volume name DISC2"));
     EXPECT_TRUE(ui.messages.value(1).startsWith(QLatin1String("Insert CD containing bitmap image file")))

@@ -45,6 +45,7 @@ public:
     }
     void ShowPreview(const BitmapPtr& bitmap) override { previews += bitmap ? 1 : 0; }
     void ShowFinished() override { finished = true; }
+    void ShowSubjectProgress(int percent) override { subjectProgress.push_back(percent); }
     int AskAbortRetryIgnore(const QString& text) override
     {
         prompts << text;
@@ -56,6 +57,7 @@ public:
     }
     QStringList statuses, prompts;
     std::deque<int> answers;
+    std::vector<int> subjectProgress;
     int previews = 0;
     int lastPercent = -1;
     bool finished = false;
@@ -464,6 +466,46 @@ TEST(ExportImagesTest, CropFramesAndPreparedSizes)
                                      SharpenValues(), 0xFFFFFF, {}));
 }
 
+TEST(ExportImagesTest, ThePictureIsCutStraightFromTheImageWithTheSamePixels)
+{
+    // The crop and the cut to 4:5 in one extract give the pixels of the crop made first (the
+    // keep-size preparation) and then cut and resized.
+    const ExportBitmap picture = testsupport::MakeBitmap(300, 200, 3, 17);
+    const Variant none;
+    CropScale aspect = MakeCropScale(0.05, -0.1, 1.2);
+    aspect.fit = true;
+    aspect.fitWidth = 4;
+    aspect.fitHeight = 5;
+    const std::pair<const char*, CropScale> cases[] = {
+        {"identity", MakeCropScale(0, 0, 1.0)},   {"scale 2", MakeCropScale(0, 0, 2.0)},
+        {"scale 0.5", MakeCropScale(0, 0, 0.5)},  {"offset", MakeCropScale(0.1, 0.07, 1.0)},
+        {"aspect with offset and scale", aspect},
+    };
+    auto bytes = [](const ExportBitmap& b)
+    {
+        jvxImage::BitmapData d;
+        EXPECT_EQ(b->GetData(&d), S_OK);
+        std::vector<uint8_t> out;
+        for (int32_t y = 0; y < d.height; ++y)
+            out.insert(out.end(), d.pixels + size_t(y) * d.stride,
+                       d.pixels + size_t(y) * d.stride + 3 * size_t(d.width));
+        return out;
+    };
+    for (const auto& [what, cs] : cases)
+    {
+        const ExportBitmap cropped = PrepareExportBitmap(picture.Get(), nullptr, nullptr, cs, true, 0, 0,
+                                                         false, none, SharpenValues(), 0x2040F0, {});
+        ASSERT_TRUE(cropped) << what;
+        const ExportBitmap reference =
+            PrepareExportBitmap(cropped.Get(), nullptr, nullptr, MakeCropScale(0, 0, 1.0), false, 40, 50,
+                                true, none, SharpenValues(), 0x2040F0, {});
+        const ExportBitmap prepared = PrepareExportBitmap(picture.Get(), nullptr, nullptr, cs, false, 40, 50,
+                                                          true, none, SharpenValues(), 0x2040F0, {});
+        ASSERT_TRUE(reference && prepared) << what;
+        EXPECT_EQ(bytes(prepared), bytes(reference)) << what;
+    }
+}
+
 TEST_F(SchoolExportTest, AFullDiskInTheMiddleLeavesNoDatabaseClaimedComplete)
 {
     std::vector<std::array<const char*, 3>> rows;
@@ -538,6 +580,221 @@ TEST_F(SchoolExportTest, GraphicsAreWrittenOnceUnderUniqueNames)
               "Grade 5|NULL\nRoom 12|'Room 12_Crest.png'");
     EXPECT_EQ(Shell(db, "select _type_,_name_,_flag_ from File order by rowid"),
               "2|Crest|8\n1|Last|4\n1|Logo|8");
+}
+
+TEST_F(SchoolExportTest, VectorGraphicsAreCopiedOrWrittenAndAGraphicNotWrittenIsNamed)
+{
+    DetailsFields subjectFields = doc->GetSubjectFields();
+    const DetailsField logo = Field("Logo", DetailFieldGraphic);
+    subjectFields.Add(logo);
+    doc->SetSubjectFields(subjectFields);
+    DetailsFields fileFields;
+    const DetailsField crest = Field("Crest", DetailFieldGraphic);
+    const DetailsField seal = Field("Seal", DetailFieldGraphic);
+    fileFields.Add(crest);
+    fileFields.Add(seal);
+    doc->SetFileFields(fileFields);
+
+    auto vector = [](const QString& path)
+    {
+        ComPtr<jvxImage::IGraphic> graphic;
+        EXPECT_EQ(CoCreateInstance(jvxImage::CLSID_Graphic, nullptr, CLSCTX_INPROC_SERVER,
+                                   jvxImage::IGraphic::iid, graphic.ReleaseAndGetVoidAddress()),
+                  S_OK);
+        EXPECT_EQ(graphic->LoadFile(reinterpret_cast<const OLECHAR*>(path.utf16())), S_OK);
+        return graphic;
+    };
+    const QByteArray svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"40\" height=\"30\">"
+                           "<rect width=\"40\" height=\"30\" fill=\"#2050a0\"/></svg>\n";
+    WriteFile(Path("logo.svg"), svg);
+    WriteFile(Path("seal.svg"), QByteArray(svg).replace("2050a0", "a02050"));
+    WriteFile(Path("gone.jpg"), "a picture that will be gone");
+    const QString fromFile = doc->AddGraphic(2, {}, vector(Path("logo.svg")).Get(), -1, {}, Path("logo.svg"));
+    const QString inJob = doc->AddGraphic(2, {}, vector(Path("seal.svg")).Get(), -1, {}, QString());
+    const QString gone =
+        doc->AddGraphic(1, testsupport::MakeBitmap(8, 6, 1), nullptr, -1, {}, Path("gone.jpg"));
+    ASSERT_TRUE(QFile::remove(Path("gone.jpg")));
+    DetailsValues fileValues;
+    fileValues.SetValue(crest.key, Text(inJob));
+    fileValues.SetValue(seal.key, Text(gone));
+    doc->SetFileDetails(fileValues);
+    AddSubjects({{"Adams", "Ann", "1"}, {"Baker", "Bob", "2"}});
+    for (const ObjectID& s : subjects)
+        doc->SetSubjectDetail(s, logo.key, Text(fromFile));
+
+    CSchool engine = MakeEngine(QStringLiteral("Lincoln"));
+    engine.SetSubjectFields({Key("Last"), logo.key});
+    engine.SetFileFields({crest.key, seal.key});
+    CExportToSchool school(&engine);
+    bool abort = false;
+    ASSERT_TRUE(RunExport(*doc, school, view, abort));
+    const QString folder = Path("out/Lincoln/Folidex");
+    EXPECT_EQ(FilesBelow(folder + "/graphics"), (QStringList{"Crest.svg", "logo.svg"}));
+    EXPECT_EQ(ReadFile(folder + "/graphics/logo.svg"), ReadFile(Path("logo.svg"))) << "copied as it is";
+    EXPECT_TRUE(ReadFile(folder + "/graphics/Crest.svg").contains("a02050"));
+    const QString db = folder + "/school.db";
+    EXPECT_EQ(Shell(db, "select Last,Logo from Subjects order by rowid"), "Adams|logo.svg\nBaker|logo.svg");
+    EXPECT_EQ(Shell(db, "select _name_,_v_value_,_flag_ from File where _type_=3 order by rowid"),
+              "Crest|Crest.svg|8");
+    ASSERT_FALSE(messages.messages.isEmpty());
+    EXPECT_TRUE(messages.messages.back().contains("1 graphic(s) could not be written"))
+        << messages.messages.back().toStdString();
+    EXPECT_TRUE(messages.messages.back().contains(Path("gone.jpg")));
+    EXPECT_EQ(school.FailedGraphics(), QStringList{Path("gone.jpg")});
+}
+
+TEST_F(SchoolExportTest, TheSubjectProgressFollowsTheLoadOfEachPicture)
+{
+    // Two subjects whose pictures are linked files that the job loads when they are exported.
+    AddSubjects({{"Adams", "Ann", "1"}, {"Baker", "Bob", "2"}});
+    for (int n = 0; n < 2; ++n)
+    {
+        const QString file = Path(n == 0 ? "one.jpg" : "two.jpg");
+        ASSERT_TRUE(
+            SaveBitmapFile(file, testsupport::MakeBitmap(60, 40, uint8_t(n + 1)).Get(), kSaveJpeg, 24, -1));
+        ImageImportItem item;
+        item.bitmap = testsupport::MakeBitmap(60, 40, uint8_t(n + 1));
+        item.name = QFileInfo(file).fileName();
+        item.sourcePath = file;
+        const ObjectID image = doc->AddImage(IndividualImageType, -1, item, 1, ImageAdjustments());
+        doc->MatchImageNumberToSubject(doc->GetImageNumber(image), subjects[n]);
+        doc->SetImagePrimary(image);
+    }
+    CSchool engine = MakeEngine(QStringLiteral("Lincoln"));
+    CExportToSchool school(&engine);
+    bool abort = false;
+    ASSERT_TRUE(RunExport(*doc, school, view, abort));
+    // Each load of a subject's picture (the job may read the file more than once) reports its
+    // read half and its decoded whole.
+    ASSERT_GE(view.subjectProgress.size(), 4u);
+    ASSERT_EQ(view.subjectProgress.size() % 2, 0u);
+    for (size_t i = 0; i < view.subjectProgress.size(); i += 2)
+        EXPECT_EQ(std::make_pair(view.subjectProgress[i], view.subjectProgress[i + 1]),
+                  std::make_pair(50, 100));
+}
+
+TEST_F(SchoolExportTest, BlankValuesAreWrittenInTheirFieldsTypesAndOnlyDatesStayNull)
+{
+    // Every value goes through its field's type first, as the export does for filled values: a
+    // blank text is '', a blank number, currency or yes/no is 0; a blank date has no value.
+    DetailsFields fields = doc->GetSubjectFields();
+    const std::pair<const char*, int32_t> kinds[] = {
+        {"Note", DetailFieldText}, {"Count", DetailFieldInteger}, {"Height", DetailFieldReal},
+        {"Born", DetailFieldDate}, {"Fee", DetailFieldCurrency},  {"Paid", DetailFieldYesNo}};
+    QStringList keys{Key("Last")};
+    for (const auto& [name, type] : kinds)
+    {
+        const DetailsField field = Field(name, type);
+        fields.Add(field);
+        keys << field.key;
+    }
+    doc->SetSubjectFields(fields);
+    AddSubjects({{"Adams", "Ann", "1"}});
+    CSchool engine = MakeEngine(QStringLiteral("Lincoln"));
+    engine.SetSubjectFields(keys);
+    CExportToSchool school(&engine);
+    bool abort = false;
+    ASSERT_TRUE(RunExport(*doc, school, view, abort));
+    EXPECT_EQ(
+        Shell(
+            Path("out/Lincoln/Folidex/school.db"),
+            "select quote(Note),quote(Count),quote(Height),quote(Born),quote(Fee),quote(Paid) from Subjects"),
+        "''|0|0.0|NULL|0|0");
+}
+
+TEST_F(SchoolExportTest, APoolOfThreadsWritesTheSameFilesRowsAndMessagesAsOneThread)
+{
+    DetailsFields subjectFields = doc->GetSubjectFields();
+    const DetailsField logo = Field("Logo", DetailFieldGraphic);
+    subjectFields.Add(logo);
+    doc->SetSubjectFields(subjectFields);
+    DetailsFields folderFields;
+    const DetailsField crest = Field("Crest", DetailFieldGraphic);
+    folderFields.Add(crest);
+    doc->SetFolderFields(folderFields);
+    ASSERT_TRUE(QDir().mkpath(Path("a")) && QDir().mkpath(Path("b")));
+    WriteFile(Path("a/crest.jpg"), "first crest");
+    WriteFile(Path("b/crest.jpg"), "second crest");
+    const QString fromA =
+        doc->AddGraphic(1, testsupport::MakeBitmap(8, 6, 1), nullptr, -1, {}, Path("a/crest.jpg"));
+    const QString fromB =
+        doc->AddGraphic(1, testsupport::MakeBitmap(8, 6, 2), nullptr, -1, {}, Path("b/crest.jpg"));
+
+    // Twelve subjects in two rooms, with repeated IDs, crops and graphics; the fifth one's
+    // picture was passed over.
+    std::vector<std::array<const char*, 3>> rows;
+    const char* ids[] = {"7", "7", "", "ab", "AB", "9", "", "7", "10", "11", "", "12"};
+    static QByteArray names[12];
+    for (int i = 0; i < 12; ++i)
+    {
+        names[i] = "Name" + QByteArray::number(i);
+        rows.push_back({names[i].constData(), "First", ids[i]});
+    }
+    AddSubjects(rows);
+    const ObjectID otherRoom = doc->AddFolder(ObjectID(), QStringLiteral("Room 14"), {});
+    DetailsValues crestValues;
+    crestValues.SetValue(crest.key, Text(fromB));
+    doc->SetFolderDetails(otherRoom, crestValues);
+    for (int i = 0; i < 12; ++i)
+    {
+        const ObjectID image = doc->GetImageByNumber(i + 1, IndividualImageType);
+        doc->SetImageCropScale(image, MakeCropScale(0.02 * (i % 3), -0.01 * (i % 4), 1.0 + 0.25 * (i % 5)),
+                               ObjectID());
+        if (i % 3 == 1)
+            doc->SetSubjectDetail(subjects[i], logo.key, Text(i % 2 ? fromA : fromB));
+        if (i >= 6)
+            doc->SetSubjectHomeFolder(subjects[i], otherRoom);
+    }
+    auto run = [&](int threads, const char* name)
+    {
+        CExportToSchool::SetPictureThreads(threads);
+        MissingFilesJob::Missing() = 0;
+        CSchool engine = MakeEngine(QString::fromLatin1(name));
+        engine.SetSubjectFields({Key("Last"), Key("ID"), logo.key});
+        engine.SetFolderFields({crest.key});
+        CExportToSchool school(&engine);
+        // The fifth subject comes without its picture, as after Ignore.
+        int handed = 0;
+        RecordingView answers;
+        bool abort = false;
+        struct MissingFifth : CExportTo
+        {
+            CExportToSchool& school;
+            int& handed;
+            MissingFifth(CExportToSchool& s, int& h) : school(s), handed(h) {}
+            bool Begin() override { return school.Begin(); }
+            void End(bool ok) override { school.End(ok); }
+            QString GetImageView() override { return school.GetImageView(); }
+            void Flush() override { school.Flush(); }
+            bool ExportSubject(const ObjectID& s, BitmapPtr image, BitmapPtr mask, BitmapPtr background,
+                               const CropScale& cs, const ChromaKey& key, int r) override
+            {
+                if (++handed == 5)
+                    image.Reset();
+                return school.ExportSubject(s, std::move(image), std::move(mask), std::move(background), cs,
+                                            key, r);
+            }
+        } target(school, handed);
+        messages.messages.clear();
+        EXPECT_TRUE(RunExport(*doc, target, answers, abort));
+        const QString folder = Path("out/") + QString::fromLatin1(name) + "/Folidex";
+        QMap<QString, QByteArray> files;
+        for (const QString& file : FilesBelow(folder))
+            if (file != "school.db")
+                files[file] = ReadFile(folder + "/" + file);
+        files["school.db dump"] = Shell(folder + "/school.db", ".dump").toUtf8();
+        return std::make_pair(files, messages.messages);
+    };
+    const auto one = run(1, "one");
+    const auto pool = run(4, "pool");
+    CExportToSchool::SetPictureThreads(0);
+    EXPECT_EQ(one.first.keys(), pool.first.keys());
+    for (const QString& file : one.first.keys())
+        EXPECT_TRUE(one.first[file] == pool.first[file]) << file.toStdString();
+    EXPECT_EQ(one.second, pool.second);
+    EXPECT_EQ(one.first.keys().filter("images/").size(), 11) << "the picture passed over has no file";
+    EXPECT_TRUE(one.first.contains("graphics/crest.jpg") && one.first.contains("graphics/Room 14_Crest.jpg"))
+        << one.first.keys().join(" ").toStdString();
 }
 
 TEST_F(SchoolExportTest, AnExportWithoutSubjectFieldsIsRefusedBecauseTheViewerNeedsOne)

@@ -187,11 +187,67 @@ TEST_F(SubjectsImportTest, IgnoreWithShiftKeepsTheRestOfTheRunSilent)
     EXPECT_TRUE(doc->GetImages(IndividualImageType).isEmpty());
 }
 
-TEST_F(SubjectsImportTest, QuotedFieldsMayHoldLineEnds)
+TEST_F(SubjectsImportTest, EveryLineIsOneRowWhateverItsQuotes)
 {
-    ASSERT_TRUE(Import("1,\"Two\r\nLines\",Ann,,,,\r\n2,Plain,Bob,,,,\r\n", Roster()).ok);
-    EXPECT_EQ(Value(*doc, SubjectByValue("ID", QStringLiteral("1")), "Last"), QStringLiteral("Two\r\nLines"));
-    EXPECT_FALSE(SubjectByValue("ID", QStringLiteral("2")).IsEmpty());
+    // Six rows; the third holds the case's Last field (and what follows it on the line).
+    struct Case
+    {
+        const char* name;
+        const char* third; // the line's text after "3,"
+        const char* last;  // the Last value it gives
+        int openQuotes;
+    };
+    const Case cases[] = {
+        {"a quote opening a field, never closed", "\"Bud,C3,,,,", "Bud,C3,,,,", 1},
+        {"a quoted field closed with a stray quote in its middle", "\"Bu\"d\",C3,,,,", "Bu\"d", 0},
+        {"a quoted field ending in a stray quote", "\"Bud\"\",C3,,,,", "Bud\"", 0},
+        {"a quote in an unquoted field", "O\"Neil,C3,,,,", "O\"Neil", 0},
+        {"a quote at the end of an unquoted field", "Bud\",C3,,,,", "Bud\"", 0},
+        {"a last field opened and never closed", "Bud,C3,,,,\"a label", "Bud", 1},
+        {"a last field of doubled quotes never closed", "Bud,C3,,,,\"say \"\"hi\"\"", "Bud", 1},
+    };
+    int jobs = 0;
+    for (const char* end : {"\r\n", "\n"})
+        for (const Case& c : cases)
+        {
+            const std::string label = std::string(c.name) + (end[1] ? " (CR LF)" : " (LF)");
+            doc->Disconnect(&events);
+            doc->Close();
+            doc = NewJob(QStringLiteral("quotes %1").arg(++jobs));
+            doc->Connect(&events);
+            QByteArray file;
+            for (int row = 1; row <= 6; ++row)
+                file +=
+                    (row == 3 ? QByteArray("3,") + c.third
+                              : QByteArray::number(row) + ",Last" + QByteArray::number(row) + ",First,,,,") +
+                    end;
+            const SubjectsImportResult result = Import(file, Roster());
+            ASSERT_TRUE(result.ok) << label << ": " << result.error.toStdString();
+            EXPECT_EQ(result.rows, 6) << label;
+            EXPECT_EQ(result.openQuoteRows, c.openQuotes) << label;
+            EXPECT_EQ(doc->GetSubjects().size(), 6) << label;
+            EXPECT_EQ(Value(*doc, SubjectByValue("ID", QStringLiteral("3")), "Last"),
+                      QString::fromUtf8(c.last))
+                << label;
+            for (int row : {2, 4, 6})
+                EXPECT_EQ(Value(*doc, SubjectByValue("ID", QString::number(row)), "Last"),
+                          QStringLiteral("Last%1").arg(row))
+                    << label << ": row " << row;
+        }
+}
+
+TEST_F(SubjectsImportTest, AnUnclosedQuoteInTheFirstOfManyLinesStaysOneRow)
+{
+    // A quote never closed must not carry the rest of the file into its row (and rescan the
+    // growing record for every line): each line is a row of its own.
+    QByteArray file = "0,\"Open,First,,,,\n";
+    for (int row = 1; row <= 5000; ++row)
+        file += QByteArray::number(row) + ",Last,First,,,,\n";
+    const SubjectsImportResult result = Import(file, Roster());
+    ASSERT_TRUE(result.ok) << result.error.toStdString();
+    EXPECT_EQ(result.rows, 5001);
+    EXPECT_EQ(result.openQuoteRows, 1);
+    EXPECT_EQ(doc->GetSubjects().size(), 5001);
 }
 
 TEST_F(SubjectsImportTest, FixedWidthWithOneCharacterFields)
@@ -206,6 +262,44 @@ TEST_F(SubjectsImportTest, FixedWidthWithOneCharacterFields)
     ASSERT_FALSE(smith.IsEmpty());
     EXPECT_EQ(Value(*doc, smith, "Sex"), QStringLiteral("F"));
     EXPECT_EQ(doc->GetFolderName(doc->GetSubjectHomeFolder(smith)), QStringLiteral("5A"));
+}
+
+TEST_F(SubjectsImportTest, FixedColumnsMayOverlapAsTheSameDelimitedSetupDoes)
+{
+    // The class is the folder and the Grade field; the ID is also the label.
+    DetailsImportSettings fixed;
+    fixed.fileType = 0;
+    fixed.fieldMapItem.Set(QStringLiteral("Last"), {1, 8, 0});
+    fixed.fieldMapItem.Set(QStringLiteral("ID"), {9, 12, 0});
+    fixed.fieldMapItem.Set(QStringLiteral("Grade"), {13, 14, 0});
+    fixed.fieldLabel = {9, 12, 0};
+    fixed.fieldFolder = {13, 14, 0};
+    DetailsImportSettings delimited;
+    delimited.fieldMapItem.Set(QStringLiteral("Last"), {0, 0, 1});
+    delimited.fieldMapItem.Set(QStringLiteral("ID"), {0, 0, 2});
+    delimited.fieldMapItem.Set(QStringLiteral("Grade"), {0, 0, 3});
+    delimited.fieldLabel = {0, 0, 2};
+    delimited.fieldFolder = {0, 0, 3};
+    auto imported = [this]
+    {
+        QStringList rows;
+        for (const ObjectID& s : doc->GetSubjects())
+            rows << Value(*doc, s, "Last") + "|" + Value(*doc, s, "ID") + "|" + Value(*doc, s, "Grade") +
+                        "|" + doc->GetSubjectLabel(s) + "|" +
+                        doc->GetFolderName(doc->GetSubjectHomeFolder(s));
+        rows.sort();
+        return rows;
+    };
+    const SubjectsImportResult fromFixed = Import("Smith   A10705\r\nJones   B20908\r\n", fixed);
+    ASSERT_TRUE(fromFixed.ok) << fromFixed.error.toStdString();
+    const QStringList fixedRows = imported();
+    EXPECT_EQ(fixedRows, (QStringList{"Jones|B209|8|B209|08", "Smith|A107|5|A107|05"}));
+    doc->Disconnect(&events);
+    doc->Close();
+    doc = NewJob(QStringLiteral("delimited"));
+    doc->Connect(&events);
+    ASSERT_TRUE(Import("Smith,A107,05\r\nJones,B209,08\r\n", delimited).ok);
+    EXPECT_EQ(imported(), fixedRows);
 }
 
 TEST_F(SubjectsImportTest, ImagesMatchedByOrderAndSetFromTheColumns)
@@ -325,10 +419,12 @@ TEST_F(SubjectsImportTest, MasksAndBackgroundsAreLoadedOnceAndOnlyFromInsideTheF
 TEST_F(SubjectsImportTest, BadInputIsRefusedAndTheJobStaysAsItWas)
 {
     doc->AddSubject(ObjectID(), QStringLiteral("kept"), {});
-    DetailsImportSettings overlapping;
-    overlapping.fileType = 0;
-    overlapping.fieldMapItem.Set(QStringLiteral("Last"), {1, 10, 0});
-    overlapping.fieldFolder = {8, 12, 0};
+    DetailsImportSettings noWidth;
+    noWidth.fileType = 0;
+    noWidth.fieldMapItem.Set(QStringLiteral("Last"), {1, 10, 0});
+    noWidth.fieldFolder = {12, 11, 0};
+    DetailsImportSettings pastTheLines = noWidth;
+    pastTheLines.fieldFolder = {13, 14, 0};
     TextLimits small;
     small.maxLineChars = 64;
     SubjectsImportOptions limited;
@@ -350,7 +446,8 @@ TEST_F(SubjectsImportTest, BadInputIsRefusedAndTheJobStaysAsItWas)
          {},
          "not valid UTF-8"},
         {"long line", "1,A\r\n2," + QByteArray(100, 'x') + "\r\n", Roster(), limited, "line 2 is longer"},
-        {"overlapping columns", "Smith     5A\r\n", overlapping, {}, "over each other"},
+        {"a column of no width", "Smith     5A\r\n", noWidth, {}, "no width"},
+        {"a column past every line", "Smith     5A  \r\nJones     5B\r\n", pastTheLines, {}, "past the end"},
         {"value the field refuses", "1,A,,7\r\n2,B,,seven\r\n", Roster(), {}, "Line 2"},
     };
     for (const Case& c : cases)

@@ -6,7 +6,6 @@
 //   plenwick_images_keyer_bench [runs]
 #include "platform/engine/Bitmap.h"
 #include "platform/engine/Engine.h"
-#include "platform/engine/qt/BitmapImage.h"
 #include "platform/keyer/ChromaKeyer.h"
 #include "platform/keyer/IChromaKeyer.h"
 #include "platform/win/RegistryStore.h"
@@ -15,6 +14,7 @@
 #include "plenwick/images/ImagesView.h"
 #include "plenwick/jobfile/DocumentZQB.h"
 #include "shared/controls/OwnerCtlEvents.h"
+#include "shared/engine/qt/BitmapImage.h"
 #include "shared/foundation/EventSource.h"
 #include "shared/imaging/ImageAdjustments.h"
 #include "shared/window/FontFaces.h"

@@ -4,9 +4,9 @@
 #include "platform/detect/BarcodeReader.h"
 #include "platform/engine/Bitmap.h"
 #include "platform/engine/IImportHelper.h"
-#include "platform/engine/qt/BitmapImage.h"
 #include "plenwick/document/TheDocument.h"
 #include "plenwick/images/ImagesView.h"
+#include "shared/engine/qt/BitmapImage.h"
 
 #include <QApplication>
 #include <QPainter>

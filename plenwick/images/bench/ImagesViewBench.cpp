@@ -11,7 +11,6 @@
 //   plenwick_images_bench [job path]   (a path that does not exist is made and kept)
 #include "platform/engine/Bitmap.h"
 #include "platform/engine/Engine.h"
-#include "platform/engine/qt/BitmapImage.h"
 #include "platform/keyer/ChromaKeyer.h"
 #include "platform/win/RegistryStore.h"
 #include "plenwick/document/DocumentTypes.h"
@@ -19,6 +18,7 @@
 #include "plenwick/images/ImagesView.h"
 #include "plenwick/jobfile/DocumentZQB.h"
 #include "shared/controls/OwnerCtlEvents.h"
+#include "shared/engine/qt/BitmapImage.h"
 #include "shared/foundation/EventSource.h"
 #include "shared/imaging/ImageAdjustments.h"
 #include "shared/window/FontFaces.h"

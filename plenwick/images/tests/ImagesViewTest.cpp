@@ -1,8 +1,8 @@
 #include "plenwick/images/tests/ImagesViewTestSupport.h"
 
 #include "plenwick/document/BarcodeEvents.h"
-#include "plenwick/document/CommandLineEvents.h"
 #include "plenwick/document/ImageRequestEvents.h"
+#include "shared/shell/CommandLineEvents.h"
 
 using namespace imagesviewtest;
 

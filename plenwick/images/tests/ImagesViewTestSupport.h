@@ -4,13 +4,13 @@
 #pragma once
 
 #include "platform/engine/Engine.h"
-#include "platform/engine/qt/BitmapImage.h"
 #include "platform/win/RegistryStore.h"
 #include "plenwick/document/DocumentEvents.h"
 #include "plenwick/document/TheDocument.h"
 #include "plenwick/images/ImagesView.h"
 #include "plenwick/jobfile/DocumentZQB.h"
 #include "shared/controls/OwnerCtlEvents.h"
+#include "shared/engine/qt/BitmapImage.h"
 #include "shared/foundation/EventSource.h"
 #include "shared/foundation/MyException.h"
 #include "shared/imaging/ImageAdjustments.h"

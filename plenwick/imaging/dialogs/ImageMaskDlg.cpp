@@ -2,11 +2,11 @@
 #include "plenwick/imaging/dialogs/ImageMaskDlg.h"
 
 #include "platform/engine/Engine.h"
-#include "platform/engine/qt/BitmapImage.h"
 #include "plenwick/document/color/IcmSourceSpace.h"
-#include "plenwick/imaging/render/RenderDevice.h"
+#include "shared/engine/qt/BitmapImage.h"
 #include "shared/foundation/CellLayout.h"
 #include "shared/foundation/UiServices.h"
+#include "shared/imaging/render/RenderDevice.h"
 #include "shared/window/DC.h"
 
 #include <QFileInfo>

@@ -4,11 +4,11 @@
 #include "platform/com/ClassRegistry.h"
 #include "platform/com/ComError.h"
 #include "platform/engine/FrameGeometry.h"
-#include "platform/engine/qt/BitmapImage.h"
 #include "plenwick/document/color/IcmSourceSpace.h"
-#include "plenwick/imaging/render/RenderDevice.h"
+#include "shared/engine/qt/BitmapImage.h"
 #include "shared/foundation/CellLayout.h"
 #include "shared/foundation/MyException.h"
+#include "shared/imaging/render/RenderDevice.h"
 
 #include <QPainter>
 

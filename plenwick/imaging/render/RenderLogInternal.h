@@ -1,6 +1,6 @@
-// The logging category of the render devices.
+// The logging category of the export's element rendering.
 #pragma once
 
 #include "shared/foundation/Logging.h"
 
-PW_LOGGING_CATEGORY(RenderLog, "plenwick.imaging.render")
+PW_LOGGING_CATEGORY(RenderBitmapLog, "plenwick.imaging.render")

@@ -6,12 +6,12 @@
 // - BM_TypeAhead: one keystroke of the subject lookup (offer rebuilt from the index) over 5,000
 //   subjects, against a plain prefix scan of the same folded texts (x_scan).
 #include "platform/engine/Engine.h"
-#include "platform/engine/qt/BitmapImage.h"
 #include "plenwick/document/DetailsField.h"
 #include "plenwick/document/TheDocument.h"
 #include "plenwick/jobfile/DocumentZQB.h"
 #include "plenwick/match/FindAndMatchDlg.h"
 #include "plenwick/match/MatchView.h"
+#include "shared/engine/qt/BitmapImage.h"
 #include "shared/imaging/ImageAdjustments.h"
 #include "shared/window/DC.h"
 

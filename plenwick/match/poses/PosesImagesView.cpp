@@ -44,15 +44,6 @@ int UnitsY(int tenths)
     return HIWORD(uintptr_t(GetDialogBaseUnits())) * tenths / 80;
 }
 
-QPixmap FocusMarkerPicture()
-{
-    QPixmap picture(11, 11);
-    picture.fill(QColor(64, 64, 64));
-    QPainter painter(&picture);
-    painter.fillRect(3, 3, 5, 5, QColor(255, 160, 0));
-    return picture;
-}
-
 ObjectID KeyOf(void* data)
 {
     return data ? *static_cast<const ObjectID*>(data) : ObjectID();
@@ -194,36 +185,11 @@ void CPosesImagesView::CStatusCtl::paintEvent(QPaintEvent*)
     }
 }
 
-// ---- The cell control
-
-class CPosesImagesView::CListCtl : public COwnerCellCtl
-{
-public:
-    explicit CListCtl(CPosesImagesView* view) : COwnerCellCtl(1, 1, OCS_DEFERDRAW, view), m_view(view) {}
-
-protected:
-    void OnSetFocus(HWND oldWindow) override
-    {
-        COwnerCellCtl::OnSetFocus(oldWindow);
-        if (m_view->m_focusMarker)
-            m_view->m_focusMarker->show();
-    }
-    void OnKillFocus(HWND newWindow) override
-    {
-        COwnerCellCtl::OnKillFocus(newWindow);
-        if (m_view->m_focusMarker)
-            m_view->m_focusMarker->hide();
-    }
-
-private:
-    CPosesImagesView* m_view;
-};
-
 // ---- The view
 
 CPosesImagesView::CPosesImagesView(CTheDocument& document, EventSource* application,
                                    CPosesImagesViewOwner* owner, QWidget* parent)
-    : QWidget(parent), m_document(document), m_application(application), m_owner(owner)
+    : CCellListView(parent), m_document(document), m_application(application), m_owner(owner)
 {
     setObjectName(QStringLiteral("PosesImagesView"));
     setFocusPolicy(Qt::StrongFocus);
@@ -260,15 +226,8 @@ bool CPosesImagesView::Create()
                                       {PosesCommandId::ArrangeOff, PosesCommandId::ArrangeOn,
                                        PosesCommandId::CellSize, PosesCommandId::LockCellSize},
                                       [this](UINT id) { OnCmdMsg(id, nullptr); });
-    m_cells = new CListCtl(this);
-    COwnerCellCtl::RegisterWindowClass();
-    if (!m_cells->Create(WS_CHILD | WS_VISIBLE | WS_VSCROLL, RECT{0, 0, 100, 100}, this, 1))
+    if (!CreateCells(this, QStringLiteral("PosesCells")))
         return false;
-    m_cells->setObjectName(QStringLiteral("PosesCells"));
-    m_focusMarker = new QLabel(this);
-    m_focusMarker->setObjectName(QStringLiteral("FocusMarker"));
-    m_focusMarker->setPixmap(FocusMarkerPicture());
-    m_focusMarker->hide();
     MakeFonts();
     if (m_application)
         m_application->Connect(this);
@@ -306,34 +265,12 @@ void CPosesImagesView::MakeFonts()
 
 void CPosesImagesView::LoadSettings()
 {
-    const RegistryStore& profile = Profile();
-    const std::u16string section = Section().toStdU16String();
-    m_showNumbers = profile.GetProfileInt(section, u"View Image Nos", 0) != 0;
-    m_showTags = profile.GetProfileInt(section, u"View Image Tags", 0) != 0;
-    m_layout.Load(profile, Section(), QStringLiteral("Cell"));
+    LoadCellSettings(Profile(), Section());
 }
 
 void CPosesImagesView::SaveSettings() const
 {
-    RegistryStore& profile = Profile();
-    const std::u16string section = Section().toStdU16String();
-    profile.WriteProfileInt(section, u"View Image Nos", m_showNumbers ? 1 : 0);
-    profile.WriteProfileInt(section, u"View Image Tags", m_showTags ? 1 : 0);
-    m_layout.Save(profile, Section(), QStringLiteral("Cell"));
-}
-
-void CPosesImagesView::resizeEvent(QResizeEvent* event)
-{
-    QWidget::resizeEvent(event);
-    PlaceChildren();
-    ApplyLayout();
-}
-
-void CPosesImagesView::focusInEvent(QFocusEvent* event)
-{
-    QWidget::focusInEvent(event);
-    if (m_cells)
-        m_cells->setFocus(event->reason());
+    SaveCellSettings(Profile(), Section());
 }
 
 void CPosesImagesView::PlaceChildren()

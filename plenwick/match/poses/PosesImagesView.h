@@ -9,6 +9,7 @@
 #include "plenwick/match/poses/Poses.h"
 #include "plenwick/match/poses/PosesOwners.h"
 #include "shared/controls/Active.h"
+#include "shared/controls/CellListView.h"
 #include "shared/controls/OwnerCellCtl.h"
 #include "shared/foundation/CellLayout.h"
 #include "shared/foundation/EventSink.h"
@@ -47,7 +48,7 @@ struct PosesObjectState
     bool retouchNeeded = false;
 };
 
-class CPosesImagesView : public QWidget, public CActive, public COwnerCellCtlOwner, public EventSink
+class CPosesImagesView : public CCellListView, public CActive, public COwnerCellCtlOwner, public EventSink
 {
 public:
     /// The status strip: the primary state, the pose state and the retouching state as icons.
@@ -70,7 +71,7 @@ public:
     void SetObject(const ObjectRef& object, bool snapshot);
     void LoadCells(bool snapshot);
     void Clear();
-    void ApplyLayout();
+    void ApplyLayout() override;
     void RebuildPoses();
     void UpdateStatus();
     void UpdateStatusSlots();
@@ -115,17 +116,11 @@ public:
 
     int OnEvent(EventSource* source, const Event* event) override;
 
-protected:
-    void resizeEvent(QResizeEvent* event) override;
-    void focusInEvent(QFocusEvent* event) override;
-
 private:
-    class CListCtl;
-
     void LoadSettings();
     void SaveSettings() const;
     void MakeFonts();
-    void PlaceChildren();
+    void PlaceChildren() override;
     void PickCellSize();
     void RebuildIndex();
     void RedrawImage(const ObjectID& image);
@@ -141,13 +136,9 @@ private:
     CStatusCtl* m_status = nullptr;
     CPosesAssignCtl* m_poseStrip = nullptr;
     QToolBar* m_toolBar = nullptr;
-    COwnerCellCtl* m_cells = nullptr;
-    QLabel* m_focusMarker = nullptr;
     CFont* m_labelFont = nullptr;
     CFont* m_numberFont = nullptr;
     CFont* m_tagFont = nullptr;
-    bool m_showNumbers = false;
-    bool m_showTags = false;
     bool m_loadPending = false;
     QStringList m_offered;
     PosesHistoryEntry m_previous;
@@ -156,7 +147,6 @@ private:
     ObjectRef m_shown;
     bool m_unmatchPending = false;
     bool m_matchMoving = false;
-    CellLayout m_layout;
     ObjectID m_lastClicked;
     bool m_created = false;
     std::function<void()> m_postGetNext;

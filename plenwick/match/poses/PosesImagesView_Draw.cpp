@@ -1,11 +1,11 @@
 // How the poses images view paints one cell: the picture fitted to the job's aspect ratio, with
 // its crop, background and mask, the image number and tag labels, the primary corner, and the
 // label of the image's poses below it. Distances are in dialog units of the system dialog font.
-#include "platform/engine/qt/BitmapImage.h"
 #include "plenwick/document/TheDocument.h"
 #include "plenwick/images/CellGeometry.h"
 #include "plenwick/match/poses/PosesImagesView.h"
 #include "shared/controls/CellPaint.h"
+#include "shared/engine/qt/BitmapImage.h"
 #include "shared/window/Gdi.h"
 #include "shared/window/MemDC.h"
 #include "shared/window/SystemInfo.h"

@@ -1,7 +1,6 @@
 // The Match mode on a database job on the test server: a subject typed into the find-and-match
 // bar is matched with the selected row, and a new connection reads the match back.
 #include "platform/engine/Engine.h"
-#include "platform/engine/qt/BitmapImage.h"
 #include "plenwick/database/MySql.h"
 #include "plenwick/document/DetailsField.h"
 #include "plenwick/document/TheDocument.h"
@@ -9,6 +8,7 @@
 #include "plenwick/match/FindAndMatchDlg.h"
 #include "plenwick/match/MatchEvents.h"
 #include "plenwick/match/MatchView.h"
+#include "shared/engine/qt/BitmapImage.h"
 #include "shared/imaging/ImageAdjustments.h"
 #include "shared/window/testing/WindowTest.h"
 

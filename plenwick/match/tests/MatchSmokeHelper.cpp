@@ -4,10 +4,10 @@
 //   plenwick_match_smoke_helper make-job <path> <images> <subjects>
 //   plenwick_match_smoke_helper matched <path> <image number> <last name>   (exit 0 when matched)
 //   plenwick_match_smoke_helper has-pictures <png>   (exit 0 when the screen shows the pictures)
-#include "platform/engine/qt/BitmapImage.h"
 #include "plenwick/document/DetailsField.h"
 #include "plenwick/document/TheDocument.h"
 #include "plenwick/jobfile/DocumentZQB.h"
+#include "shared/engine/qt/BitmapImage.h"
 #include "shared/imaging/ImageAdjustments.h"
 
 #include <QGuiApplication>

@@ -2,10 +2,10 @@
 // a folder, and individual images with pictures, each with its match row.
 #pragma once
 
-#include "platform/engine/qt/BitmapImage.h"
 #include "plenwick/document/DetailsField.h"
 #include "plenwick/document/TheDocument.h"
 #include "plenwick/jobfile/DocumentZQB.h"
+#include "shared/engine/qt/BitmapImage.h"
 #include "shared/imaging/ImageAdjustments.h"
 
 #include <QImage>

@@ -3,7 +3,7 @@
 
 #include "platform/com/ComError.h"
 #include "platform/engine/TextImage.h"
-#include "platform/engine/qt/QtTextLayout.h"
+#include "shared/engine/qt/QtTextLayout.h"
 #include "shared/window/Clipboard.h"
 #include "shared/window/testing/WindowTest.h"
 

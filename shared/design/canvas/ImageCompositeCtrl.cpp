@@ -3,6 +3,9 @@
 #include "shared/design/canvas/CanvasLogInternal.h"
 #include "shared/design/canvas/LayoutRenderer.h"
 
+#include "shared/color/SourceSpace.h"
+#include "shared/imaging/render/RenderDevice.h"
+
 #include "platform/com/ComError.h"
 
 #include <QPainter>
@@ -382,6 +385,41 @@ BOOL CImageCompositeCtrl::OnEraseBkgnd(CDC*)
     return TRUE;
 }
 
+namespace
+{
+CImageCompositeCtrl::SourceSpaceFactory& SourceSpaces()
+{
+    static CImageCompositeCtrl::SourceSpaceFactory factory;
+    return factory;
+}
+} // namespace
+
+void CImageCompositeCtrl::SetSourceSpaceFactory(SourceSpaceFactory factory)
+{
+    SourceSpaces() = std::move(factory);
+}
+
+void CImageCompositeCtrl::DrawThroughDevice(QPainter& painter, const QRect& clip)
+{
+    if (!m_layout)
+        return;
+    // The screen's render device: every picture of the layout converted from its source space
+    // to the monitor's, graphics (SVG included) drawn as sRGB, effects as the engine draws them.
+    std::unique_ptr<IcmSourceSpace> space = SourceSpaces() ? SourceSpaces()() : nullptr;
+    if (!space)
+        space = std::make_unique<sRgbSourceSpace>();
+    CDC dc(&painter);
+    DisplayDevice device(&dc);
+    // Pictures scaled once are taken again while elements are dragged.
+    const jvxImage::ScaledBitmapScope scaled(&m_pictures);
+    const CompositeMapping mapping = LayoutMapping();
+    const RECT bounds{clip.left(), clip.top(), clip.right() + 1, clip.bottom() + 1};
+    const CompositeMappingClip clipped(mapping, bounds);
+    const HRESULT hr = device.DrawImage(*space, m_layout.Get(), &clipped, &mapping.frame, nullptr, 0);
+    if (FAILED(hr))
+        qCWarning(CanvasLog, "the layout was drawn in part (0x%08x)", unsigned(hr));
+}
+
 void CImageCompositeCtrl::RenderBackBuffer()
 {
     const QSize size(std::max<LONG>(1, RectWidth(m_layoutRect)), std::max<LONG>(1, RectHeight(m_layoutRect)));
@@ -402,7 +440,7 @@ void CImageCompositeCtrl::RenderBackBuffer()
         painter.drawRect(whole.left(), whole.top(), size.width() - 1, size.height() - 1);
         try
         {
-            DrawLayout(painter, m_layout.Get(), LayoutMapping(), dirty.boundingRect(), &m_pictures);
+            DrawThroughDevice(painter, dirty.boundingRect());
         }
         catch (...)
         {

@@ -10,12 +10,13 @@
 // painting without a repaint.
 #pragma once
 
+#include "shared/design/CompositeView.h"
+#include "shared/design/DragFrame.h"
 #include "shared/design/canvas/CanvasGeometry.h"
-#include "shared/design/canvas/CompositeView.h"
 #include "shared/design/canvas/DesignerSettings.h"
-#include "shared/design/canvas/DragFrame.h"
 #include "shared/design/canvas/ImageCompositeCtrlUser.h"
 #include "shared/design/canvas/LayoutRenderer.h"
+#include "shared/engine/qt/ElementDraw.h"
 
 #include "shared/design/CutMarks.h"
 #include "shared/window/Wnd.h"
@@ -26,9 +27,12 @@
 #include <QRegion>
 #include <QString>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
+
+class IcmSourceSpace;
 
 class CImageCompositeCtrl : public Wnd
 {
@@ -37,6 +41,12 @@ public:
     /// program's designer settings.
     explicit CImageCompositeCtrl(CImageCompositeCtrlUser* owner, const DesignerSettings* settings = nullptr);
     ~CImageCompositeCtrl() override;
+
+    /// The source space that the canvases draw their layouts' pictures from, made for each
+    /// drawing through the screen's render device (the main program: the job's image-type
+    /// spaces); sRGB while none is set. Null goes back to sRGB.
+    using SourceSpaceFactory = std::function<std::unique_ptr<IcmSourceSpace>()>;
+    static void SetSourceSpaceFactory(SourceSpaceFactory factory);
 
     /// Creates the window (the border styles are taken off and kept: with WS_EX_CLIENTEDGE the
     /// canvas draws a sunken edge itself).
@@ -155,6 +165,8 @@ private:
     void BuildView();
     void RelayoutAndResolve();
     void RenderBackBuffer();
+    /// Draws the layout into `painter` (window coordinates) through the screen's render device.
+    void DrawThroughDevice(QPainter& painter, const QRect& clip);
 
     // Rulers, grid and cut marks.
     void CreateRulerFonts();
@@ -297,5 +309,5 @@ private:
     QRegion m_backDirty;         ///< what is to be drawn again in a valid buffer (window pixels)
     int m_renders = 0;
     int m_partialRenders = 0;
-    ScaledPictureCache m_pictures;
+    jvxImage::ScaledBitmapCache m_pictures;
 };

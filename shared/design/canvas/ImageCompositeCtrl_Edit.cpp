@@ -2,7 +2,7 @@
 // selection with the mouse, nudging with the keys, deleting, and the cursor.
 #include "shared/design/canvas/ImageCompositeCtrl.h"
 
-#include "shared/design/canvas/FrameVariant.h"
+#include "shared/design/FrameVariant.h"
 
 #include "shared/window/Keys.h"
 

@@ -2,10 +2,10 @@
 
 #include "platform/com/ComError.h"
 #include "platform/engine/Engine.h"
-#include "platform/engine/qt/BitmapImage.h"
-#include "platform/engine/qt/ElementDraw.h"
 #include "shared/design/dialogs/DesignDialogsLogInternal.h"
 #include "shared/design/dialogs/FileGraphicOpenDlg.h"
+#include "shared/engine/qt/BitmapImage.h"
+#include "shared/engine/qt/ElementDraw.h"
 #include "shared/foundation/CellLayout.h"
 #include "shared/foundation/ErrorReporting.h"
 #include "shared/foundation/PathFunctions.h"

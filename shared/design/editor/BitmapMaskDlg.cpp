@@ -10,7 +10,7 @@
 
 #include "platform/com/ComError.h"
 #include "platform/engine/Engine.h"
-#include "platform/engine/qt/BitmapImage.h"
+#include "shared/engine/qt/BitmapImage.h"
 
 #include <QApplication>
 #include <QFileInfo>

@@ -6,7 +6,7 @@
 #include "shared/design/editor/TextRuns.h"
 
 #include "platform/engine/DesignElement.h"
-#include "platform/engine/qt/BitmapImage.h"
+#include "shared/engine/qt/BitmapImage.h"
 
 #include <QFont>
 #include <QLinearGradient>

@@ -1,6 +1,6 @@
 #include "shared/design/editor/DesignImageView.h"
 
-#include "shared/design/canvas/FrameVariant.h"
+#include "shared/design/FrameVariant.h"
 #include "shared/design/editor/Arrange.h"
 #include "shared/design/editor/DesignCutMarksDlg.h"
 #include "shared/design/editor/DesignEditAttributeDlg.h"
@@ -20,7 +20,7 @@
 
 #include "platform/com/ComError.h"
 #include "platform/engine/ImageElement.h"
-#include "platform/engine/qt/BitmapImage.h"
+#include "shared/engine/qt/BitmapImage.h"
 
 #include <QFileInfo>
 #include <QKeyEvent>

@@ -1,6 +1,6 @@
 // Feeds outside bytes to the header reader and the EXIF reader of an import file: they may
 // find nothing, never read outside the bytes or loop.
-#include "platform/engine/reader/ExifTags.h"
+#include "platform/engine/ExifTags.h"
 #include "platform/engine/reader/PictureHeader.h"
 
 #include <cstdint>

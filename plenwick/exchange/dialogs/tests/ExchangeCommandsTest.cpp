@@ -90,6 +90,23 @@ TEST_F(ExchangeCommandsTest, AFileThatIsNotTextIsToldAndImportsNothing)
     EXPECT_TRUE(doc->GetSubjects().isEmpty());
 }
 
+TEST_F(ExchangeCommandsTest, RowsWithQuotesNotClosedAreCountedAtTheEnd)
+{
+    DetailsImportSettings& import = GetDetailsImportSettings();
+    import = DetailsImportSettings();
+    import.fieldMapItem.Set(QStringLiteral("LastName"), {0, 0, 1});
+    import.fieldMapItem.Set(QStringLiteral("ID"), {0, 0, 2});
+    chosen = dir.filePath(QStringLiteral("roster.csv"));
+    {
+        QFile file(chosen);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("Smith,1\n\"Bud,2\nJones,3\nLee,\"4\nKim,5\n");
+    }
+    ui.ExpectMessageBox(IDOK, QStringLiteral("5 row(s) were imported; 2 of them hold a quotation mark"));
+    ExchangeCommand(*doc, Host(), ExchangeCommandId::ImportSubjects, nullptr);
+    EXPECT_EQ(doc->GetSubjects().size(), 5);
+}
+
 TEST_F(ExchangeCommandsTest, CancellingTheChooserDoesNothing)
 {
     chosen.clear();

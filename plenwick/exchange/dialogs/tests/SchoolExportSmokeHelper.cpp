@@ -1,5 +1,6 @@
 // The helper of the school export's test under a real display: makes a saved job of subjects
-// with pictures in a folder tree, and puts the export path into the program's profile.
+// whose pictures are linked JPEG files beside it, in a folder tree, with a school logo taken from
+// an SVG file, and puts the export path into the program's profile.
 //
 //   school_export_smoke_helper make-job <job path> <subjects>
 //   school_export_smoke_helper export-path <folder>
@@ -10,6 +11,8 @@
 #include "plenwick/jobfile/DocumentZQB.h"
 #include "shared/testsupport/TestBitmaps.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QPixmap>
 #include <QScreen>
@@ -55,9 +58,29 @@ int MakeJob(const QString& path, int count)
     job.SetFolderFields(folderFields);
     DetailsFields fileFields;
     const DetailsField school = Field("School Name", DetailFieldText, DetailSpecialNone);
+    const DetailsField logo = Field("School Logo", DetailFieldGraphic, DetailSpecialNone);
     fileFields.Add(school);
+    fileFields.Add(logo);
     job.SetFileFields(fileFields);
     job.SetFileDetail(school.key, Text(QStringLiteral("Lincoln Elementary")));
+
+    // The logo: a vector graphic taken from an SVG file beside the job.
+    const QString folder = QFileInfo(path).absolutePath();
+    const QString logoPath = folder + QStringLiteral("/lincoln-logo.svg");
+    {
+        QFile svg(logoPath);
+        if (!svg.open(QIODevice::WriteOnly) ||
+            svg.write("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"120\" height=\"80\">"
+                      "<rect width=\"120\" height=\"80\" fill=\"#1d4f91\"/>"
+                      "<circle cx=\"60\" cy=\"40\" r=\"30\" fill=\"#f2c200\"/></svg>\n") < 0)
+            return 1;
+    }
+    ComPtr<jvxImage::IGraphic> vector;
+    if (CoCreateInstance(jvxImage::CLSID_Graphic, nullptr, CLSCTX_INPROC_SERVER, jvxImage::IGraphic::iid,
+                         vector.ReleaseAndGetVoidAddress()) != S_OK ||
+        vector->LoadFile(reinterpret_cast<const OLECHAR*>(logoPath.utf16())) != S_OK)
+        return 1;
+    job.SetFileDetail(logo.key, Text(job.AddGraphic(2, {}, vector.Get(), -1, {}, logoPath)));
 
     std::vector<ObjectID> rooms;
     for (int g = 1; g <= 3; ++g)
@@ -74,10 +97,21 @@ int MakeJob(const QString& path, int count)
     }
     for (int i = 0; i < count; ++i)
     {
+        // A camera-sized picture in a file of its own, linked: the export loads it.
         ImageImportItem item;
-        item.bitmap = testsupport::MakeBitmap(600, 800, uint8_t(3 + i % 5), uint8_t(i * 4));
+        const ComPtr<jvxImage::IBitmap> picture =
+            testsupport::MakeBitmap(1800, 2400, uint8_t(3 + i % 5), uint8_t(i * 4));
         item.name = QStringLiteral("IMG_%1.JPG").arg(i + 1, 4, 10, QLatin1Char('0'));
-        job.AddImage(IndividualImageType, -1, item, 0, ImageAdjustments());
+        item.sourcePath = folder + QLatin1Char('/') + item.name;
+        std::vector<uint8_t> bytes;
+        QFile file(item.sourcePath);
+        if (jvxImage::EncodeBitmapFile(picture.Get(), jvxImage::EncodedFileKind::Jpeg, 90, bytes) != S_OK ||
+            !file.open(QIODevice::WriteOnly) ||
+            file.write(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size())) < 0)
+            return 1;
+        file.close();
+        item.bitmap = picture;
+        job.AddImage(IndividualImageType, -1, item, 1, ImageAdjustments());
         DetailsValues values;
         values.SetValue(last.key, Text(QStringLiteral("Last%1").arg(i + 1)));
         values.SetValue(first.key, Text(QStringLiteral("First%1").arg(i + 1)));

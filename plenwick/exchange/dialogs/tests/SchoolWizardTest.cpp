@@ -159,3 +159,29 @@ TEST_F(SchoolWizardTest, PathsPageOffersTheTitleWithTheYearAndChecksTheTrimWidth
     EXPECT_EQ(GetExportValues().trimCy, 5);
     EXPECT_TRUE(GetExportValues().useDrafts);
 }
+
+TEST_F(SchoolWizardTest, ThePathsTypedAreKeptAcrossBackAndNext)
+{
+    GetExportValues().path = dir.filePath(QStringLiteral("default"));
+    SetSpecial("LastName", DetailSpecialWholeName);
+    CSchoolWizard wizard(*doc, engine, nullptr);
+    wizard.show();
+    for (int page = 0; page < 3; ++page)
+        wizard.next();
+    ASSERT_EQ(wizard.currentPage(), wizard.PathsPage());
+    CSchoolPathsPpg* paths = wizard.PathsPage();
+    EXPECT_EQ(paths->OutputPath()->text(), dir.filePath(QStringLiteral("default")));
+    paths->OutputPath()->setText(dir.filePath(QStringLiteral("typed")));
+    paths->FolderName()->setText(QStringLiteral("Lincoln 2026"));
+    paths->Title()->setText(QStringLiteral("Lincoln School"));
+    wizard.back();
+    ASSERT_EQ(wizard.currentPage(), wizard.FilterPage());
+    wizard.next();
+    ASSERT_EQ(wizard.currentPage(), paths);
+    EXPECT_EQ(paths->OutputPath()->text(), dir.filePath(QStringLiteral("typed")));
+    EXPECT_EQ(paths->FolderName()->text(), "Lincoln 2026");
+    EXPECT_EQ(paths->Title()->text(), "Lincoln School");
+    ASSERT_TRUE(paths->validatePage());
+    EXPECT_EQ(engine.GetFolderName(), "Lincoln 2026");
+    EXPECT_EQ(GetExportValues().path, dir.filePath(QStringLiteral("typed")));
+}

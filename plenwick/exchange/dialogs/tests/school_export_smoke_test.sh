@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # The school export in the real program under Xvfb: starts Plenwick on a saved job of subjects
-# with pictures, runs File > Export with the wizard's answers typed, and then checks outside the
-# program with sqlite3 and djpeg what the export wrote. Screenshots go to the output folder.
+# with linked pictures and an SVG school logo, runs File > Export with the wizard's answers typed
+# (the paths typed, then Back and Next: they are kept), grabs the export dialog while its progress
+# bars move, and then checks outside the program with sqlite3, djpeg and cmp what the export
+# wrote. Screenshots go to the output folder.
 #   school_export_smoke_test.sh <Plenwick> <helper> <output folder> [subjects]
 set -euo pipefail
 program=$1 helper=$2 out=$3 count=${4:-60}
@@ -36,11 +38,45 @@ focus "$wizard"
 "$helper" grab "$out/export-wizard.png"
 for _ in 1 2 3; do xdotool key alt+n; sleep 0.5; done
 "$helper" grab "$out/export-wizard-paths.png"
+# Type another output path and folder name, go Back to the folders page and Next again.
+typed="$work/typed export"
+# Alt+F is also Finish: the folder name is reached from the output path with Tab.
+xdotool key alt+o ctrl+a
+xdotool type --delay 5 "$typed"
+xdotool key Tab Tab ctrl+a
+xdotool type --delay 5 "Lincoln 2026"
+sleep 0.3
+"$helper" grab "$out/export-wizard-paths-typed.png"
+# Alt+B is both "< Back" and "Browse": it moves the focus between them; Space presses the one
+# that has it. A folder chooser means Browse had it: close it and try again.
+for _ in 1 2 3; do
+    xdotool key alt+b
+    sleep 0.3
+    xdotool key space
+    sleep 0.6
+    chooser=$(xdotool search --onlyvisible --name 'Browse for school file output path' | head -1 || true)
+    [[ -z $chooser ]] && break
+    xdotool key --window "$chooser" Escape
+    sleep 0.5
+    focus "$wizard"
+done
+"$helper" grab "$out/export-wizard-back.png"
+xdotool key alt+n
+sleep 0.6
+"$helper" grab "$out/export-wizard-paths-kept.png"
+xdotool key alt+o
 xdotool key Return
 
-# The export runs in its dialog; the build has no installer, so a warning box ends it.
+# The export runs in its dialog, its bars moving; the build has no installer, so a warning box
+# ends it.
 db=
+shots=0
 for _ in $(seq 300); do
+    if ((shots < 4)) && xdotool search --onlyvisible --name '^Export$' >/dev/null 2>&1; then
+        shots=$((shots + 1))
+        "$helper" grab "$out/export-progress-$shots.png"
+        sleep 0.5
+    fi
     if xdotool search --onlyvisible --name '^Plenwick$' >/dev/null 2>&1; then
         "$helper" grab "$out/export-end.png"
         box=$(xdotool search --onlyvisible --name '^Plenwick$' | head -1 || true)
@@ -48,11 +84,13 @@ for _ in $(seq 300); do
         xdotool key Return
         sleep 0.5
     fi
-    db=$(find "$work/export" -name school.db | head -1 || true)
+    db=$(find "$typed" -name school.db 2>/dev/null | head -1 || true)
     if [[ -n $db ]] && ! xdotool search --onlyvisible --name '^Export$' >/dev/null 2>&1; then break; fi
     sleep 0.2
 done
-[[ -n $db ]] || fail "no school.db below the export path"
+[[ -n $db ]] || fail "no school.db below the output path typed"
+[[ $db == "$typed/Lincoln 2026/Folidex/school.db" ]] || fail "the export went to $db, not to the paths typed"
+[[ -z $(ls -A "$work/export") ]] || fail "the default export path was written"
 xdotool search --onlyvisible --name '^Export$' >/dev/null 2>&1 && fail "the export dialog did not close"
 folder=$(dirname "$db")
 outer=$(dirname "$folder")
@@ -80,6 +118,9 @@ DDL
     fail "the column flags"
 [[ $(sqlite3 "$db" "select _v_value_ from File where _type_=3 and _name_='School Name'") == "Lincoln Elementary" ]] ||
     fail "the file value"
+[[ $(sqlite3 "$db" "select _v_value_,_flag_ from File where _type_=3 and _name_='School Logo'") == "School Logo.svg|8" ]] ||
+    fail "the logo's file value: $(sqlite3 "$db" "select * from File where _type_=3")"
+cmp "$folder/graphics/School Logo.svg" "$work/lincoln-logo.svg" || fail "the logo is not the SVG file copied"
 [[ $(sqlite3 "$db" "select count(*) from Subjects s join Folders f on f._key_=s._folder_ join Folders g on g._key_=f._parent_") == "$count" ]] ||
     fail "subjects without their folders"
 pictures=$(ls "$folder/images" | wc -l)
@@ -95,7 +136,7 @@ done
 for f in $(sqlite3 "$db" 'select _filename_ from Images'); do [[ -f $folder/images/$f ]] || fail "no file $f"; done
 [[ -f $folder/SETUP.INI && -f $folder/AUTORUN.INF && -f $outer/AUTORUN.INF ]] || fail "set-up files"
 grep -q 'OPEN=Folidex\\SETUP.EXE' "$outer/AUTORUN.INF" || fail "the outer AUTORUN.INF"
-[[ -z $(find "$work/export" -mindepth 1 -maxdepth 1 ! -path "$outer") ]] || fail "files outside the export folder"
+[[ -z $(find "$typed" -mindepth 1 -maxdepth 1 ! -path "$outer") ]] || fail "files outside the export folder"
 
 # Leave through File > Exit; the job is unchanged.
 focus "$window"

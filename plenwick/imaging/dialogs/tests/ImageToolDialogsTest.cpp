@@ -5,7 +5,7 @@
 #include "plenwick/imaging/dialogs/ImageToolPanels.h"
 
 #include "platform/engine/Engine.h"
-#include "platform/engine/qt/BitmapImage.h"
+#include "shared/engine/qt/BitmapImage.h"
 
 #include "plenwick/document/DocumentEvents.h"
 #include "plenwick/document/ImageRequestEvents.h"

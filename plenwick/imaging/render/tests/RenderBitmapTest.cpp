@@ -1,7 +1,7 @@
 // The export's rendering: crop and scale of bitmaps, layouts rendered into white sRGB bitmaps
 // and a layout's drawing against a reference picture checked in once.
 #include "plenwick/imaging/render/RenderBitmap.h"
-#include "plenwick/imaging/render/tests/RenderTestSupport.h"
+#include "shared/imaging/render/tests/RenderTestSupport.h"
 
 #include "platform/engine/IComposite.h"
 #include "platform/icm/ColorProfiles.h"

@@ -4,10 +4,10 @@
 //   plenwick_poses_smoke_helper make-job <path> <subjects> <images per subject>
 //   plenwick_poses_smoke_helper poses <path> <subject index> <pose,pose,...>   (exit 0 when equal)
 //   plenwick_poses_smoke_helper has-pictures <png>
-#include "platform/engine/qt/BitmapImage.h"
 #include "plenwick/document/DetailsField.h"
 #include "plenwick/document/TheDocument.h"
 #include "plenwick/jobfile/DocumentZQB.h"
+#include "shared/engine/qt/BitmapImage.h"
 #include "shared/imaging/ImageAdjustments.h"
 
 #include <QGuiApplication>

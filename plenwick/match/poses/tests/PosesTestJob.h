@@ -3,11 +3,11 @@
 // back to a fresh start.
 #pragma once
 
-#include "platform/engine/qt/BitmapImage.h"
 #include "plenwick/document/DetailsField.h"
 #include "plenwick/document/TheDocument.h"
 #include "plenwick/jobfile/DocumentZQB.h"
 #include "plenwick/match/poses/Poses.h"
+#include "shared/engine/qt/BitmapImage.h"
 #include "shared/imaging/ImageAdjustments.h"
 
 #include <QImage>

@@ -18,7 +18,7 @@
 #include "platform/engine/Composite.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/ImageElement.h"
-#include "platform/engine/qt/BitmapImage.h"
+#include "shared/engine/qt/BitmapImage.h"
 
 #include <QApplication>
 #include <QPainter>

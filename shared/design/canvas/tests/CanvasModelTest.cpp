@@ -1,7 +1,7 @@
 // The selection's records, the frame's VARIANT form and the designer settings.
-#include "shared/design/canvas/CompositeView.h"
+#include "shared/design/CompositeView.h"
+#include "shared/design/FrameVariant.h"
 #include "shared/design/canvas/DesignerSettings.h"
-#include "shared/design/canvas/FrameVariant.h"
 
 #include "shared/settings/SettingsProfile.h"
 

@@ -1,12 +1,12 @@
 #include "CanvasTestSupport.h"
 
-#include "shared/design/canvas/FrameVariant.h"
+#include "shared/design/FrameVariant.h"
 
 #include "platform/com/ComError.h"
 #include "platform/engine/Composite.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/ImageElement.h"
-#include "platform/engine/qt/BitmapImage.h"
+#include "shared/engine/qt/BitmapImage.h"
 
 #include <QImage>
 

@@ -1,4 +1,4 @@
-#include "shared/design/canvas/DragFrame.h"
+#include "shared/design/DragFrame.h"
 
 #include "shared/window/DC.h"
 

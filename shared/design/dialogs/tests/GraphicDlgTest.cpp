@@ -4,8 +4,8 @@
 #include "shared/design/dialogs/GraphicDlg.h"
 
 #include "platform/engine/Engine.h"
-#include "platform/engine/qt/BitmapImage.h"
 #include "shared/design/dialogs/FileGraphicOpenDlg.h"
+#include "shared/engine/qt/BitmapImage.h"
 #include "shared/imageeditor/ExternalImageEdit.h"
 #include "shared/settings/ImageEditorSetting.h"
 #include "shared/testsupport/TestBitmaps.h"

@@ -12,7 +12,7 @@
 #include "shared/window/testing/WindowTest.h"
 
 #include "platform/engine/Engine.h"
-#include "platform/engine/qt/BitmapImage.h"
+#include "shared/engine/qt/BitmapImage.h"
 
 #include <QDir>
 #include <QFile>
