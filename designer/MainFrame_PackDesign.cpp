@@ -161,10 +161,7 @@ std::vector<CommandTarget*> CMainFrame_PackDesign::RoutingChain()
 
 bool CMainFrame_PackDesign::OnCommand(UINT id)
 {
-    const bool known = m_router.Execute(id);
-    if (id == DesignerCommandId::Open || id == DesignerCommandId::Save || id == DesignerCommandId::SaveAs)
-        NoteRecentFile();
-    return known;
+    return m_router.Execute(id);
 }
 
 CCmdUI CMainFrame_PackDesign::UpdateCommand(UINT id)
@@ -181,6 +178,15 @@ void CMainFrame_PackDesign::NoteRecentFile()
 
 bool CMainFrame_PackDesign::OnCmdMsg(UINT id, CCmdUI* update)
 {
+    if (id == DesignerCommandId::Open || id == DesignerCommandId::Save || id == DesignerCommandId::SaveAs)
+    {
+        // The design frame's file commands, by menu, key or tool bar; a template opened or
+        // saved under a name goes to the top of the recent files.
+        if (update || !m_designFrame->OnCmdMsg(id, nullptr))
+            return false;
+        NoteRecentFile();
+        return true;
+    }
     if (id != DesignerCommandId::Exit)
         return false;
     if (update)

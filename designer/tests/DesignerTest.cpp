@@ -268,6 +268,7 @@ TEST_F(DesignerTest, EveryShortcutThatAMenuCaptionNamesCarriesOutItsCommand)
     ui.Verify();
     EXPECT_TRUE(QFileInfo::exists(path));
     EXPECT_FALSE(Design().GetDesignInstance()->IsModified());
+    EXPECT_EQ(app->RecentFiles().Entries(), QStringList{path});
 }
 
 TEST_F(DesignerTest, CancellingTheSaveQuestionKeepsDesignerOpenAndTheTemplateUnchanged)
