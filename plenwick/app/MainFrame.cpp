@@ -21,6 +21,7 @@
 #include <QGridLayout>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScreen>
 #include <QShortcut>
 #include <QStatusBar>
 
@@ -224,7 +225,11 @@ bool CMainFrame_School::Create(int lastMode, const QByteArray& placement)
 {
     // The saved normal position and size, without showing the window; the application shows
     // it later.
-    resize(1024, 720);
+    // Within the screen's free area: the smallest screen the program runs on is 800 x 600.
+    QSize size(1024, 720);
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        size = size.boundedTo(screen->availableGeometry().size());
+    resize(size);
     ApplyWindowPlacement(this, placement);
 
     statusBar()->setObjectName(QStringLiteral("StatusBar"));

@@ -51,6 +51,18 @@ QDockWidget* CIndividualImagesFrame::MakeBar(UINT id, UINT templateId, const QSt
     return bar;
 }
 
+void CIndividualImagesFrame::ScrollInBar(QDockWidget* bar, QWidget* content, int shortest)
+{
+    auto* scroll = new QScrollArea(bar);
+    scroll->setWidget(content);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setMinimumSize(content->sizeHint().width() + 16,
+                           std::min(content->sizeHint().height(), shortest));
+    delete bar->widget();
+    bar->setWidget(scroll);
+}
+
 int CIndividualImagesFrame::OnCreate(const CREATESTRUCT&)
 {
     RegisterImagesResources();
@@ -78,19 +90,14 @@ int CIndividualImagesFrame::OnCreate(const CREATESTRUCT&)
     m_correctionsBar = MakeBar(162, kImageCorrectionsTemplate, QStringLiteral("Image Corrections"));
     m_correctDlg = new CImageCorrectDlg(GetDocument());
     m_correctDlg->Create(m_correctionsBar);
-    m_correctionsBar->setWidget(m_correctDlg);
     m_findBar = MakeBar(193, kImageFindTemplate, QStringLiteral("Image Find"));
     m_imageFind = new CImageFindDlg(*GetDocument(), m_application);
     if (!m_imageFind->Create())
         return -1;
-    auto* scroll = new QScrollArea(m_findBar);
-    scroll->setWidget(m_imageFind);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setMinimumSize(m_imageFind->sizeHint().width() + 16,
-                           std::min(m_imageFind->sizeHint().height(), 360));
-    delete m_findBar->widget();
-    m_findBar->setWidget(scroll);
+    // The docked bars scroll their contents rather than making the window taller than the
+    // screen: together they take at most about the height of an 800 x 600 screen's window.
+    ScrollInBar(m_correctionsBar, m_correctDlg, 240);
+    ScrollInBar(m_findBar, m_imageFind, 200);
     for (QDockWidget* bar : {m_findBar, m_correctionsBar})
     {
         bar->setAllowedAreas(Qt::LeftDockWidgetArea);

@@ -45,6 +45,9 @@ protected:
 
 private:
     QDockWidget* MakeBar(UINT id, UINT templateId, const QString& title);
+    /// Puts `content` into `bar` inside a scroll area at least `shortest` pixels high (or as high
+    /// as `content` wants, when less).
+    static void ScrollInBar(QDockWidget* bar, QWidget* content, int shortest);
 
     CIndividualImagesView* m_view = nullptr;
     CAlphaToolBar* m_toolBar = nullptr;

@@ -215,6 +215,11 @@ int32_t Options::GetImageSizeBudget(int32_t imageType) const
     return it == m_imageSizeBudgets.end() ? 0 : it->second;
 }
 
+bool Options::HasImageSizeBudget(int32_t imageType) const
+{
+    return m_imageSizeBudgets.count(imageType) != 0;
+}
+
 Options& GetOptions()
 {
     static Options options;

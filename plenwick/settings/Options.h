@@ -130,6 +130,8 @@ public:
     void SetImageSizeBudget(int32_t imageType, int32_t kib);
     /// 0 (no budget) for a type without one.
     int32_t GetImageSizeBudget(int32_t imageType) const;
+    /// Whether the type's budget was set in this run (0 included).
+    bool HasImageSizeBudget(int32_t imageType) const;
 
     /// The default details column list.
     static std::vector<DetailsColumn> DefaultDetailsColumns();

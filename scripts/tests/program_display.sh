@@ -12,9 +12,10 @@ program_display_cleanup() {
 }
 trap program_display_cleanup EXIT
 
-# Xvfb picks a free number and writes it to the pipe.
+# Xvfb picks a free number and writes it to the pipe; its screen is $PW_TEST_SCREEN when the test
+# sets it (width x height x depth), else 1280x1024x24.
 exec 3<> <(:)
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+Xvfb -displayfd 3 -screen 0 "${PW_TEST_SCREEN:-1280x1024x24}" -nolisten tcp >"$work/xvfb.log" 2>&1 &
 xvfb_pid=$!
 read -r -t 20 display <&3
 export DISPLAY=":$display" XDG_CONFIG_HOME="$work/config" QT_QPA_PLATFORM=xcb

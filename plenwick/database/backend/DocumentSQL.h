@@ -228,6 +228,10 @@ public:
     void CopyImageSizes(Auxiliary& store, int imageType, int32_t subSampleId);
     /// The job's size list of one type (empty when it has none), in ascending size.
     const std::vector<AuxiliaryImageSize>& GetImageSizes(int imageType) const;
+    /// Each image type whose preview size the user has not chosen in this run shows the
+    /// largest preview the job's store keeps, as a job file shows its previews; without
+    /// stored sizes it stays on the thumbnail.
+    void AdoptStoredPreviewSizes();
     /// Off: every store operation opens the job's SQLite file afresh (on by default: the file
     /// stays open until the job is reset).
     void SetKeepAuxiliaryConnection(bool keep);

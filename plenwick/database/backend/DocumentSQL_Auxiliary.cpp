@@ -4,6 +4,7 @@
 #include "plenwick/database/Sqlite.h"
 #include "plenwick/database/backend/Auxiliary.h"
 #include "plenwick/database/backend/DocumentSQLInternal.h"
+#include "plenwick/settings/Options.h"
 #include "shared/foundation/MyException.h"
 #include "shared/foundation/PathFunctions.h"
 
@@ -125,6 +126,7 @@ bool CTheDocumentSQL::OpenAuxiliaryStore(const QString& name, const QString& pat
     m_auxiliaryPath = name.isEmpty() ? QString() : path;
     m_hasAuxiliary = true;
     m_auxiliary.imageSizes = std::move(sizes);
+    AdoptStoredPreviewSizes();
     if (store->IsLocal() && m_auxiliary.keepConnection)
     {
         m_auxiliary.connection = static_cast<SqliteAuxiliary&>(*store).SqliteConnection();
@@ -185,6 +187,7 @@ bool CTheDocumentSQL::CreateAuxiliaryStore(const QString& name, const QString& p
     m_auxiliaryName = name;
     m_auxiliaryPath = name.isEmpty() ? QString() : path;
     m_hasAuxiliary = true;
+    AdoptStoredPreviewSizes();
     m_auxiliary.connection.reset();
     m_auxiliary.writable = false;
     if (store->IsLocal() && m_auxiliary.keepConnection)
@@ -260,6 +263,19 @@ const std::vector<AuxiliaryImageSize>& CTheDocumentSQL::GetImageSizes(int imageT
     static const std::vector<AuxiliaryImageSize> kNone;
     const auto found = m_auxiliary.imageSizes.find(imageType);
     return found == m_auxiliary.imageSizes.end() ? kNone : found->second;
+}
+
+void CTheDocumentSQL::AdoptStoredPreviewSizes()
+{
+    Options& options = GetOptions();
+    for (const int type : {-2, -1})
+    {
+        const std::vector<AuxiliaryImageSize>& sizes = GetImageSizes(type);
+        if (sizes.empty() || options.HasImageSizeBudget(type))
+            continue;
+        options.SetImageSizeBudget(type, sizes.back().size);
+        m_imageCache.Clear();
+    }
 }
 
 void CTheDocumentSQL::SetKeepAuxiliaryConnection(bool keep)

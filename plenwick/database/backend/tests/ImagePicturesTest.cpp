@@ -87,6 +87,10 @@ protected:
         document = std::make_unique<TestDocumentSQL>(Connect(), &owner);
         document->SetJob(jobId, QStringLiteral("Pictures"));
         auxiliaryPath = folder.filePath(QStringLiteral("pics.auxiliary"));
+        // The thumbnail shown, as chosen in the preview dialog, unless a test chooses a size: a
+        // store opened while no size is chosen would show its largest preview.
+        GetOptions().SetImageSizeBudget(-2, 0);
+        GetOptions().SetImageSizeBudget(-1, 0);
         ASSERT_TRUE(document->CreateAuxiliaryStore(QStringLiteral("pics"), auxiliaryPath, subSample));
         GetImageImportPosition().followImages = false;
     }

@@ -10,6 +10,7 @@
 #include "plenwick/document/TheDocument.h"
 #include "plenwick/document/commands/tests/DatabaseJobFixture.h"
 #include "plenwick/jobfile/tests/JobFileTestSupport.h"
+#include "shared/testsupport/TestBitmaps.h"
 
 #include <gtest/gtest.h>
 
@@ -86,7 +87,8 @@ TEST_F(ReadmeDatabaseSetUp, TheAccountMakesAJobInTheAuxiliarySchemaAndOpensItAga
     ASSERT_GT(jobId, 0);
     const QByteArray aux =
         GlobalMySqlConnection()->QuoteIdentifier(MySqlDatabaseName() + QStringLiteral("_aux"));
-    EXPECT_EQ(Count("SELECT COUNT(*) FROM " + aux + ".ImageSizes WHERE JobID=" + QByteArray::number(jobId)),
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM " + aux +
+                    ".ImageSizes WHERE Type=-2 AND JobID=" + QByteArray::number(jobId)),
               2);
     ASSERT_TRUE(doc.Close());
 
@@ -98,6 +100,46 @@ TEST_F(ReadmeDatabaseSetUp, TheAccountMakesAJobInTheAuxiliarySchemaAndOpensItAga
     commands.Execute(Id::FileOpenSqlJob);
     EXPECT_TRUE(ui.messages.isEmpty()) << ui.messages.join(QStringLiteral(" | ")).toStdString();
     EXPECT_TRUE(doc.IsOpen());
+}
+
+// A new job of the database the README makes starts as a new job file does: with the default
+// subject fields, and with its pictures shown sharp (from the largest preview kept in the
+// auxiliary schema, not from the small thumbnail of the job database).
+TEST_F(ReadmeDatabaseSetUp, ANewJobHasTheFieldsOfANewJobFileAndShowsItsPicturesAtTheLargestPreview)
+{
+    ASSERT_TRUE(SignIn("PW_README_MYSQL"));
+    CTheDocument doc(BackEndJobFile, 0);
+    NewJob(doc, "Readme Defaults");
+    EXPECT_TRUE(ui.messages.isEmpty()) << ui.messages.join(QStringLiteral(" | ")).toStdString();
+    ASSERT_TRUE(doc.IsOpen());
+
+    QStringList names;
+    const DetailsFields fields = doc.GetSubjectFields();
+    for (int i = 0; i < fields.GetCount(); ++i)
+        names << fields.GetAt(i).name;
+    EXPECT_EQ(names, QStringList({QStringLiteral("Lastname"), QStringLiteral("Firstname"),
+                                  QStringLiteral("ID"), QStringLiteral("Birthdate"), QStringLiteral("Email"),
+                                  QStringLiteral("Height"), QStringLiteral("Sort")}));
+
+    ImageImportItem item;
+    item.bitmap = testsupport::MakeBitmap(1200, 900);
+    item.name = QStringLiteral("portrait.jpg");
+    const ObjectID image = doc.AddImage(IndividualImageType, -1, item, 0, ImageAdjustments());
+    ASSERT_FALSE(image.IsEmpty());
+    const int32_t jobId = Count("SELECT JobID FROM Jobs WHERE Name='Readme Defaults'");
+    const QByteArray aux =
+        GlobalMySqlConnection()->QuoteIdentifier(MySqlDatabaseName() + QStringLiteral("_aux"));
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM " + aux + ".Images WHERE ImageID=" + image.Text().toLatin1()), 2);
+
+    // The thumbnail holds 64 KiB of pixels at most; the largest preview up to 512 KiB.
+    const auto [width, height] = testsupport::SizeOf(doc.GetImageBitmap(image, 1).Get());
+    EXPECT_GT(int64_t{width} * height * 3, 400 * 1024) << width << " x " << height;
+    EXPECT_LE(int64_t{width} * height * 3, 512 * 1024) << width << " x " << height;
+    // The default sets: individual images 100 and 512 KiB, group images 512 KiB.
+    EXPECT_EQ(
+        Count("SELECT GROUP_CONCAT(CONCAT(Type,':',Size) ORDER BY Type,Size) = '-2:100,-2:512,-1:512' FROM " +
+              aux + ".ImageSizes WHERE JobID=" + QByteArray::number(jobId)),
+        1);
 }
 
 TEST_F(ReadmeDatabaseSetUp, WithoutRightsOnTheAuxiliarySchemaTheMessageSaysWhatToRun)

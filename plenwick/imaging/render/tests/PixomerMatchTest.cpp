@@ -5,8 +5,8 @@
 #include "platform/engine/IComposite.h"
 #include "platform/icm/ColorProfiles.h"
 #include "plenwick/imaging/render/RenderBitmap.h"
-#include "plenwick/imaging/render/tests/RenderTestSupport.h"
 #include "shared/engine/qt/BitmapImage.h"
+#include "shared/imaging/render/tests/RenderTestSupport.h"
 
 #include <QDir>
 
