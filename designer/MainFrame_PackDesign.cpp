@@ -17,6 +17,7 @@
 #include <QGridLayout>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPainter>
 #include <QShortcut>
 #include <QStatusBar>
 
@@ -52,6 +53,20 @@ public:
 private:
     CDesignFrame& m_frame;
 };
+
+// The window's icon: a sheet with a picture hole and a text line.
+QIcon DesignerIcon()
+{
+    QPixmap pixmap(32, 32);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setPen(QColor(40, 60, 70));
+    painter.setBrush(Qt::white);
+    painter.drawRect(4, 2, 23, 27);
+    painter.fillRect(8, 6, 15, 12, QColor(28, 84, 92));
+    painter.fillRect(8, 21, 15, 3, QColor(110, 196, 190));
+    return QIcon(pixmap);
+}
 } // namespace
 
 void DesignerTitle(QWidget* mainWindow, const QString& path)
@@ -81,6 +96,7 @@ CMainFrame_PackDesign::CMainFrame_PackDesign(CShellApp& app, CMyRecentFileList& 
 {
     setObjectName(QStringLiteral("MainFrame"));
     DesignerTitle(this, QString());
+    setWindowIcon(DesignerIcon());
     DesignerIds();
     app.Connect(this);
     // Item templates only.

@@ -6,6 +6,7 @@
 
 #include "shared/design/editor/DesignCommands.h"
 #include "shared/design/editor/DesignElements.h"
+#include "shared/window/Clipboard.h"
 
 #include <QFileInfo>
 #include <QKeySequence>
@@ -304,4 +305,20 @@ TEST_F(DesignerTest, BusyGraysTheMenusAndRefusesTheClose)
     Frame().SetBusy(false);
     EXPECT_TRUE(Design().isEnabled());
     EXPECT_TRUE(Frame().UpdateCommand(DesignerCommandId::Exit).IsEnabled());
+}
+
+TEST_F(DesignerTest, TheHotSourceMessagesOfTheMainProgramReachEveryWindowBelowTheFrame)
+{
+    ASSERT_TRUE(Start());
+    // The same registered names as the main program's, so its capture program reaches Designer.
+    EXPECT_EQ(DesignerIds().bitmapMessage, RegisterWindowMessage(QStringLiteral("VorbelBitmap")));
+    EXPECT_EQ(DesignerIds().itemIds, RegisterClipboardFormat(QStringLiteral("vj_hqe_ItemIDs")));
+    auto* deep = new MessageRecorder();
+    deep->Create(QString(), QString(), WS_CHILD, RECT{0, 0, 10, 10}, Design().View(), 7);
+    for (UINT message : {DesignerIds().bitmapMessage, DesignerIds().bitmapNoMessage})
+    {
+        EXPECT_EQ(SendMessage(&Frame(), message, 12, 0), 0);
+        ASSERT_EQ(deep->Of({message}).size(), 1u);
+        EXPECT_EQ(deep->Of({message}).front().wParam, WPARAM(12));
+    }
 }

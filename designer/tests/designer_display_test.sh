@@ -98,6 +98,16 @@ keys alt+e i b
 drag 250 600 500 740
 "$helper" grab "$out/designer-2-drawn.png"
 
+# A double click on the hole opens its dialog: Pose and View, no image-background option.
+eval "$(xdotool getwindowgeometry --shell "$window")"
+xdotool mousemove --sync $((X + 765)) $((Y + 430)) click --repeat 2 --delay 80 1
+hole=$(timeout 10 xdotool search --sync --onlyvisible --name '^Hole$' | head -1 || true)
+[[ -n $hole ]] || { echo "no Hole dialog"; exit 1; }
+sleep 0.5
+"$helper" grab "$out/designer-2-hole-dialog.png"
+xdotool key Escape
+sleep 0.5
+
 # The text selected, then turned by 30 degrees in the Angle edit: applied as it is typed.
 click 349 343
 click 550 70
