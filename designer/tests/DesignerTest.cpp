@@ -322,3 +322,24 @@ TEST_F(DesignerTest, TheHotSourceMessagesOfTheMainProgramReachEveryWindowBelowTh
         EXPECT_EQ(deep->Of({message}).front().wParam, WPARAM(12));
     }
 }
+
+TEST_F(DesignerTest, TheWheelGoesToTheWindowUnderTheCursorNotToTheFocus)
+{
+    ASSERT_TRUE(Start());
+    Key(Qt::Key_N, Qt::ControlModifier);
+    auto* under = new MessageRecorder();
+    under->Create(QString(), QString(), WS_CHILD | WS_VISIBLE, RECT{20, 20, 120, 120}, &Canvas(), 9);
+    under->show();
+    under->raise();
+    ProcessEvents();
+    QWidget* focus = Design().ToolsBar()->Field(0);
+    const QPoint point = under->mapToGlobal(QPoint(50, 50));
+    ASSERT_EQ(QApplication::widgetAt(point), under);
+    const LPARAM where = LPARAM((DWORD(WORD(short(point.y()))) << 16) | DWORD(WORD(short(point.x()))));
+    const MSG wheel{focus, WM_MOUSEWHEEL, WPARAM(DWORD(WORD(short(-120))) << 16), where};
+    EXPECT_TRUE(app->PreTranslateMessage(wheel));
+    ASSERT_EQ(under->Of({WM_MOUSEWHEEL}).size(), 1u);
+    // Over the window that has it, the wheel goes its own way.
+    const MSG own{under, WM_MOUSEWHEEL, wheel.wParam, where};
+    EXPECT_FALSE(app->PreTranslateMessage(own));
+}
