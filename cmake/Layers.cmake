@@ -236,7 +236,7 @@ pw_folder(plenwick/document/dialogs
     UI)
 
 pw_folder(plenwick/imaging/render
-    HOLDS "the export's element rendering and crop of bitmaps, through the render devices in the job's colour spaces"
+    HOLDS "the export's element rendering and crop of bitmaps, through the render devices in the job's colour spaces, and the job's pictures converted as the screen shows them"
     DEPENDS platform/engine shared/imaging
     PRIVATE_DEPENDS shared/imaging/render plenwick/document/color shared/color shared/engine/qt shared/foundation
         platform/com platform/win
@@ -305,9 +305,9 @@ pw_folder(plenwick/match
     HOLDS "the Match mode: its frame, the match view with its cell drawing and filter bar, the find-and-match bar with the object lookup"
     DEPENDS plenwick/document shared/controls shared/window shared/foundation
     PRIVATE_DEPENDS platform/engine shared/engine/qt platform/win platform/com shared/imaging
-        plenwick/details/values
+        plenwick/details/values plenwick/imaging/render
     TEST_DEPENDS shared/window/testing plenwick/jobfile shared/testsupport plenwick/database plenwick/database/backend
-        plenwick/document/commands
+        plenwick/document/commands shared/color platform/icm
     UI)
 
 pw_folder(plenwick/images
@@ -325,9 +325,9 @@ pw_folder(plenwick/match/poses
     HOLDS "the Poses mode: the pose settings and pose sets, the pose strip, the poses images, items and folders views, the poses tools bar and the frame"
     DEPENDS plenwick/document shared/controls shared/window shared/foundation
     PRIVATE_DEPENDS platform/engine shared/engine/qt platform/win platform/com shared/imaging plenwick/images
-        plenwick/details/values
+        plenwick/details/values plenwick/imaging/render
     TEST_DEPENDS shared/window/testing plenwick/jobfile shared/testsupport plenwick/database plenwick/database/backend
-        shared/settings plenwick/document/commands
+        shared/settings plenwick/document/commands shared/color platform/icm
     UI)
 
 pw_layer(programs "the programs")

@@ -371,7 +371,7 @@ PspaCdResult ImportPspaCd(CTheDocument& doc, const QString& cdFolder, const Pspa
             if (problem.isEmpty())
                 break;
             const int answer = guard.Ask(problem, MB_ABORTRETRYIGNORE | MB_ICONEXCLAMATION,
-                                         [](int answer) { return answer != IDABORT; });
+                                         [](int given) { return given != IDABORT; });
             if (answer == IDABORT)
                 stop = true;
             if (answer != IDRETRY)

@@ -3,6 +3,7 @@
 // units of the system dialog font.
 #include "platform/win/Color.h"
 #include "plenwick/document/TheDocument.h"
+#include "plenwick/imaging/render/ScreenColours.h"
 #include "plenwick/match/MatchView.h"
 #include "shared/controls/CellPaint.h"
 #include "shared/engine/qt/BitmapImage.h"
@@ -131,8 +132,9 @@ bool CMatchView::DrawImage(CDC* dc, const RECT& area, const ObjectID& row, bool 
             const int destHeight = strip.height() * destWidth / strip.width();
             const RECT dest{area.left + UnitsX(40), area.bottom - destHeight, area.right - UnitsX(40),
                             area.bottom};
-            dc->DrawImage(dest.left, dest.top, picture.copy(strip), dest.right - dest.left,
-                          dest.bottom - dest.top);
+            QImage card = picture.copy(strip);
+            ConvertToScreen(dc, m_document, card);
+            dc->DrawImage(dest.left, dest.top, card, dest.right - dest.left, dest.bottom - dest.top);
             RECT frame = dest;
             dc->Draw3dRect(&frame, RGB(64, 64, 64), RGB(255, 255, 255));
             bottom = area.bottom - UnitsY(5) - destHeight;
@@ -151,6 +153,9 @@ bool CMatchView::DrawImage(CDC* dc, const RECT& area, const ObjectID& row, bool 
             backgroundRect = FitAround(p, background.width(), background.height());
     }
     QImage composed = ComposePicture(p, picture, QRectOf(q), background, backgroundRect);
+    // The picture and its background as the screen shows them (the mask and the tag label then
+    // work on what is shown, as the drawing through the screen's device does).
+    ConvertToScreen(dc, m_document, composed);
     if (BitmapPtr mask = m_document.GetImageMaskBitmap(image, false))
     {
         const QImage maskPicture = jvxImage::BitmapImage(mask.Get());

@@ -3,6 +3,7 @@
 // label of the image's poses below it. Distances are in dialog units of the system dialog font.
 #include "plenwick/document/TheDocument.h"
 #include "plenwick/images/CellGeometry.h"
+#include "plenwick/imaging/render/ScreenColours.h"
 #include "plenwick/match/poses/PosesImagesView.h"
 #include "shared/controls/CellPaint.h"
 #include "shared/engine/qt/BitmapImage.h"
@@ -141,6 +142,8 @@ bool CPosesImagesView::DrawImage(CDC* dc, const RECT& area, const ObjectID& imag
             painter.drawImage(backgroundRect, background);
         painter.drawImage(q, picture);
     }
+    // As the screen's device draws the picture and its background, before the mask and the tag.
+    ConvertToScreen(dc, m_document, composed);
     if (BitmapPtr mask = m_document.GetImageMaskBitmap(image, false))
     {
         const QImage maskPicture = jvxImage::BitmapImage(mask.Get());

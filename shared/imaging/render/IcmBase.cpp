@@ -166,6 +166,14 @@ HRESULT IcmBase::DrawPicture(jvxImage::IBitmap* bitmap, const RECT* dest, const 
     return S_OK;
 }
 
+HRESULT IcmBase::ConvertPicture(IcmTransform& transform, QImage& picture)
+{
+    const HRESULT hr = Prepare(transform, nullptr);
+    if (SUCCEEDED(hr) && !picture.isNull())
+        Convert(picture);
+    return hr;
+}
+
 HRESULT IcmBase::DrawGraphic(IcmTransform& transform, jvxImage::IGraphic* graphic, const RECT* rect)
 {
     if (!m_dc)

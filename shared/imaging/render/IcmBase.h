@@ -66,6 +66,11 @@ public:
     HRESULT DrawImage(IcmTransform& transform, IUnknown* element, const CompositeMappingClip* mapping,
                       const jvxImage::TJvxFrame* clip, const OptionalFrame* options, LONG flags);
 
+    /// Converts a picture's pixels in place as DrawBitmap would draw them on this context, for
+    /// callers that compose a picture themselves (a mask blended over it, a label lightened)
+    /// before they draw it; nothing changes with colour management off.
+    HRESULT ConvertPicture(IcmTransform& transform, QImage& picture);
+
     /// True while a transform is selected (colour management on for what is drawn next).
     bool IcmOn() const { return m_stage != nullptr; }
 

@@ -84,6 +84,12 @@ HRESULT RenderDevice::DrawBitmapEx(IcmSourceSpace& space, jvxImage::IBitmap* bit
     return IcmBase::DrawBitmapEx(transform, bitmap, dest, source, rop);
 }
 
+HRESULT RenderDevice::ConvertPicture(IcmSourceSpace& space, QImage& picture)
+{
+    VeltraneIcmTransform transform(*this, space);
+    return IcmBase::ConvertPicture(transform, picture);
+}
+
 HRESULT RenderDevice::DrawImage(IcmSourceSpace& space, IUnknown* element, const CompositeMappingClip* mapping,
                                 const jvxImage::TJvxFrame* clip, const OptionalFrame* options, LONG flags)
 {

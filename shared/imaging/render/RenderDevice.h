@@ -26,6 +26,8 @@ public:
                          const RECT* source, DWORD rop);
     HRESULT DrawImage(IcmSourceSpace& space, IUnknown* element, const CompositeMappingClip* mapping,
                       const jvxImage::TJvxFrame* clip, const OptionalFrame* options, LONG flags);
+    /// A picture in `space` converted in place to what DrawBitmap would draw (IcmBase).
+    HRESULT ConvertPicture(IcmSourceSpace& space, QImage& picture);
 
     /// The device profile, read once.
     std::u16string GetDeviceProfile();
