@@ -192,7 +192,7 @@ pw_folder(shared/textedit
     DEPENDS platform/engine platform/com platform/win
     UI)
 pw_folder(shared/controls
-    HOLDS "the program's own controls: the owner-drawn cell control, pick and menu lists, the cell-size popup, the slider and up-down edits, the grid with its in-place editors and title tip, the external image editor, the colour picker, the bitmap button, the tree property sheet, the text-image clipboard, the busy indicator, the splitter with saved sizes, the alpha tool bar, the cell-list view base"
+    HOLDS "the program's own controls: the owner-drawn cell control, pick and menu lists, the cell-size popup, the slider and up-down edits, the grid with its in-place editors and title tip, the external image editor, the colour picker, the sepia hue swatch, the bitmap button, the tree property sheet, the text-image clipboard, the busy indicator, the splitter with saved sizes, the alpha tool bar, the cell-list view base"
     DEPENDS shared/window shared/foundation platform/engine platform/com platform/win shared/textedit
     PRIVATE_DEPENDS shared/imageeditor shared/settings
     TEST_DEPENDS shared/testsupport shared/window/testing shared/engine/qt
@@ -216,9 +216,14 @@ pw_folder(shared/design/dialogs
         shared/foundation platform/win
     TEST_DEPENDS shared/window/testing shared/testsupport shared/engine/qt shared/settings
     UI)
+pw_folder(shared/design/elements
+    HOLDS "the pictures of the design model's elements without a window: texts in their faces with their character runs and paragraph alignments, barcodes with libzint, fills and holes, with the element kinds and the character, paragraph and size records"
+    DEPENDS platform/engine platform/com
+    PRIVATE_DEPENDS shared/engine/qt shared/foundation
+    UI)
 pw_folder(shared/design/editor
-    HOLDS "the design editor beside the canvas: the element clipboard and the undo ring of the design view, arranging, barcode pictures, the element dialogs"
-    DEPENDS shared/design/canvas shared/design shared/window shared/controls shared/foundation platform/engine platform/com
+    HOLDS "the design editor beside the canvas: the element clipboard and the undo ring of the design view, arranging, the element dialogs"
+    DEPENDS shared/design/elements shared/design/canvas shared/design shared/window shared/controls shared/foundation platform/engine platform/com
     PRIVATE_DEPENDS shared/engine/qt platform/storage platform/win
     TEST_DEPENDS shared/testsupport shared/window/testing
     UI)
@@ -241,11 +246,12 @@ pw_folder(plenwick/imaging/render
     PRIVATE_DEPENDS shared/imaging/render plenwick/document/color shared/color shared/engine/qt shared/foundation
         platform/com platform/win
     TEST_DEPENDS shared/window/testing plenwick/document shared/testsupport platform/keyer platform/icm pixomer
+        folidex/printing folidex/data shared/design shared/design/elements
     UI)
 pw_folder(plenwick/imaging/dialogs
-    HOLDS "the dialogs of colour management and image adjustment: the colour-management sheet, the LUT editor, the sepia hue swatch, the image-correction bar, the chroma-key palette, the mask, preview, faces, heights and height settings dialogs"
-    DEPENDS shared/window shared/controls shared/imaging plenwick/document platform/com platform/win platform/engine
-    PRIVATE_DEPENDS shared/color plenwick/document/color platform/icm plenwick/details/values
+    HOLDS "the dialogs of colour management and image adjustment: the colour-management sheet, the LUT editor, the image-correction bar, the chroma-key palette, the mask, preview, faces, heights and height settings dialogs"
+    DEPENDS shared/window shared/imaging plenwick/document platform/com platform/win platform/engine
+    PRIVATE_DEPENDS shared/controls shared/color plenwick/document/color platform/icm plenwick/details/values
         shared/foundation platform/keyer plenwick/settings plenwick/imaging/render shared/imaging/render shared/engine/qt
     TEST_DEPENDS shared/window/testing shared/color plenwick/document plenwick/document/color platform/icm
         platform/engine plenwick/jobfile shared/engine/qt platform/keyer
@@ -346,7 +352,7 @@ pw_folder(plenwick/app
         plenwick/imaging/dialogs plenwick/details/pages plenwick/images platform/engine platform/keyer
         plenwick/match plenwick/match/poses plenwick/exchange plenwick/exchange/dialogs platform/detect
         plenwick/images/import shared/design/dialogs shared/design/editor shared/design/canvas shared/settings plenwick/document/color
-    TEST_DEPENDS shared/testsupport shared/window/testing plenwick/exchange
+    TEST_DEPENDS shared/testsupport shared/window/testing plenwick/exchange shared/design/elements
     UI)
 
 pw_folder(designer
@@ -354,10 +360,21 @@ pw_folder(designer
     DEPENDS shared/shell shared/window shared/foundation
     PRIVATE_DEPENDS shared/design/editor platform/win platform/engine platform/com shared/controls shared/settings shared/design
         shared/design/canvas shared/design/dialogs shared/imaging/render
-    TEST_DEPENDS shared/testsupport shared/window/testing
+    TEST_DEPENDS shared/testsupport shared/window/testing shared/design/elements
     UI)
 
 pw_folder(folidex/data
     HOLDS "the school viewer's data without a window: the school database interface and its value type, the SQLite school database with its structure check and the phone copy read through SQLite under its read lock, the access layer with its caches, the subject order and names, the folder tree's data, temporary files, code pages and packed text lists, the archive reading of template files without Qt"
     DEPENDS platform/storage platform/win
     SANITIZED)
+pw_folder(folidex/printing
+    HOLDS "what the school viewer prints, without a window: the export's template files listed, checked, measured and drawn at their physical size, their fields filled from one student, the students chosen and ordered for printing, the page layout with its problems"
+    DEPENDS folidex/data platform/engine platform/storage
+    PRIVATE_DEPENDS platform/com platform/win shared/engine/qt shared/design/elements
+    TEST_DEPENDS shared/design shared/foundation
+    UI
+    SANITIZED)
+pw_folder(folidex/window
+    HOLDS "the school viewer `Folidex` on wxWidgets: start-up and settings from folidex.ini, the main window with its tool bars, class tree, student list, details grid and image pane, the dialog base and class editor, the splash with the version, the subject pictures over the engine"
+    DEPENDS folidex/data platform/com
+    PRIVATE_DEPENDS platform/engine platform/win platform/storage)

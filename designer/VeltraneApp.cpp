@@ -8,6 +8,7 @@
 #include "shared/controls/BusyIndicator.h"
 #include "shared/controls/MenuList.h"
 #include "shared/controls/OwnerCtl.h"
+#include "shared/controls/OwnerCtlEvents.h"
 #include "shared/design/Design.h"
 #include "shared/design/editor/DesignEditHolderDlg.h"
 #include "shared/design/editor/DesignFrame.h"
@@ -109,6 +110,8 @@ CVeltraneApp::~CVeltraneApp()
     if (qApp)
         qApp->removeEventFilter(m_inputFilter.get());
     delete m_mainFrame;
+    if (OwnerCtlEventSource::Get() == this)
+        OwnerCtlEventSource::Install(nullptr);
     if (g_app == this)
         g_app = nullptr;
 }
@@ -168,6 +171,8 @@ bool CVeltraneApp::InitInstance(const QStringList& arguments)
     Step(QStringLiteral("window classes"));
     CMenuList::RegisterWindowClass();
     COwnerCtl::RegisterWindowClass();
+    // The controls and the design frame's tool bars hear the application's idle time.
+    OwnerCtlEventSource::Install(this);
     InstallDesignerEditor();
 
     Step(QStringLiteral("main frame"));

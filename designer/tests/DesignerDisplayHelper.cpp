@@ -7,7 +7,7 @@
 //   designer_display_helper grab <png>
 #include "shared/design/Design.h"
 #include "shared/design/Designs.h"
-#include "shared/design/editor/DesignElements.h"
+#include "shared/design/elements/DesignElements.h"
 
 #include "platform/engine/Engine.h"
 

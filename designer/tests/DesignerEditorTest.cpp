@@ -3,8 +3,8 @@
 #include "DesignerTestSupport.h"
 
 #include "shared/design/editor/DesignEditHolderDlg.h"
-#include "shared/design/editor/DesignElements.h"
 #include "shared/design/editor/DesignToolsDlg.h"
+#include "shared/design/elements/DesignElements.h"
 
 #include <QLabel>
 #include <QLineEdit>

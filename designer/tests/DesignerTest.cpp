@@ -5,9 +5,10 @@
 #include "designer/DesignerMenu.h"
 
 #include "shared/design/editor/DesignCommands.h"
-#include "shared/design/editor/DesignElements.h"
+#include "shared/design/elements/DesignElements.h"
 #include "shared/window/Clipboard.h"
 
+#include <QAction>
 #include <QFileInfo>
 #include <QKeySequence>
 
@@ -342,4 +343,15 @@ TEST_F(DesignerTest, TheWheelGoesToTheWindowUnderTheCursorNotToTheFocus)
     // Over the window that has it, the wheel goes its own way.
     const MSG own{under, WM_MOUSEWHEEL, wheel.wParam, where};
     EXPECT_FALSE(app->PreTranslateMessage(own));
+}
+
+TEST_F(DesignerTest, TheDesignFramesToolBarsFollowTheTemplateWhenDesignerIsIdle)
+{
+    ASSERT_TRUE(Start());
+    auto* hole = Design().findChild<QAction*>(QStringLiteral("command33612"));
+    ASSERT_NE(hole, nullptr);
+    EXPECT_FALSE(hole->isEnabled()); // no template yet
+    Key(Qt::Key_N, Qt::ControlModifier);
+    RunIdle();
+    EXPECT_TRUE(hole->isEnabled());
 }

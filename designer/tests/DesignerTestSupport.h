@@ -11,6 +11,7 @@
 #include "platform/win/RegistryStore.h"
 #include "shared/design/canvas/ImageCompositeCtrl.h"
 #include "shared/design/editor/DesignFrame.h"
+#include "shared/design/elements/DesignElements.h"
 #include "shared/shell/SplashWnd.h"
 #include "shared/window/testing/WindowTest.h"
 
@@ -32,10 +33,19 @@ protected:
         // No splash window unless a test asks for one: its loop would wait for the clock.
         m_oldPicture = CSplashWnd::Picture();
         CSplashWnd::SetPicture(QImage());
+        // A new element's dialog answers OK at once; texts and barcodes get a text.
+        CDesignImageView::SetElementDialogRunner(
+            [](QWidget*, jvxImage::IDesignElement* element, LONG kind)
+            {
+                if (kind == kToolText || kind == kToolBarcode)
+                    SetElementProperty(element, QStringLiteral("text"), QStringLiteral("12345678"));
+                return true;
+            });
     }
     ~DesignerTest() override
     {
         Stop();
+        CDesignImageView::SetElementDialogRunner({});
         RegistryStore::SetFolderForTesting({});
         CSplashWnd::SetPicture(m_oldPicture);
         CVeltraneApp::SetScreenSizeForTesting(QSize());

@@ -56,6 +56,29 @@ click() {
     xdotool mousemove --sync $((X + $1)) $((Y + $2)) click 1
     sleep 0.4
 }
+# The dialog window named $1, once it shows.
+dialog_named() {
+    local found
+    found=$(timeout 10 xdotool search --sync --onlyvisible --name "^$1\$" | head -1)
+    [[ -n $found ]] || { echo "no $1 dialog"; exit 1; }
+    sleep 0.5
+    echo "$found"
+}
+# OK of the Text dialog $1, at its lower right whatever width the dialog took for its tool bar.
+text_ok() {
+    eval "$(xdotool getwindowgeometry --shell "$1")"
+    xdotool mousemove --sync $((X + WIDTH - 137)) $((Y + HEIGHT - 23)) click 1
+    sleep 0.5
+}
+# A text drawn over the rectangle and filled in through its dialog.
+insert_text() {
+    local dialog
+    keys alt+e i t
+    drag "$@"
+    dialog=$(dialog_named Text)
+    xdotool type --delay 30 "Text"
+    text_ok "$dialog"
+}
 # Choose a file in the file dialog that the command opens.
 choose() {
     sleep 1
@@ -90,27 +113,27 @@ start
 xdotool windowmove --sync "$window" 40 30 windowsize --sync "$window" 1150 880 || true
 sleep 0.5
 keys ctrl+n
-keys alt+e i t
-drag 250 300 450 380
+# Edit > Insert object > Text, Hole, Barcode, each drawn in its own place and filled in through
+# the dialog of its kind; the hole's has Pose and View and no image-background option.
+insert_text 250 300 450 380
 keys alt+e i h
 drag 650 300 850 560
+dialog_named Hole >/dev/null
+"$helper" grab "$out/designer-2-hole-dialog.png"
+xdotool key Return
+sleep 0.5
 keys alt+e i b
 drag 250 600 500 740
+dialog_named Barcode >/dev/null
+xdotool key alt+t
+xdotool type --delay 30 "12345678"
+xdotool key Return
+sleep 0.5
 "$helper" grab "$out/designer-2-drawn.png"
-
-# A double click on the hole opens its dialog: Pose and View, no image-background option.
-eval "$(xdotool getwindowgeometry --shell "$window")"
-xdotool mousemove --sync $((X + 765)) $((Y + 430)) click --repeat 2 --delay 80 1
-hole=$(timeout 10 xdotool search --sync --onlyvisible --name '^Hole$' | head -1 || true)
-[[ -n $hole ]] || { echo "no Hole dialog"; exit 1; }
-sleep 0.5
-"$helper" grab "$out/designer-2-hole-dialog.png"
-xdotool key Escape
-sleep 0.5
 
 # The text selected, then turned by 30 degrees in the Angle edit: applied as it is typed.
 click 349 343
-click 550 70
+click 550 102
 xdotool key --delay 80 ctrl+a
 xdotool type --delay 120 "30"
 sleep 0.8
@@ -153,8 +176,7 @@ cmp -s "$out/designer-saved.txt" "$out/designer-reopened.txt" ||
     { echo "the reopened template differs:"; cat "$out/designer-reopened.txt"; exit 1; }
 
 # A change, then Exit: the save question; Cancel keeps Designer and the change, unsaved.
-keys alt+e i t
-drag 600 620 800 700
+insert_text 600 620 800 700
 keys alt+f x
 question=$(timeout 10 xdotool search --sync --onlyvisible --name '^Designer$' | grep -vx "$window" | head -1 || true)
 sleep 0.5

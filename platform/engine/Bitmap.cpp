@@ -108,6 +108,7 @@ void* Bitmap::FindInterface(REFIID riid)
 
 void Bitmap::Assign(PixelBuffer buffer, int32_t maskColor, bool jpegHint, std::vector<uint8_t> extra)
 {
+    Changed();
     m_buffer = std::move(buffer);
     m_maskColor = maskColor;
     m_jpegHint = jpegHint;
@@ -116,6 +117,7 @@ void Bitmap::Assign(PixelBuffer buffer, int32_t maskColor, bool jpegHint, std::v
 
 void Bitmap::PixelsChanged()
 {
+    Changed();
     if (m_loadOption != 1)
         m_extra.clear();
 }
@@ -371,6 +373,7 @@ HRESULT Bitmap::SetMask(IBitmap* mask)
         return E_POINTER;
     if (m_buffer.Empty())
         return E_UNEXPECTED;
+    Changed();
     try
     {
         PixelBuffer plane;
@@ -406,6 +409,7 @@ HRESULT Bitmap::SetMask(IBitmap* mask)
 
 HRESULT Bitmap::RemoveMask()
 {
+    Changed();
     m_buffer.mask.clear();
     m_buffer.mask.shrink_to_fit();
     m_maskColor = -1;
@@ -416,6 +420,7 @@ HRESULT Bitmap::SetMaskColor(LONG color)
 {
     if (color != -1 && (uint32_t(color) & 0xFF000000u) != 0)
         return E_INVALIDARG;
+    Changed();
     m_maskColor = color;
     return S_OK;
 }

@@ -8,6 +8,8 @@
 #include "platform/engine/IImportHelper.h"
 #include "platform/engine/PixelBuffer.h"
 
+#include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace jvxImage
@@ -72,6 +74,18 @@ public:
     const PixelBuffer& Pixels() const { return m_buffer; }
     /// The transparent colour (0x00BBGGRR), -1 for none.
     int32_t MaskColor() const { return m_maskColor; }
+    /// The stream form this bitmap was read from or last written as, while its content and
+    /// stream options have not changed since (null otherwise): writing it again gives the same
+    /// picture without compressing it anew.
+    std::shared_ptr<const std::vector<uint8_t>> KeptForm() const
+    {
+        return m_formStamp == m_stamp ? m_form : nullptr;
+    }
+    void KeepForm(std::shared_ptr<const std::vector<uint8_t>> form)
+    {
+        m_form = std::move(form);
+        m_formStamp = m_stamp;
+    }
     /// Replaces the content by a decoded picture or stream form.
     void Assign(PixelBuffer buffer, int32_t maskColor, bool jpegHint, std::vector<uint8_t> extra);
     /// What CopyFrom (source) and then Resize (smooth false) or ResizeAlt (smooth true) make of
@@ -106,6 +120,12 @@ private:
         LONG m_steps = 0;
         void* m_cookie = nullptr;
     };
+
+    // Counts the changes of the content, so that a kept stream form is known to be stale.
+    void Changed() { ++m_stamp; }
+    uint64_t m_stamp = 0;
+    uint64_t m_formStamp = ~uint64_t(0);
+    std::shared_ptr<const std::vector<uint8_t>> m_form;
 
     LONG m_progressSteps = 0;
     void* m_progressCookie = nullptr;

@@ -170,6 +170,7 @@ HRESULT Bitmap::ApplyTable(const VARIANT* table)
 
 HRESULT Bitmap::HueKey(float hue, float angle1, float angle2, float fraction1, float fraction2)
 {
+    Changed();
     return HueKeyMask(m_buffer, hue, angle1, angle2, fraction1, fraction2);
 }
 
@@ -178,6 +179,7 @@ HRESULT Bitmap::ApplyKeyerSettings(const char* settings)
     std::shared_ptr<KeyerBackend> keyer = GetKeyerBackend();
     if (!keyer)
         return E_NOINTERFACE;
+    Changed();
     HRESULT hr = keyer->ApplySettings(m_buffer, settings ? settings : "");
     if (SUCCEEDED(hr))
         PixelsChanged();
@@ -189,6 +191,7 @@ HRESULT Bitmap::ApplyKeyerSamples(const char* opaque, const char* garbage, float
     std::shared_ptr<KeyerBackend> keyer = GetKeyerBackend();
     if (!keyer)
         return E_NOINTERFACE;
+    Changed();
     return keyer->ApplySamples(m_buffer, opaque ? opaque : "", garbage ? garbage : "", turn);
 }
 } // namespace jvxImage

@@ -13,6 +13,7 @@ HRESULT Bitmap::SetStreamOptions(LONG extra, LONG predictor)
 {
     if ((extra != 0 && extra != 1) || predictor < 0 || predictor > 2)
         return E_INVALIDARG;
+    Changed();
     m_streamExtra = extra;
     m_streamPredictor = predictor;
     return S_OK;

@@ -5,19 +5,23 @@
 //   item count (4), then per item:
 //     frame: units (4), x, y, width, height, rotation (8 each)
 //     element kind (1): 1 image element, 2 composite
-//       1: flags (4), geometry record (16), content (1: 0 none, 1 bitmap, 2 graphic), then the
-//          content's own stream form
+//       1: flags (4), geometry record (16), from version 0x0101 on the fill mode (4), content
+//          (1: 0 none, 1 bitmap, 2 graphic), then the content's own stream form
 //       2: the nested composite's stream form (at most 8 levels deep)
 //     effect count (4), then per effect its kind (1) and its parameters in declaration order
 //     (floats, colours and longs 4 bytes, selectors 2)
-// Counts are checked against the bytes left in the stream before anything is allocated.
+// Counts are checked against the bytes left in the stream before anything is allocated. A
+// layout is written as version 0x0100, as before fill modes were kept, unless one of its own
+// picture elements has a fill mode other than stretch.
 //
 // Compressing pictures is most of the cost of writing a layout, and most pictures of a layout
 // saved were written before (unchanged since the last save, or a version copied from another).
 // The stream forms of recently written pictures are kept with a copy of their content; a picture
 // whose content equals a kept one, byte for byte, is written with the kept form. Pictures are
 // compressed at the fastest level: layouts are written at every save, and no key is made of
-// their bytes.
+// their bytes. Each engine bitmap also keeps the form it was read from or last written as,
+// until its content changes, so that the first save after opening writes unchanged pictures as
+// they were read, whatever their size.
 #include "platform/engine/Composite.h"
 
 #include "platform/engine/Bitmap.h"
@@ -47,6 +51,7 @@ namespace
 {
 constexpr uint8_t kMagic[4] = {'J', 'V', 'X', 'L'};
 constexpr uint16_t kVersion = 0x0100;
+constexpr uint16_t kVersionFillModes = 0x0101;
 constexpr int kMaxDepth = 8;
 constexpr uint8_t kElementImage = 1;
 constexpr uint8_t kElementComposite = 2;
@@ -419,7 +424,7 @@ void PreparePictures(const std::vector<Composite::Item>& items)
         if (!engine || std::find(engines.begin(), engines.end(), engine) != engines.end())
             continue;
         std::vector<uint8_t> kept;
-        if (PictureForms::Instance().Find(*engine, kept))
+        if (engine->KeptForm() || PictureForms::Instance().Find(*engine, kept))
             continue;
         engines.push_back(engine);
         todo.push_back(bitmap);
@@ -436,7 +441,10 @@ void PreparePictures(const std::vector<Composite::Item>& items)
         {
             ComPtr<MemoryStream> encoded = MakeCom<MemoryStream>();
             if (SUCCEEDED(todo[i]->SaveToStream(encoded.Get(), kStreamSaveFast)))
+            {
                 PictureForms::Instance().Add(*engines[i], encoded->bytes);
+                engines[i]->KeepForm(std::make_shared<const std::vector<uint8_t>>(std::move(encoded->bytes)));
+            }
         }
     };
     std::vector<std::thread> pool;
@@ -465,7 +473,13 @@ HRESULT DecodePictures(std::vector<PendingPicture>& pending)
             if (FAILED(bitmap->LoadFromStream(in.Get(), 0)) || in->pos != in->bytes.size())
                 failed = true;
             else
+            {
+                // The form read is kept with the picture: an unchanged picture is written again
+                // as it was read, without compressing it anew.
+                if (Bitmap* engine = AsEngineBitmap(bitmap.Get()))
+                    engine->KeepForm(std::make_shared<const std::vector<uint8_t>>(std::move(in->bytes)));
                 bitmaps[i] = bitmap;
+            }
         }
     };
     size_t bytes = 0;
@@ -488,7 +502,15 @@ HRESULT DecodePictures(std::vector<PendingPicture>& pending)
     return S_OK;
 }
 
-void WriteElement(Writer& w, IUnknown* element)
+LONG FillModeOf(IUnknown* element)
+{
+    LONG mode = kFillStretch;
+    if (ComPtr<IImageFill> fill = ComPtr<IUnknown>(element).As<IImageFill>())
+        fill->GetFillMode(&mode);
+    return mode;
+}
+
+void WriteElement(Writer& w, IUnknown* element, bool fillModes)
 {
     ComPtr<IUnknown> unknown(element);
     if (ComPtr<IComposite> composite = unknown.As<IComposite>())
@@ -539,6 +561,8 @@ void WriteElement(Writer& w, IUnknown* element)
     if (ComPtr<IElementGeometry> g = unknown.As<IElementGeometry>())
         g->GetGeometry(geometry);
     w.Bytes(geometry, sizeof geometry);
+    if (fillModes)
+        w.Value<int32_t>(FillModeOf(element));
     ComPtr<IUnknown> content;
     image->GetContent(content.ReleaseAndGetAddressOf());
     ComPtr<IBitmap> bitmap = content ? content.As<IBitmap>() : ComPtr<IBitmap>();
@@ -548,7 +572,15 @@ void WriteElement(Writer& w, IUnknown* element)
         w.Value<uint8_t>(1);
         if (FAILED(w.Result()))
             return;
-        const Bitmap* engine = AsEngineBitmap(bitmap.Get());
+        Bitmap* engine = AsEngineBitmap(bitmap.Get());
+        if (engine)
+        {
+            if (const std::shared_ptr<const std::vector<uint8_t>> kept = engine->KeptForm())
+            {
+                w.Bytes(kept->data(), kept->size());
+                return;
+            }
+        }
         std::vector<uint8_t> form;
         if (engine && PictureForms::Instance().Find(*engine, form))
         {
@@ -566,6 +598,7 @@ void WriteElement(Writer& w, IUnknown* element)
             return;
         PictureForms::Instance().Add(*engine, encoded->bytes);
         w.Bytes(encoded->bytes.data(), encoded->bytes.size());
+        engine->KeepForm(std::make_shared<const std::vector<uint8_t>>(std::move(encoded->bytes)));
     }
     else if (graphic)
     {
@@ -583,7 +616,7 @@ void WriteElement(Writer& w, IUnknown* element)
 
 HRESULT ReadForm(Reader& r, LayoutSize& size, std::vector<Composite::Item>& items, int depth);
 
-ComPtr<IUnknown> ReadElement(Reader& r, int depth)
+ComPtr<IUnknown> ReadElement(Reader& r, int depth, bool fillModes)
 {
     const uint8_t kind = r.Value<uint8_t>();
     if (!r.Ok())
@@ -659,6 +692,11 @@ ComPtr<IUnknown> ReadElement(Reader& r, int depth)
     BYTE geometry[16];
     r.Bytes(geometry, sizeof geometry);
     image->SetGeometry(geometry);
+    if (fillModes && FAILED(image->SetFillMode(r.Value<int32_t>())))
+    {
+        r.Fail();
+        return {};
+    }
     const uint8_t content = r.Value<uint8_t>();
     if (!r.Ok())
         return {};
@@ -712,8 +750,11 @@ ComPtr<IUnknown> ReadElement(Reader& r, int depth)
 
 void WriteForm(Writer& w, const LayoutSize& size, const std::vector<Composite::Item>& items)
 {
+    const bool fillModes = std::any_of(items.begin(), items.end(),
+                                       [](const Composite::Item& item)
+                                       { return FillModeOf(item.element.Get()) != kFillStretch; });
     w.Bytes(kMagic, 4);
-    w.Value<uint16_t>(kVersion);
+    w.Value<uint16_t>(fillModes ? kVersionFillModes : kVersion);
     w.Value<int32_t>(size.unit);
     w.Value(size.width);
     w.Value(size.height);
@@ -722,7 +763,7 @@ void WriteForm(Writer& w, const LayoutSize& size, const std::vector<Composite::I
     for (const Composite::Item& item : items)
     {
         WriteFrame(w, item.frame);
-        WriteElement(w, item.element.Get());
+        WriteElement(w, item.element.Get(), fillModes);
         WriteEffects(w, *item.effects);
     }
 }
@@ -747,7 +788,7 @@ HRESULT ReadForm(Reader& r, LayoutSize& size, std::vector<Composite::Item>& item
     {
         Composite::Item item;
         item.frame = ReadFrame(r);
-        item.element = ReadElement(r, depth);
+        item.element = ReadElement(r, depth, (version & 0xFF) >= 1);
         item.effects = MakeCom<Effects>();
         if (!r.Ok() || !item.element || !ReadEffects(r, *item.effects))
             return E_NOT_A_PICTURE;
@@ -1001,12 +1042,33 @@ HRESULT ImageStore::Put(const OLECHAR* name, IUnknown* element, LONG)
     ComPtr<IComposite> layout = ComPtr<IUnknown>(element).As<IComposite>();
     if (!layout)
         return E_INVALIDARG;
-    ComPtr<IStream> stream;
-    HRESULT hr = m_storage->CreateStream(name, STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE, 0, 0,
-                                         stream.ReleaseAndGetAddressOf());
+    ComPtr<MemoryStream> form = MakeCom<MemoryStream>();
+    HRESULT hr = layout->SaveToStream(form.Get());
     if (FAILED(hr))
         return hr;
-    return layout->SaveToStream(stream.Get());
+    // A layout equal to the one stored is not written again: a stream written anew takes new
+    // room in the file (a transacted storage frees the old room only once the new is written).
+    ComPtr<IStream> stored;
+    if (SUCCEEDED(m_storage->OpenStream(name, nullptr, STGM_READ | STGM_SHARE_EXCLUSIVE, 0,
+                                        stored.ReleaseAndGetAddressOf())))
+    {
+        STATSTG stat{};
+        if (SUCCEEDED(stored->Stat(&stat, STATFLAG_NONAME)) && stat.cbSize.QuadPart == form->bytes.size())
+        {
+            std::vector<uint8_t> held(form->bytes.size());
+            ULONG read = 0;
+            if (held.empty() || (SUCCEEDED(stored->Read(held.data(), ULONG(held.size()), &read)) &&
+                                 read == held.size() && held == form->bytes))
+                return S_OK;
+        }
+        stored.Reset();
+    }
+    ComPtr<IStream> stream;
+    hr = m_storage->CreateStream(name, STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE, 0, 0,
+                                 stream.ReleaseAndGetAddressOf());
+    if (FAILED(hr))
+        return hr;
+    return WriteAll(stream.Get(), form->bytes.data(), form->bytes.size());
 }
 
 HRESULT ImageStore::Remove(const OLECHAR* name)

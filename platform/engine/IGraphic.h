@@ -82,4 +82,37 @@ struct IElementGeometry : IUnknown
 protected:
     ~IElementGeometry() = default;
 };
+
+/// How a picture element shows its picture in its frame.
+enum ImageFillMode : LONG
+{
+    kFillFit = 1,     ///< whole, at its own aspect, centred (the frame's rest stays empty)
+    kFillFill = 2,    ///< covering the frame at its own aspect, centred, the overhang cut off
+    kFillStretch = 3, ///< stretched to the frame
+};
+
+/// The fill mode of a picture element (stretch unless set), kept in its stream form.
+struct IImageFill : IUnknown
+{
+    PW_INTERFACE(IUnknown, 0x6c1d2e94, 0x5b3a, 0x4f0e, 0x9a, 0x47, 0x1e, 0x83, 0xd2, 0x60, 0xb5, 0x19);
+
+    /// E_INVALIDARG for a mode other than 1, 2 or 3.
+    virtual HRESULT SetFillMode(LONG mode) = 0;
+    virtual HRESULT GetFillMode(LONG* mode) = 0;
+
+protected:
+    ~IImageFill() = default;
+};
+
+/// The place of a `pictureWidth` x `pictureHeight` picture shown in a `width` x `height` frame by
+/// the fill mode, relative to the frame's top-left corner (for fill it reaches beyond the frame,
+/// which clips it). Stretch, and any picture or frame without a size, give the frame itself.
+struct PicturePlace
+{
+    double x = 0;
+    double y = 0;
+    double width = 0;
+    double height = 0;
+};
+PicturePlace PlacePicture(LONG mode, double width, double height, double pictureWidth, double pictureHeight);
 } // namespace jvxImage

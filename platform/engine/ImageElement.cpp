@@ -1,6 +1,7 @@
 // ImageElement: content, flags and the geometry record of a display element.
 #include "platform/engine/ImageElement.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace jvxImage
@@ -76,5 +77,35 @@ HRESULT ImageElement::GetGeometry(BYTE record[16])
         return E_POINTER;
     std::memcpy(record, m_geometry, 16);
     return S_OK;
+}
+HRESULT ImageElement::SetFillMode(LONG mode)
+{
+    if (mode < kFillFit || mode > kFillStretch)
+        return E_INVALIDARG;
+    m_fillMode = mode;
+    return S_OK;
+}
+
+HRESULT ImageElement::GetFillMode(LONG* mode)
+{
+    if (!mode)
+        return E_POINTER;
+    *mode = m_fillMode;
+    return S_OK;
+}
+
+PicturePlace PlacePicture(LONG mode, double width, double height, double pictureWidth, double pictureHeight)
+{
+    PicturePlace place{0, 0, width, height};
+    if ((mode != kFillFit && mode != kFillFill) || !(width > 0) || !(height > 0) || !(pictureWidth > 0) ||
+        !(pictureHeight > 0))
+        return place;
+    const double sx = width / pictureWidth, sy = height / pictureHeight;
+    const double scale = mode == kFillFit ? std::min(sx, sy) : std::max(sx, sy);
+    place.width = pictureWidth * scale;
+    place.height = pictureHeight * scale;
+    place.x = (width - place.width) / 2;
+    place.y = (height - place.height) / 2;
+    return place;
 }
 } // namespace jvxImage

@@ -14,6 +14,7 @@ struct ColorManagementSettings
     int Intent = 0;                    // 0 perceptual, 1 relative, 2 saturation, 3 absolute colorimetric
     int BitmapSpace = 1;               // the default working-space id of jobs; -2: a profile file
     std::u16string BitmapSpaceIccFile; // the default profile file when BitmapSpace is -2
+    std::u16string MonitorProfileFile; // the screen's profile file; empty: the display's own, else sRGB
 };
 ColorManagementSettings& GetColorManagementSettings();
 

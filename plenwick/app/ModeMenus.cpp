@@ -1,6 +1,7 @@
 #include "plenwick/app/ModeMenus.h"
 
 #include "plenwick/document/commands/JobCommands.h"
+#include "shared/design/editor/DesignPrompts.h"
 
 #include <algorithm>
 #include <utility>
@@ -554,6 +555,7 @@ QString ModeCommandPrompt(UINT id)
     case 35344:
         return QStringLiteral("Use Primatte RT+ algorithm");
     default:
-        return QString();
+        // The Template designer's commands.
+        return DesignCommandPrompt(id).status;
     }
 }

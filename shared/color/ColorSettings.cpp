@@ -56,6 +56,7 @@ void LoadColorManagementSettings(const RegistryStore& profile, ColorManagementSe
     else
         s.BitmapSpace = standard >= 2 && standard <= 9 ? standard : 1;
     s.BitmapSpaceIccFile = profile.GetProfileString(Section, u"BitmapSpaceIccFile", s.BitmapSpaceIccFile);
+    s.MonitorProfileFile = profile.GetProfileString(Section, u"MonitorProfileFile", s.MonitorProfileFile);
 }
 
 void SaveColorManagementSettings(RegistryStore& profile, const ColorManagementSettings& s)
@@ -72,6 +73,7 @@ void SaveColorManagementSettings(RegistryStore& profile, const ColorManagementSe
     profile.WriteProfileInt(Section, u"BitmapSpace", space);
     profile.WriteProfileInt(Section, u"BitmapSpaceStd", standard);
     profile.WriteProfileString(Section, u"BitmapSpaceIccFile", s.BitmapSpaceIccFile);
+    profile.WriteProfileString(Section, u"MonitorProfileFile", s.MonitorProfileFile);
     for (const char16_t* obsolete : {u"BitmapSpaceStdCustom", u"BitmapSpaceIccLink", u"BitmapSpaceIcmBlob"})
         profile.DeleteValue(Section, obsolete);
 }

@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace jvxImage;
 using namespace enginetest;
 
@@ -273,3 +275,138 @@ TEST_F(CompositeTest, ImageStoreKeepsNamedLayoutsInTheStorage)
     EXPECT_EQ(store->Exists(u"Default"), S_FALSE);
 }
 } // namespace
+
+TEST_F(CompositeTest, AnUnchangedPictureReadFromALayoutIsWrittenAgainAsItWasRead)
+{
+    // A layout whose picture was compressed harder than this program does (as other writers
+    // and older saves did): its form differs from what a fresh compression gives.
+    ComPtr<Composite> layout = MakeCom<Composite>();
+    ComPtr<ImageElement> element = MakeCom<ImageElement>();
+    ComPtr<IBitmap> bitmap = PatternBitmap(64, 48);
+    element->SetContent(bitmap.Get());
+    const TJvxFrame frame{kUnitInch, 1, 1, 2, 2, 0};
+    layout->Insert(-1, static_cast<IImage*>(element.Get()), &frame);
+    const std::vector<uint8_t> fresh = Form(layout.Get());
+    ComPtr<MemoryStream> fast = StreamOf(), hard = StreamOf();
+    ASSERT_EQ(bitmap->SaveToStream(fast.Get(), kStreamSaveFast), S_OK);
+    ASSERT_EQ(bitmap->SaveToStream(hard.Get(), 0), S_OK);
+    ASSERT_NE(fast->bytes, hard->bytes);
+    const auto at = std::search(fresh.begin(), fresh.end(), fast->bytes.begin(), fast->bytes.end());
+    ASSERT_NE(at, fresh.end());
+    std::vector<uint8_t> stored(fresh.begin(), at);
+    stored.insert(stored.end(), hard->bytes.begin(), hard->bytes.end());
+    stored.insert(stored.end(), at + std::ptrdiff_t(fast->bytes.size()), fresh.end());
+
+    const ComPtr<Composite> read = ReadBack(stored);
+    EXPECT_EQ(Form(read.Get()), stored) << "the first save writes the picture as it was read";
+    ComPtr<IComposite> copy;
+    ASSERT_EQ(read->Copy(copy.ReleaseAndGetAddressOf()), S_OK);
+    EXPECT_EQ(Form(copy.Get()), stored) << "and so does a copy's";
+
+    // Once changed, the picture is compressed anew.
+    ComPtr<IUnknown> item, content;
+    read->GetItem(0, item.ReleaseAndGetAddressOf());
+    item.As<IImage>()->GetContent(content.ReleaseAndGetAddressOf());
+    ASSERT_EQ(content.As<IBitmap2>()->FlipY(), S_OK);
+    const std::vector<uint8_t> changed = Form(read.Get());
+    EXPECT_NE(changed, stored);
+    EXPECT_EQ(PixelsOf(ReadBack(changed).Get(), 0), PixelsOf(read.Get(), 0));
+}
+
+TEST_F(CompositeTest, FillModesAreKeptAndLayoutsWithoutThemKeepTheirOldForm)
+{
+    ComPtr<Composite> layout = MakeCom<Composite>();
+    const TJvxFrame frame{kUnitInch, 1, 1, 2, 2, 0};
+    for (LONG mode : {kFillStretch, kFillFit, kFillFill})
+    {
+        ComPtr<ImageElement> element = MakeCom<ImageElement>();
+        element->SetContent(PatternBitmap(8, 4).Get());
+        ASSERT_EQ(element->SetFillMode(mode), S_OK);
+        layout->Insert(-1, static_cast<IImage*>(element.Get()), &frame);
+    }
+    ComPtr<ImageElement> probe = MakeCom<ImageElement>();
+    EXPECT_EQ(probe->SetFillMode(0), E_INVALIDARG);
+    EXPECT_EQ(probe->SetFillMode(4), E_INVALIDARG);
+
+    auto modes = [](IComposite* read)
+    {
+        std::vector<LONG> found;
+        LONG count = 0;
+        read->GetCount(&count);
+        for (LONG i = 0; i < count; ++i)
+        {
+            ComPtr<IUnknown> item;
+            read->GetItem(i, item.ReleaseAndGetAddressOf());
+            LONG mode = 0;
+            item.As<IImageFill>()->GetFillMode(&mode);
+            found.push_back(mode);
+        }
+        return found;
+    };
+    const std::vector<uint8_t> form = Form(layout.Get());
+    EXPECT_EQ(form[4], 0x01); // version 0x0101: the fill modes follow the geometry records
+    EXPECT_EQ(modes(ReadBack(form).Get()), (std::vector<LONG>{kFillStretch, kFillFit, kFillFill}));
+
+    // Only stretched pictures: the form as it always was, which older programs read.
+    layout->Remove(2);
+    layout->Remove(1);
+    const std::vector<uint8_t> plain = Form(layout.Get());
+    EXPECT_EQ(plain[4], 0x00);
+    EXPECT_EQ(modes(ReadBack(plain).Get()), (std::vector<LONG>{kFillStretch}));
+
+    // A fill mode that no picture can have is refused as damage.
+    std::vector<uint8_t> damaged = form;
+    const size_t modeAt = 4 + 2 + 4 + 24 + 4 + 44 + 1 + 4 + 16;
+    ASSERT_LT(modeAt + 4, damaged.size());
+    ASSERT_EQ(damaged[modeAt], kFillStretch);
+    damaged[modeAt] = 9;
+    ComPtr<Composite> refused = MakeCom<Composite>();
+    EXPECT_EQ(refused->LoadFromStream(StreamOf(damaged).Get()), E_NOT_A_PICTURE);
+}
+
+TEST_F(CompositeTest, PuttingALayoutEqualToTheStoredOneLeavesTheStorageAsItWas)
+{
+    // A transacted storage, as templates are kept: a stream written anew takes new sectors.
+    ComPtr<ILockBytes> bytes;
+    ASSERT_EQ(CreateILockBytesOnMemory(nullptr, 0, bytes.ReleaseAndGetAddressOf()), S_OK);
+    ComPtr<IStorage> root;
+    ASSERT_EQ(StgCreateDocfileOnILockBytes(
+                  bytes.Get(), STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE | STGM_TRANSACTED, 0,
+                  root.ReleaseAndGetAddressOf()),
+              S_OK);
+    ComPtr<IUnknown> made;
+    ASSERT_EQ(CoCreateInstance(CLSID_ImageStore, nullptr, CLSCTX_INPROC_SERVER, IUnknown::iid,
+                               made.ReleaseAndGetVoidAddress()),
+              S_OK);
+    ComPtr<IImageStore2> store = made.As<IImageStore2>();
+    store->Attach(root.Get());
+    ComPtr<Composite> layout = MakeCom<Composite>();
+    ComPtr<ImageElement> element = MakeCom<ImageElement>();
+    element->SetContent(PatternBitmap(400, 300).Get());
+    const TJvxFrame frame{kUnitInch, 1, 1, 2, 2, 0};
+    layout->Insert(-1, static_cast<IImage*>(element.Get()), &frame);
+    auto size = [&]
+    {
+        STATSTG stat{};
+        bytes->Stat(&stat, STATFLAG_NONAME);
+        return stat.cbSize.QuadPart;
+    };
+    for (int save = 0; save < 2; ++save)
+    {
+        ASSERT_EQ(store->Put(u"Default", static_cast<IComposite*>(layout.Get()), 0), S_OK);
+        ASSERT_EQ(root->Commit(STGC_DEFAULT), S_OK);
+    }
+    const auto saved = size();
+    ComPtr<IComposite> copy;
+    ASSERT_EQ(layout->Copy(copy.ReleaseAndGetAddressOf()), S_OK); // equal content, another object
+    ASSERT_EQ(store->Put(u"Default", copy.Get(), 0), S_OK);
+    ASSERT_EQ(root->Commit(STGC_DEFAULT), S_OK);
+    EXPECT_EQ(size(), saved) << "an unchanged layout is not written again";
+    // A changed one is.
+    const TJvxFrame moved{kUnitInch, 1.5, 1, 2, 2, 0};
+    layout->SetItemFrame(0, &moved);
+    ASSERT_EQ(store->Put(u"Default", static_cast<IComposite*>(layout.Get()), 0), S_OK);
+    ComPtr<IUnknown> loaded;
+    ASSERT_EQ(store->Load(u"Default", loaded.ReleaseAndGetAddressOf()), S_OK);
+    EXPECT_EQ(Form(loaded.As<IComposite>().Get()), Form(layout.Get()));
+}

@@ -3,6 +3,9 @@
 // exporter, and prints what it exported, one record a line (tab-separated, UTF-8):
 //
 //   school_export_fixture <export path>       writes <export path>/Lincoln/Folidex
+//   school_export_fixture --classes <export path>
+//       the same for a job of 60 subjects in the three classes "Room A", "room b" and "Room C"
+//       (20 each, no grade folder), each with a 240 x 320 picture
 //
 //   FILE    <name> <value>
 //   FOLDER  <key> <parent key> <name> <Teacher>
@@ -27,6 +30,7 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <cstring>
 
 namespace
 {
@@ -79,17 +83,58 @@ void Print(const QList<QByteArray>& fields)
 {
     std::printf("%s\n", fields.join('\t').constData());
 }
+
+// Fields in the order Last, First, ID, Grade, Height, Birthday, Fee, Paid.
+void AddClasses(CTheDocument& job, const std::vector<DetailsField>& f, const DetailsField& teacher)
+{
+    static const char* const lastNames[] = {"Young",  "adams", "Novak", "Baker", "Ito",
+                                            "Moreau", "Clark", "Lopez", "Evans", "Kim"};
+    static const char* const firstNames[] = {"Mia", "Leo", "Ava", "Noah", "Zoe", "Eli"};
+    int n = 0;
+    for (const char* room : {"Room C", "room b", "Room A"})
+    {
+        DetailsValues folderValues;
+        folderValues.SetValue(teacher.key, Text(QStringLiteral("Teacher of %1").arg(QLatin1String(room))));
+        const ObjectID folder = job.AddFolder(ObjectID(), QString::fromLatin1(room), folderValues);
+        Print({"FOLDER", folder.Text().toUtf8(), "", room, "Teacher of " + QByteArray(room)});
+        for (int i = 0; i < 20; ++i)
+        {
+            ImageImportItem item;
+            item.bitmap = testsupport::MakeGradientBitmap(240, 320, false, uint8_t(40 + 3 * n));
+            item.name = QStringLiteral("IMG_%1.JPG").arg(n + 1);
+            job.AddImage(IndividualImageType, -1, item, 0, ImageAdjustments());
+            const QByteArray last = lastNames[(n * 7) % 10];
+            const QByteArray first = firstNames[n % 6];
+            const QByteArray id = "S" + QByteArray::number(101 + n);
+            DetailsValues values;
+            values.SetValue(f[0].key, Text(QString::fromUtf8(last)));
+            values.SetValue(f[1].key, Text(QString::fromUtf8(first)));
+            values.SetValue(f[2].key, Text(QString::fromUtf8(id)));
+            values.SetValue(f[3].key, Variant(LONG(1 + n % 6)));
+            values.SetValue(f[4].key, Variant(1.2 + n * 0.01));
+            values.SetValue(f[5].key, Variant(40000.5 + n, VT_DATE));
+            CY cy;
+            cy.int64 = int64_t(n + 1) * 10000;
+            values.SetValue(f[6].key, Variant(cy));
+            values.SetValue(f[7].key, Variant(n % 2 == 0));
+            const ObjectID subject = job.AddSubject(folder, QString(), values);
+            job.MatchImageNumberToSubject(++n, subject);
+            Print({"SUBJECT", subject.Text().toUtf8(), folder.Text().toUtf8(), last, first, id});
+        }
+    }
+}
 } // namespace
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    if (argc != 2)
+    const bool classes = argc == 3 && std::strcmp(argv[1], "--classes") == 0;
+    if (argc != 2 && !classes)
     {
-        std::fprintf(stderr, "usage: %s <export path>\n", argv[0]);
+        std::fprintf(stderr, "usage: %s [--classes] <export path>\n", argv[0]);
         return 2;
     }
-    const QString exportPath = QDir(QString::fromLocal8Bit(argv[1])).absolutePath();
+    const QString exportPath = QDir(QString::fromLocal8Bit(argv[argc - 1])).absolutePath();
     QTemporaryDir jobDir;
     QuietUi ui;
     SetUiServices(&ui);
@@ -130,56 +175,61 @@ int main(int argc, char** argv)
     Print({"FILE", "School Name", "Lincoln Élémentaire"});
     Print({"FILE", "Year", "2026"});
 
-    const ObjectID gradeFolder = job.AddFolder(ObjectID(), QStringLiteral("Grade 1"), {});
-    std::vector<ObjectID> rooms;
-    for (const char* room : {"Room A", "Room B"})
+    if (classes)
+        AddClasses(job, {last, first, id, grade, height, birthday, fee, paid}, teacher);
+    else
     {
-        DetailsValues values;
-        values.SetValue(teacher.key, Text(QStringLiteral("Ms %1").arg(QLatin1String(room + 5))));
-        rooms.push_back(job.AddFolder(gradeFolder, QString::fromLatin1(room), values));
-    }
-    Print({"FOLDER", gradeFolder.Text().toUtf8(), "", "Grade 1", ""});
-    Print({"FOLDER", rooms[0].Text().toUtf8(), gradeFolder.Text().toUtf8(), "Room A", "Ms A"});
-    Print({"FOLDER", rooms[1].Text().toUtf8(), gradeFolder.Text().toUtf8(), "Room B", "Ms B"});
+        const ObjectID gradeFolder = job.AddFolder(ObjectID(), QStringLiteral("Grade 1"), {});
+        std::vector<ObjectID> rooms;
+        for (const char* room : {"Room A", "Room B"})
+        {
+            DetailsValues values;
+            values.SetValue(teacher.key, Text(QStringLiteral("Ms %1").arg(QLatin1String(room + 5))));
+            rooms.push_back(job.AddFolder(gradeFolder, QString::fromLatin1(room), values));
+        }
+        Print({"FOLDER", gradeFolder.Text().toUtf8(), "", "Grade 1", ""});
+        Print({"FOLDER", rooms[0].Text().toUtf8(), gradeFolder.Text().toUtf8(), "Room A", "Ms A"});
+        Print({"FOLDER", rooms[1].Text().toUtf8(), gradeFolder.Text().toUtf8(), "Room B", "Ms B"});
 
-    struct Row
-    {
-        const char* last;
-        const char* first;
-        const char* id;
-        int room; // -1: no folder
-    };
-    const Row rows[] = {{"Adams", "Ann", "S001", 0},
-                        {"Müller", "Zoë", "S002", 0},
-                        {"baker", "Bob", "S003", 1},
-                        {"Baker", "Abe", "S004", 1},
-                        {"Cole", "Cy", "S005", -1}};
-    int n = 0;
-    for (const Row& row : rows)
-    {
-        ImageImportItem item;
-        item.bitmap = testsupport::MakeBitmap(8, 6, uint8_t(n + 1));
-        item.name = QStringLiteral("IMG_%1.JPG").arg(n + 1);
-        job.AddImage(IndividualImageType, -1, item, 0, ImageAdjustments());
-        const double heightValue = 1.25 + n * 0.5;
-        const double birthdayValue = 40000.5 + n; // OLE days, noon
-        CY cy;
-        cy.int64 = int64_t(n + 1) * 123456789LL; // 12345.6789 per subject
-        DetailsValues values;
-        values.SetValue(last.key, Text(QString::fromUtf8(row.last)));
-        values.SetValue(first.key, Text(QString::fromUtf8(row.first)));
-        values.SetValue(id.key, Text(QString::fromUtf8(row.id)));
-        values.SetValue(grade.key, Variant(LONG(1 + n)));
-        values.SetValue(height.key, Variant(heightValue));
-        values.SetValue(birthday.key, Variant(birthdayValue, VT_DATE));
-        values.SetValue(fee.key, Variant(cy));
-        values.SetValue(paid.key, Variant(n % 2 == 0));
-        const ObjectID home = row.room < 0 ? ObjectID() : rooms[size_t(row.room)];
-        const ObjectID subject = job.AddSubject(home, QString(), values);
-        job.MatchImageNumberToSubject(++n, subject);
-        Print({"SUBJECT", subject.Text().toUtf8(), home.Text().toUtf8(), row.last, row.first, row.id,
-               QByteArray::number(n), Number(heightValue), Number(birthdayValue),
-               QByteArray::number(qlonglong(cy.int64)), n % 2 == 1 ? "1" : "0"});
+        struct Row
+        {
+            const char* last;
+            const char* first;
+            const char* id;
+            int room; // -1: no folder
+        };
+        const Row rows[] = {{"Adams", "Ann", "S001", 0},
+                            {"Müller", "Zoë", "S002", 0},
+                            {"baker", "Bob", "S003", 1},
+                            {"Baker", "Abe", "S004", 1},
+                            {"Cole", "Cy", "S005", -1}};
+        int n = 0;
+        for (const Row& row : rows)
+        {
+            ImageImportItem item;
+            item.bitmap = testsupport::MakeBitmap(8, 6, uint8_t(n + 1));
+            item.name = QStringLiteral("IMG_%1.JPG").arg(n + 1);
+            job.AddImage(IndividualImageType, -1, item, 0, ImageAdjustments());
+            const double heightValue = 1.25 + n * 0.5;
+            const double birthdayValue = 40000.5 + n; // OLE days, noon
+            CY cy;
+            cy.int64 = int64_t(n + 1) * 123456789LL; // 12345.6789 per subject
+            DetailsValues values;
+            values.SetValue(last.key, Text(QString::fromUtf8(row.last)));
+            values.SetValue(first.key, Text(QString::fromUtf8(row.first)));
+            values.SetValue(id.key, Text(QString::fromUtf8(row.id)));
+            values.SetValue(grade.key, Variant(LONG(1 + n)));
+            values.SetValue(height.key, Variant(heightValue));
+            values.SetValue(birthday.key, Variant(birthdayValue, VT_DATE));
+            values.SetValue(fee.key, Variant(cy));
+            values.SetValue(paid.key, Variant(n % 2 == 0));
+            const ObjectID home = row.room < 0 ? ObjectID() : rooms[size_t(row.room)];
+            const ObjectID subject = job.AddSubject(home, QString(), values);
+            job.MatchImageNumberToSubject(++n, subject);
+            Print({"SUBJECT", subject.Text().toUtf8(), home.Text().toUtf8(), row.last, row.first, row.id,
+                   QByteArray::number(n), Number(heightValue), Number(birthdayValue),
+                   QByteArray::number(qlonglong(cy.int64)), n % 2 == 1 ? "1" : "0"});
+        }
     }
 
     CSchool engine(&job);

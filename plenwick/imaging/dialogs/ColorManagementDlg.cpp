@@ -6,18 +6,24 @@
 #include "plenwick/document/DocumentTypes.h"
 #include "plenwick/document/TheDocument.h"
 #include "plenwick/document/color/iccDocReader.h"
+#include "plenwick/imaging/dialogs/ImagingDialogsLogInternal.h"
+#include "shared/color/ColorProfile.h"
 #include "shared/color/ColorSettings.h"
 #include "shared/color/ColorSpace.h"
+#include "shared/color/ColorTransform.h"
 #include "shared/color/Icc.h"
 #include "shared/color/ProfilePaths.h"
+#include "shared/foundation/Logging.h"
 #include "shared/foundation/UiServices.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
@@ -136,6 +142,27 @@ QString RowText(const ColorSpaceEntry& e)
 }
 } // namespace
 
+namespace
+{
+bool IsUsableMonitorProfile(const QString& path)
+{
+    try
+    {
+        std::shared_ptr<ColorProfile> profile = ColorProfile::FromName(path.toStdU16String());
+        std::shared_ptr<ColorSpace> space = profile ? ProfileColorSpace(profile) : nullptr;
+        if (!space)
+            return false;
+        ColorTransform check(*SrgbColorSpace(), *space, 0);
+        return true;
+    }
+    catch (...)
+    {
+        LogSwallowedException(ImagingDialogsLog(), "a monitor profile was refused");
+        return false;
+    }
+}
+} // namespace
+
 // ---- Basics
 
 CColorManagementBasicsPpg::CColorManagementBasicsPpg(CColorManagementDlg& sheet)
@@ -159,13 +186,26 @@ CColorManagementBasicsPpg::CColorManagementBasicsPpg(CColorManagementDlg& sheet)
     m_intent->addItems({QStringLiteral("Perceptual (recommended)"), QStringLiteral("Saturation"),
                         QStringLiteral("Relative Colorimetric"), QStringLiteral("Absolute Colorimetric")});
     intentLabel->setBuddy(m_intent);
+    auto* monitorLabel =
+        new QLabel(QStringLiteral("&Monitor profile (empty: the display's own, else sRGB):"), this);
+    m_monitor = new QLineEdit(this);
+    m_monitor->setObjectName(QStringLiteral("edit3304"));
+    monitorLabel->setBuddy(m_monitor);
+    m_browse = new QPushButton(QStringLiteral("&Browse..."), this);
+    m_browse->setObjectName(QStringLiteral("button3305"));
+    auto* monitorRow = new QHBoxLayout;
+    monitorRow->addWidget(m_monitor, 1);
+    monitorRow->addWidget(m_browse);
     layout->addWidget(m_enable);
     layout->addWidget(m_faithful);
     layout->addWidget(m_proof);
     layout->addWidget(intentLabel);
     layout->addWidget(m_intent);
+    layout->addWidget(monitorLabel);
+    layout->addLayout(monitorRow);
     layout->addStretch(1);
     QObject::connect(m_enable, &QCheckBox::toggled, this, [this] { UpdateEnabling(); });
+    QObject::connect(m_browse, &QPushButton::clicked, this, [this] { OnBrowseMonitorProfile(); });
 }
 
 BOOL CColorManagementBasicsPpg::OnSetActive()
@@ -183,7 +223,19 @@ void CColorManagementBasicsPpg::OnInitPage()
     m_enable->setChecked(enabled);
     (softProof ? m_proof : m_faithful)->setChecked(true);
     m_intent->setCurrentIndex(IntentToListOrder(intent));
+    m_monitor->setText(monitorProfile);
     UpdateEnabling();
+}
+
+void CColorManagementBasicsPpg::OnBrowseMonitorProfile()
+{
+    const QString start = m_monitor->text().isEmpty()
+                              ? QString::fromStdU16String(GetColorDirectories().front())
+                              : m_monitor->text();
+    const QString chosen = QFileDialog::getOpenFileName(this, QStringLiteral("Monitor profile"), start,
+                                                        QStringLiteral("Color profiles (*.icc *.icm)"));
+    if (!chosen.isEmpty())
+        m_monitor->setText(chosen);
 }
 
 void CColorManagementBasicsPpg::UpdateEnabling()
@@ -191,7 +243,24 @@ void CColorManagementBasicsPpg::UpdateEnabling()
     const bool on = m_enable->isChecked();
     m_faithful->setEnabled(on);
     m_intent->setEnabled(on);
+    m_monitor->setEnabled(on);
+    m_browse->setEnabled(on);
     m_proof->setEnabled(false); // soft proofing is not offered
+}
+
+// The screen's profile must be one the screen can be drawn in: a profile that a transform from
+// sRGB can be made to. Anything else is refused and the page is not left.
+BOOL CColorManagementBasicsPpg::OnKillActive()
+{
+    const QString typed = m_monitor->text().trimmed();
+    if (!typed.isEmpty() && !IsUsableMonitorProfile(typed))
+    {
+        GetUiServices().MessageBox(TextNotProfile + QStringLiteral("\n") + typed, ApplicationName(),
+                                   MB_OK | MB_ICONSTOP);
+        m_monitor->setFocus();
+        return FALSE;
+    }
+    return TRUE;
 }
 
 BOOL CColorManagementBasicsPpg::OnApply()
@@ -206,6 +275,7 @@ void CColorManagementBasicsPpg::OnOK()
     enabled = m_enable->isChecked();
     softProof = m_proof->isChecked();
     intent = IntentFromList(m_intent->currentIndex());
+    monitorProfile = m_monitor->text().trimmed();
     m_sheet.Apply(0);
 }
 
@@ -602,6 +672,7 @@ void CColorManagementDlg::Prepare()
     m_basics.enabled = settings.Enabled;
     m_basics.softProof = settings.SoftProof;
     m_basics.intent = settings.Intent;
+    m_basics.monitorProfile = QString::fromStdU16String(settings.MonitorProfileFile);
     if (m_basics.created)
         m_basics.OnInitPage();
     m_bitmaps.LoadFromDocument(m_document);
@@ -621,6 +692,7 @@ BOOL CColorManagementDlg::Apply(int pageIndex)
     settings.Enabled = m_basics.enabled;
     settings.SoftProof = m_basics.softProof;
     settings.Intent = m_basics.intent;
+    settings.MonitorProfileFile = m_basics.monitorProfile.toStdU16String();
 
     BOOL result = TRUE;
     if (m_document && m_document->IsOpen())

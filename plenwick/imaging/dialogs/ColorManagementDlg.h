@@ -12,6 +12,7 @@
 class CTheDocument;
 class CColorManagementDlg;
 class QCheckBox;
+class QLineEdit;
 class QComboBox;
 class QLabel;
 class QPushButton;
@@ -35,6 +36,8 @@ class CColorManagementBasicsPpg : public CPropertyPage
 public:
     explicit CColorManagementBasicsPpg(CColorManagementDlg& sheet);
     BOOL OnSetActive() override;
+    /// Refuses a monitor profile that the screen cannot be drawn in, with a message.
+    BOOL OnKillActive() override;
     BOOL OnApply() override;
     void OnOK() override;
     /// Shows the values below (again, when the page was made before they were set).
@@ -45,15 +48,20 @@ public:
     bool enabled = false;
     bool softProof = false;
     int intent = 0;
+    /// The screen's profile file; empty: the display's own profile, else sRGB.
+    QString monitorProfile;
 
 private:
     void UpdateEnabling();
+    void OnBrowseMonitorProfile();
 
     CColorManagementDlg& m_sheet;
     QCheckBox* m_enable;
     QRadioButton* m_faithful;
     QRadioButton* m_proof;
     QComboBox* m_intent;
+    QLineEdit* m_monitor;
+    QPushButton* m_browse;
 };
 
 class CColorManagementBitmapsPpg : public CPropertyPage

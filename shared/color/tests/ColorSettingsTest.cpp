@@ -67,6 +67,7 @@ TEST(ColorManagementSettings, RegistryEncoding)
     s.SoftProof = true;
     s.BitmapSpace = -2;
     s.BitmapSpaceIccFile = u"studio.icc";
+    s.MonitorProfileFile = u"/home/studio/.local/share/icc/monitor.icc";
     SaveColorManagementSettings(store, s);
     EXPECT_EQ(store.GetProfileInt(u"Color Management", u"BitmapSpace", 9), 1u);
     EXPECT_EQ(store.GetProfileInt(u"Color Management", u"BitmapSpaceStd", 9), 0u);
@@ -80,6 +81,7 @@ TEST(ColorManagementSettings, RegistryEncoding)
     EXPECT_FALSE(back.SoftProof); // never stored
     EXPECT_EQ(back.BitmapSpace, -2);
     EXPECT_EQ(back.BitmapSpaceIccFile, u"studio.icc");
+    EXPECT_EQ(back.MonitorProfileFile, u"/home/studio/.local/share/icc/monitor.icc");
     std::filesystem::remove_all(folder);
 }
 

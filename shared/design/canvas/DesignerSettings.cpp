@@ -54,8 +54,10 @@ void LoadDesignerSettings(SettingsProfile& profile, DesignerSettings& s)
                                                        d.gridAbsoluteSubdivisions);
     s.nudgeAbstractX = ReadNumber(profile, "NudgeAbstractX", d.nudgeAbstractX);
     s.nudgeAbstractY = ReadNumber(profile, "NudgeAbstractY", d.nudgeAbstractY);
+    // 0 inch, 1 millimetre: any other stored number counts as millimetres.
     s.nudgeAbsoluteUnits =
-        profile.GetProfileInt(kSection, QStringLiteral("NudgeAbsoluteUnits"), d.nudgeAbsoluteUnits);
+        profile.GetProfileInt(kSection, QStringLiteral("NudgeAbsoluteUnits"), d.nudgeAbsoluteUnits) != 0 ? 1
+                                                                                                         : 0;
     s.nudgeAbsoluteX = ReadNumber(profile, "NudgeAbsoluteX", d.nudgeAbsoluteX);
     s.nudgeAbsoluteY = ReadNumber(profile, "NudgeAbsoluteY", d.nudgeAbsoluteY);
 }

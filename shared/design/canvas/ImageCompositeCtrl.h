@@ -58,6 +58,8 @@ public:
     void SetImage(IUnknown* layout);
     jvxImage::IComposite* GetImage() const { return m_layout.Get(); }
     void SetCutMarks(const CutMarks& marks);
+    /// The cut marks the canvas draws.
+    const CutMarks& GetCutMarks() const { return m_cutMarks; }
     void RefreshCutMarks();
     void RefreshGrid();
     /// After "ShowRulers" or other designer options changed: relayout, new view, re-resolved

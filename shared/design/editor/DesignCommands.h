@@ -2,6 +2,7 @@
 #pragma once
 
 #include "shared/design/canvas/DesignerSettings.h"
+#include "shared/design/elements/DesignElementKinds.h"
 
 #include <cstdint>
 
@@ -54,20 +55,6 @@ enum : unsigned
 };
 }
 
-/// The insert tools: the element kind the next rubber band inserts.
-enum InsertTool : int
-{
-    kToolNone = 0,
-    kToolGraphic = 1,
-    kToolText = 2,
-    kToolCurvedText = 3,
-    kToolBarcode = 4,
-    kToolBarcode2D = 5,
-    kToolHole = 6,
-    kToolLabeled = 8,
-    kToolFill = 17,
-    kToolPage = 18,
-};
 /// The tool of an insert command, or -1.
 int InsertToolOf(unsigned command);
 

@@ -1,6 +1,7 @@
 #include "shared/design/editor/DesignEditAttributeDlg.h"
 
-#include "shared/design/editor/DesignElements.h"
+#include "shared/design/elements/DesignElements.h"
+#include "shared/design/editor/HueField.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
@@ -56,8 +57,11 @@ CDesignEditAttributeDlg::CDesignEditAttributeDlg(QWidget* parent) : QDialog(pare
         form->addRow(QString::fromLatin1(label), s);
         return s;
     };
-    m_hue = spin(3269, "&Hue", 0, 9999); // reduced into 0-359 when stored
-    m_hue->setValue(30);
+    // The hue beside its swatch; the spin runs 0-359 and wraps, a typed hue is taken modulo 360.
+    m_hueField = new CHueField(3269, this);
+    form->addRow(QStringLiteral("&Hue"), m_hueField);
+    m_hue = m_hueField->Spin();
+    m_hueField->SetHue(30);
     m_intensity = spin(3516, "In&tensity", -99, 99);   // clamped to -40..40 when stored
     m_contrast = spin(3519, "&Contrast", -99, 99);     // -20..20
     m_saturation = spin(3373, "Sat&uration", -99, 99); // -20..40
@@ -91,7 +95,7 @@ void CDesignEditAttributeDlg::SetElement(jvxImage::IDesignElement* element)
     if (treatment >= 1 && treatment <= 3)
     {
         if (treatment == 2)
-            m_hue->setValue(((Prop(e, "hue").toInt() % 360) + 360) % 360);
+            m_hueField->SetHue(Prop(e, "hue").toInt());
         m_intensity->setValue(Prop(e, "intensity").toInt());
         m_contrast->setValue(Prop(e, "contrast").toInt());
         if (treatment == 3)
@@ -111,7 +115,7 @@ void CDesignEditAttributeDlg::OnTreatment(QCheckBox* clicked)
 
 void CDesignEditAttributeDlg::UpdateControls()
 {
-    m_hue->setEnabled(m_sepia->isChecked());
+    m_hueField->setEnabled(m_sepia->isChecked());
     m_saturation->setEnabled(m_cross->isChecked());
 }
 
@@ -137,12 +141,12 @@ void CDesignEditAttributeDlg::accept()
     if (treatment)
     {
         SetProp(e, "colour-treatment", QString::number(treatment));
-        SetProp(e, "intensity", QString::number(std::clamp(m_intensity->value(), -40, 40)));
-        SetProp(e, "contrast", QString::number(std::clamp(m_contrast->value(), -20, 20)));
+        SetProp(e, "intensity", QString::number(std::clamp(SpinValueOrZero(m_intensity), -40, 40)));
+        SetProp(e, "contrast", QString::number(std::clamp(SpinValueOrZero(m_contrast), -20, 20)));
         if (treatment == 2)
-            SetProp(e, "hue", QString::number(m_hue->value() % 360));
+            SetProp(e, "hue", QString::number(m_hueField->Hue()));
         if (treatment == 3)
-            SetProp(e, "saturation", QString::number(std::clamp(m_saturation->value(), -20, 40)));
+            SetProp(e, "saturation", QString::number(std::clamp(SpinValueOrZero(m_saturation), -20, 40)));
     }
     QDialog::accept();
 }

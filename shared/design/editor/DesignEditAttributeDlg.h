@@ -12,6 +12,7 @@ class QCheckBox;
 class QLineEdit;
 class QPushButton;
 class QSpinBox;
+class CHueField;
 
 class CDesignEditAttributeDlg : public QDialog
 {
@@ -25,6 +26,7 @@ public:
     QPushButton* OkButton() const { return m_ok; }
     QCheckBox* Treatment(int id) const;
     QSpinBox* Hue() const { return m_hue; }
+    CHueField* HueField() const { return m_hueField; }
     QSpinBox* Intensity() const { return m_intensity; }
     QSpinBox* Saturation() const { return m_saturation; }
 
@@ -38,6 +40,7 @@ private:
     QCheckBox* m_blackWhite = nullptr;
     QCheckBox* m_sepia = nullptr;
     QCheckBox* m_cross = nullptr;
+    CHueField* m_hueField = nullptr;
     QSpinBox* m_hue = nullptr;
     QSpinBox* m_intensity = nullptr;
     QSpinBox* m_contrast = nullptr;

@@ -1,10 +1,10 @@
 #include "shared/design/editor/DesignEditBarcodeDlg.h"
 
-#include "shared/design/editor/BarcodeRender.h"
-#include "shared/design/editor/DesignElements.h"
+#include "shared/design/elements/BarcodeRender.h"
+#include "shared/design/editor/ColourChoice.h"
+#include "shared/design/elements/DesignElements.h"
 
 #include <QButtonGroup>
-#include <QColorDialog>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -44,8 +44,15 @@ CDesignEditBarcodeDlg::CDesignEditBarcodeDlg(QWidget* parent) : QDialog(parent)
     // The density is held in 16 bits: digits only, and no more than 16 bits hold.
     m_cpiEdit->setValidator(new QIntValidator(0, 32767, m_cpiEdit));
     form->addRow(QStringLiteral("&Characters/inch:"), m_cpiEdit);
-    m_colourPicker = new QPushButton(this);
-    m_colourPicker->setObjectName(QStringLiteral("3277"));
+    m_colourPicker = MakeColourChoice(this, 3277, 80,
+                                      [this](COLORREF chosen)
+                                      {
+                                          m_colour =
+                                              chosen == CLR_DEFAULT
+                                                  ? QColor()
+                                                  : QColor(int(chosen & 0xFF), int((chosen >> 8) & 0xFF),
+                                                           int((chosen >> 16) & 0xFF));
+                                      });
     form->addRow(QStringLiteral("Bar c&olor:"), m_colourPicker);
     auto* row = new QHBoxLayout;
     auto* group = new QButtonGroup(this);
@@ -62,13 +69,6 @@ CDesignEditBarcodeDlg::CDesignEditBarcodeDlg(QWidget* parent) : QDialog(parent)
     form->addRow(buttons);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    connect(m_colourPicker, &QPushButton::clicked, this,
-            [this]
-            {
-                const QColor chosen = QColorDialog::getColor(m_colour.isValid() ? m_colour : Qt::black, this);
-                if (chosen.isValid())
-                    SetColour(chosen);
-            });
 }
 
 void CDesignEditBarcodeDlg::SetBarcode(jvxImage::IDesignElement* element)
@@ -88,9 +88,8 @@ void CDesignEditBarcodeDlg::SetBarcode2D(jvxImage::IDesignElement* element)
 void CDesignEditBarcodeDlg::SetColour(const QColor& colour)
 {
     m_colour = colour;
-    m_colourPicker->setText(colour.isValid() ? QString() : QStringLiteral("Automatic"));
-    m_colourPicker->setStyleSheet(colour.isValid() ? QStringLiteral("background-color: %1").arg(colour.name())
-                                                   : QString());
+    m_colourPicker->SetColour(
+        colour.isValid() ? COLORREF(colour.red() | colour.green() << 8 | colour.blue() << 16) : CLR_DEFAULT);
 }
 
 void CDesignEditBarcodeDlg::Load()

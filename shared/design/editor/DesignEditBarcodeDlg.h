@@ -9,6 +9,7 @@
 #include <QColor>
 #include <QDialog>
 
+class CColourPicker;
 class QComboBox;
 class QLineEdit;
 class QPushButton;
@@ -40,6 +41,6 @@ private:
     QComboBox* m_typeList = nullptr;
     QLineEdit* m_textEdit = nullptr;
     QLineEdit* m_cpiEdit = nullptr;
-    QPushButton* m_colourPicker = nullptr;
+    CColourPicker* m_colourPicker = nullptr;
     QRadioButton* m_align[3] = {};
 };

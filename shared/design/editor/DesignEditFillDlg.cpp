@@ -1,8 +1,12 @@
 #include "shared/design/editor/DesignEditFillDlg.h"
 
-#include "shared/design/editor/DesignElements.h"
+#include "shared/design/editor/ColourChoice.h"
+#include "shared/design/elements/DesignElements.h"
 
-#include <QColorDialog>
+#include "shared/controls/ColourPicker.h"
+#include "shared/controls/ColourPopup.h"
+#include "shared/controls/SliderEdit.h"
+
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -28,14 +32,19 @@ void RemoveProp(jvxImage::IDesignElement* e, const char* name)
     const QString key = QString::fromLatin1(name);
     e->SetProperty(reinterpret_cast<const OLECHAR*>(key.utf16()), nullptr);
 }
-QColor FromColourRef(uint32_t c)
+/// Slider buttons showing their number with "%" and with the degree sign.
+class CPercentSliderButton : public wcSliderButton
 {
-    return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF));
-}
-uint32_t ColourRef(const QColor& c)
+public:
+    using wcSliderButton::wcSliderButton;
+    QString FormatValue(int value) override { return QString::number(value) + QLatin1Char('%'); }
+};
+class CDegreesSliderButton : public wcSliderButton
 {
-    return uint32_t(c.red()) | uint32_t(c.green()) << 8 | uint32_t(c.blue()) << 16;
-}
+public:
+    using wcSliderButton::wcSliderButton;
+    QString FormatValue(int value) override { return QString::number(value) + QChar(0x00B0); }
+};
 /// An integer entry, its empty text standing for `empty`; a text that is no integer in range
 /// (such as "1e30") keeps `previous`.
 int IntOrEmpty(const QString& text, int empty, int previous, int low, int high)
@@ -84,24 +93,31 @@ CDesignEditFillDlg::CDesignEditFillDlg(QWidget* parent) : QDialog(parent)
     m_typeList->addItem(QStringLiteral("normal"), 0);
     m_typeList->addItem(QStringLiteral("fountain"), 1);
     form->addRow(QStringLiteral("T&ype:"), m_typeList);
-    m_opacityEdit = new QLineEdit(this);
-    m_opacityEdit->setObjectName(QStringLiteral("3791"));
+    // Opacity and angle are slider buttons: typed, or picked on their drop-down sliders.
+    auto* opacity = new CPercentSliderButton(this);
+    opacity->Create(0, 0, QString(), WS_CHILD | WS_VISIBLE | WS_TABSTOP, RECT{0, 0, 80, 22}, this, 3791);
+    opacity->SetRange(0, 100, TRUE);
+    m_opacityEdit = opacity;
     m_opacityEdit->setAlignment(Qt::AlignRight);
     form->addRow(QStringLiteral("&Opacity:"), m_opacityEdit);
     m_angleLabel = new QLabel(QStringLiteral("&Angle:"), this);
     m_angleLabel->setObjectName(QStringLiteral("3793"));
-    m_angleEdit = new QLineEdit(this);
-    m_angleEdit->setObjectName(QStringLiteral("3792"));
+    auto* angle = new CDegreesSliderButton(this);
+    angle->Create(0, 0, QString(), WS_CHILD | WS_VISIBLE | WS_TABSTOP, RECT{0, 0, 80, 22}, this, 3792);
+    angle->SetRange(-180, 179, TRUE);
+    angle->SetWrap(true);
+    m_angleEdit = angle;
     m_angleEdit->setAlignment(Qt::AlignRight);
+    m_angleLabel->setBuddy(m_angleEdit);
     form->addRow(m_angleLabel, m_angleEdit);
-    m_fromPicker = new QPushButton(this);
-    m_fromPicker->setObjectName(QStringLiteral("3789"));
+    // The colours come from the program's colour picker, with its palette and "Automatic".
+    auto picker = [this](UINT id) { return MakeColourChoice(this, id, 80, {}); };
+    m_fromPicker = picker(3789);
     m_fromField = new QLineEdit(this);
     m_fromField->setObjectName(QStringLiteral("3794"));
     form->addRow(QStringLiteral("&Color (from):"), m_fromPicker);
     form->addRow(QStringLiteral("or  ^"), m_fromField);
-    m_toPicker = new QPushButton(this);
-    m_toPicker->setObjectName(QStringLiteral("3790"));
+    m_toPicker = picker(3790);
     m_toField = new QLineEdit(this);
     m_toField->setObjectName(QStringLiteral("3795"));
     form->addRow(QStringLiteral("Color &to:"), m_toPicker);
@@ -112,22 +128,14 @@ CDesignEditFillDlg::CDesignEditFillDlg(QWidget* parent) : QDialog(parent)
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(m_typeList, qOverload<int>(&QComboBox::currentIndexChanged), this,
             &CDesignEditFillDlg::UpdateType);
-    auto pick = [this](bool first)
-    {
-        const QColor chosen = QColorDialog::getColor(FromColourRef(first ? m_from : m_to), this);
-        if (chosen.isValid())
-            SetColours(first ? ColourRef(chosen) : m_from, first ? m_to : ColourRef(chosen));
-    };
-    connect(m_fromPicker, &QPushButton::clicked, this, [pick] { pick(true); });
-    connect(m_toPicker, &QPushButton::clicked, this, [pick] { pick(false); });
 }
 
 void CDesignEditFillDlg::SetColours(uint32_t from, uint32_t to)
 {
     m_from = from;
     m_to = to;
-    m_fromPicker->setStyleSheet(QStringLiteral("background-color: %1").arg(FromColourRef(from).name()));
-    m_toPicker->setStyleSheet(QStringLiteral("background-color: %1").arg(FromColourRef(to).name()));
+    m_fromPicker->SetColour(from);
+    m_toPicker->SetColour(to);
 }
 
 void CDesignEditFillDlg::SetFill(jvxImage::IDesignElement* element)
@@ -141,15 +149,28 @@ void CDesignEditFillDlg::SetFill(jvxImage::IDesignElement* element)
     SetColours(Prop(e, "color1").toUInt(), Prop(e, "color2").toUInt());
     m_fromField->setText(Prop(e, "color1field"));
     m_toField->setText(Prop(e, "color2field"));
-    m_opacityEdit->setText(QStringLiteral("%1%").arg(m_opacity));
-    m_angleEdit->setText(QStringLiteral("%1\u00B0").arg(m_angle));
+    ShowNumbers();
     UpdateType();
 }
 
 void CDesignEditFillDlg::Exchange()
 {
+    // The pickers' colours; "Automatic" is black.
+    auto picked = [](const CColourPicker* picker)
+    {
+        const COLORREF colour = picker->GetColour();
+        return colour == CLR_DEFAULT ? uint32_t(0) : uint32_t(colour & 0xFFFFFF);
+    };
+    m_from = picked(m_fromPicker);
+    m_to = picked(m_toPicker);
     m_opacity = IntOrEmpty(m_opacityEdit->text(), 100, m_opacity, 0, 100);
     m_angle = IntOrEmpty(m_angleEdit->text(), -45, m_angle, -180, 179);
+}
+
+void CDesignEditFillDlg::ShowNumbers()
+{
+    static_cast<wcSliderButton*>(m_opacityEdit)->SetValue(m_opacity);
+    static_cast<wcSliderButton*>(m_angleEdit)->SetValue(m_angle);
 }
 
 void CDesignEditFillDlg::UpdateType()
@@ -187,7 +208,6 @@ void CDesignEditFillDlg::accept()
                 SetProp(e, name, edit->text());
         }
     }
-    m_opacityEdit->setText(QStringLiteral("%1%").arg(m_opacity));
-    m_angleEdit->setText(QStringLiteral("%1\u00B0").arg(m_angle));
+    ShowNumbers();
     QDialog::accept();
 }

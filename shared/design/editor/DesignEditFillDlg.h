@@ -1,6 +1,7 @@
 // CDesignEditFillDlg: the "Fill" dialog (770) of a fill element: "normal" (one colour) or
 // "fountain" (a two-colour gradient at an angle), its opacity, and a data-field name for each
-// colour. The element is read when the dialog opens and written on OK.
+// colour. Opacity and angle are slider buttons, the colours come from the colour picker. The
+// element is read when the dialog opens and written on OK.
 #pragma once
 
 #include "platform/com/Unknown.h"
@@ -10,10 +11,10 @@
 
 #include <cstdint>
 
+class CColourPicker;
 class QComboBox;
 class QLabel;
 class QLineEdit;
-class QPushButton;
 
 /// The element's angle (a fraction of a turn) in whole degrees -180..179, and back.
 int FillAngleToDegrees(double turn);
@@ -32,7 +33,8 @@ public:
     QComboBox* TypeList() const { return m_typeList; }
     QLineEdit* OpacityEdit() const { return m_opacityEdit; }
     QLineEdit* AngleEdit() const { return m_angleEdit; }
-    QPushButton* ToPicker() const { return m_toPicker; }
+    CColourPicker* FromPicker() const { return m_fromPicker; }
+    CColourPicker* ToPicker() const { return m_toPicker; }
     QLineEdit* FromField() const { return m_fromField; }
     QLineEdit* ToField() const { return m_toField; }
     void SetColours(uint32_t from, uint32_t to);
@@ -41,6 +43,7 @@ public:
 
 private:
     void Exchange();
+    void ShowNumbers();
     void UpdateType();
 
     ComPtr<jvxImage::IDesignElement> m_element;
@@ -52,8 +55,8 @@ private:
     QLineEdit* m_opacityEdit = nullptr;
     QLabel* m_angleLabel = nullptr;
     QLineEdit* m_angleEdit = nullptr;
-    QPushButton* m_fromPicker = nullptr;
-    QPushButton* m_toPicker = nullptr;
+    CColourPicker* m_fromPicker = nullptr;
+    CColourPicker* m_toPicker = nullptr;
     QLineEdit* m_fromField = nullptr;
     QLineEdit* m_toField = nullptr;
 };

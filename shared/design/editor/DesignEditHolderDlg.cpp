@@ -1,6 +1,7 @@
 #include "shared/design/editor/DesignEditHolderDlg.h"
 
-#include "shared/design/editor/DesignElements.h"
+#include "shared/design/editor/HueField.h"
+#include "shared/design/elements/DesignElements.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -105,8 +106,11 @@ CDesignEditHolderDlg::CDesignEditHolderDlg(QWidget* parent) : QDialog(parent)
         form->addRow(QString::fromLatin1(label), s);
         return s;
     };
-    m_hue = spin(3269, "&Hue", 0, 9999); // reduced into 0-359 when stored
-    m_hue->setValue(30);
+    // The hue beside its swatch; the spin runs 0-359 and wraps, a typed hue is taken modulo 360.
+    m_hueField = new CHueField(3269, this);
+    form->addRow(QStringLiteral("&Hue"), m_hueField);
+    m_hue = m_hueField->Spin();
+    m_hueField->SetHue(30);
     m_intensity = spin(3516, "In&tensity", -40, 40);
     m_contrast = spin(3519, "&Contrast", -20, 20);
     m_saturation = spin(3373, "Sat&uration", -20, 40);
@@ -159,7 +163,7 @@ void CDesignEditHolderDlg::SetHole(jvxImage::IDesignElement* element, int mode)
     m_cross->setChecked(treatment == 3);
     if (treatment)
     {
-        m_hue->setValue(((Prop(e, "hue").toInt() % 360) + 360) % 360);
+        m_hueField->SetHue(Prop(e, "hue").toInt());
         m_intensity->setValue(Prop(e, "intensity").toInt());
         m_contrast->setValue(Prop(e, "contrast").toInt());
         m_saturation->setValue(Prop(e, "saturation").toInt());
@@ -197,7 +201,7 @@ void CDesignEditHolderDlg::UpdateControls()
     for (QCheckBox* box : {m_blackWhite, m_sepia, m_cross, m_noBackground})
         if (box)
             box->setEnabled(image);
-    m_hue->setEnabled(image && m_sepia->isChecked());
+    m_hueField->setEnabled(image && m_sepia->isChecked());
     const bool any = m_blackWhite->isChecked() || m_sepia->isChecked() || m_cross->isChecked();
     m_intensity->setEnabled(image && any);
     m_contrast->setEnabled(image && any);
@@ -254,12 +258,12 @@ void CDesignEditHolderDlg::accept()
         if (treatment)
         {
             SetProp(e, "colour-treatment", QString::number(treatment));
-            SetProp(e, "intensity", QString::number(std::clamp(m_intensity->value(), -40, 40)));
-            SetProp(e, "contrast", QString::number(std::clamp(m_contrast->value(), -20, 20)));
+            SetProp(e, "intensity", QString::number(std::clamp(SpinValueOrZero(m_intensity), -40, 40)));
+            SetProp(e, "contrast", QString::number(std::clamp(SpinValueOrZero(m_contrast), -20, 20)));
             if (treatment == 2)
-                SetProp(e, "hue", QString::number(m_hue->value() % 360));
+                SetProp(e, "hue", QString::number(m_hueField->Hue()));
             if (treatment == 3)
-                SetProp(e, "saturation", QString::number(std::clamp(m_saturation->value(), -20, 40)));
+                SetProp(e, "saturation", QString::number(std::clamp(SpinValueOrZero(m_saturation), -20, 40)));
         }
         break;
     }

@@ -12,6 +12,7 @@ class QCheckBox;
 class QLineEdit;
 class QRadioButton;
 class QSpinBox;
+class CHueField;
 
 /// The radio index of a fill kind and back: 1 and 2 swap places; other values stay.
 int HoleFillToRadio(int fill);
@@ -41,6 +42,7 @@ public:
     QLineEdit* Views() const { return m_views; }
     QLineEdit* Index() const { return m_index; }
     QSpinBox* Hue() const { return m_hue; }
+    CHueField* HueField() const { return m_hueField; }
     void UpdateControls();
 
 private:
@@ -57,6 +59,7 @@ private:
     QLineEdit* m_poses = nullptr;
     QLineEdit* m_views = nullptr;
     QLineEdit* m_index = nullptr;
+    CHueField* m_hueField = nullptr;
     QSpinBox* m_hue = nullptr;
     QSpinBox* m_intensity = nullptr;
     QSpinBox* m_contrast = nullptr;

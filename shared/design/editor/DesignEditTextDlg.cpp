@@ -1,11 +1,11 @@
 #include "shared/design/editor/DesignEditTextDlg.h"
 
-#include "shared/design/editor/DesignElements.h"
+#include "shared/design/editor/ColourChoice.h"
+#include "shared/design/elements/DesignElements.h"
 
 #include "shared/foundation/ErrorReporting.h"
 
 #include <QAbstractSpinBox>
-#include <QColorDialog>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFontDatabase>
@@ -150,10 +150,6 @@ QIcon PictureOf(AlignPicture kind, const QColor& ink)
     return QIcon(picture);
 }
 
-uint32_t ColourRef(const QColor& c)
-{
-    return uint32_t(c.red()) | uint32_t(c.green()) << 8 | uint32_t(c.blue()) << 16;
-}
 QColor FromColourRef(uint32_t c)
 {
     return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF));
@@ -209,9 +205,7 @@ CDesignEditTextDlg::CDesignEditTextDlg(QWidget* parent) : QDialog(parent)
     addCheck(33305, QStringLiteral("I"));
     addCheck(33306, QStringLiteral("U"));
     bar->addSeparator();
-    m_colourPicker = new QPushButton(this);
-    m_colourPicker->setObjectName(QStringLiteral("3184"));
-    m_colourPicker->setFixedWidth(32);
+    m_colourPicker = MakeColourChoice(this, 3184, 44, [this](COLORREF chosen) { OnColour(chosen); });
     bar->addWidget(m_colourPicker);
     m_opacityEdit = new QLineEdit(this);
     m_opacityEdit->setObjectName(QStringLiteral("3424"));
@@ -257,7 +251,6 @@ CDesignEditTextDlg::CDesignEditTextDlg(QWidget* parent) : QDialog(parent)
     connect(m_fontList, qOverload<int>(&QComboBox::activated), this, &CDesignEditTextDlg::OnFace);
     connect(m_sizeEdit, &QLineEdit::textEdited, this, &CDesignEditTextDlg::OnSize);
     connect(m_opacityEdit, &QLineEdit::textEdited, this, &CDesignEditTextDlg::OnOpacity);
-    connect(m_colourPicker, &QPushButton::clicked, this, &CDesignEditTextDlg::OnColour);
     connect(m_buttons[33304], &QToolButton::clicked, this,
             [this] { OnEffect(33304, 1, TextFormatMask::Bold); });
     connect(m_buttons[33305], &QToolButton::clicked, this,
@@ -590,9 +583,8 @@ void CDesignEditTextDlg::Refresh()
         m_buttons[id]->setProperty("indeterminate", mixed);
         m_buttons[id]->setChecked(!mixed && (format.effects & (bit >> 1)));
     }
-    const QColor colour = (format.mask & TextFormatMask::Colour) ? FromColourRef(format.colour)
-                                                                 : palette().color(QPalette::Button);
-    m_colourPicker->setStyleSheet(QStringLiteral("background-color: %1").arg(colour.name()));
+    // A colour mixed across the selection shows as "Automatic".
+    m_colourPicker->SetColour((format.mask & TextFormatMask::Colour) ? COLORREF(format.colour) : CLR_DEFAULT);
     if (m_opacityEdit->isEnabled())
     {
         m_opacityEdit->setText((format.mask & TextFormatMask::Opacity) ? FormatOpacity(format.opacity)
@@ -725,15 +717,12 @@ void CDesignEditTextDlg::OnAlign(uint32_t alignment)
     Refresh();
 }
 
-void CDesignEditTextDlg::OnColour()
+void CDesignEditTextDlg::OnColour(uint32_t chosen)
 {
-    const QColor chosen = QColorDialog::getColor(FromColourRef(GetFormat().colour), this);
-    if (!chosen.isValid())
-        return;
     m_textControl->setFocus();
     CharFormat format;
     format.mask = TextFormatMask::Colour;
-    format.colour = ColourRef(chosen);
+    format.colour = chosen == CLR_DEFAULT ? 0 : uint32_t(chosen & 0xFFFFFF); // "Automatic": black
     ApplyFormat(format);
     Refresh();
 }

@@ -4,9 +4,9 @@
 // at once; the caller edits a copy and keeps or drops it by the dialog's result.
 #pragma once
 
-#include "shared/design/editor/TextFormat.h"
-#include "shared/design/editor/TextParagraphs.h"
-#include "shared/design/editor/TextRuns.h"
+#include "shared/design/elements/TextFormat.h"
+#include "shared/design/elements/TextParagraphs.h"
+#include "shared/design/elements/TextRuns.h"
 
 #include "platform/com/Unknown.h"
 #include "platform/engine/IDesignElement.h"
@@ -18,6 +18,7 @@
 #include <optional>
 #include <utility>
 
+class CColourPicker;
 class QAbstractSpinBox;
 class QAction;
 class QComboBox;
@@ -97,7 +98,8 @@ private:
     void OnOpacity();
     void OnEffect(int id, uint32_t bit, uint32_t mask);
     void OnAlign(uint32_t alignment);
-    void OnColour();
+    /// A colour ended on the colour picker's popup: applied to the selection.
+    void OnColour(uint32_t chosen);
     void OnSelChanged();
     void OnContentsChange(int position, int removed, int added);
     void OnSizeSpin(int delta);
@@ -123,7 +125,7 @@ private:
     QAction* m_kerningLabel = nullptr;
     bool m_curved = false;
     bool m_laidOut = false;
-    QPushButton* m_colourPicker = nullptr;
+    CColourPicker* m_colourPicker = nullptr;
     QTextEdit* m_textControl = nullptr;
     QToolBar* m_toolBar = nullptr;
     std::map<int, QToolButton*> m_buttons;

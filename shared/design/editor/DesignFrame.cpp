@@ -3,8 +3,11 @@
 #include "shared/design/editor/DesignEffectsDlg.h"
 #include "shared/design/editor/DesignNewDlg.h"
 #include "shared/design/editor/DesignOptionsDlg.h"
+#include "shared/design/editor/DesignPrompts.h"
 #include "shared/design/editor/DesignPropertiesDlg.h"
 #include "shared/design/editor/EditorLogInternal.h"
+
+#include "shared/controls/OwnerCtlEvents.h"
 
 #include "shared/foundation/ErrorReporting.h"
 #include "shared/foundation/MyException.h"
@@ -12,6 +15,7 @@
 #include "shared/window/WinDefs.h"
 
 #include "platform/storage/StorageApi.h"
+#include "platform/win/RegistryStore.h"
 
 #include <QAction>
 #include <QFile>
@@ -28,6 +32,31 @@ struct BarButton
     UINT id;
     const char* text;
 };
+
+const std::u16string kBars = u"Design Frame\\Bars\\";
+
+RegistryStore& Profile()
+{
+    return RegistryStore::ForApplication(ApplicationName().toStdU16String());
+}
+
+// The buttons whose commands show a check mark in their menus.
+bool IsCheckedCommand(UINT id)
+{
+    switch (id)
+    {
+    case DesignCmd::ShowRulers:
+    case DesignCmd::ShowCutMarks:
+    case DesignCmd::ShowGrid:
+    case DesignCmd::SnapToGrid:
+    case DesignCmd::ImageFill:
+    case DesignCmd::ImageFit:
+    case DesignCmd::ImageStretch:
+        return true;
+    default:
+        return InsertToolOf(id) > 0;
+    }
+}
 } // namespace
 
 void SetMainFrameTitle(QWidget* mainWindow, const QString& text)
@@ -87,8 +116,15 @@ CDesignFrame::CDesignFrame(int mode, UINT menuId, int kind) : CModeFrame(mode, m
 
 CDesignFrame::~CDesignFrame()
 {
+    if (m_idle)
+    {
+        if (EventSource* application = OwnerCtlEventSource::Get())
+            application->Disconnect(m_idle.get());
+    }
     if (CDesignTemplate* design = Template())
         design->Close();
+    if (!m_barActions.empty())
+        SaveBarState();
 }
 
 int CDesignFrame::OnCreate(const CREATESTRUCT&)
@@ -97,11 +133,13 @@ int CDesignFrame::OnCreate(const CREATESTRUCT&)
     {
         const char* name;
         const char* title;
+        bool breakBefore;
         std::vector<BarButton> buttons;
     } bars[] = {
-        {"toolbar581", "Main", {{33605, "New"}, {33606, "Open"}, {33607, "Save"}}},
+        {"toolbar581", "Main", false, {{33605, "New"}, {33606, "Open"}, {33607, "Save"}}},
         {"toolbar521",
          "Components",
+         false,
          {{33612, "Hole"},
           {0, nullptr},
           {33609, "Graphic"},
@@ -112,33 +150,19 @@ int CDesignFrame::OnCreate(const CREATESTRUCT&)
           {33657, "2D Barcode"},
           {0, nullptr},
           {33613, "Labeled image"}}},
-        {"toolbar520",
-         "Tools",
-         {{33643, "Rulers"},
-          {33644, "Cut marks"},
-          {33641, "Grid"},
-          {33642, "Snap"},
-          {0, nullptr},
-          {33617, "Up"},
-          {33616, "Down"},
-          {33615, "To top"},
-          {33614, "To bottom"},
-          {0, nullptr},
-          {33664, "Align left"},
-          {33668, "Centre vertically"},
-          {33665, "Align right"},
-          {0, nullptr},
-          {33666, "Align top"},
-          {33669, "Centre horizontally"},
-          {33667, "Align bottom"},
-          {0, nullptr},
-          {33670, "Same width"},
-          {33671, "Same height"},
-          {33672, "Same size"},
-          {33673, "Same angle"}}},
         {"toolbar619",
          "Layout",
+         false,
          {{33633, "Mask"}, {0, nullptr}, {33628, "Fill"}, {33629, "Fit"}, {33630, "Stretch"}}},
+        // The tools bar starts a row of its own, so that the bars fit a window of 1200 pixels.
+        {"toolbar520", "Tools", true, {{33643, "Rulers"},   {33644, "Cut marks"}, {33641, "Grid"},
+                                       {33642, "Snap"},     {0, nullptr},         {33617, "Up"},
+                                       {33616, "Down"},     {33615, "To top"},    {33614, "To bottom"},
+                                       {0, nullptr},        {33664, "Left"},      {33668, "Centre V"},
+                                       {33665, "Right"},    {0, nullptr},         {33666, "Top"},
+                                       {33669, "Centre H"}, {33667, "Bottom"},    {0, nullptr},
+                                       {33670, "Width"},    {33671, "Height"},    {33672, "Size"},
+                                       {33673, "Angle"}}},
     };
     for (const auto& bar : bars)
     {
@@ -153,11 +177,19 @@ int CDesignFrame::OnCreate(const CREATESTRUCT&)
             }
             QAction* action = toolBar->addAction(QString::fromLatin1(button.text));
             action->setObjectName(QStringLiteral("command%1").arg(button.id));
+            action->setCheckable(IsCheckedCommand(button.id));
+            const DesignPrompt prompt = DesignCommandPrompt(button.id);
+            if (!prompt.status.isEmpty())
+                action->setStatusTip(prompt.status);
+            if (!prompt.tip.isEmpty())
+                action->setToolTip(prompt.tip);
             const UINT id = button.id;
             connect(action, &QAction::triggered, this,
                     [this, id]
                     {
-                        if (QWidget* top = window(); top && top != this)
+                        // Through the main window's routing; a frame in a window that routes
+                        // no commands answers them itself.
+                        if (QWidget* top = window(); top && top != this && dynamic_cast<MessageTarget*>(top))
                             ::SendMessage(top, WM_COMMAND, id, 0);
                         else
                         {
@@ -170,8 +202,12 @@ int CDesignFrame::OnCreate(const CREATESTRUCT&)
                                 ReportCurrentException();
                             }
                         }
+                        UpdateToolBars();
                     });
+            m_barActions.emplace_back(id, action);
         }
+        if (bar.breakBefore)
+            addToolBarBreak(Qt::TopToolBarArea);
         addToolBar(Qt::TopToolBarArea, toolBar);
     }
     m_tools = new CDesignToolsDlg(this);
@@ -186,7 +222,54 @@ int CDesignFrame::OnCreate(const CREATESTRUCT&)
         return -1;
     setCentralWidget(m_view);
     m_view->SetDesignProxy(GetDesignProxy());
+    // The bars as the user left them; a missing or unreadable state leaves the default layout.
+    std::vector<BYTE> state;
+    if (Profile().GetProfileBinary(kBars, u"State", state) && !state.empty())
+        restoreState(QByteArray(reinterpret_cast<const char*>(state.data()), int(state.size())));
+    // The buttons follow the update rules of the menus whenever the program is idle.
+    if (EventSource* application = OwnerCtlEventSource::Get())
+    {
+        m_idle = std::make_unique<IdleUpdater>(*this);
+        application->Connect(m_idle.get());
+    }
+    UpdateToolBars();
     return 0;
+}
+
+int CDesignFrame::IdleUpdater::OnEvent(EventSource*, const Event* event)
+{
+    if (const auto* idle = dynamic_cast<const IdleTimeEvent*>(event); idle && idle->Count() == 0)
+    {
+        if (m_frame.isVisible())
+            m_frame.UpdateToolBars();
+    }
+    return 0;
+}
+
+void CDesignFrame::UpdateToolBars()
+{
+    for (const auto& [id, action] : m_barActions)
+    {
+        CCmdUI ui(id);
+        bool known = false;
+        try
+        {
+            known = OnCmdMsg(id, &ui);
+        }
+        catch (...)
+        {
+            LogSwallowedException(EditorLog(), "a tool bar button is shown disabled");
+        }
+        action->setEnabled(known && ui.m_enabled);
+        if (action->isCheckable())
+            action->setChecked(known && ui.m_enabled && ui.m_check != 0);
+    }
+}
+
+void CDesignFrame::SaveBarState()
+{
+    const QByteArray state = saveState();
+    Profile().WriteProfileBinary(kBars, u"State", state.constData(), size_t(state.size()));
 }
 
 void CDesignFrame::OnActivateMode()

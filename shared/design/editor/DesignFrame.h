@@ -9,7 +9,10 @@
 
 #include "shared/window/ModeFrame.h"
 
+class QAction;
+
 #include <memory>
+#include <utility>
 #include <vector>
 
 class CDesignFrame : public CModeFrame, public CDesignUser
@@ -35,6 +38,20 @@ public:
     /// Keeps a listener that lives as long as the frame (the program's exit check).
     void KeepSink(std::unique_ptr<EventSink> sink) { m_sinks.push_back(std::move(sink)); }
 
+    /// Gives every tool bar button the state its command's update rule gives its menu item
+    /// (enabled, checked); run on every idle pass of the program and after each button.
+    void UpdateToolBars();
+    /// The tool bar's action of a command, or null.
+    QAction* BarAction(UINT id) const
+    {
+        for (const auto& [command, action] : m_barActions)
+            if (command == id)
+                return action;
+        return nullptr;
+    }
+    /// Writes the bars' layout under "Design Frame\Bars\" (also done when the frame goes).
+    void SaveBarState();
+
     void OnFileNew();
     void OnFileOpen();
     void OnFileSave(bool as);
@@ -47,7 +64,19 @@ private:
     void SetTitle(const QString& path);
     bool VersionCommand(UINT id, CCmdUI* update);
 
+    class IdleUpdater : public EventSink
+    {
+    public:
+        explicit IdleUpdater(CDesignFrame& frame) : m_frame(frame) {}
+        int OnEvent(EventSource* source, const Event* event) override;
+
+    private:
+        CDesignFrame& m_frame;
+    };
+
     int m_kind;
+    std::vector<std::pair<UINT, QAction*>> m_barActions;
+    std::unique_ptr<IdleUpdater> m_idle;
     CDesignImageView* m_view = nullptr;
     CDesignToolsDlg* m_tools = nullptr;
     std::vector<std::unique_ptr<EventSink>> m_sinks;

@@ -8,9 +8,9 @@
 #include "shared/design/editor/DesignEditFillDlg.h"
 #include "shared/design/editor/DesignEditHolderDlg.h"
 #include "shared/design/editor/DesignEditTextDlg.h"
-#include "shared/design/editor/DesignElements.h"
 #include "shared/design/editor/DesignToolsLogic.h"
 #include "shared/design/editor/ElementCopy.h"
+#include "shared/design/elements/DesignElements.h"
 
 #include "shared/foundation/ErrorReporting.h"
 #include "shared/foundation/MyException.h"
@@ -276,40 +276,40 @@ void CDesignImageView::SetInsertTool(int tool)
 
 void CDesignImageView::OnEndInsertRect()
 {
+    ReleaseCapture();
     const jvxImage::TJvxFrame frame = m_canvas->GetInsertFrame();
     if (frame.width == 0 || frame.height == 0)
-        return;
-    ComPtr<IUnknown> made;
-    if (m_insertTool == kToolGraphic)
+        return; // a click without a rectangle: the tool stays for another try
+    ComPtr<jvxImage::IDesignElement> element;
+    if (m_insertTool != kToolGraphic)
     {
-        try
-        {
-            made = ChooseImageFile();
-        }
-        catch (...)
-        {
-            ReportCurrentException();
-        }
-        if (!made)
-        {
-            SetInsertTool(0);
-            m_canvas->setFocus();
-            return;
-        }
+        element = MakeDesignElement(m_insertTool);
+        if (!element)
+            return; // a tool without a factory
     }
-    else if (ComPtr<jvxImage::IDesignElement> element = MakeDesignElement(m_insertTool))
-        made = element.As<IUnknown>();
-    if (!made)
-        return;
     ComPtr<IUnknown> inserted;
     try
     {
-        ComPtr<jvxImage::IComposite> layout = GetCurrentLayout();
-        if (!layout)
-            _com_issue_error(E_POINTER);
-        ComPtr<IUnknown> unknown = made;
-        ComCheck(layout->Insert(-1, unknown.Get(), &frame));
-        inserted = unknown;
+        // The element is filled in by the dialog of its kind and inserted only on OK.
+        ComPtr<IUnknown> made;
+        if (m_insertTool == kToolGraphic)
+            made = ChooseImageFile();
+        else if (m_insertTool == kToolPage ||
+                 RunElementDialog(this, element.Get(), m_insertTool,
+                                  dynamic_cast<CDesignPackLayout*>(GetDesign()) ? -1 : 1))
+        {
+            if (m_insertTool == kToolHole)
+                SetElementProperty(element.Get(), QStringLiteral("image"), QString());
+            made = element.As<IUnknown>();
+        }
+        if (made)
+        {
+            ComPtr<jvxImage::IComposite> layout = GetCurrentLayout();
+            if (!layout)
+                _com_issue_error(E_POINTER);
+            ComCheck(layout->Insert(-1, made.Get(), &frame));
+            inserted = made;
+        }
     }
     catch (...)
     {
@@ -381,6 +381,13 @@ DesignViewState CDesignImageView::CommandContext() const
                 ComPtr<IUnknown>(item->GetImage()).As<jvxImage::IDesignElement>();
             s.singleFill = ElementProperty(e.Get(), QStringLiteral("placement")).toInt();
         }
+        else if (ComPtr<jvxImage::IImageFill> fill =
+                     ComPtr<IUnknown>(item->GetImage()).As<jvxImage::IImageFill>())
+        {
+            LONG mode = 0;
+            fill->GetFillMode(&mode);
+            s.singleFill = int(mode);
+        }
     }
     s.insertTool = m_insertTool;
     s.clipboardFull = !m_clipboard.IsEmpty();
@@ -445,13 +452,18 @@ void CDesignImageView::RunCommand(UINT id)
             if (CDesign* design = GetDesign(); design && design->GetCutMarks())
             {
                 CDesignCutMarksDlg dialog(*design->GetCutMarks(), this);
-                if (dialog.exec() == QDialog::Accepted && !(dialog.Marks() == *design->GetCutMarks()))
+                if (dialog.exec() == QDialog::Accepted)
                 {
-                    design->SetCutMarks(dialog.Marks());
-                    if (CDesignInstance* instance = GetDesignInstance())
-                        instance->SetModified(true);
-                    m_canvas->RefreshCutMarks();
+                    if (!(dialog.Marks() == *design->GetCutMarks()))
+                    {
+                        design->SetCutMarks(dialog.Marks());
+                        if (CDesignInstance* instance = GetDesignInstance())
+                            instance->SetModified(true);
+                    }
+                    // The canvas draws the design's marks as they now are.
+                    m_canvas->SetCutMarks(*design->GetCutMarks());
                 }
+                m_canvas->setFocus();
             }
             break;
         case DesignCmd::SetEffects:
@@ -671,10 +683,13 @@ void CDesignImageView::SetImageFill(int mode)
     const LONG index = indices.front();
     ComPtr<jvxImage::IEffects> effects;
     ComPtr<IUnknown> copy = CopyLayoutElement(layout.Get(), index, &effects);
-    ComPtr<jvxImage::IDesignElement> element = copy.As<jvxImage::IDesignElement>();
-    if (!element)
+    // Holes and labeled images keep the mode in their placement, pictures as their own.
+    if (ComPtr<jvxImage::IDesignElement> element = copy.As<jvxImage::IDesignElement>())
+        SetElementProperty(element.Get(), QStringLiteral("placement"), QString::number(mode));
+    else if (ComPtr<jvxImage::IImageFill> fill = copy.As<jvxImage::IImageFill>())
+        ComCheck(fill->SetFillMode(mode));
+    else
         return;
-    SetElementProperty(element.Get(), QStringLiteral("placement"), QString::number(mode));
     ReplaceElement(index, copy.Get(), effects.Get(), true);
 }
 
@@ -788,20 +803,17 @@ void CDesignImageView::EditSelectedElement()
         m_canvas->setFocus();
 }
 
-LayoutSize CDesignImageView::EffectsSize(LONG units) const
+LayoutSize CDesignImageView::EffectsSize(const jvxImage::TJvxFrame& frame)
 {
-    LayoutSize size;
-    if (ComPtr<jvxImage::IComposite> layout = GetCurrentLayout())
-        layout->GetSize(&size);
-    size.unit = units;
-    return size;
+    // Effect defaults and slider ranges follow the element's own frame.
+    return LayoutSize{frame.units, frame.width, frame.height, 0};
 }
 
-CDesignEffects& CDesignImageView::EffectsClipboard(LONG units)
+CDesignEffects& CDesignImageView::EffectsClipboard(const jvxImage::TJvxFrame& frame)
 {
-    std::unique_ptr<CDesignEffects>& clipboard = units == 1 ? m_effectsCopyUnits1 : m_effectsCopy;
+    std::unique_ptr<CDesignEffects>& clipboard = frame.units == 1 ? m_effectsCopyUnits1 : m_effectsCopy;
     if (!clipboard)
-        clipboard = std::make_unique<CDesignEffects>(EffectsSize(units));
+        clipboard = std::make_unique<CDesignEffects>(EffectsSize(frame));
     return *clipboard;
 }
 
@@ -815,7 +827,7 @@ void CDesignImageView::CopyEffects()
     ComCheck(layout->GetItemFrame(indices.front(), &frame));
     ComPtr<jvxImage::IEffects> list;
     if (SUCCEEDED(layout->GetItemEffects(indices.front(), list.ReleaseAndGetAddressOf())) && list)
-        EffectsClipboard(frame.units).Read(list.Get());
+        EffectsClipboard(frame).Read(list.Get());
 }
 
 void CDesignImageView::PasteEffects()
@@ -835,7 +847,7 @@ void CDesignImageView::PasteEffects()
                     ComPtr<jvxImage::IEffects> list;
                     if (FAILED(layout->GetItemEffects(index, list.ReleaseAndGetAddressOf())) || !list)
                         continue;
-                    EffectsClipboard(frame.units).Write(list.Get());
+                    EffectsClipboard(frame).Write(list.Get());
                 }
                 OnModified();
             });
@@ -865,7 +877,7 @@ void CDesignImageView::SetEffects()
         ComCheck(layout->GetItemFrame(index, &frame));
         ComPtr<jvxImage::IEffects> list;
         ComCheck(layout->GetItemEffects(index, list.ReleaseAndGetAddressOf()));
-        CDesignEffects working(EffectsSize(frame.units));
+        CDesignEffects working(EffectsSize(frame));
         working.Read(list.Get());
         CDesignEffects saved = working;
         EffectsPreview preview{this, list.Get(), &working};

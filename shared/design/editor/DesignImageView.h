@@ -121,8 +121,10 @@ private:
     /// true when the element was such (whatever the dialog's answer).
     bool EditBitmapMask(LONG index, IUnknown* copy, jvxImage::IEffects* effects, bool shift);
     void ReplaceElement(LONG index, IUnknown* copy, jvxImage::IEffects* effects, bool select);
-    CDesignEffects& EffectsClipboard(LONG units);
-    LayoutSize EffectsSize(LONG units) const;
+    /// The effect clipboard of the frame's kind of units, made for that frame when first used.
+    CDesignEffects& EffectsClipboard(const jvxImage::TJvxFrame& frame);
+    /// The size effects are made for: the element's frame.
+    static LayoutSize EffectsSize(const jvxImage::TJvxFrame& frame);
 
     std::unique_ptr<CDesignEffects> m_effectsCopyUnits1;
     std::unique_ptr<CDesignEffects> m_effectsCopy;

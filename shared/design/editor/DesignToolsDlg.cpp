@@ -181,10 +181,25 @@ int CDesignToolsDlg::OnEvent(EventSource*, const Event* event)
     if (const auto* set = dynamic_cast<const ImageCtlSet*>(event))
     {
         m_layout = set->layout;
-        if (!m_layout)
+        LayoutSize size;
+        if (!m_layout || FAILED(m_layout->GetSize(&size)))
         {
             m_nudge[0]->clear();
             m_nudge[1]->clear();
+        }
+        else
+        {
+            // The steps of the layout's unit, none of them beyond the layout.
+            auto [nx, ny] = NudgeFor(size.unit, TheDesignerSettings());
+            if (nx < 0 || nx > size.width)
+                nx = size.width;
+            if (ny < 0 || ny > size.height)
+                ny = size.height;
+            m_filling = true;
+            m_shownUnits = size.unit;
+            m_nudge[0]->setText(QString::number(nx, 'g'));
+            m_nudge[1]->setText(QString::number(ny, 'g'));
+            m_filling = false;
         }
     }
     else if (const auto* change = dynamic_cast<const ImageCtlSelectionChange*>(event))

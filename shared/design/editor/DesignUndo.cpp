@@ -3,6 +3,7 @@
 #include "shared/design/editor/ElementCopy.h"
 
 #include "platform/com/ComError.h"
+#include "platform/engine/Composite.h"
 
 void CDesignUndo::Reset(jvxImage::IComposite* layout)
 {
@@ -20,10 +21,23 @@ void CDesignUndo::Store(jvxImage::IComposite* layout)
     Step& step = m_steps[static_cast<size_t>(m_current)];
     LayoutSize size;
     ComCheck(layout->GetSize(&size));
-    ComPtr<jvxImage::IComposite> copy;
-    ComCheck(layout->Copy(copy.ReleaseAndGetAddressOf()));
+    // The step holds its own elements, frames and effect lists; the pictures they show are
+    // shared with the layout, so that a step costs nothing in proportion to them.
+    ComPtr<jvxImage::Composite> copy = MakeCom<jvxImage::Composite>();
+    ComCheck(copy->SetSize(&size));
+    LONG count = 0;
+    ComCheck(layout->GetCount(&count));
+    for (LONG i = 0; i < count; ++i)
+    {
+        jvxImage::TJvxFrame frame;
+        ComCheck(layout->GetItemFrame(i, &frame));
+        ComPtr<jvxImage::IEffects> effects;
+        ComCheck(layout->GetItemEffects(i, effects.ReleaseAndGetAddressOf()));
+        InsertElement(copy.Get(), CopyElementSharingPicture(ItemOf(layout, i).Get()).Get(), frame,
+                      effects.Get());
+    }
     step.size = size;
-    step.copy = copy;
+    step.copy = ComPtr<jvxImage::IComposite>(copy.Get());
     step.selection.clear();
 }
 
@@ -71,8 +85,9 @@ void CDesignUndo::Restore(jvxImage::IComposite* live)
             jvxImage::TJvxFrame frame;
             ComCheck(step.copy->GetItemFrame(i, &frame));
             ComPtr<jvxImage::IEffects> effects;
-            ComPtr<IUnknown> element = CopyLayoutElement(step.copy.Get(), i, &effects);
-            InsertElement(live, element.Get(), frame, effects.Get());
+            ComCheck(step.copy->GetItemEffects(i, effects.ReleaseAndGetAddressOf()));
+            InsertElement(live, CopyElementSharingPicture(ItemOf(step.copy.Get(), i).Get()).Get(), frame,
+                          effects.Get());
         }
     }
     ComCheck(live->SetSize(&step.size));

@@ -1,5 +1,6 @@
-// CDesignUndo: the undo ring of the design view. Each step holds an independent copy of the
-// shown layout with its size and the selection of that step (element indices); the ring keeps 32
+// CDesignUndo: the undo ring of the design view. Each step holds a copy of the shown layout
+// (its own elements, frames and effect lists, sharing the pictures, which are never changed in
+// place) with its size and the selection of that step (element indices); the ring keeps 32
 // steps, the oldest dropped once all are in use.
 #pragma once
 

@@ -2,7 +2,9 @@
 
 #include "platform/com/ComError.h"
 #include "platform/engine/Composite.h"
+#include "platform/engine/DesignElement.h"
 #include "platform/engine/FrameGeometry.h"
+#include "platform/engine/ImageElement.h"
 
 namespace
 {
@@ -54,6 +56,59 @@ ComPtr<IUnknown> CopyLayoutElement(jvxImage::IComposite* layout, LONG index,
         Check(copy->GetItemEffects(0, list.ReleaseAndGetAddressOf()));
         *effects = list;
     }
+    return made;
+}
+
+ComPtr<IUnknown> CopyElementSharingPicture(IUnknown* element)
+{
+    if (!element)
+        _com_issue_error(E_POINTER);
+    ComPtr<IUnknown> unknown(element);
+    ComPtr<IUnknown> content;
+    if (ComPtr<jvxImage::IImage> image = unknown.As<jvxImage::IImage>())
+        image->GetContent(content.ReleaseAndGetAddressOf());
+    if (ComPtr<jvxImage::IDesignElement> design = unknown.As<jvxImage::IDesignElement>())
+    {
+        if (auto* own = dynamic_cast<jvxImage::DesignElement*>(design.Get()))
+        {
+            ComPtr<jvxImage::DesignElement> copy = MakeCom<jvxImage::DesignElement>();
+            LONG kind = 0, flags = 0;
+            own->GetKind(&kind);
+            own->GetFlags(&flags);
+            copy->SetKind(kind);
+            copy->SetFlags(flags);
+            copy->SetProperties(own->Properties());
+            if (content)
+                Check(copy->SetContent(content.Get())); // the rendered picture, set last
+            return ComPtr<IUnknown>(static_cast<jvxImage::IImage*>(copy.Get()));
+        }
+    }
+    else if (ComPtr<jvxImage::IImage> image = unknown.As<jvxImage::IImage>())
+    {
+        if (auto* own = dynamic_cast<jvxImage::ImageElement*>(image.Get()))
+        {
+            ComPtr<jvxImage::ImageElement> copy = MakeCom<jvxImage::ImageElement>();
+            LONG flags = 0, mode = jvxImage::kFillStretch;
+            BYTE geometry[16] = {};
+            own->GetFlags(&flags);
+            own->GetGeometry(geometry);
+            own->GetFillMode(&mode);
+            Check(copy->SetFlags(flags));
+            Check(copy->SetGeometry(geometry));
+            Check(copy->SetFillMode(mode));
+            if (content)
+                Check(copy->SetContent(content.Get()));
+            return ComPtr<IUnknown>(static_cast<jvxImage::IImage*>(copy.Get()));
+        }
+    }
+    // Any other kind (nested layouts, the engine's text and rendered elements): a whole copy.
+    ComPtr<jvxImage::Composite> holder = MakeCom<jvxImage::Composite>();
+    const jvxImage::TJvxFrame frame{};
+    Check(holder->Insert(-1, element, &frame));
+    ComPtr<jvxImage::IComposite> copy;
+    Check(holder->Copy(copy.ReleaseAndGetAddressOf()));
+    ComPtr<IUnknown> made;
+    Check(copy->GetItem(0, made.ReleaseAndGetAddressOf()));
     return made;
 }
 

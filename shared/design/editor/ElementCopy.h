@@ -9,6 +9,12 @@
 /// given in `effects` (a new list holding copies). Throws _com_error on an engine failure.
 ComPtr<IUnknown> CopyLayoutElement(jvxImage::IComposite* layout, LONG index,
                                    ComPtr<jvxImage::IEffects>* effects);
+/// A copy of the element with its own flags, properties, geometry and fill mode that shows the
+/// same picture object as the original (texts, holes and pictures of the engine's own kinds;
+/// other kinds are copied whole). What the undo ring keeps: pictures are never changed in place
+/// once placed (an edit puts an independent copy in their place), so a step costs in proportion
+/// to the layout's element count, not to its pictures' sizes.
+ComPtr<IUnknown> CopyElementSharingPicture(IUnknown* element);
 /// Inserts `element` at the end of `layout` at `frame`, with the effects of `effects` (may be
 /// null) added to its list. Throws _com_error on an engine failure.
 void InsertElement(jvxImage::IComposite* layout, IUnknown* element, const jvxImage::TJvxFrame& frame,

@@ -56,7 +56,15 @@ HRESULT DrawPicture(QPainter& painter, IImage* image, const QRectF& place, doubl
     ComPtr<IUnknown> content;
     if (FAILED(image->GetContent(content.ReleaseAndGetAddressOf())) || !content)
         return S_FALSE;
-    const int w = int(std::lround(place.width())), h = int(std::lround(place.height()));
+    // The picture's place in its frame by the element's fill mode: fitted pictures keep their
+    // aspect inside the frame, filled ones cover it and are cut off at its edges.
+    LONG mode = kFillStretch;
+    if (ComPtr<IImageFill> fill = Ask<IImageFill>(image))
+        fill->GetFillMode(&mode);
+    LONG pictureWidth = 0, pictureHeight = 0;
+    image->GetPixelSize(&pictureWidth, &pictureHeight);
+    const PicturePlace at = PlacePicture(mode, place.width(), place.height(), pictureWidth, pictureHeight);
+    const int w = int(std::lround(at.width)), h = int(std::lround(at.height));
     QImage scaled;
     if (ComPtr<IBitmap> bitmap = Ask<IBitmap>(content.Get()))
     {
@@ -77,7 +85,11 @@ HRESULT DrawPicture(QPainter& painter, IImage* image, const QRectF& place, doubl
     painter.translate(place.center());
     if (rotation != 0)
         painter.rotate(-360.0 * (rotation - std::trunc(rotation)));
-    painter.drawImage(QPointF(-w / 2.0, -h / 2.0), scaled);
+    const QRectF frame(-place.width() / 2, -place.height() / 2, place.width(), place.height());
+    if (mode == kFillFill)
+        painter.setClipRect(frame, Qt::IntersectClip);
+    painter.drawImage(
+        QPointF(frame.left() + at.x + (at.width - w) / 2, frame.top() + at.y + (at.height - h) / 2), scaled);
     painter.restore();
     return S_OK;
 }

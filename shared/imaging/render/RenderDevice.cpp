@@ -3,6 +3,7 @@
 
 #include "platform/icm/ColorProfiles.h"
 #include "shared/foundation/MyException.h"
+#include "shared/imaging/render/ScreenProfile.h"
 
 namespace
 {
@@ -23,9 +24,14 @@ void SetMonitorProfile(const std::u16string& path)
     MonitorProfile() = path;
 }
 
-const std::u16string& GetMonitorProfile()
+std::u16string GetMonitorProfile()
 {
-    return MonitorProfile();
+    if (!MonitorProfile().empty())
+        return MonitorProfile();
+    const std::u16string& chosen = GetColorManagementSettings().MonitorProfileFile;
+    if (!chosen.empty())
+        return chosen;
+    return ScreenIccProfileFile();
 }
 
 std::shared_ptr<ColorSpace> VeltraneIcmTransform::GetSourceColorSpace(IUnknown* element)
@@ -104,8 +110,11 @@ DisplayDevice::~DisplayDevice() = default;
 std::u16string DisplayDevice::GetProfileName()
 {
     if (m_monitorProfile.empty() && Context())
-        m_monitorProfile =
-            GetMonitorProfile().empty() ? std::u16string(SrgbProfileName) : GetMonitorProfile();
+    {
+        m_monitorProfile = GetMonitorProfile();
+        if (m_monitorProfile.empty())
+            m_monitorProfile = SrgbProfileName;
+    }
     return m_monitorProfile;
 }
 

@@ -51,8 +51,8 @@ class DisplayDevice : public RenderDevice
 public:
     explicit DisplayDevice(HDC dc);
     ~DisplayDevice() override;
-    /// The monitor's profile: the one set with SetMonitorProfile, else the built-in sRGB (a
-    /// monitor without a profile is drawn as sRGB); empty without a context.
+    /// The monitor's profile (GetMonitorProfile), else the built-in sRGB (a monitor without a
+    /// profile is drawn as sRGB); empty without a context.
     std::u16string GetProfileName() override;
     /// Throws CMyException E_NOTIMPL.
     std::u16string GetProofProfileName() override;
@@ -69,9 +69,11 @@ public:
     std::u16string GetProfileName() override { return SrgbProfileName; }
 };
 
-/// The profile file the screen's devices manage colours to; empty for the built-in sRGB.
+/// The profile file the screen's devices manage colours to: the one set here (empty: none set),
+/// else the colour-management settings' MonitorProfileFile, else the profile the X display
+/// announces (ScreenProfile.h); empty for the built-in sRGB.
 void SetMonitorProfile(const std::u16string& path);
-const std::u16string& GetMonitorProfile();
+std::u16string GetMonitorProfile();
 
 /// One (device, source space) pair for one drawing call.
 class VeltraneIcmTransform : public IcmTransform

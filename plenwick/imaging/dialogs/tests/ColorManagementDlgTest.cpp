@@ -14,8 +14,11 @@
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+
+#include <lcms2.h>
 
 #include <map>
 
@@ -289,4 +292,36 @@ TEST_F(ColorManagementDlgTest, AJobWithoutASpaceGetsTheDefaultWithMessage1808)
     ui.ExpectMessageBox(IDOK, "An error occured writing the color space information to the document.");
     ASSERT_TRUE(second->PressOK());
     ui.Verify();
+}
+
+// The monitor profile typed on the Basics page is the screen's profile after OK; a file that is
+// no profile is refused with the message and the sheet stays open, the setting unchanged.
+TEST_F(ColorManagementDlgTest, TheMonitorProfileTypedIsKeptAndAFileThatIsNoProfileIsRefused)
+{
+    GetColorManagementSettings().Enabled = true;
+    job->kinds[IndividualImageType] = 3; // the job has its space: no default to set
+    Write("notes.txt", std::vector<uint8_t>{'h', 'e', 'l', 'l', 'o'});
+    const QString monitor = dir.filePath("monitor.icc");
+    cmsHPROFILE srgb = cmsCreate_sRGBProfile();
+    ASSERT_TRUE(cmsSaveProfileToFile(srgb, QFile::encodeName(monitor).constData()));
+    cmsCloseProfile(srgb);
+    {
+        auto sheet = Show();
+        auto* edit = Child<QLineEdit>(sheet.get(), "edit3304");
+        EXPECT_TRUE(edit->text().isEmpty());
+        edit->setFocus();
+        TypeText(edit, dir.filePath("notes.txt"));
+        ui.ExpectMessageBox(IDOK, QStringLiteral("not a valid ICC color profile"));
+        EXPECT_FALSE(sheet->PressOK());
+        ASSERT_EQ(ui.CallsOf("MessageBox").size(), 1u);
+        EXPECT_TRUE(GetColorManagementSettings().MonitorProfileFile.empty());
+
+        edit->clear();
+        TypeText(edit, monitor);
+        ASSERT_TRUE(sheet->PressOK());
+    }
+    EXPECT_EQ(QString::fromStdU16String(GetColorManagementSettings().MonitorProfileFile), monitor);
+    // Shown again, the page holds it.
+    auto again = Show();
+    EXPECT_EQ(Child<QLineEdit>(again.get(), "edit3304")->text(), monitor);
 }

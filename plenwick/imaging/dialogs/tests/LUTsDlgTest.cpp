@@ -1,6 +1,6 @@
 // The LUT editor dialog offscreen, and the sepia hue swatch.
 #include "plenwick/imaging/dialogs/LUTsDlg.h"
-#include "plenwick/imaging/dialogs/SepiaHueSwatchCtl.h"
+#include "shared/controls/SepiaHueSwatchCtl.h"
 
 #include "shared/controls/GridCtrl.h"
 #include "shared/window/SystemInfo.h"

@@ -144,4 +144,12 @@ TEST(DesignerSettingsTest, DefaultsStoredFormAndRoundTrip)
     EXPECT_EQ(again.gridAbstractSubdivisions, 6);
     EXPECT_FALSE(again.showCutMarks);
     EXPECT_TRUE(again.GridAbsoluteInCentimetres());
+
+    // The unit of the absolute nudge steps is 0 (inch) or 1 (millimetre) whatever was stored.
+    for (auto [stored, unit] : {std::pair{0, 0}, {1, 1}, {7, 1}, {-2, 1}})
+    {
+        profile.values["Designer Settings\\NudgeAbsoluteUnits"] = stored;
+        LoadDesignerSettings(profile, loaded);
+        EXPECT_EQ(loaded.nudgeAbsoluteUnits, unit) << stored;
+    }
 }

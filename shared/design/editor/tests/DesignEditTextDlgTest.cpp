@@ -3,7 +3,7 @@
 #include "shared/design/editor/DesignEditTextDlg.h"
 
 #include "shared/design/editor/DesignCommands.h"
-#include "shared/design/editor/DesignElements.h"
+#include "shared/design/elements/DesignElements.h"
 
 #include "shared/window/testing/WindowTest.h"
 
@@ -106,6 +106,7 @@ protected:
     {
         element = MakeDesignElement(kToolText);
         ASSERT_TRUE(element);
+        SetElementProperty(element.Get(), QStringLiteral("text"), QStringLiteral("Text"));
     }
     QString Prop(const char* name) { return ElementProperty(element.Get(), QString::fromLatin1(name)); }
     void Type(QLineEdit* edit, const QString& text)
@@ -416,7 +417,7 @@ std::pair<int, int> InkSpan(const QImage& picture, int top, int bottom)
     int left = -1, right = -1;
     for (int y = top; y < bottom; ++y)
         for (int x = 0; x < picture.width(); ++x)
-            if (qGray(picture.pixel(x, y)) < 128)
+            if (qAlpha(picture.pixel(x, y)) >= 128 && qGray(picture.pixel(x, y)) < 128)
             {
                 left = left < 0 ? x : std::min(left, x);
                 right = std::max(right, x);

@@ -7,6 +7,8 @@
 
 #include "shared/window/testing/WindowTest.h"
 
+#include "EditorTestSupport.h"
+
 #include "platform/engine/Engine.h"
 
 #include <QApplication>
@@ -111,6 +113,7 @@ protected:
     }
     void TearDown() override
     {
+        ResetInsertDialogs();
         sheet.reset();
         WindowTest::TearDown();
     }
@@ -381,6 +384,7 @@ protected:
         ASSERT_TRUE(dir.isValid());
         TheDesignerSettings() = DesignerSettings{};
         TheDesignerSettings().snapToGrid = false;
+        AcceptInsertDialogs();
         frame = new CDesignFrame(5, 512, 2);
         ASSERT_TRUE(frame->Create(Host(900, 700), RECT{0, 0, 900, 700}, 0xE900));
         frame->Activate();
@@ -388,6 +392,7 @@ protected:
     }
     void TearDown() override
     {
+        ResetInsertDialogs();
         delete frame;
         WindowTest::TearDown();
     }

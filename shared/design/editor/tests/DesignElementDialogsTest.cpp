@@ -5,14 +5,22 @@
 #include "shared/design/editor/DesignEditBarcodeDlg.h"
 #include "shared/design/editor/DesignEditFillDlg.h"
 #include "shared/design/editor/DesignEditHolderDlg.h"
+#include "shared/design/editor/DesignEditTextDlg.h"
 
 #include "shared/design/editor/DesignCommands.h"
-#include "shared/design/editor/DesignElements.h"
+#include "shared/design/elements/DesignElements.h"
+#include "shared/design/editor/HueField.h"
+
+#include "shared/controls/ColourPicker.h"
+#include "shared/controls/ColourPopup.h"
+#include "shared/controls/SepiaHueSwatchCtl.h"
+#include "shared/controls/SliderEdit.h"
 
 #include "shared/window/testing/WindowTest.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -20,6 +28,8 @@
 #include <QTableWidget>
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 namespace
 {
@@ -48,7 +58,7 @@ TEST_F(DesignElementDialogsTest, ALinearBarcodeOffersFiveSymbologiesAndWritesIts
     dialog.SetBarcode(element.Get());
     ASSERT_EQ(dialog.TypeList()->count(), 5);
     EXPECT_EQ(dialog.TypeList()->currentText(), QStringLiteral("Code 128"));
-    EXPECT_EQ(dialog.TextEdit()->text(), QStringLiteral("12345678"));
+    EXPECT_TRUE(dialog.TextEdit()->text().isEmpty()); // a new barcode has nothing to encode yet
     EXPECT_TRUE(dialog.Alignment(1)->isChecked());
     dialog.TypeList()->setCurrentIndex(0);
     dialog.TextEdit()->setText(QStringLiteral("CLASS7"));
@@ -316,4 +326,155 @@ TEST_F(DesignElementDialogsTest, CutMarksAreSortedAndKeepTheirPrecisionAcrossUni
     EXPECT_FALSE(dialog.Marks().axis);
     EXPECT_EQ(dialog.Marks().unit, 3);
     EXPECT_NEAR(ConvertCutMarkOffset(31, 4, 3), 31 / 25.4, 1e-6);
+}
+
+TEST_F(DesignElementDialogsTest, BothHolderDialogsShowTheHueOnItsSwatchWrapTheSpinAndCountEmptiedFieldsAsZero)
+{
+    // The labeled holder and the hole dialog, each on a new element of its kind, sepia chosen.
+    struct Case
+    {
+        const char* name;
+        LONG kind;
+    };
+    for (const Case& c : {Case{"labeled holder", kToolLabeled}, Case{"hole", kToolHole}})
+    {
+        ComPtr<jvxImage::IDesignElement> element = MakeDesignElement(c.kind);
+        std::unique_ptr<QDialog> dialog;
+        CHueField* hue = nullptr;
+        QSpinBox* intensity = nullptr;
+        if (c.kind == kToolLabeled)
+        {
+            auto* labeled = new CDesignEditAttributeDlg;
+            labeled->SetElement(element.Get());
+            labeled->Label()->setText(QStringLiteral("G"));
+            labeled->Treatment(3268)->click();
+            hue = labeled->HueField();
+            intensity = labeled->Intensity();
+            dialog.reset(labeled);
+        }
+        else
+        {
+            auto* hole = new CDesignEditHolderDlg;
+            hole->SetHole(element.Get(), 1);
+            ASSERT_TRUE(hole->FillButton(2)->isChecked()); // not a pack layout: the image
+            hole->Treatment(3268)->click();
+            hue = hole->HueField();
+            intensity = hole->findChild<QSpinBox*>(QStringLiteral("3516"));
+            dialog.reset(hole);
+        }
+        ASSERT_TRUE(hue && hue->Swatch() && intensity) << c.name;
+        EXPECT_TRUE(hue->Swatch()->isEnabled()) << c.name;
+        // Typed in the edit, the hue shows on the swatch; picked on the swatch, in the edit.
+        hue->Spin()->setValue(200);
+        EXPECT_EQ(hue->Swatch()->GetHue(), 200) << c.name;
+        Click(hue->Swatch(), POINT{hue->Swatch()->width() * 3 / 4, hue->Swatch()->height() / 2});
+        const int picked = hue->Swatch()->GetHue();
+        EXPECT_NE(picked, 200) << c.name;
+        EXPECT_EQ(hue->Spin()->value(), picked) << c.name;
+        // The spin runs 0 to 359 and wraps both ways.
+        hue->SetHue(359);
+        hue->Spin()->stepBy(1);
+        EXPECT_EQ(hue->Spin()->value(), 0) << c.name;
+        hue->Spin()->stepBy(-1);
+        EXPECT_EQ(hue->Spin()->value(), 359) << c.name;
+        // Emptied, the hue and the intensity count as 0.
+        hue->Spin()->findChild<QLineEdit*>()->clear();
+        intensity->setValue(12);
+        intensity->findChild<QLineEdit*>()->clear();
+        dialog->accept();
+        EXPECT_EQ(Prop(element.Get(), "hue"), QStringLiteral("0")) << c.name;
+        EXPECT_EQ(Prop(element.Get(), "intensity"), QStringLiteral("0")) << c.name;
+    }
+}
+
+TEST_F(DesignElementDialogsTest, HolesAndLabeledHoldersAreDrawnWithTheirLabels)
+{
+    auto inkIn = [](const QImage& picture, const QRect& area)
+    {
+        int ink = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x)
+                ink += qAlpha(picture.pixel(x, y)) > 128 && qGray(picture.pixel(x, y)) < 60 ? 1 : 0;
+        return ink;
+    };
+    const QSize size(400, 300);
+    const QRect middle(100, 120, 200, 60); // where the label stands, away from the cross lines' ends
+    for (LONG kind : {LONG(kToolHole), LONG(kToolLabeled)})
+    {
+        ComPtr<jvxImage::IDesignElement> element = MakeDesignElement(kind);
+        const QImage plain = RenderDesignElementPicture(element.Get(), size);
+        SetElementProperty(element.Get(),
+                           kind == kToolHole ? QStringLiteral("^label") : QStringLiteral("label"),
+                           QStringLiteral("Portrait"));
+        const QImage labelled = RenderDesignElementPicture(element.Get(), size);
+        EXPECT_GT(inkIn(labelled, middle), inkIn(plain, middle) + 100) << kind;
+    }
+    // The two kinds are told apart.
+    EXPECT_NE(RenderDesignElementPicture(MakeDesignElement(kToolHole).Get(), size).pixel(40, 150),
+              RenderDesignElementPicture(MakeDesignElement(kToolLabeled).Get(), size).pixel(40, 150));
+}
+
+TEST_F(DesignElementDialogsTest, AFillsOpacityAndAngleAreSliderButtonsAndItsColoursComeFromTheColourPicker)
+{
+    ComPtr<jvxImage::IDesignElement> element = MakeDesignElement(kToolFill);
+    SetElementProperty(element.Get(), QStringLiteral("type"), QStringLiteral("1"));
+    SetElementProperty(element.Get(), QStringLiteral("color1"), QString::number(0x0000FF));
+    CDesignEditFillDlg dialog;
+    dialog.SetFill(element.Get());
+    auto* opacity = dynamic_cast<wcSliderButton*>(dialog.OpacityEdit());
+    auto* angle = dynamic_cast<wcSliderButton*>(dialog.AngleEdit());
+    ASSERT_TRUE(opacity && angle);
+    EXPECT_EQ(opacity->text(), QStringLiteral("100%"));
+    EXPECT_EQ(angle->text(), QStringLiteral("0\u00B0"));
+    ASSERT_TRUE(dialog.FromPicker() && dialog.ToPicker());
+    EXPECT_EQ(dialog.FromPicker()->GetColour(), COLORREF(0x0000FF)); // the element's colour shown
+    const QString output = QString::fromLocal8Bit(qgetenv("PW_TEST_OUTPUT"));
+    if (!output.isEmpty() && QDir().mkpath(output))
+        dialog.grab().save(output + QStringLiteral("/fill-dialog.png"));
+    // What the sliders and the pickers' palettes set, OK stores; "Automatic" is black.
+    opacity->SetValue(40);
+    angle->SetValue(-90);
+    dialog.FromPicker()->SetColour(0x00FF00);
+    dialog.ToPicker()->SetColour(CLR_DEFAULT);
+    dialog.accept();
+    EXPECT_EQ(Prop(element.Get(), "opacity"), QStringLiteral("0.4"));
+    EXPECT_EQ(Prop(element.Get(), "angle"), QStringLiteral("0.75"));
+    EXPECT_EQ(Prop(element.Get(), "color1"), QString::number(0x00FF00));
+    EXPECT_EQ(Prop(element.Get(), "color2"), QStringLiteral("0"));
+}
+
+TEST_F(DesignElementDialogsTest, TheTextAndBarcodeColoursArePickedFromTheProgramsPalette)
+{
+    // The colour button of each dialog opens the palette: the first arrow key marks the colour
+    // now chosen (black), two rows down from it is red.
+    auto pickRed = [](QWidget* dialog, const char* id)
+    {
+        auto* picker = dialog->findChild<CColourPicker*>(QString::fromLatin1(id));
+        ASSERT_TRUE(picker) << id;
+        picker->OnClicked();
+        ASSERT_TRUE(picker->Popup()) << id;
+        QWidget* popup = picker->Popup();
+        for (int i = 0; i < 3; ++i)
+            SendKey(popup, Qt::Key_Down);
+        SendKey(popup, Qt::Key_Return);
+        ProcessEvents();
+    };
+    ComPtr<jvxImage::IDesignElement> text = MakeDesignElement(kToolText);
+    SetElementProperty(text.Get(), QStringLiteral("text"), QStringLiteral("Red"));
+    {
+        CDesignEditTextDlg dialog;
+        dialog.SetTextImage(text.Get(), 0);
+        pickRed(&dialog, "3184");
+        dialog.accept();
+    }
+    EXPECT_EQ(Prop(text.Get(), "colour"), QString::number(0x0000FF));
+
+    ComPtr<jvxImage::IDesignElement> barcode = MakeDesignElement(kToolBarcode);
+    {
+        CDesignEditBarcodeDlg dialog;
+        dialog.SetBarcode(barcode.Get());
+        pickRed(&dialog, "3277");
+        dialog.accept();
+    }
+    EXPECT_EQ(Prop(barcode.Get(), "colour"), QStringLiteral("#ff0000"));
 }

@@ -2,30 +2,41 @@
 // band, a move by mouse with undo and redo, saved and opened again; the save and compact failures.
 #include "shared/design/editor/DesignFrame.h"
 
+#include "shared/design/editor/DesignCutMarksDlg.h"
 #include "shared/design/editor/DesignEditTextDlg.h"
-#include "shared/design/editor/DesignElements.h"
 #include "shared/design/editor/DesignNewDlg.h"
 #include "shared/design/editor/DesignToolsLogic.h"
 #include "shared/design/editor/ElementCopy.h"
+#include "shared/design/elements/DesignElements.h"
 
 #include "shared/window/testing/WindowTest.h"
+
+#include "EditorTestSupport.h"
 
 #include "platform/engine/Engine.h"
 #include "platform/engine/FrameGeometry.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QTemporaryDir>
+#include <QTextEdit>
 #include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace
 {
@@ -49,6 +60,25 @@ std::vector<Placed> Contents(jvxImage::IComposite* layout)
         placed.push_back({ElementKindOf(item.Get()), frame});
     }
     return placed;
+}
+
+/// Runs `answer` on the next modal dialog once it is shown (the events of a drag may run before
+/// the dialog opens).
+void WhenModal(std::function<void(QWidget*)> answer)
+{
+    auto* timer = new QTimer;
+    timer->setInterval(5);
+    QObject::connect(timer, &QTimer::timeout,
+                     [timer, answer]
+                     {
+                         if (QWidget* modal = QApplication::activeModalWidget())
+                         {
+                             timer->stop();
+                             timer->deleteLater();
+                             answer(modal);
+                         }
+                     });
+    timer->start();
 }
 
 void ExpectSame(const std::vector<Placed>& a, const std::vector<Placed>& b)
@@ -81,6 +111,7 @@ protected:
         TheDesignerSettings() = DesignerSettings{};
         TheDesignerSettings().snapToGrid = false;
         host = Host(900, 700);
+        AcceptInsertDialogs();
         frame = new CDesignFrame(5, 512, 2);
         ASSERT_TRUE(frame->Create(host, RECT{0, 0, 900, 700}, 0xE900));
         frame->Activate();
@@ -88,6 +119,7 @@ protected:
     }
     void TearDown() override
     {
+        ResetInsertDialogs();
         delete frame;
         WindowTest::TearDown();
     }
@@ -169,6 +201,72 @@ TEST_F(DesignFrameTest, ThreeElementsDrawnMovedUndoneRedoneSavedAndReopened)
         ElementProperty(ComPtr<IUnknown>(ItemOf(Layout().Get(), 2)).As<jvxImage::IDesignElement>().Get(),
                         QStringLiteral("text")),
         QStringLiteral("12345678"));
+}
+
+TEST_F(DesignFrameTest, InsertingRunsTheKindsDialogCancelInsertsNothingAndOkInsertsWhatWasTyped)
+{
+    ResetInsertDialogs(); // the real dialogs, answered as a user does
+    Command(33605);
+    ASSERT_TRUE(Layout());
+    // The text dialog: what is typed into its text control, then OK or Cancel clicked.
+    auto answerText = [&](const QString& typed, bool ok)
+    {
+        WhenModal(
+            [typed, ok](QWidget* modal)
+            {
+                auto* dialog = dynamic_cast<CDesignEditTextDlg*>(modal);
+                ASSERT_TRUE(dialog);
+                EXPECT_TRUE(dialog->TextControl()->toPlainText().isEmpty());
+                TypeText(dialog->TextControl(), typed);
+                auto* buttons = dialog->findChild<QDialogButtonBox*>();
+                ASSERT_TRUE(buttons);
+                buttons->button(ok ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel)->click();
+            });
+    };
+    Command(33610);
+    answerText(QStringLiteral("Cancelled"), false);
+    Drag(&Canvas(), At(0.1, 0.1), At(0.4, 0.3));
+    ProcessEvents();
+    EXPECT_TRUE(Contents(Layout().Get()).empty());
+    EXPECT_EQ(frame->View()->InsertTool(), 0); // insert mode ends also on Cancel
+    EXPECT_FALSE(frame->View()->Undo().CanUndo());
+
+    Command(33610);
+    answerText(QStringLiteral("Class of 2027"), true);
+    Drag(&Canvas(), At(0.15, 0.12), At(0.45, 0.32)); // not where the last press was: no double click
+    ProcessEvents();
+    ASSERT_EQ(Contents(Layout().Get()).size(), 1u);
+    ComPtr<jvxImage::IDesignElement> text = ItemOf(Layout().Get(), 0).As<jvxImage::IDesignElement>();
+    EXPECT_EQ(ElementProperty(text.Get(), QStringLiteral("text")), QStringLiteral("Class of 2027"));
+    EXPECT_EQ(ElementProperty(text.Get(), QStringLiteral("face")), QStringLiteral("Times New Roman"));
+    EXPECT_EQ(ElementProperty(text.Get(), QStringLiteral("scale")), QStringLiteral("0.85"));
+    EXPECT_EQ(frame->View()->SelectedIndices(), (std::vector<LONG>{0}));
+    EXPECT_TRUE(frame->View()->Undo().CanUndo());
+
+    // A hole through its dialog gets its empty "image" and starts fitted; a page area has no
+    // dialog at all.
+    Command(33612);
+    WhenModal(
+        [](QWidget* modal)
+        {
+            auto* dialog = qobject_cast<QDialog*>(modal);
+            ASSERT_TRUE(dialog);
+            dialog->accept();
+        });
+    Drag(&Canvas(), At(0.5, 0.1), At(0.9, 0.6));
+    ProcessEvents();
+    ASSERT_EQ(Contents(Layout().Get()).size(), 2u);
+    ComPtr<jvxImage::IDesignElement> hole = ItemOf(Layout().Get(), 1).As<jvxImage::IDesignElement>();
+    BSTR image = nullptr;
+    EXPECT_EQ(hole->GetProperty(u"image", &image), S_OK); // set, and empty
+    EXPECT_EQ(SysStringLen(image), 0u);
+    SysFreeString(image);
+    EXPECT_EQ(ElementProperty(hole.Get(), QStringLiteral("placement")), QStringLiteral("1"));
+    frame->View()->SetInsertTool(kToolPage);
+    Drag(&Canvas(), At(0.1, 0.6), At(0.3, 0.9));
+    ProcessEvents();
+    ASSERT_EQ(Contents(Layout().Get()).size(), 3u);
+    EXPECT_EQ(Contents(Layout().Get())[2].kind, kToolPage);
 }
 
 TEST_F(DesignFrameTest, ASaveThatFailsKeepsTheDesignOpenAndModified)
@@ -502,9 +600,11 @@ TEST_F(DesignFrameTest, SetEffectsPreviewsEachChangeAndCancelPutsTheOldEffectsBa
     };
     bool accept = false;
     LONG previewed = -1;
+    LayoutSize madeFor;
     SetEffectsDialogRunner(
         [&](CDesignEffects& effects, void*, void (*changed)(void*), void* context)
         {
+            madeFor = effects.Size();
             effects.dropShadow.on = true;
             changed(context);
             previewed = effectCount(1); // the change is on the layout at once
@@ -512,6 +612,11 @@ TEST_F(DesignFrameTest, SetEffectsPreviewsEachChangeAndCancelPutsTheOldEffectsBa
         });
     view.SelectIndices({1});
     Command(34720);
+    // The effects are made for the hole's frame, not for the whole layout.
+    const jvxImage::TJvxFrame hole = FrameAt(Layout().Get(), 1);
+    EXPECT_EQ(madeFor.unit, hole.units);
+    EXPECT_DOUBLE_EQ(madeFor.width, hole.width);
+    EXPECT_DOUBLE_EQ(madeFor.height, hole.height);
     EXPECT_EQ(previewed, 1);
     EXPECT_EQ(effectCount(1), 0); // cancelled: the old effects (none)
 
@@ -606,4 +711,164 @@ TEST_F(DesignFrameTest, AFrameWithoutAFixedKindAsksForTheKindAndCancelMakesNothi
     ASSERT_TRUE(free->GetDesign());
     EXPECT_EQ(free->GetDesign()->GetKind(), 0);
     delete free;
+}
+
+TEST_F(DesignFrameTest, ToolBarButtonsFollowTheUpdateRulesOfTheirCommands)
+{
+    QAction* rulers = frame->BarAction(33643);
+    QAction* alignLeft = frame->BarAction(33664);
+    QAction* text = frame->BarAction(33610);
+    QAction* fit = frame->BarAction(33629);
+    ASSERT_TRUE(rulers && alignLeft && text && fit);
+    TheDesignerSettings().showRulers = true;
+    frame->UpdateToolBars();
+    // No design: the option is disabled and shown unchecked whatever its value.
+    EXPECT_FALSE(rulers->isEnabled());
+    EXPECT_FALSE(rulers->isChecked());
+    EXPECT_FALSE(text->isEnabled());
+
+    Command(33605);
+    frame->UpdateToolBars();
+    EXPECT_TRUE(rulers->isEnabled());
+    EXPECT_TRUE(rulers->isChecked());
+    EXPECT_TRUE(text->isEnabled());
+    EXPECT_FALSE(text->isChecked());
+    EXPECT_FALSE(alignLeft->isEnabled()); // nothing selected
+    EXPECT_FALSE(fit->isEnabled());
+
+    // A click on a button runs its command and shows the state it leaves.
+    rulers->trigger();
+    EXPECT_FALSE(TheDesignerSettings().showRulers);
+    EXPECT_FALSE(rulers->isChecked());
+    rulers->trigger();
+    EXPECT_TRUE(TheDesignerSettings().showRulers);
+    EXPECT_TRUE(rulers->isChecked());
+    text->trigger();
+    EXPECT_EQ(frame->View()->InsertTool(), kToolText);
+    EXPECT_TRUE(text->isChecked());
+    text->trigger();
+    EXPECT_EQ(frame->View()->InsertTool(), 0);
+    EXPECT_FALSE(text->isChecked());
+
+    // A hole selected: Fit is enabled and checked, its fill mode.
+    Command(33612);
+    Drag(&Canvas(), At(0.2, 0.2), At(0.6, 0.7));
+    ProcessEvents();
+    frame->UpdateToolBars();
+    EXPECT_TRUE(fit->isEnabled());
+    EXPECT_TRUE(fit->isChecked());
+    EXPECT_FALSE(frame->BarAction(33628)->isChecked());
+    EXPECT_EQ(rulers->toolTip(), QStringLiteral("Show Rulers"));
+}
+
+TEST_F(DesignFrameTest, TheBarsFitAWindowOf1200PixelsAndTheirLayoutIsKept)
+{
+    delete frame;
+    frame = nullptr;
+    QWidget* wide = Host(1200, 800);
+    auto* shown = new CDesignFrame(5, 512, 2);
+    ASSERT_TRUE(shown->Create(wide, RECT{0, 0, 1200, 800}, 0xE900));
+    shown->Activate();
+    wide->show();
+    ProcessEvents();
+    for (QToolBar* bar : shown->findChildren<QToolBar*>())
+    {
+        auto* more = bar->findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button"));
+        EXPECT_TRUE(!more || !more->isVisible()) << bar->objectName().toStdString() << " overflows";
+    }
+    const QString output = QString::fromLocal8Bit(qgetenv("PW_TEST_OUTPUT"));
+    if (!output.isEmpty() && QDir().mkpath(output))
+        shown->grab().save(output + QStringLiteral("/designer-bars-1200.png"));
+
+    // The user moves the Layout bar to the left; the next frame shows it there.
+    QToolBar* layoutBar = shown->findChild<QToolBar*>(QStringLiteral("toolbar619"));
+    ASSERT_TRUE(layoutBar);
+    shown->addToolBar(Qt::LeftToolBarArea, layoutBar);
+    delete shown; // saves the bars' layout
+    frame = new CDesignFrame(5, 512, 2);
+    ASSERT_TRUE(frame->Create(host, RECT{0, 0, 900, 700}, 0xE900));
+    QToolBar* again = frame->findChild<QToolBar*>(QStringLiteral("toolbar619"));
+    ASSERT_TRUE(again);
+    EXPECT_EQ(frame->toolBarArea(again), Qt::LeftToolBarArea);
+    frame->addToolBar(Qt::TopToolBarArea, again); // the next tests start from the usual layout
+}
+
+TEST_F(DesignFrameTest, EditedCutMarksAreDrawnAtOnce)
+{
+    // A pack layout, which has cut marks.
+    delete frame;
+    SetDesignSize(0, LayoutSize{3, 8, 10, 0});
+    frame = new CDesignFrame(5, 512, 0);
+    ASSERT_TRUE(frame->Create(host, RECT{0, 0, 900, 700}, 0xE900));
+    frame->Activate();
+    Command(33605);
+    ASSERT_TRUE(frame->GetDesign() && frame->GetDesign()->AllowsCutMarks());
+    EXPECT_TRUE(Canvas().GetCutMarks().Marks().empty());
+    WhenModal(
+        [](QWidget* modal)
+        {
+            auto* dialog = dynamic_cast<CDesignCutMarksDlg*>(modal);
+            ASSERT_TRUE(dialog);
+            dialog->OnNew();
+            dialog->Grid()->item(0, 0)->setText(QStringLiteral("2.5"));
+            dialog->accept();
+        });
+    Command(33631);
+    ASSERT_EQ(frame->GetDesign()->GetCutMarks()->Marks().size(), 1u);
+    // The canvas draws the new marks, not the list it had before.
+    ASSERT_EQ(Canvas().GetCutMarks().Marks().size(), 1u);
+    EXPECT_NEAR(Canvas().GetCutMarks().Marks()[0].offset, 2.5, 1e-6);
+    EXPECT_TRUE(frame->GetDesignInstance()->IsModified());
+}
+
+TEST_F(DesignFrameTest, ANewlyShownLayoutShowsItsNudgeStepsLimitedToItsSize)
+{
+    // Stored steps of 5 by 10 inches on a design of 6 by 4 inches, and of 5 by 1.
+    const struct
+    {
+        double x, y;
+        const char* shownX;
+        const char* shownY;
+    } cases[] = {{5, 10, "5", "4"}, {8, 1, "6", "1"}, {0.25, 0.5, "0.25", "0.5"}};
+    for (const auto& c : cases)
+    {
+        TheDesignerSettings().nudgeAbsoluteUnits = 0;
+        TheDesignerSettings().nudgeAbsoluteX = c.x;
+        TheDesignerSettings().nudgeAbsoluteY = c.y;
+        Command(33605);
+        EXPECT_EQ(frame->ToolsBar()->NudgeField(0)->text(), QString::fromLatin1(c.shownX)) << c.x;
+        EXPECT_EQ(frame->ToolsBar()->NudgeField(1)->text(), QString::fromLatin1(c.shownY)) << c.y;
+    }
+}
+
+TEST_F(DesignFrameTest, ATextOverARedFillLeavesTheFillRedBesideItsGlyphsOnTheCanvas)
+{
+    Command(33605);
+    ComPtr<jvxImage::IComposite> layout = Layout();
+    ComPtr<jvxImage::IDesignElement> fill = MakeDesignElement(kToolFill);
+    SetElementProperty(fill.Get(), QStringLiteral("color1"), QString::number(0x0000FF)); // red
+    const jvxImage::TJvxFrame whole{kUnitInch, 3, 2, 6, 4, 0};
+    ASSERT_EQ(layout->Insert(-1, fill.Get(), &whole), S_OK);
+    ComPtr<jvxImage::IDesignElement> text = MakeDesignElement(kToolText);
+    SetElementProperty(text.Get(), QStringLiteral("text"), QStringLiteral("MI"));
+    const jvxImage::TJvxFrame middle{kUnitInch, 3, 2, 3, 1, 0}; // fractions 0.25-0.75 x 0.375-0.625
+    ASSERT_EQ(layout->Insert(-1, text.Get(), &middle), S_OK);
+    frame->View()->ShowCurrentLayout();
+    ProcessEvents();
+    const QImage shot = Canvas().grab().toImage();
+    const QString output = QString::fromLocal8Bit(qgetenv("PW_TEST_OUTPUT"));
+    if (!output.isEmpty() && QDir().mkpath(output))
+        shot.save(output + QStringLiteral("/designer-text-over-red.png"));
+    auto red = [](QRgb p) { return qRed(p) > 230 && qGreen(p) < 25 && qBlue(p) < 25; };
+    for (auto [fx, fy] : {std::pair{0.27, 0.39}, {0.73, 0.39}, {0.27, 0.61}, {0.73, 0.61}})
+    {
+        const POINT p = At(fx, fy);
+        EXPECT_TRUE(red(shot.pixel(int(p.x), int(p.y)))) << fx << ", " << fy;
+    }
+    int dark = 0;
+    const POINT from = At(0.25, 0.375), to = At(0.75, 0.625);
+    for (LONG y = from.y; y < to.y; ++y)
+        for (LONG x = from.x; x < to.x; ++x)
+            dark += qGray(shot.pixel(int(x), int(y))) < 60 ? 1 : 0;
+    EXPECT_GT(dark, 200) << "the glyphs are drawn";
 }

@@ -1,5 +1,8 @@
 #include "EditorTestSupport.h"
 
+#include "shared/design/editor/DesignCommands.h"
+#include "shared/design/elements/DesignElements.h"
+
 #include "platform/engine/Composite.h"
 #include "platform/engine/ImageElement.h"
 
@@ -51,4 +54,24 @@ jvxImage::TJvxFrame FrameAt(jvxImage::IComposite* layout, LONG index)
 void SetFlagsAt(jvxImage::IComposite* layout, LONG index, LONG flags)
 {
     ItemAt(layout, index).As<jvxImage::IImage>()->SetFlags(flags);
+}
+
+void AcceptInsertDialogs()
+{
+    CDesignImageView::SetElementDialogRunner(
+        [](QWidget*, jvxImage::IDesignElement* element, LONG kind)
+        {
+            if (kind == kToolText || kind == kToolCurvedText)
+                SetElementProperty(element, QStringLiteral("text"), QStringLiteral("Text"));
+            else if (kind == kToolBarcode)
+                SetElementProperty(element, QStringLiteral("text"), QStringLiteral("12345678"));
+            else if (kind == kToolBarcode2D)
+                SetElementProperty(element, QStringLiteral("text"), QStringLiteral("Plenwick"));
+            return true;
+        });
+}
+
+void ResetInsertDialogs()
+{
+    CDesignImageView::SetElementDialogRunner({});
 }

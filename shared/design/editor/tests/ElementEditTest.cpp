@@ -4,12 +4,14 @@
 // mask kept by the saved template; character ranges of a text element edited and saved.
 #include "shared/design/editor/BitmapMaskDlg.h"
 #include "shared/design/editor/DesignEditTextDlg.h"
-#include "shared/design/editor/DesignElements.h"
 #include "shared/design/editor/DesignFrame.h"
 #include "shared/design/editor/ElementCopy.h"
+#include "shared/design/elements/DesignElements.h"
 
 #include "shared/window/Keys.h"
 #include "shared/window/testing/WindowTest.h"
+
+#include "EditorTestSupport.h"
 
 #include "platform/engine/Engine.h"
 #include "shared/engine/qt/BitmapImage.h"
@@ -181,6 +183,7 @@ protected:
         TheDesignerSettings() = DesignerSettings{};
         TheDesignerSettings().snapToGrid = false;
         host = Host(900, 700);
+        AcceptInsertDialogs();
         frame = new CDesignFrame(5, 512, 2);
         ASSERT_TRUE(frame->Create(host, RECT{0, 0, 900, 700}, 0xE900));
         frame->Activate();
@@ -190,6 +193,7 @@ protected:
     }
     void TearDown() override
     {
+        ResetInsertDialogs();
         CDesignImageView::SetBitmapMaskDialogRunner({});
         SetInputState(Qt::NoModifier, Qt::NoButton);
         delete frame;

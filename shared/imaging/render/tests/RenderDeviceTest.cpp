@@ -2,6 +2,7 @@
 // element in "None", enabled, per-element spaces in one layout, the error from the callback and
 // a target that is no screen.
 #include "shared/imaging/render/RenderDevice.h"
+#include "shared/imaging/render/ScreenProfile.h"
 #include "shared/imaging/render/tests/RenderTestSupport.h"
 
 #include "platform/com/ErrorInfo.h"
@@ -15,6 +16,8 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 
 using namespace rendertest;
 
@@ -111,6 +114,48 @@ TEST_F(RenderDeviceTest, TheMonitorProfileIsTheTarget)
     cmsCloseProfile(monitor);
     EXPECT_LE(Distance(surface.pixel(5, 5), qRgb(out[0], out[1], out[2])), 1);
     EXPECT_GT(Distance(surface.pixel(5, 5), kColour), 5);
+}
+
+// The screen's profile: the one a program sets, else the file chosen in the settings, else (no
+// display here) the built-in sRGB.
+TEST_F(RenderDeviceTest, TheProfileFileChosenInTheSettingsIsTheTargetUnlessOneIsSet)
+{
+    QTemporaryDir dir;
+    const QString adobePath = dir.filePath(QStringLiteral("adobe.icc"));
+    cmsHPROFILE adobe = StandardColorSpace(2)->GetData().CreateHandle();
+    ASSERT_TRUE(cmsSaveProfileToFile(adobe, adobePath.toLocal8Bit().constData()));
+    cmsCloseProfile(adobe);
+    const QString widePath = dir.filePath(QStringLiteral("wide.icc"));
+    cmsHPROFILE wide = StandardColorSpace(3)->GetData().CreateHandle();
+    ASSERT_TRUE(cmsSaveProfileToFile(wide, widePath.toLocal8Bit().constData()));
+    cmsCloseProfile(wide);
+    auto towards = [](const QString& path)
+    {
+        cmsHPROFILE monitor = cmsOpenProfileFromFile(path.toLocal8Bit().constData(), "r");
+        cmsHTRANSFORM direct = cmsCreateTransform(SrgbColorSpace()->GetHandle(0), TYPE_RGB_8, monitor,
+                                                  TYPE_RGB_8, INTENT_PERCEPTUAL, 0);
+        const uint8_t in[3] = {200, 60, 30};
+        uint8_t out[3] = {};
+        cmsDoTransform(direct, in, out, 1);
+        cmsDeleteTransform(direct);
+        cmsCloseProfile(monitor);
+        return qRgb(out[0], out[1], out[2]);
+    };
+    ASSERT_GT(Distance(towards(adobePath), towards(widePath)), 5) << "the test needs two profiles apart";
+
+    unsetenv("DISPLAY");
+    ForgetScreenProfile();
+    ChosenSpace space;
+    ASSERT_EQ(DrawSolid(space), S_OK);
+    EXPECT_LE(Distance(surface.pixel(5, 5), kColour), 1); // nothing chosen: sRGB
+
+    GetColorManagementSettings().MonitorProfileFile = adobePath.toStdU16String();
+    ASSERT_EQ(DrawSolid(space), S_OK);
+    EXPECT_LE(Distance(surface.pixel(5, 5), towards(adobePath)), 1);
+
+    SetMonitorProfile(widePath.toStdU16String());
+    ASSERT_EQ(DrawSolid(space), S_OK);
+    EXPECT_LE(Distance(surface.pixel(5, 5), towards(widePath)), 1);
 }
 
 TEST_F(RenderDeviceTest, GraphicsAreDrawnAsSrgb)

@@ -1,0 +1,131 @@
+#include "folidex/window/FolidexApp.h"
+
+#include "folidex/data/DbInterface.h"
+#include "folidex/data/ExportFolder.h"
+#include "folidex/data/SqliteDb.h"
+#include "folidex/window/Image.h"
+#include "folidex/window/MainWindow.h"
+#include "folidex/window/SchoolDatabase.h"
+#include "folidex/window/SplashScreen.h"
+#include "folidex/window/ViewerGlobals.h"
+
+#include <wx/display.h>
+#include <wx/fileconf.h>
+#include <wx/log.h>
+#include <wx/msgdlg.h>
+#include <wx/stdpaths.h>
+
+#include <clocale>
+#include <cstdlib>
+#include <ctime>
+#include <stdexcept>
+#include <unistd.h>
+
+FolidexApp::FolidexApp() = default;
+
+FolidexApp::~FolidexApp() = default;
+
+bool FolidexApp::OnInit()
+{
+    RegisterPictureEngine();
+    return RunStartUp(*this);
+}
+
+void FolidexApp::showSplash()
+{
+    m_splash = new SplashScreen(ViewerBitmap("IDB_Splash", 0), wxSPLASH_CENTRE_ON_SCREEN | wxSPLASH_TIMEOUT,
+                                1500, nullptr, wxID_ANY);
+    m_splash->Update();
+}
+
+void FolidexApp::setTitle()
+{
+    SetApplicationTitle(Tr("Student Folidex"));
+}
+
+void FolidexApp::initLocale()
+{
+    std::setlocale(LC_ALL, "");
+    {
+        // A system without the user's language still runs, in English.
+        wxLogNull quiet;
+        m_locale.Init(wxLANGUAGE_DEFAULT, wxLOCALE_LOAD_DEFAULT);
+        m_locale.AddCatalog("Folidex");
+    }
+    ViewerLocale locale;
+    locale.translate = [](const char* text)
+    { return ToUtf8(wxGetTranslation(wxString::FromUTF8(text), "Folidex")); };
+    SetViewerLocale(locale);
+    RefreshTextCollation();
+}
+
+void FolidexApp::seedRandom()
+{
+    std::srand(unsigned(std::time(nullptr)));
+}
+
+void FolidexApp::LoadSettings(ViewerSettings& settings)
+{
+    settings = LoadViewerSettings(*m_config, ToUtf8(m_iniFile.GetFullPath()), ToUtf8(m_iniFile.GetPath()));
+}
+
+std::shared_ptr<Db> FolidexApp::OpenDatabase(const ViewerSettings& settings)
+{
+    auto db = std::make_shared<SqliteDb>();
+    db->connect(FindExportFolder(settings.databaseFolder).databasePath);
+    return db;
+}
+
+std::unique_ptr<DbInterface> FolidexApp::createDbInterface(const std::shared_ptr<Db>& db,
+                                                           const ViewerSettings& settings)
+{
+    return std::make_unique<DbInterface>(*db, settings.imagesFolder, settings.templatesFolder,
+                                         settings.graphicsFolder);
+}
+
+void FolidexApp::createMainWindow(const ViewerSettings& settings, std::unique_ptr<DbInterface> db)
+{
+    m_mainWindow = new MainWindow(settings.title, std::move(db), settings.importAspectRatio);
+    SetMainWindowSlot(m_mainWindow);
+    if (!m_mainWindow->create())
+    {
+        // The window destroyed itself: nothing may show it.
+        m_mainWindow = nullptr;
+        SetMainWindowSlot(nullptr);
+        throw std::runtime_error(ToUtf8(Tr("The main window could not be created.")));
+    }
+}
+
+void FolidexApp::sizeAndShowMainWindow()
+{
+    const wxRect screen = wxDisplay(0u).GetGeometry();
+    if (screen.GetWidth() >= 1024 && screen.GetHeight() >= 768)
+        m_mainWindow->SetSize(850, 600);
+    m_mainWindow->CentreOnScreen(wxBOTH);
+    m_mainWindow->Show();
+    SetTopWindow(m_mainWindow);
+}
+
+void FolidexApp::showStartUpError(const std::string& message)
+{
+    wxMessageBox(FromUtf8(message), ApplicationTitle(), wxOK | wxICON_ERROR);
+}
+
+void FolidexAppWin::InitPlatform()
+{
+    const wxString argument = argc > 1 ? argv[1] : wxString();
+    const wxFileName program(wxStandardPaths::Get().GetExecutablePath());
+    m_iniFile = wxFileName(FromUtf8(ViewerIniPath(ToUtf8(argument), ToUtf8(program.GetPath()))));
+    m_iniFile.Normalize(wxPATH_NORM_ENV_VARS | wxPATH_NORM_DOTS | wxPATH_NORM_TILDE | wxPATH_NORM_ABSOLUTE);
+    // Relative paths in the INI file are taken from its own folder.
+    if (::chdir(m_iniFile.GetPath().utf8_str()) != 0)
+    {
+        // The folder is missing: the settings then name no database.
+    }
+    m_config = OpenViewerIni(ToUtf8(m_iniFile.GetFullPath()));
+}
+
+std::shared_ptr<Db> FolidexAppWin::OpenDatabase(const ViewerSettings& settings)
+{
+    return OpenSchoolDatabase(settings.databaseFolder);
+}

@@ -1,0 +1,131 @@
+// The viewer's only top-level window: the class tree, the students of the chosen class, the
+// chosen student's picture and details, and the tool bars that carry every command.
+#pragma once
+
+#include "folidex/data/DbInterface.h"
+#include "folidex/window/Dialog.h"
+#include "folidex/window/Image.h"
+
+#include <wx/grid.h>
+#include <wx/listctrl.h>
+#include <wx/treectrl.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class DetailsGrid;
+class FoldersCtrl;
+class ImageCtrl;
+class SubjectsCtrl;
+class ToolBar;
+
+class MainWindow : public Dialog
+{
+public:
+    enum Ids
+    {
+        ID_TOOLBAR_MAIN = 1,
+        ID_TOOLBAR_HELP = 2,
+        ID_TREE = 3,
+        ID_LIST = 4,
+        ID_GRID = 5,
+        ID_REFRESH = 100,
+        ID_PRINT = 101,
+        ID_ADD = 102,
+        ID_NEW_CLASS = 103,
+        ID_NEW_STUDENT = 104,
+        ID_EDIT = 105,
+        ID_FILE_VALUES = 106,
+        ID_CLASS_VALUES = 107,
+        ID_STUDENT_DETAILS = 108,
+        ID_DELETE = 109,
+        ID_DELETE_CLASS = 110,
+        ID_DELETE_STUDENT = 111,
+        ID_MOBILE = 112,
+        ID_HELP = 113,
+        ID_ABOUT = 114,
+        ID_EXIT = 115,
+        ID_SAVE = 200,
+        ID_CANCEL_CHANGES = 201,
+        ID_SELECT_IMAGE = 202,
+        ID_SELECT_DEVICE = 203,
+        ID_ACQUIRE = 204,
+    };
+
+    MainWindow(const std::string& title, std::unique_ptr<DbInterface> db, double importAspectRatio);
+    ~MainWindow() override;
+
+    /// Builds the window and its controls and fills them; false when that failed.
+    bool create();
+
+    void reloadFolders(bool reloadList);
+    void reloadSubjects();
+    void clearRecord();
+    void showErrorBox(const std::exception& error);
+    void showWarningBox(const wxString& text);
+
+    FoldersCtrl* tree() const { return m_tree; }
+    SubjectsCtrl* list() const { return m_list; }
+    DetailsGrid* grid() const { return m_grid; }
+    ImageCtrl* imagePane() const { return m_imagePane; }
+    ToolBar* mainToolBar() const { return m_mainToolBar; }
+    ToolBar* imageToolBar() const { return m_imageToolBar; }
+    DbInterface& db() const { return *m_db; }
+    const SubjectSorter& sorter() const { return *m_sorter; }
+    /// The key of the record shown; none when no record is shown.
+    const std::optional<std::string>& shownKey() const { return m_shownKey; }
+    const std::vector<std::string>& rowKeys() const { return m_rowKeys; }
+    bool modified() const { return m_modified; }
+
+private:
+    bool build();
+    wxMenu* dropDownMenu(int toolId);
+    bool classSelected() const;
+    std::string selectedClassKey() const;
+    void fillList(bool newKey, int key, bool descending);
+    void showRecord(const std::string& key);
+    void updateImageTools();
+    /// Asks to save a modified record: false when the user cancels.
+    bool savePrompt();
+    bool saveRecord();
+    template <class F> void guarded(F&& f);
+
+    void onTreeCollapsing(wxTreeEvent& event);
+    void onTreeSelChanged(wxTreeEvent& event);
+    void onColumnClick(wxListEvent& event);
+    void onItemSelected(wxListEvent& event);
+    void onGridCellChanged(wxGridEvent& event);
+    void onGridLabelClick(wxGridEvent& event);
+    void onGridRangeSelect(wxGridRangeSelectEvent& event);
+    void onClose(wxCloseEvent& event);
+    void onSize(wxSizeEvent& event);
+    void onDropDown(wxCommandEvent& event);
+    void onCommand(wxCommandEvent& event);
+    void onPaneSize(wxSizeEvent& event);
+    void onGridText(wxCommandEvent& event);
+
+    void newClass();
+    void editClass();
+    void deleteClass();
+    void fileValues();
+    void studentDetails();
+    void about();
+
+    std::string m_title;
+    std::unique_ptr<DbInterface> m_db;
+    double m_importAspectRatio;
+    std::unique_ptr<SubjectSorter> m_sorter;
+    ImagePtr m_image;
+    ToolBar* m_mainToolBar = nullptr;
+    ToolBar* m_helpToolBar = nullptr;
+    FoldersCtrl* m_tree = nullptr;
+    SubjectsCtrl* m_list = nullptr;
+    ImageCtrl* m_imagePane = nullptr;
+    DetailsGrid* m_grid = nullptr;
+    ToolBar* m_imageToolBar = nullptr;
+    std::vector<std::string> m_rowKeys;
+    std::optional<std::string> m_shownKey;
+    long m_shownRow = -1;
+    bool m_modified = false;
+};
