@@ -192,7 +192,7 @@ pw_folder(shared/textedit
     DEPENDS platform/engine platform/com platform/win
     UI)
 pw_folder(shared/controls
-    HOLDS "the program's own controls: the owner-drawn cell control, pick and menu lists, the cell-size popup, the slider and up-down edits, the grid with its in-place editors and title tip, the external image editor, the colour picker, the sepia hue swatch, the bitmap button, the tree property sheet, the text-image clipboard, the busy indicator, the splitter with saved sizes, the alpha tool bar, the cell-list view base"
+    HOLDS "the program's own controls: the owner-drawn cell control, pick and menu lists, the cell-size popup, the slider and up-down edits, the grid with its in-place editors and title tip, the external image editor, the colour picker, the sepia hue swatch, the bitmap button, the tree property sheet, the text-image clipboard, the busy indicator, the splitter with saved sizes, the alpha tool bar, the cell-list view base and the drawn pictures of the tool bar and palette commands"
     DEPENDS shared/window shared/foundation platform/engine platform/com platform/win shared/textedit
     PRIVATE_DEPENDS shared/imageeditor shared/settings
     TEST_DEPENDS shared/testsupport shared/window/testing shared/engine/qt
@@ -295,7 +295,7 @@ pw_folder(plenwick/details/pages
 pw_folder(plenwick/images/import/dialogs
     HOLDS "the dialog of the import of pictures from disk, which owns the import's worker thread"
     DEPENDS plenwick/images/import shared/foundation
-    PRIVATE_DEPENDS plenwick/document platform/engine plenwick/exchange/dialogs
+    PRIVATE_DEPENDS plenwick/document platform/engine plenwick/exchange/dialogs plenwick/imaging/dialogs
     TEST_DEPENDS shared/window/testing shared/testsupport plenwick/jobfile plenwick/database plenwick/database/backend
         plenwick/document/commands plenwick/exchange plenwick/settings
     UI)
@@ -311,7 +311,7 @@ pw_folder(plenwick/match
     HOLDS "the Match mode: its frame, the match view with its cell drawing and filter bar, the find-and-match bar with the object lookup"
     DEPENDS plenwick/document shared/controls shared/window shared/foundation
     PRIVATE_DEPENDS platform/engine shared/engine/qt platform/win platform/com shared/imaging
-        plenwick/details/values plenwick/imaging/render
+        plenwick/details/values plenwick/imaging/render plenwick/settings
     TEST_DEPENDS shared/window/testing plenwick/jobfile shared/testsupport plenwick/database plenwick/database/backend
         plenwick/document/commands shared/color platform/icm
     UI)
@@ -331,7 +331,7 @@ pw_folder(plenwick/match/poses
     HOLDS "the Poses mode: the pose settings and pose sets, the pose strip, the poses images, items and folders views, the poses tools bar and the frame"
     DEPENDS plenwick/document shared/controls shared/window shared/foundation
     PRIVATE_DEPENDS platform/engine shared/engine/qt platform/win platform/com shared/imaging plenwick/images
-        plenwick/details/values plenwick/imaging/render
+        plenwick/details/values plenwick/imaging/render plenwick/settings
     TEST_DEPENDS shared/window/testing plenwick/jobfile shared/testsupport plenwick/database plenwick/database/backend
         shared/settings plenwick/document/commands shared/color platform/icm
     UI)
@@ -364,7 +364,7 @@ pw_folder(designer
     UI)
 
 pw_folder(folidex/data
-    HOLDS "the school viewer's data without a window: the school database interface and its value type, the SQLite school database with its structure check and the phone copy read through SQLite under its read lock, the access layer with its caches, the subject order and names, the folder tree's data, temporary files, code pages and packed text lists, the archive reading of template files without Qt"
+    HOLDS "the school viewer's data without a window: the school database interface and its value type, the SQLite school database with its structure check and the phone copy read through SQLite under its read lock, the Access-format school database of older exports read through libmdb, the access layer with its caches, the subject order and names, the folder tree's data, temporary files, code pages and packed text lists, the archive reading of template files without Qt"
     DEPENDS platform/storage platform/win
     SANITIZED)
 pw_folder(folidex/printing

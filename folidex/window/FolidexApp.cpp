@@ -2,6 +2,7 @@
 
 #include "folidex/data/DbInterface.h"
 #include "folidex/data/ExportFolder.h"
+#include "folidex/data/Mdb.h"
 #include "folidex/data/SqliteDb.h"
 #include "folidex/window/Image.h"
 #include "folidex/window/MainWindow.h"
@@ -127,5 +128,7 @@ void FolidexAppWin::InitPlatform()
 
 std::shared_ptr<Db> FolidexAppWin::OpenDatabase(const ViewerSettings& settings)
 {
+    // The Access reader of older exports: their "school.mdb" wins over "school.db", read-only.
+    SetAccessDbOpener(OpenAccessSchoolDatabase);
     return OpenSchoolDatabase(settings.databaseFolder);
 }

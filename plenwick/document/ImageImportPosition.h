@@ -4,13 +4,13 @@
 
 /// Mode 0 adds, 1 inserts at the running position, 2 replaces at the running position; with
 /// `fromStart` adding and inserting go before the first image and replacing walks backwards.
-/// `position` is a 0-based image position, -1 when there is none. The job-file back end also
-/// moves the position when images are deleted.
+/// `position` is a 0-based image position (0 at the start of the run), -1 when there is none. The job-file
+/// back end also moves the position when images are deleted.
 struct ImageImportPosition
 {
     int mode = 0;
     bool fromStart = false;
-    int position = -1;
+    int position = 0;
     bool followImages = false; // "FollowImages": the views move to each added image
 };
 

@@ -1,5 +1,6 @@
 // ImageRecord: the GID derived on demand and the extra adjustments kept as archive bytes.
 #include "plenwick/document/DocumentArchive.h"
+#include "plenwick/document/DocumentLogInternal.h"
 #include "plenwick/document/DocumentTypes.h"
 #include "shared/foundation/Archive.h"
 
@@ -19,7 +20,19 @@ ImageAdjustments ImageRecord::GetAdjustments() const
     adjustments.flipY = flipVertical != 0;
     adjustments.flipX = flipHorizontal != 0;
     if (!lutBlock.isEmpty())
-        doc_archive::ReadRecord(lutBlock, [&](Archive& ar) { ReadLut(ar, adjustments.lut); });
+    {
+        // A stored LUT this program refuses (another object type, a damaged block) is left
+        // out: the picture is shown and used without it, and the block stays stored as it is.
+        try
+        {
+            doc_archive::ReadRecord(lutBlock, [&](Archive& ar) { ReadLut(ar, adjustments.lut); });
+        }
+        catch (const std::exception&)
+        {
+            LogSwallowedException(DocumentLog(), "the stored LUT of an image was left out");
+            adjustments.lut = LutRef();
+        }
+    }
     if (!sharpenBlock.isEmpty())
         doc_archive::ReadRecord(sharpenBlock, [&](Archive& ar) { adjustments.sharpen.Read(ar); });
     return adjustments;

@@ -44,10 +44,10 @@ ObjectID CTheDocument::ImportImage(int number, const BitmapPtr& source, const QS
         return AddImage(type, settings.fromStart ? 0 : -1, item, flags, adjustments);
     case 1:
     {
-        if (settings.fromStart)
-            return AddImage(type, 0, item, flags, adjustments);
+        // Inserting goes to the position the user chose; in reverse order the position stays,
+        // so each picture goes before the one imported before it.
         const ObjectID id = AddImage(type, settings.position, item, flags, adjustments);
-        if (!id.IsEmpty())
+        if (!id.IsEmpty() && !settings.fromStart)
             ++settings.position;
         return id;
     }

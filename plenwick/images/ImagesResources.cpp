@@ -1,43 +1,34 @@
 #include "plenwick/images/ImagesResources.h"
 
 #include "shared/controls/AlphaToolBar.h"
+#include "shared/controls/CommandPictures.h"
 #include "shared/window/DialogTemplate.h"
 
 #include <QPainter>
 
+#include <utility>
 #include <vector>
 
 namespace
 {
-// A picture strip of `count` square pictures of `size` pixels: a rounded tile per button, each
-// with a different mark, so that the buttons are told apart until drawn pictures replace them.
-QImage MakeStrip(int count, int size)
-{
-    QImage strip(size * count, size, QImage::Format_ARGB32);
-    strip.fill(Qt::transparent);
-    QPainter painter(&strip);
-    painter.setRenderHint(QPainter::Antialiasing);
-    for (int i = 0; i < count; ++i)
-    {
-        const QRectF tile(i * size + 1.5, 1.5, size - 3, size - 3);
-        painter.setPen(QColor(64, 64, 64));
-        painter.setBrush(QColor::fromHsv((i * 47) % 360, 90, 230));
-        painter.drawRoundedRect(tile, 2, 2);
-        painter.setPen(QPen(QColor(40, 40, 40), 1));
-        for (int k = 0; k <= i % 4; ++k)
-            painter.drawLine(QPointF(tile.left() + 3, tile.top() + 3 + 2 * k),
-                             QPointF(tile.right() - 3, tile.top() + 3 + 2 * k));
-    }
-    return strip;
-}
-
-int ButtonCount(const std::vector<UINT>& ids)
-{
-    int count = 0;
-    for (UINT id : ids)
-        count += id != 0 ? 1 : 0;
-    return count;
-}
+// The tool tips of the Images mode's tool bar buttons.
+const std::pair<UINT, const char*> kToolTips[] = {
+    {57600, "New"},
+    {57601, "Open"},
+    {57603, "Save"},
+    {32811, "Delete"},
+    {33001, "Import from disk"},
+    {33002, "Import from hot source"},
+    {33003, "Edit image"},
+    {33004, "No image tool"},
+    {33005, "Select crop & scale image tool"},
+    {33031, "Select image height tool"},
+    {33025, "Chroma key tool"},
+    {33012, "One image at a time"},
+    {33013, "Grid of images"},
+    {33014, "Cell size"},
+    {33015, "Lock cell size"},
+};
 } // namespace
 
 void RegisterImagesResources()
@@ -48,10 +39,12 @@ void RegisterImagesResources()
                                       0,     33003, 0,     33004, 33005, 33031, 33025};
         CAlphaToolBar::RegisterResource(kImagesFrameToolBar,
                                         CAlphaToolBar::MakeToolBarResource(16, 16, frame),
-                                        MakeStrip(ButtonCount(frame), 16));
+                                        CommandPictureStrip(frame, 16));
         const std::vector<UINT> view{33012, 33013, 0, 33014, 33015};
         CAlphaToolBar::RegisterResource(kImagesViewToolBar, CAlphaToolBar::MakeToolBarResource(12, 12, view),
-                                        MakeStrip(ButtonCount(view), 12));
+                                        CommandPictureStrip(view, 12));
+        for (const auto& [command, tip] : kToolTips)
+            CAlphaToolBar::RegisterToolTip(command, QString::fromLatin1(tip));
         const DWORD style = DS_SETFONT | 0x40000000 /* WS_CHILD */;
         RegisterDialogTemplate(kImageCorrectionsTemplate, MakeDialogTemplateEx(style, 110, 280));
         RegisterDialogTemplate(kImageFindTemplate, MakeDialogTemplateEx(style, 110, 120));

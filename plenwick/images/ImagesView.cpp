@@ -185,9 +185,11 @@ int CImagesView::OnCreate()
         return panel;
     };
     // The tools' panels: face detection, heights, and the chroma-key palette.
-    auto fill = [&makePanel](QWidget* dialog, UINT templateId)
+    auto fill = [this, &makePanel](QWidget* dialog, UINT templateId)
     {
         QWidget* placeholder = makePanel(templateId);
+        if (templateId == kPrimattePanelTemplate)
+            m_primatteTemplateHeight = placeholder->height();
         dialog->resize(placeholder->width(), std::max(placeholder->height(), dialog->sizeHint().height()));
         delete placeholder;
         dialog->hide();
@@ -204,6 +206,7 @@ int CImagesView::OnCreate()
     // The palette's buttons start from the view's chroma-key state; the change events keep them.
     palette->MirrorKeyerState(m_KeyerViewMode, m_KeyerOperation);
     m_primattePanel = fill(palette, kPrimattePanelTemplate);
+    m_primattePanel->installEventFilter(this);
 
     if (!m_list.Create(WS_CHILD | WS_VISIBLE | WS_VSCROLL, RECT{0, 0, 0, 0}, this, UINT(-1)))
         return -1;
@@ -285,9 +288,15 @@ void CImagesView::RecalcLayout(int cx, int cy)
     {
         if (shown)
         {
-            panel->setGeometry(0, y, cx, panel->height());
+            // A panel is at least as high as its template and as its controls need at this
+            // width (the palette's option page comes and goes).
+            const int needed =
+                panel->hasHeightForWidth() ? panel->heightForWidth(cx) : panel->sizeHint().height();
+            const int h =
+                std::max(panel == m_primattePanel ? m_primatteTemplateHeight : panel->height(), needed);
+            panel->setGeometry(0, y, cx, h);
             panel->show();
-            y += panel->height();
+            y += h;
         }
         else
         {
@@ -834,6 +843,13 @@ bool CImagesView::HandleDocumentEvent(const Event* event)
         m_list.Redraw();
     else if (dynamic_cast<const ImageDraftSizeChanged*>(event))
         m_list.RedrawDelayed(250);
+    else if (const auto* view = dynamic_cast<const ImageViewSelectEvent*>(event))
+    {
+        // The cells show, and the tools edit, the crop of the image view chosen in the
+        // corrections bar.
+        m_ViewName = view->view;
+        m_list.RedrawDelayed(250);
+    }
     else if (dynamic_cast<const ImageSelectionRequestEvent*>(event))
         AnswerSelectionRequest(event);
     else if (dynamic_cast<const ImageSetRequestEvent*>(event))

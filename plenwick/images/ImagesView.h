@@ -411,6 +411,8 @@ private:
     BitmapPtr FetchBitmap(const ObjectID& id, int kind, bool quick, bool& failed);
     BitmapPtr MakeKeyedPreview(const ObjectID& id, jvxImage::IBitmap* source);
     void DrawFileNameLabel(CDC* dc, const RECT& area, const ObjectID& id);
+    /// The rectangles of the faces found for the image and of their eyes, over the picture.
+    void DrawFaceLines(CDC* dc, const RECT& area, const RECT& picture, const ObjectID& id);
     void DrawCropGuides(CDC* dc, const RECT& reference, const RECT& pictureArea, const RECT& picture,
                         const AspectRatios& ratios, int width, int height);
 
@@ -420,6 +422,7 @@ private:
     QWidget* m_facesPanel = nullptr;
     QWidget* m_heightsPanel = nullptr;
     QWidget* m_primattePanel = nullptr;
+    int m_primatteTemplateHeight = 0; // the palette's height without an option page
     CFont m_NumberFont, m_CaptionFont, m_LabelFont;
     bool m_faceDetectionOn = true;
     bool m_loaded = false;

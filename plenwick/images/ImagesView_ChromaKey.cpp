@@ -265,11 +265,12 @@ void CImagesView::EndChromaKeySample(const ObjectID& id, const RECT& cell, POINT
     {
         // The marquee was drawn in the cell where the drag started: its points belong to that
         // cell's picture wherever the button is released.
+        // An area drawn in marquee sampling is also sampled.
         if (m_KeyerOperation == 17)
             AddProtectArea(image, m_sampleCell, m_sampleStart, point);
         else if (m_KeyerOperation == 18)
             AddGarbageArea(image, m_sampleCell, m_sampleStart, point);
-        else if (m_KeyerSampleMode == 1)
+        if (m_KeyerSampleMode == 1)
             SampleRectangle(image, m_sampleCell, m_sampleStart, point);
     }
     if (std::exchange(m_sampleSent, false))

@@ -355,6 +355,7 @@ BOOL CImagesView::DrawNormalPicture(CDC* dc, const RECT& cell, const ObjectID& i
         }
     }
     dc->DrawImage(pictureArea.left, pictureArea.top, screen);
+    DrawFaceLines(dc, pictureArea, picture, id);
 
     if (m_CurrentTool == 0)
         dc->Draw3dRect(&area, RGB(0x40, 0x40, 0x40), RGB(255, 255, 255));
@@ -407,7 +408,7 @@ void CImagesView::DrawCropGuides(CDC* dc, const RECT& reference, const RECT&, co
                                : RectOf(FitInside(QRectOf(reference), pair.first, pair.second));
         frames.emplace_back(frame, entry.color);
     }
-    const bool solid = false;
+    const bool solid = GetOptions().solidCropFrames;
     for (const auto& [f, colour] : frames)
     {
         DrawLine(dc, f.left - margin, f.top, f.right + margin, f.top, colour, solid);
@@ -435,9 +436,47 @@ void CImagesView::DrawCropGuides(CDC* dc, const RECT& reference, const RECT&, co
     }
 }
 
+void CImagesView::DrawFaceLines(CDC* dc, const RECT& area, const RECT& picture, const ObjectID& id)
+{
+    // The faces found for the image (none are looked for here), in the picture as drawn.
+    if (!GetOptions().faceLinesOn)
+        return;
+    const auto found = m_FaceMap.find(id);
+    if (found == m_FaceMap.end() || found->second.empty())
+        return;
+    const double pw = picture.right - picture.left, ph = picture.bottom - picture.top;
+    const auto box = [pw, ph](const double* v, int left, int top)
+    {
+        const int x = left + int((v[0] - v[2] / 2) * pw), y = top + int((v[1] - v[3] / 2) * ph);
+        return RECT{x, y, x + int(v[2] * pw), y + int(v[3] * ph)};
+    };
+    const int saved = dc->SaveDC();
+    dc->IntersectClipRect(&area);
+    CBrush faceBrush(RGB(0xFF, 0xFF, 0xBE)); // 0xBEFFFF
+    CBrush eyeBrush(RGB(0xBE, 0xFF, 0xFF));  // 0xFFFFBE
+    for (const FaceRecord& face : found->second)
+    {
+        const double* v = face.values;
+        if (v[2] == 0 || v[3] == 0)
+            continue;
+        const RECT f = box(v, picture.left, picture.top);
+        dc->FrameRect(&f, &faceBrush);
+        for (const double* eye : {v + 4, v + 8})
+        {
+            if (eye[0] == 0 && eye[1] == 0 && eye[2] == 0 && eye[3] == 0)
+                continue;
+            // The detector gives the eyes in picture pixels, as it gives the face: they are
+            // placed from the picture's corner, like the face.
+            const RECT e = box(eye, picture.left, picture.top);
+            dc->FrameRect(&e, &eyeBrush);
+        }
+    }
+    dc->RestoreDC(saved);
+}
+
 void CImagesView::DrawFileNameLabel(CDC* dc, const RECT& area, const ObjectID& id)
 {
-    const QString text = Doc().GetImageName(id, false);
+    const QString text = Doc().GetImageName(id, GetOptions().showFileExtensions);
     CFont* oldFont = dc->SelectObject(&m_LabelFont);
     const SIZE extent = dc->GetTextExtent(text);
     const int width = std::min(int(area.right - area.left) - HorizontalDialogUnits(2),

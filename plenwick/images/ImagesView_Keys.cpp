@@ -219,6 +219,13 @@ bool CImagesView::RouteMessageEvent(const MSG& msg)
 
 bool CImagesView::eventFilter(QObject* watched, QEvent* event)
 {
+    // The chroma-key palette asks for another height when it shows or hides an option page.
+    if (event->type() == QEvent::LayoutRequest && watched == m_primattePanel)
+    {
+        RecalcLayout(width(), height());
+        UpdateGrid();
+        return false;
+    }
     if (event->type() != QEvent::KeyPress || (watched != this && watched != &m_list))
         return Wnd::eventFilter(watched, event);
     auto* key = static_cast<QKeyEvent*>(event);

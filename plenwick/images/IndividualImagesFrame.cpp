@@ -147,13 +147,24 @@ bool CIndividualImagesFrame::OnCmdMsg(UINT id, CCmdUI* update)
         return true;
     case kImportFromDisk:
         if (update)
+        {
+            // Checked while the dialog is open.
             update->Enable(TRUE);
+            const QWidget* dialog =
+                findChild<QWidget*>(QStringLiteral("ImagesFromDiskDlg"), Qt::FindDirectChildrenOnly);
+            update->SetCheck(dialog && dialog->isVisible() ? 1 : 0);
+        }
         else
             ToggleImagesFromDiskDialog(this, *GetDocument());
         return true;
     case kImportFromHot:
         if (update)
+        {
             update->Enable(TRUE);
+            const QWidget* dialog =
+                findChild<QWidget*>(QStringLiteral("ImagesFromHotDlg"), Qt::FindDirectChildrenOnly);
+            update->SetCheck(dialog && dialog->isVisible() ? 1 : 0);
+        }
         else
             ToggleImagesFromHotDialog(this, *GetDocument());
         return true;

@@ -1,5 +1,7 @@
 #include "plenwick/match/FindAndMatchDlg.h"
 
+#include "plenwick/document/PopulateSettings.h"
+
 #include "plenwick/document/BarcodeEvents.h"
 #include "plenwick/document/DocumentEvents.h"
 #include "plenwick/document/TheDocument.h"
@@ -367,7 +369,7 @@ void CFindAndMatchDlg::FindImage()
     }
     ObjectID image;
     if (!m_byTag->isChecked())
-        image = m_document.GetImageByNumber(text.trimmed().toInt(), IndividualImageType);
+        image = m_document.GetImageByNumber(ReadLeadingInteger(text), IndividualImageType); // "12a" is 12
     else
     {
         const ObjectIDList found = m_document.FindImageByFilename(text, IndividualImageType);
@@ -665,8 +667,31 @@ void CFindAndMatchDlg::PickClicked(LookupKind kind)
         FindObject(kind);
 }
 
+void CFindAndMatchDlg::HidePickLists()
+{
+    for (LookupKind kind : Kinds)
+        Lookup(kind).Hide();
+}
+
+void CFindAndMatchDlg::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // The windows around the bar (its dock, a floating frame, the main window) tell of moves.
+    for (QWidget* around = parentWidget(); around; around = around->parentWidget())
+        around->installEventFilter(this);
+}
+
+void CFindAndMatchDlg::moveEvent(QMoveEvent* event)
+{
+    QWidget::moveEvent(event);
+    HidePickLists();
+}
+
 bool CFindAndMatchDlg::eventFilter(QObject* watched, QEvent* event)
 {
+    if ((event->type() == QEvent::Move || event->type() == QEvent::ParentChange) && watched != this &&
+        watched->isWidgetType() && static_cast<QWidget*>(watched)->isAncestorOf(this))
+        HidePickLists();
     // A pick list made since the last event gets its click handler.
     for (LookupKind kind : Kinds)
     {

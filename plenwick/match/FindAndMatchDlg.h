@@ -85,8 +85,12 @@ protected:
     /// `matching` false makes the find half alone: the image find bar of the Images mode.
     CFindAndMatchDlg(CTheDocument& document, EventSource* application, QWidget* parent, bool matching);
     bool eventFilter(QObject* watched, QEvent* event) override;
+    /// The bar moving, docking or floating hides the pick lists (they would stay behind).
+    void showEvent(QShowEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
 
 private:
+    void HidePickLists();
     void NoJobState();
     void JobSetUp();
     void ViaChanged(LookupKind kind);

@@ -5,6 +5,7 @@
 #include "plenwick/document/TheDocument.h"
 #include "plenwick/imaging/render/ScreenColours.h"
 #include "plenwick/match/MatchView.h"
+#include "plenwick/settings/Options.h"
 #include "shared/controls/CellPaint.h"
 #include "shared/engine/qt/BitmapImage.h"
 #include "shared/window/Gdi.h"
@@ -179,7 +180,7 @@ bool CMatchView::DrawImage(CDC* dc, const RECT& area, const ObjectID& row, bool 
     if (m_showTags)
     {
         // The lightened area under the tag label is part of the picture.
-        const QString text = m_document.GetImageName(image, true);
+        const QString text = m_document.GetImageName(image, GetOptions().showFileExtensions);
         CFont* old = dc->SelectObject(m_tagFont);
         const SIZE extent = dc->GetTextExtent(text);
         dc->SelectObject(old);
@@ -203,7 +204,7 @@ bool CMatchView::DrawImage(CDC* dc, const RECT& area, const ObjectID& row, bool 
     dc->Draw3dRect(&frame, RGB(64, 64, 64), RGB(255, 255, 255));
     if (m_showTags)
     {
-        const QString text = m_document.GetImageName(image, true);
+        const QString text = m_document.GetImageName(image, GetOptions().showFileExtensions);
         CFont* old = dc->SelectObject(m_tagFont);
         const SIZE extent = dc->GetTextExtent(text);
         const int width = std::min(p.width() - UnitsX(20), int(extent.cx) + UnitsX(30));

@@ -3,6 +3,7 @@
 #include "platform/win/RegistryStore.h"
 #include "plenwick/document/BarcodeEvents.h"
 #include "plenwick/document/DocumentEvents.h"
+#include "plenwick/document/ImageRequestEvents.h"
 #include "plenwick/document/TheDocument.h"
 #include "plenwick/match/MatchEvents.h"
 #include "plenwick/match/MatchFilterDlg.h"
@@ -603,6 +604,21 @@ int CMatchView::OnEvent(EventSource*, const Event* event)
             if (height->text.startsWith(QLatin1Char('=')))
                 m_document.SetSubjectHeight(subject, height->text.mid(1));
             RedrawSubjectRows(subject);
+        }
+    }
+    else if (dynamic_cast<const ImageSelectionChangeEvent*>(event))
+    {
+        // The Images mode's choice of one picture becomes this view's place (at once, or when
+        // the mode is next shown); a row of that picture already chosen stays chosen.
+        ImageSelectionRequestEvent asked;
+        m_document.FireEvent(asked);
+        if (asked.count == 1 && !asked.id.IsEmpty() && m_document.IsOpen() &&
+            m_document.IsImageInMatchTable(asked.id))
+        {
+            const ObjectID selected = GetSelectedRowKey();
+            if (selected.IsEmpty() || !m_document.MatchRowHasImage(selected) ||
+                m_document.GetMatchImage(selected) != asked.id)
+                SelectRow(m_document.GetImageMatchRow(asked.id));
         }
     }
     else if (const auto* image = dynamic_cast<const ImageSelectEvent*>(event))

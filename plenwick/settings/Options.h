@@ -92,8 +92,11 @@ public:
     bool units = false;     // false inches, true millimetres
     float viewWidth = 0.0f; // page view size in inches
     float viewHeight = 0.0f;
-    QString imageEditor;          // path of the external image-editing program
-    bool showFileNames = false;   // the images view's "Show filenames"
+    QString imageEditor;        // path of the external image-editing program
+    bool showFileNames = false; // the images view's "Show filenames"
+    bool showFileExtensions =
+        false;                    // image names in the images, match and poses cells end in their extension
+    bool solidCropFrames = false; // the crop tool's frames in solid lines (else dotted over black)
     bool showMatches = false;     // read by the match and poses views
     bool showTagged = false;      // the images view's show-tagged command
     bool keepAspectRatio = false; // set by the aspect-ratio dialog

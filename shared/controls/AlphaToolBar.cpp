@@ -51,6 +51,20 @@ void CAlphaToolBar::RegisterResource(UINT id, const QByteArray& toolBar, const Q
     Resources()[id] = Resource{toolBar, pictures};
 }
 
+namespace
+{
+std::map<UINT, QString>& ToolTips()
+{
+    static std::map<UINT, QString> tips;
+    return tips;
+}
+} // namespace
+
+void CAlphaToolBar::RegisterToolTip(UINT command, const QString& tip)
+{
+    ToolTips()[command] = tip;
+}
+
 QByteArray CAlphaToolBar::MakeToolBarResource(int width, int height, const std::vector<UINT>& ids)
 {
     QByteArray bytes;
@@ -158,6 +172,8 @@ void CAlphaToolBar::SetButtons(const std::vector<UINT>& ids)
         QAction* action = addAction(QString());
         action->setObjectName(QStringLiteral("command%1").arg(id));
         action->setData(id);
+        if (const auto tip = ToolTips().find(id); tip != ToolTips().end())
+            action->setToolTip(tip->second);
         connect(action, &QAction::triggered, this, [this, id] { OnButton(id); });
     }
 }

@@ -22,6 +22,8 @@ class CAlphaToolBar : public QToolBar
 public:
     /// The resource of a tool bar: its bytes (RT_TOOLBAR) and its picture strip.
     static void RegisterResource(UINT id, const QByteArray& toolBar, const QImage& pictures);
+    /// The tool tip of a command's button on every tool bar (the prompt string's tip part).
+    static void RegisterToolTip(UINT command, const QString& tip);
     /// The bytes of a tool-bar resource in its stored form.
     static QByteArray MakeToolBarResource(int width, int height, const std::vector<UINT>& ids);
 

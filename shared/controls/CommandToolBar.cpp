@@ -1,5 +1,6 @@
 #include "shared/controls/CommandToolBar.h"
 
+#include "shared/controls/CommandPictures.h"
 #include "shared/foundation/ErrorReporting.h"
 
 #include <QAction>
@@ -17,6 +18,11 @@ void AddToolBarButtons(QToolBar& bar, std::span<const ToolBarButton> buttons,
         }
         QAction* action = bar.addAction(QString::fromLatin1(button.text));
         action->setObjectName(QStringLiteral("command%1").arg(button.id));
+        // The button shows its picture; its text is the tool tip.
+        action->setIcon(
+            CommandIcon(button.picture != CommandPicture::None ? button.picture : CommandPictureOf(button.id),
+                        bar.iconSize().width() > 0 ? bar.iconSize().width() : 16));
+        action->setToolTip(QString::fromLatin1(button.text));
         const UINT id = button.id;
         QObject::connect(action, &QAction::triggered, action, [run, id] { run(id); });
     }
@@ -28,11 +34,11 @@ QToolBar* CreateCellViewToolBar(QWidget* parent, const QString& objectName,
     auto* bar = new QToolBar(parent);
     bar->setObjectName(objectName);
     bar->setIconSize(QSize(12, 12));
-    const ToolBarButton buttons[] = {{commands.arrangeOff, "One cell"},
-                                     {commands.arrangeOn, "Grid of cells"},
+    const ToolBarButton buttons[] = {{commands.arrangeOff, "One cell", CommandPicture::OneCell},
+                                     {commands.arrangeOn, "Grid of cells", CommandPicture::GridOfCells},
                                      {0, nullptr},
-                                     {commands.cellSize, "Cell size"},
-                                     {commands.lockCellSize, "Lock cell size"}};
+                                     {commands.cellSize, "Cell size", CommandPicture::CellSize},
+                                     {commands.lockCellSize, "Lock cell size", CommandPicture::Lock}};
     AddToolBarButtons(*bar, buttons,
                       [run = std::move(run)](UINT id)
                       {

@@ -1,5 +1,8 @@
-// Tool bars of text buttons that carry out commands by their ids, and the cell views' tool bar.
+// Tool bars of picture buttons with tool tips that carry out commands by their ids, and the cell views' tool
+// bar.
 #pragma once
+
+#include "shared/controls/CommandPictures.h"
 
 #include "platform/win/Types.h"
 
@@ -16,10 +19,13 @@ struct ToolBarButton
 {
     UINT id;
     const char* text;
+    /// The button's picture; None takes the picture of the command id.
+    CommandPicture picture = CommandPicture::None;
 };
 
-/// Adds `buttons` to `bar` in order: each a text action named "command<id>" whose trigger calls
-/// `run(id)`, a separator for a button without text.
+/// Adds `buttons` to `bar` in order: each an action named "command<id>" with the button's
+/// picture, its text as text and tool tip, whose trigger calls `run(id)`; a separator for a
+/// button without text.
 void AddToolBarButtons(QToolBar& bar, std::span<const ToolBarButton> buttons,
                        const std::function<void(UINT)>& run);
 

@@ -1,5 +1,7 @@
 #include "shared/controls/OwnerCellCtl.h"
 
+#include "shared/window/IdleDriver.h"
+
 #include "shared/controls/OwnerCtlEvents.h"
 #include "shared/window/Keys.h"
 
@@ -262,6 +264,13 @@ void COwnerCellCtl::CoreSetTimedRedrawTimer(UINT elapse)
 {
     SetTimer(TimedRedrawTimerId, elapse);
     m_timedArmed = true;
+}
+
+void COwnerCellCtl::CoreWantIdle()
+{
+    // The cells left for later are drawn at the loop's next idle moment, not only after the next
+    // input or the idle timer.
+    IdleDriver::Instance().Restart();
 }
 
 void COwnerCellCtl::CoreKillTimedRedrawTimer()

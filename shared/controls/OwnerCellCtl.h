@@ -143,6 +143,7 @@ protected:
     CellScrollMode CoreScrollMode() const override;
     void CoreSetTimedRedrawTimer(UINT elapse) override;
     void CoreKillTimedRedrawTimer() override;
+    void CoreWantIdle() override;
 
 private:
     BOOL RaiseDrawCell(CDC* dc, int index, const RECT& cell, const RECT& clip, int mode);

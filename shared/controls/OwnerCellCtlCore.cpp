@@ -654,6 +654,7 @@ void COwnerCellCtlCore::PaintCells(const RECT& client, const RECT& clip, const D
 
 void COwnerCellCtlCore::QueueDeferredDraw(int index, const RECT& clip)
 {
+    CoreWantIdle();
     auto [it, added] = m_deferred.emplace(index, clip);
     if (!added)
     {

@@ -179,6 +179,9 @@ protected:
     virtual CellScrollMode CoreScrollMode() const = 0;
     virtual void CoreSetTimedRedrawTimer(UINT elapse) = 0;
     virtual void CoreKillTimedRedrawTimer() = 0;
+    /// A draw was left for idle time: the window asks for an idle pass at the loop's next idle
+    /// moment (none without a window).
+    virtual void CoreWantIdle() {}
 
     void SetTopIndexDirect(int top) { m_top = top; }
 

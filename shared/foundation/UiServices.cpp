@@ -41,6 +41,16 @@ bool UiServices::ChooseFile(bool, const QString&, const QString&, const QString&
     return false;
 }
 
+bool UiServices::ChooseFiles(const QString& title, const QString& filter, const QString& folder,
+                             QStringList& paths)
+{
+    QString path = folder;
+    if (!ChooseFile(false, title, filter, QString(), path))
+        return false;
+    paths = QStringList{path};
+    return true;
+}
+
 void UiServices::BeginBusy(const QString&, int) {}
 
 void UiServices::EndBusy() {}

@@ -8,6 +8,7 @@
 #include "platform/win/Color.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <vector>
 
@@ -67,6 +68,10 @@ public:
     /// full path on success. False when the user cancels or nothing can be shown (the default).
     virtual bool ChooseFile(bool save, const QString& title, const QString& filter,
                             const QString& defaultExtension, QString& path);
+    /// Lets the user choose one or more existing files; `folder` holds the initial folder on
+    /// entry, `paths` the chosen full paths on success. The default asks ChooseFile for one.
+    virtual bool ChooseFiles(const QString& title, const QString& filter, const QString& folder,
+                             QStringList& paths);
     /// Shows the busy indicator with `text` once `delayMs` have passed; EndBusy removes it.
     /// Calls nest. The defaults show nothing.
     virtual void BeginBusy(const QString& text, int delayMs);

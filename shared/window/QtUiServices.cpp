@@ -178,6 +178,18 @@ bool QtUiServices::ChooseFile(bool save, const QString& title, const QString& fi
     return true;
 }
 
+bool QtUiServices::ChooseFiles(const QString& title, const QString& filter, const QString& folder,
+                               QStringList& paths)
+{
+    QFileDialog dialog(Parent(), title, folder, QtFileFilter(filter));
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFiles);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return false;
+    paths = dialog.selectedFiles();
+    return true;
+}
+
 void QtUiServices::BeginBusy(const QString&, int)
 {
     if (m_busy++ == 0)

@@ -16,6 +16,8 @@ public:
     bool BrowseForFolder(const QString& title, const QString& initialFolder, QString& chosen) override;
     bool ChooseFile(bool save, const QString& title, const QString& filter, const QString& defaultExtension,
                     QString& path) override;
+    bool ChooseFiles(const QString& title, const QString& filter, const QString& folder,
+                     QStringList& paths) override;
     void BeginBusy(const QString& text, int delayMs) override;
     void EndBusy() override;
     bool ChooseColour(COLORREF& colour) override;

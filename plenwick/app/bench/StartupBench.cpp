@@ -3,12 +3,19 @@
 // window the same way, as a ratio. Both run in this process, each start of the program on a fresh
 // profile and a new untitled job file, without the splash window's 3000 ms; the median of the runs is
 // reported. Run it on a display (Xvfb) for figures that include the window system's round trips.
+// With a job file, also the start-up on that job to its first Images screen drawn (every visible
+// cell of the Images mode with its picture, the loop about to wait), against the bare window.
 //
-//   plenwick_app_startup_bench [runs]     (QT_QPA_PLATFORM as the caller sets it)
+//   plenwick_app_startup_bench [runs [job path]]     (QT_QPA_PLATFORM as the caller sets it)
+//   (plenwick_images_bench makes and keeps a job of 3,000 images at the path it is given)
+#include "platform/engine/Engine.h"
+#include "platform/keyer/ChromaKeyer.h"
 #include "platform/win/RegistryStore.h"
 #include "plenwick/app/MainFrame.h"
+#include "plenwick/app/ModeFrames.h"
 #include "plenwick/app/VeltraneApp.h"
 #include "plenwick/document/TheDocument.h"
+#include "shared/controls/OwnerCellCtl.h"
 #include "shared/shell/SplashWnd.h"
 #include "shared/window/Application.h"
 
@@ -63,6 +70,33 @@ qint64 UntilShownAndIdle(QWidget* window, const QElapsedTimer& start)
     return elapsed;
 }
 
+/// Runs the event loop until the Images mode's cells are all drawn (none left for idle time
+/// after a paint of the cell list) and the loop is about to wait; the nanoseconds from `start`.
+qint64 UntilImagesDrawn(QWidget* main, const QElapsedTimer& start)
+{
+    QEventLoop loop;
+    qint64 elapsed = 0;
+    auto* dispatcher = QAbstractEventDispatcher::instance();
+    auto connection = QObject::connect(
+        dispatcher, &QAbstractEventDispatcher::aboutToBlock, &loop,
+        [&]
+        {
+            auto* cells = main->findChild<COwnerCellCtl*>(QStringLiteral("ImagesList"));
+            if (elapsed != 0 || !cells || !cells->isVisible() || cells->GetCellCount() == 0 ||
+                !cells->PendingDeferredDraws().empty() || !cells->InvalidRegion().isEmpty())
+                return;
+            elapsed = start.nsecsElapsed();
+            loop.quit();
+        });
+    QTimer guard;
+    guard.setInterval(1000);
+    guard.start();
+    QTimer::singleShot(20000, &loop, &QEventLoop::quit);
+    loop.exec();
+    QObject::disconnect(connection);
+    return elapsed;
+}
+
 qint64 BareWindow()
 {
     QElapsedTimer start;
@@ -74,7 +108,7 @@ qint64 BareWindow()
     return UntilShownAndIdle(&window, start);
 }
 
-qint64 Plenwick()
+qint64 Plenwick(const QString& job = QString())
 {
     QTemporaryDir profile;
     RegistryStore::SetFolderForTesting(profile.path().toStdString());
@@ -85,12 +119,16 @@ qint64 Plenwick()
         CVeltraneApp app;
         QElapsedTimer start;
         start.start();
-        if (!app.InitInstance({QStringLiteral("Plenwick")}))
+        QStringList arguments{QStringLiteral("Plenwick")};
+        if (!job.isEmpty())
+            arguments << job;
+        if (!app.InitInstance(arguments))
         {
             std::fprintf(stderr, "the program did not start\n");
             return -1;
         }
-        elapsed = UntilShownAndIdle(app.GetMainFrame(), start);
+        elapsed = job.isEmpty() ? UntilShownAndIdle(app.GetMainFrame(), start)
+                                : UntilImagesDrawn(app.GetMainFrame(), start);
         app.ExitInstance();
     }
     CTheDocument::UnregisterBackEnds();
@@ -111,6 +149,10 @@ double MedianMs(const std::function<qint64()>& run, int runs)
 int main(int argc, char** argv)
 {
     WindowApplication qtApp(argc, argv);
+    // The program's own mode frames and the engine its job's pictures are read with.
+    jvxImage::RegisterEngineClasses();
+    jvxImage::RegisterKeyerClasses();
+    InstallModeFrames();
     // Without the splash window, whose 3000 ms the start-up would otherwise wait.
     CSplashWnd::SetPicture(QImage());
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 15;
@@ -118,9 +160,19 @@ int main(int argc, char** argv)
     BareWindow();
     Plenwick();
     const double peer = MedianMs(BareWindow, runs);
-    const double program = MedianMs(Plenwick, runs);
+    const double program = MedianMs([] { return Plenwick(); }, runs);
     std::printf("bare Qt main window to first idle: %.2f ms (median of %d)\n", peer, runs);
     std::printf("Plenwick start-up to first idle:   %.2f ms (median of %d)\n", program, runs);
     std::printf("ratio Plenwick / bare window:      %.2f\n", peer > 0 ? program / peer : 0.0);
+    if (argc > 2)
+    {
+        const QString job = QString::fromLocal8Bit(argv[2]);
+        Plenwick(job);
+        const double images = MedianMs([&] { return Plenwick(job); }, runs);
+        std::printf("Plenwick start-up to the first Images screen drawn: %.2f ms (median of %d)\n", images,
+                    runs);
+        std::printf("ratio Images screen / bare window:                 %.2f\n",
+                    peer > 0 ? images / peer : 0.0);
+    }
     return 0;
 }

@@ -38,6 +38,8 @@ void CopyWorkingOptions(const Options& from, Options& to)
     to.keypadActions = from.keypadActions;
     to.useDigitalInputModule = from.useDigitalInputModule;
     to.useFaceDetection = from.useFaceDetection;
+    to.showFileExtensions = from.showFileExtensions;
+    to.solidCropFrames = from.solidCropFrames;
 }
 
 COptionsDlg::COptionsDlg(const Options& options, QWidget* parent)

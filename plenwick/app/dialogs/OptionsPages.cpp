@@ -349,8 +349,13 @@ COptionsImageCorrectPpg::COptionsImageCorrectPpg(COptionsDlg& sheet)
     layout->addLayout(keys);
     m_digitalInput = Check(QStringLiteral("Use Kodak &Digital Input Module"), 3708, this);
     m_faceDetection = Check(QStringLiteral("Use &face detection"), 3729, this);
+    // How the image cells show names and crop frames.
+    m_fileExtensions = Check(QStringLiteral("Show file name e&xtensions"), 3730, this);
+    m_solidFrames = Check(QStringLiteral("Draw crop frames with &solid lines"), 3731, this);
     layout->addWidget(m_digitalInput);
     layout->addWidget(m_faceDetection);
+    layout->addWidget(m_fileExtensions);
+    layout->addWidget(m_solidFrames);
     layout->addStretch();
 
     connect(m_numericKeyboard, &QCheckBox::clicked, this, [this] { EnableKeyLists(); });
@@ -370,6 +375,8 @@ void COptionsImageCorrectPpg::OnInitPage()
     m_numericKeyboard->setChecked(copy.numericKeyboardCorrects);
     m_digitalInput->setChecked(copy.useDigitalInputModule);
     m_faceDetection->setChecked(copy.useFaceDetection);
+    m_fileExtensions->setChecked(copy.showFileExtensions);
+    m_solidFrames->setChecked(copy.solidCropFrames);
     for (int i = 0; i < Options::KeypadKeyCount; ++i)
         m_keys[size_t(i)]->setCurrentIndex(copy.keypadActions[size_t(i)]);
     EnableKeyLists();
@@ -383,6 +390,8 @@ void COptionsImageCorrectPpg::OnOK()
     copy.numericKeyboardCorrects = m_numericKeyboard->isChecked();
     copy.useDigitalInputModule = m_digitalInput->isChecked();
     copy.useFaceDetection = m_faceDetection->isChecked();
+    copy.showFileExtensions = m_fileExtensions->isChecked();
+    copy.solidCropFrames = m_solidFrames->isChecked();
     for (int i = 0; i < Options::KeypadKeyCount; ++i)
         copy.keypadActions[size_t(i)] = std::max(m_keys[size_t(i)]->currentIndex(), 0);
     CPropertyPage::OnOK();

@@ -89,6 +89,8 @@ private:
     QCheckBox* m_numericKeyboard;
     QCheckBox* m_digitalInput;
     QCheckBox* m_faceDetection;
+    QCheckBox* m_fileExtensions;
+    QCheckBox* m_solidFrames;
     std::array<QComboBox*, 15> m_keys{};
 };
 

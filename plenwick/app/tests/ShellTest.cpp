@@ -1,6 +1,7 @@
 #include "ShellTestSupport.h"
 
 #include "plenwick/app/AppEvents.h"
+#include "plenwick/app/ModeFrames.h"
 #include "plenwick/app/ModeMenus.h"
 #include "plenwick/database/backend/DocumentSQL.h"
 #include "plenwick/document/BarcodeEvents.h"
@@ -9,12 +10,14 @@
 #include "shared/window/WindowPlacement.h"
 #include "shared/window/WndClass.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QFile>
 #include <QKeySequence>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QTimer>
+#include <QToolBar>
 
 #include <map>
 #include <vector>
@@ -521,4 +524,55 @@ TEST(ModeAcceleratorsTest, EveryImagesModeKeyReachesOneCommandAsItsKeyTableSays)
     // The keys that menu 511 only shows have no entry.
     for (const char* text : {"Del", "Alt+Del", "Ctrl+Alt+K", "Ctrl+Alt+M"})
         EXPECT_EQ(commandsOf.count(QKeySequence(QString::fromLatin1(text))[0]), 0u) << text;
+}
+
+// The Images menu offers "&Purge ..." (asking which images first), and "&Import from disk ..."
+// is checked while its dialog is open.
+TEST_F(ShellTest, TheImagesMenuOffersPurgeAndChecksTheOpenImportDialog)
+{
+    InstallModeFrames(); // the real frames (each test runs in a process of its own)
+    SetJobTypes(1);
+    const QString path = MakeJob("Purge.zqb");
+    ASSERT_TRUE(Start({path}));
+    ASSERT_TRUE(Frame().SwitchMode(Mode::Images));
+    const std::vector<MenuItem> menu = Frame().CurrentMenu();
+    ASSERT_GE(menu.size(), 3u);
+    ASSERT_EQ(menu[2].text, QStringLiteral("&Images"));
+    EXPECT_TRUE(HasMenuCommand(menu[2].items, 35292));
+    EXPECT_TRUE(Frame().UpdateCommand(35292).IsEnabled());
+    ui.ExpectImagesPurge(false);
+    EXPECT_TRUE(Frame().OnCommand(35292));
+    ui.Verify();
+
+    EXPECT_EQ(Frame().UpdateCommand(33001).m_check, 0);
+    EXPECT_TRUE(Frame().OnCommand(33001));
+    EXPECT_EQ(Frame().UpdateCommand(33001).m_check, 1);
+    EXPECT_TRUE(Frame().OnCommand(33001));
+    EXPECT_EQ(Frame().UpdateCommand(33001).m_check, 0);
+}
+
+// Every button of the mode frames' and views' tool bars shows a picture and has a tool tip.
+TEST_F(ShellTest, TheModesToolBarButtonsShowPicturesWithToolTips)
+{
+    InstallModeFrames();
+    SetJobTypes(1);
+    const QString path = MakeJob("Pictures.zqb");
+    ASSERT_TRUE(Start({path}));
+    for (int mode : {Mode::Details, Mode::Images, Mode::Match, Mode::Poses})
+    {
+        ASSERT_TRUE(Frame().SwitchMode(mode));
+        int buttons = 0;
+        for (QToolBar* bar : Frame().GetModeFrame(mode)->findChildren<QToolBar*>())
+            for (QAction* action : bar->actions())
+            {
+                // 34407 is named by the Details tool bar alone: no command, text or picture.
+                if (action->isSeparator() || action->objectName() == QStringLiteral("command34407"))
+                    continue;
+                ++buttons;
+                EXPECT_FALSE(action->icon().isNull()) << mode << " " << action->objectName().toStdString();
+                EXPECT_FALSE(action->toolTip().isEmpty())
+                    << mode << " " << action->objectName().toStdString();
+            }
+        EXPECT_GE(buttons, 4) << mode;
+    }
 }

@@ -8,12 +8,12 @@
 #include "plenwick/document/DocumentEvents.h"
 #include "plenwick/document/TheDocument.h"
 #include "shared/controls/AlphaToolBar.h"
+#include "shared/controls/CommandPictures.h"
 #include "shared/controls/MySplitterWnd.h"
 #include "shared/controls/OwnerCtlEvents.h"
 #include "shared/foundation/UiServices.h"
 #include "shared/window/SystemInfo.h"
 
-#include <QPainter>
 #include <QThread>
 #include <QTreeWidget>
 
@@ -31,23 +31,19 @@ CDetailsFrame::Delay& TheDelay()
     return delay;
 }
 
-// The tool bar's pictures: a tile per button with a mark of its own.
-QImage ToolBarStrip(int count)
-{
-    QImage strip(16 * count, 16, QImage::Format_ARGB32);
-    strip.fill(Qt::transparent);
-    QPainter painter(&strip);
-    painter.setRenderHint(QPainter::Antialiasing);
-    for (int i = 0; i < count; ++i)
-    {
-        const QRectF tile(i * 16 + 1.5, 1.5, 13, 13);
-        painter.setPen(QColor(64, 64, 64));
-        painter.setBrush(QColor::fromHsv((i * 53 + 20) % 360, 80, 235));
-        painter.drawRoundedRect(tile, 2, 2);
-        painter.drawText(tile, Qt::AlignCenter, QString(QChar(u'A' + i)));
-    }
-    return strip;
-}
+// The tool tips of the tool bar's buttons.
+const std::pair<UINT, const char*> kToolTips[] = {
+    {57600, "New"},
+    {57601, "Open"},
+    {57603, "Save"},
+    {32811, "Delete"},
+    {33501, "New Folder"},
+    {34921, "New root folder"},
+    {34003, "Set home folder"},
+    {33504, "New family"},
+    {34002, "Import text file"},
+    {34004, "Export text file"},
+};
 
 void RegisterDetailsResources()
 {
@@ -55,11 +51,10 @@ void RegisterDetailsResources()
     {
         const std::vector<UINT> ids{57600, 57601, 57603, 0,     32811, 0, 33501, 34921,
                                     34003, 33504, 0,     34002, 34004, 0, 34407};
-        int count = 0;
-        for (UINT id : ids)
-            count += id != 0 ? 1 : 0;
         CAlphaToolBar::RegisterResource(ToolBarId, CAlphaToolBar::MakeToolBarResource(16, 16, ids),
-                                        ToolBarStrip(count));
+                                        CommandPictureStrip(ids, 16));
+        for (const auto& [command, tip] : kToolTips)
+            CAlphaToolBar::RegisterToolTip(command, QString::fromLatin1(tip));
         return true;
     }();
     (void)registered;

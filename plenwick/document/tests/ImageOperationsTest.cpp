@@ -54,7 +54,7 @@ TEST_F(ImageImport, PositionModesCallAndMoveOn)
         {0, false, 2, "add -2 -1 pic", 0, 2, true}, // after the last image
         {0, true, 2, "add -2 0 pic", 0, 2, true},   // before the first image
         {1, false, 2, "add -2 2 pic", 1, 3, true},  // insert at P, P moves on
-        {1, true, 2, "add -2 0 pic", 1, 2, true},
+        {1, true, 2, "add -2 2 pic", 1, 2, true},   // reverse: at P, which stays
         {2, false, 2, "replace -2 2", 2, 3, true},  // replace at P, P moves on
         {2, false, 4, "replace -2 4", 0, -1, true}, // the last image: back to adding
         {2, true, 2, "replace -2 2", 2, 1, true},   // walking backwards

@@ -337,3 +337,30 @@ TEST(ImageRecordArchive, GroupTextIsPartOfTheFormat)
     EXPECT_EQ(Written(record, false), Written(Basic(), false));
     EXPECT_ANY_THROW(ReadBack(group, false));
 }
+
+// A stored LUT of another object type is refused, and the image's other adjustments still
+// apply: the picture is used without that LUT, and the stored block is kept as it was.
+TEST(ImageRecordArchive, ALutOfAnotherTypeIsLeftOutAndTheOtherAdjustmentsStay)
+{
+    ImageAdjustments adjustments;
+    adjustments.rotation = 1;
+    adjustments.lut.key = "L2";
+    QByteArray saved;
+    for (char c : {'\x10', '\x5E', '\xB6', '\x12', '\x1C', '\x17', '\xD3', '\x11', '\xBD', '\x0F', '\x00',
+                   '\x80', '\xC8', '\xE4', '\xAF', '\xC3'})
+        saved.append(c);
+    ASSERT_TRUE(adjustments.lut.SetSavedLut(saved + "table"));
+    ImageRecord record = Basic();
+    record.SetAdjustments(adjustments);
+    const int at = record.lutBlock.indexOf(saved);
+    ASSERT_GE(at, 0);
+    record.lutBlock[at] = '\x11'; // another type id
+    const QByteArray block = record.lutBlock;
+
+    const ImageRecord back = ReadBack(Written(record));
+    ImageAdjustments read;
+    ASSERT_NO_THROW(read = back.GetAdjustments());
+    EXPECT_EQ(read.rotation, 1);
+    EXPECT_FALSE(read.lut.HasLut());
+    EXPECT_EQ(back.lutBlock, block);
+}

@@ -1,5 +1,7 @@
 #include "plenwick/images/import/ImportAdjustments.h"
 
+#include "plenwick/document/DocumentRuntime.h"
+
 #include "platform/com/Variant.h"
 #include "platform/engine/Engine.h"
 
@@ -103,6 +105,11 @@ bool ApplyImportAdjustments(jvxImage::IBitmap* bitmap, const ImageAdjustments& r
 
 ComPtr<jvxImage::IBitmap> MakeImportPreview(jvxImage::IBitmap* source)
 {
+    return MakeImportPreview(source, GetFastResize());
+}
+
+ComPtr<jvxImage::IBitmap> MakeImportPreview(jvxImage::IBitmap* source, bool fast)
+{
     if (!source)
         return nullptr;
     ComPtr<jvxImage::IBitmap> keep(source);
@@ -114,7 +121,8 @@ ComPtr<jvxImage::IBitmap> MakeImportPreview(jvxImage::IBitmap* source)
         return nullptr;
     const double factor = std::sqrt(kImportPreviewBytes / (double(w) * double(h) * 3.0));
     const LONG pw = LONG(double(w) * factor), ph = LONG(double(h) * factor);
-    if (pw < w && ph < h && pw > 0 && ph > 0 && FAILED(copy->Resize(pw, ph, 24)))
+    if (pw < w && ph < h && pw > 0 && ph > 0 &&
+        FAILED(fast ? copy->Resize(pw, ph, 24) : copy->ResizeAlt(pw, ph, 24)))
         return nullptr;
     return copy;
 }

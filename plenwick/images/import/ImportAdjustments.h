@@ -37,4 +37,7 @@ bool ApplyImportAdjustments(jvxImage::IBitmap* bitmap, const ImageAdjustments& a
 /// A new bitmap copied from `source` and scaled down, aspect kept, until its 24-bit pixels fit
 /// into 64 KiB (3000 × 2000 gives 181 × 120); a smaller picture is copied at its size. Null for
 /// a null or empty source or when the copy cannot be made.
+/// `fast` scales by the nearest pixel ("Resize (faster)"), otherwise smoothly ("Resample (better
+/// quality)"); without it the program's thumbnail option decides.
+ComPtr<jvxImage::IBitmap> MakeImportPreview(jvxImage::IBitmap* source, bool fast);
 ComPtr<jvxImage::IBitmap> MakeImportPreview(jvxImage::IBitmap* source);

@@ -200,7 +200,7 @@ bool ImportWorker::RunLoop(int& imported)
                     message->import = false;
             }
         }
-        message->preview = preview ? preview : MakeImportPreview(bitmap.Get());
+        message->preview = preview ? preview : MakeImportPreview(bitmap.Get(), m_settings.fastResize);
         if (message->preview)
             ApplyImportAdjustments(message->preview.Get(), m_settings.adjustments);
         message->path = file.path;

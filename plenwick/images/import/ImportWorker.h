@@ -58,6 +58,7 @@ struct ImportRunSettings
     int barcodeMode = 0;
     bool barcodeLeadImport = true;
     bool barcodeLeadImportOff = false;
+    bool fastResize = false; // the thumbnail option at the start: previews by the nearest pixel
 };
 
 /// Why a file could not be used.

@@ -132,6 +132,38 @@ TEST_F(ImagesViewTest, TheCropToolFadesOutsideTheHeadOvalAndDrawsTheCropFrame)
     (void)id;
 }
 
+// With the solid-lines option a crop frame's line is the entry's colour all along; without it
+// the dotted colour alternates with black.
+TEST_F(ImagesViewTest, TheSolidLinesOptionDrawsTheCropFramesSolid)
+{
+    Add(Qt::red, {}, -1, 160, 120);
+    document->SetAspectRatios(IndividualImageType, OneRatio(4, 5, RGB(0, 0, 255), false));
+    CountingView& v = MakeView(1, 1, 400, 340);
+    v.m_CurrentTool = 1;
+    const QRect picture = FitInside(QRectOf(GeometryOf(CellRect(0)).area), 160, 120);
+    const QRect frame = FitInside(picture, 5, 4);
+    const auto lineColours = [&]
+    {
+        const QImage surface = Painted();
+        int blue = 0, black = 0;
+        for (int x = frame.left() - CellMargin(); x < frame.left(); ++x)
+        {
+            const COLORREF c = At(surface, x, frame.top());
+            blue += c == RGB(0, 0, 255) ? 1 : 0;
+            black += c == RGB(0, 0, 0) ? 1 : 0;
+        }
+        return std::pair{blue, black};
+    };
+    const auto [dottedBlue, dottedBlack] = lineColours();
+    EXPECT_GT(dottedBlack, 0);
+    EXPECT_GT(dottedBlue, 0);
+    GetOptions().solidCropFrames = true;
+    const auto [solidBlue, solidBlack] = lineColours();
+    GetOptions().solidCropFrames = false;
+    EXPECT_EQ(solidBlue, CellMargin());
+    EXPECT_EQ(solidBlack, 0);
+}
+
 TEST_F(ImagesViewTest, ACropThatMovesThePictureOffAFrameEdgeMarksThatEdge)
 {
     const ObjectID id = Add(Qt::red, {}, -1, 160, 120);

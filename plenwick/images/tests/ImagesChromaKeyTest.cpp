@@ -12,6 +12,7 @@
 #include "plenwick/settings/Options.h"
 #include "shared/foundation/CellLayout.h"
 
+#include <QSlider>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -539,4 +540,71 @@ TEST_F(ImagesChromaKeyTest, AMarqueeSampleTakesTheDraggedRectangleUnlessEscEndsT
     document->Undo();
     EXPECT_EQ(document->GetImageChromaKey(id), ChromaKey());
     document->Disconnect(&sent);
+}
+
+// In marquee sampling a protect or garbage area is stored and its rectangle sampled as well.
+TEST_F(ImagesChromaKeyTest, AnAreaDrawnInMarqueeSamplingIsAlsoSampled)
+{
+    const ObjectID id = Add(Qt::green);
+    CountingView& v = MakeView();
+    Counter<PrimatteSendSample> sent;
+    document->Connect(&sent);
+    v.SetTool(3);
+    v.SelectAll(true);
+    v.OnCmdMsg(35348, nullptr); // marquee sampling
+    const RECT picture = Picture(0);
+    for (const UINT area : {35336u, 35363u}) // protect, garbage
+    {
+        v.OnCmdMsg(area, nullptr);
+        const int before = sent.count;
+        DragIn(At(picture, 0.25, 0.25), At(picture, 0.5, 0.75));
+        EXPECT_EQ(sent.count, before + 1) << area;
+    }
+    const ChromaKey key = document->GetImageChromaKey(id);
+    EXPECT_EQ(key.firstSamples.size(), 1u);
+    EXPECT_EQ(key.secondSamples.size(), 1u);
+    document->Disconnect(&sent);
+}
+
+// The palette gets the room its option page needs when a tool with numbers is chosen, all its
+// buttons stay inside the view, and each shows a picture with its tool tip.
+TEST_F(ImagesChromaKeyTest, ThePaletteMakesRoomForItsOptionPageAndItsButtonsShowPictures)
+{
+    Add(Qt::green);
+    CountingView& v = MakeView(2, 2, 400, 500);
+    v.OnCmdMsg(33025, nullptr);
+    auto* palette = dynamic_cast<CImagePrimatteDlg*>(v.findChild<QWidget*>(QStringLiteral("dialog777")));
+    ASSERT_NE(palette, nullptr);
+    ProcessEvents();
+    const int without = palette->height();
+    const QRect inView = v.rect();
+    for (UINT id : {35322u, 35325u, 35334u, 35363u, 3618u, 3619u})
+    {
+        QToolButton* button = palette->ToolButton(id);
+        ASSERT_NE(button, nullptr) << id;
+        const QRect at(button->mapTo(&v, QPoint(0, 0)), button->size());
+        EXPECT_TRUE(inView.contains(at)) << id << " is cut off";
+        EXPECT_FALSE(button->icon().isNull()) << id;
+        EXPECT_FALSE(button->toolTip().isEmpty()) << id;
+    }
+
+    QToolButton* fineTune = palette->ToolButton(35334);
+    Click(fineTune, POINT{fineTune->width() / 2, fineTune->height() / 2});
+    ProcessEvents();
+    ASSERT_EQ(palette->PageShown(), 2);
+    EXPECT_GT(palette->height(), without);
+    const QList<QSlider*> sliders = palette->findChildren<QSlider*>();
+    int shown = 0;
+    for (QSlider* slider : sliders)
+    {
+        if (!slider->isVisibleTo(palette))
+            continue;
+        ++shown;
+        const QRect at(slider->mapTo(palette, QPoint(0, 0)), slider->size());
+        EXPECT_TRUE(palette->rect().contains(at)) << slider->objectName().toStdString();
+        EXPECT_GT(slider->height(), 0);
+    }
+    EXPECT_GE(shown, 3);
+    // The cells start below the palette.
+    EXPECT_GE(v.ListCtl().geometry().top(), palette->geometry().bottom());
 }

@@ -2,6 +2,7 @@
 // scale's keys and wheel, the head and feet marks, and the commands on a read-only job.
 #include "ImagesViewTestSupport.h"
 
+#include "plenwick/document/ImageCorrectEvents.h"
 #include "shared/foundation/CellLayout.h"
 #include "shared/window/SystemInfo.h"
 
@@ -336,4 +337,34 @@ TEST_F(ImagesEditingTest, OnAReadOnlyJobKeysWheelAndDragsLeaveCropsAndMarks)
     const ImageMarks marks = document->GetImageMarks(id);
     EXPECT_LT(marks.head, 0);
     EXPECT_LT(marks.feet, 0);
+}
+
+// With an image view chosen in the corrections bar, drags and keys edit that view's crop and
+// leave the image's own crop alone; choosing the image's own again edits that one.
+TEST_F(ImagesEditingTest, AViewChosenInTheCorrectionsBarIsTheCropThatDragsAndKeysChange)
+{
+    const ObjectID a = Add();
+    const ObjectID front = document->AddImageView(QStringLiteral("Front"));
+    CountingView& v = MakeView(1, 1, 300, 260);
+    v.SetTool(1);
+    QWidget* list = &v.ListCtl();
+    Click(list, Centre(CellRect(0)));
+    document->FireEvent(ImageViewSelectEvent(front));
+
+    const RECT cell = CellRect(0);
+    const int width = FittedPicture(cell).right - FittedPicture(cell).left;
+    const POINT start = Centre(cell);
+    AdvanceTime(1000);
+    Drag(list, start, POINT{start.x - width / 10, start.y});
+    EXPECT_NEAR(document->GetImageViewCropScale(a, front).x, -0.1, 0.011);
+    EXPECT_DOUBLE_EQ(Crop(a).x, 0.0);
+    SendKey(list, Qt::Key_PageDown, Qt::ControlModifier);
+    EXPECT_NEAR(document->GetImageViewCropScale(a, front).scale, 1.01, 1e-9);
+    EXPECT_DOUBLE_EQ(Crop(a).scale, 1.0);
+
+    // The image's own crop again; the view keeps its crop relative to the image's own.
+    document->FireEvent(ImageViewSelectEvent(ObjectID()));
+    SendKey(list, Qt::Key_PageDown, Qt::ControlModifier);
+    EXPECT_NEAR(Crop(a).scale, 1.01, 1e-9);
+    EXPECT_NEAR(document->GetImageViewCropScale(a, front).scale, 1.01 * 1.01, 1e-9);
 }

@@ -5,13 +5,19 @@
 #include "platform/detect/BarcodeReader.h"
 #include "platform/engine/IImportHelper.h"
 #include "platform/engine/IViewHelper.h"
+#include "plenwick/settings/Options.h"
 #include "shared/controls/BusyIndicator.h"
+#include "shared/foundation/CellLayout.h"
+#include "shared/window/SystemInfo.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
+
+#include <climits>
+#include <tuple>
 
 using namespace imagesviewtest;
 
@@ -114,6 +120,11 @@ TEST(CropToFaceTest, TheFirstFaceIsPlacedAsTheOptionsAsk)
     EXPECT_FALSE(CropToFace(At(0.40, 0.50, 0.2, 0.2), CropScale(), far).has_value());
 }
 
+void SetOptionsFaceLines(bool on)
+{
+    GetOptions().faceLinesOn = on;
+}
+
 class ImagesFacesTest : public ImagesViewTest
 {
 protected:
@@ -141,6 +152,45 @@ TEST_F(ImagesFacesTest, DetectAndCropPlacesTheFaceAndSearchesEachImageOnce)
     const int searches = detector->searches;
     v.OnCmdMsg(35415, nullptr);
     EXPECT_EQ(detector->searches, searches);
+}
+
+// The faces found are drawn over the picture in their colour, as a frame around the face's
+// place; the face-lines option takes them away.
+TEST_F(ImagesFacesTest, TheFacesFoundAreDrawnAsLinesOverThePicture)
+{
+    Add(Qt::red, {}, -1, 200, 100);
+    CountingView& v = MakeView(1, 1, 400, 300);
+    v.SetTool(1);
+    const auto faceLine = [this]
+    {
+        const QImage surface = Painted();
+        const RECT cell = CellRect(0);
+        int count = 0, left = INT_MAX, right = -1;
+        for (int y = cell.top; y < cell.bottom; ++y)
+            for (int x = cell.left; x < cell.right; ++x)
+                if (At(surface, x, y) == RGB(0xFF, 0xFF, 0xBE))
+                {
+                    ++count;
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                }
+        return std::tuple{count, left, right};
+    };
+    EXPECT_EQ(std::get<0>(faceLine()), 0);
+    v.SelectAll(true);
+    v.OnCmdMsg(35415, nullptr); // detect faces
+    const auto [count, left, right] = faceLine();
+    // The face is a tenth of the picture wide, 0.35 to 0.45 of its width, framed by one pixel.
+    const RECT cell = CellRect(0);
+    const RECT area{cell.left + CellMargin(), cell.top + CellMargin(), cell.right - CellMargin(),
+                    cell.bottom - CellLineHeight()};
+    const QRect picture = FitInside(QRectOf(area), 200, 100);
+    EXPECT_GT(count, 0);
+    EXPECT_NEAR(left, picture.left() + 0.35 * picture.width(), 1.5);
+    EXPECT_NEAR(right - left + 1, 0.1 * picture.width(), 1.5);
+    SetOptionsFaceLines(false);
+    EXPECT_EQ(std::get<0>(faceLine()), 0);
+    SetOptionsFaceLines(true);
 }
 
 TEST_F(ImagesFacesTest, HeightsComeFromTheKeyedPicturesAlphaChannel)

@@ -8,9 +8,19 @@
 //   plenwick_images_smoke_helper grab <png>
 //   plenwick_images_smoke_helper analyse <png>   prints "cells N", "first X Y", "ground RRGGBB"
 //   plenwick_images_smoke_helper crops <job> <n>  prints "crop X Y SCALE" of the first n images
+//   plenwick_images_smoke_helper cells <png>      prints "cell N X Y GROUND" per cell, reading order
+//   plenwick_images_smoke_helper count-colour <png> <RRGGBB>   prints the number of such pixels
+//   plenwick_images_smoke_helper add-view <job> <code>
+//   plenwick_images_smoke_helper view-crops <job> <code> <n>   the view's and the own crops
+//   plenwick_images_smoke_helper image-names <job>
+//   plenwick_images_smoke_helper add-subject <job> <last name>
+//   plenwick_images_smoke_helper match-of <job> <image number>  prints "N LASTNAME" or "N unmatched"
+//   plenwick_images_smoke_helper setting <section> <name>      an int of the program's profile
 #include "platform/win/RegistryStore.h"
+#include "plenwick/document/DetailsField.h"
 #include "plenwick/document/DocumentTypes.h"
 #include "plenwick/document/ImageImportPosition.h"
+#include "plenwick/document/TheDocument.h"
 #include "plenwick/jobfile/DocumentZQB.h"
 #include "shared/imaging/ChromaKey.h"
 #include "shared/imaging/CropScale.h"
@@ -26,6 +36,7 @@
 #include <QPixmap>
 #include <QScreen>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -146,12 +157,9 @@ bool Saturated(QRgb c)
     return std::max({r, g, b}) - std::min({r, g, b}) > 60;
 }
 
-int Analyse(const QString& png)
+// The picture blobs of the cells of a screenshot, in reading order.
+std::vector<Blob> CellsOf(const QImage& image)
 {
-    QImage image(png);
-    if (image.isNull())
-        return 1;
-    image = image.convertToFormat(QImage::Format_RGB32);
     const int w = image.width(), h = image.height();
     std::vector<int> label(size_t(w) * size_t(h), 0);
     std::vector<Blob> blobs;
@@ -196,31 +204,83 @@ int Analyse(const QString& png)
     for (const Blob& blob : blobs)
         if (blob.count >= 1500)
             cells.push_back(blob);
+    // Rows are told apart by more than 20 pixels of height.
+    std::sort(cells.begin(), cells.end(),
+              [](const Blob& a, const Blob& b)
+              {
+                  const int ya = (a.top + a.bottom) / 2, yb = (b.top + b.bottom) / 2;
+                  if (std::abs(ya - yb) > 20)
+                      return ya < yb;
+                  return a.left < b.left;
+              });
+    return cells;
+}
+
+// The cell's ground: walking left from the picture's centre line, the first plain grey.
+QRgb GroundOf(const QImage& image, const Blob& cell)
+{
+    const int y = (cell.top + cell.bottom) / 2;
+    for (int x = cell.left - 1; x >= 0; --x)
+    {
+        const QRgb c = image.pixel(x, y);
+        if (!Saturated(c) && qRed(c) == qGreen(c) && qGreen(c) == qBlue(c) && qRed(c) != 255 &&
+            qRed(c) != 0xC0 && qRed(c) < 0xE0 && qRed(c) > 0x60)
+            return c;
+    }
+    return 0;
+}
+
+QImage Screenshot(const QString& png)
+{
+    QImage image(png);
+    return image.isNull() ? image : image.convertToFormat(QImage::Format_RGB32);
+}
+
+int Analyse(const QString& png)
+{
+    const QImage image = Screenshot(png);
+    if (image.isNull())
+        return 1;
+    const std::vector<Blob> cells = CellsOf(image);
     std::printf("cells %zu\n", cells.size());
     if (!cells.empty())
     {
-        // The first cell in reading order; its ground lies just left of its picture's area.
-        const Blob* first = &cells.front();
-        for (const Blob& blob : cells)
-            if (blob.top < first->top - 20 ||
-                (std::abs(blob.top - first->top) <= 20 && blob.left < first->left))
-                first = &blob;
-        std::printf("first %d %d\n", (first->left + first->right) / 2, (first->top + first->bottom) / 2);
-        // Walk left from the picture's centre line until the colour is a plain grey.
-        const int y = (first->top + first->bottom) / 2;
-        QRgb ground = 0;
-        for (int x = first->left - 1; x >= 0; --x)
-        {
-            const QRgb c = image.pixel(x, y);
-            if (!Saturated(c) && qRed(c) == qGreen(c) && qGreen(c) == qBlue(c) && qRed(c) != 255 &&
-                qRed(c) != 0xC0 && qRed(c) < 0xE0 && qRed(c) > 0x60)
-            {
-                ground = c;
-                break;
-            }
-        }
+        const Blob& first = cells.front();
+        std::printf("first %d %d\n", (first.left + first.right) / 2, (first.top + first.bottom) / 2);
+        const QRgb ground = GroundOf(image, first);
         std::printf("ground %02X%02X%02X\n", qRed(ground), qGreen(ground), qBlue(ground));
     }
+    return 0;
+}
+
+// "cell N X Y GROUND" for every cell in reading order.
+int PrintCells(const QString& png)
+{
+    const QImage image = Screenshot(png);
+    if (image.isNull())
+        return 1;
+    int n = 0;
+    for (const Blob& cell : CellsOf(image))
+    {
+        const QRgb ground = GroundOf(image, cell);
+        std::printf("cell %d %d %d %02X%02X%02X\n", ++n, (cell.left + cell.right) / 2,
+                    (cell.top + cell.bottom) / 2, qRed(ground), qGreen(ground), qBlue(ground));
+    }
+    return 0;
+}
+
+// The number of pixels of exactly one colour.
+int CountColour(const QString& png, const char* hex)
+{
+    const QImage image = Screenshot(png);
+    if (image.isNull())
+        return 1;
+    const QRgb wanted = 0xFF000000u | QRgb(std::strtoul(hex, nullptr, 16));
+    long count = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            count += image.pixel(x, y) == wanted ? 1 : 0;
+    std::printf("%ld\n", count);
     return 0;
 }
 } // namespace
@@ -241,6 +301,80 @@ int PrintCrops(const QString& jobPath, int count)
     return 0;
 }
 
+// Adds an image view of that code to the job.
+int AddView(const QString& jobPath, const QString& code)
+{
+    CTheDocumentZQB job(nullptr);
+    if (!job.OpenFile(jobPath, 0))
+        return 1;
+    const bool added = !job.AddImageView(code).IsEmpty();
+    return added && job.Save() && job.Close() ? 0 : 1;
+}
+
+// "view X Y SCALE own X Y SCALE" of the first n images: the crop in the view of that code and
+// the image's own.
+int PrintViewCrops(const QString& jobPath, const QString& code, int count)
+{
+    CTheDocumentZQB job(nullptr);
+    if (!job.OpenFile(jobPath, 0))
+        return 1;
+    ObjectID view;
+    for (const ImageView& each : job.GetImageViews())
+        if (each.code == code)
+            view = each.id;
+    const ObjectIDList images = job.GetImages(IndividualImageType);
+    for (int i = 0; i < count && i < images.size(); ++i)
+    {
+        const CropScale inView = job.GetImageViewCropScale(images[i], view);
+        const CropScale own = job.GetImageViewCropScale(images[i], ObjectID());
+        std::printf("view %.2f %.2f %.2f own %.2f %.2f %.2f\n", inView.x, inView.y, inView.scale, own.x,
+                    own.y, own.scale);
+    }
+    job.Close();
+    return view.IsEmpty() ? 1 : 0;
+}
+
+// Adds a subject of that last name to the job (through the document, as the program does).
+int AddSubject(const QString& jobPath, const QString& lastName)
+{
+    CTheDocument::RegisterBackEnd(BackEndJobFile, typeid(CTheDocumentZQB),
+                                  [](CTheDocument* d) { return std::make_shared<CTheDocumentZQB>(d); });
+    CTheDocument document(BackEndJobFile, 0);
+    if (!document.OpenFile(jobPath, 0))
+        return 1;
+    DetailsValues values;
+    values.SetValue(document.GetSubjectFields().GetSpecialField(DetailSpecialLastName).key,
+                    Variant(lastName.toStdU16String()));
+    const bool added = !document.AddSubject(ObjectID(), QString(), values).IsEmpty();
+    return added && document.Save() && document.Close() ? 0 : 1;
+}
+
+// The image of that number and the last name of the subject it is matched to, or "unmatched".
+int PrintMatch(const QString& jobPath, int number)
+{
+    CTheDocumentZQB job(nullptr);
+    if (!job.OpenFile(jobPath, 0))
+        return 1;
+    const ObjectID row = job.GetImageMatchRow(job.GetImageByNumber(number, IndividualImageType));
+    std::printf("%d %s\n", number,
+                job.IsMatchedToSubject(row) ? qPrintable(job.GetSubjectLastName(job.GetMatchedSubject(row)))
+                                            : "unmatched");
+    job.Close();
+    return 0;
+}
+
+// The names of the job's images, one a line.
+int PrintImageNames(const QString& jobPath)
+{
+    CTheDocumentZQB job(nullptr);
+    if (!job.OpenFile(jobPath, 0))
+        return 1;
+    for (const ObjectID& id : job.GetImages(IndividualImageType))
+        std::printf("%s\n", qPrintable(job.GetImageNames(id, true).value(0)));
+    job.Close();
+    return 0;
+}
+
 int main(int argc, char** argv)
 {
     if (argc < 2)
@@ -254,8 +388,18 @@ int main(int argc, char** argv)
         const bool ok = profile.WriteProfileInt(u"Settings", u"JobTypes", 1) &&
                         profile.WriteProfileInt(u"Settings\\ImageList", u"CellNoAcross", 6) &&
                         profile.WriteProfileInt(u"Settings\\ImageList", u"CellNoDown", 5) &&
-                        profile.WriteProfileInt(u"Settings\\ImageList", u"CellArrange", 1);
+                        profile.WriteProfileInt(u"Settings\\ImageList", u"CellArrange", 1) &&
+                        profile.WriteProfileInt(u"Settings\\MatchTable", u"CellNoAcross", 6) &&
+                        profile.WriteProfileInt(u"Settings\\MatchTable", u"CellNoDown", 5) &&
+                        profile.WriteProfileInt(u"Settings\\MatchTable", u"CellArrange", 1);
         return ok ? 0 : 1;
+    }
+    if (std::strcmp(argv[1], "setting") == 0 && argc == 4)
+    {
+        const RegistryStore& profile = RegistryStore::ForApplication(u"Plenwick");
+        std::printf("%d\n", int(profile.GetProfileInt(QString::fromLocal8Bit(argv[2]).toStdU16String(),
+                                                      QString::fromLocal8Bit(argv[3]).toStdU16String(), -1)));
+        return 0;
     }
     QGuiApplication app(argc, argv);
     jvxImage::RegisterEngineClasses();
@@ -271,5 +415,20 @@ int main(int argc, char** argv)
         return PrintCrops(QString::fromLocal8Bit(argv[2]), std::atoi(argv[3]));
     if (std::strcmp(argv[1], "analyse") == 0 && argc == 3)
         return Analyse(QString::fromLocal8Bit(argv[2]));
+    if (std::strcmp(argv[1], "cells") == 0 && argc == 3)
+        return PrintCells(QString::fromLocal8Bit(argv[2]));
+    if (std::strcmp(argv[1], "count-colour") == 0 && argc == 4)
+        return CountColour(QString::fromLocal8Bit(argv[2]), argv[3]);
+    if (std::strcmp(argv[1], "add-view") == 0 && argc == 4)
+        return AddView(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
+    if (std::strcmp(argv[1], "view-crops") == 0 && argc == 5)
+        return PrintViewCrops(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]),
+                              std::atoi(argv[4]));
+    if (std::strcmp(argv[1], "add-subject") == 0 && argc == 4)
+        return AddSubject(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
+    if (std::strcmp(argv[1], "match-of") == 0 && argc == 4)
+        return PrintMatch(QString::fromLocal8Bit(argv[2]), std::atoi(argv[3]));
+    if (std::strcmp(argv[1], "image-names") == 0 && argc == 3)
+        return PrintImageNames(QString::fromLocal8Bit(argv[2]));
     return 2;
 }

@@ -8,6 +8,7 @@
 #include "plenwick/document/ImageRequestEvents.h"
 #include "plenwick/document/PrimatteEvents.h"
 #include "plenwick/settings/Options.h"
+#include "shared/controls/CommandPictures.h"
 #include "shared/controls/SliderEdit.h"
 #include "shared/foundation/EventSource.h"
 #include "shared/foundation/MyException.h"
@@ -478,15 +479,25 @@ bool CImagePrimatteDlg::Create(QWidget* parent)
     setParent(parent);
     setObjectName(QStringLiteral("dialog%1").arg(IDD));
     auto* layout = new QVBoxLayout(this);
-    auto* row = new QHBoxLayout;
+    // Two rows of picture buttons, so that the palette fits a narrow view: the view modes and
+    // the tools, then the more/less tools, the areas, "Apply" and "Reset".
+    auto* rows = new QGridLayout;
+    rows->setHorizontalSpacing(2);
+    rows->setVerticalSpacing(2);
+    constexpr int kFirstRow = 14;
+    int placed = 0;
     for (const ButtonInfo& b : kButtons)
     {
         auto* button = new QToolButton(this);
         button->setObjectName(QStringLiteral("button%1").arg(b.id));
         button->setToolTip(QString::fromLatin1(b.tip));
+        button->setIcon(CommandIcon(b.id, 16));
+        button->setIconSize(QSize(16, 16));
+        button->setAutoRaise(true);
         button->setCheckable(true);
         button->setFocusPolicy(Qt::NoFocus);
-        row->addWidget(button);
+        rows->addWidget(button, placed < kFirstRow ? 0 : 1, placed < kFirstRow ? placed : placed - kFirstRow);
+        ++placed;
         m_buttons[b.id] = button;
         // The commands go to the images view, which owns the mode and the tool; "Spill Replace"
         // offers its menu first.
@@ -499,14 +510,22 @@ bool CImagePrimatteDlg::Create(QWidget* parent)
                     UpdateControls();
                 });
     }
+    int column = placed - kFirstRow;
     for (UINT id : {3618u, 3619u})
     {
         auto* button = new QToolButton(this);
         button->setObjectName(QStringLiteral("button%1").arg(id));
         button->setText(id == 3618 ? QStringLiteral("Apply") : QStringLiteral("Reset"));
-        row->addWidget(button);
+        button->setToolTip(id == 3618 ? QStringLiteral("Apply the chroma key to other images")
+                                      : QStringLiteral("Reset the chroma key"));
+        button->setIcon(CommandIcon(id, 16));
+        button->setIconSize(QSize(16, 16));
+        button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        rows->addWidget(button, 1, column++, 1, 2);
+        ++column;
         m_buttons[id] = button;
     }
+    rows->setColumnStretch(kFirstRow, 1);
     connect(m_buttons[3619], &QToolButton::clicked, this, [this] { OnCommand(3619); });
     connect(m_buttons[3618], &QToolButton::clicked, this,
             [this]
@@ -519,7 +538,7 @@ bool CImagePrimatteDlg::Create(QWidget* parent)
                 if (UINT command = GetUiServices().TrackPopupMenu(menu, at.x(), at.y(), 0))
                     OnCommand(command);
             });
-    layout->addLayout(row);
+    layout->addLayout(rows);
     m_pageLabel = new QLabel(this);
     m_pageLabel->setObjectName(QStringLiteral("static3394"));
     layout->addWidget(m_pageLabel);

@@ -5,6 +5,7 @@
 #include "plenwick/images/CellGeometry.h"
 #include "plenwick/imaging/render/ScreenColours.h"
 #include "plenwick/match/poses/PosesImagesView.h"
+#include "plenwick/settings/Options.h"
 #include "shared/controls/CellPaint.h"
 #include "shared/engine/qt/BitmapImage.h"
 #include "shared/window/Gdi.h"
@@ -164,7 +165,7 @@ bool CPosesImagesView::DrawImage(CDC* dc, const RECT& area, const ObjectID& imag
     QRect tagLabel;
     if (m_showTags)
     {
-        tag = m_document.GetImageName(image, true);
+        tag = m_document.GetImageName(image, GetOptions().showFileExtensions);
         CFont* old = dc->SelectObject(m_tagFont);
         const SIZE extent = dc->GetTextExtent(tag);
         dc->SelectObject(old);

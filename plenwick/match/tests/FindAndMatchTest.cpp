@@ -8,7 +8,9 @@
 #include "shared/foundation/EventSource.h"
 #include "shared/window/testing/WindowTest.h"
 
+#include <QApplication>
 #include <QLineEdit>
+#include <QMoveEvent>
 #include <QRadioButton>
 
 namespace
@@ -237,5 +239,48 @@ TEST_F(FindAndMatchTest, TheImageFindBarFindsAScannedSubjectsRowsWithoutMatching
     EXPECT_EQ(find.Results(), ObjectIDList{rows[1]});
     EXPECT_EQ(view->PendingRowKey(), rows[1]);
     EXPECT_FALSE(job.Doc().IsMatched(rows[0]));
+}
+
+// The image-number find reads the number at the start of the text, as the C runtime does: "2a"
+// and " 2" find image 2; a text without one beeps.
+TEST_F(FindAndMatchTest, TheImageNumberFindReadsTheLeadingDigits)
+{
+    struct Case
+    {
+        const char* text;
+        int row; // -1: a beep
+    };
+    for (const Case& c : {Case{"2a", 1}, Case{" 3", 2}, Case{"1", 0}, Case{"x2", -1}})
+    {
+        QLineEdit* edit = bar->ImageEdit();
+        edit->clear();
+        Type(edit, QString::fromLatin1(c.text));
+        const size_t beeps = ui.CallsOf(QStringLiteral("Beep")).size();
+        SendKey(edit, Qt::Key_Return);
+        if (c.row < 0)
+        {
+            EXPECT_EQ(ui.CallsOf(QStringLiteral("Beep")).size(), beeps + 1) << c.text;
+            continue;
+        }
+        EXPECT_EQ(view->GetSelectedRowKey(), rows[c.row]) << c.text;
+    }
+}
+
+// A pick list on show goes when the bar's window moves (as when the bar is moved, docked or
+// floated), instead of staying where the edit was.
+TEST_F(FindAndMatchTest, APickListGoesWhenTheBarsWindowMoves)
+{
+    QLineEdit* edit = bar->MatchEdit(LookupKind::Subjects);
+    Type(edit, QStringLiteral("SMI"));
+    CObjectPickList* pick = bar->Lookup(LookupKind::Subjects).PickList();
+    ASSERT_NE(pick, nullptr);
+    ProcessEvents();
+    bar->Lookup(LookupKind::Subjects).Show(); // as the pause after the keystroke does
+    ASSERT_TRUE(pick->isVisible());
+    // The window system tells the bar's window of its move.
+    QWidget* window = bar->window();
+    QMoveEvent moved(window->pos() + QPoint(40, 30), window->pos());
+    QApplication::sendEvent(window, &moved);
+    EXPECT_FALSE(pick->isVisible());
 }
 } // namespace

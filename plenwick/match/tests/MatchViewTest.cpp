@@ -1,6 +1,8 @@
 // The match view on a real job file: the rows it shows under each filter, what it selects,
 // how clicks choose the place, the requests of the find bars, the commands, and the cards drawn.
 #include "plenwick/match/MatchView.h"
+#include "plenwick/document/DocumentEvents.h"
+#include "plenwick/document/ImageRequestEvents.h"
 #include "plenwick/match/MatchEvents.h"
 #include "plenwick/match/MatchFilterDlg.h"
 #include "plenwick/match/tests/MatchTestJob.h"
@@ -144,6 +146,53 @@ TEST_F(MatchViewTest, ASelectionWhileHiddenIsAppliedWhenTheModeIsShown)
     EXPECT_FALSE(view->IsRefreshPending());
     EXPECT_EQ(Selected(), 2);
     EXPECT_EQ(view->CellRowKeys().size(), 6);
+}
+
+namespace
+{
+// Stands for the Images mode's view: answers the selection request with one image.
+class ImagesSelection : public EventSink
+{
+public:
+    explicit ImagesSelection(CTheDocument& document) : m_document(document) { m_document.Connect(this); }
+    ~ImagesSelection() override { m_document.Disconnect(this); }
+    void Choose(const ObjectID& image)
+    {
+        m_image = image;
+        m_document.FireEvent(ImageSelectionChangeEvent());
+    }
+    int OnEvent(EventSource*, const Event* event) override
+    {
+        if (const auto* request = dynamic_cast<const ImageSelectionRequestEvent*>(event))
+        {
+            request->count = m_image.IsEmpty() ? 0 : 1;
+            request->id = m_image;
+            request->answered = true;
+        }
+        return 0;
+    }
+
+private:
+    CTheDocument& m_document;
+    ObjectID m_image;
+};
+} // namespace
+
+// A picture chosen in the Images mode is the place of the Match mode, shown or hidden, so a
+// typed match goes onto that picture.
+TEST_F(MatchViewTest, ThePictureChosenInTheImagesModeIsTheSelectedRow)
+{
+    ImagesSelection images(job.Doc());
+    View();
+    EXPECT_EQ(Selected(), 0);
+    view->SetActive(false);
+    images.Choose(job.Doc().GetMatchImage(rows[3]));
+    EXPECT_EQ(view->GetSelectedRowKey(), rows[3]);
+    view->SetActive(true);
+    EXPECT_EQ(Selected(), 3);
+    EXPECT_EQ(Requested(), rows[3]);
+    images.Choose(job.Doc().GetMatchImage(rows[1]));
+    EXPECT_EQ(Selected(), 1);
 }
 
 TEST_F(MatchViewTest, MarkingThePrimaryImageClearsTheOthersOfTheSubject)

@@ -119,6 +119,24 @@ TEST_F(OwnerCellCtlTest, DeferredFullDrawsComeOneCellPerIdlePassAtOnce)
     EXPECT_TRUE(c.InvalidRegion().isEmpty());
 }
 
+// Cells left for later wake idle processing that had run out: the next idle moment of the loop
+// draws them, without waiting for input or the idle timer.
+TEST_F(OwnerCellCtlTest, DeferredDrawsWakeIdleProcessingThatHadRunOut)
+{
+    COwnerCellCtl& c = Make(3, 2, OCS_DEFERDRAW, 5);
+    ProcessEvents();
+    while (IdleDriver::Instance().RunPass())
+    {
+    }
+    ASSERT_TRUE(IdleDriver::Instance().IsExhausted());
+    c.Redraw();
+    SurfaceOf(&c);
+    EXPECT_FALSE(IdleDriver::Instance().IsExhausted());
+    owner.log.clear();
+    EXPECT_EQ(IdleDriver::Instance().RunIdle(), 6);
+    EXPECT_EQ(owner.Draws(), (Log{"draw2 0", "draw2 1", "draw2 2", "draw2 3", "draw2 4"}));
+}
+
 TEST_F(OwnerCellCtlTest, CellsRedrawnDirectlyOrScrolledAwayGetNoDeferredDraw)
 {
     COwnerCellCtl& c = Make(2, 1, OCS_DEFERDRAW, 6, WS_VSCROLL);

@@ -110,6 +110,22 @@ bool ScriptedUiServices::ChooseFile(bool save, const QString& title, const QStri
     return true;
 }
 
+void ScriptedUiServices::ExpectChooseFiles(bool chosen, const QStringList& paths)
+{
+    m_expected.push_back(Expectation{QStringLiteral("ChooseFiles"), 0, chosen, paths.join(u'\n'), 0});
+}
+
+bool ScriptedUiServices::ChooseFiles(const QString& title, const QString& filter, const QString&,
+                                     QStringList& paths)
+{
+    m_calls.push_back(Call{QStringLiteral("ChooseFiles"), filter, title, 0, {}});
+    Expectation e;
+    if (!Take(QStringLiteral("ChooseFiles"), title, e) || !e.chosen)
+        return false;
+    paths = e.text.split(u'\n');
+    return true;
+}
+
 void ScriptedUiServices::BeginBusy(const QString& text, int delayMs)
 {
     m_calls.push_back(Call{QStringLiteral("BeginBusy"), text, QString(), unsigned(delayMs), {}});

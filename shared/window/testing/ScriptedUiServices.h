@@ -31,6 +31,8 @@ public:
     void ExpectMessageBox(int answer, const QString& textContains = QString());
     void ExpectBrowseForFolder(bool chosen, const QString& folder = QString());
     void ExpectChooseFile(bool chosen, const QString& path = QString());
+    /// The next ChooseFiles answers the paths (recorded as "ChooseFiles").
+    void ExpectChooseFiles(bool chosen, const QStringList& paths = QStringList());
     void ExpectChooseColour(bool chosen, COLORREF colour = 0);
     void ExpectPopupMenu(UINT answer);
     void ExpectImagesPurge(bool chosen, int criterion = 0);
@@ -48,6 +50,8 @@ public:
     bool BrowseForFolder(const QString& title, const QString& initialFolder, QString& chosen) override;
     bool ChooseFile(bool save, const QString& title, const QString& filter, const QString& defaultExtension,
                     QString& path) override;
+    bool ChooseFiles(const QString& title, const QString& filter, const QString& folder,
+                     QStringList& paths) override;
     void BeginBusy(const QString& text, int delayMs) override;
     void EndBusy() override;
     bool ChooseImagesPurge(int& criterion) override;

@@ -237,6 +237,28 @@ TEST_F(OptionsDlgTest, AfterOkTheRestartMessageAndTheRescanComeWhenTheirValuesCh
     EXPECT_TRUE(GetOptions().jobSentToSQL);
 }
 
+// The two options of the image cells, file name extensions and solid crop frames, are ticked on
+// the Image Correct page and reach the program's options with OK.
+TEST_F(OptionsDlgTest, TheImageCellOptionsAreTickedAndKeptAfterOk)
+{
+    GetOptions().showFileExtensions = false;
+    GetOptions().solidCropFrames = false;
+    EXPECT_TRUE(Run(
+        [](COptionsDlg& sheet)
+        {
+            sheet.SetActivePage(3);
+            ProcessEvents();
+            for (const char* name : {"check3730", "check3731"})
+            {
+                QCheckBox* box = Child<QCheckBox>(&sheet, QLatin1String(name));
+                Click(box, POINT{8, box->height() / 2});
+            }
+            sheet.PressOK();
+        }));
+    EXPECT_TRUE(GetOptions().showFileExtensions);
+    EXPECT_TRUE(GetOptions().solidCropFrames);
+}
+
 TEST_F(OptionsDlgTest, CancelChangesNothing)
 {
     GetOptions().jobTypes = 1;

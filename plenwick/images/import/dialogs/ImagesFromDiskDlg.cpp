@@ -1,6 +1,7 @@
 #include "plenwick/images/import/dialogs/ImagesFromDiskDlg.h"
 
 #include "plenwick/document/DocumentEvents.h"
+#include "plenwick/document/DocumentRuntime.h"
 #include "plenwick/document/TheDocument.h"
 #include "plenwick/exchange/dialogs/FromImagesSetupDialog.h"
 #include "plenwick/images/import/ImportIdentification.h"
@@ -10,6 +11,7 @@
 #include "shared/foundation/ErrorReporting.h"
 #include "shared/foundation/UiServices.h"
 
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QDir>
@@ -143,6 +145,13 @@ CImagesFromDiskDlg::CImagesFromDiskDlg(CTheDocument& document, QWidget* parent)
     m_leadImport = Named(new QCheckBox(QStringLiteral("Import lead image"), this), "check4100");
     m_leadDontMatch = Named(new QCheckBox(QStringLiteral("don't match it"), this), "check4101");
     m_pause = Named(new QCheckBox(QStringLiteral("Pause &importing"), this), "check3006");
+    // The order pair and the barcode-mode pair are two choices: each pair is a group of its own.
+    auto* orderGroup = new QButtonGroup(this);
+    orderGroup->addButton(m_numeric);
+    orderGroup->addButton(m_alphabetic);
+    auto* barcodeGroup = new QButtonGroup(this);
+    barcodeGroup->addButton(m_leadOnly);
+    barcodeGroup->addButton(m_allBarcode);
 
     m_preview = Named(new QLabel(this), "static1803");
     m_preview->setMinimumSize(200, 140);
@@ -160,9 +169,17 @@ CImagesFromDiskDlg::CImagesFromDiskDlg(CTheDocument& document, QWidget* parent)
     auto* setup = Named(new QPushButton(QStringLiteral("Set&up ..."), this), "button1812");
 
     auto* options = new QVBoxLayout;
-    for (QWidget* w : std::initializer_list<QWidget*>{
-             m_numeric, m_alphabetic, m_createSubjects, m_matchByName, m_useExif, m_useMasks, m_useBarcode,
-             m_leadOnly, m_allBarcode, m_leadImport, m_leadDontMatch, m_pause})
+    // "Setu&p ..." stands beside the check box it belongs to.
+    auto* createRow = new QHBoxLayout;
+    createRow->addWidget(m_createSubjects);
+    createRow->addWidget(m_subjectsSetup);
+    createRow->addStretch();
+    for (QWidget* w : std::initializer_list<QWidget*>{m_numeric, m_alphabetic})
+        options->addWidget(w);
+    options->addLayout(createRow);
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{m_matchByName, m_useExif, m_useMasks, m_useBarcode, m_leadOnly,
+                                         m_allBarcode, m_leadImport, m_leadDontMatch, m_pause})
         options->addWidget(w);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(m_start);
@@ -182,8 +199,8 @@ CImagesFromDiskDlg::CImagesFromDiskDlg(CTheDocument& document, QWidget* parent)
     grid->addWidget(m_resultText, 6, 0);
     grid->addLayout(buttons, 7, 0, 1, 2);
 
-    m_idleOnly = {directory,    selected,   empty,        m_createSubjects, m_useExif,
-                  m_useBarcode, m_leadOnly, m_allBarcode, m_leadImport,     m_leadDontMatch};
+    m_idleOnly = {directory, selected,     empty,      masked,       setup,        m_createSubjects,
+                  m_useExif, m_useBarcode, m_leadOnly, m_allBarcode, m_leadImport, m_leadDontMatch};
 
     // The controls take their values from the settings.
     const ImagesImportSwitches& s = GetImagesImportSwitches();
@@ -244,15 +261,16 @@ CImagesFromDiskDlg::CImagesFromDiskDlg(CTheDocument& document, QWidget* parent)
     connect(selected, &QPushButton::clicked, this,
             [this]
             {
-                QString path = GetImportFromDiskSettings().path;
-                if (!GetUiServices().ChooseFile(
-                        false, QStringLiteral("Images From Disk Selected"),
+                QStringList paths;
+                if (!GetUiServices().ChooseFiles(
+                        QStringLiteral("Images From Disk Selected"),
                         QStringLiteral("Bitmap Files (*.bmp;*.png;*.jpg;*.tif)|*.bmp;*.png;*.jpg;"
                                        "*.tif|All Files (*.*)|*.*||"),
-                        QString(), path))
+                        GetImportFromDiskSettings().path, paths) ||
+                    paths.isEmpty())
                     return;
-                GetImportFromDiskSettings().path = QFileInfo(path).absolutePath();
-                AddFiles({path});
+                GetImportFromDiskSettings().path = QFileInfo(paths.front()).absolutePath();
+                AddFiles(paths);
             });
     for (QAbstractButton* b : std::initializer_list<QAbstractButton*>{
              m_numeric, m_alphabetic, m_createSubjects, m_matchByName, m_useExif, m_useMasks, m_useBarcode,
@@ -269,13 +287,26 @@ CImagesFromDiskDlg::CImagesFromDiskDlg(CTheDocument& document, QWidget* parent)
                 ImportingOn() = !paused;
                 m_doc.FireEvent(ImageImportGoEvent(paused));
             });
+    // A click on the tick column or a double click on the path toggles the row's tick while
+    // idle; the cells themselves are not checkable, so that a click toggles once.
+    auto toggle = [this](int row)
+    {
+        if (!IsIdle())
+            return;
+        QTableWidgetItem* tick = m_list->item(row, 0);
+        tick->setCheckState(tick->checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);
+    };
     connect(m_list, &QTableWidget::cellClicked, this,
-            [this](int row, int column)
+            [toggle](int row, int column)
             {
-                if (column != 0 || !IsIdle())
-                    return;
-                QTableWidgetItem* tick = m_list->item(row, 0);
-                tick->setCheckState(tick->checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);
+                if (column == 0)
+                    toggle(row);
+            });
+    connect(m_list, &QTableWidget::cellDoubleClicked, this,
+            [toggle](int row, int column)
+            {
+                if (column == 1)
+                    toggle(row);
             });
 
     m_doc.Connect(this);
@@ -340,7 +371,7 @@ void CImagesFromDiskDlg::AddRow(const QString& path, int number)
     }
     QTableWidgetItem* tick = m_list->item(row, 0);
     QTableWidgetItem* name = m_list->item(row, 1);
-    tick->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
+    tick->setFlags(Qt::ItemIsEnabled);
     tick->setCheckState(Qt::Checked);
     tick->setData(Qt::UserRole, number);
     name->setText(path);
@@ -480,6 +511,7 @@ void CImagesFromDiskDlg::Start()
     run.barcodeMode = s.barcodeMode;
     run.barcodeLeadImport = s.barcodeLeadImport != 0;
     run.barcodeLeadImportOff = s.barcodeLeadImportOff != 0;
+    run.fastResize = GetFastResize();
 
     ++m_generation;
     m_channel = std::make_unique<ImportWorkerChannel>();

@@ -1,4 +1,5 @@
 #include "plenwick/images/import/dialogs/ImportSetupDialogs.h"
+#include "plenwick/imaging/dialogs/LUTsDlg.h"
 
 #include "plenwick/images/import/ImportSettings.h"
 #include "plenwick/images/import/MaskedAdd.h"
@@ -168,7 +169,10 @@ CImagesFromDiskSetupDlg::CImagesFromDiskSetupDlg(bool referenceForced, QWidget* 
     auto* lut = new QGroupBox(QStringLiteral("Apply &LUT"), this);
     auto* lutRow = new QHBoxLayout(lut);
     m_lut = Named(new QComboBox(lut), "combo1813");
-    lutRow->addWidget(m_lut);
+    lutRow->addWidget(m_lut, 1);
+    auto* editLuts = Named(new QPushButton(QStringLiteral("..."), lut), "button1814");
+    editLuts->setToolTip(QStringLiteral("Edit the LUTs"));
+    lutRow->addWidget(editLuts);
     m_sharpen = Named(new QCheckBox(QStringLiteral("&Sharpen"), this), "check1824");
     m_kernel = Named(new QComboBox(this), "list1825");
     for (int k : {3, 5, 7})
@@ -195,11 +199,8 @@ CImagesFromDiskSetupDlg::CImagesFromDiskSetupDlg(bool referenceForced, QWidget* 
     m_rotate[unsigned(s.rotate) > 3u ? 0 : s.rotate]->setChecked(true);
     m_vertical->setChecked(s.flipVertical);
     m_horizontal->setChecked(s.flipHorizontal);
-    m_lut->addItem(QStringLiteral("[name]"), QString());
-    for (const LutRef& ref : s.luts.luts)
-        m_lut->addItem(ref.description, ref.key);
-    const int chosen = m_lut->findData(s.lut);
-    m_lut->setCurrentIndex(chosen > 0 ? chosen : 0);
+    FillLutBox(s.lut);
+    connect(editLuts, &QPushButton::clicked, this, [this] { OnEditLuts(); });
     m_sharpen->setChecked(s.sharpen.on);
     const int kernel = m_kernel->findData(int(s.sharpen.kernel));
     m_kernel->setCurrentIndex(kernel < 0 ? 0 : kernel);
@@ -207,6 +208,23 @@ CImagesFromDiskSetupDlg::CImagesFromDiskSetupDlg(bool referenceForced, QWidget* 
     connect(m_reference, &QCheckBox::toggled, this, [this] { UpdateControls(); });
     connect(m_sharpen, &QCheckBox::toggled, this, [this] { UpdateControls(); });
     UpdateControls();
+}
+
+void CImagesFromDiskSetupDlg::FillLutBox(const QString& key)
+{
+    m_lut->clear();
+    m_lut->addItem(QStringLiteral("[name]"), QString());
+    for (const LutRef& ref : GetImportFromDiskSettings().luts.luts)
+        m_lut->addItem(ref.description, ref.key);
+    const int chosen = m_lut->findData(key);
+    m_lut->setCurrentIndex(chosen > 0 ? chosen : 0);
+}
+
+void CImagesFromDiskSetupDlg::OnEditLuts()
+{
+    CLUTsDlg editor(GetImportFromDiskSettings().luts, false, m_lut->currentData().toString(), this);
+    if (editor.exec() == QDialog::Accepted)
+        FillLutBox(editor.ResultKey());
 }
 
 void CImagesFromDiskSetupDlg::UpdateControls()

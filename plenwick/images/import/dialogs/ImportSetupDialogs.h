@@ -43,6 +43,10 @@ public:
 
 private:
     void UpdateControls();
+    /// Fills the LUT box from the settings' list and chooses `key` ("[name]" when not found).
+    void FillLutBox(const QString& key);
+    /// "..." (1814): the LUT editor on the settings' list, from the LUT chosen in the box.
+    void OnEditLuts();
 
     bool m_forced;
     QCheckBox* m_reference;

@@ -104,3 +104,31 @@ TEST(ImportAdjustmentsTest, ThePreviewFitsIn64KiB)
     }
     EXPECT_FALSE(MakeImportPreview(nullptr));
 }
+
+// "Resize (faster)" takes the nearest pixel of a fine checkerboard (only black and white stay),
+// "Resample (better quality)" averages it into greys.
+TEST(ImportAdjustmentsTest, ThePreviewFollowsTheThumbnailScalingOption)
+{
+    ComPtr<jvxImage::IBitmap> source = testsupport::LoadBitmap(
+        testsupport::BmpFile(200, 200, [](int x, int y) { return uint8_t((x / 3 + y) % 2 ? 255 : 0); }));
+    ASSERT_TRUE(source);
+    for (const bool fast : {true, false})
+    {
+        ComPtr<jvxImage::IBitmap> preview = MakeImportPreview(source.Get(), fast);
+        ASSERT_TRUE(preview);
+        ASSERT_EQ(testsupport::SizeOf(preview), std::make_pair(LONG(147), LONG(147)));
+        jvxImage::BitmapData data;
+        ASSERT_EQ(preview->GetData(&data), S_OK);
+        int greys = 0;
+        for (LONG y = 0; y < data.height; ++y)
+            for (LONG x = 0; x < data.width * 3; ++x)
+            {
+                const uint8_t v = data.pixels[y * data.stride + x];
+                greys += v > 30 && v < 225 ? 1 : 0;
+            }
+        if (fast)
+            EXPECT_EQ(greys, 0);
+        else
+            EXPECT_GT(greys, 147 * 147);
+    }
+}

@@ -12,8 +12,10 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <spawn.h>
 #include <sys/resource.h>
@@ -127,8 +129,20 @@ int main(int argc, char** argv)
         QElapsedTimer timer;
         timer.start();
         dialog.Start();
-        while (!dialog.IsIdle())
-            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
+        // The loop waits for the worker's calls (processEvents with a time limit would spin and
+        // bill its polling to the import's processor time); a slow timer looks for the end.
+        QEventLoop loop;
+        QTimer poll;
+        poll.setInterval(20);
+        QObject::connect(&poll, &QTimer::timeout, &loop,
+                         [&]
+                         {
+                             if (dialog.IsIdle())
+                                 loop.quit();
+                         });
+        poll.start();
+        if (!dialog.IsIdle())
+            loop.exec();
         import = double(timer.nsecsElapsed()) / 1e9;
         importCpu = CpuSeconds(RUSAGE_SELF) - cpu0;
     }

@@ -7,11 +7,16 @@
 #include "plenwick/images/import/dialogs/ImportSetupDialogs.h"
 #include "shared/window/testing/WindowTest.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
 #include <QFile>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QThread>
+#include <QTimer>
 
 #include <unistd.h>
 
@@ -228,4 +233,129 @@ TEST_F(ImagesFromDiskDlgTest, TheSetupOfADatabaseJobKeepsTheStoredReferenceChoic
     EXPECT_TRUE(s.lut.isEmpty());
     s.rotate = 0;
     s.flipHorizontal = false;
+}
+
+namespace
+{
+POINT CentreOf(const QRect& r)
+{
+    return POINT{r.center().x(), r.center().y()};
+}
+
+void ClickButton(QWidget& dialog, const char* name)
+{
+    auto* button = dialog.findChild<QAbstractButton*>(QLatin1String(name));
+    ASSERT_TRUE(button) << name;
+    // A radio button or check box takes clicks on its mark and its text, not on the rest of
+    // its row: click on the mark.
+    const bool marked = qobject_cast<QRadioButton*>(button) || qobject_cast<QCheckBox*>(button);
+    Click(button, marked ? POINT{8, button->height() / 2} : CentreOf(button->rect()));
+}
+
+bool Checked(CImagesFromDiskDlg& dialog, const char* name)
+{
+    return dialog.findChild<QAbstractButton*>(QLatin1String(name))->isChecked();
+}
+} // namespace
+
+// The order pair and the barcode-mode pair are two choices: the dialog opens with one of each
+// chosen, and a click in one pair leaves the other's choice and its setting alone.
+TEST_F(ImagesFromDiskDlgTest, TheOrderAndBarcodeModeRadiosAreTwoGroupsWhoseClicksAreStored)
+{
+    ImagesImportSwitches& s = GetImagesImportSwitches();
+    s.barcodeMode = 0;
+    GetImportFromDiskSettings().order = 0;
+    CImagesFromDiskDlg dialog(*job.doc);
+    dialog.show();
+    EXPECT_TRUE(Checked(dialog, "radio3548"));
+    EXPECT_TRUE(Checked(dialog, "radio4098"));
+
+    ClickButton(dialog, "radio4099"); // "All images have barcode"
+    ClickButton(dialog, "radio3549"); // "&alphabetic order"
+    EXPECT_EQ(GetImportFromDiskSettings().order, 1);
+    EXPECT_EQ(s.barcodeMode, 1);
+    EXPECT_TRUE(Checked(dialog, "radio4099"));
+    EXPECT_FALSE(Checked(dialog, "radio3548"));
+
+    ClickButton(dialog, "radio4098"); // "Only lead image has barcode"
+    EXPECT_EQ(GetImportFromDiskSettings().order, 1);
+    EXPECT_EQ(s.barcodeMode, 0);
+    EXPECT_TRUE(Checked(dialog, "radio3549"));
+    GetImportFromDiskSettings().order = 0;
+    s.barcodeMode = 1;
+}
+
+// A click on a row's tick toggles it once, and the unticked file is not imported; a double
+// click on the path ticks it again. "se&lected ..." lists every file chosen.
+TEST_F(ImagesFromDiskDlgTest, AClickOnATickUnticksTheFileAndItIsNotImported)
+{
+    QStringList files;
+    for (int i = 1; i <= 3; ++i)
+    {
+        files << job.dir.filePath(QStringLiteral("IMG_%1.jpg").arg(i));
+        importfixture::Write(files.back(), importfixture::JpegOf(40, 30, true, i));
+    }
+    CImagesFromDiskDlg dialog(*job.doc);
+    dialog.resize(700, 500);
+    dialog.show();
+    ui.ExpectChooseFiles(true, files);
+    ClickButton(dialog, "button3180");
+    ASSERT_EQ(dialog.ListedPaths(), files);
+
+    auto* list = dialog.findChild<QTableWidget*>(QStringLiteral("grid3176"));
+    QWidget* cells = list->viewport();
+    Click(cells, CentreOf(list->visualItemRect(list->item(1, 0))));
+    EXPECT_FALSE(dialog.IsTicked(files[1]));
+    Click(cells, CentreOf(list->visualItemRect(list->item(0, 0))));
+    EXPECT_FALSE(dialog.IsTicked(files[0]));
+    DoubleClick(cells, CentreOf(list->visualItemRect(list->item(0, 1))));
+    EXPECT_TRUE(dialog.IsTicked(files[0]));
+
+    ClickButton(dialog, "button1801");                                                   // "&Start"
+    EXPECT_FALSE(dialog.findChild<QWidget*>(QStringLiteral("button3179"))->isEnabled()); // using mask
+    EXPECT_FALSE(dialog.findChild<QWidget*>(QStringLiteral("button1812"))->isEnabled()); // Setup
+    ASSERT_TRUE(importfolder::WaitIdle(dialog));
+    EXPECT_EQ(job.doc->GetImageCount(CTheDocument::IndividualImageType()), 2);
+    EXPECT_EQ(dialog.ListedPaths(), QStringList{files[1]});
+    EXPECT_TRUE(dialog.findChild<QWidget*>(QStringLiteral("button3179"))->isEnabled());
+}
+
+// "..." beside the LUT box opens the LUT editor on the import's LUT list: a LUT made there is
+// listed in the box and chosen, and OK stores it as the import's LUT.
+TEST_F(ImagesFromDiskDlgTest, TheSetupsLutButtonEditsTheImportsLutList)
+{
+    ImportFromDiskSettings& s = GetImportFromDiskSettings();
+    s.luts.luts.clear();
+    s.lut.clear();
+    CImagesFromDiskSetupDlg setup(false);
+    setup.show();
+    bool edited = false;
+    QTimer::singleShot(0, &setup,
+                       [&]
+                       {
+                           QWidget* editor = QApplication::activeModalWidget();
+                           if (!editor || editor->objectName() != QStringLiteral("dialog176"))
+                               return;
+                           auto* make = editor->findChild<QPushButton*>(QStringLiteral("button2505"));
+                           Click(make, CentreOf(make->rect()));
+                           if (QWidget* typing = QApplication::focusWidget())
+                           {
+                               TypeText(typing, QStringLiteral("Warm"));
+                               SendKey(typing, Qt::Key_Return);
+                           }
+                           QPushButton* ok =
+                               editor->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok);
+                           Click(ok, CentreOf(ok->rect()));
+                           edited = true;
+                       });
+    ClickButton(setup, "button1814");
+    ASSERT_TRUE(edited);
+    ASSERT_EQ(s.luts.luts.size(), 1u);
+    auto* box = setup.findChild<QComboBox*>(QStringLiteral("combo1813"));
+    EXPECT_EQ(box->count(), 2);
+    EXPECT_EQ(box->currentData().toString(), s.luts.luts.front().key);
+    setup.accept();
+    EXPECT_EQ(s.lut, s.luts.luts.front().key);
+    s.luts.luts.clear();
+    s.lut.clear();
 }

@@ -1,0 +1,260 @@
+// The viewer on an older export under Xvfb: the program's own application with its start-up on
+// a folder holding an Access-format "school.mdb" (and a "school.db" that is no database, which
+// must not be chosen), showing its classes and students, and refusing a new class with the
+// engine's read-only message. Writes screenshots and says what it found.
+//
+//   folidex_window_mdb_xvfb_driver <export folder> <screenshot folder>
+//
+// Prints "FAIL: ..." for every check that fails and ends with exit code 1 then.
+#include "folidex/window/DetailsGrid.h"
+#include "folidex/window/EditFolderDlg.h"
+#include "folidex/window/FoldersCtrl.h"
+#include "folidex/window/FolidexApp.h"
+#include "folidex/window/ImageCtrl.h"
+#include "folidex/window/MainWindow.h"
+#include "folidex/window/SubjectsCtrl.h"
+#include "folidex/window/tests/ScreenGrab.h"
+#include "folidex/window/tests/ToolRect.h"
+#include "platform/win/DebugLog.h"
+
+#include <wx/stopwatch.h>
+#include <wx/textctrl.h>
+#include <wx/timer.h>
+#include <wx/uiaction.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace
+{
+// The texts of the error boxes the main window showed, as its log gives them.
+std::string& ErrorBoxes()
+{
+    static std::string texts;
+    return texts;
+}
+
+void CollectErrorBoxes(const char* area, const char* text)
+{
+    if (std::strcmp(area, "folidex.window") == 0 && std::strncmp(text, "error box: ", 11) == 0)
+        ErrorBoxes() += text + 11;
+}
+} // namespace
+
+class Driver : public FolidexAppWin
+{
+public:
+    bool OnInit() override
+    {
+        if (argc < 3)
+            return false;
+        m_shots = argv[2];
+        std::setvbuf(stdout, nullptr, _IOLBF, 0);
+        pw::SetDebugSink(CollectErrorBoxes);
+        wxInitAllImageHandlers();
+        if (!FolidexAppWin::OnInit())
+        {
+            fail("the start-up failed");
+            return false;
+        }
+        CallAfter([this] { run(); });
+        return true;
+    }
+    int OnRun() override
+    {
+        const int rc = FolidexAppWin::OnRun();
+        std::printf("%d failures\n", m_failures);
+        return m_failures ? 1 : rc;
+    }
+
+private:
+    void fail(const wxString& what)
+    {
+        std::printf("FAIL: %s\n", what.utf8_str().data());
+        ++m_failures;
+    }
+    void check(bool ok, const wxString& what)
+    {
+        std::printf("%s: %s\n", ok ? "ok" : "FAIL", what.utf8_str().data());
+        if (!ok)
+            ++m_failures;
+    }
+    void pump(int ms)
+    {
+        wxStopWatch watch;
+        while (watch.Time() < ms)
+        {
+            Yield(true);
+            wxMilliSleep(10);
+        }
+    }
+    void shot(const char* name, const wxRect& rect)
+    {
+        std::vector<uint8_t> rgb;
+        if (!GrabScreen(rect.GetX(), rect.GetY(), rect.GetWidth(), rect.GetHeight(), rgb))
+        {
+            fail(wxString("no screenshot ") + name);
+            return;
+        }
+        auto* bytes = static_cast<unsigned char*>(std::malloc(rgb.size()));
+        std::memcpy(bytes, rgb.data(), rgb.size());
+        wxImage(rect.GetWidth(), rect.GetHeight(), bytes, false)
+            .SaveFile(m_shots + "/" + name + ".png", wxBITMAP_TYPE_PNG);
+    }
+    void click(wxWindow* window, const wxPoint& client)
+    {
+        m_sim.MouseMove(window->ClientToScreen(client));
+        pump(100);
+        m_sim.MouseClick();
+        pump(500);
+    }
+    void later(int ms, std::function<void()> action)
+    {
+        auto* timer = new wxTimer;
+        timer->Bind(wxEVT_TIMER,
+                    [timer, action](wxTimerEvent&)
+                    {
+                        action();
+                        timer->CallAfter([timer] { delete timer; });
+                    });
+        timer->StartOnce(ms);
+    }
+    std::vector<wxString> childTexts(FoldersCtrl* tree, const wxTreeItemId& parent)
+    {
+        std::vector<wxString> texts;
+        wxTreeItemIdValue cookie;
+        for (wxTreeItemId c = tree->GetFirstChild(parent, cookie); c.IsOk();
+             c = tree->GetNextChild(parent, cookie))
+            texts.push_back(tree->GetItemText(c));
+        return texts;
+    }
+    wxTreeItemId childNamed(FoldersCtrl* tree, const wxTreeItemId& parent, const wxString& text)
+    {
+        wxTreeItemIdValue cookie;
+        for (wxTreeItemId c = tree->GetFirstChild(parent, cookie); c.IsOk();
+             c = tree->GetNextChild(parent, cookie))
+            if (tree->GetItemText(c) == text)
+                return c;
+        return wxTreeItemId();
+    }
+    void clickItem(FoldersCtrl* tree, const wxTreeItemId& item)
+    {
+        wxRect r;
+        tree->GetBoundingRect(item, r, true);
+        click(tree, r.GetPosition() + wxSize(r.GetWidth() / 2, r.GetHeight() / 2));
+    }
+    std::vector<wxString> columnTexts(SubjectsCtrl* list, int column)
+    {
+        std::vector<wxString> texts;
+        for (long r = 0; r < list->GetItemCount(); ++r)
+            texts.push_back(list->GetItemText(r, column));
+        return texts;
+    }
+    wxRect screenOfWindow() { return wxRect(mainWindow()->GetScreenPosition(), mainWindow()->GetSize()); }
+
+    void run()
+    {
+        pump(2500);
+        MainWindow* window = mainWindow();
+        check(window->IsShown(), "the main window is shown on the Access database");
+        FoldersCtrl* tree = window->tree();
+        SubjectsCtrl* list = window->list();
+        const wxTreeItemId root = tree->GetRootItem();
+        check(childTexts(tree, root) == std::vector<wxString>{"Grade 1"}, "the top class is Grade 1");
+        check(list->GetItemCount() == 4,
+              wxString::Format("All lists the 4 students (%d)", list->GetItemCount()));
+        shot("1-mdb-start", screenOfWindow());
+
+        const wxTreeItemId grade = childNamed(tree, root, "Grade 1");
+        tree->Expand(grade);
+        pump(300);
+        check(childTexts(tree, grade) == std::vector<wxString>{"Room 1", "Room 2"},
+              "Grade 1 holds Room 1 and Room 2");
+        clickItem(tree, childNamed(tree, grade, "Room 1"));
+        std::vector<wxString> names = columnTexts(list, 1);
+        std::sort(names.begin(), names.end());
+        check(names == std::vector<wxString>{"Adams", "Baker"},
+              wxString::Format("Room 1 lists Adams and Baker (%d rows)", list->GetItemCount()));
+        shot("2-mdb-class", screenOfWindow());
+
+        // A student's details as the file holds them.
+        wxRect row;
+        list->GetItemRect(0, row);
+        click(list, row.GetPosition() + wxSize(row.GetWidth() / 2, row.GetHeight() / 2));
+        pump(500);
+        DetailsGridTable& table = window->grid()->table();
+        check(table.GetValue(0, 0) == list->GetItemText(0, 1) &&
+                  table.GetValue(2, 0) == list->GetItemText(0, 2),
+              "the grid shows the student's last name and ID: " + table.GetValue(0, 0) + ", " +
+                  table.GetValue(2, 0));
+        check(table.GetValue(3, 0) == (list->GetItemText(0, 1) == "Adams" ? "1" : "2"),
+              "the grid shows the student's grade: " + table.GetValue(3, 0));
+        shot("2-mdb-student", screenOfWindow());
+
+        // A new class through the Add tool's menu: the dialog takes the name, the database
+        // refuses the row, and the error box says so.
+        clickItem(tree, root);
+        later(1000,
+              [this]
+              {
+                  later(1500, [this] { fillNewClass(); });
+                  m_sim.Char(WXK_DOWN);
+                  pump(200);
+                  m_sim.Char(WXK_RETURN);
+                  pump(200);
+              });
+        // The Add tool's drop-down arrow (the fourth item of the main tool bar).
+        const wxRect add = fxwtest::ToolRect(window->mainToolBar(), 3, true);
+        m_sim.MouseMove(add.GetPosition() + wxSize(add.GetWidth() / 2, add.GetHeight() / 2));
+        pump(100);
+        m_sim.MouseClick();
+        pump(4000);
+        check(m_dialogSeen, "the New Class dialog opened");
+        check(m_refusalSeen, "OK shows the engine's read-only message in an error box");
+        check(childTexts(tree, root) == std::vector<wxString>{"Grade 1"}, "no class was added");
+        shot("4-mdb-after", screenOfWindow());
+        window->Close(true);
+    }
+
+    void fillNewClass()
+    {
+        EditFolderDlg* dialog = nullptr;
+        for (wxWindow* w : wxTopLevelWindows)
+            if (auto* d = dynamic_cast<EditFolderDlg*>(w))
+                dialog = d;
+        if (!dialog)
+        {
+            fail("no New Class dialog");
+            return;
+        }
+        m_dialogSeen = dialog->GetTitle() == "New Class";
+        click(dialog->nameControl(), wxPoint(10, 8));
+        m_sim.Text("Room 3");
+        pump(300);
+        shot("3-mdb-new-class", dialog->GetScreenRect());
+        later(1500,
+              [this]
+              {
+                  std::printf("error box: %s\n", ErrorBoxes().c_str());
+                  m_refusalSeen = ErrorBoxes() == "Cannot update. Database or object is read-only.";
+                  shot("3-mdb-refused", screenOfWindow());
+                  m_sim.Char(WXK_RETURN);
+                  pump(300);
+              });
+        wxWindow* ok = dialog->FindWindow(wxID_OK);
+        click(ok, wxPoint(ok->GetSize().GetWidth() / 2, ok->GetSize().GetHeight() / 2));
+    }
+
+    wxString m_shots;
+    wxUIActionSimulator m_sim;
+    bool m_dialogSeen = false;
+    bool m_refusalSeen = false;
+    int m_failures = 0;
+};
+
+wxIMPLEMENT_APP(Driver);
