@@ -51,6 +51,10 @@ CPropertySheet::CPropertySheet(const QString& caption, QWidget* parent, bool wit
                                      this))
 {
     setWindowTitle(caption);
+    // Every page's name in full, as a property sheet shows its tabs: the sheet is as wide as they
+    // need rather than eliding them ("Job/f...").
+    m_tabs->setElideMode(Qt::ElideNone);
+    m_tabs->setUsesScrollButtons(false);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_tabs);
     layout->addWidget(m_buttons);

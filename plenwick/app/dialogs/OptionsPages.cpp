@@ -100,7 +100,7 @@ COptionsGeneralPpg::COptionsGeneralPpg(COptionsDlg& sheet)
     viewLayout->addWidget(m_height, 0, 3);
     layout->addWidget(view);
 
-    auto* editorLabel = new QLabel(QStringLiteral("Image &editing application (EXE filename)"), this);
+    auto* editorLabel = new QLabel(QStringLiteral("Image &editing application (program file)"), this);
     m_editor = Named(new QLineEdit(this), "edit", 1303);
     editorLabel->setBuddy(m_editor);
     auto* browse = Button(QStringLiteral("..."), 1305, this);

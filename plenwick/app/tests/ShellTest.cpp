@@ -100,8 +100,8 @@ TEST_F(ShellTest, AScreenSmallerThan800By600EndsTheStartUp)
         CVeltraneApp::SetScreenSizeForTesting(c.screen);
         if (!c.starts)
             ui.ExpectMessageBox(IDOK, QStringLiteral("Screen area must be at least 800x600 pixels for this "
-                                                     "application to run. You can adjust this under display "
-                                                     "properties in Control Panel."));
+                                                     "application to run. You can adjust this in the display "
+                                                     "settings of your desktop."));
         EXPECT_EQ(Start({}), c.starts) << c.screen.width() << "x" << c.screen.height();
         ui.Verify();
         EXPECT_EQ(app->GetMainFrame() != nullptr, c.starts);

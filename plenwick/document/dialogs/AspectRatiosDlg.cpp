@@ -155,6 +155,8 @@ CAspectRatiosDlg::CAspectRatiosDlg(AspectRatios& list, QWidget* parent) : QDialo
         new QLabel(QStringLiteral("&Position of top && bottom (% of image height from the top)"), this);
     auto* centreLabel =
         new QLabel(QStringLiteral("Position of horizontal &center (% of image width from the left)"), this);
+    topLabel->setBuddy(m_top);
+    centreLabel->setBuddy(m_centre);
     head->addWidget(ovalLabel, 1, 0);
     head->addWidget(m_ovalWidth, 1, 1);
     head->addWidget(colon, 1, 2);
@@ -186,7 +188,9 @@ CAspectRatiosDlg::CAspectRatiosDlg(AspectRatios& list, QWidget* parent) : QDialo
     m_fade->setObjectName(QStringLiteral("check3560"));
     m_fadeAmount = NumberEdit(this, "edit3562");
     outline->addWidget(m_fade);
-    outline->addWidget(new QLabel(QStringLiteral("- b&y"), this));
+    auto* byLabel = new QLabel(QStringLiteral("- b&y"), this);
+    byLabel->setBuddy(m_fadeAmount);
+    outline->addWidget(byLabel);
     outline->addWidget(m_fadeAmount);
     outline->addWidget(new QLabel(QStringLiteral("%"), this));
     layout->addLayout(outline);

@@ -104,8 +104,10 @@ CItemsDetailsImportSetupDlg::CItemsDetailsImportSetupDlg(CTheDocument& document,
     AddRow(QStringLiteral("Label"), m_settings.fieldLabel, true);
 
     auto* search = new QHBoxLayout;
-    search->addWidget(new QLabel(QStringLiteral("Search wit&h:"), this));
+    auto* searchLabel = new QLabel(QStringLiteral("Search wit&h:"), this);
+    search->addWidget(searchLabel);
     m_search = new QComboBox(this);
+    searchLabel->setBuddy(m_search);
     m_search->setObjectName(QStringLiteral("list3150"));
     m_search->addItem(QStringLiteral("[none] - don't search"), 0);
     m_search->addItem(QStringLiteral("[key]"), 1);

@@ -367,7 +367,7 @@ CSchoolPathsPpg::CSchoolPathsPpg(CTheDocument& document, CSchool& engine)
     layout->addWidget(browse, 1, 2);
     layout->addWidget(folderLabel, 2, 0, 1, 3);
     layout->addWidget(m_folder, 3, 0, 1, 2);
-    layout->addWidget(new QLabel(QStringLiteral("\\ Folidex"), this), 3, 2);
+    layout->addWidget(new QLabel(QStringLiteral("/ Folidex"), this), 3, 2);
     layout->addWidget(titleLabel, 4, 0, 1, 3);
     layout->addWidget(m_title, 5, 0, 1, 3);
     auto* trimRow = new QHBoxLayout;

@@ -43,8 +43,10 @@ CDesignCutMarksDlg::CDesignCutMarksDlg(const CutMarks& marks, QWidget* parent)
     boxLayout->addWidget(m_axis[0]);
     boxLayout->addWidget(m_axis[1]);
     layout->addWidget(box);
-    layout->addWidget(new QLabel(QStringLiteral("&Table"), this));
+    auto* tableLabel = new QLabel(QStringLiteral("&Table"), this);
+    layout->addWidget(tableLabel);
     m_grid = new QTableWidget(0, 2, this);
+    tableLabel->setBuddy(m_grid);
     m_grid->setObjectName(QStringLiteral("3195"));
     m_grid->setHorizontalHeaderLabels({QStringLiteral("Offset"), QStringLiteral("Hard")});
     m_grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);

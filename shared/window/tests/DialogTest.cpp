@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTabBar>
 
 namespace
 {
@@ -157,5 +158,24 @@ TEST_F(DialogTest, ApplyIsEnabledByAChangedPageAndAppliesOnlyThose)
     EXPECT_TRUE(sheet.PressApply());
     EXPECT_EQ(log, (std::vector<std::string>{"kill General", "apply Paths"}));
     EXPECT_FALSE(sheet.ApplyButton()->isEnabled());
+}
+// A sheet shows every page's name in full, however many pages it has, rather than "Job/f...".
+TEST_F(DialogTest, ASheetShowsEveryPagesNameInFull)
+{
+    std::vector<std::string> log;
+    CPropertySheet sheet("Options");
+    Page general("General", &log), defaults("ZQB Default", &log), paths("ZQB Paths", &log),
+        correct("Image Correct", &log), types("Job/file types", &log);
+    for (Page* page : {&general, &defaults, &paths, &correct, &types})
+        sheet.AddPage(page);
+    sheet.resize(200, 200); // narrower than the names: the sheet takes the width they need
+    sheet.show();
+    ProcessEvents();
+    auto* bar = sheet.findChild<QTabBar*>();
+    ASSERT_NE(bar, nullptr);
+    for (int i = 0; i < bar->count(); ++i)
+        EXPECT_GE(bar->tabRect(i).width(), bar->fontMetrics().horizontalAdvance(bar->tabText(i)))
+            << bar->tabText(i).toStdString();
+    EXPECT_TRUE(bar->rect().contains(bar->tabRect(bar->count() - 1))) << "the last tab is in view";
 }
 } // namespace

@@ -8,6 +8,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -117,5 +118,22 @@ TEST_F(SetupDialogsTest, FromImagesSetupFindsFieldsWithoutCaseAndNeedsOneForEach
     EXPECT_EQ(s.imageNoField, QStringLiteral("ID"));
     EXPECT_EQ(s.imageTagField, QStringLiteral("FIRSTNAME"));
     EXPECT_TRUE(s.imageFilenameField.isEmpty());
+}
+} // namespace
+
+namespace
+{
+// "Search wit&h:" leads to its list (Alt+H reaches it) instead of showing its ampersand.
+TEST_F(SetupDialogsTest, TheSearchLabelLeadsToItsList)
+{
+    DetailsImportSettings s;
+    CItemsDetailsImportSetupDlg dialog(*doc, Host(), s);
+    QLabel* label = nullptr;
+    for (QLabel* l : dialog.findChildren<QLabel*>())
+        if (l->text() == QStringLiteral("Search wit&h:"))
+            label = l;
+    ASSERT_NE(label, nullptr);
+    ASSERT_NE(label->buddy(), nullptr) << "without a buddy the label shows its ampersand";
+    EXPECT_EQ(label->buddy()->objectName(), QStringLiteral("list3150"));
 }
 } // namespace

@@ -30,8 +30,10 @@ CImagesFromHotSetupDlg::CImagesFromHotSetupDlg(QWidget* parent) : QDialog(parent
     auto* after = new QGroupBox(QStringLiteral("After import"), this);
     auto* afterLayout = new QVBoxLayout(after);
     auto* lutRow = new QHBoxLayout;
-    lutRow->addWidget(new QLabel(QStringLiteral("Apply &LUT"), after));
+    auto* lutLabel = new QLabel(QStringLiteral("Apply &LUT"), after);
+    lutRow->addWidget(lutLabel);
     m_lut = Named(new QComboBox(after), "combo1813");
+    lutLabel->setBuddy(m_lut);
     lutRow->addWidget(m_lut);
     auto* editLuts = Named(new QPushButton(QStringLiteral("..."), after), "button1814");
     lutRow->addWidget(editLuts);
@@ -62,9 +64,13 @@ CImagesFromHotSetupDlg::CImagesFromHotSetupDlg(QWidget* parent) : QDialog(parent
     m_strength->setValidator(new QIntValidator(0, 32767, m_strength));
     auto* sharpenRow = new QHBoxLayout;
     sharpenRow->addWidget(m_sharpen);
-    sharpenRow->addWidget(new QLabel(QStringLiteral("&Kernel"), after));
+    auto* kernelLabel = new QLabel(QStringLiteral("&Kernel"), after);
+    kernelLabel->setBuddy(m_kernel);
+    sharpenRow->addWidget(kernelLabel);
     sharpenRow->addWidget(m_kernel);
-    sharpenRow->addWidget(new QLabel(QStringLiteral("S&trength"), after));
+    auto* strengthLabel = new QLabel(QStringLiteral("S&trength"), after);
+    strengthLabel->setBuddy(m_strength);
+    sharpenRow->addWidget(strengthLabel);
     sharpenRow->addWidget(m_strength);
     afterLayout->addLayout(sharpenRow);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);

@@ -182,9 +182,13 @@ CImagesFromDiskSetupDlg::CImagesFromDiskSetupDlg(bool referenceForced, QWidget* 
 
     auto* sharpenRow = new QHBoxLayout;
     sharpenRow->addWidget(m_sharpen);
-    sharpenRow->addWidget(new QLabel(QStringLiteral("&Kernel"), this));
+    auto* kernelLabel = new QLabel(QStringLiteral("&Kernel"), this);
+    kernelLabel->setBuddy(m_kernel);
+    sharpenRow->addWidget(kernelLabel);
     sharpenRow->addWidget(m_kernel);
-    sharpenRow->addWidget(new QLabel(QStringLiteral("S&trength"), this));
+    auto* strengthLabel = new QLabel(QStringLiteral("S&trength"), this);
+    strengthLabel->setBuddy(m_strength);
+    sharpenRow->addWidget(strengthLabel);
     sharpenRow->addWidget(m_strength);
     auto* layout = new QVBoxLayout(this);
     for (QWidget* w :

@@ -9,6 +9,8 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QLabel>
+
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFile>
@@ -17,6 +19,7 @@
 #include <QRadioButton>
 #include <QThread>
 #include <QTimer>
+#include <map>
 
 #include <unistd.h>
 
@@ -214,6 +217,19 @@ TEST_F(ImagesFromDiskDlgTest, TheMaskedDialogRefusesAReversedRangeAndItsRunIsLis
     auto* list = dialog.findChild<QTableWidget*>(QStringLiteral("grid3176"));
     EXPECT_EQ(list->item(2, 0)->data(Qt::UserRole).toInt(), 7);
     GetImportFromDiskSettings().fromNumber = GetImportFromDiskSettings().toNumber = 0;
+}
+
+// The sharpening labels lead to their controls instead of showing their ampersands.
+TEST_F(ImagesFromDiskDlgTest, TheSetupsSharpeningLabelsLeadToTheirControls)
+{
+    CImagesFromDiskSetupDlg setup(false);
+    std::map<QString, QString> buddies;
+    for (QLabel* l : setup.findChildren<QLabel*>())
+        if (l->text() == QStringLiteral("&Kernel") || l->text() == QStringLiteral("S&trength"))
+            buddies[l->text()] = l->buddy() ? l->buddy()->objectName() : QString();
+    EXPECT_EQ(buddies,
+              (std::map<QString, QString>{{QStringLiteral("&Kernel"), QStringLiteral("list1825")},
+                                          {QStringLiteral("S&trength"), QStringLiteral("edit1826")}}));
 }
 
 TEST_F(ImagesFromDiskDlgTest, TheSetupOfADatabaseJobKeepsTheStoredReferenceChoice)
