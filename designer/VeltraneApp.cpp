@@ -137,7 +137,7 @@ bool CVeltraneApp::InitInstance(const QStringList& arguments)
     {
         GetUiServices().MessageBox(
             QStringLiteral("Screen area must be at least 800x600 pixels for this application to run. You can "
-                           "adjust this under display properties in Control Panel."),
+                           "adjust this in the display settings of your desktop."),
             QStringLiteral("Designer"), MB_OK | MB_ICONERROR);
         return false;
     }
