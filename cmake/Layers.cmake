@@ -288,7 +288,7 @@ pw_folder(plenwick/details/pages
     HOLDS "the Details mode: its frame and splitters, the folders tree and its drop target, the other-details list, the data view and the grid pages (subjects, families, folders), the columns and change-case dialogs, the detail fields, tag texts and populate dialogs, subjects for unmatched images"
     DEPENDS plenwick/document shared/window shared/controls shared/foundation
     PRIVATE_DEPENDS plenwick/details/dragdata plenwick/details/values plenwick/settings platform/com platform/win
-        plenwick/exchange plenwick/exchange/dialogs
+        plenwick/exchange plenwick/exchange/dialogs shared/design shared/design/dialogs
     TEST_DEPENDS shared/window/testing shared/testsupport plenwick/jobfile plenwick/database plenwick/database/backend shared/settings
     UI)
 

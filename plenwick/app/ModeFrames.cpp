@@ -2,6 +2,7 @@
 
 #include "plenwick/app/AppEvents.h"
 #include "plenwick/app/ModeMenus.h"
+#include "plenwick/app/ProgramDialogs.h"
 #include "plenwick/app/VeltraneApp.h"
 #include "plenwick/details/pages/DetailsFrame.h"
 #include "plenwick/document/color/IcmSourceSpace.h"
@@ -65,6 +66,11 @@ CModeFrame* MakeModeFrame(CTheDocument& document, int mode, UINT menuId)
 
 void InstallModeFrames()
 {
+    // The graphic cells of the Details mode and the designer's graphics take their masks
+    // from the mask dialog.
+    InstallGraphicMaskDialog();
+    // Template files are chosen starting in "Design Files" and on the filter chosen last.
+    InstallProgramDesignFileDialog();
     // One line per mode whose frame is built, in mode order.
     RegisterModeFrame(Mode::Details, MakeDetailsFrame);
     RegisterModeFrame(Mode::Images,
@@ -81,7 +87,6 @@ void InstallModeFrames()
     RegisterModeFrame(Mode::TemplateDesigner,
                       [](CTheDocument& document, int mode, UINT menuId)
                       {
-                          InstallDesignFileDialog();
                           // The canvas shows the pictures of the job's image types in their
                           // spaces, as the export renders them.
                           CImageCompositeCtrl::SetSourceSpaceFactory(

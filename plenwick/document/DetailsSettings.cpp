@@ -2,6 +2,7 @@
 
 #include "plenwick/document/DetailsFields.h"
 #include "plenwick/document/DetailsTags.h"
+#include "plenwick/document/DocumentLogInternal.h"
 #include "plenwick/document/DocumentSettingsInternal.h"
 #include "shared/foundation/ArchiveMemory.h"
 
@@ -16,12 +17,16 @@ template <class T> bool Load(const QString& section, const QString& entry, T& ta
         return false;
     try
     {
+        // Read into a copy so that a record that fails part-way changes nothing.
+        T read = target;
         ArchiveMemory ar(bytes.data(), bytes.size());
-        target.Read(ar);
+        read.Read(ar);
+        target = read;
         return true;
     }
     catch (...)
     {
+        LogSwallowedException(DocumentLog(), "a details setting was not read");
         return false;
     }
 }
@@ -29,17 +34,18 @@ template <class T> bool Load(const QString& section, const QString& entry, T& ta
 template <class T> bool Save(const QString& section, const QString& entry, const T& source)
 {
     ArchiveMemory ar(4000);
-    bool written = true;
     try
     {
         source.Write(ar);
     }
     catch (...)
     {
-        written = false;
+        // A partial record would replace a good one and read back as a broken one.
+        LogSwallowedException(DocumentLog(), "a details setting was not written");
+        return false;
     }
     doc_settings::SetBinary(section, entry, QByteArray(reinterpret_cast<const char*>(ar.Data()), ar.Size()));
-    return written;
+    return true;
 }
 } // namespace
 

@@ -1,7 +1,7 @@
 // The default details setup kept in the settings under "General\Details".
 #include "plenwick/document/DetailsSetup.h"
 
-#include "plenwick/document/DocumentArchive.h"
+#include "plenwick/document/DetailsSettings.h"
 #include "plenwick/document/DocumentLogInternal.h"
 #include "plenwick/document/DocumentRandomInternal.h"
 #include "plenwick/document/DocumentSettingsInternal.h"
@@ -9,42 +9,6 @@
 namespace
 {
 const QString kSection = QStringLiteral("General\\Details");
-
-template <class Record> bool LoadRecord(const QString& section, const QString& entry, Record& target)
-{
-    const QByteArray bytes = doc_settings::GetBinary(section, entry);
-    if (bytes.isEmpty())
-        return false;
-    try
-    {
-        // Read into a temporary so that a record that fails part-way changes nothing.
-        Record temp = target;
-        doc_archive::ReadRecord(bytes, [&](Archive& ar) { temp.Read(ar); });
-        target = temp;
-        return true;
-    }
-    catch (...)
-    {
-        LogSwallowedException(DocumentLog(), "a details setting was not read");
-        return false;
-    }
-}
-
-template <class Record> bool SaveRecord(const QString& section, const QString& entry, const Record& record)
-{
-    QByteArray bytes;
-    try
-    {
-        bytes = doc_archive::WriteRecord([&](Archive& ar) { record.Write(ar); });
-    }
-    catch (...)
-    {
-        LogSwallowedException(DocumentLog(), "a details setting was not written");
-        return false; // a partial record would be read back as a broken one
-    }
-    doc_settings::SetBinary(section, entry, bytes);
-    return true;
-}
 } // namespace
 
 void AssignNewKey(QString& text)
@@ -83,47 +47,27 @@ DetailsFields BuiltInSubjectFields()
     return fields;
 }
 
-bool LoadDetailsFieldsFromProfile(const QString& section, const QString& entry, DetailsFields& fields)
-{
-    return LoadRecord(section, entry, fields);
-}
-
-bool LoadDetailsTagsFromProfile(const QString& section, const QString& entry, DetailsTags& tags)
-{
-    return LoadRecord(section, entry, tags);
-}
-
-bool SaveDetailsFieldsToProfile(const QString& section, const QString& entry, const DetailsFields& fields)
-{
-    return SaveRecord(section, entry, fields);
-}
-
-bool SaveDetailsTagsToProfile(const QString& section, const QString& entry, const DetailsTags& tags)
-{
-    return SaveRecord(section, entry, tags);
-}
-
 void LoadDefaultDetailsSetup(DetailsSetup& setup)
 {
-    if (!LoadDetailsFieldsFromProfile(kSection, QStringLiteral("Items"), setup.subjectFields))
+    if (!LoadDetailsFieldsSetting(kSection, QStringLiteral("Items"), setup.subjectFields))
         setup.subjectFields = BuiltInSubjectFields();
-    LoadDetailsFieldsFromProfile(kSection, QStringLiteral("File"), setup.fileFields);
-    LoadDetailsFieldsFromProfile(kSection, QStringLiteral("Folders"), setup.folderFields);
-    LoadDetailsTagsFromProfile(kSection, QStringLiteral("FolderTags"), setup.folderTags);
-    LoadDetailsTagsFromProfile(kSection, QStringLiteral("ItemTags"), setup.subjectTags);
-    LoadDetailsFieldsFromProfile(kSection, QStringLiteral("Images"), setup.imageFields);
-    LoadDetailsTagsFromProfile(kSection, QStringLiteral("ImageTags"), setup.imageTags);
+    LoadDetailsFieldsSetting(kSection, QStringLiteral("File"), setup.fileFields);
+    LoadDetailsFieldsSetting(kSection, QStringLiteral("Folders"), setup.folderFields);
+    LoadDetailsTagsSetting(kSection, QStringLiteral("FolderTags"), setup.folderTags);
+    LoadDetailsTagsSetting(kSection, QStringLiteral("ItemTags"), setup.subjectTags);
+    LoadDetailsFieldsSetting(kSection, QStringLiteral("Images"), setup.imageFields);
+    LoadDetailsTagsSetting(kSection, QStringLiteral("ImageTags"), setup.imageTags);
 }
 
 void SaveDefaultDetailsSetup(const DetailsSetup& setup)
 {
-    SaveDetailsFieldsToProfile(kSection, QStringLiteral("Items"), setup.subjectFields);
-    SaveDetailsFieldsToProfile(kSection, QStringLiteral("File"), setup.fileFields);
-    SaveDetailsFieldsToProfile(kSection, QStringLiteral("Folders"), setup.folderFields);
-    SaveDetailsTagsToProfile(kSection, QStringLiteral("FolderTags"), setup.folderTags);
-    SaveDetailsTagsToProfile(kSection, QStringLiteral("ItemTags"), setup.subjectTags);
-    SaveDetailsFieldsToProfile(kSection, QStringLiteral("Images"), setup.imageFields);
-    SaveDetailsTagsToProfile(kSection, QStringLiteral("ImageTags"), setup.imageTags);
+    SaveDetailsFieldsSetting(kSection, QStringLiteral("Items"), setup.subjectFields);
+    SaveDetailsFieldsSetting(kSection, QStringLiteral("File"), setup.fileFields);
+    SaveDetailsFieldsSetting(kSection, QStringLiteral("Folders"), setup.folderFields);
+    SaveDetailsTagsSetting(kSection, QStringLiteral("FolderTags"), setup.folderTags);
+    SaveDetailsTagsSetting(kSection, QStringLiteral("ItemTags"), setup.subjectTags);
+    SaveDetailsFieldsSetting(kSection, QStringLiteral("Images"), setup.imageFields);
+    SaveDetailsTagsSetting(kSection, QStringLiteral("ImageTags"), setup.imageTags);
 }
 
 namespace

@@ -36,11 +36,3 @@ void SetDefaultDetailsSetup(const DetailsSetup& setup);
 DetailsFields BuiltInSubjectFields();
 /// Sets a text to a new 22-character key.
 void AssignNewKey(QString& text);
-
-/// Reads one record of a binary setting into a field list or tag set. An absent or empty
-/// value, or a record that fails to read, gives false and leaves the target unchanged.
-bool LoadDetailsFieldsFromProfile(const QString& section, const QString& entry, DetailsFields& fields);
-bool LoadDetailsTagsFromProfile(const QString& section, const QString& entry, DetailsTags& tags);
-/// Writes one record as a binary setting; false (and nothing stored) when writing fails.
-bool SaveDetailsFieldsToProfile(const QString& section, const QString& entry, const DetailsFields& fields);
-bool SaveDetailsTagsToProfile(const QString& section, const QString& entry, const DetailsTags& tags);

@@ -301,8 +301,12 @@ DesignHeader ReadDesignHeader(IStorage* storage, bool strict)
     ComPtr<IStream> stream;
     HRESULT hr = storage->OpenStream(u"@Header", nullptr, STGM_READ | STGM_SHARE_EXCLUSIVE, 0,
                                      stream.ReleaseAndGetAddressOf());
-    if (hr == STG_E_FILEALREADYEXISTS || hr == STG_E_INVALIDHEADER || hr == STG_E_FILENOTFOUND)
+    if (hr == STG_E_FILEALREADYEXISTS || hr == STG_E_INVALIDHEADER)
         return invalid();
+    // A compound file without a header stream: the catalogue passes over it, an open says the
+    // header is not found.
+    if (hr == STG_E_FILENOTFOUND && !strict)
+        return DesignHeader{};
     if (FAILED(hr))
         throw CMyException(hr, "hr", kSource, 822);
     STATSTG stat{};

@@ -278,6 +278,19 @@ TEST_F(ShellTest, PruneFileMenuFollowsTheJobTypes)
     }
 }
 
+TEST_F(ShellTest, TheDetailsMenuSetsHomeFoldersAndResponsibleMembersUnderSubjects)
+{
+    const MenuBar menu = LoadMenuResource(510);
+    ASSERT_EQ(menu.size(), 3u);
+    EXPECT_EQ(menu[1].text, QStringLiteral("&Edit"));
+    EXPECT_EQ(menu[2].text, QStringLiteral("&Subjects"));
+    for (UINT id : {34003u, 34010u})
+    {
+        EXPECT_FALSE(HasMenuCommand(menu[1].items, id)) << id;
+        EXPECT_TRUE(HasMenuCommand(menu[2].items, id)) << id;
+    }
+}
+
 TEST_F(ShellTest, ClosingAsksTheSaveQuestionAndCancelKeepsTheWindow)
 {
     SetJobTypes(1);

@@ -23,4 +23,6 @@ constexpr UINT DoubleEntry = 35286;
 constexpr UINT PopulateField = 35304;
 constexpr UINT ChangeCase = 35316;
 constexpr UINT UniqueKeys = 35402;
+/// Edit > "Show pass&words": the password fields of the pages and the list shown in clear.
+constexpr UINT ShowPasswords = 35451;
 } // namespace DetailsCommand

@@ -473,6 +473,37 @@ bool CDetailsDataItemsPage::OnPageCommand(UINT id, CCmdUI* update)
     }
 }
 
+CItemsSort CDetailsDataItemsPage::PageSort() const
+{
+    CItemsSort sort;
+    sort.Reset();
+    const SortKeys& gridKeys = m_grid->GetSortKeys();
+    for (size_t i = 0; i < gridKeys.size() && i < sort.keys.size(); ++i)
+    {
+        const int col = gridKeys[i].column;
+        CObjectsSort::Key& key = sort.keys[i];
+        key.ascending = gridKeys[i].ascending;
+        if (col == ColumnOf(QStringLiteral("\tfolder")))
+            key.kind = 2;
+        else if (col == ColumnOf(QStringLiteral("\timage")))
+        {
+            key.kind = 1;
+            key.field = QStringLiteral("{image:tag}");
+        }
+        else if (col == ColumnOf(Label))
+        {
+            key.kind = 1;
+            key.field = QStringLiteral("{label}");
+        }
+        else if (const QString field = ColumnFieldKey(col); !field.isEmpty())
+        {
+            key.kind = 1;
+            key.field = m_fields.HasFieldKey(field) ? m_fields.GetFieldByKey(field).name : QString();
+        }
+    }
+    return sort;
+}
+
 void CDetailsDataItemsPage::PopulateField()
 {
     CTheDocument& doc = Document();
@@ -500,7 +531,7 @@ void CDetailsDataItemsPage::PopulateField()
         const ObjectIDList chosen = settings.selectedOnly ? SelectedIds()
                                     : settings.folderOnly ? doc.GetFolderSubjects(folder)
                                                           : doc.GetSubjects();
-        doc.PopulateSubjectField(doc.SortSubjects(ObjectIDSet(chosen.begin(), chosen.end()), CItemsSort()));
+        doc.PopulateSubjectField(doc.SortSubjects(ObjectIDSet(chosen.begin(), chosen.end()), PageSort()));
     }
     catch (...)
     {

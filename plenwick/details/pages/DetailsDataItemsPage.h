@@ -5,6 +5,7 @@
 #pragma once
 
 #include "plenwick/details/pages/DetailsKindPage.h"
+#include "plenwick/document/ObjectsSort.h"
 
 #include <QMap>
 #include <QSet>
@@ -28,6 +29,8 @@ public:
     void SetResponsible();
     /// "Populate field ...": the dialog, then the chosen field filled for the subjects it names.
     void PopulateField();
+    /// The page's sort for the populate command: the grid's sort keys as the document's.
+    CItemsSort PageSort() const;
     /// "Create for unmatched images ...": the setup dialog, then one subject per unmatched image.
     void CreateForUnmatchedImages();
     /// Double entry: every detail cell not yet accepted starts blank, the rows come in image

@@ -1,5 +1,6 @@
 #include "plenwick/details/pages/DetailsFrame.h"
 
+#include "plenwick/details/pages/DetailsCommandIds.h"
 #include "plenwick/details/pages/DetailsDataView.h"
 #include "plenwick/details/pages/DetailsFoldersView.h"
 #include "plenwick/details/pages/DetailsGridPage.h"
@@ -117,8 +118,18 @@ int CDetailsFrame::OnCreate(const CREATESTRUCT&)
     if (EventSource* app = OwnerCtlEventSource::Get())
         app->Connect(this);
     if (m_document.IsOpen())
-        OnAllSelected();
+        ShowAllNode();
     return 0;
+}
+
+void CDetailsFrame::ShowAllNode()
+{
+    // Choosing the node makes the tree call OnAllSelected; a node chosen already does not.
+    const bool already = m_tree && m_tree->IsAllSelected();
+    if (m_tree)
+        m_tree->SelectAll();
+    if (already || !m_tree || !m_tree->IsAllSelected())
+        OnAllSelected();
 }
 
 bool CDetailsFrame::CreateClient()
@@ -275,9 +286,10 @@ int CDetailsFrame::OnEvent(EventSource*, const Event* event)
         m_pendingSubject = ObjectID();
     else if (dynamic_cast<const FileOpenEvent*>(event) || dynamic_cast<const FileNewEvent*>(event))
     {
-        // The tree was filled with nothing selected: the pages and the list show the job.
+        // The tree was filled with nothing selected: its "All" node is chosen, so that the tree
+        // says what the pages and the list show (the job).
         m_pendingSubject = ObjectID();
-        OnAllSelected();
+        ShowAllNode();
     }
     else if (const auto* subject = dynamic_cast<const BCSubjectEvent*>(event))
         OnSubjectScanned(subject->text);
@@ -322,8 +334,30 @@ bool CDetailsFrame::OnCmdMsg(UINT id, CCmdUI* update)
         m_view->OnCmdMsg(id, update);
         return true;
     }
+    if (id == DetailsCommand::ShowPasswords)
+    {
+        if (update)
+        {
+            update->Enable(m_document.IsOpen());
+            update->SetCheck(m_list->ArePasswordsRevealed() ? 1 : 0);
+        }
+        else
+            SetPasswordsRevealed(!m_list->ArePasswordsRevealed());
+        return true;
+    }
     return m_tree->OnCmdMsg(id, update) || m_list->OnCmdMsg(id, update) || m_view->OnCmdMsg(id, update) ||
            CModeFrame::OnCmdMsg(id, update);
+}
+
+void CDetailsFrame::SetPasswordsRevealed(bool revealed)
+{
+    // One rule for the pages and the list under the tree.
+    m_list->SetPasswordsRevealed(revealed);
+    for (CDetailsDataView::CPage* page : m_view->Pages())
+    {
+        if (auto* grid = dynamic_cast<CDetailsGridPage*>(page))
+            grid->SetPasswordsRevealed(revealed);
+    }
 }
 
 void CDetailsFrame::OnActivateMode()

@@ -46,6 +46,10 @@ public:
     using Delay = std::function<void(int milliseconds)>;
     static void SetDelay(Delay delay);
 
+    /// Edit > "Show pass&words": the pages and the list show password fields in clear, or
+    /// masked again.
+    void SetPasswordsRevealed(bool revealed);
+
     void SetViewFocus() override;
     bool OnCmdMsg(UINT id, CCmdUI* update) override;
     void OnActivateMode() override;
@@ -71,6 +75,8 @@ private:
     /// Selects a scanned subject and tells the other modes.
     void SelectScanned(const ObjectID& subject);
     void Refuse();
+    /// Chooses the tree's "All" node: the pages and the list show the job.
+    void ShowAllNode();
 
     CTheDocument& m_document;
     CMySplitterWnd* m_outer = nullptr;

@@ -314,6 +314,14 @@ bool CDetailsGridPage::IsPasswordColumn(int col) const
     return false;
 }
 
+bool CDetailsGridPage::IsGraphicColumn(int col) const
+{
+    for (const DetailColumn& column : m_detailColumns)
+        if (column.col == col)
+            return column.type == DetailFieldGraphic;
+    return false;
+}
+
 void CDetailsGridPage::Reload()
 {
     CTableCtl& grid = *m_grid;

@@ -128,6 +128,8 @@ public:
     void Cut();
     void Copy();
     void Paste();
+    /// Cut and Paste work on the cell: valid, editable and no graphic field's.
+    bool TakesClipboardText(int row, int col) const;
     /// The key of the one selected row's object as the clipboard's text.
     void CopyKey();
     /// The drag data block of the selected rows; empty when no selected row has an id.
@@ -236,6 +238,8 @@ protected:
     CTheDocument& Document() const;
     CDetailsDataView* View() const { return m_view; }
     bool IsPasswordColumn(int col) const;
+    /// A graphic field's column: its cells change only through the graphic dialog.
+    bool IsGraphicColumn(int col) const;
 
     CDetailsDataView* m_view = nullptr;
     CFont m_font;

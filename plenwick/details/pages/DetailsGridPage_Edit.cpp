@@ -2,6 +2,8 @@
 // Key and dragging the selected ids.
 #include "plenwick/details/pages/DetailsGridPage.h"
 
+#include "plenwick/details/pages/GraphicCellEdit.h"
+
 #include "platform/com/ComError.h"
 #include "plenwick/details/values/DetailValues.h"
 #include "plenwick/document/TheDocument.h"
@@ -16,10 +18,35 @@
 
 using namespace grid;
 
-void CDetailsGridPage::BeginEdit(int, int)
+void CDetailsGridPage::BeginEdit(int row, int col)
 {
-    // Graphic fields open the graphic dialog here once the program has one; every other cell
-    // is the grid's own editor's.
+    // A graphic field's cell opens the graphic dialog; every other cell is the grid's own
+    // editor's.
+    const QString key = ColumnFieldKey(col);
+    if (key.isEmpty() || !m_fields.HasFieldKey(key) || m_fields.GetFieldByKey(key).type != DetailFieldGraphic)
+        return;
+    CTableCtl& grid = *m_grid;
+    CGridCell* cell = grid.GetCell(row, col);
+    if (!cell)
+        return;
+    const QString old = VariantToText(cell->value);
+    const GraphicCellResult result =
+        EditGraphicCell(Document(), old, this,
+                        [&](const QString& name)
+                        {
+                            grid.SetItemValue(row, col, name.isEmpty() ? Variant() : TextVariant(name));
+                            grid.SetModified(true, row, col);
+                            OnEndEdit(row, col);
+                        });
+    if (!result.changed)
+        return;
+    if (CGridCell* shown = grid.GetCell(row, col))
+    {
+        shown->text = result.text;
+        shown->noText = result.text.isEmpty();
+    }
+    grid.SetModified(false, row, col);
+    grid.Invalidate();
 }
 
 void CDetailsGridPage::EditFinished(int row, int col)
@@ -148,10 +175,16 @@ void CDetailsGridPage::Copy()
     SetClipboardText(text);
 }
 
+bool CDetailsGridPage::TakesClipboardText(int row, int col) const
+{
+    // A graphic cell shows its source's name; a text put there would name no graphic.
+    return m_grid->IsValid(row, col) && m_grid->IsCellEditable(row, col) && !IsGraphicColumn(col);
+}
+
 void CDetailsGridPage::Cut()
 {
     const CELLID focus = m_grid->GetFocusCell();
-    if (!m_grid->IsValid(focus.row, focus.col) || !m_grid->IsCellEditable(focus.row, focus.col))
+    if (!TakesClipboardText(focus.row, focus.col))
         return;
     Copy();
     const bool hadText = !m_grid->GetItemText(focus.row, focus.col).isEmpty();
@@ -169,8 +202,7 @@ void CDetailsGridPage::Paste()
 {
     CTableCtl& grid = *m_grid;
     const CELLID focus = grid.GetFocusCell();
-    if (!grid.IsValid(focus.row, focus.col) || !grid.IsCellEditable(focus.row, focus.col) ||
-        !IsClipboardFormatAvailable(CF_UNICODETEXT))
+    if (!TakesClipboardText(focus.row, focus.col) || !IsClipboardFormatAvailable(CF_UNICODETEXT))
         return;
     QString text = GetClipboardText();
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\r"));
@@ -222,7 +254,7 @@ void CDetailsGridPage::Clipboard::UpdateCopy(CGridCtrl* grid, CCmdUI* ui)
 void CDetailsGridPage::Clipboard::UpdateCut(CGridCtrl* grid, CCmdUI* ui)
 {
     const CELLID focus = grid->GetFocusCell();
-    ui->Enable(grid->IsValid(focus.row, focus.col) && grid->IsCellEditable(focus.row, focus.col));
+    ui->Enable(m_page->TakesClipboardText(focus.row, focus.col));
 }
 
 void CDetailsGridPage::Clipboard::UpdatePaste(CGridCtrl* grid, CCmdUI* ui)

@@ -254,11 +254,23 @@ void CDetailsPopulateDlg::accept()
         m_length->selectAll();
         return;
     }
+    bool startOk = false;
+    const int start = m_start->text().trimmed().toInt(&startOk);
+    if (m_start->isEnabled() && !startOk)
+    {
+        // "12a" is no start number: it would start at 0.
+        GetUiServices().MessageBox(QStringLiteral("Please enter an integer."), ApplicationName(),
+                                   MB_OK | MB_ICONEXCLAMATION);
+        m_start->setFocus();
+        m_start->selectAll();
+        return;
+    }
     const int index = m_fieldList->currentData().toInt();
     m_settings.field = index > 0 ? m_fields.GetAt(index - 1).name.toLower() : QString();
     m_settings.type = Mode();
     m_settings.random = Characters();
-    m_settings.startNumber = m_start->text().trimmed().toInt();
+    if (startOk)
+        m_settings.startNumber = start;
     m_settings.leadingZeros = m_leadingZeros->isChecked();
     m_settings.mixedCase = m_mixedCase->isChecked();
     if (ok)

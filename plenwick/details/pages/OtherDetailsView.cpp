@@ -1,6 +1,9 @@
 #include "plenwick/details/pages/OtherDetailsView.h"
 
+#include "platform/com/ComError.h"
+#include "plenwick/details/pages/DetailsGridPage.h"
 #include "plenwick/details/pages/DetailsTagList.h"
+#include "plenwick/details/pages/GraphicCellEdit.h"
 #include "plenwick/details/values/DetailValues.h"
 #include "plenwick/document/DocumentEvents.h"
 #include "plenwick/document/ExcludeOnline.h"
@@ -295,12 +298,11 @@ void COtherDetailsView::Fill(const QString& key, const DetailsFields& fields, co
         grid.SetItemType(row, 2, kind);
         const VARIANT& value = values.GetValue(field.key);
         grid.SetItemValue(row, 2, value);
+        ShowFieldText(row, field, value);
         if (field.type == DetailFieldGraphic)
         {
             grid.SetItemBkColour(row, 2, 0x808080);
             grid.SetItemFgColour(row, 2, 0xFFFFFF);
-            // Graphics are chosen in the graphic dialog of the design editor, not typed.
-            grid.SetItemReadOnly(row, 2, true);
             const QString graphic = VariantToText(value);
             if (!graphic.isEmpty())
                 grid.SetItemText(row, 2, ShortGraphicSourceText(m_document.GetGraphicSource(graphic)));
@@ -327,7 +329,26 @@ void COtherDetailsView::OnBeginEdit(int row, int)
             m_grid->SetItemText(row, 2, ExcludeOnlineText(value));
             m_grid->Invalidate();
         }
+        return;
     }
+    // A graphic field's value opens the graphic dialog.
+    if (m_shown == Nothing || m_firstFieldRow < 0 || row < m_firstFieldRow ||
+        row - m_firstFieldRow >= m_fields.GetCount() ||
+        m_fields.GetAt(row - m_firstFieldRow).type != DetailFieldGraphic)
+        return;
+    const QString key = VariantToText(m_grid->GetItemValue(row, 2));
+    const GraphicCellResult result =
+        EditGraphicCell(m_document, key, this,
+                        [&](const QString& name)
+                        {
+                            m_grid->SetItemValue(row, 2, name.isEmpty() ? Variant() : TextVariant(name));
+                            CommitRow(row);
+                        });
+    if (!result.changed)
+        return;
+    m_grid->SetItemText(row, 2, result.text);
+    m_grid->SetModified(false, row, 2);
+    m_grid->Invalidate();
 }
 
 void COtherDetailsView::OnEndEdit(int row, int col)
@@ -335,8 +356,108 @@ void COtherDetailsView::OnEndEdit(int row, int col)
     if (!m_grid->IsValid(row, col))
         return;
     if (m_grid->GetModified(row, col))
-        CommitRow(row);
+    {
+        try
+        {
+            CommitRow(row);
+            // A password typed into an empty cell is masked at once; a graphic shows its source.
+            if (row >= m_firstFieldRow && m_firstFieldRow >= 0 &&
+                row - m_firstFieldRow < m_fields.GetCount() &&
+                (m_fields.GetAt(row - m_firstFieldRow).specialCode == DetailSpecialPassword ||
+                 m_fields.GetAt(row - m_firstFieldRow).type == DetailFieldGraphic))
+                ShowStoredValue(row);
+        }
+        catch (const _com_error&)
+        {
+            // A text that is no value of the field's type: the list shows the stored values
+            // again and the error is reported.
+            m_grid->SetModified(false, row, col);
+            ShowStoredValue(row);
+            throw;
+        }
+    }
     m_grid->SetModified(false, row, col);
+}
+
+DetailsValues COtherDetailsView::ShownDetails() const
+{
+    switch (m_shown)
+    {
+    case Job:
+        return m_document.GetFileDetails();
+    case Folder:
+        return m_document.GetFolderDetails(m_folder);
+    case Family:
+        return m_document.GetFamilyDetails(m_family);
+    default:
+        return {};
+    }
+}
+
+void COtherDetailsView::ShowStoredValue(int row)
+{
+    if (m_firstFieldRow < 0 || row < m_firstFieldRow || row - m_firstFieldRow >= m_fields.GetCount())
+        return;
+    const DetailsField& field = m_fields.GetAt(row - m_firstFieldRow);
+    const Variant value = ShownDetails().GetValue(field.key);
+    m_grid->SetItemValue(row, 2, value);
+    ShowFieldText(row, field, value);
+    m_grid->Invalidate();
+}
+
+void COtherDetailsView::ShowFieldText(int row, const DetailsField& field, const VARIANT& value)
+{
+    if (field.type == DetailFieldGraphic)
+    {
+        // A graphic shows its source's name, whatever was pasted over it.
+        const QString key = VariantToText(value);
+        m_grid->SetItemText(
+            row, 2, key.isEmpty() ? QString() : ShortGraphicSourceText(m_document.GetGraphicSource(key)));
+        return;
+    }
+    if (field.specialCode != DetailSpecialPassword)
+        return;
+    const bool masked = !m_passwordsRevealed && !VariantToText(value).isEmpty();
+    if (masked)
+        m_grid->SetItemText(row, 2, CDetailsGridPage::PasswordMask());
+    m_grid->SetItemReadOnly(row, 2, masked);
+}
+
+void COtherDetailsView::SetPasswordsRevealed(bool revealed)
+{
+    if (revealed == m_passwordsRevealed)
+        return;
+    m_passwordsRevealed = revealed;
+    if (m_grid && m_grid->FocusedEditor())
+        m_grid->EndEditing();
+    Refresh();
+}
+
+Variant COtherDetailsView::TypedValue(int row, const DetailsField& field) const
+{
+    const Variant value = m_grid->GetItemValue(row, 2);
+    switch (field.type)
+    {
+    case DetailFieldInteger:
+    case DetailFieldReal:
+    case DetailFieldDate:
+    case DetailFieldCurrency:
+        break;
+    default:
+        return value;
+    }
+    // The grid's own conversion of a typed text takes a date that does not exist as nothing
+    // and letters as 0: the text is converted again, and one that is no value is refused.
+    const QString text = m_grid->GetItemText(row, 2);
+    if (text.trimmed().isEmpty())
+        return {};
+    if (field.type == DetailFieldDate && value.vt == VT_DATE)
+        return value;
+    Variant converted;
+    ConvertToFieldType(TextVariant(text), field.type, converted);
+    if (converted.vt == VT_EMPTY)
+        ComCheck(DISP_E_TYPEMISMATCH);
+    return converted;
 }
 
 void COtherDetailsView::CommitRow(int row)
@@ -356,14 +477,11 @@ void COtherDetailsView::CommitRow(int row)
     }
     if (m_firstFieldRow < 0 || row < m_firstFieldRow || row - m_firstFieldRow >= m_fields.GetCount())
         return;
-    DetailsValues values = m_shown == Job      ? m_document.GetFileDetails()
-                           : m_shown == Folder ? m_document.GetFolderDetails(m_folder)
-                           : m_shown == Family ? m_document.GetFamilyDetails(m_family)
-                                               : DetailsValues();
     if (m_shown == Nothing)
         return;
+    DetailsValues values = ShownDetails();
     const DetailsField& field = m_fields.GetAt(row - m_firstFieldRow);
-    const Variant value = m_grid->GetItemValue(row, 2);
+    const Variant value = TypedValue(row, field);
     if (value.vt == VT_EMPTY || value.vt == VT_NULL ||
         (value.vt == VT_BSTR && VariantToText(value).isEmpty()))
         values.RemoveValue(field.key);

@@ -80,6 +80,11 @@ public:
     using ExcludeRunner = std::function<bool(int& value, QWidget* parent)>;
     void SetExcludeRunner(ExcludeRunner runner) { m_excludeRunner = std::move(runner); }
 
+    /// Shows the values of password fields in clear; by default a stored password shows the
+    /// mask and takes no edit (an empty one takes a new password, masked once stored).
+    void SetPasswordsRevealed(bool revealed);
+    bool ArePasswordsRevealed() const { return m_passwordsRevealed; }
+
     /// The grid's begin and end of an edit of (row, column).
     void OnBeginEdit(int row, int col);
     void OnEndEdit(int row, int col);
@@ -93,6 +98,15 @@ protected:
     void OnSize(UINT type, int cx, int cy) override;
 
 private:
+    DetailsValues ShownDetails() const;
+    /// The field row shows the stored value again.
+    void ShowStoredValue(int row);
+    /// The text of a field row for its stored value: a graphic's source name, and the mask of
+    /// a stored password unless passwords are revealed.
+    void ShowFieldText(int row, const DetailsField& field, const VARIANT& value);
+    /// The value to store for a field row: the typed text converted to the field's type;
+    /// throws _com_error (DISP_E_TYPEMISMATCH) for a text that is no value of the type.
+    Variant TypedValue(int row, const DetailsField& field) const;
     void Fill(const QString& key, const DetailsFields& fields, const DetailsValues& values,
               const QString& tags, bool online, const QString& onlineText);
     void AddLabelRow(int& row, const QString& label);
@@ -106,4 +120,5 @@ private:
     ObjectID m_family;
     DetailsFields m_fields;
     ExcludeRunner m_excludeRunner;
+    bool m_passwordsRevealed = false;
 };

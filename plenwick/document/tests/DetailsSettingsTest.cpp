@@ -66,5 +66,16 @@ TEST_F(DetailsSettingsTest, AMissingEmptyOrBrokenValueReadsAsNone)
     EXPECT_FALSE(LoadDetailsFieldsSetting(Section, QStringLiteral("Broken"), fields));
     DetailsTags tags;
     EXPECT_FALSE(LoadDetailsTagsSetting(Section, QStringLiteral("Broken"), tags));
+
+    // A broken value leaves the list it was read into as it was: the default setup the program
+    // reads through these keeps its own fields.
+    DetailsField kept;
+    kept.key = QStringLiteral("k9");
+    kept.name = QStringLiteral("Kept");
+    DetailsFields before;
+    before.Add(kept);
+    DetailsFields target = before;
+    EXPECT_FALSE(LoadDetailsFieldsSetting(Section, QStringLiteral("Broken"), target));
+    EXPECT_EQ(target, before);
 }
 } // namespace

@@ -38,9 +38,10 @@ void SaveGraphicDialogSettings(RegistryStore& profile)
 
 QStringList CFileGraphicOpenDlg::Filters()
 {
-    return {QStringLiteral("Graphic Files (*.bmp *.png *.jpg *.tif *.wmf *.emf)"),
-            QStringLiteral("Bitmap Files (*.bmp *.png *.jpg *.tif)"),
-            QStringLiteral("Vector Files (*.wmf *.emf)"), QStringLiteral("All Files (*)")};
+    // The vector files are those the engine reads: SVG documents (it reads no metafiles).
+    return {QStringLiteral("Graphic Files (*.bmp *.png *.jpg *.tif *.svg)"),
+            QStringLiteral("Bitmap Files (*.bmp *.png *.jpg *.tif)"), QStringLiteral("Vector Files (*.svg)"),
+            QStringLiteral("All Files (*)")};
 }
 
 CFileGraphicOpenDlg::CFileGraphicOpenDlg(const QString& title, const QString& folder, QWidget* parent)

@@ -5,6 +5,7 @@
 #include "shared/design/dialogs/DesignDialogsLogInternal.h"
 #include "shared/design/dialogs/FileGraphicOpenDlg.h"
 #include "shared/engine/qt/BitmapImage.h"
+#include "shared/engine/qt/ElementDraw.h"
 #include "shared/foundation/CellLayout.h"
 #include "shared/foundation/ErrorReporting.h"
 #include "shared/foundation/PathFunctions.h"
@@ -331,9 +332,9 @@ void CGraphicDlg::OnCtlPaint(COwnerCtl*, CDC* dc, const RECT& client, const RECT
         QImage shown;
         if (m_kind == 1)
             shown = jvxImage::BitmapImage(m_bitmap.Get());
-        else if (ComPtr<jvxImage::IBitmap> raster;
-                 SUCCEEDED(m_graphic->GetBitmap(raster.ReleaseAndGetAddressOf())) && raster)
-            shown = jvxImage::BitmapImage(raster.Get());
+        else
+            // A vector graphic (an SVG document) is rendered at the picture's size.
+            shown = jvxImage::RenderGraphic(m_graphic.Get(), picture.width(), picture.height());
         if (!shown.isNull())
             p.drawImage(picture, shown);
     }

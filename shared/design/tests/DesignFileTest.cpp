@@ -164,6 +164,17 @@ TEST(DesignHeaderRead, InvalidHeadersAreEmptyForTheCatalogueAndRefusedWhenStrict
     EXPECT_THROW(ReadDesignHeader(nullptr, false), _com_error);
     ComPtr<IStorage> none = MemoryStorage();
     EXPECT_EQ(ReadDesignHeader(none.Get(), false).kind, -1) << "no header stream";
+    // Opened strictly, a compound file without a header stream is a file whose header is not
+    // found, not an invalid one.
+    try
+    {
+        ReadDesignHeader(none.Get(), true);
+        ADD_FAILURE() << "a storage without a header was accepted";
+    }
+    catch (const CMyException& e)
+    {
+        EXPECT_EQ(e.Error(), STG_E_FILENOTFOUND);
+    }
 }
 
 TEST(DesignHeaderWrite, AShorterHeaderLeavesTheOldTailThatNoReaderSees)

@@ -1,4 +1,5 @@
-// Showing the Details mode of a job of 5,000 subjects in 200 folders and 500 families: the frame
+// Showing the Details mode of a job of 5,000 and of 20,000 subjects in 200 folders and 500
+// families: the frame
 // made and shown (the tree filled, the subjects, families and folders pages filled with every
 // object, the job's own details listed), timed against reading the same objects and values
 // through the document's facade alone. The figure is the best of several rounds.
@@ -23,7 +24,7 @@
 
 namespace
 {
-constexpr int Subjects = 5000;
+constexpr int Sizes[] = {5000, 20000};
 constexpr int Folders = 200;
 constexpr int Families = 500;
 constexpr int Fields = 6;
@@ -65,17 +66,10 @@ DetailsValues MakeValues(const DetailsFields& fields, int n)
                         grid::TextVariant(QStringLiteral("Value %1-%2").arg(f).arg(n * 7919 % 10007)));
     return values;
 }
-} // namespace
 
-int main(int argc, char** argv)
+int Run(int subjects)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
     QTemporaryDir dir;
-    RegistryStore::SetFolderForTesting(dir.filePath(QStringLiteral("profile")).toStdString());
-    GetOptions().detailsColumns = Options::DefaultDetailsColumns();
-    CTheDocument::RegisterBackEnd(BackEndJobFile, typeid(CTheDocumentZQB),
-                                  [](CTheDocument* d) { return std::make_shared<CTheDocumentZQB>(d); });
     CTheDocument doc(BackEndJobFile, 1);
     if (!doc.NewFile(dir.filePath(QStringLiteral("Bench.zqb")), 0, PropertyMap(), false))
         return 1;
@@ -102,7 +96,7 @@ int main(int argc, char** argv)
     for (int f = 0; f < Families; ++f)
         families.append(doc.AddFamily(sets[f % 3], folders[f % Folders], QStringLiteral("Family %1").arg(f),
                                       MakeValues(familyFields, f)));
-    for (int n = 0; n < Subjects; ++n)
+    for (int n = 0; n < subjects; ++n)
     {
         const ObjectID id = doc.AddSubject(folders[n % Folders], QString(), MakeValues(subjectFields, n));
         doc.AddFamilyMember(families[n % Families], id);
@@ -177,7 +171,25 @@ int main(int argc, char** argv)
                     values(doc.GetFileDetails(), doc.GetFileFields());
                     sink = sink + doc.GetFileKey().size();
                 });
-    std::printf("%-8s %9.2f ms  peer %9.2f ms  ratio %6.2f  (goal <= %.0f)\n", "show", shown * 1e3,
-                facade * 1e3, shown / facade, 3.0);
+    std::printf("%-8s %6d subjects %9.2f ms  peer %9.2f ms  ratio %6.2f  (goal <= %.0f)\n", "show", subjects,
+                shown * 1e3, facade * 1e3, shown / facade, 3.0);
+    return 0;
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QTemporaryDir profile;
+    RegistryStore::SetFolderForTesting(profile.filePath(QStringLiteral("profile")).toStdString());
+    GetOptions().detailsColumns = Options::DefaultDetailsColumns();
+    CTheDocument::RegisterBackEnd(BackEndJobFile, typeid(CTheDocumentZQB),
+                                  [](CTheDocument* d) { return std::make_shared<CTheDocumentZQB>(d); });
+    for (int subjects : Sizes)
+    {
+        if (const int failed = Run(subjects))
+            return failed;
+    }
     return 0;
 }

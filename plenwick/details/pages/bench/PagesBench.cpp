@@ -1,5 +1,5 @@
-// The subjects page of a 5,000-subject job with 10 detail columns, timed against its peers in
-// one run:
+// The subjects page of a job of 5,000 and of 20,000 subjects with 10 detail columns, timed
+// against its peers in one run:
 //   fill:   ShowAll of the page        against reading the same values through the facade;
 //   search: one keystroke's filter      against a plain substring scan of the same texts;
 //   sort:   a heading sort of a column  against std::sort of the same precomputed keys.
@@ -24,7 +24,7 @@
 
 namespace
 {
-constexpr int Subjects = 5000;
+constexpr int Sizes[] = {5000, 20000};
 constexpr int Fields = 10;
 constexpr int Rounds = 5;
 
@@ -41,20 +41,17 @@ double Seconds(const std::function<void()>& work)
     return best;
 }
 
+int g_subjects = 0;
+
 void Report(const char* what, double mine, double peer, double goal)
 {
-    std::printf("%-8s %9.2f ms  peer %9.2f ms  ratio %6.2f  (goal <= %.0f)\n", what, mine * 1e3, peer * 1e3,
-                mine / peer, goal);
+    std::printf("%-8s %6d subjects %9.2f ms  peer %9.2f ms  ratio %6.2f  (goal <= %.0f)\n", what, g_subjects,
+                mine * 1e3, peer * 1e3, mine / peer, goal);
 }
-} // namespace
 
-int main(int argc, char** argv)
+int Run(int subjects)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    GetOptions().detailsColumns = Options::DefaultDetailsColumns();
-    CTheDocument::RegisterBackEnd(BackEndJobFile, typeid(CTheDocumentZQB),
-                                  [](CTheDocument* d) { return std::make_shared<CTheDocumentZQB>(d); });
+    g_subjects = subjects;
     QTemporaryDir dir;
     CTheDocument doc(BackEndJobFile, 1);
     if (!doc.NewFile(dir.filePath(QStringLiteral("Bench.zqb")), 0, PropertyMap(), false))
@@ -70,7 +67,7 @@ int main(int argc, char** argv)
     }
     doc.SetSubjectFields(fields);
     static const char* const names[] = {"Smith", "Jones", "Blacksmith", "Brown", "Taylor", "Wilson"};
-    for (int n = 0; n < Subjects; ++n)
+    for (int n = 0; n < subjects; ++n)
     {
         DetailsValues values;
         for (int f = 0; f < Fields; ++f)
@@ -162,5 +159,21 @@ int main(int argc, char** argv)
                       [](const QCollatorSortKey& a, const QCollatorSortKey& b) { return a.compare(b) < 0; });
         });
     Report("sort", sort, peer, 2);
+    return 0;
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    GetOptions().detailsColumns = Options::DefaultDetailsColumns();
+    CTheDocument::RegisterBackEnd(BackEndJobFile, typeid(CTheDocumentZQB),
+                                  [](CTheDocument* d) { return std::make_shared<CTheDocumentZQB>(d); });
+    for (int subjects : Sizes)
+    {
+        if (const int failed = Run(subjects))
+            return failed;
+    }
     return 0;
 }

@@ -3,10 +3,12 @@
 // Delete, and the data view's "too small" rule and tabs.
 #include "DetailsModeTestSupport.h"
 
+#include "plenwick/details/pages/DetailsCommandIds.h"
 #include "plenwick/details/pages/DetailsDataFamiliesPage.h"
 #include "plenwick/details/pages/DetailsDataFoldersPage.h"
 #include "plenwick/details/pages/DetailsFrame.h"
 #include "plenwick/details/pages/OtherDetailsView.h"
+#include "plenwick/details/values/DetailValues.h"
 #include "plenwick/document/BarcodeEvents.h"
 #include "shared/controls/MySplitterWnd.h"
 #include "shared/window/SystemInfo.h"
@@ -75,7 +77,8 @@ TEST_F(DetailsFrameTest, TheTreesChoiceDecidesWhatThePagesAndTheListShow)
     MakeFrame();
     CDetailsFoldersView& tree = *frame->GetFoldersView();
     COtherDetailsView& list = *frame->GetOtherDetailsView();
-    // At first the job: every subject, the job's own details.
+    // At first the job: every subject, the job's own details, and the tree says so.
+    EXPECT_TRUE(tree.IsAllSelected());
     EXPECT_EQ(Page(0)->Shown(), CDetailsGridPage::All);
     EXPECT_EQ(Page(0)->Grid().GetRowCount(false), 11);
     EXPECT_EQ(list.GetShown(), COtherDetailsView::Job);
@@ -246,4 +249,53 @@ TEST_F(DetailsFrameTest, ADataViewSmallerThanItsFormHidesEverythingUntilItIsEnla
     EXPECT_TRUE(view->CustomerButton(4314)->isEnabled());
     EXPECT_FALSE(view->CustomerButton(4312)->isEnabled());
     EXPECT_FALSE(view->CustomerButton(4313)->isEnabled());
+}
+
+TEST_F(DetailsFrameTest, PasswordsAreMaskedInThePagesAndTheListUntilShowPasswords)
+{
+    MakeModeJob(6);
+    DetailsField password;
+    password.key = QStringLiteral("FAMPASS1");
+    password.name = QStringLiteral("Family password");
+    password.specialCode = DetailSpecialPassword;
+    DetailsFields fields;
+    fields.Add(password);
+    doc->SetFamilyFields(fields);
+    DetailsValues values;
+    values.SetValue(password.key, grid::TextVariant(QStringLiteral("hunter2")));
+    doc->SetFamilyDetails(family, values);
+    MakeFrame();
+    frame->GetFoldersView()->SelectNode(frame->GetFoldersView()->FamilyNode(family));
+    COtherDetailsView& list = *frame->GetOtherDetailsView();
+    ASSERT_EQ(list.GetShown(), COtherDetailsView::Family);
+    const int row = list.FirstFieldRow();
+    CGridCtrl& grid = list.Grid();
+    CDetailsGridPage& subjects = *Page(0);
+    const int subjectRow = subjects.RowOf(this->subjects[0]);
+    const int subjectCol = subjects.ColumnOf(passwordKey);
+    ASSERT_GT(subjectRow, 0);
+
+    CCmdUI state(DetailsCommand::ShowPasswords);
+    struct Step
+    {
+        bool revealed;
+        QString family;
+        QString subject;
+    };
+    for (const Step& step : {Step{false, CDetailsGridPage::PasswordMask(), CDetailsGridPage::PasswordMask()},
+                             Step{true, QStringLiteral("hunter2"), QStringLiteral("secret0")},
+                             Step{false, CDetailsGridPage::PasswordMask(), CDetailsGridPage::PasswordMask()}})
+    {
+        SCOPED_TRACE(step.revealed);
+        if (step.revealed != (state.m_check == 1))
+        {
+            EXPECT_TRUE(frame->OnCmdMsg(DetailsCommand::ShowPasswords, nullptr));
+        }
+        ASSERT_TRUE(frame->OnCmdMsg(DetailsCommand::ShowPasswords, &state));
+        EXPECT_EQ(state.m_check, step.revealed ? 1 : 0);
+        EXPECT_EQ(grid.GetItemText(row, 2), step.family);
+        EXPECT_EQ(grid.IsItemReadOnly(row, 2), !step.revealed);
+        EXPECT_EQ(subjects.Grid().GetItemText(subjectRow, subjectCol), step.subject);
+    }
+    EXPECT_EQ(VariantToText(doc->GetFamilyDetails(family).GetValue(password.key)), QStringLiteral("hunter2"));
 }

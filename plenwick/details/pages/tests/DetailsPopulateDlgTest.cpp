@@ -5,6 +5,10 @@
 
 #include "plenwick/details/pages/DetailsPopulateDlg.h"
 #include "plenwick/details/pages/FolderSelectDlg.h"
+#include "plenwick/details/values/DetailValues.h"
+#include "plenwick/exchange/PopulateSettingsModule.h"
+
+#include <QApplication>
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -12,6 +16,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include <set>
@@ -223,4 +228,26 @@ TEST_F(DetailsPopulateDlgTest, TheFolderDialogListsFoldersByNameAndSelectTurnsFo
     EXPECT_EQ(static_cast<QLabel*>(dialog.Control(3909))->text(), QStringLiteral("[none]"));
     EXPECT_TRUE(static_cast<QCheckBox*>(dialog.Control(3908))->isChecked());
     EXPECT_FALSE(static_cast<QCheckBox*>(dialog.Control(3911))->isChecked());
+}
+
+// Populate from the subjects page numbers the subjects in the order the page shows them; a start
+// number that is no integer keeps the dialog open.
+TEST_F(DetailsPopulateDlgTest, PopulateOnASortedPageNumbersTheSubjectsInTheShownOrder)
+{
+    MakeJob(10);
+    OpenView();
+    page->Grid().SortByColumn(Col(lastKey), false);
+    ProcessEvents();
+    ASSERT_NE(Text(1, lastKey), LastName(0));
+
+    ui.ExpectMessageBox(IDOK, QStringLiteral("Please enter an integer."));
+    EXPECT_EQ(PopulateNumbers(QStringLiteral("Grade"), {QStringLiteral("12a"), QStringLiteral("101")}), 1);
+    ui.Verify();
+    for (int row = 1; row <= 10; ++row)
+    {
+        SCOPED_TRACE(row);
+        EXPECT_EQ(VariantToText(doc->GetSubjectDetail(page->RowId(row), gradeKey)),
+                  QString::number(100 + row));
+        EXPECT_EQ(Text(row, gradeKey), QString::number(100 + row));
+    }
 }

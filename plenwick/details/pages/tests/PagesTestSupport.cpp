@@ -1,10 +1,16 @@
 #include "PagesTestSupport.h"
 
 #include "platform/com/Date.h"
+#include "plenwick/details/pages/DetailsPopulateDlg.h"
 #include "plenwick/details/values/UniqueKey.h"
+#include "plenwick/exchange/PopulateSettingsModule.h"
 #include "plenwick/jobfile/DocumentZQB.h"
 
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QLineEdit>
+#include <QTimer>
 
 namespace
 {
@@ -170,4 +176,35 @@ void PagesTest::RunSearch()
         last = page->SearchStepsTaken();
         ProcessEvents();
     }
+}
+
+int PagesTest::PopulateNumbers(const QString& name, const QStringList& starts)
+{
+    const PopulateSettings stored = PopulateSettings::Load();
+    const PopulateSettings before = GetDetailsPopulateSettings();
+    int refused = 0;
+    QTimer::singleShot(0,
+                       [&]
+                       {
+                           auto* dialog =
+                               dynamic_cast<CDetailsPopulateDlg*>(QApplication::activeModalWidget());
+                           ASSERT_NE(dialog, nullptr);
+                           dialog->FieldList()->setCurrentIndex(dialog->FieldList()->findText(name));
+                           static_cast<QAbstractButton*>(dialog->Control(3712))->click();
+                           static_cast<QCheckBox*>(dialog->Control(3728))->setChecked(true);
+                           for (const QString& start : starts)
+                           {
+                               static_cast<QLineEdit*>(dialog->Control(3717))->setText(start);
+                               static_cast<QAbstractButton*>(dialog->Control(IDOK))->click();
+                               if (!dialog->isVisible())
+                                   return;
+                               ++refused;
+                           }
+                           dialog->reject();
+                       });
+    page->PopulateField();
+    ProcessEvents();
+    stored.Save();
+    GetDetailsPopulateSettings() = before;
+    return refused;
 }

@@ -44,6 +44,11 @@ protected:
     void TypeIntoCell(int row, int col, const QString& text);
     /// Handles posted messages until the search filter has stepped over every row.
     void RunSearch();
+    /// Runs Edit > "Populate field ..." on the page: sequential numbers into the field `name`,
+    /// overwriting, with each of `starts` typed as the start number and OK clicked until the
+    /// dialog closes. The number of starts the dialog refused (it stayed open); the populate
+    /// settings are as before afterwards.
+    int PopulateNumbers(const QString& name, const QStringList& starts);
 
     QTemporaryDir dir;
     std::unique_ptr<CTheDocument> doc;

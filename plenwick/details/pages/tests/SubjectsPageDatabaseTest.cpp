@@ -81,3 +81,19 @@ TEST_F(SubjectsPageDatabaseTest, ATwoHundredSubjectJobFillsThePageAndEditsReachT
     EXPECT_EQ(StoredElsewhere(made, lastKey), QStringLiteral("Newcomer"));
     EXPECT_EQ(grid.GetRowCount(false), 202);
 }
+
+TEST_F(SubjectsPageDatabaseTest, PopulateOnASortedPageNumbersTheSubjectsInTheShownOrder)
+{
+    notesScope = 2;
+    newFieldKeys = false;
+    FillJob(10);
+    OpenView();
+    page->Grid().SortByColumn(Col(lastKey), false);
+    ProcessEvents();
+    EXPECT_EQ(PopulateNumbers(QStringLiteral("Grade"), {QStringLiteral("1")}), 0);
+    for (int row = 1; row <= 10; ++row)
+    {
+        SCOPED_TRACE(row);
+        EXPECT_EQ(StoredElsewhere(page->RowId(row), gradeKey), QString::number(row));
+    }
+}

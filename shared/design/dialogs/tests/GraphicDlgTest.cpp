@@ -295,3 +295,28 @@ TEST_F(GraphicDlgTest, EditRunsTheEditorOnTheFileOrACopyAndTakesTheChangedPictur
     EXPECT_EQ(lines[1], file);
     SetImageEditorSource({});
 }
+
+TEST_F(GraphicDlgTest, AnSvgFileIsOfferedAndPreviewedAsItsPicture)
+{
+    const QString svg = dir.filePath(QStringLiteral("crest.svg"));
+    QFile file(svg);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("<svg xmlns='http://www.w3.org/2000/svg' width='40' height='20' viewBox='0 0 40 20'>"
+               "<rect width='40' height='20' fill='#ff0000'/></svg>");
+    file.close();
+    // The chooser's graphic filter offers the SVG document and no metafile the engine cannot read.
+    const QString graphics = CFileGraphicOpenDlg::Filters().front();
+    EXPECT_TRUE(graphics.contains(QStringLiteral("*.svg"))) << graphics.toStdString();
+    EXPECT_FALSE(graphics.contains(QStringLiteral("*.wmf")) || graphics.contains(QStringLiteral("*.emf")));
+
+    CGraphicDlg dlg(NamedGraphicValue(), Host());
+    dlg.show();
+    chosen = svg;
+    dlg.OnSelectFile();
+    ASSERT_EQ(dlg.Kind(), 2);
+    const RECT picture = dlg.PictureRect();
+    EXPECT_EQ((picture.right - picture.left) * 20, (picture.bottom - picture.top) * 40);
+    const QImage shown = dlg.Preview()->grab().toImage();
+    const QPoint centre((picture.left + picture.right) / 2, (picture.top + picture.bottom) / 2);
+    EXPECT_EQ(shown.pixel(centre) & 0xFFFFFF, 0xFF0000u) << "not the empty hatch";
+}
