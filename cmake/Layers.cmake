@@ -355,6 +355,14 @@ pw_folder(plenwick/app
     TEST_DEPENDS shared/testsupport shared/window/testing plenwick/exchange shared/design/elements
     UI)
 
+pw_folder(designer
+    HOLDS "the template designer `Designer`: application object with its start-up and exit and module settings lists, main frame around one design frame with menu 512 and its shortcuts, the 44-byte window placement, the title rule"
+    DEPENDS shared/shell shared/window shared/foundation
+    PRIVATE_DEPENDS shared/design/editor platform/win platform/engine platform/com shared/controls shared/settings shared/design
+        shared/design/canvas shared/design/dialogs shared/imaging/render
+    TEST_DEPENDS shared/testsupport shared/window/testing shared/design/elements
+    UI)
+
 pw_folder(folidex/data
     HOLDS "the school viewer's data without a window: the school database interface and its value type, the SQLite school database with its structure check and the phone copy read through SQLite under its read lock, the Access-format school database of older exports read through libmdb, the access layer with its caches, the subject order and names, the folder tree's data, temporary files, code pages and packed text lists, the archive reading of template files without Qt"
     DEPENDS platform/storage platform/win

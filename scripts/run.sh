@@ -1,19 +1,27 @@
 #!/usr/bin/env bash
 # Installs what the build needs, builds the main program (only it and the libraries under it, in
 # the same `build` tree that scripts/test.sh uses) and starts it on a new job file, or on the job
-# file named by the first argument.
+# file named by the first argument. With `--designer` first it builds and starts the template
+# designer `Designer` instead (the arguments after it go to Designer).
 #
 # The program keeps its settings where it always does ($XDG_CONFIG_HOME/Corvane, by default
 # ~/.config/Corvane): the first run creates them with "JobTypes" 1, later runs leave them to the
 # program, so options, recent files and a remembered password last from one run to the next.
 set -euo pipefail
 
+target=Plenwick program_path=plenwick/app/Plenwick
+if [[ "${1:-}" == --designer ]]; then
+    shift
+    target=Designer program_path=designer/Designer
+fi
+
 # The program needs a display: say so at once, before anything is installed or built.
 if [[ -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" ]]; then
-    cat >&2 <<'EOF'
-Plenwick needs a display, and this shell has none (neither DISPLAY nor WAYLAND_DISPLAY is set).
+    cat >&2 <<EOF
+$target needs a display, and this shell has none (neither DISPLAY nor WAYLAND_DISPLAY is set).
 Start it from a terminal of a desktop session, or under a virtual X server:
     xvfb-run -a bash scripts/run.sh        (xvfb-run is in the Debian package xvfb)
+    xvfb-run -a bash scripts/run.sh --designer
 EOF
     exit 2
 fi
@@ -28,12 +36,12 @@ trap 'rm -rf "$run_tmp"' EXIT
 
 bash "$root/.ci/install-deps"
 configure_tree "$root/build"
-program="$root/build/plenwick/app/Plenwick"
-steps=$(ninja -C "$root/build" -n Plenwick | grep -c '^\[' || true)
+program="$root/build/$program_path"
+steps=$(ninja -C "$root/build" -n "$target" | grep -c '^\[' || true)
 if ((steps > 20)); then
-    echo "Building Plenwick (first run: several minutes) ..."
+    echo "Building $target (first run: several minutes) ..."
 fi
-ninja -C "$root/build" -j "$jobs" Plenwick
+ninja -C "$root/build" -j "$jobs" "$target"
 
 if [[ ! -x "$program" ]]; then
     echo "The build did not make $program." >&2
@@ -43,7 +51,7 @@ fi
 # "JobTypes" 1 (job files and database jobs, mainly files) asks for no database connection at
 # start-up; database jobs stay in the File menu. Only a profile that does not exist yet gets it.
 profile="$user_config/Corvane/Plenwick.conf"
-if [[ ! -e "$profile" ]]; then
+if [[ $target == Plenwick && ! -e "$profile" ]]; then
     mkdir -p "$(dirname "$profile")"
     (umask 077; printf '; Corvane settings store\n\n[Settings]\nJobTypes=dword:%08x\n' 1 >"$profile")
     echo "Made the program's settings in $profile (job files first)."

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Tests of scripts/run.sh over a small stand-in project: it stops at once without a display,
 builds the program's target and nothing else, and keeps the program's settings from one run to
-the next."""
+the next; with --designer it builds and starts Designer alone."""
 
 import os
 import shutil
@@ -21,6 +21,11 @@ add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/plenwick/app/Plenwick
     COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/program.sh ${CMAKE_BINARY_DIR}/plenwick/app/Plenwick
     DEPENDS ${CMAKE_SOURCE_DIR}/program.sh)
 add_custom_target(Plenwick ALL DEPENDS ${CMAKE_BINARY_DIR}/plenwick/app/Plenwick)
+add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/designer/Designer
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/designer
+    COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/designer.sh ${CMAKE_BINARY_DIR}/designer/Designer
+    DEPENDS ${CMAKE_SOURCE_DIR}/designer.sh)
+add_custom_target(Designer ALL DEPENDS ${CMAKE_BINARY_DIR}/designer/Designer)
 add_custom_target(everything_else ALL COMMAND false)
 """
 
@@ -29,6 +34,11 @@ PROGRAM = """#!/usr/bin/env bash
   echo "platform=${QT_QPA_PLATFORM:-unset}"; } >>"$RUN_TEST_LOG"
 echo "Recent=run$(grep -c '^args=' "$RUN_TEST_LOG")" >>"$XDG_CONFIG_HOME/Corvane/Plenwick.conf"
 exit 3
+"""
+
+DESIGNER = """#!/usr/bin/env bash
+echo "designer args=$*" >>"$RUN_TEST_LOG"
+exit 4
 """
 
 
@@ -45,6 +55,9 @@ class RunScriptTest(unittest.TestCase):
         with open(os.path.join(self.root, "program.sh"), "w") as f:
             f.write(PROGRAM)
         os.chmod(os.path.join(self.root, "program.sh"), 0o755)
+        with open(os.path.join(self.root, "designer.sh"), "w") as f:
+            f.write(DESIGNER)
+        os.chmod(os.path.join(self.root, "designer.sh"), 0o755)
         self.home = os.path.join(self.tmp, "home")
         self.scratch = os.path.join(self.tmp, "scratch")
         os.makedirs(self.home)
@@ -100,6 +113,16 @@ class RunScriptTest(unittest.TestCase):
                                "platform=unset", "args=", "config=" + config,
                                "runtime=/run/user/test-runtime", "platform=unset"])
         # Each run's temporary folder is gone when the program has ended.
+        self.assertEqual(os.listdir(self.scratch), [])
+
+    def test_with_designer_it_builds_and_starts_designer_alone(self):
+        result = self.run_script(":99", "--designer", "-x")
+        self.assertEqual(result.returncode, 4, result.stdout + result.stderr)  # Designer's own status
+        with open(self.log) as f:
+            self.assertEqual(f.read().splitlines(), ["designer args=-x"])
+        self.assertFalse(os.path.exists(os.path.join(self.root, "build", "plenwick", "app", "Plenwick")))
+        # The main program's settings are not made for Designer.
+        self.assertFalse(os.path.exists(os.path.join(self.home, ".config", "Corvane", "Plenwick.conf")))
         self.assertEqual(os.listdir(self.scratch), [])
 
 

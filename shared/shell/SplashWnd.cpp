@@ -117,13 +117,13 @@ void CSplashWnd::ShowSplashScreen(bool, QWidget* parent)
     if (picture.isNull())
         return;
     auto* window = new CSplashWnd(picture);
-    if (!window->CreateEx(0, SplashClass(), QStringLiteral("Plenwick"), WS_POPUP,
+    if (!window->CreateEx(0, SplashClass(), ProgramVersionBlock().productName, WS_POPUP,
                           RECT{0, 0, picture.width(), picture.height()}, parent, 0))
     {
         delete window;
         return;
     }
-    window->setWindowTitle(QStringLiteral("Plenwick"));
+    window->setWindowTitle(ProgramVersionBlock().productName);
     QRect area;
     if (parent)
         area = parent->frameGeometry();

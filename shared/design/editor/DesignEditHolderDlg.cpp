@@ -1,7 +1,7 @@
 #include "shared/design/editor/DesignEditHolderDlg.h"
 
-#include "shared/design/elements/DesignElements.h"
 #include "shared/design/editor/HueField.h"
+#include "shared/design/elements/DesignElements.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -29,6 +29,8 @@ void RemoveProp(jvxImage::IDesignElement* e, const char* name)
     if (e)
         e->SetProperty(reinterpret_cast<const OLECHAR*>(key.utf16()), nullptr);
 }
+
+bool g_imageBackgroundOption = true;
 } // namespace
 
 int HoleFillToRadio(int fill)
@@ -53,6 +55,11 @@ QString HoleLabel(const QString& base, const QString& poses, const QString& view
         label += part;
     }
     return label;
+}
+
+void CDesignEditHolderDlg::SetImageBackgroundOption(bool on)
+{
+    g_imageBackgroundOption = on;
 }
 
 CDesignEditHolderDlg::CDesignEditHolderDlg(QWidget* parent) : QDialog(parent)
@@ -107,17 +114,33 @@ CDesignEditHolderDlg::CDesignEditHolderDlg(QWidget* parent) : QDialog(parent)
     m_intensity = spin(3516, "In&tensity", -40, 40);
     m_contrast = spin(3519, "&Contrast", -20, 20);
     m_saturation = spin(3373, "Sat&uration", -20, 40);
-    m_noBackground = check(3560, "No image back&ground");
+    if (g_imageBackgroundOption)
+        m_noBackground = check(3560, "No image back&ground");
     m_poses = new QLineEdit(this);
     m_poses->setObjectName(QStringLiteral("3513"));
-    form->addRow(QStringLiteral("&Poses"), m_poses);
+    form->addRow(g_imageBackgroundOption ? QStringLiteral("&Poses") : QStringLiteral("&Pose"), m_poses);
     m_views = new QLineEdit(this);
     m_views->setObjectName(QStringLiteral("4255"));
-    form->addRow(QStringLiteral("&Views"), m_views);
+    form->addRow(g_imageBackgroundOption ? QStringLiteral("&Views") : QStringLiteral("&View"), m_views);
     m_index = new QLineEdit(this);
     m_index->setObjectName(QStringLiteral("3514"));
-    form->addRow(QStringLiteral("Image n&o"), m_index);
-    form->addRow(new QLabel(QStringLiteral("(used for collages)"), this));
+    if (g_imageBackgroundOption)
+    {
+        form->addRow(QStringLiteral("Image n&o"), m_index);
+        form->addRow(new QLabel(QStringLiteral("(used for collages)"), this));
+    }
+    else
+    {
+        // No field for the image number: it is read and written back as it was.
+        m_index->hide();
+        auto* note = new QLabel(
+            QStringLiteral("Specify multiple poses or views to match on by separating each with a "
+                           "semicolon ; (leave a trailing semicolon to use the default image if no "
+                           "pose or matches)"),
+            this);
+        note->setWordWrap(true);
+        form->addRow(note);
+    }
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     layout->addWidget(buttons);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
@@ -159,7 +182,8 @@ void CDesignEditHolderDlg::SetHole(jvxImage::IDesignElement* element, int mode)
     m_poses->setText(shown("poses"));
     m_views->setText(shown("views"));
     m_index->setText(shown("index"));
-    m_noBackground->setChecked(int16_t(Prop(e, "no-background").toInt()) != 0);
+    if (m_noBackground)
+        m_noBackground->setChecked(int16_t(Prop(e, "no-background").toInt()) != 0);
     UpdateControls();
 }
 
@@ -175,7 +199,8 @@ void CDesignEditHolderDlg::UpdateControls()
 {
     const bool image = Fill() == 1;
     for (QCheckBox* box : {m_blackWhite, m_sepia, m_cross, m_noBackground})
-        box->setEnabled(image);
+        if (box)
+            box->setEnabled(image);
     m_hueField->setEnabled(image && m_sepia->isChecked());
     const bool any = m_blackWhite->isChecked() || m_sepia->isChecked() || m_cross->isChecked();
     m_intensity->setEnabled(image && any);
@@ -256,10 +281,14 @@ void CDesignEditHolderDlg::accept()
     default:
         break; // no choice: fill, treatment and item stay as they were
     }
-    if (m_noBackground->isChecked())
-        SetProp(e, "no-background", QStringLiteral("1"));
-    else
-        RemoveProp(e, "no-background");
+    // A hole keeps its image-background option where the dialog does not offer it.
+    if (m_noBackground)
+    {
+        if (m_noBackground->isChecked())
+            SetProp(e, "no-background", QStringLiteral("1"));
+        else
+            RemoveProp(e, "no-background");
+    }
     const std::pair<const char*, QLineEdit*> selectors[] = {
         {"poses", m_poses}, {"views", m_views}, {"index", m_index}};
     for (auto [name, edit] : selectors)

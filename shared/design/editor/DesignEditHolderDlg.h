@@ -24,6 +24,10 @@ class CDesignEditHolderDlg : public QDialog
 {
 public:
     explicit CDesignEditHolderDlg(QWidget* parent = nullptr);
+    /// Dialogs made from now on offer the image-background option and the image number (on by
+    /// default); without them (the stand-alone designer) the dialog edits Pose and View, and a
+    /// hole keeps its "no-background" and "index" as they are.
+    static void SetImageBackgroundOption(bool on);
     /// `mode` -1 lets the fill be chosen freely (pack layouts); 1 fills with the image only.
     void SetHole(jvxImage::IDesignElement* element, int mode);
     int exec() override;
@@ -31,6 +35,7 @@ public:
 
     QRadioButton* FillButton(int radio) const { return m_fill[radio]; }
     QCheckBox* Treatment(int id) const;
+    /// Null on a dialog without the image-background option.
     QCheckBox* NoBackground() const { return m_noBackground; }
     QLineEdit* ItemName() const { return m_itemName; }
     QLineEdit* Poses() const { return m_poses; }

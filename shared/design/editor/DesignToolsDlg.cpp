@@ -17,6 +17,21 @@
 
 #include <cmath>
 
+namespace
+{
+bool g_angleEdit = false;
+} // namespace
+
+void CDesignToolsDlg::SetAngleEdit(bool on)
+{
+    g_angleEdit = on;
+}
+
+QString CDesignToolsDlg::wcSliderButton_Degrees::FormatValue(int value)
+{
+    return wcSliderButton::FormatValue(value) + QChar(0x00B0);
+}
+
 CDesignToolsDlg::CDesignToolsDlg(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("dialogbar101"));
@@ -45,6 +60,19 @@ CDesignToolsDlg::CDesignToolsDlg(QWidget* parent) : QWidget(parent)
                     Enable();
                 });
         row->addWidget(m_fields[i]);
+    }
+    if (g_angleEdit)
+    {
+        row->addWidget(new QLabel(QStringLiteral("Angle"), this));
+        m_angle = new wcSliderButton_Degrees(this);
+        m_angle->setObjectName(QStringLiteral("2807"));
+        m_angle->SetControlId(2807);
+        m_angle->setAlignment(Qt::AlignRight);
+        m_angle->setMaximumWidth(70);
+        m_angle->SetRange(-180, 179, TRUE);
+        m_angle->SetWrap(true);
+        connect(m_angle, &QLineEdit::textChanged, this, [this] { OnAngleChange(); });
+        row->addWidget(m_angle);
     }
     m_apply = new QPushButton(QStringLiteral("Apply"), this);
     m_apply->setObjectName(QStringLiteral("apply"));
@@ -124,6 +152,30 @@ void CDesignToolsDlg::Clear()
     m_modified = false;
 }
 
+void CDesignToolsDlg::ShowAngle()
+{
+    // The edit is set only when it is empty or shows another value, so that typing in it is
+    // not disturbed by the bar reloading after the angle was applied.
+    if (!m_angle)
+        return;
+    const int degrees = int(m_rotation);
+    const bool filling = m_filling;
+    m_filling = true;
+    if (m_angle->text().isEmpty() || m_angle->ParseValue(m_angle->text()) != degrees)
+        m_angle->SetValue(degrees);
+    m_filling = filling;
+}
+
+void CDesignToolsDlg::OnAngleChange()
+{
+    if (m_filling || m_mode != 1)
+        return;
+    m_rotation = m_angle->ParseValue(m_angle->text());
+    m_modified = true;
+    Apply();
+    Enable();
+}
+
 int CDesignToolsDlg::OnEvent(EventSource*, const Event* event)
 {
     if (const auto* set = dynamic_cast<const ImageCtlSet*>(event))
@@ -187,6 +239,7 @@ int CDesignToolsDlg::OnEvent(EventSource*, const Event* event)
     }
     else
         return 0;
+    ShowAngle();
     Enable();
     return 0;
 }
@@ -203,6 +256,8 @@ void CDesignToolsDlg::Enable()
     m_fields[2]->setEnabled(size);
     m_fields[3]->setEnabled(size);
     m_apply->setEnabled(any && m_modified);
+    if (m_angle)
+        m_angle->setEnabled(m_mode == 1);
 }
 
 void CDesignToolsDlg::UnitsChanged()

@@ -5,6 +5,8 @@
 
 #include "shared/design/editor/DesignUser.h"
 
+#include "shared/controls/SliderEdit.h"
+
 #include <QWidget>
 
 class QComboBox;
@@ -14,7 +16,18 @@ class QPushButton;
 class CDesignToolsDlg : public QWidget, public CDesignUser
 {
 public:
+    /// The Angle edit: whole degrees with the degree sign.
+    class wcSliderButton_Degrees : public wcSliderButton
+    {
+    public:
+        using wcSliderButton::wcSliderButton;
+        QString FormatValue(int value) override;
+    };
+
     explicit CDesignToolsDlg(QWidget* parent = nullptr);
+    /// Bars made from now on carry the Angle edit (2807, -180..179 wrapping round), which
+    /// rotates the one selected element as it changes (the stand-alone designer's bar).
+    static void SetAngleEdit(bool on);
 
     int OnEvent(EventSource* source, const Event* event) override;
     /// Writes the typed frame (one element) or size (the layout); failures are reported.
@@ -26,6 +39,8 @@ public:
     QLineEdit* NudgeField(int index) const { return m_nudge[index]; }
     QComboBox* Units() const { return m_units; }
     QPushButton* ApplyButton() const { return m_apply; }
+    /// The Angle edit, or null on a bar without one.
+    wcSliderButton_Degrees* AngleEdit() const { return m_angle; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -37,12 +52,15 @@ private:
     void UnitsChanged();
     void NudgeEdited();
     void Enable();
+    void OnAngleChange();
+    void ShowAngle();
     int CurrentUnits() const;
 
     QComboBox* m_units = nullptr;
     QLineEdit* m_fields[4] = {};
     QLineEdit* m_nudge[2] = {};
     QPushButton* m_apply = nullptr;
+    wcSliderButton_Degrees* m_angle = nullptr;
     ComPtr<jvxImage::IComposite> m_layout;
     ComPtr<IUnknown> m_element;
     int m_mode = 0;
