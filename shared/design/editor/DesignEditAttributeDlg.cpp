@@ -1,7 +1,7 @@
 #include "shared/design/editor/DesignEditAttributeDlg.h"
 
-#include "shared/design/elements/DesignElements.h"
 #include "shared/design/editor/HueField.h"
+#include "shared/design/elements/DesignElements.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>

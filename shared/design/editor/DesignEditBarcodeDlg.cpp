@@ -1,7 +1,7 @@
 #include "shared/design/editor/DesignEditBarcodeDlg.h"
 
-#include "shared/design/elements/BarcodeRender.h"
 #include "shared/design/editor/ColourChoice.h"
+#include "shared/design/elements/BarcodeRender.h"
 #include "shared/design/elements/DesignElements.h"
 
 #include <QButtonGroup>

@@ -7,8 +7,8 @@
 // Also the first save after a template holding that photo is opened, against the save after it:
 // an unchanged picture is written as it was read, so the first save should cost what a later
 // one does.
-#include "shared/design/elements/DesignElements.h"
 #include "shared/design/editor/DesignFrame.h"
+#include "shared/design/elements/DesignElements.h"
 
 #include "shared/design/Design.h"
 

@@ -8,8 +8,8 @@
 #include "shared/design/editor/DesignEditTextDlg.h"
 
 #include "shared/design/editor/DesignCommands.h"
-#include "shared/design/elements/DesignElements.h"
 #include "shared/design/editor/HueField.h"
+#include "shared/design/elements/DesignElements.h"
 
 #include "shared/controls/ColourPicker.h"
 #include "shared/controls/ColourPopup.h"
