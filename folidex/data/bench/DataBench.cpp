@@ -82,13 +82,13 @@ void MakeSchool(const std::string& path, bool pictures)
     sqlite3_stmt* image = nullptr;
     sqlite3_prepare_v2(db, "insert into Images values(?,?,?)", -1, &image, nullptr);
     std::vector<char> blob(10000, 'x');
-    unsigned seed = 1;
+    unsigned state = 1;
     for (int i = 0; i < 10000; ++i)
     {
-        seed = seed * 1103515245u + 12345u;
+        state = state * 1103515245u + 12345u;
         const std::string key = "K" + std::to_string(i);
-        const std::string last = std::string(lasts[(seed >> 8) % 16]) + std::to_string((seed >> 16) % 97);
-        const std::string first = firsts[(seed >> 4) % 16];
+        const std::string last = std::string(lasts[(state >> 8) % 16]) + std::to_string((state >> 16) % 97);
+        const std::string first = firsts[(state >> 4) % 16];
         const std::string id = std::to_string(100000 + i);
         sqlite3_bind_text(subject, 1, key.c_str(), -1, SQLITE_TRANSIENT);
         sqlite3_bind_text(subject, 2, ("F" + std::to_string(i % 40)).c_str(), -1, SQLITE_TRANSIENT);
