@@ -27,8 +27,11 @@
 #include <stdexcept>
 #include <string>
 
-#if __has_include("ViewerInstallerData.h")
-#include "ViewerInstallerData.h"
+#ifdef PW_VIEWER_INSTALLER
+#include <span>
+
+// The installer made from the built viewer (folidex/window/installer).
+std::span<const unsigned char> ViewerInstallerImage();
 #endif
 
 namespace
@@ -109,8 +112,9 @@ bool IsSameOrBelow(const QString& folder, const QString& parent)
 
 QByteArray ViewerInstallerBytes()
 {
-#ifdef PW_VIEWER_INSTALLER_DATA
-    return QByteArray(reinterpret_cast<const char*>(kViewerInstallerData), int(sizeof kViewerInstallerData));
+#ifdef PW_VIEWER_INSTALLER
+    const std::span<const unsigned char> image = ViewerInstallerImage();
+    return QByteArray::fromRawData(reinterpret_cast<const char*>(image.data()), qsizetype(image.size()));
 #else
     return QByteArray();
 #endif
@@ -755,7 +759,20 @@ bool CExportToSchool::WriteInstaller(const QString& folder)
     const QByteArray bytes = ViewerInstallerBytes();
     if (bytes.isEmpty())
         return false;
-    WriteSetupFile(CombinePath(folder, QStringLiteral("SETUP.EXE")), bytes);
+    const QString path = CombinePath(folder, QStringLiteral("SETUP.EXE"));
+    WriteSetupFile(path, bytes);
+    // A program: whoever may read it may start it (from a file manager too).
+    QFile installer(path);
+    QFileDevice::Permissions permissions = installer.permissions();
+    if (permissions & QFileDevice::ReadOwner)
+        permissions |= QFileDevice::ExeOwner;
+    if (permissions & QFileDevice::ReadGroup)
+        permissions |= QFileDevice::ExeGroup;
+    if (permissions & QFileDevice::ReadOther)
+        permissions |= QFileDevice::ExeOther;
+    if (!installer.setPermissions(permissions))
+        throw std::runtime_error(
+            ("Cannot make the installer " + QDir::toNativeSeparators(path) + " a program").toStdString());
     return true;
 }
 

@@ -305,7 +305,7 @@ TEST_F(SchoolExportFaultsTest, ADiskFullAtAnyWriteFailsTheExportAndLeavesNothing
                 });
             messages.messages.clear();
             EXPECT_FALSE(Export("New")) << when;
-            // One message besides the note that this build carries no installer.
+            // One message besides the note of a build without the viewer's installer.
             const QStringList shown = messages.messages.filter(QRegularExpression("^(?!Please note)"));
             ASSERT_EQ(shown.size(), 1) << when << ": " << messages.messages.join('|').toStdString();
             const QString& text = shown[0];

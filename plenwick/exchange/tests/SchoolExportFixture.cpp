@@ -39,7 +39,7 @@ class QuietUi : public UiServices
 public:
     int MessageBox(const QString& text, const QString&, unsigned) override
     {
-        // The build carries no installer: the export says so, which is expected here.
+        // A build without the viewer says that the installer is missing, which is expected here.
         if (!text.startsWith(QStringLiteral("Please note:")))
             std::fprintf(stderr, "message: %s\n", text.toUtf8().constData());
         return IDOK;

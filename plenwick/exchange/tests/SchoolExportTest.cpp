@@ -211,14 +211,24 @@ TEST_F(SchoolExportTest, WritesTheSchoolFolderTheViewerReads)
 
     const QString outer = Path("out/Lincoln_ 2024");
     const QString folder = outer + QStringLiteral("/Folidex");
-    EXPECT_EQ(
-        FilesBelow(Path("out")),
-        (QStringList{"Lincoln_ 2024/AUTORUN.INF", "Lincoln_ 2024/Folidex/AUTORUN.INF",
-                     "Lincoln_ 2024/Folidex/SETUP.INI", "Lincoln_ 2024/Folidex/folidex.ini",
-                     "Lincoln_ 2024/Folidex/images/0001.jpg", "Lincoln_ 2024/Folidex/images/1234(2).jpg",
-                     "Lincoln_ 2024/Folidex/images/1234.jpg", "Lincoln_ 2024/Folidex/images/AB(2).jpg",
-                     "Lincoln_ 2024/Folidex/images/A_B.jpg", "Lincoln_ 2024/Folidex/images/ab.jpg",
-                     "Lincoln_ 2024/Folidex/school.db"}));
+    // A build with the viewer carries its installer, which the export writes; one without it
+    // says that the installer is missing.
+    const QByteArray installer = ViewerInstallerBytes();
+    QStringList files{"Lincoln_ 2024/AUTORUN.INF",
+                      "Lincoln_ 2024/Folidex/AUTORUN.INF",
+                      "Lincoln_ 2024/Folidex/SETUP.INI",
+                      "Lincoln_ 2024/Folidex/folidex.ini",
+                      "Lincoln_ 2024/Folidex/images/0001.jpg",
+                      "Lincoln_ 2024/Folidex/images/1234(2).jpg",
+                      "Lincoln_ 2024/Folidex/images/1234.jpg",
+                      "Lincoln_ 2024/Folidex/images/AB(2).jpg",
+                      "Lincoln_ 2024/Folidex/images/A_B.jpg",
+                      "Lincoln_ 2024/Folidex/images/ab.jpg",
+                      "Lincoln_ 2024/Folidex/school.db"};
+    if (!installer.isEmpty())
+        files << "Lincoln_ 2024/Folidex/SETUP.EXE";
+    files.sort();
+    EXPECT_EQ(FilesBelow(Path("out")), files);
     EXPECT_TRUE(QFileInfo(folder + "/graphics").isDir());
     EXPECT_TRUE(QFileInfo(folder + "/templates").isDir());
     EXPECT_EQ(ReadFile(folder + "/SETUP.INI"),
@@ -227,9 +237,19 @@ TEST_F(SchoolExportTest, WritesTheSchoolFolderTheViewerReads)
     EXPECT_EQ(ReadFile(outer + "/AUTORUN.INF"), QByteArray("[AUTORUN]\r\nOPEN=Folidex\\SETUP.EXE\r\n"));
     EXPECT_EQ(ReadFile(folder + "/folidex.ini"),
               QByteArray("[Database]\r\nPath=.\r\nTitle=Lincoln - 2026\r\n[Images]\r\nImportAR=0.8\r\n"));
-    ASSERT_EQ(messages.messages.size(), 1); // the build carries no installer
-    EXPECT_TRUE(messages.messages[0].startsWith("Please note: This build of"))
-        << messages.messages[0].toStdString();
+    if (installer.isEmpty())
+    {
+        ASSERT_EQ(messages.messages.size(), 1);
+        EXPECT_TRUE(messages.messages[0].startsWith("Please note: This build of"))
+            << messages.messages[0].toStdString();
+    }
+    else
+    {
+        EXPECT_EQ(messages.messages, QStringList());
+        EXPECT_TRUE(installer.startsWith("#!/bin/sh\n"));
+        EXPECT_EQ(ReadFile(folder + "/SETUP.EXE"), installer);
+        EXPECT_TRUE(QFileInfo(folder + "/SETUP.EXE").isExecutable());
+    }
 
     const QString db = folder + "/school.db";
     EXPECT_EQ(Shell(db, "PRAGMA integrity_check"), "ok");
@@ -313,9 +333,11 @@ TEST_F(SchoolExportTest, APictureThatCannotBeWrittenIsNamedAtTheEnd)
     EXPECT_EQ(
         Shell(folder + "/school.db", "select Last from Subjects order by rowid; select count(*) from Images"),
         "Adams\nCole\n2");
-    ASSERT_EQ(messages.messages.size(), 2);
-    EXPECT_TRUE(messages.messages[1].startsWith("The export is not complete: 1 subject(s)"));
-    EXPECT_TRUE(messages.messages[1].contains(doc->GetSubjectDisplayName(subjects[1])));
+    // Besides the note of a build without the viewer's installer.
+    const QStringList shown = messages.messages.filter(QRegularExpression("^(?!Please note)"));
+    ASSERT_EQ(shown.size(), 1) << messages.messages.join('|').toStdString();
+    EXPECT_TRUE(shown[0].startsWith("The export is not complete: 1 subject(s)"));
+    EXPECT_TRUE(shown[0].contains(doc->GetSubjectDisplayName(subjects[1])));
 }
 
 TEST_F(SchoolExportTest, AbortRemovesTheDatabaseAndWritesNoSetupFiles)
