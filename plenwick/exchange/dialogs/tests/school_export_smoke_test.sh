@@ -3,7 +3,8 @@
 # with linked pictures and an SVG school logo, runs File > Export with the wizard's answers typed
 # (the paths typed, then Back and Next: they are kept), grabs the export dialog while its progress
 # bars move, and then checks outside the program with sqlite3, djpeg and cmp what the export
-# wrote. Screenshots go to the output folder.
+# wrote; in a build with the viewer it then runs the viewer's installer from the school folder.
+# Screenshots go to the output folder.
 #   school_export_smoke_test.sh <Plenwick> <helper> <output folder> [subjects]
 set -euo pipefail
 program=$1 helper=$2 out=$3 count=${4:-60}
@@ -67,8 +68,8 @@ sleep 0.6
 xdotool key alt+o
 xdotool key Return
 
-# The export runs in its dialog, its bars moving; the build has no installer, so a warning box
-# ends it.
+# The export runs in its dialog, its bars moving; a build without the viewer has no installer, so
+# a warning box ends it there.
 db=
 shots=0
 for _ in $(seq 300); do
@@ -151,4 +152,39 @@ kill -0 "$program_pid" 2>/dev/null && fail "the program did not end"
 wait "$program_pid" || true
 program_pid=
 [[ $(md5sum <"$job") == "$before" ]] || fail "the job file changed"
+
+# The viewer's installer that the export wrote (in a build with the viewer), run from the school
+# folder as the school runs it: installed for the user and started on the installed copy, then
+# started in place with --run, leaving nothing behind.
+if [[ ${PW_WITH_VIEWER:-0} == 1 ]]; then
+    [[ -x $folder/SETUP.EXE ]] || fail "the export wrote no installer"
+    title=$(sed -n 's/^Title=//p' "$folder/SETUP.INI" | tr -d '\r')
+    viewer_window() {
+        local found
+        found=$(timeout 30 xdotool search --sync --onlyvisible --name "^Student Folidex - $title\$" | head -1 || true)
+        [[ -n $found ]] || fail "$1: no viewer window named after the school: $(cat "$2")"
+        # The splash closes after 1.5 s; then the first student of the list is shown, with the
+        # picture from the images folder.
+        sleep 2.5
+        xdotool mousemove --window "$found" 276 116 click 1
+        sleep 1.5
+    }
+    HOME="$work/home" XDG_DATA_HOME='' sh "$folder/SETUP.EXE" >"$out/setup.log" 2>&1 &
+    program_pid=$!
+    viewer_window "the installed viewer" "$out/setup.log"
+    "$helper" grab "$out/viewer-installed.png"
+    kill "$program_pid" && wait "$program_pid" || true
+    program_pid=
+    installed="$work/home/.local/share/Folidex/$title"
+    cmp "$db" "$installed/school.db" || fail "the installed school.db is not the exported one"
+    [[ $(ls "$installed/images" | wc -l) == "$count" ]] || fail "the installed pictures"
+    mkdir -p "$work/tmp"
+    TMPDIR="$work/tmp" sh "$folder/SETUP.EXE" --run >"$out/run.log" 2>&1 &
+    program_pid=$!
+    viewer_window "the viewer run in place" "$out/run.log"
+    "$helper" grab "$out/viewer-run.png"
+    kill "$program_pid" && wait "$program_pid" || true
+    program_pid=
+    [[ -z $(ls -A "$work/tmp") ]] || fail "the viewer run in place left $(ls -A "$work/tmp")"
+fi
 echo "school export smoke test passed: $count subjects"
