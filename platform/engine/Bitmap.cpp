@@ -3,6 +3,7 @@
 
 #include "platform/engine/Codec.h"
 #include "platform/engine/EngineInternal.h"
+#include "platform/engine/JpegReduction.h"
 #include "platform/engine/KeyerBackend.h"
 #include "platform/engine/Transform.h"
 #include "platform/win/Files.h"
@@ -55,6 +56,27 @@ ScopedLoadObserver::~ScopedLoadObserver()
 const ScopedLoadObserver* ScopedLoadObserver::Current()
 {
     return t_loadObserver;
+}
+
+namespace
+{
+thread_local const ScopedJpegReduction* t_jpegReduction = nullptr;
+} // namespace
+
+ScopedJpegReduction::ScopedJpegReduction(Choose choose)
+    : m_choose(std::move(choose)), m_outer(t_jpegReduction)
+{
+    t_jpegReduction = this;
+}
+
+ScopedJpegReduction::~ScopedJpegReduction()
+{
+    t_jpegReduction = m_outer;
+}
+
+const ScopedJpegReduction* ScopedJpegReduction::Current()
+{
+    return t_jpegReduction;
 }
 
 Bitmap::LoadProgress::LoadProgress(Bitmap& bitmap) : m_bitmap(bitmap)
@@ -238,12 +260,15 @@ HRESULT Bitmap::CopyScaledFrom(IBitmap* source, LONG width, LONG height, LONG de
 }
 
 HRESULT Bitmap::LoadDecoded(const std::vector<uint8_t>& bytes, LONG depth, int32_t boxWidth,
-                            int32_t boxHeight)
+                            int32_t boxHeight, bool reducible)
 {
     DecodeOptions options;
     options.depth = int(depth);
     options.boxWidth = boxWidth;
     options.boxHeight = boxHeight;
+    if (reducible)
+        if (const ScopedJpegReduction* reduction = ScopedJpegReduction::Current())
+            options.jpegReduction = reduction->Chooser();
     DecodedPicture picture;
     HRESULT hr = DecodePicture(bytes.data(), bytes.size(), options, picture);
     if (FAILED(hr))
@@ -264,7 +289,7 @@ HRESULT Bitmap::LoadFile(const OLECHAR* path, LONG depth)
     if (FAILED(hr))
         return hr;
     progress.Half();
-    hr = LoadDecoded(bytes, depth, 0, 0);
+    hr = LoadDecoded(bytes, depth, 0, 0, true);
     if (SUCCEEDED(hr))
         progress.Whole();
     return hr;

@@ -99,7 +99,9 @@ private:
     // Called after every change of the pixels: extra data (file metadata) no longer describes
     // them unless the load option keeps it.
     void PixelsChanged();
-    HRESULT LoadDecoded(const std::vector<uint8_t>& bytes, LONG depth, int32_t boxWidth, int32_t boxHeight);
+    /// `reducible`: a file load, decoded at the reduction of the thread's ScopedJpegReduction.
+    HRESULT LoadDecoded(const std::vector<uint8_t>& bytes, LONG depth, int32_t boxWidth, int32_t boxHeight,
+                        bool reducible = false);
     HRESULT Turn(float turn, COLORREF fill);
     HRESULT ScaleTo(LONG width, LONG height, LONG depth, bool smooth);
 

@@ -5,6 +5,7 @@
 #include "platform/engine/PixelBuffer.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,9 @@ struct DecodeOptions
     /// a JPEG is then decoded at the smallest scale that still covers the box.
     int32_t boxWidth = 0;
     int32_t boxHeight = 0;
+    /// Without a box: when set, a JPEG is decoded at 1/d of its size, d (2, 4 or 8; anything
+    /// else: whole) its answer for the file's width and height.
+    std::function<int(int32_t width, int32_t height)> jpegReduction;
     /// Most memory a decoder library may take for its own buffers (the whole-picture
     /// coefficients of a progressive JPEG); beyond it the picture is refused. 0: 256 bytes per
     /// input byte plus 128 MiB.

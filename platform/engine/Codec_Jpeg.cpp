@@ -95,6 +95,15 @@ HRESULT DecodeJpegCore(jpeg_decompress_struct& cinfo, JpegError& err, const uint
             }
         }
     }
+    else if (options.jpegReduction)
+    {
+        const int denom = options.jpegReduction(int32_t(cinfo.image_width), int32_t(cinfo.image_height));
+        if (denom == 2 || denom == 4 || denom == 8)
+        {
+            cinfo.scale_num = 1;
+            cinfo.scale_denom = unsigned(denom);
+        }
+    }
     jpeg_start_decompress(&cinfo);
     PixelFormat format = grey ? PixelFormat::Grey8 : PixelFormat::Bgr24;
     if (FAILED(writer.Begin(out.buffer, int32_t(cinfo.output_width), int32_t(cinfo.output_height), format,

@@ -7,6 +7,7 @@
 #include "shared/imaging/ChromaKey.h"
 #include "shared/imaging/CropScale.h"
 
+#include <QSize>
 #include <QString>
 #include <QStringList>
 
@@ -94,6 +95,10 @@ public:
     virtual SubjectFilter GetSelection() { return SubjectFilter(true); }
     virtual bool ExportsAllImages() { return false; }
     virtual bool IncludesSubjectsWithoutImages() { return false; }
+    /// The size every picture is cut to and resized to (after its crop/scale, without
+    /// sharpening), so that the loop may decode a JPEG file at a reduced scale that still covers
+    /// it; empty (the default) when the target needs its pictures whole.
+    virtual QSize GetPictureSize() { return QSize(); }
     /// One image of one subject; the bitmaps are handed over (any may be null). False: no more
     /// images of this subject (after a call without bitmaps: end the export).
     virtual bool ExportSubject(const ObjectID& subject, BitmapPtr image, BitmapPtr mask, BitmapPtr background,

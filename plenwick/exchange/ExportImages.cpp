@@ -195,6 +195,21 @@ bool ExportCropFrame(int32_t width, int32_t height, const CropScale& cs, RECT& f
     return true;
 }
 
+int ExportJpegReduction(int32_t width, int32_t height, const CropScale& cs, int targetWidth, int targetHeight)
+{
+    RECT frame{0, 0, width, height};
+    if (targetWidth <= 0 || targetHeight <= 0 ||
+        (!IsIdentity(cs) && !ExportCropFrame(width, height, cs, frame)))
+        return 1;
+    const RECT cut = FitInsideRect(RECT{0, 0, frame.right - frame.left, frame.bottom - frame.top},
+                                   targetWidth, targetHeight);
+    const int64_t cw = int64_t(cut.right) - cut.left, ch = int64_t(cut.bottom) - cut.top;
+    for (int d : {8, 4, 2})
+        if (cw / d >= targetWidth && ch / d >= targetHeight)
+            return d;
+    return 1;
+}
+
 ExportBitmap CropBitmapToView(IBitmap* bitmap, const CropScale& cs)
 {
     if (!bitmap)

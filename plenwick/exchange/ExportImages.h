@@ -35,6 +35,13 @@ struct ExportTransparency
     jvxImage::COLORREF colour = 0;
 };
 
+/// The largest reduction d (8, 4, 2, else 1) at which a JPEG of width × height decoded at 1/d
+/// still gives the target's cut of its crop frame (`ExportCropFrame`, then the target's
+/// proportions) at least targetWidth × targetHeight pixels, so that resizing it to the target
+/// only shrinks.
+int ExportJpegReduction(int32_t width, int32_t height, const CropScale& cropScale, int targetWidth,
+                        int targetHeight);
+
 /// The prepared picture or none (no image). Engine failures throw _com_error.
 ExportBitmap PrepareExportBitmap(jvxImage::IBitmap* image, jvxImage::IBitmap* mask,
                                  jvxImage::IBitmap* background, const CropScale& cropScale, bool keepSize,

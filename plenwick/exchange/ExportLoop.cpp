@@ -1,6 +1,7 @@
 #include "plenwick/exchange/ExportLoop.h"
 
 #include "platform/engine/IBitmapEvents.h"
+#include "platform/engine/JpegReduction.h"
 
 #include "plenwick/document/ImageRequestEvents.h"
 #include "plenwick/document/TheDocument.h"
@@ -10,7 +11,10 @@
 #include "shared/foundation/ErrorReporting.h"
 #include "shared/foundation/MyException.h"
 #include "shared/foundation/UiServices.h"
+#include "shared/imaging/ImageAdjustments.h"
 
+#include <atomic>
+#include <optional>
 #include <set>
 
 namespace
@@ -104,6 +108,42 @@ BitmapPtr GetExportBitmap(CTheDocument& document, const ObjectID& image, OnError
 int SubjectProgress(long done, long total)
 {
     return total > 0 ? int(int64_t(done) * 100 / total) : -1;
+}
+
+namespace
+{
+std::atomic<bool> g_reducedDecodes{true};
+
+// The reduction of a picture file's decode that the target's picture size allows, or none:
+// only when every step after the decode works alike on a smaller picture (no chroma key, no
+// sharpening of the image; a mask or background is scaled to the picture anyway).
+std::optional<jvxImage::ScopedJpegReduction::Choose> DecodeReduction(CTheDocument& document,
+                                                                     CExportTo& target, const ObjectID& image)
+{
+    const QSize size = target.GetPictureSize();
+    if (size.isEmpty() || !g_reducedDecodes || GetExportValues().useDrafts ||
+        document.GetImageChromaKey(image).enabled)
+        return std::nullopt;
+    ImageAdjustments adjustments;
+    document.GetImageCorrections(image, adjustments);
+    if (adjustments.sharpen.on)
+        return std::nullopt;
+    // The crop applies to the picture turned: a quarter turn swaps the file's sides.
+    const int turn = ((document.GetImageRotation(image) % 3600) + 3600) % 3600;
+    const bool swapped = ((turn == 900 || turn == 2700) ? 1 : 0) != (adjustments.rotation & 1);
+    const CropScale cs = document.GetImageViewCropScale(image, ObjectID(target.GetImageView()));
+    const int width = size.width(), height = size.height();
+    return [=](int32_t w, int32_t h)
+    {
+        return swapped ? ExportJpegReduction(h, w, cs, width, height)
+                       : ExportJpegReduction(w, h, cs, width, height);
+    };
+}
+} // namespace
+
+void SetExportReducedDecodes(bool on)
+{
+    g_reducedDecodes = on;
 }
 
 bool RunExport(CTheDocument& document, CExportTo& target, ExportLoopView& view, bool& abortFlag)
@@ -210,6 +250,9 @@ bool RunExport(CTheDocument& document, CExportTo& target, ExportLoopView& view, 
                         BitmapPtr bitmap;
                         {
                             const jvxImage::ScopedLoadObserver observer(progress.Get(), 100, nullptr);
+                            std::optional<jvxImage::ScopedJpegReduction> reduction;
+                            if (auto choose = DecodeReduction(document, target, id))
+                                reduction.emplace(std::move(*choose));
                             bitmap = GetExportBitmap(document, id, policy);
                         }
                         BitmapPtr mask = document.GetImageMaskBitmap(id, true);

@@ -57,5 +57,9 @@ BitmapPtr GetExportBitmap(CTheDocument& document, const ObjectID& image, OnError
 /// does not finish an incomplete export).
 bool RunExport(CTheDocument& document, CExportTo& target, ExportLoopView& view, bool& abortFlag);
 
+/// A JPEG file is decoded at the largest reduced scale that still covers the target's picture
+/// size (CExportTo::GetPictureSize) unless this is turned off (tests and benchmarks compare).
+void SetExportReducedDecodes(bool on);
+
 /// The subject progress of a bitmap load in percent; -1 (nothing to show) without a total.
 int SubjectProgress(long done, long total);

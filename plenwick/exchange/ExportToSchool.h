@@ -44,6 +44,7 @@ public:
     bool Begin() override;
     void End(bool ok) override;
     QString GetImageView() override { return QString(); }
+    QSize GetPictureSize() override { return QSize(400, 500); }
     bool ExportSubject(const ObjectID& subject, BitmapPtr image, BitmapPtr mask, BitmapPtr background,
                        const CropScale& cropScale, const ChromaKey& chromaKey, int reserved) override;
 

@@ -4,15 +4,18 @@
 #include "platform/engine/Codec.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/IGraphic.h"
+#include "platform/engine/JpegReduction.h"
 #include "platform/engine/KeyerBackend.h"
 
 #include "platform/com/SafeArray.h"
+#include "platform/engine/tests/TestPictures.h"
 #include "platform/engine/tests/TestStream.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <string>
+#include <thread>
 #include <unistd.h>
 
 using namespace jvxImage;
@@ -636,3 +639,64 @@ TEST(Bitmap, JpegHintFollowsTheSource)
     EXPECT_EQ(hint, 0);
 }
 } // namespace
+
+TEST(Bitmap, AReducedJpegDecodeTakesTheScaleTheScopeChoosesForFilesOnly)
+{
+    char dir[] = "/tmp/pwreduceXXXXXX";
+    ASSERT_TRUE(mkdtemp(dir));
+    const std::string jpeg = std::string(dir) + "/p.jpg", png = std::string(dir) + "/p.png";
+    const std::u16string jpegPath(jpeg.begin(), jpeg.end()), pngPath(png.begin(), png.end());
+    ComPtr<IBitmap4> source = Make(Smooth(203, 101));
+    ASSERT_EQ(source->SaveFile(jpegPath.c_str(), 90, 24, 0), S_OK);
+    {
+        const std::vector<uint8_t> bytes = MakePng(Smooth(203, 101), 3);
+        ASSERT_EQ(WriteWholeFile(png, bytes), S_OK);
+    }
+    auto size = [](IBitmap* b)
+    {
+        LONG w = 0, h = 0;
+        b->GetWidth(&w);
+        b->GetHeight(&h);
+        return std::pair<LONG, LONG>(w, h);
+    };
+    struct Case
+    {
+        int answer;
+        LONG width, height;
+    };
+    for (const Case c :
+         {Case{1, 203, 101}, Case{2, 102, 51}, Case{4, 51, 26}, Case{8, 26, 13}, Case{3, 203, 101}})
+    {
+        int32_t askedW = 0, askedH = 0;
+        ScopedJpegReduction reduction(
+            [&](int32_t w, int32_t h)
+            {
+                askedW = w;
+                askedH = h;
+                return c.answer;
+            });
+        ComPtr<IBitmap> b = CreateBitmap();
+        ASSERT_EQ(b->LoadFile(jpegPath.c_str(), 24), S_OK);
+        EXPECT_EQ(size(b.Get()), (std::pair<LONG, LONG>(c.width, c.height))) << "answer " << c.answer;
+        EXPECT_EQ(askedW, 203);
+        EXPECT_EQ(askedH, 101);
+        // Not a JPEG file, or a fitted load: as without the scope.
+        ASSERT_EQ(b->LoadFile(pngPath.c_str(), 24), S_OK);
+        EXPECT_EQ(size(b.Get()), (std::pair<LONG, LONG>(203, 101)));
+        ASSERT_EQ(b->LoadFileImage(jpegPath.c_str(), 150, 150, 24), S_OK);
+        EXPECT_EQ(size(b.Get()).first, 150);
+    }
+    // The scope has ended; another thread never had it.
+    ComPtr<IBitmap> after = CreateBitmap();
+    {
+        ScopedJpegReduction reduction([](int32_t, int32_t) { return 8; });
+        std::thread other([&] { EXPECT_EQ(after->LoadFile(jpegPath.c_str(), 24), S_OK); });
+        other.join();
+        EXPECT_EQ(size(after.Get()), (std::pair<LONG, LONG>(203, 101)));
+    }
+    ASSERT_EQ(after->LoadFile(jpegPath.c_str(), 24), S_OK);
+    EXPECT_EQ(size(after.Get()), (std::pair<LONG, LONG>(203, 101)));
+    unlink(jpeg.c_str());
+    unlink(png.c_str());
+    rmdir(dir);
+}

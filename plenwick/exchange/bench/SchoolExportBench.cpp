@@ -1,7 +1,8 @@
 // The speed of the school export, each the best of a few runs:
 //   pictures: 500 subjects whose 3000 x 2000 JPEG files are decoded and handed to the school
 //             target (crop, cut to 4:5, resize to 400 x 500, JPEG at 300 dpi, the rows) with one
-//             thread and with its pool over the machine's cores, against a plain loop over the
+//             thread and with its pool over the machine's cores, each decoded at the reduced
+//             scale the export loop takes and whole, against a plain loop over the
 //             engine that decodes, resizes to 400 x 500 and encodes the same files, and against
 //             vipsthumbnail (package libvips-tools; left out without it) making the same
 //             pictures on one thread and over every core;
@@ -12,8 +13,10 @@
 // the picture count.
 #include "platform/engine/Bitmap.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/JpegReduction.h"
 #include "plenwick/details/values/UniqueKey.h"
 #include "plenwick/document/TheDocument.h"
+#include "plenwick/exchange/ExportImages.h"
 #include "plenwick/exchange/ExportToSchool.h"
 #include "plenwick/exchange/ExportValues.h"
 #include "plenwick/exchange/SchoolDb.h"
@@ -32,6 +35,7 @@
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace
@@ -164,7 +168,9 @@ int main()
     engine.SetSubjectFields(keys);
     engine.SetFolderName(QStringLiteral("Bench"));
     GetExportValues().path = dir.filePath(QStringLiteral("school"));
-    auto schoolRun = [&](int threads)
+    // The files decoded as the export loop decodes them: at the largest reduced scale that still
+    // covers the target's pictures, or whole (as before that).
+    auto schoolRun = [&](int threads, bool reduced)
     {
         CExportToSchool::SetPictureThreads(threads);
         return Best(2,
@@ -172,10 +178,19 @@ int main()
                     {
                         CExportToSchool target(&engine);
                         target.Begin();
+                        const QSize size = target.GetPictureSize();
                         for (int i = 0; i < count; ++i)
                         {
+                            std::optional<jvxImage::ScopedJpegReduction> reduction;
+                            if (reduced)
+                                reduction.emplace(
+                                    [&](int32_t w, int32_t h) {
+                                        return ExportJpegReduction(w, h, MakeCropScale(0, 0, 1.0),
+                                                                   size.width(), size.height());
+                                    });
                             BitmapPtr b = jvxImage::CreateBitmap();
                             b->LoadFile(reinterpret_cast<const OLECHAR*>(files[i].utf16()), 24);
+                            reduction.reset();
                             target.ExportSubject(subjects[size_t(i)], b, {}, {}, MakeCropScale(0, 0, 1.0),
                                                  ChromaKey(), 0);
                         }
@@ -183,13 +198,15 @@ int main()
                     });
     };
     const int cores = std::max(1, QThread::idealThreadCount());
-    const double school = schoolRun(1);
-    const double pooled = schoolRun(0);
+    const double wholeSchool = schoolRun(1, false);
+    const double wholePooled = schoolRun(0, false);
+    const double school = schoolRun(1, true);
+    const double pooled = schoolRun(0, true);
     CExportToSchool::SetPictureThreads(0);
     std::printf("pictures: %d subjects of 3000 x 2000: school target %.3f s on one thread, %.3f s with its "
-                "pool of %d; "
-                "plain engine loop %.3f s, ratio %.2f (goal 1.3)\n",
-                count, school, pooled, cores, plain, school / plain);
+                "pool of %d (whole decodes: %.3f s and %.3f s); "
+                "plain engine loop %.3f s, ratio %.2f to whole decodes (goal 1.3)\n",
+                count, school, pooled, cores, wholeSchool, wholePooled, plain, wholeSchool / plain);
 
     // vipsthumbnail making the same 400 x 500 pictures (centre cut, quality 90): one process on
     // one thread, and one process per few files over every core.
@@ -239,8 +256,10 @@ int main()
         const double vipsOne = runVips(1);
         const double vipsAll = runVips(cores);
         std::printf("vipsthumbnail: %.3f s on one thread, %.3f s over %d cores (xargs -P); school target "
-                    "%.2fx on one thread, %.2fx with its pool (goal 1.5)\n",
-                    vipsOne, vipsAll, cores, school / vipsOne, pooled / vipsAll);
+                    "%.2fx on one thread, %.2fx with its pool (goal 1.5); with whole decodes %.2fx and "
+                    "%.2fx\n",
+                    vipsOne, vipsAll, cores, school / vipsOne, pooled / vipsAll, wholeSchool / vipsOne,
+                    wholePooled / vipsAll);
     }
 
     // The rows alone.

@@ -13,6 +13,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 
+#include <cmath>
 #include <unistd.h>
 
 namespace
@@ -832,4 +833,158 @@ TEST_F(SchoolExportTest, AnExportWithoutSubjectFieldsIsRefusedBecauseTheViewerNe
     EXPECT_EQ(messages.messages[0],
               QStringLiteral("Please include at least one subject field in the export."));
     EXPECT_TRUE(FilesBelow(Path("out")).isEmpty());
+}
+
+TEST(ExportImagesTest, AJpegIsReducedAsFarAsItsCutStillCoversTheTarget)
+{
+    CropScale aspect = MakeCropScale(0, 0, 1.0);
+    aspect.fit = true;
+    aspect.fitWidth = 4;
+    aspect.fitHeight = 5;
+    struct Case
+    {
+        const char* what;
+        int32_t w, h;
+        CropScale cs;
+        int targetW, targetH, reduction;
+    };
+    const Case cases[] = {
+        {"camera picture: cut 1600 x 2000", 3000, 2000, MakeCropScale(0, 0, 1.0), 400, 500, 4},
+        {"large camera picture: cut 3200 x 4000", 6000, 4000, MakeCropScale(0, 0, 1.0), 400, 500, 8},
+        {"scale 2: cut 800 x 1000", 3000, 2000, MakeCropScale(0, 0, 2.0), 400, 500, 2},
+        {"scale 0.5 (a border round it): cut 3200 x 4000", 3000, 2000, MakeCropScale(0, 0, 0.5), 400, 500, 8},
+        {"exactly twice the target", 800, 1000, MakeCropScale(0, 0, 1.0), 400, 500, 2},
+        {"one pixel short of twice", 799, 1000, MakeCropScale(0, 0, 1.0), 400, 500, 1},
+        {"smaller than the target", 300, 200, MakeCropScale(0, 0, 1.0), 400, 500, 1},
+        {"a 4:5 crop of a portrait", 1700, 4000, aspect, 400, 500, 4},
+        {"no target size", 3000, 2000, MakeCropScale(0, 0, 1.0), 0, 0, 1},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ExportJpegReduction(c.w, c.h, c.cs, c.targetW, c.targetH), c.reduction) << c.what;
+}
+
+TEST_F(SchoolExportTest, PicturesFromReducedDecodesMatchThoseFromWholeOnes)
+{
+    // Camera-like linked JPEG files: smooth shading, a coarse checked cloth and a hard-edged disc.
+    struct Picture
+    {
+        const char* what;
+        int width, height;
+        CropScale cs;
+        int quarterTurns;
+        bool reduced;
+    };
+    const Picture pictures[] = {
+        {"3000 x 2000, decoded at 1/4", 3000, 2000, MakeCropScale(0, 0, 1.0), 0, true},
+        {"2400 x 1800 at scale 1.5, decoded at 1/2", 2400, 1800, MakeCropScale(0.05, -0.03, 1.5), 0, true},
+        {"900 x 1200 portrait, decoded at 1/2", 900, 1200, MakeCropScale(0, 0, 1.0), 0, true},
+        // Turned a quarter, the same file is a 1200 x 900 picture whose cut (720 x 900) allows no
+        // reduction: decoded whole, the same bytes.
+        {"900 x 1200 turned a quarter, decoded whole", 900, 1200, MakeCropScale(0, 0, 1.0), 1, false},
+    };
+    const int n = int(std::size(pictures));
+    const ObjectID folder = doc->AddFolder(ObjectID(), QStringLiteral("Room 1"), {});
+    std::vector<ComPtr<jvxImage::IBitmap>> sources;
+    for (int i = 0; i < n; ++i)
+    {
+        const Picture& p = pictures[i];
+        const QByteArray bmp = testsupport::BmpFile(
+            p.width, p.height,
+            [&](int x, int y)
+            {
+                const int px = x / 3, channel = x % 3;
+                const double shade = 120 + 50 * std::sin(px / 97.0 + channel) * std::cos(y / 61.0);
+                const double stripes = ((px / 24 + y / 30) % 2) ? 10 : -10;
+                const int dx = px - p.width / 2, dy = y - p.height / 2;
+                const bool disc = dx * dx + dy * dy < (p.height / 4) * (p.height / 4);
+                return uint8_t(std::clamp(shade + stripes + (disc ? 60 : 0), 0.0, 255.0));
+            });
+        const ComPtr<jvxImage::IBitmap> bitmap = testsupport::LoadBitmap(bmp);
+        sources.push_back(bitmap);
+        std::vector<uint8_t> jpeg;
+        ASSERT_EQ(jvxImage::EncodeBitmapFile(bitmap.Get(), jvxImage::EncodedFileKind::Jpeg, 90, jpeg), S_OK);
+        ImageImportItem item;
+        item.name = QStringLiteral("P%1.JPG").arg(i);
+        // Linked files are found in the job's files folder.
+        item.sourcePath = dir.filePath(item.name);
+        QFile file(item.sourcePath);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(reinterpret_cast<const char*>(jpeg.data()), qsizetype(jpeg.size()));
+        file.close();
+        item.bitmap = bitmap;
+        ImageAdjustments adjustments;
+        adjustments.rotation = p.quarterTurns;
+        const ObjectID image = doc->AddImage(IndividualImageType, -1, item, 1, adjustments);
+        doc->SetImageCropScale(image, p.cs, ObjectID());
+        DetailsValues values;
+        values.SetValue(Key("ID"), Text(QStringLiteral("P%1").arg(i)));
+        doc->MatchImageNumberToSubject(i + 1, doc->AddSubject(folder, QString(), values));
+    }
+    auto exportTo = [&](const QString& name, bool reduced)
+    {
+        SetExportReducedDecodes(reduced);
+        CSchool engine = MakeEngine(name);
+        CExportToSchool school(&engine);
+        bool abort = false;
+        const bool ok = RunExport(*doc, school, view, abort);
+        SetExportReducedDecodes(true);
+        return ok;
+    };
+    ASSERT_TRUE(exportTo(QStringLiteral("Whole"), false));
+    ASSERT_TRUE(exportTo(QStringLiteral("Reduced"), true));
+
+    // How far two 400 x 500 pictures lie apart: the mean and the largest channel difference.
+    auto compare = [](jvxImage::IBitmap* a, jvxImage::IBitmap* b)
+    {
+        jvxImage::BitmapData da, db;
+        EXPECT_EQ(a->GetData(&da), S_OK);
+        EXPECT_EQ(b->GetData(&db), S_OK);
+        double sum = 0;
+        int largest = 0;
+        for (int32_t y = 0; y < 500; ++y)
+            for (int32_t x = 0; x < 3 * 400; ++x)
+            {
+                const int d = std::abs(int(da.pixels[size_t(y) * da.stride + size_t(x)]) -
+                                       int(db.pixels[size_t(y) * db.stride + size_t(x)]));
+                sum += d;
+                largest = std::max(largest, d);
+            }
+        return std::pair<double, int>(sum / (400.0 * 500 * 3), largest);
+    };
+    for (int i = 0; i < n; ++i)
+    {
+        const Picture& p = pictures[i];
+        const QString name = QStringLiteral("/Folidex/images/P%1.jpg").arg(i);
+        const QByteArray whole = ReadFile(Path("out/Whole") + name),
+                         reduced = ReadFile(Path("out/Reduced") + name);
+        ASSERT_FALSE(whole.isEmpty() || reduced.isEmpty())
+            << p.what << ": " << view.prompts.join('|').toStdString();
+        EXPECT_EQ(whole != reduced, p.reduced) << p.what;
+        const ComPtr<jvxImage::IBitmap> a = testsupport::LoadBitmap(whole),
+                                        b = testsupport::LoadBitmap(reduced);
+        ASSERT_TRUE(a && b) << p.what;
+        ASSERT_EQ(testsupport::SizeOf(a), (std::pair<LONG, LONG>(400, 500))) << p.what;
+        ASSERT_EQ(testsupport::SizeOf(b), (std::pair<LONG, LONG>(400, 500))) << p.what;
+        const auto [mean, largest] = compare(a.Get(), b.Get());
+        // Against the picture made from the exact pixels (no JPEG file in between), the reduced
+        // decode errs no more than the whole one beyond a fraction of a level.
+        std::pair<double, int> wholeError{0, 0}, reducedError{0, 0};
+        if (p.quarterTurns == 0)
+        {
+            const Variant none;
+            const ExportBitmap exact =
+                PrepareExportBitmap(sources[size_t(i)].Get(), nullptr, nullptr, p.cs, false, 400, 500, true,
+                                    none, SharpenValues(), 0xFFFFFF, {});
+            ASSERT_TRUE(exact) << p.what;
+            wholeError = compare(exact.Get(), a.Get());
+            reducedError = compare(exact.Get(), b.Get());
+            EXPECT_LE(reducedError.first, wholeError.first + 0.5) << p.what;
+        }
+        std::printf("%s: reduced against whole: mean %.3f, largest %d; against the exact pixels: whole %.3f "
+                    "(largest %d), reduced %.3f (largest %d)\n",
+                    p.what, mean, largest, wholeError.first, wholeError.second, reducedError.first,
+                    reducedError.second);
+        EXPECT_LE(mean, 1.5) << p.what;
+        EXPECT_LE(largest, 40) << p.what;
+    }
 }
