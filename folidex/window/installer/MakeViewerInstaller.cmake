@@ -18,7 +18,10 @@ set(system_libraries
     "libfreetype" "libfribidi" "libthai" "libdatrie" "libpixman" "libgraphite2" "libX" "libxcb"
     "libxkbcommon" "libwayland" "libdbus" "libsystemd" "libmount" "libblkid" "libselinux" "libffi"
     "libICE" "libSM" "libuuid" "libexpat" "libbrotli" "libbsd" "libmd\\.so" "libcap" "libgcrypt"
-    "libgpg-error" "liblz4" "libzstd" "liblzma" "libz\\.so" "libpcre2-8" "libGL" "libEGL")
+    "libgpg-error" "liblz4" "libzstd" "liblzma" "libz\\.so" "libpcre2-8" "libGL" "libEGL"
+    # The printing system and the network's security libraries under it.
+    "libcups" "libgnutls" "libavahi" "libkrb5" "libgssapi" "libk5crypto" "libcom_err" "libkeyutils"
+    "libp11-kit" "libtasn1" "libnettle" "libhogweed" "libgmp" "libidn2" "libunistring")
 list(TRANSFORM system_libraries PREPEND "(^|/)")
 file(GET_RUNTIME_DEPENDENCIES
     EXECUTABLES ${VIEWER}
