@@ -13,8 +13,19 @@ here=$(cd "$(dirname "$0")" && pwd -P)
 self="$here/$(basename "$0")"
 
 say() { printf '%s\n' "$*"; }
+have_display() { [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; }
 fail() {
     printf 'Student Folidex set-up: %s\n' "$*" >&2
+    # Started from a file manager, without a terminal: the message in a window of the desktop.
+    if ! [ -t 2 ] && have_display; then
+        if command -v zenity >/dev/null 2>&1; then
+            zenity --error --title='Student Folidex' --text="$*" >/dev/null 2>&1 || :
+        elif command -v kdialog >/dev/null 2>&1; then
+            kdialog --title 'Student Folidex' --error "$*" >/dev/null 2>&1 || :
+        elif command -v xmessage >/dev/null 2>&1; then
+            xmessage -center "Student Folidex set-up: $*" >/dev/null 2>&1 || :
+        fi
+    fi
     exit 1
 }
 
@@ -76,8 +87,6 @@ write_ini() {
 desktop_quoted() {
     printf '"%s"' "$(printf '%s' "$1" | sed -e 's/[\\"`$]/\\\\&/g' -e 's/%/%%/g')"
 }
-
-have_display() { [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; }
 
 title=$(setup_value Title)
 ratio=$(setup_value ImportAR)
