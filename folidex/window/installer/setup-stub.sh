@@ -165,7 +165,7 @@ write_ini "$target/viewer/folidex.ini" ..
 if [ -n "$menu_entry" ]; then
     mkdir -p "$(dirname "$menu_entry")"
     {
-        printf '[Desktop Entry]\nType=Application\nName=Student Folidex - %s\n' "$title"
+        printf '[Desktop Entry]\nType=Application\nName=Student Folidex - %s\n' "$(printf '%s' "$title" | sed 's/\\/\\\\/g')"
         printf 'Exec=%s %s\n' "$(desktop_quoted "$target/viewer/Folidex")" "$(desktop_quoted "$target")"
         printf 'Terminal=false\nCategories=Office;Education;\n'
     } >"$menu_entry" || fail "cannot write the menu entry $menu_entry"
