@@ -5,6 +5,7 @@
 
 #include "plenwick/document/ImageRequestEvents.h"
 #include "plenwick/document/TheDocument.h"
+#include "plenwick/document/TheDocumentImpl.h"
 #include "plenwick/exchange/ExportEngine.h"
 #include "plenwick/exchange/ExportImages.h"
 #include "plenwick/exchange/ExportValues.h"
@@ -123,6 +124,9 @@ std::optional<jvxImage::ScopedJpegReduction::Choose> DecodeReduction(CTheDocumen
     const QSize size = target.GetPictureSize();
     if (size.isEmpty() || !g_reducedDecodes || GetExportValues().useDrafts ||
         document.GetImageChromaKey(image).enabled)
+        return std::nullopt;
+    // A picture without a key of its own is keyed by its camera profile's, when that is on.
+    if (document.GetBackEnd() && document.GetBackEnd()->GetProfileChromaKey(image).enabled)
         return std::nullopt;
     ImageAdjustments adjustments;
     document.GetImageCorrections(image, adjustments);

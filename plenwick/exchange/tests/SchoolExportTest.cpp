@@ -2,6 +2,7 @@
 // decoded by djpeg, the loop's contracts with a recording target, and refused destinations.
 #include "ExchangeTestSupport.h"
 
+#include "plenwick/document/TheDocumentImpl.h"
 #include "plenwick/exchange/ExportEngine.h"
 #include "plenwick/exchange/ExportImages.h"
 #include "plenwick/exchange/ExportLoop.h"
@@ -14,6 +15,7 @@
 #include <QRegularExpression>
 
 #include <cmath>
+#include <set>
 #include <unistd.h>
 
 namespace
@@ -873,6 +875,7 @@ TEST_F(SchoolExportTest, PicturesFromReducedDecodesMatchThoseFromWholeOnes)
         CropScale cs;
         int quarterTurns;
         bool reduced;
+        bool profileKey = false;
     };
     const Picture pictures[] = {
         {"3000 x 2000, decoded at 1/4", 3000, 2000, MakeCropScale(0, 0, 1.0), 0, true},
@@ -881,7 +884,23 @@ TEST_F(SchoolExportTest, PicturesFromReducedDecodesMatchThoseFromWholeOnes)
         // Turned a quarter, the same file is a 1200 x 900 picture whose cut (720 x 900) allows no
         // reduction: decoded whole, the same bytes.
         {"900 x 1200 turned a quarter, decoded whole", 900, 1200, MakeCropScale(0, 0, 1.0), 1, false},
+        // Keyed by its camera profile's chroma key, which may work on pixel neighbourhoods.
+        {"3000 x 2000 keyed by its profile, decoded whole", 3000, 2000, MakeCropScale(0, 0, 1.0), 0, false,
+         true},
     };
+    struct ProfileKeys : ChromaKeyProfileSource
+    {
+        ChromaKey GetProfileChromaKey(const ObjectID& image) override
+        {
+            ChromaKey key;
+            key.enabled = keyed.count(image.Text()) != 0;
+            key.screenColor = 1;
+            return key;
+        }
+        std::set<QString> keyed;
+    } profileKeys;
+    doc->SetChromaKeyProfileSource(&profileKeys);
+    const std::shared_ptr<void> unset(nullptr, [&](void*) { doc->SetChromaKeyProfileSource(nullptr); });
     const int n = int(std::size(pictures));
     const ObjectID folder = doc->AddFolder(ObjectID(), QStringLiteral("Room 1"), {});
     std::vector<ComPtr<jvxImage::IBitmap>> sources;
@@ -916,6 +935,8 @@ TEST_F(SchoolExportTest, PicturesFromReducedDecodesMatchThoseFromWholeOnes)
         adjustments.rotation = p.quarterTurns;
         const ObjectID image = doc->AddImage(IndividualImageType, -1, item, 1, adjustments);
         doc->SetImageCropScale(image, p.cs, ObjectID());
+        if (p.profileKey)
+            profileKeys.keyed.insert(image.Text());
         DetailsValues values;
         values.SetValue(Key("ID"), Text(QStringLiteral("P%1").arg(i)));
         doc->MatchImageNumberToSubject(i + 1, doc->AddSubject(folder, QString(), values));
@@ -969,7 +990,7 @@ TEST_F(SchoolExportTest, PicturesFromReducedDecodesMatchThoseFromWholeOnes)
         // Against the picture made from the exact pixels (no JPEG file in between), the reduced
         // decode errs no more than the whole one beyond a fraction of a level.
         std::pair<double, int> wholeError{0, 0}, reducedError{0, 0};
-        if (p.quarterTurns == 0)
+        if (p.quarterTurns == 0 && !p.profileKey)
         {
             const Variant none;
             const ExportBitmap exact =
