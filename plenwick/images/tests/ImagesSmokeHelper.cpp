@@ -4,7 +4,7 @@
 // the first one (the cell's ground tells whether it is selected).
 //
 //   plenwick_images_smoke_helper make-job <job path> <pictures folder>
-//   plenwick_images_smoke_helper profile [across down]
+//   plenwick_images_smoke_helper profile [across down [job types]]
 //   plenwick_images_smoke_helper grab <png>
 //   plenwick_images_smoke_helper analyse <png>   prints "cells N", "first X Y", "ground RRGGBB"
 //   plenwick_images_smoke_helper crops <job> <n>  prints "crop X Y SCALE" of the first n images
@@ -20,6 +20,9 @@
 //                                                                and a background picture
 //   plenwick_images_smoke_helper matte-error <job> <mask png>  the stored key's matte against it
 //   plenwick_images_smoke_helper cell-picture <png> <mask png> <x> <y>  the keyed cell on screen
+//   plenwick_images_smoke_helper compare-pictures <png> <png> <x> <y>  one cell in two screenshots
+//   plenwick_images_smoke_helper detailed-picture <jpg>   a camera picture with fine detail
+//   plenwick_images_smoke_helper make-empty-job <job>
 #include "platform/win/RegistryStore.h"
 #include "plenwick/document/DetailsField.h"
 #include "plenwick/document/DocumentTypes.h"
@@ -35,6 +38,7 @@
 #include "platform/keyer/ChromaKeyer.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
@@ -363,14 +367,11 @@ int MakeKeyingJob(const QString& jobPath, const QString& folder)
 // in percent of full scale), "backing F" (the share the mask gives the backing), "background F"
 // (the share of the chosen background's blue and violet) and "green F" (the share of the green
 // screen's green), shares in percent.
-int PrintCellPicture(const QString& png, const QString& maskPath, int x, int y)
+// The picture of the cell around (x, y) of a screenshot: walking out from the point as far as
+// the cell's plain grey ground (three pixels of one grey in a row, which the smoothed edges of a
+// picture never are); the chroma-key cells' one-pixel black frame is inside it.
+QRect CellPictureRect(const QImage& image, int x, int y)
 {
-    const QImage image = Screenshot(png);
-    QImage mask = QImage(maskPath).convertToFormat(QImage::Format_Grayscale8);
-    if (image.isNull() || mask.isNull() || !image.rect().contains(x, y))
-        return 1;
-    // The frame: the last black pixel before the cell's plain grey ground (three pixels of one
-    // grey in a row, which the smoothed edges of the picture never are).
     const auto grey = [&](int px, int py)
     {
         if (!image.rect().contains(px, py))
@@ -391,8 +392,18 @@ int PrintCellPicture(const QString& png, const QString& maskPath, int x, int y)
             px += dx, py += dy;
         return QPoint(px, py);
     };
-    const int left = walk(-1, 0).x() + 1, right = walk(1, 0).x() - 1;
-    const int top = walk(0, -1).y() + 1, bottom = walk(0, 1).y() - 1;
+    return QRect(QPoint(walk(-1, 0).x(), walk(0, -1).y()), QPoint(walk(1, 0).x(), walk(0, 1).y()));
+}
+
+int PrintCellPicture(const QString& png, const QString& maskPath, int x, int y)
+{
+    const QImage image = Screenshot(png);
+    QImage mask = QImage(maskPath).convertToFormat(QImage::Format_Grayscale8);
+    if (image.isNull() || mask.isNull() || !image.rect().contains(x, y))
+        return 1;
+    const QRect framed = CellPictureRect(image, x, y);
+    const int left = framed.left() + 1, right = framed.right() - 1, top = framed.top() + 1,
+              bottom = framed.bottom() - 1;
     const int w = right - left + 1, h = bottom - top + 1;
     if (w < 20 || h < 20)
         return 1;
@@ -414,6 +425,84 @@ int PrintCellPicture(const QString& png, const QString& maskPath, int x, int y)
     std::printf("matte-error %.3f\nbacking %.2f\nbackground %.2f\ngreen %.2f\n", 100.0 * error / (255.0 * n),
                 100.0 * backing / n, 100.0 * background / n, 100.0 * green / n);
     return 0;
+}
+
+// The mean size of the steps between neighbouring pixels' grey values: what a blurred picture
+// loses.
+double Sharpness(const QImage& picture)
+{
+    double sum = 0;
+    for (int y = 0; y + 1 < picture.height(); ++y)
+        for (int x = 0; x + 1 < picture.width(); ++x)
+        {
+            const int g = qGray(picture.pixel(x, y));
+            sum +=
+                std::abs(g - qGray(picture.pixel(x + 1, y))) + std::abs(g - qGray(picture.pixel(x, y + 1)));
+        }
+    return sum / std::max(1, (picture.width() - 1) * (picture.height() - 1));
+}
+
+// The pictures of the cell around (x, y) in two screenshots of the same layout: prints "rect" of
+// each, "difference D" (the mean difference of their channels, in percent of full scale, on the
+// part both show) and "sharpness A B" of each.
+int ComparePictures(const QString& first, const QString& second, int x, int y)
+{
+    const QImage a = Screenshot(first), b = Screenshot(second);
+    if (a.isNull() || b.isNull())
+        return 1;
+    const QRect ra = CellPictureRect(a, x, y), rb = CellPictureRect(b, x, y);
+    std::printf("rect %d %d %d %d\nrect %d %d %d %d\n", ra.left(), ra.top(), ra.right(), ra.bottom(),
+                rb.left(), rb.top(), rb.right(), rb.bottom());
+    if (ra.width() < 20 || ra.height() < 20 || rb.width() < 20 || rb.height() < 20)
+        return 1;
+    // A job may show its pictures cropped to its aspect ratio: the two are compared on the part
+    // both show, about the same centre.
+    const int w = std::min(ra.width(), rb.width()), h = std::min(ra.height(), rb.height());
+    const auto common = [&](const QImage& image, const QRect& r)
+    { return image.copy(QRect(r.center().x() - w / 2, r.center().y() - h / 2, w, h)); };
+    const QImage pa = common(a, ra), pb = common(b, rb);
+    double sum = 0;
+    for (int py = 0; py < h; ++py)
+        for (int px = 0; px < w; ++px)
+        {
+            const QRgb ca = pa.pixel(px, py), cb = pb.pixel(px, py);
+            sum += std::abs(qRed(ca) - qRed(cb)) + std::abs(qGreen(ca) - qGreen(cb)) +
+                   std::abs(qBlue(ca) - qBlue(cb));
+        }
+    std::printf("difference %.3f\nsharpness %.3f %.3f\n", 100.0 * sum / (3 * 255.0 * w * h), Sharpness(pa),
+                Sharpness(pb));
+    return 0;
+}
+
+// A picture with fine detail (thin lines, small checks and text) that a small stored preview
+// cannot hold: 1200 x 1600, as a camera file.
+int MakeDetailedPicture(const QString& path)
+{
+    QImage picture(1200, 1600, QImage::Format_RGB32);
+    picture.fill(QColor(235, 225, 200));
+    QPainter painter(&picture);
+    for (int y = 0; y < 1600; y += 40)
+        for (int x = 0; x < 1200; x += 40)
+            painter.fillRect(x, y, 20, 20, (x / 40 + y / 40) % 2 ? QColor(30, 60, 140) : QColor(160, 40, 40));
+    painter.setPen(QPen(Qt::black, 2));
+    for (int x = 0; x < 1200; x += 6)
+        painter.drawLine(x, 0, x + 300, 1600);
+    QFont font = painter.font();
+    font.setPixelSize(48);
+    painter.setFont(font);
+    painter.setPen(Qt::white);
+    for (int y = 100; y < 1600; y += 160)
+        painter.drawText(60, y, QStringLiteral("Class 4B  Dubois Anna  0123456789"));
+    painter.end();
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    return picture.save(path, "JPG", 92) ? 0 : 1;
+}
+
+// A job file without images.
+int MakeEmptyJob(const QString& jobPath)
+{
+    CTheDocumentZQB job(nullptr);
+    return job.NewFile(jobPath, 0, PropertyMap(), false) && job.Save() && job.Close() ? 0 : 1;
 }
 
 // The matte that the first image's stored chroma key gives, against the known mask: prints
@@ -563,10 +652,12 @@ int main(int argc, char** argv)
     }
     if (std::strcmp(argv[1], "profile") == 0)
     {
-        // "profile [across down]": the grid of the Images mode, 6 x 5 unless given.
-        const int across = argc == 4 ? std::atoi(argv[2]) : 6, down = argc == 4 ? std::atoi(argv[3]) : 5;
+        // "profile [across down [job types]]": the grid of the Images mode, 6 x 5 unless given, and
+        // job files first (1) unless given.
+        const int across = argc >= 4 ? std::atoi(argv[2]) : 6, down = argc >= 4 ? std::atoi(argv[3]) : 5;
+        const int jobTypes = argc >= 5 ? std::atoi(argv[4]) : 1;
         RegistryStore& profile = RegistryStore::ForApplication(u"Plenwick");
-        const bool ok = profile.WriteProfileInt(u"Settings", u"JobTypes", 1) &&
+        const bool ok = profile.WriteProfileInt(u"Settings", u"JobTypes", jobTypes) &&
                         profile.WriteProfileInt(u"Settings\\ImageList", u"CellNoAcross", across) &&
                         profile.WriteProfileInt(u"Settings\\ImageList", u"CellNoDown", down) &&
                         profile.WriteProfileInt(u"Settings\\ImageList", u"CellArrange", 1) &&
@@ -589,6 +680,13 @@ int main(int argc, char** argv)
         return MakeJob(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
     if (std::strcmp(argv[1], "make-keying-job") == 0 && argc == 4)
         return MakeKeyingJob(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
+    if (std::strcmp(argv[1], "compare-pictures") == 0 && argc == 6)
+        return ComparePictures(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]),
+                               std::atoi(argv[4]), std::atoi(argv[5]));
+    if (std::strcmp(argv[1], "detailed-picture") == 0 && argc == 3)
+        return MakeDetailedPicture(QString::fromLocal8Bit(argv[2]));
+    if (std::strcmp(argv[1], "make-empty-job") == 0 && argc == 3)
+        return MakeEmptyJob(QString::fromLocal8Bit(argv[2]));
     if (std::strcmp(argv[1], "cell-picture") == 0 && argc == 6)
         return PrintCellPicture(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]),
                                 std::atoi(argv[4]), std::atoi(argv[5]));
