@@ -4,7 +4,8 @@
 # picking its backing with "Chroma key > Select background color", then by "Chroma key > Auto
 # compute" and the palette's Apply; the palette's "View Matte" shows a matte within 1 % of the
 # known mask (on the screen and as stored), and after "Images > Background > Set ..." its "View
-# Keyed Image on Background" shows the chosen background where the green screen was.
+# Keyed Image on Background" shows the chosen background where the green screen was, as the cell
+# does without the tool.
 #   chroma_key_test.sh <Plenwick> <helper> <output folder>
 set -euo pipefail
 program=$1 helper=$2 out=$3
@@ -85,6 +86,17 @@ green=$(field green "$out/on-background.txt")
 below "$green" 0.5 || { echo "the keyed cell still shows the green screen ($green %)"; exit 1; }
 below "$(awk -v a="$backing" 'BEGIN { print a - 2 }')" "$background" ||
     { echo "the keyed cell shows the background on $background % of the picture, not the backing's $backing %"; exit 1; }
+
+# Without the chroma-key tool (the tool bar's "No image tool") the cell shows the keyed picture
+# on the background as well.
+click 218 37
+sleep 1.5
+grab keyed-cell.png
+"$helper" cell-picture "$out/keyed-cell.png" "$mask" "$x" "$y" | tee "$out/keyed-cell.txt"
+green=$(field green "$out/keyed-cell.txt")
+background=$(field background "$out/keyed-cell.txt")
+below "$green" 0.5 || { echo "the cell without the tool still shows the green screen ($green %)"; exit 1; }
+below 40 "$background" || { echo "the cell without the tool shows the background on $background % only"; exit 1; }
 
 key ctrl+s
 sleep 1
