@@ -594,11 +594,21 @@ void MainWindow::onTreeCollapsing(wxTreeEvent& event)
     event.Veto();
 }
 
-void MainWindow::onTreeSelChanged(wxTreeEvent&)
+void MainWindow::onTreeSelChanged(wxTreeEvent& event)
 {
-    if (m_tree->selectingProgrammatically())
+    if (m_tree->selectingProgrammatically() || m_destroying)
         return;
     wxBusyCursor busy;
+    // The changes of the shown student are saved or dropped first: the other class's list
+    // would lose them unasked.
+    bool leave = false;
+    guarded([&] { leave = m_editor->leaveRecord(); });
+    if (!leave)
+    {
+        if (event.GetOldItem().IsOk())
+            m_tree->selectProgrammatically(event.GetOldItem());
+        return;
+    }
     guarded([this] { reloadSubjects(); });
 }
 

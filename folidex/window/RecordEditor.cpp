@@ -289,6 +289,16 @@ bool RecordEditor::saveBeforePrint()
     return true;
 }
 
+bool RecordEditor::leaveRecord()
+{
+    if (!modified())
+        return true;
+    if (saveChanges(true) == Cancelled)
+        return false;
+    clearRecord();
+    return true;
+}
+
 void RecordEditor::itemSelected()
 {
     const long row = m_view.focusedOrSelectedRow();

@@ -134,6 +134,9 @@ public:
     bool saveBeforeMobile();
     /// Before printing: false stops it.
     bool saveBeforePrint();
+    /// Before another class is chosen, whose list would drop the shown student's changes:
+    /// false keeps the class.
+    bool leaveRecord();
     /// The list's item-focused and item-selected events.
     void itemSelected();
     void deleteStudents();

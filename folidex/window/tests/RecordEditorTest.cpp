@@ -455,3 +455,16 @@ TEST_F(RecordEditing, DroppedStudentsAreMovedOrCopiedWithAPictureOfTheirOwn)
     EXPECT_EQ(sql("select ifnull(_folder_, 'none') from Subjects where _key_='" + keys[2] + "'"), "none");
     EXPECT_NE(sql("select ifnull(_folder_, 'none') from Subjects where _key_='" + keys[1] + "'"), "none");
 }
+
+TEST_F(RecordEditing, ChoosingAnotherClassAsksBeforeTheChangesWouldBeLost)
+{
+    EXPECT_TRUE(editor->leaveRecord()) << "nothing changed: no question";
+    EXPECT_EQ(view->saveQuestions, 0);
+    const std::string key = editFirstName("Elsa");
+    view->answers = {RecordView::Answer::Cancel, RecordView::Answer::Yes};
+    EXPECT_FALSE(editor->leaveRecord());
+    EXPECT_TRUE(editor->modified());
+    EXPECT_TRUE(editor->leaveRecord());
+    EXPECT_EQ(sql("select First from Subjects where _key_='" + key + "'"), "Elsa");
+    EXPECT_FALSE(editor->shownKey());
+}
