@@ -17,6 +17,13 @@ TEST(FolidexErrorBox, OnlyAPlainDatabaseErrorGetsTheDatabasePrefix)
     EXPECT_EQ(ErrorBoxText(Db::Error("disk I/O error")), prefix + "disk I/O error");
     EXPECT_EQ(ErrorBoxText(Db::FolderNotFoundError()), "Folder not found in database");
     EXPECT_EQ(ErrorBoxText(SqliteDb::SqliteError(5, "database is locked")), "database is locked");
+    // A write refused by a read-only export says so after SQLite's own words.
+    const std::string readOnly =
+        "\n\nThe school database or its folder is read-only: changes cannot be saved.";
+    EXPECT_EQ(ErrorBoxText(SqliteDb::SqliteError(14, "unable to open database file")),
+              "unable to open database file" + readOnly);
+    EXPECT_EQ(ErrorBoxText(SqliteDb::SqliteError(8 | (1 << 8), "attempt to write a readonly database")),
+              "attempt to write a readonly database" + readOnly);
     EXPECT_EQ(ErrorBoxText(std::runtime_error("Missing image file")), "Missing image file");
     const std::string cut = ErrorBoxText(Db::Error(std::string(2000, 'x')));
     EXPECT_EQ(cut.size(), 1023u);
