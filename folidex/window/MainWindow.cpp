@@ -231,6 +231,8 @@ void MainWindow::onDropDown(wxCommandEvent& event)
             menu->Enable(ID_SELECT_DEVICE, false);
         if (menu->FindItem(ID_DELETE_CLASS))
             menu->Enable(ID_DELETE_CLASS, classSelected());
+        if (menu->FindItem(ID_DELETE_STUDENT))
+            menu->Enable(ID_DELETE_STUDENT, shown || !selectedRows().empty());
         if (menu->FindItem(ID_HELP))
             menu->Enable(ID_HELP, false);
     }

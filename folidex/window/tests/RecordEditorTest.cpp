@@ -414,13 +414,18 @@ TEST_F(RecordEditing, DeletingRemovesTheStudentsAndOnlyPicturesNoOneElseShows)
     EXPECT_TRUE(fs::exists(images + "/" + shared));
     EXPECT_TRUE(fs::exists(scratch / "keep.jpg"));
     EXPECT_TRUE(view->warnings.empty());
+    // The picture goes with the last student that shows it (a deleted student's picture row,
+    // left behind, does not count).
+    view->selected = {rowOf(keys[5])};
+    editor->deleteStudents();
+    EXPECT_FALSE(fs::exists(images + "/" + shared));
 
     // A shown student that is not among the selected rows: a beep, nothing deleted.
     view->click(0);
     view->selected = {1};
     editor->deleteStudents();
     EXPECT_EQ(view->beeps, 1);
-    EXPECT_EQ(view->deleteQuestions.size(), 3u);
+    EXPECT_EQ(view->deleteQuestions.size(), 4u);
 }
 
 TEST_F(RecordEditing, DroppedStudentsAreMovedOrCopiedWithAPictureOfTheirOwn)
