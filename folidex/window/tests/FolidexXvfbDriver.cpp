@@ -617,6 +617,36 @@ private:
               wxString::Format("Room C lists the moved and the copied student (%d)", list->GetItemCount()));
         shot("17-room-c");
 
+        // A new student through Add, saved twice from the same view: one student, selected.
+        clickScreen(ToolRect(window->mainToolBar(), 3, false));
+        check(window->shownKey() && window->shownKey()->empty(), "Add starts a new student");
+        m_sim.Text("Newkid");
+        pump(300);
+        m_sim.Char(WXK_RETURN);
+        pump(300);
+        clickScreen(ToolRect(tools, 3, false));
+        const std::string added = window->shownKey().value_or("");
+        const long addedRow = list->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED);
+        check(
+            list->GetItemCount() == 23 && !added.empty() && addedRow >= 0 &&
+                window->rowKeys()[size_t(addedRow)] == added,
+            wxString::Format("the saved new student is listed and selected (%d rows)", list->GetItemCount()));
+        std::printf("new key=%s\n", added.c_str());
+        typeIntoCell(window->grid(), 1, "Nia");
+        clickScreen(ToolRect(tools, 3, false));
+        check(list->GetItemCount() == 23 && window->shownKey().value_or("") == added,
+              "a second save updates the new student instead of adding one");
+        shot("18-new-student");
+        // Delete student through the Delete tool, answered Yes.
+        wxString question;
+        answerMessageBox("18-delete-question", question);
+        clickScreen(ToolRect(window->mainToolBar(), 5, false));
+        pump(1500);
+        check(question.Contains("Permanently delete this student from the database?"),
+              "Delete asks: " + question);
+        check(list->GetItemCount() == 22 && !window->shownKey(),
+              "the student is deleted and no longer shown");
+
         // A read-only export folder: the change and the picture are refused with a message;
         // what was saved stays.
         const std::string images = window->db().imagesDir();
@@ -626,13 +656,13 @@ private:
         std::printf("readonly key=%s\n", window->shownKey().value_or("").c_str());
         typeIntoCell(window->grid(), 1, "Ro");
         wxString refusedSave, refusedPicture;
-        answerMessageBox("18-read-only-save", refusedSave);
+        answerMessageBox("19-read-only-save", refusedSave);
         clickScreen(ToolRect(tools, 3, false));
         pump(1500);
         check(!refusedSave.empty() && window->modified(),
               "Save in a read-only folder says why and keeps the change: " + refusedSave);
-        answerMessageBox("19-read-only-picture", refusedPicture);
-        chooseImageFile(window, m_pick + "/portrait.jpg", "19-file-dialog");
+        answerMessageBox("20-read-only-picture", refusedPicture);
+        chooseImageFile(window, m_pick + "/portrait.jpg", "20-file-dialog");
         pump(2500);
         check(!refusedPicture.empty(), "a picture in a read-only folder is refused: " + refusedPicture);
         clickScreen(ToolRect(tools, 4, false));

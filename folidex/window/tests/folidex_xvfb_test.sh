@@ -47,6 +47,8 @@ echo "copy's picture: $copied_picture (of $original)"
 [[ -n $copied_picture && $copied_picture != "$original" ]] || fail "the copy has no picture of its own"
 cmp "$images/$copied_picture" "$images/$original" || fail "the copy's picture differs"
 
+added=$(key new)
+[[ -n $added && $(sqlite3 "$db" "select count(*) from Subjects where Last = 'Newkid' or _key_ = '$added'") == 0 ]] || fail "the deleted new student is still stored"
 first=$(awk -F'\t' -v k="$readonly" '$1 == "SUBJECT" && $2 == k { print $5 }' "$work/export.txt")
 [[ $(sqlite3 "$db" "select First from Subjects where _key_ = '$readonly'") == "$first" ]] || fail "the refused change of a read-only folder was written"
 echo "read back: edited, moved, copied and refused students as the driver left them"
