@@ -564,10 +564,23 @@ void MainWindow::onSubjectsDrop(FoldersSubjectsDropEvent& event)
 {
     if (!event.keys() || event.keys()->empty())
         return;
-    wxBusyCursor busy;
     const std::string folder = m_tree->keyOf(event.GetItem()).value_or(std::string());
+    // Written once the drag has ended, so that a save prompt can be shown first.
+    CallAfter([this, keys = *event.keys(), folder, copy = event.copy()]
+              { transferSubjects(keys, folder, copy); });
+}
+
+void MainWindow::transferSubjects(const std::vector<std::string>& keys, const std::string& folder, bool copy)
+{
+    if (m_destroying)
+        return;
+    wxBusyCursor busy;
+    bool go = false;
+    guarded([&] { go = m_editor->beforeTransfer(keys); });
+    if (!go)
+        return;
     size_t handled = 0;
-    guarded([&] { TransferSubjects(*m_db, *event.keys(), folder, event.copy(), handled); });
+    guarded([&] { TransferSubjects(*m_db, keys, folder, copy, handled); });
     if (handled > 0)
         guarded([this] { reloadSubjects(); });
 }

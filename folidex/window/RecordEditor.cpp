@@ -299,6 +299,13 @@ bool RecordEditor::leaveRecord()
     return true;
 }
 
+bool RecordEditor::beforeTransfer(const std::vector<std::string>& keys)
+{
+    if (!modified() || m_key.empty() || std::find(keys.begin(), keys.end(), m_key) == keys.end())
+        return true;
+    return leaveRecord();
+}
+
 void RecordEditor::itemSelected()
 {
     const long row = m_view.focusedOrSelectedRow();

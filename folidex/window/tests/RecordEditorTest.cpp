@@ -472,4 +472,15 @@ TEST_F(RecordEditing, ChoosingAnotherClassAsksBeforeTheChangesWouldBeLost)
     EXPECT_TRUE(editor->leaveRecord());
     EXPECT_EQ(sql("select First from Subjects where _key_='" + key + "'"), "Elsa");
     EXPECT_FALSE(editor->shownKey());
+
+    // Dragging students asks only when the changed student is among them.
+    const std::string changed = editFirstName("Fay");
+    view->saveQuestions = 0;
+    EXPECT_TRUE(editor->beforeTransfer({view->keys[3]}));
+    EXPECT_EQ(view->saveQuestions, 0);
+    view->answers = {RecordView::Answer::Cancel, RecordView::Answer::Yes};
+    EXPECT_FALSE(editor->beforeTransfer({view->keys[3], changed}));
+    EXPECT_TRUE(editor->beforeTransfer({changed}));
+    EXPECT_EQ(view->saveQuestions, 2);
+    EXPECT_EQ(sql("select First from Subjects where _key_='" + changed + "'"), "Fay");
 }
