@@ -548,13 +548,8 @@ void MainWindow::onBeginDrag(wxListEvent& event)
         [&]
         {
             SubjectsDataObject data{wxDataFormat(m_dragFormat)};
-            for (long row : selectedRows())
-                if (size_t(row) < m_rowKeys.size() && !m_rowKeys[size_t(row)].empty())
-                    data.append(m_rowKeys[size_t(row)]);
-            const long under = event.GetIndex();
-            if (under >= 0 && size_t(under) < m_rowKeys.size() &&
-                m_list->GetItemState(under, wxLIST_STATE_SELECTED) == 0)
-                data.append(m_rowKeys[size_t(under)]);
+            for (const std::string& key : DraggedKeys(m_rowKeys, selectedRows(), event.GetIndex()))
+                data.append(key);
             wxDropSource source(data, m_list);
             source.DoDragDrop(wxDrag_DefaultMove);
         });

@@ -298,6 +298,22 @@ TEST_F(RecordEditing, ANewStudentKeepsItsKeySoASecondSaveUpdatesIt)
     editor->markModified(RecordEdits::Values);
     editor->save();
     EXPECT_EQ(sql("select _folder_ from Subjects where Last='Inclass'"), roomA);
+
+    // Cancel, and Delete with no row selected, drop a new student's edits without a question.
+    for (bool cancel : {true, false})
+    {
+        editor->newStudent();
+        view->grid.setText(0, 0, "Dropped");
+        editor->markModified(RecordEdits::Values);
+        view->selected.clear();
+        if (cancel)
+            editor->cancelChanges();
+        else
+            editor->deleteStudents();
+        EXPECT_FALSE(editor->shownKey());
+        EXPECT_TRUE(view->deleteQuestions.empty());
+    }
+    EXPECT_EQ(sql("select count(*) from Subjects where Last='Dropped'"), "0");
 }
 
 TEST_F(RecordEditing, AChosenPictureIsKeptUnderAFreeNameOnlyWhenSaved)
@@ -426,6 +442,26 @@ TEST_F(RecordEditing, DeletingRemovesTheStudentsAndOnlyPicturesNoOneElseShows)
     editor->deleteStudents();
     EXPECT_EQ(view->beeps, 1);
     EXPECT_EQ(view->deleteQuestions.size(), 4u);
+}
+
+TEST(FolidexDrag, TheSelectedRowsGoInRowOrderWithAnUnselectedDraggedRowLast)
+{
+    const std::vector<std::string> rows = {"a", "b", "", "d", "e"};
+    struct Case
+    {
+        std::vector<long> selected;
+        long under;
+        std::vector<std::string> keys;
+    };
+    const Case cases[] = {
+        {{1, 3}, 4, {"b", "d", "e"}},
+        {{1, 3}, 3, {"b", "d"}},
+        {{0, 2, 3}, 0, {"a", "d"}},
+        {{}, 1, {"b"}},
+        {{}, -1, {}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(DraggedKeys(rows, c.selected, c.under), c.keys);
 }
 
 TEST_F(RecordEditing, DroppedStudentsAreMovedOrCopiedWithAPictureOfTheirOwn)
