@@ -281,7 +281,7 @@ pw_folder(plenwick/exchange/dialogs
     DEPENDS plenwick/exchange plenwick/document platform/win
     PRIVATE_DEPENDS shared/window plenwick/settings plenwick/document/commands plenwick/database/backend
         shared/controls shared/foundation shared/engine/qt plenwick/imaging/render
-    TEST_DEPENDS shared/window/testing plenwick/jobfile shared/testsupport
+    TEST_DEPENDS shared/window/testing plenwick/jobfile shared/testsupport shared/color platform/icm shared/imaging
     UI)
 
 pw_folder(plenwick/details/pages
