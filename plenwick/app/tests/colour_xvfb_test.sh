@@ -2,8 +2,9 @@
 # A job in Adobe RGB with one picture of a single colour in the real program under Xvfb: the
 # picture's centre pixel is the same in the Images (F5), Match (Shift+F5) and Poses (Mode menu,
 # the subject clicked) modes and equals LittleCMS's transform of the stored pixel to the screen's profile, for three
-# screens: sRGB (nothing chosen), a monitor profile chosen in the colour-management settings, and
-# a profile the X display announces on its root window (_ICC_PROFILE). Screenshots go to the
+# screens: sRGB (nothing chosen), a monitor profile typed into the colour-management sheet (and
+# kept for the next start), and a profile the X display announces on its root window
+# (_ICC_PROFILE). Screenshots go to the
 # output folder.
 #   colour_xvfb_test.sh <Plenwick> <colour helper> <output folder>
 set -euo pipefail
@@ -50,6 +51,7 @@ run_modes() {
     xdotool windowsize --sync "$window" 1024 819 || true
     key F4
     key F5
+    [[ -z ${4:-} ]] || choose_in_sheet "$4" "$label"
     images=$(centre_in "$label-images" "$expected") || exit 1
     key shift+F5
     match=$(centre_in "$label-match" "$expected") || exit 1
@@ -62,6 +64,23 @@ run_modes() {
     [[ $images == "$match" && $match == "$poses" ]] || { echo "$label: the modes differ"; exit 1; }
     [[ $(distance "$images" "$expected") -le 1 ]] || { echo "$label: $images is not $expected"; exit 1; }
     program_exit "$out/program.log"
+}
+# File > Color management ... (the fifth item from the menu's end), the Basics page's "Monitor
+# profile" (Alt+M) typed, OK; the open mode redraws in the new profile.
+choose_in_sheet() {
+    local file=$1 label=$2 sheet
+    key alt+f
+    key Up Up Up Up Up Return
+    sheet=$(timeout 10 xdotool search --sync --onlyvisible --name '^Color Management$' | head -1)
+    [[ -n $sheet ]] || { echo "File > Color management opened no sheet"; exit 1; }
+    xdotool windowfocus --sync "$sheet"
+    xdotool key alt+m
+    xdotool type --delay 20 "$file"
+    sleep 0.3
+    "$helper" grab "$out/$label-sheet.png"
+    xdotool key Return
+    sleep 0.8
+    ! xdotool search --onlyvisible --name '^Color Management$' >/dev/null 2>&1 || { echo "OK left the sheet open"; exit 1; }
 }
 distance() {
     local a=$1 b=$2 d m=0 i
@@ -78,8 +97,10 @@ srgb=$("$helper" expected srgb)
 [[ $(distance "$srgb" C82828) -gt 5 ]] || { echo "the test needs a colour the transform moves"; exit 1; }
 run_modes srgb "$srgb"
 
-# The monitor profile chosen in the settings.
-run_modes chosen "$("$helper" expected "$chosen")" "$chosen"
+# The monitor profile chosen in the colour-management sheet while the program runs, then kept
+# by the settings when it starts again.
+run_modes chosen "$("$helper" expected "$chosen")" "" "$chosen"
+run_modes chosen-kept "$("$helper" expected "$chosen")" "$chosen"
 
 # The profile the display announces (the standard sRGB profile, whose curve differs from the
 # program's own sRGB), held by a client of the display while the program runs.
