@@ -7,6 +7,7 @@
 #include "platform/engine/IElementProperties.h"
 #include "plenwick/document/DocumentTypes.h"
 #include "plenwick/document/color/IcmSourceSpace.h"
+#include "plenwick/imaging/render/RenderLogInternal.h"
 #include "shared/engine/qt/BitmapImage.h"
 #include "shared/foundation/CellLayout.h"
 #include "shared/foundation/MyException.h"
@@ -155,6 +156,18 @@ ComPtr<jvxImage::IBitmap> RenderPictureOverBackground(CTheDocument* document, jv
     }
     ComPtr<IUnknown> over = MakeRenderedBitmapElement(picture, nullptr, background, identity);
     SetElementImageType(over.Get(), IndividualImageType);
+    // A space that cannot be resolved (a job without one, a damaged embedded profile) would leave
+    // the picture out and the background alone: the picture is then drawn as it is, as the
+    // Images mode shows it.
+    try
+    {
+        ImageSourceSpace(document).GetColorSpace(over.Get());
+    }
+    catch (const std::exception& e)
+    {
+        qCWarning(RenderBitmapLog()) << "an exported picture is drawn without colour management:" << e.what();
+        SetElementImageType(over.Get(), 0);
+    }
     if (FAILED(hr = layout->Insert(-1, over.Get(), &whole)))
         _com_issue_error(hr);
     return RenderElementToBitmap(document, layout.Get(), w, h);

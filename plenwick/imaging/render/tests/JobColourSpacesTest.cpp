@@ -21,13 +21,18 @@ namespace
 const QRgb kStored = qRgb(200, 40, 40);
 const QRgb kBackground = qRgb(40, 90, 200);
 
-// A job whose individual images are in Adobe RGB (working space 2).
+// A job whose individual images are in Adobe RGB (working space 2), unless a test gives them
+// another kind.
 class AdobeRgbJob : public CTheDocumentImplDefaults
 {
 public:
     using CTheDocumentImplDefaults::CTheDocumentImplDefaults;
     bool IsOpen() const override { return true; }
-    int GetColorProfileKind(int imageType) const override { return imageType == IndividualImageType ? 2 : 0; }
+    int GetColorProfileKind(int imageType) const override
+    {
+        return imageType == IndividualImageType ? individualKind : 0;
+    }
+    static inline int individualKind = 2;
 };
 
 class JobColourSpacesTest : public ::testing::Test
@@ -45,6 +50,7 @@ protected:
     }
     ~JobColourSpacesTest() override
     {
+        AdobeRgbJob::individualKind = 2;
         document.reset();
         CTheDocument::UnregisterBackEnds();
         GetColorManagementSettings() = saved;
@@ -117,5 +123,30 @@ TEST_F(JobColourSpacesTest, APictureOverItsBackgroundKeepsBothSpaces)
     EXPECT_LE(Distance(alone.pixel(12, 20), converted), 1);
     EXPECT_LE(Distance(alone.pixel(48, 20), qRgb(255, 255, 255)), 1);
     EXPECT_FALSE(RenderPictureOverBackground(document.get(), nullptr, nullptr));
+}
+
+TEST_F(JobColourSpacesTest, APictureWhoseSpaceCannotBeHadIsStillDrawnOverItsBackground)
+{
+    QImage picture(60, 40, QImage::Format_ARGB32);
+    picture.fill(kStored);
+    for (int y = 20; y < 40; ++y)
+        for (int x = 0; x < 60; ++x)
+            picture.setPixel(x, y, qRgba(0, 0, 0, 0));
+    // No space (reported once, then sRGB) and an embedded profile the job cannot give: every
+    // picture keeps its pixels instead of leaving the background alone.
+    for (int kind : {0, -2})
+    {
+        AdobeRgbJob::individualKind = kind;
+        emit document->GetBackEnd()->icmChanged();
+        for (int round = 0; round < 2; ++round)
+        {
+            const QImage drawn =
+                Drawn(RenderPictureOverBackground(document.get(), jvxImage::BitmapFromImage(picture).Get(),
+                                                  SolidBitmap(6, 4, kBackground).Get())
+                          .Get());
+            EXPECT_LE(Distance(drawn.pixel(30, 8), kStored), 1) << kind << " " << round;
+            EXPECT_LE(Distance(drawn.pixel(30, 32), kBackground), 1) << kind << " " << round;
+        }
+    }
 }
 } // namespace
