@@ -4,7 +4,8 @@
 // while the program runs, and the picture found on a screenshot.
 //
 //   plenwick_colour_smoke_helper make-job <job path>
-//   plenwick_colour_smoke_helper settings [<monitor profile file>]
+//   plenwick_colour_smoke_helper settings [<monitor profile file>]   (also "Show +/- buttons" on)
+//   plenwick_colour_smoke_helper scale <job path>   prints the picture's crop scale in percent
 //   plenwick_colour_smoke_helper expected srgb|<profile file>   prints RRGGBB
 //   plenwick_colour_smoke_helper announce <profile file>        holds the property until stdin ends
 //   plenwick_colour_smoke_helper picture <png> <RRGGBB>
@@ -31,6 +32,7 @@
 #include <xcb/xcb.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -73,7 +75,24 @@ int Settings(const char* monitorProfile)
     settings.MonitorProfileFile =
         monitorProfile ? QString::fromLocal8Bit(monitorProfile).toStdU16String() : u"";
     SaveColorManagementSettings(profile, settings);
-    return profile.WriteProfileInt(u"Settings", u"JobTypes", 1) ? 0 : 1;
+    return profile.WriteProfileInt(u"Settings", u"JobTypes", 1) &&
+                   profile.WriteProfileInt(u"Settings", u"ShowPlusMinusButtons", 1)
+               ? 0
+               : 1;
+}
+
+// The crop scale of the job's picture in hundredths.
+int PrintScale(const QString& path)
+{
+    CTheDocumentZQB job(nullptr);
+    if (!job.OpenFile(path, 0))
+        return 1;
+    const ObjectIDList images = job.GetImages(IndividualImageType);
+    if (images.isEmpty())
+        return 1;
+    std::printf("%d\n", int(std::lround(job.GetImageViewCropScale(images.front(), ObjectID()).scale * 100)));
+    job.Close();
+    return 0;
 }
 
 // LittleCMS's own transform of the stored pixel from Adobe RGB (the job's working space 2) to the
@@ -185,6 +204,8 @@ int main(int argc, char** argv)
     QGuiApplication app(argc, argv);
     if (command == "make-job" && argc == 3)
         return MakeJob(QString::fromLocal8Bit(argv[2]));
+    if (command == "scale" && argc == 3)
+        return PrintScale(QString::fromLocal8Bit(argv[2]));
     if (command == "picture" && argc == 4)
         return Picture(QString::fromLocal8Bit(argv[2]), argv[3]);
     if (command == "grab" && argc == 3)

@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # A job in Adobe RGB with one picture of a single colour in the real program under Xvfb: the
 # picture's centre pixel is the same in the Images (F5), Match (Shift+F5) and Poses (Mode menu,
-# the subject clicked) modes and equals LittleCMS's transform of the stored pixel to the screen's profile, for three
-# screens: sRGB (nothing chosen), a monitor profile typed into the colour-management sheet (and
-# kept for the next start), and a profile the X display announces on its root window
-# (_ICC_PROFILE). Screenshots go to the
-# output folder.
+# the subject clicked) modes and equals LittleCMS's transform of the stored pixel to the screen's
+# profile, for three screens: sRGB (nothing chosen), a monitor profile typed into the
+# colour-management sheet (and kept for the next start), and a profile the X display announces on
+# its root window (_ICC_PROFILE). With "Show +/- buttons" on, the correction bar's up arrow beside
+# W makes the picture's size 101 %. Screenshots go to the output folder.
 #   colour_xvfb_test.sh <Plenwick> <colour helper> <output folder>
 set -euo pipefail
 program=$1 helper=$2 out=$3
@@ -53,6 +53,7 @@ run_modes() {
     key F5
     [[ -z ${4:-} ]] || choose_in_sheet "$4" "$label"
     images=$(centre_in "$label-images" "$expected") || exit 1
+    [[ $label != srgb ]] || plus_one_percent
     key shift+F5
     match=$(centre_in "$label-match" "$expected") || exit 1
     # Mode > Poses, then a click on the subject in the list of subjects shows its picture.
@@ -82,6 +83,16 @@ choose_in_sheet() {
     sleep 0.8
     ! xdotool search --onlyvisible --name '^Color Management$' >/dev/null 2>&1 || { echo "OK left the sheet open"; exit 1; }
 }
+# "Show +/- buttons" is on: the picture clicked, the up arrow beside the correction bar's W edit
+# makes its size 101 %, which Ctrl+S saves.
+plus_one_percent() {
+    xdotool mousemove --window "$window" 460 230 click 1
+    sleep 0.6
+    xdotool mousemove --window "$window" 234 521 click 1
+    sleep 0.6
+    "$helper" grab "$out/plus-minus.png"
+    key ctrl+s
+}
 distance() {
     local a=$1 b=$2 d m=0 i
     for i in 0 2 4; do
@@ -96,6 +107,7 @@ distance() {
 srgb=$("$helper" expected srgb)
 [[ $(distance "$srgb" C82828) -gt 5 ]] || { echo "the test needs a colour the transform moves"; exit 1; }
 run_modes srgb "$srgb"
+[[ $("$helper" scale "$job") == 101 ]] || { echo "the W edit's up arrow did not make the size 101 %"; exit 1; }
 
 # The monitor profile chosen in the colour-management sheet while the program runs, then kept
 # by the settings when it starts again.
