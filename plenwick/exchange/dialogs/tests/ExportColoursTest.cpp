@@ -96,8 +96,9 @@ TEST_F(ExportColoursTest, APictureOverItsBackgroundIsWrittenFromEachOnesSpace)
     ASSERT_TRUE(school.Begin());
     ASSERT_TRUE(school.ExportSubject(subject, jvxImage::BitmapFromImage(keyed), nullptr,
                                      jvxImage::BitmapFromImage(under), CropScale(), ChromaKey(), 0));
-    // A test build carries no installer, which the export says at its end.
-    ui.ExpectMessageBox(IDOK, QStringLiteral("SETUP.EXE"));
+    // A build without the viewer carries no installer, which the export says at its end.
+    if (ViewerInstallerBytes().isEmpty())
+        ui.ExpectMessageBox(IDOK, QStringLiteral("SETUP.EXE"));
     school.End(true);
 
     QDirIterator pictures(GetExportValues().path, {QStringLiteral("*.jpg")}, QDir::Files,
