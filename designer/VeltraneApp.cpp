@@ -13,11 +13,7 @@
 #include "shared/design/editor/DesignEditHolderDlg.h"
 #include "shared/design/editor/DesignFrame.h"
 #include "shared/design/editor/DesignToolsDlg.h"
-#include "shared/foundation/SystemFunctions.h"
-#include "shared/foundation/UiServices.h"
 #include "shared/shell/SplashWnd.h"
-
-#include <QCoreApplication>
 
 #include <clocale>
 
@@ -40,8 +36,8 @@ void InstallDesignerEditor()
 }
 
 CVeltraneApp::CVeltraneApp()
-    : // Every entry is kept as given and compared exactly, most recent first.
-      m_recentFiles(kDesignerProfileName, [](const QString&) { return true; })
+    : // Every recent file is kept as given and compared exactly, most recent first.
+      CShellApp(kDesignerProfileName, [](const QString&) { return true; })
 {
     g_app = this;
 }
@@ -84,18 +80,7 @@ bool CVeltraneApp::InitInstance(const QStringList& arguments)
     if (splash)
         CSplashWnd::ShowSplashScreen(true, nullptr);
 
-    Step(QStringLiteral("application names"));
-    QCoreApplication::setOrganizationName(QStringLiteral("Corvane"));
-    SetApplicationName(QStringLiteral("Designer"));
-
-    Step(QStringLiteral("recent files"));
-    m_recentFiles.ReadList();
-
-    Step(QStringLiteral("load settings"));
-    LoadModuleSettings();
-
-    Step(QStringLiteral("random"));
-    InitRandom();
+    LoadProgramSettings(QStringLiteral("Designer"), LoadModuleSettings);
 
     Step(QStringLiteral("window classes"));
     CMenuList::RegisterWindowClass();
@@ -105,7 +90,7 @@ bool CVeltraneApp::InitInstance(const QStringList& arguments)
     InstallDesignerEditor();
 
     Step(QStringLiteral("main frame"));
-    m_mainFrame = new CMainFrame_PackDesign(*this, m_recentFiles);
+    m_mainFrame = new CMainFrame_PackDesign(*this, RecentFiles());
     m_mainFrame->setAttribute(Qt::WA_DeleteOnClose);
     QObject::connect(m_mainFrame, &QObject::destroyed, [this] { m_mainFrame = nullptr; });
     if (!m_mainFrame->LoadDesignFrame())
@@ -154,10 +139,6 @@ int CVeltraneApp::ExitInstance()
         SavedPlacement() = PlacementOf(m_mainFrame);
         delete m_mainFrame;
     }
-    Step(QStringLiteral("save settings"));
-    SaveModuleSettings();
-    Step(QStringLiteral("recent files"));
-    m_recentFiles.WriteList();
-    DetachInput();
+    SaveProgramSettings(SaveModuleSettings);
     return 0;
 }

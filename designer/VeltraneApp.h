@@ -4,7 +4,6 @@
 // command-line switches).
 #pragma once
 
-#include "shared/shell/RecentFileList.h"
 #include "shared/shell/ShellApp.h"
 
 #include <QString>
@@ -25,14 +24,13 @@ public:
     int ExitInstance() override;
 
     CMainFrame_PackDesign* GetMainFrame() const { return m_mainFrame; }
-    CMyRecentFileList& RecentFiles() { return m_recentFiles; }
+
+protected:
+    /// A step in the trace and in the debug lines.
+    void Step(const QString& name) override;
 
 private:
-    /// A step in the trace and in the debug lines.
-    void Step(const QString& name);
-
     CMainFrame_PackDesign* m_mainFrame = nullptr;
-    CMyRecentFileList m_recentFiles;
     bool m_started = false;
 };
 

@@ -22,12 +22,10 @@
 #include "shared/design/Designs.h"
 #include "shared/design/canvas/ImageCompositeCtrl.h"
 #include "shared/foundation/ErrorReporting.h"
-#include "shared/foundation/SystemFunctions.h"
 #include "shared/foundation/UiServices.h"
 #include "shared/shell/SplashWnd.h"
 #include "shared/window/WindowPlacement.h"
 
-#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QWidget>
 
@@ -44,8 +42,8 @@ CVeltraneApp& TheApp()
 }
 
 CVeltraneApp::CVeltraneApp()
-    : m_barcode(std::make_unique<BarcodeKeyFilter>([this](const Event& event) { FireEvent(event); })),
-      m_recentFiles(u"Plenwick", IsDatabaseJobPath)
+    : CShellApp(u"Plenwick", IsDatabaseJobPath),
+      m_barcode(std::make_unique<BarcodeKeyFilter>([this](const Event& event) { FireEvent(event); }))
 {
     g_app = this;
     // The barcode decoder sees the key-down and its characters; a press it takes types nothing.
@@ -83,21 +81,14 @@ bool CVeltraneApp::InitInstance(const QStringList& arguments)
     Step(QStringLiteral("splash"));
     CSplashWnd::ShowSplashScreen(true, nullptr);
 
-    Step(QStringLiteral("application names"));
-    QCoreApplication::setOrganizationName(QStringLiteral("Corvane"));
-    SetApplicationName(QStringLiteral("Plenwick"));
-
-    Step(QStringLiteral("recent files"));
-    m_recentFiles.ReadList();
-
-    Step(QStringLiteral("load settings"));
-    LoadModuleSettings();
-    Step(QStringLiteral("trim settings"));
-    LoadTrimSettings();
-    LoadSchoolSettings();
-
-    Step(QStringLiteral("random"));
-    InitRandom();
+    LoadProgramSettings(QStringLiteral("Plenwick"),
+                        [this]
+                        {
+                            LoadModuleSettings();
+                            Step(QStringLiteral("trim settings"));
+                            LoadTrimSettings();
+                            LoadSchoolSettings();
+                        });
 
     Step(QStringLiteral("database library"));
     InitMySqlLibrary();
@@ -223,7 +214,7 @@ bool CVeltraneApp::OpenFirstJob(const QString& fileName)
             ReportCurrentException();
             return false;
         }
-        m_recentFiles.Add(m_document->GetPathName());
+        RecentFiles().Add(m_document->GetPathName());
     }
     else if (!m_document->NewFile(QString(), 0, PropertyMap(), true))
         return false;
@@ -265,14 +256,14 @@ int CVeltraneApp::ExitInstance()
     m_document.reset();
     Step(QStringLiteral("close database"));
     CloseMySqlConnection();
-    Step(QStringLiteral("save settings"));
-    SaveModuleSettings();
-    Step(QStringLiteral("trim settings"));
-    SaveTrimSettings();
-    SaveSchoolSettings();
-    Step(QStringLiteral("recent files"));
-    m_recentFiles.WriteList();
-    DetachInput();
+    SaveProgramSettings(
+        [this]
+        {
+            SaveModuleSettings();
+            Step(QStringLiteral("trim settings"));
+            SaveTrimSettings();
+            SaveSchoolSettings();
+        });
     return 0;
 }
 

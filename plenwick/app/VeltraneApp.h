@@ -4,7 +4,6 @@
 // the program-wide event source (idle time, exit question, command-line switches).
 #pragma once
 
-#include "shared/shell/RecentFileList.h"
 #include "shared/shell/ShellApp.h"
 
 #include <QString>
@@ -37,7 +36,6 @@ public:
 
     CTheDocument* GetDocument() const { return m_document.get(); }
     CMainFrame_School* GetMainFrame() const { return m_mainFrame; }
-    CMyRecentFileList& RecentFiles() { return m_recentFiles; }
     /// The main window closes: its mode and placement, written by the save list at exit.
     void SetWindowState(int mode, const QByteArray& placement);
     static QString DialogFontName() { return QStringLiteral("MS Shell Dlg 2"); }
@@ -48,7 +46,6 @@ private:
     std::unique_ptr<CTheDocument> m_document;
     CMainFrame_School* m_mainFrame = nullptr;
     std::unique_ptr<BarcodeKeyFilter> m_barcode;
-    CMyRecentFileList m_recentFiles;
 };
 
 /// The one application object.

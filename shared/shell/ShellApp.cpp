@@ -1,6 +1,7 @@
 #include "shared/shell/ShellApp.h"
 
 #include "shared/controls/OwnerCtlEvents.h"
+#include "shared/foundation/SystemFunctions.h"
 #include "shared/foundation/UiServices.h"
 #include "shared/shell/CommandLineEvents.h"
 #include "shared/shell/ShellEvents.h"
@@ -75,7 +76,11 @@ private:
     bool m_resending = false;
 };
 
-CShellApp::CShellApp() : m_inputFilter(std::make_unique<InputFilter>(*this)) {}
+CShellApp::CShellApp(std::u16string application, std::function<bool(const QString&)> isReference)
+    : m_inputFilter(std::make_unique<InputFilter>(*this)),
+      m_recentFiles(std::move(application), std::move(isReference))
+{
+}
 
 CShellApp::~CShellApp()
 {
@@ -188,6 +193,31 @@ bool CShellApp::CheckScreenSize(const QSize& size, const QString& caption)
             "this in the display settings of your desktop."),
         caption, MB_OK | MB_ICONERROR);
     return false;
+}
+
+void CShellApp::LoadProgramSettings(const QString& name, const std::function<void()>& loadSettings)
+{
+    Step(QStringLiteral("application names"));
+    QCoreApplication::setOrganizationName(QStringLiteral("Corvane"));
+    SetApplicationName(name);
+
+    Step(QStringLiteral("recent files"));
+    m_recentFiles.ReadList();
+
+    Step(QStringLiteral("load settings"));
+    loadSettings();
+
+    Step(QStringLiteral("random"));
+    InitRandom();
+}
+
+void CShellApp::SaveProgramSettings(const std::function<void()>& saveSettings)
+{
+    Step(QStringLiteral("save settings"));
+    saveSettings();
+    Step(QStringLiteral("recent files"));
+    m_recentFiles.WriteList();
+    DetachInput();
 }
 
 void CShellApp::ResolveShowCommand(const std::function<bool()>& savedMaximized)

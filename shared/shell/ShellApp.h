@@ -7,6 +7,7 @@
 #pragma once
 
 #include "shared/foundation/EventSource.h"
+#include "shared/shell/RecentFileList.h"
 #include "shared/window/WinDefs.h"
 #include "shared/window/Wnd.h"
 
@@ -16,6 +17,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 class Event;
@@ -25,7 +27,9 @@ class QWidget;
 class CShellApp : public EventSource
 {
 public:
-    CShellApp();
+    /// The recent files are those of the program whose settings are `application` ("Plenwick");
+    /// `isReference` tells the entries that name no file.
+    explicit CShellApp(std::u16string application = {}, std::function<bool(const QString&)> isReference = {});
     ~CShellApp() override;
 
     /// Runs the event loop, then ExitInstance; the loop's exit code, or ExitInstance's when the
@@ -61,6 +65,8 @@ public:
     void SetShowCommand(int command) { m_showCommand = command; }
     int GetShowCommand() const { return m_showCommand; }
 
+    CMyRecentFileList& RecentFiles() { return m_recentFiles; }
+
     /// The start-up and exit steps taken, in order (for the tests and the debug lines).
     const std::vector<QString>& Trace() const { return m_trace; }
     /// The screen size the start-up check reads (tests; an empty size goes back to the primary
@@ -69,13 +75,20 @@ public:
 
 protected:
     /// Notes a step of start-up or exit in the trace.
-    void Step(const QString& name);
+    virtual void Step(const QString& name);
     /// The primary screen's size (its available area when `availableArea`), or the size set for
     /// the tests; an invalid size without a screen.
     static QSize ScreenSize(bool availableArea);
     /// The start-up's screen check: a screen smaller than 800 x 600 is told to the user in a
     /// message box with `caption`, and false ends the start-up. A size not known passes.
     static bool CheckScreenSize(const QSize& size, const QString& caption);
+    /// The steps of start-up after the splash: the organization ("Corvane") and the program's
+    /// `name` that the settings are kept under, the recent files read, the program's settings
+    /// loaded by `loadSettings`, the random numbers seeded.
+    void LoadProgramSettings(const QString& name, const std::function<void()>& loadSettings);
+    /// The last steps of exit: the program's settings saved by `saveSettings`, the recent files
+    /// written back, the input filter and the idle processing taken away.
+    void SaveProgramSettings(const std::function<void()>& saveSettings);
     /// The show command start-up shows the main window with: SW_SHOWNORMAL is taken as
     /// SW_RESTORE, and a restore becomes SW_SHOWMAXIMIZED when `savedMaximized` says the
     /// window was maximized when it last closed (it is asked only then).
@@ -94,6 +107,7 @@ private:
     class InputFilter;
 
     std::unique_ptr<InputFilter> m_inputFilter;
+    CMyRecentFileList m_recentFiles;
     int m_showCommand = SW_SHOWNORMAL;
     std::vector<QString> m_trace;
 };
