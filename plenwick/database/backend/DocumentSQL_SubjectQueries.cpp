@@ -6,6 +6,7 @@
 #include "plenwick/details/values/DetailNames.h"
 #include "plenwick/document/DetailsViews.h"
 #include "plenwick/document/DocumentEvents.h"
+#include "plenwick/document/ExportSubjects.h"
 
 #include <set>
 
@@ -202,36 +203,8 @@ SubjectSelection CTheDocumentSQL::CollectExportSubjects(const ObjectIDList& incl
                                                         const ObjectIDList& includedSubjects,
                                                         const ObjectIDList& excludedSubjects) const
 {
-    std::set<ObjectID, ObjectIDLess> chosen;
-    for (const ObjectID& folder : includedFolders)
-    {
-        if (folder.IsEmpty())
-        {
-            for (const ObjectID& subject : SubjectIdVector())
-                chosen.insert(subject);
-        }
-        else if (FolderExists(folder))
-        {
-            for (const ObjectID& subject : GetFolderSubjects(folder))
-                chosen.insert(subject);
-        }
-    }
-    for (const ObjectID& subject : includedSubjects)
-        if (SubjectExists(subject))
-            chosen.insert(subject);
-    for (const ObjectID& folder : excludedFolders)
-        for (const ObjectID& subject : GetFolderSubjects(folder))
-            chosen.erase(subject);
-    for (const ObjectID& subject : excludedSubjects)
-        chosen.erase(subject);
-    SubjectSelection selection;
-    for (const ObjectID& subject : chosen)
-    {
-        selection.subjects.append(subject);
-        if (!SubjectHasImages(subject))
-            selection.withoutImages.append(subject);
-    }
-    return selection;
+    return CollectExportSubjectsOf(*this, includedFolders, excludedFolders, includedSubjects,
+                                   excludedSubjects);
 }
 
 // ---- Height settings
