@@ -4,9 +4,9 @@
 
 #include "plenwick/details/values/DetailNames.h"
 #include "plenwick/details/values/UniqueKey.h"
+#include "plenwick/document/BackEndQueries.h"
 #include "plenwick/document/DetailsViews.h"
 #include "plenwick/document/DocumentEvents.h"
-#include "plenwick/document/ExportSubjects.h"
 #include "plenwick/jobfile/DocumentZQB_DetailsInternal.h"
 
 // ---- Creating and deleting

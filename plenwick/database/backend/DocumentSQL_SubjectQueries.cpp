@@ -4,9 +4,9 @@
 
 #include "plenwick/database/SqlServer.h"
 #include "plenwick/details/values/DetailNames.h"
+#include "plenwick/document/BackEndQueries.h"
 #include "plenwick/document/DetailsViews.h"
 #include "plenwick/document/DocumentEvents.h"
-#include "plenwick/document/ExportSubjects.h"
 
 #include <set>
 
@@ -152,41 +152,12 @@ bool CTheDocumentSQL::SubjectHasImages(const ObjectID& subject) const
 
 MatchSummary CTheDocumentSQL::GetSubjectMatchSummary(const ObjectID& subject) const
 {
-    MatchSummary summary;
-    const ObjectIDList images = GetSubjectMatches(subject);
-    for (auto at = images.crbegin(); at != images.crend(); ++at)
-    {
-        if (!MatchRowHasImage(*at))
-        {
-            summary.blanks = true;
-            continue;
-        }
-        ++summary.count;
-        if (IsMatchPrimary(*at))
-        {
-            summary.primary = true;
-            break;
-        }
-    }
-    return summary;
+    return SummaryOfMatches(GetSubjectMatches(subject));
 }
 
 ObjectID CTheDocumentSQL::GetSubjectPrimaryImage(const ObjectID& subject) const
 {
-    const ObjectIDList images = GetSubjectMatches(subject);
-    if (images.isEmpty())
-        return ObjectID();
-    if (IsPrimaryImageFirst())
-    {
-        for (const ObjectID& image : images)
-            if (IsMatchPrimary(image))
-                return image;
-        return MatchRowHasImage(images.front()) ? images.front() : ObjectID();
-    }
-    for (auto at = images.crbegin(); at != images.crend(); ++at)
-        if (IsMatchPrimary(*at))
-            return *at;
-    return MatchRowHasImage(images.back()) ? images.back() : ObjectID();
+    return PrimaryOfMatches(GetSubjectMatches(subject));
 }
 
 // As the job file does: every match row of the subject loses its primary flag.

@@ -1,4 +1,4 @@
-// The subjects an export covers, the same over every back end.
+// The queries that every back end answers the same way from its other operations.
 #pragma once
 
 #include "plenwick/document/DocumentTypes.h"
@@ -12,3 +12,7 @@ SubjectSelection CollectExportSubjectsOf(const CTheDocumentImpl& backEnd, const 
                                          const ObjectIDList& excludedFolders,
                                          const ObjectIDList& includedSubjects,
                                          const ObjectIDList& excludedSubjects);
+/// The subject's families of one family set (the empty id: those without a set), ordered by
+/// name, then id.
+ObjectIDList SubjectFamiliesInSetOf(const CTheDocumentImpl& backEnd, const ObjectID& subject,
+                                    const ObjectID& set);

@@ -1,7 +1,8 @@
-#include "plenwick/document/ExportSubjects.h"
+#include "plenwick/document/BackEndQueries.h"
 
 #include "plenwick/document/TheDocumentImpl.h"
 
+#include <map>
 #include <set>
 
 SubjectSelection CollectExportSubjectsOf(const CTheDocumentImpl& backEnd, const ObjectIDList& includedFolders,
@@ -44,4 +45,19 @@ SubjectSelection CollectExportSubjectsOf(const CTheDocumentImpl& backEnd, const 
             selection.withoutImages.append(subject);
     }
     return selection;
+}
+
+ObjectIDList SubjectFamiliesInSetOf(const CTheDocumentImpl& backEnd, const ObjectID& subject,
+                                    const ObjectID& set)
+{
+    std::map<QString, ObjectID> byName;
+    for (const ObjectID& family : backEnd.GetSubjectFamilies(subject))
+    {
+        if (backEnd.GetFamilyFamilySet(family).Text() == set.Text())
+            byName.emplace(backEnd.GetFamilyName(family) + family.Text(), family);
+    }
+    ObjectIDList families;
+    for (const auto& entry : byName)
+        families.append(entry.second);
+    return families;
 }
