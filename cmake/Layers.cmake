@@ -238,6 +238,7 @@ pw_folder(plenwick/document/dialogs
     HOLDS "the aspect ratios dialog of the job document"
     DEPENDS plenwick/document
     PRIVATE_DEPENDS plenwick/settings
+    TEST_DEPENDS shared/window/testing
     UI)
 
 pw_folder(plenwick/imaging/render
