@@ -27,7 +27,6 @@ window=$(timeout 20 xdotool search --sync --onlyvisible --name '^Plenwick - Desi
 xdotool windowmove --sync "$window" 0 0 windowsize --sync "$window" 1200 900 || true
 sleep 0.5
 
-
 keys F10 ctrl+n
 # Edit > Insert object > Text, Hole, Barcode, each drawn in its own place and filled in through
 # the dialog of its kind.
