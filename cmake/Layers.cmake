@@ -374,7 +374,10 @@ pw_folder(folidex/printing
     TEST_DEPENDS shared/design shared/foundation
     UI
     SANITIZED)
+pw_folder(folidex/mobile
+    HOLDS "the school viewer's phone upload: the phone's copy of the school database with the pictures inside and the password digest, the TFTP upload client, the phone discovery over DNS-SD loaded at run time, the upload dialog"
+    DEPENDS folidex/data)
 pw_folder(folidex/window
     HOLDS "the school viewer `Folidex` on wxWidgets: start-up and settings from folidex.ini, the main window with its tool bars, class tree, student list, details grid and image pane, the dialog base and class editor, the splash with the version, the subject pictures over the engine"
     DEPENDS folidex/data platform/com
-    PRIVATE_DEPENDS platform/engine platform/win platform/storage)
+    PRIVATE_DEPENDS platform/engine platform/win platform/storage folidex/mobile)

@@ -115,3 +115,38 @@ stop_xvfb()
         PW_XVFB_PID=""
     fi
 }
+
+# Starts tftpd-hpa on a free loopback port over a private, world-writable folder (the server
+# writes as "nobody"), as the phone's receiver of the viewer's upload, and exports where the
+# tests find it (PW_TFTPD_PORT, PW_TFTPD_DIR). Without the server the upload tests against it
+# skip.
+start_tftpd()
+{
+    command -v in.tftpd >/dev/null 2>&1 || { echo "tftpd-hpa: not installed; its upload tests will be skipped"; return 0; }
+    local dir="$1/tftpd"
+    mkdir -p "$dir/root"
+    chmod 1777 "$dir/root"
+    local port
+    port=$(/usr/bin/python3 -c 'import socket; s=socket.socket(socket.AF_INET, socket.SOCK_DGRAM); s.bind(("127.0.0.1",0)); print(s.getsockname()[1]); s.close()')
+    in.tftpd --foreground --listen --address "127.0.0.1:$port" --secure --create --user nobody \
+        --blocksize 65464 "$dir/root" >"$dir/server.log" 2>&1 &
+    PW_TFTPD_PID=$!
+    sleep 0.2
+    kill -0 "$PW_TFTPD_PID" 2>/dev/null || { echo "tftpd-hpa: the server did not start (see $dir/server.log)"; PW_TFTPD_PID=""; return 1; }
+    export PW_TFTPD_PORT="$port" PW_TFTPD_DIR="$dir/root"
+    echo "tftpd-hpa for the tests on 127.0.0.1:$port"
+}
+
+# Stops the server and the children it started for transfers (they ignore SIGTERM for a while).
+stop_tftpd()
+{
+    if [[ -n "${PW_TFTPD_PID:-}" ]]; then
+        local children
+        children=$(pgrep -P "$PW_TFTPD_PID" 2>/dev/null || true)
+        kill "$PW_TFTPD_PID" 2>/dev/null || true
+        local child
+        for child in $children; do kill -KILL "$child" 2>/dev/null || true; done
+        wait "$PW_TFTPD_PID" 2>/dev/null || true
+        PW_TFTPD_PID=""
+    fi
+}
