@@ -87,7 +87,8 @@ public:
 
     bool run()
     {
-        exchange(m_server, writeRequest(), [this](const uint8_t* data, size_t size, const sockaddr_in& from)
+        exchange(m_server, writeRequest(),
+                 [this](const uint8_t* data, size_t size, const sockaddr_in& from)
                  { return firstReply(data, size, from); });
         checkBlockCount();
         std::vector<uint8_t> packet;
@@ -109,7 +110,8 @@ public:
             size = std::min<size_t>(size, m_blockSize);
             m_delivered += size;
             packet.resize(4 + size);
-            exchange(m_peer, packet, [this, block](const uint8_t* data, size_t length, const sockaddr_in& from)
+            exchange(m_peer, packet,
+                     [this, block](const uint8_t* data, size_t length, const sockaddr_in& from)
                      { return dataReply(data, length, from, block); });
             if (size < m_blockSize)
                 return true;
@@ -195,8 +197,9 @@ private:
                 continue;
             const std::string& value = words[i + 1];
             unsigned long number = 0;
-            const bool digits = !value.empty() && value.size() <= 9 &&
-                                std::all_of(value.begin(), value.end(), [](char c) { return c >= '0' && c <= '9'; });
+            const bool digits =
+                !value.empty() && value.size() <= 9 &&
+                std::all_of(value.begin(), value.end(), [](char c) { return c >= '0' && c <= '9'; });
             if (digits)
                 number = std::stoul(value);
             // The server may only lower the size asked for, and never below the least the
@@ -253,13 +256,14 @@ private:
         Put16(packet, kError);
         Put16(packet, code);
         PutText(packet, text);
-        ::sendto(m_socket, packet.data(), packet.size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof to);
+        ::sendto(m_socket, packet.data(), packet.size(), 0, reinterpret_cast<const sockaddr*>(&to),
+                 sizeof to);
     }
 
     void send(const sockaddr_in& to, const std::vector<uint8_t>& packet)
     {
-        const ssize_t sent =
-            ::sendto(m_socket, packet.data(), packet.size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof to);
+        const ssize_t sent = ::sendto(m_socket, packet.data(), packet.size(), 0,
+                                      reinterpret_cast<const sockaddr*>(&to), sizeof to);
         if (sent < 0)
             throw Tftp::SocketError(errno);
         if (size_t(sent) != packet.size())
@@ -276,7 +280,8 @@ private:
             const Clock::time_point deadline = Clock::now() + m_options.replyWait;
             for (;;)
             {
-                const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+                const auto left =
+                    std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
                 if (left.count() <= 0)
                     break;
                 pollfd fd{m_socket, POLLIN, 0};
@@ -289,8 +294,8 @@ private:
                     break;
                 sockaddr_in from{};
                 socklen_t fromSize = sizeof from;
-                const ssize_t n = ::recvfrom(m_socket, reply, sizeof reply, 0, reinterpret_cast<sockaddr*>(&from),
-                                             &fromSize);
+                const ssize_t n = ::recvfrom(m_socket, reply, sizeof reply, 0,
+                                             reinterpret_cast<sockaddr*>(&from), &fromSize);
                 if (n < 0 && (errno == EINTR || errno == EAGAIN))
                     continue;
                 if (n < 0)
@@ -322,21 +327,24 @@ Tftp::AckError::AckError(int code, const std::string& message)
 }
 
 Tftp::AckTimeout::AckTimeout(unsigned sends, unsigned seconds)
-    : Error(MobileFormat(MobileTr("Mobile device is not responding (no answer after %ux%usec retries)").c_str(),
-                         sends, seconds))
+    : Error(
+          MobileFormat(MobileTr("Mobile device is not responding (no answer after %ux%usec retries)").c_str(),
+                       sends, seconds))
 {
 }
 
 Tftp::IllegalAck::IllegalAck() : Error(MobileTr("Malformed response received from mobile device!")) {}
 
 Tftp::BlockSizeError::BlockSizeError(const std::string& value)
-    : Error(MobileFormat(MobileTr("Mobile device proposed an unusable block size (%s)").c_str(), value.c_str()))
+    : Error(
+          MobileFormat(MobileTr("Mobile device proposed an unusable block size (%s)").c_str(), value.c_str()))
 {
 }
 
 Tftp::TooManyBlocks::TooManyBlocks(uint64_t size, unsigned blockSize)
     : Error(MobileFormat(
-          MobileTr("The database (%llu bytes) is too large to send to the mobile device in %u-byte blocks").c_str(),
+          MobileTr("The database (%llu bytes) is too large to send to the mobile device in %u-byte blocks")
+              .c_str(),
           static_cast<unsigned long long>(size), blockSize))
 {
 }
@@ -348,7 +356,8 @@ Tftp::SocketError::SocketError(int code)
 {
 }
 
-bool Tftp::put(const sockaddr_in& server, const std::string& fileName, Callback& callback, const Options& options)
+bool Tftp::put(const sockaddr_in& server, const std::string& fileName, Callback& callback,
+               const Options& options)
 {
     Transfer transfer(server, fileName, callback, options);
     return transfer.run();

@@ -10,7 +10,8 @@
 #include <cstring>
 
 TftpCallback::TempDbFileReadError::TempDbFileReadError(const std::string& path, int number)
-    : std::runtime_error(MobileTr("Unexpected error reading temp file") + " " + path + "; " + std::strerror(number)),
+    : std::runtime_error(MobileTr("Unexpected error reading temp file") + " " + path + "; " +
+                         std::strerror(number)),
       m_path(path), m_number(number)
 {
 }

@@ -42,7 +42,8 @@ public:
             return false;
         packet.resize(70000);
         socklen_t size = sizeof from;
-        const ssize_t n = ::recvfrom(m_fd, packet.data(), packet.size(), 0, reinterpret_cast<sockaddr*>(&from), &size);
+        const ssize_t n =
+            ::recvfrom(m_fd, packet.data(), packet.size(), 0, reinterpret_cast<sockaddr*>(&from), &size);
         if (n < 0)
             return false;
         packet.resize(size_t(n));

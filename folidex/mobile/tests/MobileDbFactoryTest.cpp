@@ -99,14 +99,18 @@ TEST_F(MobileDbFactoryTest, EmbedsEveryPictureWithProgress)
     Reports reports;
     ASSERT_TRUE(factory().create(copyPath(), "", reports));
     const std::string copying = "Copying database to temporary file", collecting = "Collecting images";
-    EXPECT_EQ(reports.seen, (std::vector<std::pair<std::string, unsigned>>{
-                                {copying, 0}, {copying, 100}, {collecting, 33}, {collecting, 66}, {collecting, 100}}));
-    EXPECT_EQ(fxtest::Shell(copyPath(), "select _key_||':'||_filename_||':'||hex(_image_) from Images order by _key_"),
-              "S1:1001.jpg:" + Hex(ReadAll(m_folder / "images/1001.jpg")) + "\nS2:1002.jpg:" +
-                  Hex(ReadAll(m_folder / "images/1002.jpg")));
-    EXPECT_EQ(fxtest::Shell(copyPath(), "select count(*) from File where _type_=0 and _name_=x'000A00'"), "0");
+    EXPECT_EQ(reports.seen,
+              (std::vector<std::pair<std::string, unsigned>>{
+                  {copying, 0}, {copying, 100}, {collecting, 33}, {collecting, 66}, {collecting, 100}}));
+    EXPECT_EQ(fxtest::Shell(copyPath(),
+                            "select _key_||':'||_filename_||':'||hex(_image_) from Images order by _key_"),
+              "S1:1001.jpg:" + Hex(ReadAll(m_folder / "images/1001.jpg")) +
+                  "\nS2:1002.jpg:" + Hex(ReadAll(m_folder / "images/1002.jpg")));
+    EXPECT_EQ(fxtest::Shell(copyPath(), "select count(*) from File where _type_=0 and _name_=x'000A00'"),
+              "0");
     // The viewer's own file keeps its file names.
-    EXPECT_EQ(fxtest::Shell(m_folder / "school.db", "select count(*) from Images where _image_ is not null"), "0");
+    EXPECT_EQ(fxtest::Shell(m_folder / "school.db", "select count(*) from Images where _image_ is not null"),
+              "0");
 }
 
 TEST_F(MobileDbFactoryTest, PasswordRowIsTheSha256OfTheUtf8Bytes)
@@ -115,7 +119,8 @@ TEST_F(MobileDbFactoryTest, PasswordRowIsTheSha256OfTheUtf8Bytes)
     fxtest::ExecFile(m_folder / "school.db", "insert into File values(0,x'000A00',0,x'00',0,null);");
     makeDestination();
     Reports reports;
-    const std::string password = "Gr\xC3\xBC\xC3\x9F" "e 2026";
+    const std::string password = "Gr\xC3\xBC\xC3\x9F"
+                                 "e 2026";
     ASSERT_TRUE(factory().create(copyPath(), password, reports));
     WriteFile(m_folder / "password", password);
     FILE* pipe = popen(("sha256sum < '" + (m_folder / "password") + "'").c_str(), "r");
@@ -125,8 +130,9 @@ TEST_F(MobileDbFactoryTest, PasswordRowIsTheSha256OfTheUtf8Bytes)
     std::string digest(line, 64);
     for (char& c : digest)
         c = char(toupper(c));
-    EXPECT_EQ(fxtest::Shell(copyPath(), "select typeof(_name_)||':'||_v_type_||':'||_flag_||':'||hex(_v_value_) "
-                                        "from File where _type_=0 and _name_=x'000A00'"),
+    EXPECT_EQ(fxtest::Shell(copyPath(),
+                            "select typeof(_name_)||':'||_v_type_||':'||_flag_||':'||hex(_v_value_) "
+                            "from File where _type_=0 and _name_=x'000A00'"),
               "blob:0:0:" + digest);
 }
 
@@ -138,11 +144,12 @@ TEST_F(MobileDbFactoryTest, UnreadablePictureIsSkippedOrCancelsWhenAsked)
         makeDestination();
         Reports reports;
         std::vector<std::string> asked;
-        const bool made = factory([&](const std::string& name, const std::string& error)
-                                  {
-                                      asked.push_back(name + " | " + error);
-                                      return skip;
-                                  })
+        const bool made = factory(
+                              [&](const std::string& name, const std::string& error)
+                              {
+                                  asked.push_back(name + " | " + error);
+                                  return skip;
+                              })
                               .create(copyPath(), "", reports);
         EXPECT_EQ(made, skip);
         ASSERT_EQ(asked.size(), 1u);
@@ -162,8 +169,8 @@ TEST_F(MobileDbFactoryTest, CancelWhileCopyingTouchesNoPicture)
     Reports reports;
     reports.cancelAt = 2;
     bool loaded = false;
-    MobileDbFactory cancelled(
-        *m_interface, [&](Db::SubjectImage&, std::string&) { return loaded = true; }, {});
+    MobileDbFactory cancelled(*m_interface, [&](Db::SubjectImage&, std::string&) { return loaded = true; },
+                              {});
     EXPECT_FALSE(cancelled.create(copyPath(), "secret", reports));
     EXPECT_FALSE(loaded);
 }
@@ -203,7 +210,8 @@ TEST_F(MobileDbFactoryTest, CopyWithPicturesArrivesIdenticalAtTftpdHpa)
     inet_pton(AF_INET, "127.0.0.1", &server.sin_addr);
     for (unsigned blockSize : {10240u, 0u})
     {
-        const std::string name = "school-" + std::to_string(blockSize) + "-" + std::to_string(::getpid()) + ".db";
+        const std::string name =
+            "school-" + std::to_string(blockSize) + "-" + std::to_string(::getpid()) + ".db";
         TftpCallback source(reports, copyPath());
         Tftp::Options options;
         options.blockSize = blockSize;

@@ -163,27 +163,74 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, TftpFirstReply,
     testing::Values(
         FirstReplyCase{"Ack0FallsBackTo512", 10240, Packet(4, 0), 1300, {512, 512, 276}, "", 0xFFFF},
-        FirstReplyCase{"Oack8192", 10240, Oack({"blksize", "8192", "timeout", "3"}), 20000, {8192, 8192, 3616}, "",
+        FirstReplyCase{"Oack8192",
+                       10240,
+                       Oack({"blksize", "8192", "timeout", "3"}),
+                       20000,
+                       {8192, 8192, 3616},
+                       "",
                        0xFFFF},
-        FirstReplyCase{"OackOptionNameInAnyCase", 10240, Oack({"timeout", "3", "BLKSIZE", "1024"}), 1024,
-                       {1024, 0}, "", 0xFFFF},
-        FirstReplyCase{"ExactMultipleEndsWithEmptyBlock", 10240, Oack({"blksize", "10240"}), 20480,
-                       {10240, 10240, 0}, "", 0xFFFF},
-        FirstReplyCase{"OackWithoutBlksizeMeans512", 10240, Oack({"timeout", "3"}), 600, {512, 88}, "", 0xFFFF},
+        FirstReplyCase{"OackOptionNameInAnyCase",
+                       10240,
+                       Oack({"timeout", "3", "BLKSIZE", "1024"}),
+                       1024,
+                       {1024, 0},
+                       "",
+                       0xFFFF},
+        FirstReplyCase{"ExactMultipleEndsWithEmptyBlock",
+                       10240,
+                       Oack({"blksize", "10240"}),
+                       20480,
+                       {10240, 10240, 0},
+                       "",
+                       0xFFFF},
+        FirstReplyCase{
+            "OackWithoutBlksizeMeans512", 10240, Oack({"timeout", "3"}), 600, {512, 88}, "", 0xFFFF},
         FirstReplyCase{"EmptyFile", 10240, Packet(4, 0), 0, {0}, "", 0xFFFF},
-        FirstReplyCase{"Error1", 10240, Packet(5, 1, std::string("File not found") + '\0'), 100, {},
-                       "Mobile device returned error [#1]: File not found", 0xFFFF},
-        FirstReplyCase{"BlksizeZeroRefused", 10240, Oack({"blksize", "0"}), 100, {}, "unusable block size (0)", 8},
-        FirstReplyCase{"BlksizeAboveAskedRefused", 10240, Oack({"blksize", "20000"}), 100, {},
-                       "unusable block size (20000)", 8},
-        FirstReplyCase{"BlksizeNotANumberRefused", 10240, Oack({"blksize", "12a"}), 100, {},
-                       "unusable block size (12a)", 8},
-        FirstReplyCase{"AckOfBlock1IsIllegal", 10240, Packet(4, 1), 100, {},
-                       "Malformed response received from mobile device!", 0xFFFF},
-        FirstReplyCase{"DataAsReplyIsIllegal", 10240, Packet(3, 1), 100, {},
-                       "Malformed response received from mobile device!", 0xFFFF},
-        FirstReplyCase{"ShortReplyIsIllegal", 10240, Bytes{0, 4, 0}, 100, {},
-                       "Malformed response received from mobile device!", 0xFFFF}),
+        FirstReplyCase{"Error1",
+                       10240,
+                       Packet(5, 1, std::string("File not found") + '\0'),
+                       100,
+                       {},
+                       "Mobile device returned error [#1]: File not found",
+                       0xFFFF},
+        FirstReplyCase{
+            "BlksizeZeroRefused", 10240, Oack({"blksize", "0"}), 100, {}, "unusable block size (0)", 8},
+        FirstReplyCase{"BlksizeAboveAskedRefused",
+                       10240,
+                       Oack({"blksize", "20000"}),
+                       100,
+                       {},
+                       "unusable block size (20000)",
+                       8},
+        FirstReplyCase{"BlksizeNotANumberRefused",
+                       10240,
+                       Oack({"blksize", "12a"}),
+                       100,
+                       {},
+                       "unusable block size (12a)",
+                       8},
+        FirstReplyCase{"AckOfBlock1IsIllegal",
+                       10240,
+                       Packet(4, 1),
+                       100,
+                       {},
+                       "Malformed response received from mobile device!",
+                       0xFFFF},
+        FirstReplyCase{"DataAsReplyIsIllegal",
+                       10240,
+                       Packet(3, 1),
+                       100,
+                       {},
+                       "Malformed response received from mobile device!",
+                       0xFFFF},
+        FirstReplyCase{"ShortReplyIsIllegal",
+                       10240,
+                       Bytes{0, 4, 0},
+                       100,
+                       {},
+                       "Malformed response received from mobile device!",
+                       0xFFFF}),
     [](const testing::TestParamInfo<FirstReplyCase>& caseInfo) { return std::string(caseInfo.param.name); });
 
 TEST(Tftp, WriteRequestCarriesNameModeTimeoutAndBlockSize)
@@ -276,7 +323,14 @@ TEST(Tftp, DuplicateAcknowledgementsDoNotCountForTheNextBlock)
             }
             s.blockSizes.assign(numbers.begin(), numbers.end());
         },
-        source, [] { Tftp::Options o; o.replyWait = std::chrono::milliseconds(200); return o; }(), seen);
+        source,
+        []
+        {
+            Tftp::Options o;
+            o.replyWait = std::chrono::milliseconds(200);
+            return o;
+        }(),
+        seen);
     EXPECT_EQ(outcome, "");
     // Block 2 is sent again after its wait, since the stale acknowledgement did not count.
     EXPECT_EQ(seen.blockSizes, (std::vector<size_t>{1, 2, 2, 3}));
@@ -319,7 +373,8 @@ TEST(Tftp, MoreBlocksThanTheNumberCountsAreRefusedBeforeSending)
             ServeData(transfer, 512, s);
         },
         source, Tftp::Options{}, seen);
-    EXPECT_EQ(outcome, "The database (33553920 bytes) is too large to send to the mobile device in 512-byte blocks");
+    EXPECT_EQ(outcome,
+              "The database (33553920 bytes) is too large to send to the mobile device in 512-byte blocks");
     EXPECT_TRUE(seen.blockSizes.empty());
     EXPECT_EQ(Opcode(seen.clientError), 5u);
 }
@@ -364,7 +419,8 @@ TEST(Tftp, ArrivesIdenticalAtTftpdHpa)
         MemorySource source(data);
         Tftp::Options options;
         options.blockSize = asked;
-        const std::string name = "tftp-test-" + std::to_string(asked) + "-" + std::to_string(::getpid()) + ".bin";
+        const std::string name =
+            "tftp-test-" + std::to_string(asked) + "-" + std::to_string(::getpid()) + ".bin";
         ASSERT_TRUE(Tftp::put(server, name, source, options));
         std::ifstream in(std::string(dir) + "/" + name, std::ios::binary);
         const Bytes arrived((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
