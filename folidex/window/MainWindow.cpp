@@ -104,10 +104,9 @@ bool MainWindow::build()
     for (int id : {ID_ADD, ID_EDIT, ID_DELETE})
         m_mainToolBar->SetDropdownMenu(id, dropDownMenu(id));
     m_helpToolBar->SetDropdownMenu(ID_HELP, dropDownMenu(ID_HELP));
-    // Printing and the phone upload come with their own dialogs; until then they are shown
-    // disabled.
+    // Printing comes with its own dialog; until then it is shown disabled.
     m_mainToolBar->EnableTool(ID_PRINT, false);
-    m_mainToolBar->EnableTool(ID_MOBILE, false);
+    m_mainToolBar->EnableTool(ID_MOBILE, mobileAvailable());
     for (ToolBar* bar : {m_mainToolBar, m_helpToolBar})
     {
         bar->Realize();
@@ -242,6 +241,8 @@ template <class F> void MainWindow::guarded(F&& f)
 
 void MainWindow::onCommand(wxCommandEvent& event)
 {
+    if (event.GetId() == ID_MOBILE)
+        return mobileUpload();
     wxBusyCursor busy;
     switch (event.GetId())
     {
