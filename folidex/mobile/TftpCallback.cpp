@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -52,14 +53,24 @@ bool TftpCallback::read(uint8_t* buffer, size_t& size)
     size_t done = 0;
     while (done < size)
     {
-        const ssize_t n = ::read(m_fd, buffer + done, size - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            throw TempDbFileReadError(m_path, errno);
-        if (n == 0)
-            break;
-        done += size_t(n);
+        if (m_bufferAt == m_bufferEnd)
+        {
+            if (m_buffer.empty())
+                m_buffer.resize(256 * 1024);
+            const ssize_t n = ::read(m_fd, m_buffer.data(), m_buffer.size());
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0)
+                throw TempDbFileReadError(m_path, errno);
+            if (n == 0)
+                break;
+            m_bufferAt = 0;
+            m_bufferEnd = size_t(n);
+        }
+        const size_t take = std::min(size - done, m_bufferEnd - m_bufferAt);
+        std::memcpy(buffer + done, m_buffer.data() + m_bufferAt, take);
+        m_bufferAt += take;
+        done += take;
     }
     size = done;
     m_delivered += done;

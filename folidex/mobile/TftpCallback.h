@@ -8,6 +8,7 @@
 #include <ctime>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 class TftpCallback : public Tftp::Callback
 {
@@ -42,4 +43,7 @@ private:
     uint64_t m_delivered = 0;
     uint64_t m_size = 0;
     int m_fd = -1;
+    // The file is read in large pieces: one system call per block would slow the transfer.
+    std::vector<uint8_t> m_buffer;
+    size_t m_bufferAt = 0, m_bufferEnd = 0;
 };
