@@ -136,8 +136,16 @@ MobileUploadDialog::MobileUploadDialog(DbInterface& db, MobileUploadServices ser
 
 MobileUploadDialog::~MobileUploadDialog()
 {
+    // Discovery ends with the window (the toolkit's destroy event would come after the members
+    // are gone).
+    if (m_discovery)
+    {
+        m_discovery->stop();
+        m_discovery.reset();
+    }
     for (auto& [fd, source] : m_watched)
         delete source;
+    m_watched.clear();
 }
 
 bool MobileUploadDialog::Create(wxWindow* parent, const wxString& caption, long style)
@@ -228,7 +236,6 @@ void MobileUploadDialog::build()
     Centre(wxBOTH);
 
     Bind(wxEVT_INIT_DIALOG, &MobileUploadDialog::onInitDialog, this);
-    Bind(wxEVT_DESTROY, &MobileUploadDialog::onDestroy, this);
     Bind(wxEVT_SET_CURSOR, &MobileUploadDialog::onSetCursor, this);
     Bind(wxEVT_LISTBOX, &MobileUploadDialog::onSelect, this, ID_DEVICES);
     Bind(wxEVT_TEXT, &MobileUploadDialog::onAddressText, this, ID_ADDRESS);
@@ -276,16 +283,6 @@ void MobileUploadDialog::onInitDialog(wxInitDialogEvent&)
         if (m_services.showError)
             m_services.showError(this, wxString(), error);
     }
-}
-
-void MobileUploadDialog::onDestroy(wxWindowDestroyEvent& event)
-{
-    if (event.GetEventObject() == this && m_discovery)
-    {
-        m_discovery->stop();
-        m_discovery.reset();
-    }
-    event.Skip();
 }
 
 void MobileUploadDialog::onSetCursor(wxSetCursorEvent& event)
@@ -607,7 +604,14 @@ void MobileUploadDialog::phoneRemoved(const std::string& fullName)
     {
         auto* data = static_cast<ListBoxData*>(m_devices->GetClientData(i));
         if (data && data->fullName == fullName)
+        {
+            const bool selected = m_devices->GetSelection() == int(i);
             m_devices->Delete(i);
+            // The toolkit may move the selection to a neighbour: a phone is never chosen for
+            // the user.
+            if (selected)
+                m_devices->SetSelection(wxNOT_FOUND);
+        }
     }
     showSelectedTarget();
 }

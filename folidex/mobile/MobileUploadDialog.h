@@ -114,7 +114,6 @@ public:
 private:
     void build();
     void onInitDialog(wxInitDialogEvent& event);
-    void onDestroy(wxWindowDestroyEvent& event);
     void onSetCursor(wxSetCursorEvent& event);
     void onSelect(wxCommandEvent& event);
     void onAddressText(wxCommandEvent& event);

@@ -10,11 +10,10 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 
-namespace
-{
-// The seven functions of the library, bound once for the process.
-struct Binding
+// The seven functions of a library, bound once for the process.
+struct PhoneDiscovery::Binding
 {
     void* module = nullptr;
     decltype(&DNSServiceRegister) registerService = nullptr;
@@ -25,7 +24,14 @@ struct Binding
     decltype(&DNSServiceRefDeallocate) deallocate = nullptr;
     decltype(&DNSServiceConstructFullName) constructFullName = nullptr;
 };
-Binding g_binding;
+namespace
+{
+// By library name: the system's, or a test's.
+std::map<std::string, PhoneDiscovery::Binding>& Bindings()
+{
+    static std::map<std::string, PhoneDiscovery::Binding> bindings;
+    return bindings;
+}
 
 template <class F> bool Look(void* module, const char* name, F& function)
 {
@@ -33,13 +39,14 @@ template <class F> bool Look(void* module, const char* name, F& function)
     return function != nullptr;
 }
 
-const Binding* Bind(const std::string& library)
+const PhoneDiscovery::Binding* Bind(const std::string& library)
 {
-    if (g_binding.module)
-        return &g_binding;
+    const auto bound = Bindings().find(library);
+    if (bound != Bindings().end())
+        return &bound->second;
     // Avahi's compatibility layer otherwise writes a warning to stderr on every use.
     setenv("AVAHI_COMPAT_NOWARN", "1", 0);
-    Binding binding;
+    PhoneDiscovery::Binding binding;
     binding.module = dlopen(library.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!binding.module)
         return nullptr;
@@ -54,8 +61,7 @@ const Binding* Bind(const std::string& library)
         dlclose(m);
         return nullptr;
     }
-    g_binding = binding;
-    return &g_binding;
+    return &(Bindings()[library] = binding);
 }
 
 std::string BonjourError(int code)
@@ -115,11 +121,12 @@ std::string PhoneDiscovery::notInstalledText()
 
 bool PhoneDiscovery::start()
 {
-    const Binding* binding = Bind(m_library);
-    if (!binding)
+    m_binding = Bind(m_library);
+    if (!m_binding)
         return false;
     DNSServiceRef ref = nullptr;
-    if (binding->browse(&ref, 0, 0, kServiceType, nullptr, OnBrowse, this) != kDNSServiceErr_NoError || !ref)
+    if (m_binding->browse(&ref, 0, 0, kServiceType, nullptr, OnBrowse, this) != kDNSServiceErr_NoError ||
+        !ref)
         return false;
     add(ref);
     return true;
@@ -128,23 +135,23 @@ bool PhoneDiscovery::start()
 void PhoneDiscovery::add(DNSServiceRef ref)
 {
     m_active.push_back(ref);
-    m_owner.watchSocket(g_binding.sockFd(ref));
+    m_owner.watchSocket(m_binding->sockFd(ref));
 }
 
 void PhoneDiscovery::release(DNSServiceRef ref)
 {
     m_active.erase(std::remove(m_active.begin(), m_active.end(), ref), m_active.end());
-    m_owner.unwatchSocket(g_binding.sockFd(ref));
-    g_binding.deallocate(ref);
+    m_owner.unwatchSocket(m_binding->sockFd(ref));
+    m_binding->deallocate(ref);
 }
 
 void PhoneDiscovery::onSocketReady(int fd)
 {
     for (DNSServiceRef ref : m_active)
     {
-        if (g_binding.sockFd(ref) != fd)
+        if (m_binding->sockFd(ref) != fd)
             continue;
-        const DNSServiceErrorType error = g_binding.processResult(ref);
+        const DNSServiceErrorType error = m_binding->processResult(ref);
         if (error != kDNSServiceErr_NoError)
             m_owner.warning(BonjourError(error));
         return;
@@ -166,7 +173,7 @@ void PhoneDiscovery::browseReply(unsigned flags, uint32_t interfaceIndex, int er
         return;
     }
     char full[kDNSServiceMaxDomainName] = {};
-    const int built = g_binding.constructFullName(full, name, type, domain);
+    const int built = m_binding->constructFullName(full, name, type, domain);
     if (built != kDNSServiceErr_NoError)
         m_owner.warning(BonjourError(built));
     const std::string fullName = full;
@@ -175,7 +182,7 @@ void PhoneDiscovery::browseReply(unsigned flags, uint32_t interfaceIndex, int er
         m_names[fullName] = name;
         DNSServiceRef ref = nullptr;
         const DNSServiceErrorType resolved =
-            g_binding.resolve(&ref, 0, interfaceIndex, name, type, domain, OnResolve, this);
+            m_binding->resolve(&ref, 0, interfaceIndex, name, type, domain, OnResolve, this);
         if (resolved != kDNSServiceErr_NoError || !ref)
             m_owner.warning(BonjourError(resolved));
         else

@@ -54,12 +54,15 @@ public:
     void resolveReply(_DNSServiceRef_t* ref, int error, const char* fullName, const char* host,
                       uint16_t port);
 
+    struct Binding;
+
 private:
     void add(_DNSServiceRef_t* ref);
     void release(_DNSServiceRef_t* ref);
 
     Owner& m_owner;
     std::string m_library;
+    const Binding* m_binding = nullptr;
     std::vector<_DNSServiceRef_t*> m_active;
     std::map<std::string, std::string> m_names;
 };

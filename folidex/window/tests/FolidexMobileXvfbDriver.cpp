@@ -3,11 +3,15 @@
 // an address and a port (tftpd-hpa of the test on loopback), the protected copy is sent with its
 // progress shown, then Shift+Upload saves it on the desktop instead.
 //
-//   folidex_window_mobile_xvfb_driver <export folder> <screenshot folder> <port>
+// First the dialog over a DNS-SD library of the tests announces phones: one found is listed but
+// not chosen, choosing it fills the fields, one that goes away leaves the list.
+//
+//   folidex_window_mobile_xvfb_driver <export folder> <screenshot folder> <port> <phone folder>
 //
 // Prints "FAIL: ..." for every check that fails and ends with exit code 1 then.
 #include "folidex/mobile/MobileUploadDialog.h"
 #include "folidex/window/FolidexApp.h"
+#include "folidex/window/Image.h"
 #include "folidex/window/ImageCtrl.h"
 #include "folidex/window/MainWindow.h"
 #include "folidex/window/tests/ScreenGrab.h"
@@ -22,6 +26,8 @@
 #include <wx/textctrl.h>
 #include <wx/timer.h>
 #include <wx/uiaction.h>
+
+#include <dlfcn.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -42,10 +48,11 @@ class Driver : public FolidexAppWin
 public:
     bool OnInit() override
     {
-        if (argc < 4)
+        if (argc < 5)
             return false;
         m_shots = argv[2];
         m_port = argv[3];
+        m_phone = argv[4];
         std::setvbuf(stdout, nullptr, _IOLBF, 0);
         wxInitAllImageHandlers();
         if (!FolidexAppWin::OnInit())
@@ -119,6 +126,17 @@ private:
         pump(100);
         m_sim.MouseClick();
         pump(600);
+    }
+    // Clicks the list's row `n`, found by the list's own hit test.
+    void clickRow(wxListBox* list, int n)
+    {
+        for (int y = 1; y < list->GetClientSize().GetHeight(); y += 2)
+            if (list->HitTest(wxPoint(20, y)) == n)
+            {
+                click(list, wxPoint(20, y + 4));
+                return;
+            }
+        fail(wxString::Format("no row %d in the list", n));
     }
     void typeInto(wxTextCtrl* field, const char* text)
     {
@@ -218,6 +236,10 @@ private:
         pump(2500);
         MainWindow* window = mainWindow();
         check(window->mainToolBar()->GetToolEnabled(MainWindow::ID_MOBILE), "the Mobile tool is enabled");
+        discoveredPhones();
+        const wxString sent = m_phone + "/school.db";
+        check(wxFileExists(sent) && wxRenameFile(sent, m_phone + "/discovered.db"),
+              "the copy sent to the discovered phone arrived");
         // Discovery has no daemon here: the dialog says so once it is shown, and manual entry works.
         bool infoSeen = false, passwordRefused = false, uploadedSeen = false, desktopSeen = false;
         answerNextBox(1500, "1-no-discovery", &infoSeen);
@@ -238,6 +260,83 @@ private:
         check(desktopSeen && !dialog(), "Shift+Upload saved to the desktop and closed the dialog");
         clickScreen(
             ToolRect(wxDynamicCast(window->FindWindow(MainWindow::ID_TOOLBAR_HELP), wxToolBar), 1, false));
+    }
+
+    void discoveredPhones()
+    {
+        void* fake = dlopen(PW_FAKE_DNSSD, RTLD_NOW);
+        auto announce = reinterpret_cast<void (*)(const char*, const char*, uint16_t)>(
+            dlsym(fake, "fake_dnssd_announce"));
+        auto withdraw = reinterpret_cast<void (*)(const char*)>(dlsym(fake, "fake_dnssd_withdraw"));
+        if (!announce || !withdraw)
+        {
+            fail("the DNS-SD library of the tests did not load");
+            return;
+        }
+        DbInterface* db = &mainWindow()->db();
+        MobileUploadServices services;
+        services.applicationName = "Student Folidex";
+        services.loadImage = [db](Db::SubjectImage& image, std::string& error)
+        { return SubjectImageLoader(db).loadImageFileData(image, error); };
+        services.dnssdLibrary = PW_FAKE_DNSSD;
+        MobileUploadDialog d(*db, services);
+        d.Create(mainWindow(), "Folidex Mobile Upload",
+                 wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxRESIZE_BORDER);
+        bool uploaded = false;
+        const uint16_t port = uint16_t(std::atoi(m_port.utf8_str().data()));
+        later(1500,
+              [&]
+              {
+                  wxListBox* list = d.deviceList();
+                  check(list->GetCount() == 1, "only the manual entry before a phone announces itself");
+                  click(list, wxPoint(20, 8));
+                  typeInto(d.addressField(), "10.0.0.9");
+                  typeInto(d.portField(), "6969");
+                  announce("Classroom iPhone", "127.0.0.1", port);
+                  pump(600);
+                  check(list->GetCount() == 2 && list->GetString(1) == "Classroom iPhone",
+                        "the announced phone is listed: " + (list->GetCount() > 1 ? list->GetString(1) : ""));
+                  check(list->GetSelection() == 0, "the phone is not chosen for the user");
+                  clickRow(list, 1);
+                  check(list->GetSelection() == 1 && d.addressField()->GetValue() == "127.0.0.1" &&
+                            d.portField()->GetValue() == m_port && !d.addressField()->IsEnabled(),
+                        "choosing the phone fills and disables the fields: " + d.addressField()->GetValue() +
+                            " " + d.portField()->GetValue());
+                  shot("0-discovered-phone", d.GetScreenRect());
+                  clickRow(list, 0);
+                  check(d.addressField()->GetValue() == "10.0.0.9" && d.portField()->GetValue() == "6969",
+                        "the manual entry brings back the typed address and port");
+                  clickCentre(d.protectBox());
+                  typeInto(d.passwordField(), "wxyz");
+                  typeInto(d.confirmField(), "wxyz");
+                  clickCentre(d.protectBox());
+                  check(d.passwordField()->GetValue().empty() && !d.passwordField()->IsEnabled(),
+                        "clearing Protect empties and disables the password fields");
+                  clickCentre(d.protectBox());
+                  check(d.passwordField()->GetValue() == "wxyz" && d.confirmField()->GetValue() == "wxyz",
+                        "checking Protect again brings the passwords back");
+                  clickCentre(d.protectBox());
+                  announce("Gone iPhone", "127.0.0.2", 6969);
+                  pump(600);
+                  clickRow(list, 2);
+                  check(list->GetCount() == 3 && list->GetSelection() == 2 &&
+                            d.addressField()->GetValue() == "127.0.0.2",
+                        wxString::Format("a second phone is listed and chosen (%u, %d) ", list->GetCount(),
+                                         list->GetSelection()) +
+                            d.addressField()->GetValue());
+                  withdraw("Gone iPhone");
+                  pump(600);
+                  check(list->GetCount() == 2 && list->GetSelection() == wxNOT_FOUND &&
+                            d.addressField()->GetValue().empty() && !d.ready(),
+                        wxString::Format("the phone that went away leaves the list and the fields (%u, %d) ",
+                                         list->GetCount(), list->GetSelection()) +
+                            d.addressField()->GetValue());
+                  clickRow(list, 1);
+                  answerNextBox(3000, "0-sent-to-discovered-phone", &uploaded);
+                  clickCentre(d.FindWindow(wxID_OK));
+              });
+        d.ShowModal();
+        check(uploaded, "the upload to the discovered phone ended with its message");
     }
 
     void sendToPhone(bool* passwordRefused, bool* uploadedSeen)
@@ -287,7 +386,7 @@ private:
         pump(300);
     }
 
-    wxString m_shots, m_port, m_progressText;
+    wxString m_shots, m_port, m_phone, m_progressText;
     wxUIActionSimulator m_sim;
     wxTimer* m_progressTimer = nullptr;
     bool m_progressShot = false;

@@ -1,6 +1,7 @@
 # The real viewer's phone upload under Xvfb on the export that the main program's exporter writes
 # (60 subjects with pictures): tftpd-hpa on a private loopback port stands for the phone. The
-# driver types the phone's address and port, refuses a short password, sends the protected copy
+# driver first chooses a phone that a DNS-SD library of the tests announces and sends it a copy,
+# then types the phone's address and port, refuses a short password, sends the protected copy
 # and then saves one with Shift+Upload on the desktop of a temporary home; what arrived is read
 # back with the sqlite3 shell. Screenshots go to $3.
 #   folidex_mobile_xvfb_test.sh <driver> <school_export_fixture> <screenshot folder>
@@ -33,7 +34,7 @@ printf 'XDG_DESKTOP_DIR="$HOME/Desktop"\n' >"$XDG_CONFIG_HOME/user-dirs.dirs"
 echo "an older copy" >"$HOME/Desktop/school.db"
 
 cd /
-"$driver" "$folder" "$shots" "$port" | tee "$work/driver.txt"
+"$driver" "$folder" "$shots" "$port" "$work/phone" | tee "$work/driver.txt"
 
 fail() { echo "FAIL: $*"; exit 1; }
 sent="$work/phone/school.db"
@@ -49,6 +50,11 @@ echo "password row: $digest"
 [[ $digest == "$expected" ]] || fail "the password row is not the SHA-256 of abcd"
 [[ $(sqlite3 "$sent" "select count(*) from Subjects") == "$(sqlite3 "$folder/school.db" "select count(*) from Subjects")" ]] ||
     fail "the students differ"
+found="$work/phone/discovered.db"
+[[ $(sqlite3 "$found" "select count(*) from Images where _image_ is not null and length(_image_) > 100") == "$pictures" ]] ||
+    fail "the copy sent to the discovered phone lacks pictures"
+[[ $(sqlite3 "$found" "select count(*) from File where _type_=0 and _name_=x'000A00'") == 0 ]] ||
+    fail "the unprotected copy sent to the discovered phone has a password row"
 saved="$HOME/Desktop/school.db"
 [[ $(sqlite3 "$saved" "select count(*) from Images where _image_ is not null and length(_image_) > 100") == "$pictures" ]] ||
     fail "the desktop copy is not the phone copy"
