@@ -120,7 +120,13 @@ bool MobileUploadDialog::ProgressThingy::update(const wxString& text, unsigned p
         text + target + "\n" + T("Elapsed time : ") +
         wxString::Format("%lu:%02lu:%02lu", seconds / 3600, seconds / 60 % 60, seconds % 60));
     m_dialog.m_gauge->SetValue(int(std::min(percent, 100u)));
-    wxTheApp->Yield(true);
+    // Every pending event, so that the dialog repaints and Cancel works; dispatched one by one,
+    // as a yield refuses to run inside another one (a click handled inside one, say).
+    if (wxEventLoopBase* loop = wxEventLoopBase::GetActive())
+        while (loop->Pending())
+            loop->Dispatch();
+    if (wxTheApp)
+        wxTheApp->ProcessPendingEvents();
     return !m_cancelled;
 }
 

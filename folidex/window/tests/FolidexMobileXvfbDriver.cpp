@@ -27,7 +27,14 @@
 #include <wx/timer.h>
 #include <wx/uiaction.h>
 
+#include <arpa/inet.h>
 #include <dlfcn.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <thread>
 
 #include <cstdio>
 #include <cstdlib>
@@ -42,6 +49,83 @@ namespace
 // The tool bar's items in order, separators counted.
 constexpr int kMobileTool = 7;
 } // namespace
+
+// A phone that acknowledges slowly, so that the user can cancel: it notes the error packet the
+// viewer sends then.
+class SlowPhone
+{
+public:
+    SlowPhone()
+    {
+        m_listen = ::socket(AF_INET, SOCK_DGRAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(m_listen, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        socklen_t size = sizeof a;
+        ::getsockname(m_listen, reinterpret_cast<sockaddr*>(&a), &size);
+        m_port = ntohs(a.sin_port);
+        m_thread = std::thread([this] { serve(); });
+    }
+    ~SlowPhone()
+    {
+        m_stop = true;
+        m_thread.join();
+        ::close(m_listen);
+    }
+    unsigned port() const { return m_port; }
+    int blocks() const { return m_blocks; }
+    std::string cancelText() const { return m_cancelled ? m_cancelText : std::string(); }
+
+private:
+    bool receive(int fd, std::vector<uint8_t>& packet, sockaddr_in& from)
+    {
+        pollfd p{fd, POLLIN, 0};
+        while (!m_stop)
+            if (::poll(&p, 1, 100) > 0)
+            {
+                packet.resize(70000);
+                socklen_t size = sizeof from;
+                const ssize_t n = ::recvfrom(fd, packet.data(), packet.size(), 0,
+                                             reinterpret_cast<sockaddr*>(&from), &size);
+                packet.resize(n > 0 ? size_t(n) : 0);
+                return n > 0;
+            }
+        return false;
+    }
+    void serve()
+    {
+        std::vector<uint8_t> packet;
+        sockaddr_in client{};
+        if (!receive(m_listen, packet, client))
+            return;
+        const int transfer = ::socket(AF_INET, SOCK_DGRAM, 0);
+        const uint8_t oack[] = {0, 6, 'b', 'l', 'k', 's', 'i', 'z', 'e', 0, '1', '0', '2', '4', '0', 0};
+        ::sendto(transfer, oack, sizeof oack, 0, reinterpret_cast<sockaddr*>(&client), sizeof client);
+        while (receive(transfer, packet, client))
+        {
+            if (packet.size() >= 4 && packet[1] == 5)
+            {
+                m_cancelText.assign(packet.begin() + 4, packet.end() - 1);
+                m_cancelled = true;
+                break;
+            }
+            ++m_blocks;
+            for (int i = 0; i < 40 && !m_stop; ++i)
+                wxMilliSleep(10);
+            const uint8_t ack[] = {0, 4, packet[2], packet[3]};
+            ::sendto(transfer, ack, sizeof ack, 0, reinterpret_cast<sockaddr*>(&client), sizeof client);
+        }
+        ::close(transfer);
+    }
+
+    int m_listen = -1;
+    unsigned m_port = 0;
+    std::thread m_thread;
+    std::atomic<bool> m_stop{false}, m_cancelled{false};
+    std::atomic<int> m_blocks{0};
+    std::string m_cancelText;
+};
 
 class Driver : public FolidexAppWin
 {
@@ -258,6 +342,21 @@ private:
         clickScreen(ToolRect(window->mainToolBar(), kMobileTool, false));
         pump(1000);
         check(desktopSeen && !dialog(), "Shift+Upload saved to the desktop and closed the dialog");
+
+        // Cancel while a slow phone receives the copy.
+        {
+            SlowPhone phone;
+            m_port = wxString::Format("%u", phone.port());
+            bool cancelled = false;
+            answerNextBox(1500, "8-no-discovery-again", &infoSeen);
+            later(2500, [this, &cancelled] { cancelUpload(&cancelled); });
+            clickScreen(ToolRect(window->mainToolBar(), kMobileTool, false));
+            pump(1500);
+            check(cancelled && !dialog(), "Cancel during the transfer closed the dialog");
+            check(phone.cancelText() == "Transfer cancelled by user",
+                  wxString::Format("the phone was told after %d blocks: ", phone.blocks()) +
+                      phone.cancelText());
+        }
         clickScreen(
             ToolRect(wxDynamicCast(window->FindWindow(MainWindow::ID_TOOLBAR_HELP), wxToolBar), 1, false));
     }
@@ -362,6 +461,26 @@ private:
         typeInto(d->confirmField(), "d");
         watchProgress("4-uploading");
         answerNextBox(3000, "5-uploaded", uploadedSeen);
+        clickCentre(d->FindWindow(wxID_OK));
+    }
+
+    void cancelUpload(bool* cancelled)
+    {
+        MobileUploadDialog* d = dialog();
+        if (!d)
+        {
+            fail("no upload dialog the third time");
+            return;
+        }
+        typeTarget(d);
+        later(2500,
+              [this, d, cancelled]
+              {
+                  check(d->uploading(), "the upload is running");
+                  shot("9-uploading", d->GetScreenRect());
+                  *cancelled = true;
+                  clickCentre(d->FindWindow(wxID_CANCEL));
+              });
         clickCentre(d->FindWindow(wxID_OK));
     }
 
