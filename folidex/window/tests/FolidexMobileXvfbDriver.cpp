@@ -9,6 +9,7 @@
 //   folidex_window_mobile_xvfb_driver <export folder> <screenshot folder> <port> <phone folder>
 //
 // Prints "FAIL: ..." for every check that fails and ends with exit code 1 then.
+#include "folidex/mobile/CopyImageErrorDialog.h"
 #include "folidex/mobile/MobileUploadDialog.h"
 #include "folidex/window/FolidexApp.h"
 #include "folidex/window/Image.h"
@@ -19,6 +20,7 @@
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
+#include <wx/dir.h>
 #include <wx/gauge.h>
 #include <wx/listbox.h>
 #include <wx/stattext.h>
@@ -134,6 +136,7 @@ public:
     {
         if (argc < 5)
             return false;
+        m_export = argv[1];
         m_shots = argv[2];
         m_port = argv[3];
         m_phone = argv[4];
@@ -337,10 +340,20 @@ private:
         check(m_progressShot, "the upload showed its progress: " + m_progressText);
         check(uploadedSeen && !dialog(), "the upload ended with its message and closed the dialog");
 
+        // Two picture files are missing for the desktop copy: the first is asked about, "Don't
+        // ask again" skips the second without a question.
+        wxArrayString pictures;
+        wxDir::GetAllFiles(m_export + "/images", &pictures, wxEmptyString, wxDIR_FILES);
+        pictures.Sort();
+        for (size_t i = 0; i < 2 && i < pictures.size(); ++i)
+            wxRenameFile(pictures[i], pictures[i] + ".away");
         answerNextBox(1500, "6-no-discovery-again", &infoSeen);
         later(2500, [this, &desktopSeen] { saveToDesktop(&desktopSeen); });
         clickScreen(ToolRect(window->mainToolBar(), kMobileTool, false));
         pump(1000);
+        for (size_t i = 0; i < 2 && i < pictures.size(); ++i)
+            wxRenameFile(pictures[i] + ".away", pictures[i]);
+        check(m_questions == 1, wxString::Format("one question for two missing pictures (%d)", m_questions));
         check(desktopSeen && !dialog(), "Shift+Upload saved to the desktop and closed the dialog");
 
         // Cancel while a slow phone receives the copy.
@@ -484,6 +497,49 @@ private:
         clickCentre(d->FindWindow(wxID_OK));
     }
 
+    // The question about a missing picture: "Don't ask again", then Skip; a second question
+    // would be counted.
+    void skipMissingPictures()
+    {
+        CopyImageErrorDialog* question = nullptr;
+        for (wxWindow* w : wxTopLevelWindows)
+            if (auto* q = dynamic_cast<CopyImageErrorDialog*>(w); q && q->IsShown())
+                question = q;
+        if (!question)
+        {
+            fail("no question about the missing picture");
+            return;
+        }
+        ++m_questions;
+        wxString texts;
+        for (wxWindow* child : question->GetChildren())
+            for (wxWindow* inner : child->GetChildren())
+                if (auto* text = dynamic_cast<wxStaticText*>(inner))
+                    texts += text->GetLabel() + " | ";
+        check(texts.Contains("Unable to copy image for subject") && texts.Contains("Missing image file"),
+              "the question names the student and the missing file: " + texts);
+        shot("7-missing-picture", question->GetScreenRect());
+        for (wxWindow* child : question->GetChildren())
+            if (auto* box = dynamic_cast<wxCheckBox*>(child))
+            {
+                // The box stands to the right of its text.
+                click(box, wxPoint(box->GetSize().GetWidth() - 9, box->GetSize().GetHeight() / 2));
+                check(box->IsChecked(), "\"Don't ask again\" is checked");
+            }
+        // A second question is counted and answered, so that the upload goes on.
+        later(1000,
+              [this]
+              {
+                  for (wxWindow* w : wxTopLevelWindows)
+                      if (auto* q = dynamic_cast<CopyImageErrorDialog*>(w); q && q->IsShown())
+                      {
+                          ++m_questions;
+                          clickCentre(q->FindWindow(wxID_OK));
+                      }
+              });
+        clickCentre(question->FindWindow(wxID_OK));
+    }
+
     void saveToDesktop(bool* seen)
     {
         MobileUploadDialog* d = dialog();
@@ -494,7 +550,13 @@ private:
         }
         typeTarget(d);
         check(!d->protectBox()->IsChecked(), "the new dialog starts unprotected");
-        answerNextBox(2000, "7-saved-to-desktop", seen, true);
+        later(1500,
+              [this]
+              {
+                  m_sim.KeyUp(WXK_SHIFT);
+                  skipMissingPictures();
+              });
+        answerNextBox(4000, "7-saved-to-desktop", seen);
         wxWindow* upload = d->FindWindow(wxID_OK);
         m_sim.MouseMove(upload->ClientToScreen(
             wxPoint(upload->GetSize().GetWidth() / 2, upload->GetSize().GetHeight() / 2)));
@@ -505,11 +567,12 @@ private:
         pump(300);
     }
 
-    wxString m_shots, m_port, m_phone, m_progressText;
+    wxString m_export, m_shots, m_port, m_phone, m_progressText;
     wxUIActionSimulator m_sim;
     wxTimer* m_progressTimer = nullptr;
     bool m_progressShot = false;
     int m_progressTicks = 0;
+    int m_questions = 0;
     int m_failures = 0;
 };
 

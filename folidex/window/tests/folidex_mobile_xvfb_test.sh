@@ -56,8 +56,11 @@ found="$work/phone/discovered.db"
 [[ $(sqlite3 "$found" "select count(*) from File where _type_=0 and _name_=x'000A00'") == 0 ]] ||
     fail "the unprotected copy sent to the discovered phone has a password row"
 saved="$HOME/Desktop/school.db"
-[[ $(sqlite3 "$saved" "select count(*) from Images where _image_ is not null and length(_image_) > 100") == "$pictures" ]] ||
-    fail "the desktop copy is not the phone copy"
+# Two picture files were missing for it and skipped: those students keep their file names.
+[[ $(sqlite3 "$saved" "select count(*) from Images where _image_ is not null and length(_image_) > 100") == "$((pictures - 2))" ]] ||
+    fail "the desktop copy does not hold the pictures but the two missing ones"
+[[ $(sqlite3 "$saved" "select count(*) from Images where _image_ is null and _filename_ is not null") == 2 ]] ||
+    fail "the skipped pictures lost their file names in the desktop copy"
 [[ $(sqlite3 "$saved" "select count(*) from File where _type_=0 and _name_=x'000A00'") == 0 ]] ||
     fail "the unprotected desktop copy has a password row"
 [[ $(stat -c %a "$saved") == 600 ]] || fail "the desktop copy is readable by others ($(stat -c %a "$saved"))"
