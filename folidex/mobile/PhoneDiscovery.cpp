@@ -1,5 +1,6 @@
 #include "folidex/mobile/PhoneDiscovery.h"
 
+#include "folidex/mobile/MobileLogInternal.h"
 #include "folidex/mobile/MobileText.h"
 
 #include <arpa/inet.h>
@@ -67,6 +68,16 @@ const PhoneDiscovery::Binding* Bind(const std::string& library)
 std::string BonjourError(int code)
 {
     return MobileFormat(MobileTr("Bonjour error [%d]").c_str(), code);
+}
+
+// Avahi builds full names without the root's dot but answers resolves with it: one form for both,
+// so that a phone is found again by its name (and leaves the list when it goes away).
+std::string FullName(const char* name)
+{
+    std::string full = name ? name : "";
+    if (!full.empty() && full.back() != '.')
+        full += '.';
+    return full;
 }
 
 bool ValidUtf8(const std::string& text)
@@ -176,7 +187,8 @@ void PhoneDiscovery::browseReply(unsigned flags, uint32_t interfaceIndex, int er
     const int built = m_binding->constructFullName(full, name, type, domain);
     if (built != kDNSServiceErr_NoError)
         m_owner.warning(BonjourError(built));
-    const std::string fullName = full;
+    const std::string fullName = FullName(full);
+    pw::DebugLine(kMobileLog, "browse reply %s: %s", (flags & kDNSServiceFlagsAdd) ? "add" : "remove", full);
     if (flags & kDNSServiceFlagsAdd)
     {
         m_names[fullName] = name;
@@ -205,7 +217,8 @@ void PhoneDiscovery::resolveReply(DNSServiceRef ref, int error, const char* full
     }
     // A resolve answers once.
     release(ref);
-    const std::string key = fullName ? fullName : "";
+    const std::string key = FullName(fullName);
+    pw::DebugLine(kMobileLog, "resolve reply: %s at %s", key.c_str(), host ? host : "");
     const auto named = m_names.find(key);
     std::string label = named != m_names.end() ? named->second : key;
     if (label.empty() || !ValidUtf8(label))
