@@ -14,7 +14,18 @@ bool MainWindow::mobileAvailable() const
 
 void MainWindow::mobileUpload()
 {
-    if (!savePrompt() || !CanMakeMobileDb(*m_db))
+    // Pending edits of the shown student are offered for saving first.
+    try
+    {
+        if (!m_editor->saveBeforeMobile())
+            return;
+    }
+    catch (const std::exception& error)
+    {
+        showErrorBox(error);
+        return;
+    }
+    if (!CanMakeMobileDb(*m_db))
         return;
     MobileUploadServices services;
     services.applicationName = ApplicationTitle();
