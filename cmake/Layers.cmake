@@ -377,7 +377,8 @@ pw_folder(folidex/printing
 pw_folder(folidex/mobile
     HOLDS "the school viewer's phone upload: the phone's copy of the school database with the pictures inside and the password digest, the TFTP upload client, the phone discovery over DNS-SD loaded at run time, the upload dialog"
     DEPENDS folidex/data
-    PRIVATE_DEPENDS platform/win)
+    PRIVATE_DEPENDS platform/win
+    SANITIZED)
 pw_folder(folidex/window
     HOLDS "the school viewer `Folidex` on wxWidgets: start-up and settings from folidex.ini, the main window with its tool bars, class tree, student list, details grid and image pane, the dialog base and class editor, the splash with the version, the subject pictures over the engine, the editing, adding, deleting and dragging of students"
     DEPENDS folidex/data platform/com
