@@ -3,8 +3,8 @@
 #include "folidex/mobile/MobileText.h"
 
 #include <arpa/inet.h>
-#include <poll.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -270,6 +270,20 @@ private:
             throw Tftp::SocketError(-1);
     }
 
+    // The socket's receive timeout; a change costs a system call, so it is set only when a wait
+    // must end earlier than a whole one (after a datagram that did not count).
+    void receiveTimeout(std::chrono::milliseconds wait)
+    {
+        if (wait == m_receiveTimeout)
+            return;
+        timeval tv{};
+        tv.tv_sec = wait.count() / 1000;
+        tv.tv_usec = (wait.count() % 1000) * 1000;
+        if (::setsockopt(m_socket, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv) != 0)
+            throw Tftp::SocketError(errno);
+        m_receiveTimeout = wait;
+    }
+
     void exchange(const sockaddr_in& to, const std::vector<uint8_t>& packet, const Check& check)
     {
         using Clock = std::chrono::steady_clock;
@@ -278,30 +292,25 @@ private:
         {
             send(to, packet);
             const Clock::time_point deadline = Clock::now() + m_options.replyWait;
+            // A zero timeout would make the socket wait for ever.
+            std::chrono::milliseconds wait = std::max(m_options.replyWait, std::chrono::milliseconds(1));
             for (;;)
             {
-                const auto left =
-                    std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-                if (left.count() <= 0)
-                    break;
-                pollfd fd{m_socket, POLLIN, 0};
-                const int ready = ::poll(&fd, 1, int(left.count()));
-                if (ready < 0 && errno == EINTR)
-                    continue;
-                if (ready < 0)
-                    throw Tftp::SocketError(errno);
-                if (ready == 0)
-                    break;
+                receiveTimeout(wait);
                 sockaddr_in from{};
                 socklen_t fromSize = sizeof from;
                 const ssize_t n = ::recvfrom(m_socket, reply, sizeof reply, 0,
                                              reinterpret_cast<sockaddr*>(&from), &fromSize);
-                if (n < 0 && (errno == EINTR || errno == EAGAIN))
-                    continue;
-                if (n < 0)
+                if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+                    break;
+                if (n < 0 && errno != EINTR)
                     throw Tftp::SocketError(errno);
-                if (check(reply, size_t(n), from))
+                if (n >= 0 && check(reply, size_t(n), from))
                     return;
+                // What did not count leaves only the rest of the same wait.
+                wait = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+                if (wait.count() <= 0)
+                    break;
             }
         }
         throw Tftp::AckTimeout(Tftp::kSends, waitSeconds());
@@ -317,6 +326,7 @@ private:
     bool m_connected = false;
     uint64_t m_delivered = 0;
     int m_socket = -1;
+    std::chrono::milliseconds m_receiveTimeout{0};
 };
 } // namespace
 
