@@ -375,6 +375,6 @@ pw_folder(folidex/printing
     UI
     SANITIZED)
 pw_folder(folidex/window
-    HOLDS "the school viewer `Folidex` on wxWidgets: start-up and settings from folidex.ini, the main window with its tool bars, class tree, student list, details grid and image pane, the dialog base and class editor, the splash with the version, the subject pictures over the engine"
-    DEPENDS folidex/data platform/com
+    HOLDS "the school viewer `Folidex` on wxWidgets: start-up and settings from folidex.ini, the main window with its tool bars, class tree, student list, details grid and image pane, the dialog base and class editor, the splash with the version, the subject pictures over the engine, the print dialog with its page previews and stored printer settings"
+    DEPENDS folidex/data platform/com folidex/printing
     PRIVATE_DEPENDS platform/engine platform/win platform/storage)

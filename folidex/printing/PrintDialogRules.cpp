@@ -178,3 +178,20 @@ bool LocaleUsesInches()
     return !system || system[0] != 1;
 }
 } // namespace folidex
+
+namespace folidex
+{
+PreviewRect PreviewPageRect(int paperWidth, int paperHeight, int clientWidth, int clientHeight)
+{
+    if (clientWidth <= 6 || clientHeight <= 6 || paperWidth <= 0 || paperHeight <= 0)
+        return {};
+    const int aw = clientWidth - 6, ah = clientHeight - 6;
+    const int b = MulDiv(paperHeight, aw, paperWidth);
+    if (ah < b)
+    {
+        const int width = MulDiv(paperWidth, ah, paperHeight);
+        return PreviewRect{(aw - width) / 2 + 1, 1, width, ah};
+    }
+    return PreviewRect{1, (ah - b) / 2 + 1, aw, b};
+}
+} // namespace folidex

@@ -57,3 +57,17 @@ struct PrinterSettings
     friend bool operator==(const PrinterSettings&, const PrinterSettings&) = default;
 };
 } // namespace folidex
+
+namespace folidex
+{
+/// The page rectangle of a preview window (x, y, width, height in the window's pixels) for
+/// paper of `paperWidth` by `paperHeight`: the paper's proportions in the client area less one
+/// pixel left and above and five right and below for the border and shadow; all zero in a
+/// window of 6 pixels or less, or without paper.
+struct PreviewRect
+{
+    int x = 0, y = 0, width = 0, height = 0;
+    friend bool operator==(const PreviewRect&, const PreviewRect&) = default;
+};
+PreviewRect PreviewPageRect(int paperWidth, int paperHeight, int clientWidth, int clientHeight);
+} // namespace folidex

@@ -4,6 +4,7 @@
 #include "folidex/printing/TemplateFields.h"
 #include "folidex/printing/TemplateFiles.h"
 
+#include <QGuiApplication>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
@@ -112,11 +113,25 @@ void DrawStudent(QPainter& painter, PageLayout& layout, const std::string& templ
 }
 } // namespace
 
+void EnsureDrawingApplication()
+{
+    if (QGuiApplication::instance())
+        return;
+    // Kept for the whole process: the fonts and pictures drawn later belong to it.
+    qputenv("QT_NO_GLIB", "1");
+    static int argc = 3;
+    static char name[] = "Folidex", option[] = "-platform", platform[] = "offscreen";
+    static char* argv[] = {name, option, platform, nullptr};
+    static QGuiApplication* application = new QGuiApplication(argc, argv);
+    (void)application;
+}
+
 int PrintRun(PageLayout& layout, const std::string& templatePath, const std::string& graphicsDir,
              Print::Subjects& subjects, PrintOutput& output)
 {
     if (!layout.compute())
         throw win32_error(kInvalidParameter);
+    EnsureDrawingApplication();
     const ScratchDocument scratch;
     int pages = 0;
     {

@@ -13,6 +13,10 @@ namespace folidex
 /// The document name of every print run.
 inline constexpr char kPrintDocumentName[] = "Folidex";
 
+/// The drawing of texts and pictures needs an application of the toolkit under the engine; a
+/// program of another toolkit gets one without a display the first time this is called.
+void EnsureDrawingApplication();
+
 /// Prints every remaining student of `subjects`: one template per cell ("Horizontal", else
 /// "Default", loaded afresh for every cell), or, with one template per page and a template
 /// with both orientations, a "Horizontal" and a "Vertical" page per student. An incomplete

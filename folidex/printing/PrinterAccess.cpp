@@ -275,7 +275,9 @@ bool EnsureDeviceSettings(PrinterChoice& choice, bool quiet)
 {
     if (choice.name.empty())
         return false;
-    if (!choice.settings.empty())
+    // Settings of another program (a stored Windows block) cannot be sent: the printer's
+    // defaults take their place.
+    if (!choice.settings.empty() && DeviceSettings::FromBytes(choice.settings))
         return true;
     const Destination d(choice.name);
     if (!d)

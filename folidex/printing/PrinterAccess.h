@@ -72,8 +72,9 @@ std::vector<std::string> ListPrinters();
 /// The default destination's name, empty when there is none.
 std::string DefaultPrinter();
 
-/// True when the choice has device settings afterwards; without them they become the
-/// printer's defaults. An unknown printer gives false with `quiet`, else a PrinterError.
+/// True when the choice has device settings afterwards; without them (or with bytes that are
+/// not this program's settings) they become the printer's defaults. An unknown printer gives false with
+/// `quiet`, else a PrinterError.
 bool EnsureDeviceSettings(PrinterChoice& choice, bool quiet);
 /// The fields the printer supports; 0 when it is not found.
 uint32_t SupportedFields(const std::string& printerName);

@@ -6,6 +6,7 @@
 #include "folidex/window/FoldersCtrl.h"
 #include "folidex/window/ImageCtrl.h"
 #include "folidex/window/MessageText.h"
+#include "folidex/window/PrintDialog.h"
 #include "folidex/window/SplashScreen.h"
 #include "folidex/window/SubjectRows.h"
 #include "folidex/window/SubjectsCtrl.h"
@@ -104,9 +105,7 @@ bool MainWindow::build()
     for (int id : {ID_ADD, ID_EDIT, ID_DELETE})
         m_mainToolBar->SetDropdownMenu(id, dropDownMenu(id));
     m_helpToolBar->SetDropdownMenu(ID_HELP, dropDownMenu(ID_HELP));
-    // Printing and the phone upload come with their own dialogs; until then they are shown
-    // disabled.
-    m_mainToolBar->EnableTool(ID_PRINT, false);
+    // The phone upload comes with its own dialog; until then it is shown disabled.
     m_mainToolBar->EnableTool(ID_MOBILE, false);
     for (ToolBar* bar : {m_mainToolBar, m_helpToolBar})
     {
@@ -272,6 +271,10 @@ void MainWindow::onCommand(wxCommandEvent& event)
         break;
     case ID_SAVE:
         guarded([this] { saveRecord(); });
+        break;
+    case ID_PRINT:
+        if (savePrompt())
+            guarded([this] { OpenPrintDialog(*this); });
         break;
     case ID_CANCEL_CHANGES:
         if (m_shownKey)

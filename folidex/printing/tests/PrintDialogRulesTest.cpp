@@ -159,3 +159,22 @@ TEST(PrintDialogRules, SortLabelsUseTheKeysCaption)
     EXPECT_EQ(SortLabelCaption(captions, 0), "???");
     EXPECT_EQ(SortLabelCaption(captions, 4), "???");
 }
+
+TEST(PrintDialogRules, ThePreviewPageKeepsThePapersProportions)
+{
+    const struct
+    {
+        int paperW, paperH, clientW, clientH;
+        PreviewRect rect;
+    } cases[] = {
+        {5100, 6600, 206, 306, {1, 21, 200, 259}},  // portrait Letter in a tall window: full width
+        {5100, 6600, 406, 206, {123, 1, 155, 200}}, // in a wide window: full height, centred across
+        {6600, 5100, 106, 306, {1, 112, 100, 77}},  // landscape in a tall window: centred down
+        {5100, 6600, 6, 300, {}},                   // 6 pixels or less show no page
+        {5100, 6600, 300, 6, {}},
+        {0, 6600, 300, 300, {}}, // no paper
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(PreviewPageRect(c.paperW, c.paperH, c.clientW, c.clientH), c.rect)
+            << c.paperW << "x" << c.paperH << " in " << c.clientW << "x" << c.clientH;
+}
