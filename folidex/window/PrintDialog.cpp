@@ -40,6 +40,7 @@
 
 #include <wx/panel.h>
 
+#include <algorithm>
 #include <set>
 
 using namespace folidex;
@@ -142,7 +143,10 @@ bool PrintDialog::create(wxWindow* parent, const wxString& caption)
         return false;
     m_store = std::make_unique<PrinterSettingsStore>(g_settingsPath);
     buildControls();
-    SetSize(ConvertDialogToPixels(wxSize(386, 256)));
+    // 386 x 256 dialog units, or what the controls need where the theme's are larger.
+    const wxSize units = ConvertDialogToPixels(wxSize(386, 256)), needed = GetBestSize();
+    SetSize(wxSize(std::max(units.GetWidth(), needed.GetWidth()),
+                   std::max(units.GetHeight(), needed.GetHeight())));
     Bind(wxEVT_INIT_DIALOG, &PrintDialog::onInitDialog, this);
     Bind(wxEVT_SIZE, &PrintDialog::onSize, this);
     Bind(wxEVT_CLOSE_WINDOW, &PrintDialog::onCloseWindow, this);
