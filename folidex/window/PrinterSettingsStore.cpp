@@ -3,11 +3,13 @@
 #include "folidex/window/ViewerGlobals.h"
 
 #include <wx/fileconf.h>
-#include <wx/filename.h>
+#include <wx/sstream.h>
+#include <wx/wfstream.h>
 
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
-#include <fstream>
+#include <unistd.h>
 
 using namespace folidex;
 
@@ -112,11 +114,20 @@ std::string PrinterSettingsStore::DefaultPath()
 PrinterSettingsStore::PrinterSettingsStore(const std::string& path)
     : m_path(path.empty() ? DefaultPath() : path)
 {
-    std::error_code ignored;
-    std::filesystem::create_directories(std::filesystem::path(m_path).parent_path(), ignored);
-    m_config = std::make_unique<wxFileConfig>(wxEmptyString, wxEmptyString, FromUtf8(m_path), wxEmptyString,
-                                              wxCONFIG_USE_LOCAL_FILE);
-    m_config->SetUmask(0077);
+    // Read from the file and saved by the store itself: written beside it and renamed over it,
+    // readable by the user only.
+    std::error_code error;
+    if (std::filesystem::is_regular_file(m_path, error))
+    {
+        wxFileInputStream in(FromUtf8(m_path));
+        if (in.IsOk())
+        {
+            m_config = std::make_unique<wxFileConfig>(in);
+            return;
+        }
+    }
+    wxStringInputStream empty(wxEmptyString);
+    m_config = std::make_unique<wxFileConfig>(empty);
 }
 
 PrinterSettingsStore::~PrinterSettingsStore() = default;
@@ -165,5 +176,27 @@ bool PrinterSettingsStore::write(const PrinterSettings& s)
         for (const auto& [name, value] : numbers)
             ok = m_config->Write(FromUtf8(group + name), FromUtf8(Dword(value))) && ok;
     }
-    return m_config->Flush() && ok;
+    return save() && ok;
+}
+
+bool PrinterSettingsStore::save()
+{
+    wxStringOutputStream text;
+    if (!m_config->Save(text))
+        return false;
+    const std::string bytes = ToUtf8(text.GetString());
+    std::error_code error;
+    std::filesystem::create_directories(std::filesystem::path(m_path).parent_path(), error);
+    const std::string partial = m_path + ".partial";
+    const int fd = ::open(partial.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return false;
+    const bool written = ::write(fd, bytes.data(), bytes.size()) == ssize_t(bytes.size());
+    const bool closed = ::close(fd) == 0;
+    if (!written || !closed || ::rename(partial.c_str(), m_path.c_str()) != 0)
+    {
+        ::unlink(partial.c_str());
+        return false;
+    }
+    return true;
 }

@@ -29,6 +29,8 @@ public:
     static std::string DefaultPath();
 
 private:
+    bool save();
+
     std::string m_path;
     std::unique_ptr<wxFileConfig> m_config;
 };
