@@ -368,7 +368,7 @@ pw_folder(folidex/data
     DEPENDS platform/storage platform/win
     SANITIZED)
 pw_folder(folidex/printing
-    HOLDS "what the school viewer prints, without a window: the export's template files listed, checked, measured and drawn at their physical size, their fields filled from one student, the students chosen and ordered for printing, the page layout with its problems"
+    HOLDS "what the school viewer prints, without a window: the export's template files listed, checked, measured and drawn at their physical size, their fields filled from one student, the students chosen and ordered for printing, the page layout with its problems, the printers, papers and trays of CUPS, the print run as a PDF job or file, the print dialog's field rules"
     DEPENDS folidex/data platform/engine platform/storage
     PRIVATE_DEPENDS platform/com platform/win shared/engine/qt shared/design/elements
     TEST_DEPENDS shared/design shared/foundation
