@@ -344,8 +344,6 @@ void PrintDialog::buildControls()
     main->Add(status, 0, wxEXPAND | wxALL, 6);
     SetSizer(main);
     m_icon->Hide();
-    SetEscapeId(wxID_NONE);
-    SetAffirmativeId(wxID_NONE);
 }
 
 template <typename F> void PrintDialog::guarded(F&& action)

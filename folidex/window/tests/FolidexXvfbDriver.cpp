@@ -27,6 +27,7 @@
 #include <wx/dcscreen.h>
 #include <wx/listbox.h>
 #include <wx/notebook.h>
+#include <wx/statbmp.h>
 #include <wx/stattext.h>
 #include <wx/stopwatch.h>
 #include <wx/textctrl.h>
@@ -464,6 +465,17 @@ private:
         pump(500);
         check(d->layout().settings().headerText == "Lincoln Elementary", "the header text is taken");
         shot("14-header", d->GetScreenRect());
+        // No top margin for the header: a warning, and Print stays enabled.
+        d->notebook()->SetSelection(1);
+        pump(400);
+        typeInto(d->field(PrintDialog::ID_TOP), "0");
+        check(d->warningIcon()->IsShown() && !d->warningText()->GetLabel().empty() &&
+                  d->printButton()->IsEnabled() == cups,
+              "a top margin of 0 warns: " + d->warningText()->GetLabel());
+        shot("14-warning", d->GetScreenRect());
+        typeInto(d->field(PrintDialog::ID_TOP), "1 in");
+        check(!d->warningIcon()->IsShown() && d->warningText()->GetLabel().empty(),
+              "1 in clears the warning");
 
         d->notebook()->SetSelection(3);
         pump(400);
