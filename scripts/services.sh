@@ -120,10 +120,17 @@ stop_xvfb()
 # (scripts/cups/pw-test-pdf.ppd: papers with margins, two trays, portrait and landscape) whose
 # jobs' PDF bytes are written to files, and exports where the tests find them: CUPS_SERVER (the
 # socket), PW_CUPS_QUEUE (the default queue, written to PW_CUPS_OUT/<queue>.pdf) and
-# PW_CUPS_OUT. Without cupsd the printing tests that need it skip.
+# PW_CUPS_OUT. Without cupsd the printing tests that need it skip, except under CI (CI=true).
 start_cups()
 {
-    command -v cupsd >/dev/null 2>&1 || { echo "CUPS: no cupsd; the printer tests will be skipped"; return 0; }
+    if ! command -v cupsd >/dev/null 2>&1; then
+        if [[ "${CI:-}" == "true" ]]; then
+            echo "CUPS: no cupsd; the printer tests need one under CI"
+            return 1
+        fi
+        echo "CUPS: no cupsd; the printer tests will be skipped"
+        return 0
+    fi
     local dir="$1/cups"
     mkdir -p "$dir/root/ppd" "$dir/spool/tmp" "$dir/log" "$dir/cache" "$dir/state" "$dir/out"
     chmod 1777 "$dir/out" "$dir/spool/tmp"

@@ -393,7 +393,7 @@ private:
             check(printers->FindString("Studio_PDF", true) != wxNOT_FOUND &&
                       printers->FindString("Office_PDF", true) != wxNOT_FOUND,
                   "the printers are listed from CUPS");
-            check(printers->GetStringSelection() == "Studio_PDF",
+            check(printers->GetStringSelection() == std::getenv("PW_CUPS_QUEUE"),
                   "the default printer is chosen: " + printers->GetStringSelection());
             wxComboBox* papers = d->paperSizeBox();
             check(papers->GetCount() == 3 && papers->GetStringSelection() == "Letter",
@@ -527,7 +527,8 @@ private:
               "the margins are read back: " + d->field(PrintDialog::ID_LEFT)->GetValue() + " " +
                   d->field(PrintDialog::ID_TOP)->GetValue());
         if (std::getenv("PW_CUPS_QUEUE"))
-            check(d->printerBox()->GetStringSelection() == "Studio_PDF", "the printer is read back");
+            check(d->printerBox()->GetStringSelection() == std::getenv("PW_CUPS_QUEUE"),
+                  "the printer is read back");
         shot("16-reopened", d->GetScreenRect());
         wxWindow* close = d->FindWindow(wxID_CANCEL);
         click(close, wxPoint(close->GetSize().GetWidth() / 2, close->GetSize().GetHeight() / 2));

@@ -16,7 +16,12 @@ if [[ -n $template ]]; then
     templates=${templates:-$folder/templates}
     mkdir -p "$templates"
     "$template" "$templates/Portrait card.pit" >/dev/null
-    [[ -n ${PW_CUPS_OUT:-} ]] && rm -f "$PW_CUPS_OUT/$PW_CUPS_QUEUE.pdf"
+    # The viewer prints to the second queue, made the user's default for this test, so that the
+    # printing tests on the first one may run at the same time.
+    if [[ -n ${PW_CUPS_OUT:-} ]]; then
+        export PW_CUPS_QUEUE=Office_PDF LPDEST=Office_PDF
+        rm -f "$PW_CUPS_OUT/$PW_CUPS_QUEUE.pdf"
+    fi
 fi
 # Started from another folder: the INI's "Path=." is its own folder.
 cd /
