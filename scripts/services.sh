@@ -149,7 +149,7 @@ DataDir /usr/share/cups
 CONF
     cat >"$dir/cupsd.conf" <<CONF
 Listen $dir/cups.sock
-LogLevel debug
+LogLevel warn
 Browsing No
 WebInterface No
 DefaultAuthType None

@@ -1042,6 +1042,7 @@ int EditDeviceSettings(PrinterChoice& choice, wxWindow* parent)
     sizer->Add(grid, 1, wxEXPAND | wxALL, 10);
     sizer->Add(dialog.CreateSeparatedButtonSizer(wxOK | wxCANCEL), 0, wxEXPAND | wxALL, 10);
     dialog.SetSizerAndFit(sizer);
+    dialog.CallAfter([paperBox] { paperBox->SetFocus(); });
     if (dialog.ShowModal() != wxID_OK)
         return 2;
     if (paperBox->GetSelection() != wxNOT_FOUND)

@@ -502,6 +502,33 @@ private:
               "checking All includes the 60 students again");
         if (cups)
         {
+            // The printer's own options: A4 chosen in the first box (it has the focus), then OK.
+            bool optionsSeen = false;
+            later(1500,
+                  [this, &optionsSeen]
+                  {
+                      wxDialog* options = nullptr;
+                      for (wxWindow* w : wxTopLevelWindows)
+                          if (auto* dialog = dynamic_cast<wxDialog*>(w);
+                              dialog && dialog->IsShown() && dialog->GetTitle().EndsWith(" Properties"))
+                              options = dialog;
+                      if (!options)
+                          return;
+                      optionsSeen = true;
+                      m_sim.Select("A4");
+                      pump(400);
+                      shot("15-printer-options", options->GetScreenRect());
+                      wxWindow* ok = options->FindWindow(wxID_OK);
+                      click(ok, wxPoint(ok->GetSize().GetWidth() / 2, ok->GetSize().GetHeight() / 2));
+                  });
+            wxWindow* properties = d->FindWindow(PrintDialog::ID_PROPERTIES);
+            click(properties,
+                  wxPoint(properties->GetSize().GetWidth() / 2, properties->GetSize().GetHeight() / 2));
+            pump(1500);
+            check(optionsSeen, "Properties... opens the printer's options");
+            check(d->paperSizeBox()->GetStringSelection() == "A4" &&
+                      d->layout().metrics().paper == (folidex::PixelRect{0, 0, 4958, 7017}),
+                  "A4 chosen there becomes the paper: " + d->paperSizeBox()->GetStringSelection());
             click(d->printButton(), wxPoint(10, 10));
             pump(1500);
             check(printDialog() == d, "the dialog stays open after printing");
