@@ -1078,5 +1078,9 @@ void OpenPrintDialog(MainWindow& window)
     copy.queryFileValues();
     PrintDialog dialog(copy, byClass, keys, window.sorter().key(), window.sorter().descending());
     if (dialog.create(&window, Tr("Print")))
+    {
+        // The command's busy cursor is not the dialog's: it has its own while it works.
+        wxBusyCursorSuspender suspended;
         dialog.ShowModal();
+    }
 }

@@ -63,6 +63,24 @@ void Arrange(PageLayout& layout, int across, int down, const std::string& templa
     layout.setTemplateSize(measured.width(), measured.height());
 }
 
+/// Students of whom the third has a picture file that cannot be loaded.
+class BrokenThird final : public Print::Subjects
+{
+public:
+    size_t remaining() const override { return 5 - m_next; }
+    const SubjectPrintRecord* next() override
+    {
+        if (++m_next == 3)
+            throw std::runtime_error("Cannot load image file '103.jpg'");
+        m_record.picture = SolidPicture(4, 5, qRgb(10, 10, 10));
+        return &m_record;
+    }
+
+private:
+    size_t m_next = 0;
+    SubjectPrintRecord m_record;
+};
+
 class CountingOutput final : public PrintOutput
 {
 public:
@@ -203,6 +221,17 @@ TEST(PrintRun, FailuresPrintNothing)
         Arrange(layout, 2, 2, card);
         Students students(kColours);
         CountingOutput output;
+        BrokenThird broken;
+        try
+        {
+            PrintRun(layout, card, dir.path(), broken, output);
+            ADD_FAILURE() << "a student without his picture printed";
+        }
+        catch (const std::runtime_error& e)
+        {
+            EXPECT_STREQ(e.what(), "Cannot load image file '103.jpg'");
+        }
+        EXPECT_EQ(output.deliveries, 0) << "the document is dropped whole";
         std::filesystem::rename(card, dir / "moved.pit");
         try
         {

@@ -105,6 +105,22 @@ TEST_F(PrinterAccessTest, DefaultSettingsGivePapersSourcesAndTheirMetrics)
     EXPECT_THROW(SetPaperSize(choice, 0), PrinterError);
 }
 
+TEST_F(PrinterAccessTest, SettingsOfAnotherProgramGiveWayToThePrintersDefaults)
+{
+    std::vector<uint8_t> windowsBlock(220, 0);
+    std::copy_n("HP LaserJet", 11, windowsBlock.begin());
+    PrinterChoice stored{queue.name, windowsBlock};
+    ASSERT_TRUE(EnsureDeviceSettings(stored, true));
+    PrinterChoice fresh{queue.name, {}};
+    ASSERT_TRUE(EnsureDeviceSettings(fresh, true));
+    EXPECT_EQ(stored.settings, fresh.settings);
+    PrinterChoice kept = fresh;
+    SetPaperSource(kept, 2);
+    const std::vector<uint8_t> own = kept.settings;
+    ASSERT_TRUE(EnsureDeviceSettings(kept, true));
+    EXPECT_EQ(kept.settings, own) << "the program's own settings stay as they are";
+}
+
 TEST_F(PrinterAccessTest, AnUnknownPrinterIsRefusedOrPassedOverQuietly)
 {
     PrinterChoice gone{"Gone_Printer", {}};
