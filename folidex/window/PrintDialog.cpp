@@ -762,12 +762,11 @@ void PrintDialog::lengthEntered(int id, bool focusLost)
     layoutChanged();
 }
 
-void PrintDialog::textSizeEntered(bool focusLost)
+void PrintDialog::textSizeEntered()
 {
-    const int value = m_textSize->GetValue();
-    (void)focusLost;
+    // The control keeps its value within 1 to 72 points.
     LayoutSettings s = m_layout.settings();
-    s.textSize = value > 0 ? value : 0;
+    s.textSize = std::max(m_textSize->GetValue(), 0);
     m_layout.setSettings(s);
     layoutChanged();
 }
@@ -802,7 +801,7 @@ void PrintDialog::onText(wxCommandEvent& event)
         break;
     }
     case ID_TEXT_SIZE:
-        textSizeEntered(false);
+        textSizeEntered();
         break;
     default:
         break;
@@ -821,7 +820,7 @@ void PrintDialog::onFocusLost(wxFocusEvent& event)
     else if (id >= ID_GAP_ACROSS && id <= ID_TOP && id % 2 == 0)
         lengthEntered(id, true);
     else if (id == ID_TEXT_SIZE)
-        textSizeEntered(true);
+        textSizeEntered();
 }
 
 void PrintDialog::onSpin(wxSpinEvent& event)

@@ -146,7 +146,7 @@ private:
     void onFocusLost(wxFocusEvent& event);
     void onSpin(wxSpinEvent& event);
     void onHeaderFooterCheck(wxCommandEvent& event);
-    void textSizeEntered(bool focusLost);
+    void textSizeEntered();
     void onTreeCollapsing(wxTreeEvent& event);
     void onTreeStateClick(wxTreeEvent& event);
     void onTreeSelection(wxTreeEvent& event);
