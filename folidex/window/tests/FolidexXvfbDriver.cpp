@@ -410,7 +410,21 @@ private:
         click(d->templateList(), wxPoint(30, 10));
         pump(500);
         check(d->templateList()->GetSelection() == 0, "the template is chosen");
-        check(d->printButton()->IsEnabled() == cups, "Print is enabled with a template and students");
+        wxWindow* close = d->FindWindow(wxID_CANCEL);
+        if (!cups)
+        {
+            // No printer: nothing to choose and nothing to print, and no warning either.
+            check(d->printerBox()->GetCount() == 0 &&
+                      !d->FindWindow(PrintDialog::ID_PROPERTIES)->IsEnabled() &&
+                      !d->paperSizeBox()->IsEnabled() && !d->paperSourceBox()->IsEnabled() &&
+                      !d->printButton()->IsEnabled() && d->warningText()->GetLabel().empty(),
+                  "without a printer the printer's controls and Print are disabled");
+            shot("11-no-printer", d->GetScreenRect());
+            click(close, wxPoint(close->GetSize().GetWidth() / 2, close->GetSize().GetHeight() / 2));
+            m_printDialogDone = true;
+            return;
+        }
+        check(d->printButton()->IsEnabled(), "Print is enabled with a template and students");
         const std::pair<long, int> one = cellPixels(d->previews()->windows()[0]);
         check(one.first > 200,
               wxString::Format("the preview shows the template's cell (%ld pixels)", one.first));
@@ -533,7 +547,6 @@ private:
             pump(1500);
             check(printDialog() == d, "the dialog stays open after printing");
         }
-        wxWindow* close = d->FindWindow(wxID_CANCEL);
         click(close, wxPoint(close->GetSize().GetWidth() / 2, close->GetSize().GetHeight() / 2));
         m_printDialogDone = true;
     }
@@ -546,6 +559,14 @@ private:
             return;
         }
         pump(500);
+        wxWindow* close = d->FindWindow(wxID_CANCEL);
+        m_printDialogReopened = true;
+        if (!std::getenv("PW_CUPS_QUEUE"))
+        {
+            // Without a printer nothing but the printer's name (none) was stored.
+            click(close, wxPoint(close->GetSize().GetWidth() / 2, close->GetSize().GetHeight() / 2));
+            return;
+        }
         check(d->field(PrintDialog::ID_ACROSS)->GetValue() == "2" &&
                   d->field(PrintDialog::ID_DOWN)->GetValue() == "2",
               "the counts are read back");
@@ -553,13 +574,10 @@ private:
                   d->field(PrintDialog::ID_TOP)->GetValue() == folidex::FormatMeasurement(1440, d->inches()),
               "the margins are read back: " + d->field(PrintDialog::ID_LEFT)->GetValue() + " " +
                   d->field(PrintDialog::ID_TOP)->GetValue());
-        if (std::getenv("PW_CUPS_QUEUE"))
-            check(d->printerBox()->GetStringSelection() == std::getenv("PW_CUPS_QUEUE"),
-                  "the printer is read back");
+        check(d->printerBox()->GetStringSelection() == std::getenv("PW_CUPS_QUEUE"),
+              "the printer is read back");
         shot("16-reopened", d->GetScreenRect());
-        wxWindow* close = d->FindWindow(wxID_CANCEL);
         click(close, wxPoint(close->GetSize().GetWidth() / 2, close->GetSize().GetHeight() / 2));
-        m_printDialogReopened = true;
     }
 
     void fillFileValues()
