@@ -960,6 +960,12 @@ void PrintDialog::setSortLabels()
     const wxString caption = FromUtf8(SortLabelCaption(m_subjects->sortCaptions(), m_subjects->sortKey()));
     m_sortClassFirst->SetLabel(wxString::Format(Tr("Sort by &class first, then %s"), caption));
     m_sortAll->SetLabel(wxString::Format(Tr("Sort &all by %s"), caption));
+    for (wxRadioButton* button : {m_sortClassFirst, m_sortAll})
+    {
+        button->InvalidateBestSize();
+        button->SetMinSize(button->GetBestSize());
+    }
+    m_sortAll->GetParent()->Layout();
 }
 
 void PrintDialog::onColumnClick(wxListEvent& event)

@@ -111,6 +111,8 @@ public:
     FoldersCtrl* classTree() const { return m_tree; }
     ListCtrl* studentList() const { return m_list; }
     PagePreviewCtrl* previews() const { return m_previews; }
+    wxRadioButton* sortClassFirstButton() const { return m_sortClassFirst; }
+    wxRadioButton* sortAllButton() const { return m_sortAll; }
     /// The number of layout checks run so far.
     int layoutChecks() const { return m_layoutChecks; }
 

@@ -27,6 +27,7 @@
 #include <wx/dcscreen.h>
 #include <wx/listbox.h>
 #include <wx/notebook.h>
+#include <wx/radiobut.h>
 #include <wx/statbmp.h>
 #include <wx/stattext.h>
 #include <wx/stopwatch.h>
@@ -490,6 +491,15 @@ private:
         typeInto(d->field(PrintDialog::ID_TOP), "1 in");
         check(!d->warningIcon()->IsShown() && d->warningText()->GetLabel().empty(),
               "1 in clears the warning");
+
+        // The main window's list was sorted by last name: the sorting labels say so.
+        d->notebook()->SetSelection(4);
+        pump(400);
+        check(d->sortClassFirstButton()->GetLabel() == "Sort by &class first, then last name" &&
+                  d->sortAllButton()->GetLabel() == "Sort &all by last name" &&
+                  d->sortAllButton()->GetValue(),
+              "the sorting labels name the list's sort key: " + d->sortClassFirstButton()->GetLabel());
+        shot("14-sorting", d->GetScreenRect());
 
         d->notebook()->SetSelection(3);
         pump(400);
