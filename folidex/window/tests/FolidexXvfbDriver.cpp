@@ -153,7 +153,7 @@ private:
         tree->GetBoundingRect(item, r, true);
         click(tree, r.GetPosition() + wxSize(r.GetWidth() / 2, r.GetHeight() / 2));
     }
-    wxWindow* listHeader(SubjectsCtrl* list)
+    wxWindow* listHeader(wxListCtrl* list)
     {
         wxWindow* header = nullptr;
         for (wxWindow* child : list->GetChildren())
@@ -161,7 +161,7 @@ private:
                 header = child;
         return header;
     }
-    void clickColumn(SubjectsCtrl* list, int column)
+    void clickColumn(wxListCtrl* list, int column)
     {
         int x = 0;
         for (int c = 0; c < column; ++c)
@@ -169,7 +169,7 @@ private:
         wxWindow* header = listHeader(list);
         click(header, wxPoint(x + list->GetColumnWidth(column) / 2, header->GetClientSize().GetHeight() / 2));
     }
-    std::vector<wxString> columnTexts(SubjectsCtrl* list, int column)
+    std::vector<wxString> columnTexts(wxListCtrl* list, int column)
     {
         std::vector<wxString> texts;
         for (long r = 0; r < list->GetItemCount(); ++r)
@@ -500,6 +500,8 @@ private:
                   d->sortAllButton()->GetValue(),
               "the sorting labels name the list's sort key: " + d->sortClassFirstButton()->GetLabel());
         shot("14-sorting", d->GetScreenRect());
+        click(d->sortClassFirstButton(), wxPoint(8, d->sortClassFirstButton()->GetSize().GetHeight() / 2));
+        check(d->sortClassFirstButton()->GetValue(), "class first is chosen");
 
         d->notebook()->SetSelection(3);
         pump(400);
@@ -521,6 +523,17 @@ private:
         check(d->subjects().includedOf("").empty() && !d->printButton()->IsEnabled(),
               "unchecking All excludes every student and disables Print");
         shot("15-none-included", d->GetScreenRect());
+        // The student list sorts as the main window's: the current key's column flips the
+        // direction, another column sorts by itself, and the sorting labels follow.
+        const bool descending = d->subjects().descending();
+        clickColumn(d->studentList(), 1);
+        const std::vector<wxString> lastNames = columnTexts(d->studentList(), 1);
+        check(d->subjects().sortKey() == 2 && d->subjects().descending() != descending &&
+                  (lastNames.front().CmpNoCase(lastNames.back()) < 0) == descending,
+              "a click on Last name flips the direction: " + lastNames.front() + " ... " + lastNames.back());
+        clickColumn(d->studentList(), 0);
+        check(d->subjects().sortKey() == 1 && d->sortAllButton()->GetLabel() == "Sort &all by first name",
+              "a click on First name sorts by it: " + d->sortAllButton()->GetLabel());
         click(classes, box);
         check(d->subjects().includedOf("").size() == 60 && d->printButton()->IsEnabled() == cups,
               "checking All includes the 60 students again");
@@ -586,6 +599,7 @@ private:
                   d->field(PrintDialog::ID_TOP)->GetValue());
         check(d->printerBox()->GetStringSelection() == std::getenv("PW_CUPS_QUEUE"),
               "the printer is read back");
+        check(d->sortClassFirstButton()->GetValue(), "class first is read back");
         shot("16-reopened", d->GetScreenRect());
         click(close, wxPoint(close->GetSize().GetWidth() / 2, close->GetSize().GetHeight() / 2));
     }

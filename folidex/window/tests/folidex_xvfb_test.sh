@@ -37,7 +37,8 @@ if [[ -n $template ]]; then
     echo "stored print settings:"; cat "$settings"
     grep -qx 'Printer=sz:'"${PW_CUPS_QUEUE:-}" "$settings" || { echo "FAIL: the printer was not stored"; exit 1; }
     if [[ -n ${PW_CUPS_QUEUE:-} ]]; then
-        for value in numAcross=dword:02000000 numDown=dword:02000000 leftMargin=dword:d0020000 topMargin=dword:a0050000; do
+        for value in numAcross=dword:02000000 numDown=dword:02000000 leftMargin=dword:d0020000 \
+                     topMargin=dword:a0050000 sortByClass=dword:01000000; do
             grep -qx "$value" "$settings" || { echo "FAIL: $value was not stored"; exit 1; }
         done
         out="$PW_CUPS_OUT/$PW_CUPS_QUEUE.pdf"
