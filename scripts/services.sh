@@ -150,3 +150,82 @@ stop_tftpd()
         PW_TFTPD_PID=""
     fi
 }
+
+# Starts a private CUPS server on a socket with two queues of the test PDF printer
+# (scripts/cups/pw-test-pdf.ppd: papers with margins, two trays, portrait and landscape) whose
+# jobs' PDF bytes are written to files, and exports where the tests find them: CUPS_SERVER (the
+# socket), PW_CUPS_QUEUE (the default queue, written to PW_CUPS_OUT/<queue>.pdf) and
+# PW_CUPS_OUT. Without cupsd the printing tests that need it skip, except under CI (CI=true).
+start_cups()
+{
+    if ! command -v cupsd >/dev/null 2>&1; then
+        if [[ "${CI:-}" == "true" ]]; then
+            echo "CUPS: no cupsd; the printer tests need one under CI"
+            return 1
+        fi
+        echo "CUPS: no cupsd; the printer tests will be skipped"
+        return 0
+    fi
+    local dir="$1/cups"
+    mkdir -p "$dir/root/ppd" "$dir/spool/tmp" "$dir/log" "$dir/cache" "$dir/state" "$dir/out"
+    chmod 1777 "$dir/out" "$dir/spool/tmp"
+    cat >"$dir/cups-files.conf" <<CONF
+FileDevice Yes
+ServerRoot $dir/root
+RequestRoot $dir/spool
+TempDir $dir/spool/tmp
+CacheDir $dir/cache
+StateDir $dir/state
+ErrorLog $dir/log/error_log
+AccessLog $dir/log/access_log
+PageLog $dir/log/page_log
+ServerBin /usr/lib/cups
+DataDir /usr/share/cups
+CONF
+    cat >"$dir/cupsd.conf" <<CONF
+Listen $dir/cups.sock
+LogLevel warn
+Browsing No
+WebInterface No
+DefaultAuthType None
+<Location />
+  Order allow,deny
+  Allow all
+</Location>
+<Policy default>
+  <Limit All>
+    Order deny,allow
+  </Limit>
+</Policy>
+CONF
+    cp "$dir/cupsd.conf" "$dir/root/cupsd.conf"
+    cp "$dir/cups-files.conf" "$dir/root/cups-files.conf"
+    cupsd -f -c "$dir/cupsd.conf" -s "$dir/cups-files.conf" >"$dir/log/cupsd.out" 2>&1 &
+    PW_CUPSD_PID=$!
+    local i
+    for i in $(seq 1 100); do
+        [[ -S "$dir/cups.sock" ]] && break
+        sleep 0.1
+    done
+    [[ -S "$dir/cups.sock" ]] || { echo "CUPS: no socket (see $dir/log)"; return 0; }
+    export CUPS_SERVER="$dir/cups.sock"
+    local ppd
+    ppd="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/cups/pw-test-pdf.ppd"
+    local queue
+    for queue in Studio_PDF Office_PDF; do
+        lpadmin -p "$queue" -E -v "file://$dir/out/$queue.pdf" -P "$ppd" >>"$dir/log/lpadmin.log" 2>&1 ||
+            { echo "CUPS: $queue not made (see $dir/log/lpadmin.log)"; return 0; }
+    done
+    lpadmin -d Studio_PDF >>"$dir/log/lpadmin.log" 2>&1
+    export PW_CUPS_QUEUE=Studio_PDF PW_CUPS_OUT="$dir/out"
+    echo "CUPS for the tests on $CUPS_SERVER (queues Studio_PDF, Office_PDF)"
+}
+
+stop_cups()
+{
+    if [[ -n "${PW_CUPSD_PID:-}" ]]; then
+        kill "$PW_CUPSD_PID" 2>/dev/null || true
+        wait "$PW_CUPSD_PID" 2>/dev/null || true
+        PW_CUPSD_PID=""
+    fi
+}

@@ -6,6 +6,7 @@
 #include "folidex/window/FoldersCtrl.h"
 #include "folidex/window/ImageCtrl.h"
 #include "folidex/window/MessageText.h"
+#include "folidex/window/PrintDialog.h"
 #include "folidex/window/SplashScreen.h"
 #include "folidex/window/SubjectRows.h"
 #include "folidex/window/SubjectTransfer.h"
@@ -114,8 +115,6 @@ bool MainWindow::build()
     for (int id : {ID_ADD, ID_EDIT, ID_DELETE})
         m_mainToolBar->SetDropdownMenu(id, dropDownMenu(id));
     m_helpToolBar->SetDropdownMenu(ID_HELP, dropDownMenu(ID_HELP));
-    // Printing comes with its own dialog; until then it is shown disabled.
-    m_mainToolBar->EnableTool(ID_PRINT, false);
     m_mainToolBar->EnableTool(ID_MOBILE, mobileAvailable());
     for (ToolBar* bar : {m_mainToolBar, m_helpToolBar})
     {
@@ -292,6 +291,10 @@ void MainWindow::onCommand(wxCommandEvent& event)
         break;
     case ID_SAVE:
         guarded([this] { m_editor->save(); });
+        break;
+    case ID_PRINT:
+        if (editor().saveBeforePrint())
+            guarded([this] { OpenPrintDialog(*this); });
         break;
     case ID_CANCEL_CHANGES:
         guarded([this] { m_editor->cancelChanges(); });
