@@ -28,6 +28,38 @@ file(GET_RUNTIME_DEPENDENCIES
     RESOLVED_DEPENDENCIES_VAR libraries
     UNRESOLVED_DEPENDENCIES_VAR unresolved
     POST_EXCLUDE_REGEXES ${system_libraries})
+# Qt, where the viewer draws through it (printing), loads its offscreen platform and picture
+# formats as plugins: they travel in the program's folder, which qt.conf names as Qt's plugin
+# folder (so that a Qt of another version on the computer does not lend its own).
+set(plugins)
+foreach(library IN LISTS libraries)
+    if(library MATCHES "/libQt5Gui\\.so")
+        get_filename_component(qt_libraries ${library} DIRECTORY)
+        foreach(plugin platforms/libqoffscreen.so imageformats/libqsvg.so imageformats/libqjpeg.so
+                       imageformats/libqgif.so imageformats/libqico.so)
+            if(EXISTS ${qt_libraries}/qt5/plugins/${plugin})
+                list(APPEND plugins ${plugin})
+                get_filename_component(folder ${plugin} DIRECTORY)
+                file(MAKE_DIRECTORY ${stage}/viewer/${folder})
+                file(COPY_FILE ${qt_libraries}/qt5/plugins/${plugin} ${stage}/viewer/${plugin})
+            endif()
+        endforeach()
+        if(NOT plugins)
+            message(FATAL_ERROR "The viewer uses Qt, whose plugins are not found below ${qt_libraries}/qt5/plugins")
+        endif()
+        list(TRANSFORM plugins PREPEND ${qt_libraries}/qt5/plugins/ OUTPUT_VARIABLE plugin_paths)
+        file(GET_RUNTIME_DEPENDENCIES
+            MODULES ${plugin_paths}
+            RESOLVED_DEPENDENCIES_VAR plugin_libraries
+            UNRESOLVED_DEPENDENCIES_VAR plugin_unresolved
+            POST_EXCLUDE_REGEXES ${system_libraries})
+        list(APPEND libraries ${plugin_libraries})
+        list(APPEND unresolved ${plugin_unresolved})
+        list(REMOVE_DUPLICATES libraries)
+        file(WRITE ${stage}/viewer/qt.conf "[Paths]\nPlugins=.\n")
+        break()
+    endif()
+endforeach()
 if(unresolved)
     message(FATAL_ERROR "The viewer needs libraries that are not found: ${unresolved}")
 endif()

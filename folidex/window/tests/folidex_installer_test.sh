@@ -43,6 +43,12 @@ grep -q 'not found' <<<"$libs" && fail "libraries not found: $libs"
 for lib in libwx_gtk3u_core-3.2 libwx_baseu-3.2 libsqlite3 libmdb; do
     grep -q "$lib.* => $target/viewer/lib/" <<<"$libs" || fail "$lib is not taken from the installed viewer"
 done
+# Qt, where the viewer draws through it, takes its plugins from the installed folder only.
+if [[ -e $target/viewer/lib/libQt5Gui.so.5 ]]; then
+    [[ $(cat "$target/viewer/qt.conf") == $'[Paths]\nPlugins=.' ]] || fail "qt.conf: $(cat "$target/viewer/qt.conf")"
+    plugin=$(ldd "$target/viewer/platforms/libqoffscreen.so") || fail "no offscreen platform plugin"
+    grep -q 'not found' <<<"$plugin" && fail "the plugin's libraries are not found: $plugin"
+fi
 entry=$(ls "$HOME/.local/share/applications/"folidex-*.desktop)
 grep -qxF "Exec=\"$target/viewer/Folidex\" \"$target\"" "$entry" || fail "the menu entry: $(cat "$entry")"
 
