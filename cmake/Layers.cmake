@@ -374,7 +374,11 @@ pw_folder(folidex/printing
     TEST_DEPENDS shared/design shared/foundation
     UI
     SANITIZED)
+pw_folder(folidex/capture
+    HOLDS "the school viewer's picture capture: the device kinds behind one device interface (scanners over SANE loaded at run time, still cameras over libgphoto2, live video over V4L2 through libv4l2), the device choice dialog and the chosen device, the scan, picture and live capture dialogs, captured bitmaps saved as JPEG temporary files"
+    DEPENDS folidex/data
+    PRIVATE_DEPENDS platform/engine platform/com platform/win)
 pw_folder(folidex/window
     HOLDS "the school viewer `Folidex` on wxWidgets: start-up and settings from folidex.ini, the main window with its tool bars, class tree, student list, details grid and image pane, the dialog base and class editor, the splash with the version, the subject pictures over the engine"
     DEPENDS folidex/data platform/com
-    PRIVATE_DEPENDS platform/engine platform/win platform/storage)
+    PRIVATE_DEPENDS platform/engine platform/win platform/storage folidex/capture)

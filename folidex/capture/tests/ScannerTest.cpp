@@ -1,0 +1,133 @@
+// Scanners through SANE's own test backend, listed in a private configuration folder.
+#include "folidex/capture/TwainDevice.h"
+#include "folidex/capture/tests/CaptureTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+using namespace capturetest;
+
+namespace
+{
+// SANE reads its configuration when it starts, so each test starts it over this folder.
+class SaneConfig
+{
+public:
+    explicit SaneConfig(const std::string& testConf)
+    {
+        std::ofstream(m_folder.path() + "/dll.conf") << "test\n";
+        std::ofstream(m_folder.path() + "/test.conf") << testConf;
+        ::setenv("SANE_CONFIG_DIR", m_folder.path().c_str(), 1);
+    }
+    ~SaneConfig() { ::unsetenv("SANE_CONFIG_DIR"); }
+
+private:
+    TempFolder m_folder;
+};
+
+std::vector<std::string> Listed(TwainDeviceEnumerator& scanners)
+{
+    std::vector<std::string> names;
+    while (ImageDevicePtr device = scanners.next())
+    {
+        EXPECT_EQ(device->kind(), "SANE");
+        names.push_back(std::static_pointer_cast<TwainDevice>(device)->deviceName() + "|" + device->name());
+    }
+    return names;
+}
+} // namespace
+
+TEST(Scanners, TheTestBackendsDevicesAreListedAndListedAgainOnTheNextRound)
+{
+    SaneConfig config("number_of_devices 2\n");
+    TwainDeviceEnumerator scanners("libsane.so.1");
+    const std::vector<std::string> want{"test:0|Noname frontend-tester (test:0)",
+                                        "test:1|Noname frontend-tester (test:1)"};
+    EXPECT_EQ(Listed(scanners), want);
+    EXPECT_EQ(Listed(scanners), want);
+}
+
+TEST(Scanners, WithoutTheLibraryNoScannerIsListed)
+{
+    TwainDeviceEnumerator scanners("libsane-not-installed.so.1");
+    EXPECT_EQ(scanners.next(), nullptr);
+    EXPECT_EQ(TwainDSM::Open("libsane-not-installed.so.1"), nullptr);
+}
+
+TEST(Scanners, AScanInEachModeBecomesAJpegSuggestedAsTwainCroppedToTheAspect)
+{
+    // 80 × 100 mm at 100 dpi: 315 × 393 pixels.
+    SaneConfig config("number_of_devices 1\nresolution 100\ntest-picture \"Color pattern\"\n");
+    TwainDSMPtr dsm = TwainDSM::Open("libsane.so.1");
+    ASSERT_TRUE(dsm);
+    TwainDS source(dsm, "test:0");
+    const std::vector<std::string> modes = source.modes();
+    ASSERT_FALSE(modes.empty());
+    EXPECT_NE(std::find(modes.begin(), modes.end(), "Color"), modes.end());
+    EXPECT_EQ(source.resolution(), 100);
+    for (const std::string& mode : modes)
+    {
+        SCOPED_TRACE(mode);
+        source.setMode(mode);
+        EXPECT_EQ(source.mode(), mode);
+        TempFolder folder;
+        int lastPercent = -1;
+        TempImageFilePtr file = ScanToFile(source, AcquireRequest{folder.path(), 0.75, {}},
+                                           [&](int percent)
+                                           {
+                                               EXPECT_GE(percent, lastPercent);
+                                               lastPercent = percent;
+                                               return true;
+                                           });
+        ASSERT_TRUE(file);
+        EXPECT_EQ(lastPercent, 100);
+        EXPECT_EQ(std::filesystem::path(file->targetPath()).filename(), "TWAIN.jpg");
+        ComPtr<jvxImage::IBitmap> saved = ReadPicture(file->path());
+        ASSERT_TRUE(saved);
+        // 393 × 0.75 = 294.75: the full height, 294 columns.
+        EXPECT_EQ(PictureSize(saved.Get()), std::make_pair(294L, 393L));
+        EXPECT_EQ(folder.files().size(), 1u);
+    }
+}
+
+TEST(Scanners, AScanStoppedFromItsProgressGivesNoPictureAndNoFile)
+{
+    SaneConfig config("number_of_devices 1\nresolution 100\n");
+    TwainDSMPtr dsm = TwainDSM::Open("libsane.so.1");
+    ASSERT_TRUE(dsm);
+    TwainDS source(dsm, "test:0");
+    TempFolder folder;
+    EXPECT_EQ(ScanToFile(source, AcquireRequest{folder.path(), 0, {}}, [](int) { return false; }), nullptr);
+    EXPECT_TRUE(folder.files().empty());
+    // The device can scan again afterwards.
+    EXPECT_TRUE(ScanToFile(source, AcquireRequest{folder.path(), 0, {}}));
+}
+
+TEST(Scanners, ADeviceFailingMidScanThrowsItsErrorAndLeavesNoFile)
+{
+    SaneConfig config("number_of_devices 1\nread-status-code \"SANE_STATUS_IO_ERROR\"\n");
+    TwainDSMPtr dsm = TwainDSM::Open("libsane.so.1");
+    ASSERT_TRUE(dsm);
+    TwainDS source(dsm, "test:0");
+    TempFolder folder;
+    try
+    {
+        ScanToFile(source, AcquireRequest{folder.path(), 1.5, {}});
+        FAIL() << "no error";
+    }
+    catch (const TwainError& error)
+    {
+        EXPECT_EQ(error.status(), 9); // SANE_STATUS_IO_ERROR
+        EXPECT_STREQ(error.what(), "Scanner error: Error during device I/O (read)");
+    }
+    EXPECT_TRUE(folder.files().empty());
+}
+
+TEST(Scanners, OpeningAMissingDeviceThrows)
+{
+    SaneConfig config("number_of_devices 1\n");
+    TwainDSMPtr dsm = TwainDSM::Open("libsane.so.1");
+    ASSERT_TRUE(dsm);
+    EXPECT_THROW(TwainDS(dsm, "test:7"), TwainError);
+}
