@@ -2,6 +2,7 @@
 
 #include "platform/win/Random.h"
 
+#include <algorithm>
 #include <cstring>
 
 Db::SubjectImage::SubjectImage(std::string name) : kind(name.empty() ? 0 : 1), fileName(std::move(name)) {}
@@ -11,6 +12,34 @@ Db::SubjectImage::SubjectImage(std::string name, size_t bytes,
     : kind(name.empty() && bytes == 0 ? 0 : 2), fileName(std::move(name)), size(bytes),
       data(std::move(buffer))
 {
+}
+
+namespace
+{
+bool SameIgnoringAsciiCase(const std::string& a, const std::string& b)
+{
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                              [](char x, char y)
+                                              {
+                                                  const auto lower = [](char c)
+                                                  { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
+                                                  return lower(x) == lower(y);
+                                              });
+}
+} // namespace
+
+bool Db::imageFileNamedByOther(const std::string& fileName, const std::string& exceptKey)
+{
+    struct Keys : SubjectsQuery_Callback
+    {
+        std::vector<std::string> keys;
+        void onSubject(const std::string& key, std::string&, VariantList&) override { keys.push_back(key); }
+    } all;
+    newSubjectsQuery()->query(nullptr, all);
+    for (const std::string& key : all.keys)
+        if (key != exceptKey && SameIgnoringAsciiCase(queryImage(key).fileName, fileName))
+            return true;
+    return false;
 }
 
 Db::Errno::Errno(int number) : Error(std::strerror(number)), m_number(number) {}

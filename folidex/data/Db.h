@@ -165,6 +165,10 @@ public:
                                const VariantList* values) = 0;
     virtual bool deleteSubject(const std::string& key) = 0;
     virtual void updateImage(const std::string& key, const SubjectImage& image) = 0;
+    /// Whether a subject other than `exceptKey` names the picture file `fileName` (in any
+    /// spelling): such a file must outlive the subject being deleted. This walks every subject;
+    /// a back end with its own lookup overrides it.
+    virtual bool imageFileNamedByOther(const std::string& fileName, const std::string& exceptKey);
     virtual void insertFolder(std::string& newKey, const std::string* parent, const std::string* name,
                               const VariantList* values) = 0;
     virtual void updateFolder(const std::string& key, const std::string* parent, const std::string* name,

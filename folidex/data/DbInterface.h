@@ -59,6 +59,11 @@ public:
     bool deleteSubject(const std::string& key);
     void updateFileValues(const VariantList& values);
     Db::SubjectImage queryImage(const std::string& key);
+    /// Whether a subject other than `exceptKey` names the picture file `fileName`.
+    bool imageFileNamedByOther(const std::string& fileName, const std::string& exceptKey)
+    {
+        return m_db->imageFileNamedByOther(fileName, exceptKey);
+    }
 
     std::shared_ptr<VariantList> fileValues() const { return m_fileValues; }
     std::shared_ptr<Folders> folders() const { return m_folders; }

@@ -884,6 +884,17 @@ bool SqliteDb::deleteSubject(const std::string& key)
     return stmt.exec() > 0;
 }
 
+bool SqliteDb::imageFileNamedByOther(const std::string& fileName, const std::string& exceptKey)
+{
+    // Only the picture rows of subjects that still exist count: deleting a subject leaves its
+    // row in Images behind.
+    SelectStmt stmt(connected(), "select 1 from Images i join Subjects s on s._key_=i._key_ where "
+                                 "i._filename_=? collate nocase and i._key_<>? limit 1");
+    stmt.bindText(1, fileName);
+    stmt.bindText(2, exceptKey);
+    return stmt.step();
+}
+
 bool SqliteDb::deleteFolder(const std::string& key)
 {
     const ConnectionPtr& connection = connected();

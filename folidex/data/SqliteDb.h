@@ -177,6 +177,7 @@ public:
     void updateSubject(const std::string& key, const std::string* folder, const SubjectImage* image,
                        const VariantList* values) override;
     bool deleteSubject(const std::string& key) override;
+    bool imageFileNamedByOther(const std::string& fileName, const std::string& exceptKey) override;
     void updateImage(const std::string& key, const SubjectImage& image) override;
     void insertFolder(std::string& newKey, const std::string* parent, const std::string* name,
                       const VariantList* values) override;

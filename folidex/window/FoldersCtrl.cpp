@@ -55,6 +55,13 @@ wxTreeItemId TreeCtrl::dropHighlight(const wxPoint& point)
     return item;
 }
 
+void TreeCtrl::clearDropHighlight()
+{
+    if (m_dropHighlight.IsOk())
+        SetItemDropHighlight(m_dropHighlight, false);
+    m_dropHighlight = wxTreeItemId();
+}
+
 bool TreeCtrl::checkState(const wxTreeItemId& item) const
 {
     return item.IsOk() && GetItemState(item) != 1;

@@ -14,6 +14,7 @@ class TreeCtrl : public wxTreeCtrl
 public:
     wxTreeItemId dropHighlight(const wxPoint& point);
     wxTreeItemId dropHighlightItem() const { return m_dropHighlight; }
+    void clearDropHighlight();
     bool checkState(const wxTreeItemId& item) const;
     void setCheckState(const wxTreeItemId& item, bool checked);
 

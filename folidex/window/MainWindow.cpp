@@ -8,11 +8,14 @@
 #include "folidex/window/MessageText.h"
 #include "folidex/window/SplashScreen.h"
 #include "folidex/window/SubjectRows.h"
+#include "folidex/window/SubjectTransfer.h"
 #include "folidex/window/SubjectsCtrl.h"
+#include "folidex/window/SubjectsDataObject.h"
 #include "folidex/window/ViewerGlobals.h"
 #include "folidex/window/WindowLogInternal.h"
 
 #include <wx/dcclient.h>
+#include <wx/filedlg.h>
 #include <wx/menu.h>
 #include <wx/msgdlg.h>
 #include <wx/sizer.h>
@@ -38,14 +41,20 @@ void AddTool(ToolBar* bar, int id, const char* label, const char* bitmap, bool d
 
 MainWindow::MainWindow(const std::string& title, std::unique_ptr<DbInterface> db, double importAspectRatio)
     : m_title(title), m_db(std::move(db)), m_importAspectRatio(importAspectRatio),
-      m_sorter(std::make_unique<SubjectSorter>(*m_db))
+      m_sorter(std::make_unique<SubjectSorter>(*m_db)),
+      m_editor(std::make_unique<RecordEditor>(*m_db, static_cast<RecordView&>(*this))),
+      m_dragFormat(SubjectIdsFormatName(true))
 {
 }
 
 MainWindow::~MainWindow()
 {
+    // The controls go while the record editing they report to still exists; what they send on
+    // their way out is not handled.
+    m_destroying = true;
     if (m_imagePane)
         m_imagePane->setImage(nullptr);
+    DestroyChildren();
     if (MainWindowSlot() == this)
         SetMainWindowSlot(nullptr);
 }
@@ -65,6 +74,7 @@ bool MainWindow::create()
     if (captions.empty())
         captions.push_back(std::string());
     m_list->setColumns(captions);
+    m_editor->clearRecord();
     guarded([this] { reloadFolders(true); });
     m_tree->SetFocus();
     return true;
@@ -159,6 +169,9 @@ bool MainWindow::build()
     body->Add(detailsSizer, 4, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, border);
     SetSizer(mainSizer);
 
+    m_tree->SetDropTarget(new FoldersDropTarget(m_tree, wxDataFormat(m_dragFormat)));
+    m_tree->Bind(EVT_FOLDERS_SUBJECTS_DROP, &MainWindow::onSubjectsDrop, this);
+    m_list->Bind(wxEVT_LIST_BEGIN_DRAG, &MainWindow::onBeginDrag, this);
     m_tree->Bind(wxEVT_TREE_ITEM_COLLAPSING, &MainWindow::onTreeCollapsing, this);
     m_tree->Bind(wxEVT_TREE_SEL_CHANGED, &MainWindow::onTreeSelChanged, this);
     m_list->Bind(wxEVT_LIST_COL_CLICK, &MainWindow::onColumnClick, this);
@@ -209,7 +222,7 @@ void MainWindow::onDropDown(wxCommandEvent& event)
     wxMenu* menu = bar ? bar->GetToolByPos(bar->GetToolPos(event.GetId()))->GetDropdownMenu() : nullptr;
     if (menu)
     {
-        const bool shown = m_shownKey.has_value();
+        const bool shown = m_editor->shownKey().has_value();
         if (menu->FindItem(ID_CLASS_VALUES))
             menu->Enable(ID_CLASS_VALUES, classSelected());
         if (menu->FindItem(ID_STUDENT_DETAILS))
@@ -218,10 +231,6 @@ void MainWindow::onDropDown(wxCommandEvent& event)
             menu->Enable(ID_SELECT_DEVICE, false);
         if (menu->FindItem(ID_DELETE_CLASS))
             menu->Enable(ID_DELETE_CLASS, classSelected());
-        if (menu->FindItem(ID_DELETE_STUDENT))
-            menu->Enable(ID_DELETE_STUDENT, false);
-        if (menu->FindItem(ID_NEW_STUDENT))
-            menu->Enable(ID_NEW_STUDENT, false);
         if (menu->FindItem(ID_HELP))
             menu->Enable(ID_HELP, false);
     }
@@ -270,18 +279,24 @@ void MainWindow::onCommand(wxCommandEvent& event)
     case ID_EXIT:
         Close(false);
         break;
+    case ID_ADD:
+    case ID_NEW_STUDENT:
+        guarded([this] { m_editor->newStudent(); });
+        break;
+    case ID_DELETE:
+    case ID_DELETE_STUDENT:
+        guarded([this] { m_editor->deleteStudents(); });
+        break;
     case ID_SAVE:
-        guarded([this] { saveRecord(); });
+        guarded([this] { m_editor->save(); });
         break;
     case ID_CANCEL_CHANGES:
-        if (m_shownKey)
-        {
-            const std::string key = *m_shownKey;
-            guarded([this, &key] { showRecord(key); });
-        }
+        guarded([this] { m_editor->cancelChanges(); });
         break;
-    // Adding and deleting students, help, printing, the phone upload and capture have no
-    // command yet.
+    case ID_SELECT_IMAGE:
+        selectImageFile();
+        break;
+    // Help, printing, the phone upload and capture have no command yet.
     default:
         wxBell();
         break;
@@ -294,9 +309,9 @@ bool MainWindow::classSelected() const
     return key && !key->empty();
 }
 
-std::string MainWindow::selectedClassKey() const
+std::optional<std::string> MainWindow::selectedClassKey() const
 {
-    return m_tree->selectedKey().value_or(std::string());
+    return m_tree->selectedKey();
 }
 
 void MainWindow::reloadFolders(bool reloadList)
@@ -326,10 +341,9 @@ void MainWindow::reloadSubjects()
     }
     try
     {
-        m_db->querySubjects(selectedClassKey());
+        m_db->querySubjects(selectedClassKey().value_or(std::string()));
         fillList(false, 0, false);
-        if (m_shownKey && !m_modified)
-            showRecord(*m_shownKey);
+        m_editor->reshowIfUnchanged();
     }
     catch (...)
     {
@@ -348,13 +362,11 @@ void MainWindow::fillList(bool newKey, int key, bool descending)
         return;
     try
     {
-        const std::optional<std::string> remembered = m_shownKey;
         m_list->clearRows();
         m_rowKeys.clear();
         if (newKey)
             m_sorter->setKey(key, descending);
         std::vector<SubjectRow> rows = SortedSubjectRows(*subjects, *m_sorter);
-        m_shownRow = -1;
         m_rowKeys.reserve(rows.size());
         for (const SubjectRow& row : rows)
             m_rowKeys.push_back(row.key);
@@ -377,125 +389,185 @@ void MainWindow::fillList(bool newKey, int key, bool descending)
         for (size_t c = 0; c < widths.size(); ++c)
             m_list->SetColumnWidth(long(c), widths[c]);
         m_list->setRows(std::move(rows));
-        if (remembered)
-        {
-            const auto found = std::find(m_rowKeys.begin(), m_rowKeys.end(), *remembered);
-            if (found != m_rowKeys.end())
-            {
-                m_shownRow = long(found - m_rowKeys.begin());
-                m_list->selectProgrammatically(m_shownRow);
-            }
-        }
+        m_editor->listRefilled();
         m_list->showSortArrow(m_sorter->key() - 1, m_sorter->descending());
-        if (remembered && m_shownRow < 0)
-            clearRecord();
     }
     catch (...)
     {
-        m_shownKey.reset();
-        m_modified = false;
+        m_editor->clearRecord();
         throw;
     }
 }
 
 void MainWindow::clearRecord()
 {
-    m_shownKey.reset();
-    m_shownRow = -1;
-    m_modified = false;
-    m_image.reset();
-    if (m_imagePane)
-        m_imagePane->setImage(nullptr);
-    if (m_grid)
-    {
-        m_grid->endEditing();
-        m_grid->table().values().clear();
-        m_grid->ForceRefresh();
-    }
-    updateImageTools();
+    m_editor->clearRecord();
 }
 
-void MainWindow::showRecord(const std::string& key)
+bool MainWindow::setImageFromFile(const std::string& path)
 {
-    const std::shared_ptr<DbInterface::Subjects> subjects = m_db->subjects();
-    const auto found = subjects ? subjects->find(key) : DbInterface::Subjects::iterator();
-    if (!subjects || found == subjects->end())
-    {
-        clearRecord();
-        return;
-    }
-    m_grid->endEditing();
-    GridValues& values = m_grid->table().values();
-    values.clear();
-    for (size_t i = 0; i < found->second.values.size(); ++i)
-        values.setValue(int(i), found->second.values[i]);
-    m_grid->ForceRefresh();
-    m_shownKey = key;
-    m_modified = false;
-    const auto row = std::find(m_rowKeys.begin(), m_rowKeys.end(), key);
-    m_shownRow = row == m_rowKeys.end() ? -1 : long(row - m_rowKeys.begin());
-    // The picture is decoded at the pane's scale where the engine can (a JPEG at a reduced
-    // scale); a pane that grows loads it again (onPaneSize).
-    const wxSize pane = m_imagePane->GetClientSize();
-    std::string error;
-    SubjectImageLoader loader(m_db.get());
-    m_image = loader.loadImage(key, error, std::max(pane.GetWidth(), 1), std::max(pane.GetHeight(), 1));
-    m_imagePane->setImage(m_image);
-    updateImageTools();
-    if (!m_image)
-    {
-        pw::DebugLine(kWindowLog, "picture of %s: %s", key.c_str(), error.c_str());
-        showWarningBox(FromUtf8(error));
-    }
+    bool set = false;
+    guarded(
+        [&]
+        {
+            wxBusyCursor busy;
+            m_editor->setImageFromFile(path);
+            set = m_editor->edits().modified & RecordEdits::NewImage;
+        });
+    return set;
 }
 
-void MainWindow::updateImageTools()
+void MainWindow::selectImageFile()
+{
+    wxFileDialog dialog(this, Tr("Select an image"), wxString(), wxString(),
+                        Tr("Image files") + " (*.jpg;*.jpeg;*.tiff;*.png)|*.jpg;*.jpeg;*.tiff;*.png",
+                        wxFD_OPEN | wxFD_FILE_MUST_EXIST, wxDefaultPosition, wxDefaultSize, "filedlg");
+    if (dialog.ShowModal() == wxID_OK)
+        setImageFromFile(ToUtf8(dialog.GetPath()));
+}
+
+long MainWindow::focusedOrSelectedRow() const
+{
+    return m_list->focusedOrSelected();
+}
+
+std::vector<long> MainWindow::selectedRows() const
+{
+    std::vector<long> rows;
+    for (long row = m_list->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED); row >= 0;
+         row = m_list->GetNextItem(row, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED))
+        rows.push_back(row);
+    return rows;
+}
+
+bool MainWindow::selectingProgrammatically() const
+{
+    return m_list->selectingProgrammatically();
+}
+
+void MainWindow::selectRow(long row)
+{
+    m_list->selectProgrammatically(row);
+}
+
+GridValues& MainWindow::gridValues()
+{
+    return m_grid->table().values();
+}
+
+void MainWindow::endGridEditing()
+{
+    if (m_grid)
+        m_grid->endEditing();
+}
+
+void MainWindow::enableGrid(bool on)
+{
+    if (!m_grid)
+        return;
+    m_grid->ForceRefresh();
+    m_grid->Enable(on);
+    m_grid->EnableEditing(on);
+}
+
+void MainWindow::startEditingFirstCell()
+{
+    m_grid->SetFocus();
+    m_grid->SetGridCursor(0, 0);
+    if (m_grid->GetNumberRows() > 0 && m_grid->CanEnableCellControl())
+        m_grid->EnableCellEditControl();
+}
+
+void MainWindow::showImage(const ImagePtr& image)
+{
+    if (m_imagePane)
+        m_imagePane->setImage(image);
+}
+
+void MainWindow::paneSize(int& width, int& height) const
+{
+    const wxSize pane = m_imagePane ? m_imagePane->GetClientSize() : wxSize();
+    width = pane.GetWidth();
+    height = pane.GetHeight();
+}
+
+void MainWindow::enableImageTools(bool on)
 {
     if (!m_imageToolBar)
         return;
-    m_imageToolBar->EnableTool(ID_SAVE, m_shownKey && m_modified);
-    m_imageToolBar->EnableTool(ID_CANCEL_CHANGES, m_shownKey && m_modified);
+    m_imageToolBar->EnableTool(ID_SELECT_IMAGE, on);
+    // Capture comes with its own part; until then Acquire stays disabled.
+    m_imageToolBar->EnableTool(ID_ACQUIRE, false);
 }
 
-bool MainWindow::saveRecord()
+void MainWindow::enableSaveCancel(bool on)
 {
-    if (!m_shownKey)
-        return true;
-    m_grid->endEditing();
-    GridValues& values = m_grid->table().values();
-    const int bad = values.validate();
-    if (bad >= 0)
-    {
-        wxString text = Tr("The value for %s you entered is not correct.");
-        text.Replace("%s", FromUtf8(values.fields()[size_t(bad)].name));
-        showWarningBox(text);
-        return false;
-    }
-    const std::string key = *m_shownKey;
-    m_db->updateSubject(key, nullptr, nullptr, &values.values());
-    m_modified = false;
-    fillList(false, 0, false);
-    showRecord(key);
-    return true;
+    if (!m_imageToolBar)
+        return;
+    m_imageToolBar->EnableTool(ID_SAVE, on);
+    m_imageToolBar->EnableTool(ID_CANCEL_CHANGES, on);
 }
 
-bool MainWindow::savePrompt()
+RecordView::Answer MainWindow::askSave()
 {
-    m_grid->endEditing();
-    if (!m_shownKey || !m_modified)
-        return true;
-    const int answer = wxMessageBox(Tr("Do you want to save the changes to this student?"),
-                                    ApplicationTitle(), wxYES_NO | wxCANCEL | wxICON_QUESTION, this);
-    if (answer == wxCANCEL)
-        return false;
-    if (answer == wxYES)
+    switch (wxMessageBox(Tr("Do you want to save your changes?"), ApplicationTitle(),
+                         wxYES_NO | wxCANCEL | wxICON_WARNING, this))
     {
-        bool saved = false;
-        guarded([this, &saved] { saved = saveRecord(); });
-        return saved;
+    case wxYES:
+        return Answer::Yes;
+    case wxNO:
+        return Answer::No;
+    default:
+        return Answer::Cancel;
     }
-    clearRecord();
-    return true;
+}
+
+bool MainWindow::askDelete(size_t count)
+{
+    wxString text = count == 1 ? Tr("Permanently delete this student from the database?")
+                               : Tr("Permanently delete these %u students from the database?");
+    text.Replace("%u", wxString::Format("%zu", count));
+    return wxMessageBox(text, ApplicationTitle(), wxYES_NO | wxICON_WARNING, this) == wxYES;
+}
+
+void MainWindow::warn(const std::string& text)
+{
+    showWarningBox(FromUtf8(text));
+}
+
+void MainWindow::beep()
+{
+    wxBell();
+}
+
+void MainWindow::onBeginDrag(wxListEvent& event)
+{
+    guarded(
+        [&]
+        {
+            SubjectsDataObject data{wxDataFormat(m_dragFormat)};
+            for (long row : selectedRows())
+                if (size_t(row) < m_rowKeys.size() && !m_rowKeys[size_t(row)].empty())
+                    data.append(m_rowKeys[size_t(row)]);
+            const long under = event.GetIndex();
+            if (under >= 0 && size_t(under) < m_rowKeys.size() &&
+                m_list->GetItemState(under, wxLIST_STATE_SELECTED) == 0)
+                data.append(m_rowKeys[size_t(under)]);
+            wxDropSource source(data, m_list);
+            source.DoDragDrop(wxDrag_DefaultMove);
+        });
+}
+
+void MainWindow::onSubjectsDrop(FoldersSubjectsDropEvent& event)
+{
+    if (!event.keys() || event.keys()->empty())
+        return;
+    wxBusyCursor busy;
+    const std::string folder = m_tree->keyOf(event.GetItem()).value_or(std::string());
+    size_t handled = 0;
+    guarded([&] { TransferSubjects(*m_db, *event.keys(), folder, event.copy(), handled); });
+    if (handled > 0)
+        guarded([this] { reloadSubjects(); });
 }
 
 void MainWindow::showErrorBox(const std::exception& error)
@@ -543,39 +615,27 @@ void MainWindow::onColumnClick(wxListEvent& event)
 
 void MainWindow::onItemSelected(wxListEvent& event)
 {
-    if (m_list->selectingProgrammatically())
+    if (m_destroying)
         return;
-    const long row = m_list->focusedOrSelected();
-    if (row < 0 || size_t(row) >= m_rowKeys.size() || row == m_shownRow)
-        return;
-    if (!savePrompt())
-    {
-        if (m_shownRow >= 0)
-            m_list->selectProgrammatically(m_shownRow);
-        return;
-    }
-    (void)event;
-    const std::string key = m_rowKeys[size_t(row)];
-    guarded([this, &key] { showRecord(key); });
+    wxBusyCursor busy;
+    guarded([this] { m_editor->itemSelected(); });
+    event.Skip();
 }
 
 void MainWindow::onGridCellChanged(wxGridEvent& event)
 {
-    if (m_shownKey)
-    {
-        m_modified = true;
-        updateImageTools();
-    }
+    if (m_destroying)
+        return;
+    m_editor->markModified(RecordEdits::Values);
     event.Skip();
 }
 
 void MainWindow::onGridText(wxCommandEvent& event)
 {
-    if (g_cellEditing && m_shownKey && !m_modified)
-    {
-        m_modified = true;
-        updateImageTools();
-    }
+    if (m_destroying)
+        return;
+    if (g_cellEditing)
+        m_editor->markModified(RecordEdits::Values);
     event.Skip();
 }
 
@@ -601,7 +661,14 @@ void MainWindow::onGridRangeSelect(wxGridRangeSelectEvent& event)
 
 void MainWindow::onClose(wxCloseEvent& event)
 {
-    if (event.CanVeto() && !savePrompt())
+    bool mayClose = true;
+    if (event.CanVeto())
+    {
+        // A record that could not be saved keeps the window open, with its changes.
+        mayClose = false;
+        guarded([&] { mayClose = m_editor->mayClose(); });
+    }
+    if (!mayClose)
     {
         event.Veto();
         return;
@@ -634,17 +701,18 @@ void MainWindow::onPaneSize(wxSizeEvent& event)
     m_imageToolBar->Move(client.GetWidth() - bar.GetWidth(), client.GetHeight() - bar.GetHeight());
     m_imagePane->setMargins(bar.GetWidth(), bar.GetWidth() / 2);
     // A picture decoded for a smaller pane is decoded again for this one.
-    if (m_image && !m_image->empty() && !m_image->path().empty())
+    const ImagePtr& image = m_editor->image();
+    if (image && !image->empty() && !image->path().empty())
     {
         int width = 0, height = 0;
-        m_image->size(width, height);
-        const PictureRect area = m_image->drawArea(PictureRect{0, 0, client.GetWidth(), client.GetHeight()});
+        image->size(width, height);
+        const PictureRect area = image->drawArea(PictureRect{0, 0, client.GetWidth(), client.GetHeight()});
         auto fresh = std::make_shared<Image>();
         if ((area.width > width || area.height > height) &&
-            fresh->loadFileFitted(m_image->path(), client.GetWidth(), client.GetHeight()))
+            fresh->loadFileFitted(image->path(), client.GetWidth(), client.GetHeight()))
         {
-            m_image = fresh;
-            m_imagePane->setImage(m_image);
+            m_editor->replaceImage(fresh);
+            m_imagePane->setImage(fresh);
         }
     }
     event.Skip();
@@ -658,7 +726,7 @@ void MainWindow::newClass()
         return;
     try
     {
-        const std::string parent = selectedClassKey();
+        const std::string parent = selectedClassKey().value_or(std::string());
         std::string newKey;
         m_db->insertFolder(newKey, &parent, &dialog.name, &dialog.values());
         reloadFolders(false);
@@ -680,7 +748,7 @@ void MainWindow::editClass()
         wxBell();
         return;
     }
-    const std::string key = selectedClassKey();
+    const std::string key = selectedClassKey().value_or(std::string());
     const std::shared_ptr<DbInterface::Folders> folders = m_db->folders();
     const auto found = folders ? folders->find(key) : DbInterface::Folders::iterator();
     if (!folders || found == folders->end())
@@ -709,7 +777,7 @@ void MainWindow::deleteClass()
         wxBell();
         return;
     }
-    const std::string key = selectedClassKey();
+    const std::string key = selectedClassKey().value_or(std::string());
     if (wxMessageBox(Tr("Permanently delete this class from the database?"), ApplicationTitle(),
                      wxYES_NO | wxICON_WARNING, this) == wxYES)
     {
@@ -751,7 +819,7 @@ void MainWindow::fileValues()
 
 void MainWindow::studentDetails()
 {
-    if (!m_shownKey)
+    if (!m_editor->shownKey())
     {
         wxBell();
         return;

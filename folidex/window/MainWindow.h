@@ -5,6 +5,7 @@
 #include "folidex/data/DbInterface.h"
 #include "folidex/window/Dialog.h"
 #include "folidex/window/Image.h"
+#include "folidex/window/RecordEditor.h"
 
 #include <wx/grid.h>
 #include <wx/listctrl.h>
@@ -15,12 +16,13 @@
 #include <vector>
 
 class DetailsGrid;
+class FoldersSubjectsDropEvent;
 class FoldersCtrl;
 class ImageCtrl;
 class SubjectsCtrl;
 class ToolBar;
 
-class MainWindow : public Dialog
+class MainWindow : public Dialog, private RecordView
 {
 public:
     enum Ids
@@ -62,6 +64,13 @@ public:
     void reloadFolders(bool reloadList);
     void reloadSubjects();
     void clearRecord();
+    /// The picture of the shown student becomes a copy of the image file at `path` (what
+    /// choosing an image file does): see RecordEditor::setImageFromFile. Errors are shown in
+    /// the error box; false then, or while no record is shown.
+    bool setImageFromFile(const std::string& path);
+    RecordEditor& editor() { return *m_editor; }
+    /// The name of the private format of dragged students.
+    const std::string& dragFormatName() const { return m_dragFormat; }
     void showErrorBox(const std::exception& error);
     void showWarningBox(const wxString& text);
 
@@ -73,23 +82,42 @@ public:
     ToolBar* imageToolBar() const { return m_imageToolBar; }
     DbInterface& db() const { return *m_db; }
     const SubjectSorter& sorter() const { return *m_sorter; }
-    /// The key of the record shown; none when no record is shown.
-    const std::optional<std::string>& shownKey() const { return m_shownKey; }
-    const std::vector<std::string>& rowKeys() const { return m_rowKeys; }
-    bool modified() const { return m_modified; }
+    /// The key of the record shown (empty for a new student); none when no record is shown.
+    std::optional<std::string> shownKey() const { return m_editor->shownKey(); }
+    const std::vector<std::string>& rowKeys() const override { return m_rowKeys; }
+    bool modified() const { return m_editor->modified(); }
 
 private:
     bool build();
     wxMenu* dropDownMenu(int toolId);
     bool classSelected() const;
-    std::string selectedClassKey() const;
     void fillList(bool newKey, int key, bool descending);
-    void showRecord(const std::string& key);
-    void updateImageTools();
-    /// Asks to save a modified record: false when the user cancels.
-    bool savePrompt();
-    bool saveRecord();
     template <class F> void guarded(F&& f);
+    void selectImageFile();
+    void deleteStudents();
+    void onBeginDrag(wxListEvent& event);
+    void onSubjectsDrop(FoldersSubjectsDropEvent& event);
+
+    // RecordView
+    long focusedOrSelectedRow() const override;
+    std::vector<long> selectedRows() const override;
+    bool selectingProgrammatically() const override;
+    void selectRow(long row) override;
+    std::optional<std::string> selectedClassKey() const override;
+    void reloadList() override { reloadSubjects(); }
+    void refillList() override { fillList(false, 0, false); }
+    GridValues& gridValues() override;
+    void endGridEditing() override;
+    void enableGrid(bool on) override;
+    void startEditingFirstCell() override;
+    void showImage(const ImagePtr& image) override;
+    void paneSize(int& width, int& height) const override;
+    void enableImageTools(bool on) override;
+    void enableSaveCancel(bool on) override;
+    Answer askSave() override;
+    bool askDelete(size_t count) override;
+    void warn(const std::string& text) override;
+    void beep() override;
 
     void onTreeCollapsing(wxTreeEvent& event);
     void onTreeSelChanged(wxTreeEvent& event);
@@ -116,7 +144,6 @@ private:
     std::unique_ptr<DbInterface> m_db;
     double m_importAspectRatio;
     std::unique_ptr<SubjectSorter> m_sorter;
-    ImagePtr m_image;
     ToolBar* m_mainToolBar = nullptr;
     ToolBar* m_helpToolBar = nullptr;
     FoldersCtrl* m_tree = nullptr;
@@ -125,7 +152,7 @@ private:
     DetailsGrid* m_grid = nullptr;
     ToolBar* m_imageToolBar = nullptr;
     std::vector<std::string> m_rowKeys;
-    std::optional<std::string> m_shownKey;
-    long m_shownRow = -1;
-    bool m_modified = false;
+    std::unique_ptr<RecordEditor> m_editor;
+    std::string m_dragFormat;
+    bool m_destroying = false;
 };
