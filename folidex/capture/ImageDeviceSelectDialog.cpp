@@ -9,6 +9,8 @@
 #include <wx/sizer.h>
 #include <wx/utils.h>
 
+#include <algorithm>
+
 namespace
 {
 wxString Wx(const std::string& text)
@@ -128,6 +130,17 @@ void ImageDeviceSelectDialog::onIdle(wxIdleEvent& event)
         m_list->SetItem(row, 1, Wx(device->kind()));
         m_list->SetItemData(row, long(m_devices.size() - 1));
         FitColumns(m_list);
+        // Long names widen the dialog rather than hide the kind.
+        int columns = 0;
+        for (int c = 0; c < m_list->GetColumnCount(); ++c)
+            columns += m_list->GetColumnWidth(c);
+        const int wanted = columns + m_list->GetSize().GetWidth() - m_list->GetClientSize().GetWidth() + 24;
+        if (wanted > m_list->GetSize().GetWidth())
+        {
+            m_list->SetMinSize(wxSize(wanted, m_list->GetMinSize().GetHeight()));
+            SetSize(wxSize(std::max(GetSize().GetWidth(), GetBestSize().GetWidth()), GetSize().GetHeight()));
+            Layout();
+        }
         event.RequestMore();
         return;
     }
