@@ -271,13 +271,18 @@ ImageDevicePtr DirectShowEnumerator::next()
                 m_found.emplace_back(card, path);
         }
     }
-    if (m_next >= m_found.size())
+    if (m_next < m_found.size())
     {
-        m_started = false;
-        m_found.clear();
-        m_next = 0;
-        return nullptr;
+        const auto& [name, path] = m_found[m_next++];
+        return std::make_shared<DirectShowDevice>(name, path);
     }
-    const auto& [name, path] = m_found[m_next++];
-    return std::make_shared<DirectShowDevice>(name, path);
+    if (m_next < m_found.size() + m_sources.size())
+    {
+        const auto& [name, factory] = m_sources[m_next++ - m_found.size()];
+        return std::make_shared<DirectShowDevice>(name, std::string(), factory);
+    }
+    m_started = false;
+    m_found.clear();
+    m_next = 0;
+    return nullptr;
 }

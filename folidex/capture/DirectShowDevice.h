@@ -31,7 +31,6 @@ public:
     /// Makes a waiting `readFrame` return soon; called from another thread.
     virtual void stop() = 0;
 };
-using FrameSourceFactory = std::function<std::unique_ptr<FrameSource>()>;
 
 /// A V4L2 video device read through libv4l2.
 class V4l2FrameSource : public FrameSource
@@ -164,11 +163,16 @@ private:
 class DirectShowEnumerator : public ImageDeviceEnum
 {
 public:
-    explicit DirectShowEnumerator(std::string folder) : m_folder(std::move(folder)) {}
+    explicit DirectShowEnumerator(std::string folder,
+                                  std::vector<std::pair<std::string, FrameSourceFactory>> sources = {})
+        : m_folder(std::move(folder)), m_sources(std::move(sources))
+    {
+    }
     ImageDevicePtr next() override;
 
 private:
     std::string m_folder;
+    std::vector<std::pair<std::string, FrameSourceFactory>> m_sources;
     bool m_started = false;
     std::vector<std::pair<std::string, std::string>> m_found;
     size_t m_next = 0;

@@ -26,7 +26,8 @@ void SetCaptureSources(const CaptureSources& sources)
 ImageDeviceEnumeratorImpl::ImageDeviceEnumeratorImpl(const CaptureSources& sources)
 {
     m_kinds.push_back(std::make_shared<TwainDeviceEnumerator>(sources.saneLibrary));
-    m_kinds.push_back(std::make_shared<DirectShowEnumerator>(sources.videoDeviceFolder));
+    m_kinds.push_back(
+        std::make_shared<DirectShowEnumerator>(sources.videoDeviceFolder, sources.videoSources));
     m_kinds.push_back(std::make_shared<WiaEnumerator>(sources.cameraFolders, sources.detectCameras));
 }
 

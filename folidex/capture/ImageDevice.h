@@ -6,12 +6,15 @@
 #include "folidex/data/TempFile.h"
 
 #include <deque>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 class wxWindow;
+class FrameSource;
+using FrameSourceFactory = std::function<std::unique_ptr<FrameSource>()>;
 
 /// The file formats a caller accepts for a file that a device writes itself.
 enum ImageFileFormat
@@ -109,6 +112,8 @@ struct CaptureSources
     bool detectCameras = true;
     /// The folder whose video* entries are the video devices.
     std::string videoDeviceFolder = "/dev";
+    /// Video sources listed after those devices: a name and what makes its frame source.
+    std::vector<std::pair<std::string, FrameSourceFactory>> videoSources;
 };
 
 /// The scanners first, then the video devices, then the still cameras.

@@ -9,6 +9,7 @@
 //
 // Prints "FAIL: ..." for every check that fails, "picture of <key>" for the student whose
 // picture was taken, and ends with exit code 1 when a check failed.
+#include "folidex/capture/DirectShowWindow.h"
 #include "folidex/capture/ImageDeviceSelectDialog.h"
 #include "folidex/capture/TwainScanDialog.h"
 #include "folidex/window/FolidexApp.h"
@@ -31,6 +32,41 @@
 #include <functional>
 
 using fxwtest::ToolRect;
+
+namespace
+{
+// A video device's stand-in: 640 × 480 frames of moving colour bars, 25 a second.
+class BarsSource : public FrameSource
+{
+public:
+    bool open() override { return true; }
+    int width() const override { return 640; }
+    int height() const override { return 480; }
+    bool readFrame(std::vector<uint8_t>& rgb) override
+    {
+        wxMilliSleep(40);
+        if (m_stopped)
+            return false;
+        rgb.resize(640 * 480 * 3);
+        ++m_frame;
+        for (int y = 0; y < 480; ++y)
+            for (int x = 0; x < 640; ++x)
+            {
+                uint8_t* p = &rgb[(size_t(y) * 640 + size_t(x)) * 3];
+                const int bar = ((x + m_frame * 4) / 80) % 4;
+                p[0] = bar == 1 || bar == 3 ? 230 : 20;
+                p[1] = bar == 2 || bar == 3 ? 230 : 20;
+                p[2] = uint8_t(y / 2);
+            }
+        return true;
+    }
+    void stop() override { m_stopped = true; }
+
+private:
+    int m_frame = 0;
+    std::atomic<bool> m_stopped{false};
+};
+} // namespace
 
 // The toolkit's own message boxes are GTK windows that wx does not know: found and given the
 // keyboard so that Enter answers them.
@@ -230,6 +266,27 @@ private:
         std::printf("picture of %s\n", key.c_str());
         shot("capture-4-saved", wxRect(window->GetScreenPosition(), window->GetSize()));
 
+        // The video device chosen from the Edit menu's device choice: Take Picture without
+        // freezing takes the next frame, which becomes the student's picture; Cancel changes
+        // drops it again with its file.
+        CaptureSources video = CurrentCaptureSources();
+        video.videoSources = {{"Test bars", [] { return std::make_unique<BarsSource>(); }}};
+        SetCaptureSources(video);
+        later(300, [this] { chooseVideo(); });
+        window->ProcessWindowEvent(
+            *std::make_unique<wxCommandEvent>(wxEVT_MENU, MainWindow::ID_SELECT_DEVICE));
+        pump(500);
+        check(m_videoChosen, "the video device was chosen");
+        later(800, [this] { takeVideoPicture(); });
+        clickScreen(ToolRect(window->imageToolBar(), 0, false));
+        pump(1500);
+        check(m_videoTaken, "the capture dialog showed the video and took a picture");
+        check(window->modified(), "the video picture is the student's new picture");
+        shot("capture-7-video-picture", wxRect(window->GetScreenPosition(), window->GetSize()));
+        clickScreen(ToolRect(window->imageToolBar(), 4, false));
+        pump(800);
+        check(!window->modified(), "Cancel changes dropped the video picture");
+
         // No devices at all: the dialog says so and lists nothing.
         CaptureSources none;
         none.saneLibrary = "libsane-missing.so.1";
@@ -315,6 +372,46 @@ private:
         m_scanned = true;
     }
 
+    void chooseVideo()
+    {
+        ImageDeviceSelectDialog* dialog = selectionDialog();
+        if (!dialog)
+        {
+            fail("no selection dialog for the video device");
+            return;
+        }
+        wxListView* devices = dialog->list();
+        const long at = devices->FindItem(-1, "Test bars");
+        check(at == 2 && devices->GetItemText(at, 1) == "V4L2" && devices->GetItemCount() == 4,
+              "the video device is listed after the scanners and before the camera");
+        wxRect row;
+        devices->GetItemRect(at, row);
+        // A double click chooses it and closes the dialog.
+        m_sim.MouseMove(
+            devices->ClientToScreen(row.GetPosition() + wxSize(row.GetWidth() / 2, row.GetHeight() / 2)));
+        pump(100);
+        m_sim.MouseDblClick();
+        pump(400);
+        m_videoChosen = !dialog->IsShown() && dialog->chosen() && dialog->chosen()->name() == "Test bars";
+    }
+
+    void takeVideoPicture()
+    {
+        DirectShowWindow* dialog = shown<DirectShowWindow>();
+        if (!dialog)
+        {
+            fail("no capture dialog");
+            return;
+        }
+        check(dialog->GetTitle() == "Image Capture", "the capture dialog's title");
+        pump(500);
+        shot("capture-6-video", dialog->GetScreenRect());
+        // ToolRect counts plain tool buttons only: the Freeze toggle is left out, so Take
+        // Picture is the first.
+        clickScreen(ToolRect(dialog->toolBar(), 0, false));
+        m_videoTaken = !dialog->IsShown();
+    }
+
     void noDevices()
     {
         ImageDeviceSelectDialog* dialog = nullptr;
@@ -348,6 +445,7 @@ private:
     std::string m_cameraFolder, m_goodSane, m_failingSane;
     wxUIActionSimulator m_sim;
     bool m_chosen = false, m_failureSeen = false, m_scanned = false, m_noDevicesSeen = false;
+    bool m_videoChosen = false, m_videoTaken = false;
     int m_failures = 0;
 };
 
