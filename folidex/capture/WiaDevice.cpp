@@ -183,7 +183,7 @@ TempImageFilePtr CameraPictureToFile(WiaCamera& camera, const CameraPicture& pic
     std::string mimeType;
     const std::vector<uint8_t> bytes = camera.download(picture, mimeType);
     if (bytes.empty())
-        throw WiaError(GP_ERROR_CORRUPTED_DATA, "transfer");
+        throw WiaError(CaptureText("The camera delivered no picture file."));
     const size_t dot = picture.name.rfind('.');
     std::string base = dot == std::string::npos ? picture.name : picture.name.substr(0, dot);
     if (base.empty())

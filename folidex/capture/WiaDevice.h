@@ -14,6 +14,8 @@ class WiaError : public ImageDeviceError
 {
 public:
     WiaError(int result, const std::string& operation);
+    /// A failure libgphoto2 did not report, told by `text`.
+    explicit WiaError(const std::string& text) : ImageDeviceError(text), m_result(0) {}
     int result() const noexcept { return m_result; }
 
 private:

@@ -125,11 +125,24 @@ TEST(Cameras, TheCamerasSquarePictureSavedAsACapturedBitmapAtAspectOneAndAHalf)
 TEST(Cameras, AMissingPictureOrCameraIsAClearErrorAndLeavesNoFile)
 {
     CameraCard card;
+    std::ofstream(card.folder() + "/DCIM/100TEST/IMG_0014.jpg").close();
     WiaCamera camera("Directory Browse", "disk:" + card.folder());
     TempFolder images;
     EXPECT_THROW(CameraPictureToFile(camera, CameraPicture{"/DCIM/100TEST", "IMG_9999.JPG"},
                                      AcquireRequest{images.path(), 0, {}}),
                  WiaError);
+    EXPECT_TRUE(images.files().empty());
+    // A picture delivered without any bytes is refused, not handed on as an empty file.
+    try
+    {
+        CameraPictureToFile(camera, CameraPicture{"/DCIM/100TEST", "IMG_0014.jpg"},
+                            AcquireRequest{images.path(), 0, {}});
+        ADD_FAILURE() << "no error";
+    }
+    catch (const WiaError& error)
+    {
+        EXPECT_STREQ(error.what(), "The camera delivered no picture file.");
+    }
     EXPECT_TRUE(images.files().empty());
     EXPECT_THROW(WiaCamera("No Such Camera Model 9000", "disk:" + card.folder()), WiaError);
 }
