@@ -39,7 +39,8 @@ namespace
 class BarsSource : public FrameSource
 {
 public:
-    bool open() override { return true; }
+    explicit BarsSource(bool opens = true) : m_opens(opens) {}
+    bool open() override { return m_opens; }
     int width() const override { return 640; }
     int height() const override { return 480; }
     bool readFrame(std::vector<uint8_t>& rgb) override
@@ -63,6 +64,7 @@ public:
     void stop() override { m_stopped = true; }
 
 private:
+    bool m_opens;
     int m_frame = 0;
     std::atomic<bool> m_stopped{false};
 };
@@ -287,6 +289,20 @@ private:
         pump(800);
         check(!window->modified(), "Cancel changes dropped the video picture");
 
+        // A video device that cannot be opened: Acquire forgets it and opens the choice again.
+        video.videoSources.push_back(
+            {"Unplugged camera", [] { return std::make_unique<BarsSource>(false); }});
+        SetCaptureSources(video);
+        later(300, [this] { chooseNamed("Unplugged camera", false); });
+        window->ProcessWindowEvent(
+            *std::make_unique<wxCommandEvent>(wxEVT_MENU, MainWindow::ID_SELECT_DEVICE));
+        pump(500);
+        later(300, [this] { chooseNamed(std::string(), true); });
+        clickScreen(ToolRect(window->imageToolBar(), 0, false));
+        pump(800);
+        check(m_chosenAgain, "a device that cannot be opened opens the device choice again");
+        check(!window->modified(), "nothing was acquired from it");
+
         // No devices at all: the dialog says so and lists nothing.
         CaptureSources none;
         none.saneLibrary = "libsane-missing.so.1";
@@ -395,6 +411,29 @@ private:
         m_videoChosen = !dialog->IsShown() && dialog->chosen() && dialog->chosen()->name() == "Test bars";
     }
 
+    // Chooses the row named `name` with Select, or cancels the dialog when `cancel`.
+    void chooseNamed(const std::string& name, bool cancel)
+    {
+        ImageDeviceSelectDialog* dialog = selectionDialog();
+        if (!dialog)
+        {
+            fail("no selection dialog");
+            return;
+        }
+        if (cancel)
+        {
+            m_chosenAgain = true;
+            shot("capture-8-choose-again", dialog->GetScreenRect());
+            clickButton(dialog->FindWindow(wxID_CANCEL));
+            return;
+        }
+        wxListView* devices = dialog->list();
+        wxRect row;
+        devices->GetItemRect(devices->FindItem(-1, wxString::FromUTF8(name)), row);
+        click(devices, row.GetPosition() + wxSize(row.GetWidth() / 2, row.GetHeight() / 2));
+        clickButton(dialog->FindWindow(wxID_OK));
+    }
+
     void takeVideoPicture()
     {
         DirectShowWindow* dialog = shown<DirectShowWindow>();
@@ -445,7 +484,7 @@ private:
     std::string m_cameraFolder, m_goodSane, m_failingSane;
     wxUIActionSimulator m_sim;
     bool m_chosen = false, m_failureSeen = false, m_scanned = false, m_noDevicesSeen = false;
-    bool m_videoChosen = false, m_videoTaken = false;
+    bool m_videoChosen = false, m_videoTaken = false, m_chosenAgain = false;
     int m_failures = 0;
 };
 
