@@ -7,6 +7,9 @@
 #include <wx/sizer.h>
 #include <wx/toolbar.h>
 
+#include <cstdlib>
+#include <cstring>
+
 namespace
 {
 wxString Wx(const std::string& text)
@@ -194,7 +197,7 @@ void DirectShowWindow::onTimer(wxTimerEvent&)
     int width = 0, height = 0;
     if (!m_controller || !m_controller->videoShown() || !m_controller->latestFrame(rgb, width, height))
         return;
-    auto* bytes = static_cast<unsigned char*>(malloc(rgb.size()));
+    auto* bytes = static_cast<unsigned char*>(std::malloc(rgb.size()));
     std::memcpy(bytes, rgb.data(), rgb.size());
     m_video->m_live = wxImage(width, height, bytes, false);
     m_video->Refresh(false);
