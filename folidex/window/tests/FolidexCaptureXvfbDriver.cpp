@@ -12,6 +12,7 @@
 #include "folidex/capture/DirectShowWindow.h"
 #include "folidex/capture/ImageDeviceSelectDialog.h"
 #include "folidex/capture/TwainScanDialog.h"
+#include "folidex/capture/WiaPictureDialog.h"
 #include "folidex/window/FolidexApp.h"
 #include "folidex/window/ImageCtrl.h"
 #include "folidex/window/MainWindow.h"
@@ -20,6 +21,7 @@
 #include "folidex/window/tests/ToolRect.h"
 
 #include <wx/button.h>
+#include <wx/listbox.h>
 #include <wx/listctrl.h>
 #include <wx/stopwatch.h>
 #include <wx/timer.h>
@@ -289,6 +291,25 @@ private:
         pump(800);
         check(!window->modified(), "Cancel changes dropped the video picture");
 
+        // The folder shown as a camera: its picture chosen in the camera's list becomes the
+        // student's picture as it is; Cancel changes drops it.
+        later(300, [this] { chooseNamed("Directory Browse (" + m_cameraFolder + ")", false); });
+        window->ProcessWindowEvent(
+            *std::make_unique<wxCommandEvent>(wxEVT_MENU, MainWindow::ID_SELECT_DEVICE));
+        pump(500);
+        later(800, [this] { choosePicture(); });
+        clickScreen(ToolRect(window->imageToolBar(), 0, false));
+        pump(1000);
+        check(m_pictureChosen, "the camera listed its picture and it was taken");
+        int width = 0, height = 0;
+        const bool taken = window->modified() && window->imagePane()->image() &&
+                           window->imagePane()->image()->size(width, height) && width == 64 && height == 64;
+        check(taken,
+              wxString::Format("the camera's picture is the student's new picture, uncropped (%d x %d)",
+                               width, height));
+        clickScreen(ToolRect(window->imageToolBar(), 4, false));
+        pump(800);
+
         // A video device that cannot be opened: Acquire forgets it and opens the choice again.
         video.videoSources.push_back(
             {"Unplugged camera", [] { return std::make_unique<BarsSource>(false); }});
@@ -434,6 +455,20 @@ private:
         clickButton(dialog->FindWindow(wxID_OK));
     }
 
+    void choosePicture()
+    {
+        WiaPictureDialog* dialog = shown<WiaPictureDialog>();
+        if (!dialog)
+        {
+            fail("no camera picture dialog");
+            return;
+        }
+        m_pictureChosen =
+            dialog->list()->GetCount() == 1 && dialog->list()->GetString(0) == "/DCIM/100TEST/IMG_0001.jpg";
+        shot("capture-9-camera", dialog->GetScreenRect());
+        clickButton(dialog->FindWindow(wxID_OK));
+    }
+
     void takeVideoPicture()
     {
         DirectShowWindow* dialog = shown<DirectShowWindow>();
@@ -484,7 +519,7 @@ private:
     std::string m_cameraFolder, m_goodSane, m_failingSane;
     wxUIActionSimulator m_sim;
     bool m_chosen = false, m_failureSeen = false, m_scanned = false, m_noDevicesSeen = false;
-    bool m_videoChosen = false, m_videoTaken = false, m_chosenAgain = false;
+    bool m_videoChosen = false, m_videoTaken = false, m_chosenAgain = false, m_pictureChosen = false;
     int m_failures = 0;
 };
 
