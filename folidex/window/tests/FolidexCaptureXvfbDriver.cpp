@@ -263,7 +263,7 @@ private:
         check(window->modified(), "the scanned picture is the student's new picture");
         check(window->imagePane()->image() && !window->imagePane()->image()->empty(),
               "the pane shows the scanned picture");
-        shot("capture-3-scanned", wxRect(window->GetScreenPosition(), window->GetSize()));
+        shot("capture-3-scanned-picture", wxRect(window->GetScreenPosition(), window->GetSize()));
         clickScreen(ToolRect(window->imageToolBar(), 3, false));
         pump(800);
         check(!window->modified(), "Save stored the student");
@@ -405,6 +405,7 @@ private:
             m_sim.MouseClick();
             return;
         }
+        shot("capture-3-scan-dialog", dialog->GetScreenRect());
         clickButton(dialog->scanButton());
         m_scanned = true;
     }
