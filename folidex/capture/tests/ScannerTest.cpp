@@ -131,3 +131,41 @@ TEST(Scanners, OpeningAMissingDeviceThrows)
     ASSERT_TRUE(dsm);
     EXPECT_THROW(TwainDS(dsm, "test:7"), TwainError);
 }
+
+TEST(Scanners, EveryDepthAndModeGivesThePicturesTrueBlackAndWhite)
+{
+    struct Case
+    {
+        const char* mode;
+        int depth;
+        const char* picture;
+        int value; // of every channel
+    };
+    for (const Case& c : {Case{"Gray", 1, "Solid black", 0}, Case{"Gray", 1, "Solid white", 255},
+                          Case{"Gray", 8, "Solid black", 0}, Case{"Gray", 16, "Solid white", 255},
+                          Case{"Color", 1, "Solid white", 255}, Case{"Color", 8, "Solid black", 0},
+                          Case{"Color", 16, "Solid white", 255}})
+    {
+        SCOPED_TRACE(std::string(c.mode) + " " + std::to_string(c.depth) + " " + c.picture);
+        SaneConfig config("number_of_devices 1\nresolution 50\nmode " + std::string(c.mode) + "\ndepth " +
+                          std::to_string(c.depth) + "\ntest-picture \"" + c.picture + "\"\n");
+        TwainDSMPtr dsm = TwainDSM::Open("libsane.so.1");
+        ASSERT_TRUE(dsm);
+        TwainDS source(dsm, "test:0");
+        TempFolder folder;
+        TempImageFilePtr file = ScanToFile(source, AcquireRequest{folder.path(), 0, {}});
+        ASSERT_TRUE(file);
+        ComPtr<jvxImage::IBitmap> saved = ReadPicture(file->path());
+        ASSERT_TRUE(saved);
+        // 80 × 100 mm at 50 dpi.
+        EXPECT_EQ(PictureSize(saved.Get()), std::make_pair(157L, 196L));
+        jvxImage::BitmapData data;
+        ASSERT_EQ(saved->GetData(&data), S_OK);
+        for (const auto& [x, y] : {std::make_pair(0, 0), std::make_pair(78, 98), std::make_pair(156, 195)})
+        {
+            const BYTE* p = data.pixels + size_t(y) * data.stride + size_t(x) * 3;
+            for (int channel = 0; channel < 3; ++channel)
+                EXPECT_NEAR(int(p[channel]), c.value, 3) << x << "," << y;
+        }
+    }
+}
