@@ -140,15 +140,19 @@ TEST(Scanners, EveryDepthAndModeGivesThePicturesTrueBlackAndWhite)
         int depth;
         const char* picture;
         int value; // of every channel
+        bool threePass = false;
     };
     for (const Case& c : {Case{"Gray", 1, "Solid black", 0}, Case{"Gray", 1, "Solid white", 255},
                           Case{"Gray", 8, "Solid black", 0}, Case{"Gray", 16, "Solid white", 255},
                           Case{"Color", 1, "Solid white", 255}, Case{"Color", 8, "Solid black", 0},
-                          Case{"Color", 16, "Solid white", 255}})
+                          Case{"Color", 16, "Solid white", 255}, Case{"Color", 8, "Solid white", 255, true},
+                          Case{"Color", 16, "Solid white", 255, true}})
     {
-        SCOPED_TRACE(std::string(c.mode) + " " + std::to_string(c.depth) + " " + c.picture);
+        SCOPED_TRACE(std::string(c.mode) + " " + std::to_string(c.depth) + " " + c.picture +
+                     (c.threePass ? " in three passes" : ""));
         SaneConfig config("number_of_devices 1\nresolution 50\nmode " + std::string(c.mode) + "\ndepth " +
-                          std::to_string(c.depth) + "\ntest-picture \"" + c.picture + "\"\n");
+                          std::to_string(c.depth) + "\ntest-picture \"" + c.picture + "\"\n" +
+                          (c.threePass ? "three-pass true\n" : ""));
         TwainDSMPtr dsm = TwainDSM::Open("libsane.so.1");
         ASSERT_TRUE(dsm);
         TwainDS source(dsm, "test:0");
