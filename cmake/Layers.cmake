@@ -244,7 +244,7 @@ pw_folder(plenwick/imaging/render
     HOLDS "the export's element rendering and crop of bitmaps, through the render devices in the job's colour spaces, and the job's pictures converted as the screen shows them"
     DEPENDS platform/engine shared/imaging
     PRIVATE_DEPENDS shared/imaging/render plenwick/document/color shared/color shared/engine/qt shared/foundation
-        platform/com platform/win
+        platform/com platform/win plenwick/document
     TEST_DEPENDS shared/window/testing plenwick/document shared/testsupport platform/keyer platform/icm pixomer
         folidex/printing folidex/data shared/design shared/design/elements
     UI)
@@ -280,8 +280,8 @@ pw_folder(plenwick/exchange/dialogs
     HOLDS "the dialogs and commands of the subjects text import and export: the setup dialogs, the text file choosers with their Setup buttons, the setup of subjects from unmatched images, the import, export and school-CD commands, the export wizard and the export progress dialog"
     DEPENDS plenwick/exchange plenwick/document platform/win
     PRIVATE_DEPENDS shared/window plenwick/settings plenwick/document/commands plenwick/database/backend
-        shared/controls shared/foundation shared/engine/qt
-    TEST_DEPENDS shared/window/testing plenwick/jobfile shared/testsupport
+        shared/controls shared/foundation shared/engine/qt plenwick/imaging/render
+    TEST_DEPENDS shared/window/testing plenwick/jobfile shared/testsupport shared/color platform/icm shared/imaging
     UI)
 
 pw_folder(plenwick/details/pages
@@ -379,6 +379,6 @@ pw_folder(folidex/capture
     DEPENDS folidex/data
     PRIVATE_DEPENDS platform/engine platform/com platform/win)
 pw_folder(folidex/window
-    HOLDS "the school viewer `Folidex` on wxWidgets: start-up and settings from folidex.ini, the main window with its tool bars, class tree, student list, details grid and image pane, the dialog base and class editor, the splash with the version, the subject pictures over the engine"
+    HOLDS "the school viewer `Folidex` on wxWidgets: start-up and settings from folidex.ini, the main window with its tool bars, class tree, student list, details grid and image pane, the dialog base and class editor, the splash with the version, the subject pictures over the engine, the editing, adding, deleting and dragging of students"
     DEPENDS folidex/data platform/com
     PRIVATE_DEPENDS platform/engine platform/win platform/storage folidex/capture)

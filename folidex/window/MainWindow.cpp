@@ -233,6 +233,8 @@ void MainWindow::onDropDown(wxCommandEvent& event)
             menu->Enable(ID_SELECT_DEVICE, true);
         if (menu->FindItem(ID_DELETE_CLASS))
             menu->Enable(ID_DELETE_CLASS, classSelected());
+        if (menu->FindItem(ID_DELETE_STUDENT))
+            menu->Enable(ID_DELETE_STUDENT, shown || !selectedRows().empty());
         if (menu->FindItem(ID_HELP))
             menu->Enable(ID_HELP, false);
     }
@@ -553,13 +555,8 @@ void MainWindow::onBeginDrag(wxListEvent& event)
         [&]
         {
             SubjectsDataObject data{wxDataFormat(m_dragFormat)};
-            for (long row : selectedRows())
-                if (size_t(row) < m_rowKeys.size() && !m_rowKeys[size_t(row)].empty())
-                    data.append(m_rowKeys[size_t(row)]);
-            const long under = event.GetIndex();
-            if (under >= 0 && size_t(under) < m_rowKeys.size() &&
-                m_list->GetItemState(under, wxLIST_STATE_SELECTED) == 0)
-                data.append(m_rowKeys[size_t(under)]);
+            for (const std::string& key : DraggedKeys(m_rowKeys, selectedRows(), event.GetIndex()))
+                data.append(key);
             wxDropSource source(data, m_list);
             source.DoDragDrop(wxDrag_DefaultMove);
         });
@@ -569,10 +566,23 @@ void MainWindow::onSubjectsDrop(FoldersSubjectsDropEvent& event)
 {
     if (!event.keys() || event.keys()->empty())
         return;
-    wxBusyCursor busy;
     const std::string folder = m_tree->keyOf(event.GetItem()).value_or(std::string());
+    // Written once the drag has ended, so that a save prompt can be shown first.
+    CallAfter([this, keys = *event.keys(), folder, copy = event.copy()]
+              { transferSubjects(keys, folder, copy); });
+}
+
+void MainWindow::transferSubjects(const std::vector<std::string>& keys, const std::string& folder, bool copy)
+{
+    if (m_destroying)
+        return;
+    wxBusyCursor busy;
+    bool go = false;
+    guarded([&] { go = m_editor->beforeTransfer(keys); });
+    if (!go)
+        return;
     size_t handled = 0;
-    guarded([&] { TransferSubjects(*m_db, *event.keys(), folder, event.copy(), handled); });
+    guarded([&] { TransferSubjects(*m_db, keys, folder, copy, handled); });
     if (handled > 0)
         guarded([this] { reloadSubjects(); });
 }
@@ -601,11 +611,21 @@ void MainWindow::onTreeCollapsing(wxTreeEvent& event)
     event.Veto();
 }
 
-void MainWindow::onTreeSelChanged(wxTreeEvent&)
+void MainWindow::onTreeSelChanged(wxTreeEvent& event)
 {
-    if (m_tree->selectingProgrammatically())
+    if (m_tree->selectingProgrammatically() || m_destroying)
         return;
     wxBusyCursor busy;
+    // The changes of the shown student are saved or dropped first: the other class's list
+    // would lose them unasked.
+    bool leave = false;
+    guarded([&] { leave = m_editor->leaveRecord(); });
+    if (!leave)
+    {
+        if (event.GetOldItem().IsOk())
+            m_tree->selectProgrammatically(event.GetOldItem());
+        return;
+    }
     guarded([this] { reloadSubjects(); });
 }
 

@@ -101,6 +101,7 @@ private:
     void deleteStudents();
     void onBeginDrag(wxListEvent& event);
     void onSubjectsDrop(FoldersSubjectsDropEvent& event);
+    void transferSubjects(const std::vector<std::string>& keys, const std::string& folder, bool copy);
 
     // RecordView
     long focusedOrSelectedRow() const override;

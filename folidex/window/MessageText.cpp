@@ -1,6 +1,7 @@
 #include "folidex/window/MessageText.h"
 
 #include "folidex/data/Db.h"
+#include "folidex/data/SqliteDb.h"
 
 #include <typeinfo>
 
@@ -10,6 +11,12 @@ std::string ErrorBoxText(const std::exception& error)
     if (typeid(error) == typeid(Db::Error))
         text = Translate("A problem occurred accessing the database.") + "\n\n";
     text += error.what();
+    // SQLite names the file it could not open or write, not why: most often a read-only export
+    // (a CD, a locked folder).
+    const auto* sqlite = dynamic_cast<const SqliteDb::SqliteError*>(&error);
+    if (sqlite && ((sqlite->code() & 0xFF) == 8 || (sqlite->code() & 0xFF) == 14))
+        text +=
+            "\n\n" + Translate("The school database or its folder is read-only: changes cannot be saved.");
     if (text.size() > 1023)
     {
         size_t cut = 1023;

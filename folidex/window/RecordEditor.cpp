@@ -289,6 +289,23 @@ bool RecordEditor::saveBeforePrint()
     return true;
 }
 
+bool RecordEditor::leaveRecord()
+{
+    if (!modified())
+        return true;
+    if (saveChanges(true) == Cancelled)
+        return false;
+    clearRecord();
+    return true;
+}
+
+bool RecordEditor::beforeTransfer(const std::vector<std::string>& keys)
+{
+    if (!modified() || m_key.empty() || std::find(keys.begin(), keys.end(), m_key) == keys.end())
+        return true;
+    return leaveRecord();
+}
+
 void RecordEditor::itemSelected()
 {
     const long row = m_view.focusedOrSelectedRow();

@@ -134,6 +134,13 @@ public:
     bool saveBeforeMobile();
     /// Before printing: false stops it.
     bool saveBeforePrint();
+    /// Before another class is chosen, whose list would drop the shown student's changes:
+    /// false keeps the class.
+    bool leaveRecord();
+    /// Before students are moved or copied: when the shown student is among them with unsaved
+    /// changes, the save prompt (the move would take it out of the list, a copy would miss the
+    /// changes); false when the user cancels.
+    bool beforeTransfer(const std::vector<std::string>& keys);
     /// The list's item-focused and item-selected events.
     void itemSelected();
     void deleteStudents();

@@ -3,7 +3,21 @@
 #include "folidex/data/TempFile.h"
 #include "folidex/window/Image.h"
 
+#include <algorithm>
 #include <sys/stat.h>
+
+std::vector<std::string> DraggedKeys(const std::vector<std::string>& rowKeys,
+                                     const std::vector<long>& selected, long under)
+{
+    std::vector<std::string> keys;
+    auto valid = [&](long row) { return row >= 0 && size_t(row) < rowKeys.size(); };
+    for (long row : selected)
+        if (valid(row) && !rowKeys[size_t(row)].empty())
+            keys.push_back(rowKeys[size_t(row)]);
+    if (valid(under) && std::find(selected.begin(), selected.end(), under) == selected.end())
+        keys.push_back(rowKeys[size_t(under)]);
+    return keys;
+}
 
 void MoveSubject(DbInterface& db, const std::string& key, const std::string& folder)
 {

@@ -7,6 +7,10 @@
 #include <string>
 #include <vector>
 
+/// The students a drag from the list carries: the keys of the selected rows in row order
+/// (empty keys left out), then the row under the mouse when it is not selected.
+std::vector<std::string> DraggedKeys(const std::vector<std::string>& rowKeys,
+                                     const std::vector<long>& selected, long under);
 /// Moves the student into the class `folder` (empty: out of every class).
 void MoveSubject(DbInterface& db, const std::string& key, const std::string& folder);
 /// Adds a copy of the student (one of the students read) to the class `folder` with all its

@@ -64,7 +64,7 @@ void FoldersDropTarget::OnLeave()
     m_tree->clearDropHighlight();
 }
 
-wxDragResult FoldersDropTarget::OnData(wxCoord, wxCoord, wxDragResult suggested)
+wxDragResult FoldersDropTarget::OnData(wxCoord x, wxCoord y, wxDragResult suggested)
 {
     bool copy = false;
     switch (suggested)
@@ -79,7 +79,8 @@ wxDragResult FoldersDropTarget::OnData(wxCoord, wxCoord, wxDragResult suggested)
     default:
         return suggested;
     }
-    const wxTreeItemId item = m_tree->dropHighlightItem();
+    // The toolkit leaves the target before the drop: the item is the one under the point.
+    const wxTreeItemId item = m_tree->dropHighlight(wxPoint(x, y));
     m_tree->clearDropHighlight();
     if (!item.IsOk() || !GetData() || m_data->keys().empty())
         return wxDragNone;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "folidex/data/PackedStrings.h"
+#include "folidex/window/DragFormat.h"
 
 #include <wx/dataobj.h>
 #include <wx/dnd.h>
@@ -13,11 +14,6 @@
 #include <vector>
 
 class FoldersCtrl;
-
-/// The private format's name: "dfSubjectIds:" + the process id + ":" + a random token of the
-/// window (16 hexadecimal digits; new for every call), so that drags of another window or
-/// program never match. Without a window the token is left out.
-std::string SubjectIdsFormatName(bool forWindow);
 
 /// The drag source's data: the student keys as a packed list.
 class SubjectsDataObject : public wxDataObjectSimple

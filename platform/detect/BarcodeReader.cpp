@@ -2,7 +2,10 @@
 
 #include "platform/detect/FaceDetectorInternal.h"
 #include "platform/engine/IImportHelper.h"
+#include "platform/win/Text.h"
 
+// The library's texts as UTF-8, the form it is moving to.
+#define ZX_USE_UTF8
 #include <ZXing/ReadBarcode.h>
 
 #include <mutex>
@@ -31,20 +34,7 @@ public:
             const ZXing::Result result = ZXing::ReadBarcode(view, hints);
             if (!result.isValid())
                 return S_FALSE;
-            const std::wstring found = result.text();
-            for (wchar_t c : found)
-            {
-                if (uint32_t(c) > 0xFFFF)
-                {
-                    const uint32_t v = uint32_t(c) - 0x10000;
-                    text.push_back(char16_t(0xD800 + (v >> 10)));
-                    text.push_back(char16_t(0xDC00 + (v & 0x3FF)));
-                }
-                else
-                {
-                    text.push_back(char16_t(c));
-                }
-            }
+            text = Utf8ToUtf16(result.text());
             return text.empty() ? S_FALSE : S_OK;
         }
         catch (const std::bad_alloc&)

@@ -141,4 +141,29 @@ HRESULT BitmapImageElement::SetLink(IUnknown* link)
     m_link = ComPtr<IUnknown>(link);
     return S_OK;
 }
+
+HRESULT BitmapImageElement::GetProperty(const OLECHAR* name, VARIANT* value)
+{
+    if (!name || !value)
+        return E_POINTER;
+    VariantInit(value);
+    auto it = m_properties.find(name);
+    return it == m_properties.end() ? S_OK : VariantCopy(value, &it->second);
+}
+
+HRESULT BitmapImageElement::SetProperty(const OLECHAR* name, const VARIANT* value)
+{
+    if (!name)
+        return E_POINTER;
+    if (!value || value->vt == VT_EMPTY)
+    {
+        m_properties.erase(name);
+        return S_OK;
+    }
+    Variant copy;
+    if (HRESULT hr = VariantCopy(&copy, value); FAILED(hr))
+        return hr;
+    m_properties[name] = std::move(copy);
+    return S_OK;
+}
 } // namespace jvxImage

@@ -1,13 +1,17 @@
 // BitmapImageElement: the engine's rendered bitmap element (class CLSID_BitmapImage), also an
-// IImage showing its bitmap.
+// IImage showing its bitmap, with the named values its caller attaches.
 #pragma once
 
+#include "platform/engine/IElementProperties.h"
 #include "platform/engine/IRenderElement.h"
+
+#include <map>
+#include <string>
 
 namespace jvxImage
 {
-class BitmapImageElement final
-    : public ComObject<IImage, IBitmapImage, IRenderValues, IRenderSize, IMaskable, IRenderLink>
+class BitmapImageElement final : public ComObject<IImage, IBitmapImage, IRenderValues, IRenderSize, IMaskable,
+                                                  IRenderLink, IElementProperties>
 {
 public:
     HRESULT SetFlags(LONG flags) override;
@@ -28,6 +32,8 @@ public:
     HRESULT SetMask(IUnknown* mask) override;
     HRESULT GetMask(IUnknown** mask) override;
     HRESULT SetLink(IUnknown* link) override;
+    HRESULT GetProperty(const OLECHAR* name, VARIANT* value) override;
+    HRESULT SetProperty(const OLECHAR* name, const VARIANT* value) override;
 
 private:
     LONG m_flags = 0;
@@ -36,5 +42,6 @@ private:
     LONG m_width = 0, m_height = 0, m_mode = 0;
     ComPtr<IUnknown> m_mask;
     ComPtr<IUnknown> m_link;
+    std::map<std::u16string, Variant> m_properties;
 };
 } // namespace jvxImage

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <mutex>
+#include <vector>
 
 namespace jvxImage
 {
@@ -73,11 +74,12 @@ HRESULT ChromaKeyer::SetSpillSolidColor(LONG color)
     return S_OK;
 }
 
-HRESULT ChromaKeyer::AutoCompute(IBitmap* source, float core, float soft)
+HRESULT ChromaKeyer::AutoCompute(IBitmap* source, float foreground, float background)
 {
     if (!source)
         return E_POINTER;
-    if (!std::isfinite(core) || !std::isfinite(soft) || core < 0 || core > 2 || soft < 0 || soft > 2)
+    const auto inRange = [](float f) { return std::isfinite(f) && f >= -1.0f && f <= 1.0f; };
+    if (!inRange(foreground) || !inRange(background))
         return E_INVALIDARG;
     BitmapData data;
     HRESULT hr = source->GetData(&data);
@@ -85,35 +87,71 @@ HRESULT ChromaKeyer::AutoCompute(IBitmap* source, float core, float soft)
         return hr;
     if (data.depth != 24 || data.width < 1 || data.height < 1)
         return E_INVALIDARG;
-    // Average the strongly coloured pixels of a border band a twentieth of the picture wide.
-    int32_t band = std::max<int32_t>(1, std::min(data.width, data.height) / 20);
-    uint64_t sum[3] = {}, n = 0;
+    // The strongly coloured pixels of a border band a twentieth of the picture wide: the backing.
+    const int32_t band = std::max<int32_t>(1, std::min(data.width, data.height) / 20);
+    std::vector<const BYTE*> backing;
     for (int32_t y = 0; y < data.height; ++y)
     {
         const BYTE* row = data.pixels + size_t(y) * data.stride;
-        bool edgeRow = y < band || y >= data.height - band;
+        const bool edgeRow = y < band || y >= data.height - band;
         for (int32_t x = 0; x < data.width; ++x)
         {
             if (!edgeRow && x >= band && x < data.width - band)
                 x = data.width - band;
             const BYTE* p = row + 3 * size_t(x);
-            int mx = std::max({int(p[0]), int(p[1]), int(p[2])}),
-                mn = std::min({int(p[0]), int(p[1]), int(p[2])});
-            if (mx < 40 || mx - mn < mx / 4)
-                continue;
-            for (int ch = 0; ch < 3; ++ch)
-                sum[ch] += p[ch];
-            ++n;
+            const int mx = std::max({int(p[0]), int(p[1]), int(p[2])}),
+                      mn = std::min({int(p[0]), int(p[1]), int(p[2])});
+            if (mx >= 40 && mx - mn >= mx / 4)
+                backing.push_back(p);
         }
     }
-    if (n == 0)
+    if (backing.empty())
         return S_FALSE; // no coloured backing found: the settings stay
-    uint32_t b = uint32_t(sum[0] / n), g = uint32_t(sum[1] / n), r = uint32_t(sum[2] / n);
+    // The subject may reach the border too (a body at the bottom edge): the backing is the
+    // colour most of the border has, its channel medians, and the pixels near it.
+    uint32_t median[3];
+    for (int ch = 0; ch < 3; ++ch)
+    {
+        std::vector<BYTE> values;
+        values.reserve(backing.size());
+        for (const BYTE* p : backing)
+            values.push_back(p[ch]);
+        std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
+        median[ch] = values[values.size() / 2];
+    }
+    KeyerSettings next = m_settings;
+    next.keyRgb = median[2] << 16 | median[1] << 8 | median[0];
+    constexpr int kNear = 500; // half the key's own chroma
+    {
+        const MatteKeyer rough(next);
+        std::erase_if(backing, [&](const BYTE* p) { return rough.Distance(p[0], p[1], p[2]) >= kNear; });
+    }
+    if (backing.empty())
+        return S_FALSE;
+    uint64_t sum[3] = {};
+    for (const BYTE* p : backing)
+        for (int ch = 0; ch < 3; ++ch)
+            sum[ch] += p[ch];
+    const uint64_t n = backing.size();
+    const uint32_t b = uint32_t(sum[0] / n), g = uint32_t(sum[1] / n), r = uint32_t(sum[2] / n);
     if (r == g && g == b)
         return S_FALSE;
-    m_settings.keyRgb = r << 16 | g << 8 | b;
-    m_settings.core = int(std::lround(core * 1000));
-    m_settings.soft = int(std::lround(soft * 1000));
+    next.keyRgb = r << 16 | g << 8 | b;
+    // The backing's own reach around its mean: nearly all of it (the 98th percentile of its
+    // distances) lies in the core.
+    const MatteKeyer keyer(next);
+    std::vector<int> distances;
+    distances.reserve(backing.size());
+    for (const BYTE* p : backing)
+        distances.push_back(keyer.Distance(p[0], p[1], p[2]));
+    const size_t at = std::min(distances.size() - 1, distances.size() * 98 / 100);
+    std::nth_element(distances.begin(), distances.begin() + at, distances.end());
+    const int reach = distances[at];
+    constexpr int kCoreMargin = 40, kMinCore = 60, kSoft = 700, kLimit = 2000;
+    const int core = std::max(kMinCore, reach + kCoreMargin);
+    next.core = std::clamp(int(std::lround(core * (1.0 + background))), 0, kLimit);
+    next.soft = std::clamp(int(std::lround(kSoft * (1.0 - foreground))), 0, kLimit);
+    m_settings = next;
     return S_OK;
 }
 

@@ -15,7 +15,7 @@ public:
     HRESULT GetSettings(std::string* settings) override;
     HRESULT SetAlgorithm(LONG algorithm) override;
     HRESULT SetSpillSolidColor(LONG color) override;
-    HRESULT AutoCompute(IBitmap* source, float core, float soft) override;
+    HRESULT AutoCompute(IBitmap* source, float foreground, float background) override;
     HRESULT SetSpillComplement(BOOL complement) override;
     HRESULT SetSpillDefocus(LONG defocus) override;
     HRESULT SelectBackground(const VARIANT& sample) override;

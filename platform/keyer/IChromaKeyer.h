@@ -24,8 +24,12 @@ struct IChromaKeyer : IUnknown
     /// 0x00BBGGRR, or -1 for the keyer's own choice (spill taken toward neutral).
     virtual HRESULT SetSpillSolidColor(LONG color) = 0;
     /// Finds the key colour from the border of `source` (the backing usually reaches the edges)
-    /// and sets core and soft edge from `core` and `soft` (fractions, 0 to 2).
-    virtual HRESULT AutoCompute(IBitmap* source, float core, float soft) = 0;
+    /// and sets the core past the backing's own spread there and the soft edge at its default
+    /// width. The two factors (-1 to 1, 0 as measured) move the result: a positive foreground
+    /// factor narrows the soft edge (more of the subject opaque), a positive background factor
+    /// widens the core (more of the backing taken out). S_FALSE when the border has no coloured
+    /// backing (the settings stay), E_INVALIDARG for factors outside the range.
+    virtual HRESULT AutoCompute(IBitmap* source, float foreground, float background) = 0;
     /// Whether removed spill is replaced by the key colour's complement.
     virtual HRESULT SetSpillComplement(BOOL complement) = 0;
     /// 0-100; E_INVALIDARG otherwise.

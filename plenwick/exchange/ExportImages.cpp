@@ -230,7 +230,8 @@ ExportBitmap CropBitmapWithFill(IBitmap* bitmap, const CropScale& cs, COLORREF f
 ExportBitmap PrepareExportBitmap(IBitmap* image, IBitmap* mask, IBitmap* background, const CropScale& cs,
                                  bool keepSize, int targetWidth, int targetHeight, bool resize,
                                  const VARIANT& toneLut, const SharpenValues& sharpen, COLORREF fill,
-                                 const ExportTransparency& transparency)
+                                 const ExportTransparency& transparency,
+                                 const ExportBackgroundRenderer& overBackground)
 {
     if (!image)
         return {};
@@ -272,7 +273,16 @@ ExportBitmap PrepareExportBitmap(IBitmap* image, IBitmap* mask, IBitmap* backgro
     Check(work->GetWidth(&w));
     Check(work->GetHeight(&h));
 
-    if (background)
+    if (background && overBackground)
+    {
+        // The picture over its background, each drawn from its own colour space.
+        work = overBackground(work.Get(), background);
+        if (!work)
+            return {};
+        if (mask)
+            Check(work->SetMask(mask));
+    }
+    else if (background)
     {
         // The picture over its background scaled to the picture's size.
         ExportBitmap under = CreateBitmap();

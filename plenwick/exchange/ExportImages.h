@@ -35,12 +35,19 @@ struct ExportTransparency
     jvxImage::COLORREF colour = 0;
 };
 
-/// The prepared picture or none (no image). Engine failures throw _com_error.
+/// Draws a cropped picture of the job over its background (the same size) into one sRGB bitmap
+/// through the job's colour transform; the program's render devices provide it.
+using ExportBackgroundRenderer =
+    std::function<ExportBitmap(jvxImage::IBitmap* picture, jvxImage::IBitmap* background)>;
+
+/// The prepared picture or none (no image). A background is blended through `overBackground`
+/// when one is given, else by the raw pixels. Engine failures throw _com_error.
 ExportBitmap PrepareExportBitmap(jvxImage::IBitmap* image, jvxImage::IBitmap* mask,
                                  jvxImage::IBitmap* background, const CropScale& cropScale, bool keepSize,
                                  int targetWidth, int targetHeight, bool resize, const VARIANT& toneLut,
                                  const SharpenValues& sharpen, jvxImage::COLORREF fill,
-                                 const ExportTransparency& transparency);
+                                 const ExportTransparency& transparency,
+                                 const ExportBackgroundRenderer& overBackground = {});
 
 /// Writes the bitmap as a JPEG (type 10; `second` the depth 24 or 8) or PNG (type 75) file; the
 /// resolution (dots per inch, -1 none) goes into the JPEG header. True only when the whole file

@@ -474,18 +474,44 @@ bool CExportToSchool::ExportSubject(const ObjectID& subject, BitmapPtr image, Bi
         if (image)
         {
             const ExportValues& settings = GetExportValues();
+            const ExportTransparency transparency{settings.transparencyUse, settings.transparencyColor};
+            // A picture over a background is drawn by the render devices here, on the loop's
+            // thread; only its encoding goes to the pool. A failure is told in the subjects' order,
+            // as the pool's are.
+            ExportBitmap drawn;
+            std::exception_ptr drawError;
+            const bool drawnHere = background && m_overBackground;
+            if (drawnHere)
+            {
+                try
+                {
+                    drawn = PrepareExportBitmap(image.Get(), mask.Get(), background.Get(), cropScale, false,
+                                                400, 500, true, m_tone, m_sharpen, fill, transparency,
+                                                m_overBackground);
+                }
+                catch (...)
+                {
+                    drawError = std::current_exception();
+                }
+                image.Reset();
+                mask.Reset();
+                background.Reset();
+            }
             auto task = std::make_shared<std::packaged_task<PreparedPicture()>>(
                 [image = std::move(image), mask = std::move(mask), background = std::move(background),
-                 cropScale, fill, tone = m_tone, sharpen = m_sharpen,
-                 transparency =
-                     ExportTransparency{settings.transparencyUse, settings.transparencyColor}]() mutable
+                 cropScale, fill, tone = m_tone, sharpen = m_sharpen, transparency, drawn = std::move(drawn),
+                 drawnHere, drawError]() mutable
                 {
                     PreparedPicture out;
                     try
                     {
+                        if (drawError)
+                            std::rethrow_exception(drawError);
                         ExportBitmap prepared =
-                            PrepareExportBitmap(image.Get(), mask.Get(), background.Get(), cropScale, false,
-                                                400, 500, true, tone, sharpen, fill, transparency);
+                            drawnHere ? std::move(drawn)
+                                      : PrepareExportBitmap(image.Get(), mask.Get(), background.Get(),
+                                                            cropScale, false, 400, 500, true, tone, sharpen,
+                                                            fill, transparency);
                         image.Reset();
                         mask.Reset();
                         background.Reset();

@@ -4,6 +4,7 @@
 
 #include "plenwick/exchange/ExportEngine.h"
 #include "plenwick/exchange/ExportFolderStage.h"
+#include "plenwick/exchange/ExportImages.h"
 #include "plenwick/exchange/SchoolDb.h"
 #include "shared/imaging/SharpenValues.h"
 
@@ -59,6 +60,11 @@ public:
     /// cores, 1 each picture at its turn. Rows, names, files and messages follow the subjects'
     /// order whatever the number, and the files are the same.
     static void SetPictureThreads(int threads);
+    /// How a picture is drawn over its background: through the program's render devices, so
+    /// that each comes out of its own colour space. Pictures with a background are then prepared
+    /// on the loop's thread (the devices serve that thread only); without one the raw pixels are
+    /// blended.
+    void SetBackgroundRenderer(ExportBackgroundRenderer render) { m_overBackground = std::move(render); }
     /// Finishes every subject handed over so far (before the loop asks the user something).
     void Flush() override { FinishPending(true); }
 
@@ -113,6 +119,7 @@ private:
     CTheDocument* m_document;
     Variant m_tone;
     SharpenValues m_sharpen;
+    ExportBackgroundRenderer m_overBackground;
     QString m_exportPath;
     QString m_outerFolder;
     QString m_exportFolder, m_imagesFolder, m_graphicsFolder, m_templatesFolder, m_databasePath;

@@ -7,11 +7,26 @@
 #include "shared/window/SystemInfo.h"
 
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QTimer>
 
 QString FoldLookupText(const QString& text)
 {
     return text.toCaseFolded();
+}
+
+// A subject's name as the lists show it ("Dubois, Anna") in the form of its lookup text
+// ("Dubois Anna"): the comma after the last name and the blanks after it are one blank.
+static QString SubjectNameForm(const QString& text)
+{
+    static const QRegularExpression comma(QStringLiteral(",\\s*"));
+    return QString(text).replace(comma, QStringLiteral(" "));
+}
+
+QString ObjectLookup::IndexText(const QString& text) const
+{
+    return FoldLookupText(m_kind == LookupKind::Subjects && m_viaKey.isEmpty() ? SubjectNameForm(text)
+                                                                               : text);
 }
 
 ObjectID CObjectPickList::GetCurrentKey() const
@@ -195,7 +210,7 @@ void ObjectLookup::Rebuild()
         {
             const QString text = LookupText(object);
             if (!text.isEmpty())
-                m_index.emplace(FoldLookupText(text), object);
+                m_index.emplace(IndexText(text), object);
         }
         catch (const _com_error&)
         {
@@ -217,8 +232,8 @@ void ObjectLookup::Update(const QString& text, QLineEdit* edit)
         }
         return;
     }
-    const QString folded = FoldLookupText(text);
     Rebuild();
+    const QString folded = IndexText(text);
     Place(edit);
     m_pick->SetRedraw(FALSE);
     m_pick->ResetContent();
@@ -243,6 +258,9 @@ void ObjectLookup::Place(QLineEdit* edit)
         const int width = LOWORD(uintptr_t(base)) * 128 / 4;
         const int height = HIWORD(uintptr_t(base)) * 64 / 8;
         m_pick->Create(0, WS_POPUP | WS_BORDER | PLS_SIZEGRIP, RECT{0, 0, width, height}, m_bar, 0);
+        // A click in the list leaves the focus in the edit, whose bar acts on the clicked item.
+        m_pick->setWindowFlag(Qt::WindowDoesNotAcceptFocus);
+        m_pick->setAttribute(Qt::WA_ShowWithoutActivating);
         m_pick->setObjectName(QStringLiteral("PickList%1").arg(int(m_kind)));
         m_pick->setFont(m_bar->font());
     }

@@ -78,6 +78,9 @@ public:
     bool IsShown() const;
 
 private:
+    /// The index's form of a lookup text or of a typed text.
+    QString IndexText(const QString& text) const;
+
     QString LookupText(const ObjectID& object) const;
     QString ListText(const ObjectID& object) const;
     ObjectIDList Objects() const;

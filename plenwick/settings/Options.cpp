@@ -131,6 +131,8 @@ void Options::Load(SettingsProfile& profile, PasswordProtector* protector)
     io.Read("FaceDetectSizeOn", faceDetectSizeOn);
     io.Read("FaceDetectSizeCY", faceDetectSizeCY);
     io.Read("FaceLinesOn", faceLinesOn);
+    // Kept between runs: the bars read it when they are made, so it takes effect at a restart.
+    io.Read("ShowPlusMinusButtons", showPlusMinusButtons);
     io.Read("CorrectTemplateHolePlacement", correctTemplateHolePlacement);
     io.Read("DesignsReportPath", designsReportPath);
     const QString columns = profile.GetProfileString(Section, QStringLiteral("DetailsColumns"), QString());
@@ -177,6 +179,7 @@ void Options::Save(SettingsProfile& profile, PasswordProtector* protector) const
     io.Write("FaceDetectSizeOn", faceDetectSizeOn);
     io.Write("FaceDetectSizeCY", faceDetectSizeCY);
     io.Write("FaceLinesOn", faceLinesOn);
+    io.Write("ShowPlusMinusButtons", showPlusMinusButtons);
     io.Write("CorrectTemplateHolePlacement", correctTemplateHolePlacement);
     io.Write("DesignsReportPath", designsReportPath);
     io.Write("DetailsColumns", FormatDetailsColumns(detailsColumns));

@@ -10,19 +10,8 @@
 
 #include <memory>
 
-/// The named properties of a layout element, as far as the source spaces read them.
-struct IElementProperties : IUnknown
-{
-    PW_INTERFACE(IUnknown, 0x5c0e7a31, 0x2b6d, 0x4f58, 0x9a, 0x1e, 0x37, 0xc4, 0x80, 0x6b, 0x12, 0xd9);
-
-    /// The property's value; VT_EMPTY when the element does not carry it.
-    virtual HRESULT GetProperty(const OLECHAR* name, VARIANT* value) = 0;
-
-protected:
-    ~IElementProperties() = default;
-};
-
-/// The element property naming the image type whose colour space applies to an element.
+/// The element property (jvxImage::IElementProperties of the engine) naming the image type whose
+/// colour space applies to an element.
 inline constexpr const OLECHAR* IcmTransformProperty = u"_Veltrane_IcmTransform";
 
 class IcmSourceSpace

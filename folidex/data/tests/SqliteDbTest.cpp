@@ -540,3 +540,28 @@ TEST_F(SqliteDbTest, APhoneCopyOfAWalDatabaseGoesThroughTheBackup)
     EXPECT_THROW(plain->copyFile(dir / "link.db"), Db::Error);
     EXPECT_EQ(Shell(path, "select _v_value_ from File where _name_='School'"), "In the log");
 }
+
+TEST_F(SqliteDbTest, APictureFileCountsAsSharedOnlyWhenAnotherExistingStudentNamesIt)
+{
+    // S3 names S1's file in another spelling; a deleted student's row still names 1002.jpg.
+    WriteSchoolDb(path, "insert into Images values('S3','1001.JPG',null);"
+                        "insert into Images values('gone','1002.jpg',null);");
+    auto db = Open(path);
+    struct Case
+    {
+        const char* file;
+        const char* except;
+        bool shared;
+    };
+    const Case cases[] = {
+        {"1001.jpg", "S1", true}, {"1001.jpg", "S3", true}, {"1002.jpg", "S2", false},
+        {"1002.jpg", "", true},   {"1003.jpg", "", false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.file) + " except " + c.except);
+        EXPECT_EQ(db->imageFileNamedByOther(c.file, c.except), c.shared);
+        // The walk over every student that other back ends use agrees.
+        EXPECT_EQ(db->Db::imageFileNamedByOther(c.file, c.except), c.shared);
+    }
+}

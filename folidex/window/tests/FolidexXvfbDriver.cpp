@@ -2,7 +2,12 @@
 // its start-up on an export folder, driven by real mouse and key events on its widgets, writing
 // screenshots and saying what it found.
 //
-//   folidex_window_xvfb_driver <export folder> <screenshot folder>
+//   folidex_window_xvfb_driver <export folder> <screenshot folder> [<folder of picture files>]
+//
+// With the folder of picture files (portrait.jpg, a picture, and notes.jpg, a text), a student
+// is edited, given a picture from a file and saved through the prompt, students are dragged
+// onto another class, and a read-only export folder is met; the keys of those students are
+// printed ("edited key=...") for the test to read them back.
 //
 // Prints "FAIL: ..." for every check that fails and ends with exit code 1 then.
 #include "folidex/window/DetailsGrid.h"
@@ -19,6 +24,7 @@
 
 #include <wx/dcmemory.h>
 #include <wx/dcscreen.h>
+#include <wx/dir.h>
 #include <wx/stopwatch.h>
 #include <wx/textctrl.h>
 #include <wx/uiaction.h>
@@ -32,6 +38,13 @@
 
 using fxwtest::ToolRect;
 
+extern "C"
+{
+    FxGList* gtk_window_list_toplevels();
+    int gtk_widget_get_visible(void* widget);
+    const char* gtk_label_get_text(void* label);
+}
+
 class Driver : public FolidexAppWin
 {
 public:
@@ -40,6 +53,9 @@ public:
         if (argc < 3)
             return false;
         m_shots = argv[2];
+        if (argc > 3)
+            m_pick = argv[3];
+        m_folder = argv[1];
         std::setvbuf(stdout, nullptr, _IOLBF, 0);
         wxInitAllImageHandlers();
         if (!FolidexAppWin::OnInit())
@@ -316,6 +332,8 @@ private:
         clickScreen(ToolRect(window->mainToolBar(), 4, true));
         pump(1500);
         check(m_fileValuesDone, "the File Values dialog refused the word and took the number");
+        if (!m_pick.empty())
+            editStudents(window);
         clickScreen(ToolRect(m_helpToolBar(window), 1, false));
     }
 
@@ -405,7 +423,256 @@ private:
         click(ok, wxPoint(ok->GetSize().GetWidth() / 2, ok->GetSize().GetHeight() / 2));
     }
 
+    /// The texts of the message box on the screen (empty when none).
+    wxString messageBoxText()
+    {
+        wxString text;
+        FxGList* windows = gtk_window_list_toplevels();
+        for (FxGList* w = windows; w; w = w->next)
+        {
+            if (!gtk_widget_get_visible(w->data) ||
+                std::string(fxwtest::TypeName(w->data)) != "GtkMessageDialog")
+                continue;
+            std::vector<void*> widgets;
+            fxwtest::Collect(w->data, widgets);
+            for (void* widget : widgets)
+                if (std::string(fxwtest::TypeName(widget)) == "GtkLabel")
+                    text += wxString::FromUTF8(gtk_label_get_text(widget)) + "\n";
+        }
+        g_list_free(windows);
+        return text;
+    }
+    /// Whether a window of that GTK type is on the screen.
+    bool gtkWindowShown(const char* type)
+    {
+        bool shown = false;
+        FxGList* windows = gtk_window_list_toplevels();
+        for (FxGList* w = windows; w; w = w->next)
+            if (gtk_widget_get_visible(w->data) && std::string(fxwtest::TypeName(w->data)) == type)
+                shown = true;
+        g_list_free(windows);
+        return shown;
+    }
+    /// Runs `action` once a window of that GTK type is on the screen (looked for every 200 ms,
+    /// for at most 20 s), 300 ms later.
+    void whenShown(const char* type, std::function<void()> action, int tries = 100)
+    {
+        later(200,
+              [this, type, action, tries]
+              {
+                  if (gtkWindowShown(type))
+                      later(300, action);
+                  else if (tries > 0)
+                      whenShown(type, action, tries - 1);
+                  else
+                      fail(wxString("no ") + type + " came");
+              });
+    }
+    /// Answers the message box that the next step opens with Enter (its default button) after
+    /// a screenshot; its text goes to `text`.
+    void answerMessageBox(const char* shotName, wxString& text)
+    {
+        whenShown("GtkMessageDialog",
+                  [this, shotName, &text]
+                  {
+                      text = messageBoxText();
+                      shot(shotName, wxRect(0, 0, 1280, 1024));
+                      m_sim.Char(WXK_RETURN);
+                      pump(300);
+                  });
+    }
+    void clickRow(SubjectsCtrl* list, long index)
+    {
+        wxRect row;
+        list->GetItemRect(index, row);
+        click(list, row.GetPosition() + wxSize(row.GetWidth() / 2, row.GetHeight() / 2));
+        pump(300);
+    }
+    void typeIntoCell(DetailsGrid* grid, int row, const char* text)
+    {
+        const wxRect cell = grid->CellToRect(row, 0);
+        click(grid->GetGridWindow(), cell.GetPosition() + wxSize(cell.GetWidth() / 2, cell.GetHeight() / 2));
+        m_sim.Text(text);
+        pump(300);
+        m_sim.Char(WXK_RETURN);
+        pump(300);
+    }
+    /// Select student's image file, the file's path typed into the file dialog.
+    void chooseImageFile(MainWindow* window, const wxString& path, const char* shotName)
+    {
+        whenShown("GtkFileChooserDialog",
+                  [this, path, shotName]
+                  {
+                      m_sim.Char('l', wxMOD_CONTROL);
+                      pump(400);
+                      m_sim.Text(path.utf8_str().data());
+                      pump(400);
+                      shot(shotName, wxRect(0, 0, 1280, 1024));
+                      m_sim.Char(WXK_RETURN);
+                      pump(300);
+                  });
+        clickScreen(ToolRect(window->imageToolBar(), 1, false));
+        pump(2500);
+    }
+    /// Drags a list row onto a tree item with the real mouse (Ctrl held for a copy). The drag runs
+    /// a loop of its own: every move after the press comes from a timer of its own.
+    void dragRow(SubjectsCtrl* list, long index, FoldersCtrl* tree, const wxTreeItemId& target, bool copy)
+    {
+        wxRect row, item;
+        list->GetItemRect(index, row);
+        tree->GetBoundingRect(target, item, true);
+        const wxPoint from =
+            list->ClientToScreen(row.GetPosition() + wxSize(row.GetWidth() / 3, row.GetHeight() / 2));
+        const wxPoint to =
+            tree->ClientToScreen(item.GetPosition() + wxSize(item.GetWidth() / 2, item.GetHeight() / 2));
+        if (copy)
+            m_sim.KeyDown(WXK_CONTROL);
+        m_sim.MouseMove(from);
+        pump(200);
+        m_sim.MouseDown();
+        const int steps = 16;
+        for (int i = 1; i <= steps; ++i)
+            later(100 + 80 * i,
+                  [this, from, to, i] {
+                      m_sim.MouseMove(from +
+                                      wxPoint((to.x - from.x) * i / steps, (to.y - from.y) * i / steps));
+                  });
+        later(100 + 80 * steps + 400, [this] { m_sim.MouseMove(wxGetMousePosition() + wxPoint(1, 0)); });
+        later(100 + 80 * steps + 800, [this] { m_sim.MouseUp(); });
+        pump(100 + 80 * steps + 2500);
+        if (copy)
+            m_sim.KeyUp(WXK_CONTROL);
+        pump(300);
+    }
+    size_t pendingFiles(const DbInterface& db)
+    {
+        size_t count = 0;
+        wxDir dir(FromUtf8(db.imagesDir()));
+        wxString name;
+        for (bool more = dir.GetFirst(&name, "~*"); more; more = dir.GetNext(&name))
+            ++count;
+        return count;
+    }
+
+    void editStudents(MainWindow* window)
+    {
+        FoldersCtrl* tree = window->tree();
+        SubjectsCtrl* list = window->list();
+        ToolBar* tools = window->imageToolBar();
+        clickItem(tree, childNamed(tree, "Room A"));
+        clickRow(list, 0);
+        const std::string edited = window->shownKey().value_or("");
+        check(!edited.empty(), "a student of Room A is shown");
+        std::printf("edited key=%s\n", edited.c_str());
+        typeIntoCell(window->grid(), 1, "Zed");
+        check(tools->GetToolEnabled(MainWindow::ID_SAVE) &&
+                  tools->GetToolEnabled(MainWindow::ID_CANCEL_CHANGES),
+              "an edited first name enables Save and Cancel");
+
+        // A file that is no picture: the message, and nothing pending.
+        const ImagePtr before = window->editor().image();
+        wxString refused;
+        answerMessageBox("11-not-a-picture", refused);
+        chooseImageFile(window, m_pick + "/notes.jpg", "10-file-dialog");
+        pump(2500);
+        check(refused.Contains("That doesn't look like a valid image file."),
+              "a text file is refused: " + refused);
+        check(window->editor().image() == before && pendingFiles(window->db()) == 0,
+              "the refused file leaves the picture and no file behind");
+
+        chooseImageFile(window, m_pick + "/portrait.jpg", "12-file-dialog");
+        check(window->editor().image() != before &&
+                  window->imagePane()->image() == window->editor().image() &&
+                  (window->editor().edits().modified & RecordEdits::NewImage),
+              "the chosen picture is shown and waits to be saved");
+        shot("13-picture-chosen");
+
+        // Another class: the save prompt, answered Yes.
+        wxString prompt;
+        answerMessageBox("14-save-prompt", prompt);
+        clickItem(tree, childNamed(tree, "room b"));
+        pump(2000);
+        check(prompt.Contains("Do you want to save your changes?"), "choosing another class asks: " + prompt);
+        check(tree->GetItemText(tree->GetSelection()) == "room b" && list->GetItemCount() == 20,
+              "the other class is listed after the save");
+        check(pendingFiles(window->db()) == 0, "the saved picture left no temporary file");
+        shot("15-saved");
+
+        // Dragged onto Room C: moved; with Ctrl: copied.
+        const wxTreeItemId roomC = childNamed(tree, "Room C");
+        const std::string moved = window->rowKeys()[0];
+        dragRow(list, 0, tree, roomC, false);
+        std::printf("moved key=%s\n", moved.c_str());
+        check(list->GetItemCount() == 19 && std::find(window->rowKeys().begin(), window->rowKeys().end(),
+                                                      moved) == window->rowKeys().end(),
+              wxString::Format("the dragged student left room b (%d rows)", list->GetItemCount()));
+        shot("16-moved");
+        const std::string copied = window->rowKeys()[0];
+        dragRow(list, 0, tree, roomC, true);
+        std::printf("copied key=%s\n", copied.c_str());
+        check(list->GetItemCount() == 19 && window->rowKeys()[0] == copied,
+              "the student dragged with Ctrl stays in room b");
+        clickItem(tree, roomC);
+        check(list->GetItemCount() == 22,
+              wxString::Format("Room C lists the moved and the copied student (%d)", list->GetItemCount()));
+        shot("17-room-c");
+
+        // A new student through Add, saved twice from the same view: one student, selected.
+        clickScreen(ToolRect(window->mainToolBar(), 3, false));
+        check(window->shownKey() && window->shownKey()->empty(), "Add starts a new student");
+        m_sim.Text("Newkid");
+        pump(300);
+        m_sim.Char(WXK_RETURN);
+        pump(300);
+        clickScreen(ToolRect(tools, 3, false));
+        const std::string added = window->shownKey().value_or("");
+        const long addedRow = list->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED);
+        check(
+            list->GetItemCount() == 23 && !added.empty() && addedRow >= 0 &&
+                window->rowKeys()[size_t(addedRow)] == added,
+            wxString::Format("the saved new student is listed and selected (%d rows)", list->GetItemCount()));
+        std::printf("new key=%s\n", added.c_str());
+        typeIntoCell(window->grid(), 1, "Nia");
+        clickScreen(ToolRect(tools, 3, false));
+        check(list->GetItemCount() == 23 && window->shownKey().value_or("") == added,
+              "a second save updates the new student instead of adding one");
+        shot("18-new-student");
+        // Delete student through the Delete tool, answered Yes.
+        wxString question;
+        answerMessageBox("18-delete-question", question);
+        clickScreen(ToolRect(window->mainToolBar(), 5, false));
+        pump(1500);
+        check(question.Contains("Permanently delete this student from the database?"),
+              "Delete asks: " + question);
+        check(list->GetItemCount() == 22 && !window->shownKey(),
+              "the student is deleted and no longer shown");
+
+        // A read-only export folder: the change and the picture are refused with a message;
+        // what was saved stays.
+        const std::string images = window->db().imagesDir();
+        const std::string readOnly = "chattr +i '" + m_folder.ToStdString() + "' '" + images + "'";
+        check(std::system(readOnly.c_str()) == 0, "the export folder is made read-only");
+        clickRow(list, 1);
+        std::printf("readonly key=%s\n", window->shownKey().value_or("").c_str());
+        typeIntoCell(window->grid(), 1, "Ro");
+        wxString refusedSave, refusedPicture;
+        answerMessageBox("19-read-only-save", refusedSave);
+        clickScreen(ToolRect(tools, 3, false));
+        pump(1500);
+        check(!refusedSave.empty() && window->modified(),
+              "Save in a read-only folder says why and keeps the change: " + refusedSave);
+        answerMessageBox("20-read-only-picture", refusedPicture);
+        chooseImageFile(window, m_pick + "/portrait.jpg", "20-file-dialog");
+        pump(2500);
+        check(!refusedPicture.empty(), "a picture in a read-only folder is refused: " + refusedPicture);
+        clickScreen(ToolRect(tools, 4, false));
+        check(!window->modified(), "Cancel drops the refused change");
+        const std::string writable = "chattr -i '" + m_folder.ToStdString() + "' '" + images + "'";
+        check(std::system(writable.c_str()) == 0, "the export folder is writable again");
+    }
+
     wxString m_shots;
+    wxString m_pick, m_folder;
     wxUIActionSimulator m_sim;
     bool m_dialogSeen = false;
     bool m_fileValuesDone = false;

@@ -1,4 +1,5 @@
 #include "folidex/data/SqliteDb.h"
+#include "folidex/window/DragFormat.h"
 #include "folidex/window/FocusOrder.h"
 #include "folidex/window/GridValues.h"
 #include "folidex/window/MessageText.h"
@@ -7,7 +8,9 @@
 
 #include <gmock/gmock.h>
 
+#include <cstdio>
 #include <stdexcept>
+#include <unistd.h>
 
 using testing::ElementsAre;
 
@@ -17,6 +20,13 @@ TEST(FolidexErrorBox, OnlyAPlainDatabaseErrorGetsTheDatabasePrefix)
     EXPECT_EQ(ErrorBoxText(Db::Error("disk I/O error")), prefix + "disk I/O error");
     EXPECT_EQ(ErrorBoxText(Db::FolderNotFoundError()), "Folder not found in database");
     EXPECT_EQ(ErrorBoxText(SqliteDb::SqliteError(5, "database is locked")), "database is locked");
+    // A write refused by a read-only export says so after SQLite's own words.
+    const std::string readOnly =
+        "\n\nThe school database or its folder is read-only: changes cannot be saved.";
+    EXPECT_EQ(ErrorBoxText(SqliteDb::SqliteError(14, "unable to open database file")),
+              "unable to open database file" + readOnly);
+    EXPECT_EQ(ErrorBoxText(SqliteDb::SqliteError(8 | (1 << 8), "attempt to write a readonly database")),
+              "attempt to write a readonly database" + readOnly);
     EXPECT_EQ(ErrorBoxText(std::runtime_error("Missing image file")), "Missing image file");
     const std::string cut = ErrorBoxText(Db::Error(std::string(2000, 'x')));
     EXPECT_EQ(cut.size(), 1023u);
@@ -102,4 +112,20 @@ TEST(FolidexStudentList, AColumnClickSortsByThatColumnAndASecondClickReversesIt)
     EXPECT_EQ(column(2).front(), "S160");
     EXPECT_FALSE(ApplyColumnClick(sorter, 5));
     EXPECT_EQ(sorter.key(), 3);
+}
+
+TEST(FolidexDragFormat, TheNameIsTheProcessAndARandomTokenOfTheWindowNeverItsAddress)
+{
+    const std::string first = SubjectIdsFormatName(true), second = SubjectIdsFormatName(true);
+    char pid[16];
+    std::snprintf(pid, sizeof pid, "%08lx", (unsigned long)getpid());
+    const std::string prefix = "dfSubjectIds:" + std::string(pid) + ":";
+    for (const std::string& name : {first, second})
+    {
+        ASSERT_EQ(name.size(), prefix.size() + 16) << name;
+        EXPECT_EQ(name.substr(0, prefix.size()), prefix);
+        EXPECT_EQ(name.find_first_not_of("0123456789abcdef", prefix.size()), std::string::npos) << name;
+    }
+    EXPECT_NE(first, second) << "two windows share a format";
+    EXPECT_EQ(SubjectIdsFormatName(false), "dfSubjectIds:" + std::string(pid));
 }

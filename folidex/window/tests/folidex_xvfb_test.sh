@@ -1,20 +1,54 @@
 # The real viewer under Xvfb on the export that the main program's exporter writes for a job of
 # 60 subjects in three classes with pictures: the driver clicks and types on the viewer's widgets
-# and writes screenshots to $3; the new class and the file value it enters are then read back with
-# the sqlite3 shell.
+# and writes screenshots to $3; the new class, the file value, the edited student with its new
+# picture and the dragged students are then read back with the sqlite3 shell and from disk.
 #   folidex_xvfb_test.sh <driver> <school_export_fixture> <screenshot folder>
 set -euo pipefail
 driver=$(realpath "$1") fixture=$(realpath "$2") shots=$(realpath -m "$3")
 source "$(dirname "$0")/../../../scripts/tests/program_display.sh"
+# The driver makes the export folder read-only for a while (chattr, which binds root too).
+trap 'chattr -R -i "$work" 2>/dev/null || true; program_display_cleanup' EXIT
 rm -rf "$shots" && mkdir -p "$shots"
 "$fixture" --classes "$work" >"$work/export.txt"
 folder="$work/Lincoln/Folidex"
+images=$(find "$folder" -maxdepth 1 -iname images)
+mkdir "$work/pick"
+cp "$images/S101.jpg" "$work/pick/portrait.jpg"
+echo "these are no pixels" >"$work/pick/notes.jpg"
 # Started from another folder: the INI's "Path=." is its own folder.
 cd /
-"$driver" "$folder" "$shots" | tee "$work/driver.txt"
-row=$(sqlite3 "$folder/school.db" "select _name_ || '|' || Teacher || '|' || ifnull(_parent_, 'top') from Folders where _name_ like '%Room D%'")
+"$driver" "$folder" "$shots" "$work/pick" | tee "$work/driver.txt"
+db="$folder/school.db"
+fail() { echo "FAIL: $*"; exit 1; }
+row=$(sqlite3 "$db" "select _name_ || '|' || Teacher || '|' || ifnull(_parent_, 'top') from Folders where _name_ like '%Room D%'")
 echo "stored: $row"
-[[ $row == "Room D|Mr Day|top" ]] || { echo "FAIL: the new class was stored as '$row'"; exit 1; }
-year=$(sqlite3 "$folder/school.db" "select _v_value_ || '|' || typeof(_v_value_) from File where _name_ = 'Year'")
+[[ $row == "Room D|Mr Day|top" ]] || fail "the new class was stored as '$row'"
+year=$(sqlite3 "$db" "select _v_value_ || '|' || typeof(_v_value_) from File where _name_ = 'Year'")
 echo "stored year: $year"
-[[ $year == "2027|integer" ]] || { echo "FAIL: the file value Year was stored as '$year'"; exit 1; }
+[[ $year == "2027|integer" ]] || fail "the file value Year was stored as '$year'"
+
+key() { sed -n "s/^$1 key=//p" "$work/driver.txt"; }
+edited=$(key edited) moved=$(key moved) copied=$(key copied) readonly=$(key readonly)
+student=$(sqlite3 "$db" "select s.First || '|' || i._filename_ from Subjects s join Images i on i._key_ = s._key_ where s._key_ = '$edited'")
+echo "edited student: $student"
+[[ $student == "Zed|portrait.jpg" ]] || fail "the edited student was stored as '$student'"
+cmp "$images/portrait.jpg" "$work/pick/portrait.jpg" || fail "the chosen picture was not kept as portrait.jpg"
+[[ -z $(find "$images" -name '~*') ]] || fail "temporary picture files were left behind"
+
+roomC=$(sqlite3 "$db" "select _key_ from Folders where _name_ = 'Room C'")
+roomB=$(sqlite3 "$db" "select _key_ from Folders where _name_ = 'room b'")
+[[ $(sqlite3 "$db" "select _folder_ from Subjects where _key_ = '$moved'") == "$roomC" ]] || fail "the dragged student was not moved to Room C"
+[[ $(sqlite3 "$db" "select _folder_ from Subjects where _key_ = '$copied'") == "$roomB" ]] || fail "the student dragged with Ctrl left room b"
+copy=$(sqlite3 "$db" "select c._key_ from Subjects c join Subjects o on o.ID = c.ID where o._key_ = '$copied' and c._key_ <> o._key_ and c._folder_ = '$roomC'")
+[[ -n $copy ]] || fail "no copy of the student dragged with Ctrl is in Room C"
+original=$(sqlite3 "$db" "select _filename_ from Images where _key_ = '$copied'")
+copied_picture=$(sqlite3 "$db" "select _filename_ from Images where _key_ = '$copy'")
+echo "copy's picture: $copied_picture (of $original)"
+[[ -n $copied_picture && $copied_picture != "$original" ]] || fail "the copy has no picture of its own"
+cmp "$images/$copied_picture" "$images/$original" || fail "the copy's picture differs"
+
+added=$(key new)
+[[ -n $added && $(sqlite3 "$db" "select count(*) from Subjects where Last = 'Newkid' or _key_ = '$added'") == 0 ]] || fail "the deleted new student is still stored"
+first=$(awk -F'\t' -v k="$readonly" '$1 == "SUBJECT" && $2 == k { print $5 }' "$work/export.txt")
+[[ $(sqlite3 "$db" "select First from Subjects where _key_ = '$readonly'") == "$first" ]] || fail "the refused change of a read-only folder was written"
+echo "read back: edited, moved, copied and refused students as the driver left them"

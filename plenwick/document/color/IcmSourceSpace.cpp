@@ -4,6 +4,7 @@
 #include "plenwick/document/DocumentTypes.h"
 #include "plenwick/document/color/DocumentIcmCache.h"
 
+#include "platform/engine/IElementProperties.h"
 #include "platform/engine/IGraphic.h"
 #include "shared/foundation/MyException.h"
 
@@ -26,8 +27,8 @@ std::shared_ptr<ColorSpace> ImageSourceSpace::GetColorSpace(IUnknown* element)
         return cache->GetSrgbSpace();
     if (FAILED(hr))
         throw CMyException(hr, "hr", __FILE__, __LINE__);
-    ComPtr<IElementProperties> properties;
-    hr = element->QueryInterface(uuidof<IElementProperties>(),
+    ComPtr<jvxImage::IElementProperties> properties;
+    hr = element->QueryInterface(uuidof<jvxImage::IElementProperties>(),
                                  reinterpret_cast<void**>(properties.ReleaseAndGetAddressOf()));
     if (hr == E_NOINTERFACE)
         return cache->GetSrgbSpace();

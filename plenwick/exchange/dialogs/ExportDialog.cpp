@@ -1,6 +1,8 @@
 #include "plenwick/exchange/dialogs/ExportDialog.h"
 
+#include "plenwick/imaging/render/ScreenColours.h"
 #include "shared/engine/qt/BitmapImage.h"
+#include "shared/window/DC.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>
@@ -92,9 +94,14 @@ void CExportDlg::ShowPreview(const BitmapPtr& bitmap)
         m_preview->clear();
         return;
     }
-    const QImage image = jvxImage::BitmapImage(bitmap.Get());
-    m_preview->setPixmap(QPixmap::fromImage(image).scaled(m_preview->size() * 13 / 15, Qt::KeepAspectRatio,
-                                                          Qt::SmoothTransformation));
+    // Scaled first, then shown through the job's colour transform as the Images mode shows it.
+    QImage image = jvxImage::BitmapImage(bitmap.Get())
+                       .scaled(m_preview->size() * 13 / 15, Qt::KeepAspectRatio, Qt::SmoothTransformation)
+                       .convertToFormat(QImage::Format_RGB32);
+    QImage screen(1, 1, QImage::Format_RGB32);
+    CDC dc(&screen);
+    ConvertToScreen(&dc, m_document, image);
+    m_preview->setPixmap(QPixmap::fromImage(image));
 }
 
 void CExportDlg::ShowFinished()

@@ -5,6 +5,7 @@
 #include "plenwick/exchange/ExportToSchool.h"
 #include "plenwick/exchange/ExportValues.h"
 #include "plenwick/exchange/dialogs/ExportDialog.h"
+#include "plenwick/imaging/render/RenderBitmap.h"
 #include "shared/foundation/ErrorReporting.h"
 #include "shared/foundation/UiServices.h"
 
@@ -462,6 +463,8 @@ void RunSchoolExport(CTheDocument& document, CSchool& engine, QWidget* parent)
         if (wizard.exec() != QDialog::Accepted)
             return;
         CExportToSchool target(&engine);
+        target.SetBackgroundRenderer([&document](jvxImage::IBitmap* picture, jvxImage::IBitmap* background)
+                                     { return RenderPictureOverBackground(&document, picture, background); });
         CExportDlg dialog(document, target, parent);
         dialog.exec();
     }

@@ -117,7 +117,7 @@ int main(int argc, char** argv)
     ComPtr<jvxImage::IChromaKeyer> keyer;
     CoCreateInstance(jvxImage::CLSID_ChromaKeyer, nullptr, CLSCTX_ALL, jvxImage::IChromaKeyer::iid,
                      keyer.ReleaseAndGetVoidAddress());
-    keyer->AutoCompute(document->GetImageBitmap(id, 0).Get(), 1.0f, 1.0f);
+    keyer->AutoCompute(document->GetImageBitmap(id, 0).Get(), 0.0f, 0.0f);
     std::string settings;
     keyer->GetSettings(&settings);
     view.SetTool(3);

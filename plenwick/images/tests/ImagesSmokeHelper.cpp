@@ -4,7 +4,7 @@
 // the first one (the cell's ground tells whether it is selected).
 //
 //   plenwick_images_smoke_helper make-job <job path> <pictures folder>
-//   plenwick_images_smoke_helper profile
+//   plenwick_images_smoke_helper profile [across down [job types]]
 //   plenwick_images_smoke_helper grab <png>
 //   plenwick_images_smoke_helper analyse <png>   prints "cells N", "first X Y", "ground RRGGBB"
 //   plenwick_images_smoke_helper crops <job> <n>  prints "crop X Y SCALE" of the first n images
@@ -16,6 +16,13 @@
 //   plenwick_images_smoke_helper add-subject <job> <last name>
 //   plenwick_images_smoke_helper match-of <job> <image number>  prints "N LASTNAME" or "N unmatched"
 //   plenwick_images_smoke_helper setting <section> <name>      an int of the program's profile
+//   plenwick_images_smoke_helper make-keying-job <job> <folder>  a green-screen portrait, its mask
+//                                                                and a background picture
+//   plenwick_images_smoke_helper matte-error <job> <mask png>  the stored key's matte against it
+//   plenwick_images_smoke_helper cell-picture <png> <mask png> <x> <y>  the keyed cell on screen
+//   plenwick_images_smoke_helper compare-pictures <png> <png> <x> <y>  one cell in two screenshots
+//   plenwick_images_smoke_helper detailed-picture <jpg>   a camera picture with fine detail
+//   plenwick_images_smoke_helper make-empty-job <job>
 #include "platform/win/RegistryStore.h"
 #include "plenwick/document/DetailsField.h"
 #include "plenwick/document/DocumentTypes.h"
@@ -27,9 +34,11 @@
 #include "shared/imaging/ImageAdjustments.h"
 
 #include "platform/engine/Engine.h"
+#include "platform/engine/IBitmapSample.h"
 #include "platform/keyer/ChromaKeyer.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
@@ -283,6 +292,265 @@ int CountColour(const QString& png, const char* hex)
     std::printf("%ld\n", count);
     return 0;
 }
+// A green-screen portrait as a studio takes it (an uneven, slightly noisy backing behind a head
+// with hair, a neck and a shirt) and its known foreground mask (255 the subject, 0 the backing,
+// with the same smoothed edges).
+void DrawPortrait(QPainter& painter, int w, int h, bool mask)
+{
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    const auto colour = [mask](QColor c) { return mask ? QColor(Qt::white) : c; };
+    painter.setBrush(colour(QColor(150, 35, 45)));
+    painter.drawRoundedRect(QRectF(w * 0.12, h * 0.62, w * 0.76, h * 0.45), w * 0.12, w * 0.12);
+    painter.setBrush(colour(QColor(215, 170, 140)));
+    painter.drawRect(QRectF(w * 0.42, h * 0.5, w * 0.16, h * 0.14));
+    painter.drawEllipse(QRectF(w * 0.3, h * 0.2, w * 0.4, h * 0.36));
+    painter.setBrush(colour(QColor(70, 45, 30)));
+    painter.drawChord(QRectF(w * 0.28, h * 0.16, w * 0.44, h * 0.3), 0, 180 * 16);
+}
+
+int MakeKeyingJob(const QString& jobPath, const QString& folder)
+{
+    QDir().mkpath(folder);
+    const int w = 480, h = 640;
+    QImage picture(w, h, QImage::Format_RGB32);
+    std::srand(77);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+        {
+            const int shade = 20 * y / h - 10 + std::rand() % 9 - 4;
+            picture.setPixel(x, y,
+                             qRgb(std::clamp(35 + shade, 0, 255), std::clamp(175 + shade * 2, 0, 255),
+                                  std::clamp(70 + shade, 0, 255)));
+        }
+    {
+        QPainter painter(&picture);
+        DrawPortrait(painter, w, h, false);
+    }
+    QImage mask(w, h, QImage::Format_RGB32);
+    mask.fill(Qt::black);
+    {
+        QPainter painter(&mask);
+        DrawPortrait(painter, w, h, true);
+    }
+    // The chosen background: a sky-blue and violet gradient no cell shows otherwise.
+    QImage background(400, 400, QImage::Format_RGB32);
+    {
+        QPainter painter(&background);
+        QLinearGradient gradient(0, 0, 0, 400);
+        gradient.setColorAt(0, QColor(70, 110, 230));
+        gradient.setColorAt(1, QColor(150, 60, 210));
+        painter.fillRect(background.rect(), gradient);
+    }
+    const QString picturePath = QDir(folder).filePath(QStringLiteral("portrait.jpg"));
+    if (!picture.save(picturePath, "JPG", 92) ||
+        !mask.save(QDir(folder).filePath(QStringLiteral("portrait-mask.png")), "PNG") ||
+        !background.save(QDir(folder).filePath(QStringLiteral("background.png")), "PNG"))
+        return 1;
+    CTheDocumentZQB job(nullptr);
+    if (!job.NewFile(jobPath, 0, PropertyMap(), false))
+        return 1;
+    ImageImportItem item;
+    item.bitmap = LoadBitmap(picturePath);
+    if (!item.bitmap)
+        return 1;
+    item.name = QStringLiteral("portrait.jpg");
+    item.sourcePath = picturePath;
+    if (job.AddImage(IndividualImageType, -1, item, 0, ImageAdjustments()).IsEmpty())
+        return 1;
+    return job.Save() && job.Close() ? 0 : 1;
+}
+
+// The picture of the chroma-key cell around (x, y) of a screenshot, inside its one-pixel black
+// frame (found by walking out from the point to the cell's ground), against the known mask
+// scaled to it: prints "rect L T R B", "matte-error E" (the inverted grey the matte view shows,
+// in percent of full scale), "backing F" (the share the mask gives the backing), "background F"
+// (the share of the chosen background's blue and violet) and "green F" (the share of the green
+// screen's green), shares in percent.
+// The picture of the cell around (x, y) of a screenshot: walking out from the point as far as
+// the cell's plain grey ground (three pixels of one grey in a row, which the smoothed edges of a
+// picture never are); the chroma-key cells' one-pixel black frame is inside it.
+QRect CellPictureRect(const QImage& image, int x, int y)
+{
+    const auto grey = [&](int px, int py)
+    {
+        if (!image.rect().contains(px, py))
+            return -1;
+        const QRgb c = image.pixel(px, py);
+        return qRed(c) == qGreen(c) && qGreen(c) == qBlue(c) && qRed(c) >= 0x80 && qRed(c) <= 0xE0 ? qRed(c)
+                                                                                                   : -1;
+    };
+    const auto isGround = [&](int px, int py, int dx, int dy)
+    {
+        const int g = grey(px, py);
+        return g >= 0 && grey(px + dx, py + dy) == g && grey(px + 2 * dx, py + 2 * dy) == g;
+    };
+    const auto walk = [&](int dx, int dy)
+    {
+        int px = x, py = y;
+        while (image.rect().contains(px + dx, py + dy) && !isGround(px + dx, py + dy, dx, dy))
+            px += dx, py += dy;
+        return QPoint(px, py);
+    };
+    return QRect(QPoint(walk(-1, 0).x(), walk(0, -1).y()), QPoint(walk(1, 0).x(), walk(0, 1).y()));
+}
+
+int PrintCellPicture(const QString& png, const QString& maskPath, int x, int y)
+{
+    const QImage image = Screenshot(png);
+    QImage mask = QImage(maskPath).convertToFormat(QImage::Format_Grayscale8);
+    if (image.isNull() || mask.isNull() || !image.rect().contains(x, y))
+        return 1;
+    const QRect framed = CellPictureRect(image, x, y);
+    const int left = framed.left() + 1, right = framed.right() - 1, top = framed.top() + 1,
+              bottom = framed.bottom() - 1;
+    const int w = right - left + 1, h = bottom - top + 1;
+    if (w < 20 || h < 20)
+        return 1;
+    std::printf("rect %d %d %d %d\n", left, top, right, bottom);
+    mask = mask.scaled(w, h, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    double error = 0, backing = 0;
+    long background = 0, green = 0;
+    for (int py = 0; py < h; ++py)
+        for (int px = 0; px < w; ++px)
+        {
+            const QRgb c = image.pixel(left + px, top + py);
+            const int known = qGray(mask.pixel(px, py));
+            error += std::abs((255 - qGray(c)) - known);
+            backing += (255 - known) / 255.0;
+            background += qBlue(c) > 180 && qBlue(c) > qRed(c) + 40 && qBlue(c) > qGreen(c) + 60 ? 1 : 0;
+            green += qGreen(c) > qRed(c) + 60 && qGreen(c) > qBlue(c) + 40 ? 1 : 0;
+        }
+    const double n = double(w) * h;
+    std::printf("matte-error %.3f\nbacking %.2f\nbackground %.2f\ngreen %.2f\n", 100.0 * error / (255.0 * n),
+                100.0 * backing / n, 100.0 * background / n, 100.0 * green / n);
+    return 0;
+}
+
+// The mean size of the steps between neighbouring pixels' grey values: what a blurred picture
+// loses.
+double Sharpness(const QImage& picture)
+{
+    double sum = 0;
+    for (int y = 0; y + 1 < picture.height(); ++y)
+        for (int x = 0; x + 1 < picture.width(); ++x)
+        {
+            const int g = qGray(picture.pixel(x, y));
+            sum +=
+                std::abs(g - qGray(picture.pixel(x + 1, y))) + std::abs(g - qGray(picture.pixel(x, y + 1)));
+        }
+    return sum / std::max(1, (picture.width() - 1) * (picture.height() - 1));
+}
+
+// The pictures of the cell around (x, y) in two screenshots of the same layout: prints "rect" of
+// each, "difference D" (the mean difference of their channels, in percent of full scale, on the
+// part both show) and "sharpness A B" of each.
+int ComparePictures(const QString& first, const QString& second, int x, int y)
+{
+    const QImage a = Screenshot(first), b = Screenshot(second);
+    if (a.isNull() || b.isNull())
+        return 1;
+    const QRect ra = CellPictureRect(a, x, y), rb = CellPictureRect(b, x, y);
+    std::printf("rect %d %d %d %d\nrect %d %d %d %d\n", ra.left(), ra.top(), ra.right(), ra.bottom(),
+                rb.left(), rb.top(), rb.right(), rb.bottom());
+    if (ra.width() < 20 || ra.height() < 20 || rb.width() < 20 || rb.height() < 20)
+        return 1;
+    // A job may show its pictures cropped to its aspect ratio: the two are compared on the part
+    // both show, about the same centre.
+    const int w = std::min(ra.width(), rb.width()), h = std::min(ra.height(), rb.height());
+    const auto common = [&](const QImage& image, const QRect& r)
+    { return image.copy(QRect(r.center().x() - w / 2, r.center().y() - h / 2, w, h)); };
+    const QImage pa = common(a, ra), pb = common(b, rb);
+    double sum = 0;
+    for (int py = 0; py < h; ++py)
+        for (int px = 0; px < w; ++px)
+        {
+            const QRgb ca = pa.pixel(px, py), cb = pb.pixel(px, py);
+            sum += std::abs(qRed(ca) - qRed(cb)) + std::abs(qGreen(ca) - qGreen(cb)) +
+                   std::abs(qBlue(ca) - qBlue(cb));
+        }
+    std::printf("difference %.3f\nsharpness %.3f %.3f\n", 100.0 * sum / (3 * 255.0 * w * h), Sharpness(pa),
+                Sharpness(pb));
+    return 0;
+}
+
+// A picture with fine detail (thin lines, small checks and text) that a small stored preview
+// cannot hold: 1200 x 1600, as a camera file.
+int MakeDetailedPicture(const QString& path)
+{
+    QImage picture(1200, 1600, QImage::Format_RGB32);
+    picture.fill(QColor(235, 225, 200));
+    QPainter painter(&picture);
+    for (int y = 0; y < 1600; y += 40)
+        for (int x = 0; x < 1200; x += 40)
+            painter.fillRect(x, y, 20, 20, (x / 40 + y / 40) % 2 ? QColor(30, 60, 140) : QColor(160, 40, 40));
+    painter.setPen(QPen(Qt::black, 2));
+    for (int x = 0; x < 1200; x += 6)
+        painter.drawLine(x, 0, x + 300, 1600);
+    QFont font = painter.font();
+    font.setPixelSize(48);
+    painter.setFont(font);
+    painter.setPen(Qt::white);
+    for (int y = 100; y < 1600; y += 160)
+        painter.drawText(60, y, QStringLiteral("Class 4B  Dubois Anna  0123456789"));
+    painter.end();
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    return picture.save(path, "JPG", 92) ? 0 : 1;
+}
+
+// A job file without images.
+int MakeEmptyJob(const QString& jobPath)
+{
+    CTheDocumentZQB job(nullptr);
+    return job.NewFile(jobPath, 0, PropertyMap(), false) && job.Save() && job.Close() ? 0 : 1;
+}
+
+// The matte that the first image's stored chroma key gives, against the known mask: prints
+// "keyed 0|1", "mode M" and "error E" (the mean difference in percent of full scale).
+int PrintMatteError(const QString& jobPath, const QString& maskPath)
+{
+    CTheDocumentZQB job(nullptr);
+    if (!job.OpenFile(jobPath, 0))
+        return 1;
+    const ObjectIDList images = job.GetImages(IndividualImageType);
+    if (images.isEmpty())
+        return 1;
+    const ChromaKey key = job.GetImageChromaKey(images.front());
+    BitmapPtr picture = job.GetImageBitmap(images.front(), 0);
+    job.Close();
+    std::printf("keyed %d\nmode %d\nsettings %s\n", key.enabled ? 1 : 0, int(key.mode),
+                key.keyerSettings.simplified().constData());
+    QImage mask = QImage(maskPath).convertToFormat(QImage::Format_Grayscale8);
+    BitmapPtr copy = jvxImage::CreateBitmap();
+    if (!picture || mask.isNull() || !copy || FAILED(copy->CopyFrom(picture.Get())))
+    {
+        std::fprintf(stderr, "no picture %d, mask %d\n", picture ? 1 : 0, mask.isNull() ? 0 : 1);
+        return 1;
+    }
+    auto settings = copy.As<jvxImage::IKeyerSettings>();
+    if (!settings || FAILED(settings->ApplyKeyerSettings(key.keyerSettings.constData())))
+        return 1;
+    BitmapPtr matte;
+    auto sample = copy.As<jvxImage::IBitmapSample>();
+    jvxImage::BitmapData data;
+    if (!sample || FAILED(sample->GetMatte(matte.ReleaseAndGetAddressOf())) || !matte ||
+        FAILED(matte->GetData(&data)) || data.depth != 8)
+        return 1;
+    // The job keeps the picture it draws from at its own size: the mask is compared at that size.
+    mask = mask.scaled(int(data.width), int(data.height), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+               .convertToFormat(QImage::Format_Grayscale8);
+    std::printf("size %d %d\n", int(data.width), int(data.height));
+    double sum = 0;
+    for (int y = 0; y < mask.height(); ++y)
+    {
+        const uchar* known = mask.constScanLine(y);
+        const BYTE* got = data.pixels + size_t(y) * data.stride;
+        for (int x = 0; x < mask.width(); ++x)
+            sum += std::abs(int(got[x]) - int(known[x]));
+    }
+    std::printf("error %.3f\n", 100.0 * sum / (255.0 * mask.width() * mask.height()));
+    return 0;
+}
 } // namespace
 
 // The stored crops of the job's first images, read by a reader of its own.
@@ -384,10 +652,14 @@ int main(int argc, char** argv)
     }
     if (std::strcmp(argv[1], "profile") == 0)
     {
+        // "profile [across down [job types]]": the grid of the Images mode, 6 x 5 unless given, and
+        // job files first (1) unless given.
+        const int across = argc >= 4 ? std::atoi(argv[2]) : 6, down = argc >= 4 ? std::atoi(argv[3]) : 5;
+        const int jobTypes = argc >= 5 ? std::atoi(argv[4]) : 1;
         RegistryStore& profile = RegistryStore::ForApplication(u"Plenwick");
-        const bool ok = profile.WriteProfileInt(u"Settings", u"JobTypes", 1) &&
-                        profile.WriteProfileInt(u"Settings\\ImageList", u"CellNoAcross", 6) &&
-                        profile.WriteProfileInt(u"Settings\\ImageList", u"CellNoDown", 5) &&
+        const bool ok = profile.WriteProfileInt(u"Settings", u"JobTypes", jobTypes) &&
+                        profile.WriteProfileInt(u"Settings\\ImageList", u"CellNoAcross", across) &&
+                        profile.WriteProfileInt(u"Settings\\ImageList", u"CellNoDown", down) &&
                         profile.WriteProfileInt(u"Settings\\ImageList", u"CellArrange", 1) &&
                         profile.WriteProfileInt(u"Settings\\MatchTable", u"CellNoAcross", 6) &&
                         profile.WriteProfileInt(u"Settings\\MatchTable", u"CellNoDown", 5) &&
@@ -406,6 +678,20 @@ int main(int argc, char** argv)
     jvxImage::RegisterKeyerClasses();
     if (std::strcmp(argv[1], "make-job") == 0 && argc == 4)
         return MakeJob(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
+    if (std::strcmp(argv[1], "make-keying-job") == 0 && argc == 4)
+        return MakeKeyingJob(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
+    if (std::strcmp(argv[1], "compare-pictures") == 0 && argc == 6)
+        return ComparePictures(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]),
+                               std::atoi(argv[4]), std::atoi(argv[5]));
+    if (std::strcmp(argv[1], "detailed-picture") == 0 && argc == 3)
+        return MakeDetailedPicture(QString::fromLocal8Bit(argv[2]));
+    if (std::strcmp(argv[1], "make-empty-job") == 0 && argc == 3)
+        return MakeEmptyJob(QString::fromLocal8Bit(argv[2]));
+    if (std::strcmp(argv[1], "cell-picture") == 0 && argc == 6)
+        return PrintCellPicture(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]),
+                                std::atoi(argv[4]), std::atoi(argv[5]));
+    if (std::strcmp(argv[1], "matte-error") == 0 && argc == 4)
+        return PrintMatteError(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
     if (std::strcmp(argv[1], "grab") == 0 && argc == 3)
     {
         QScreen* screen = QGuiApplication::primaryScreen();

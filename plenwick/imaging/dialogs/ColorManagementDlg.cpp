@@ -1,6 +1,7 @@
 // The colour-management sheet and its two pages.
 #include "plenwick/imaging/dialogs/ColorManagementDlg.h"
 #include "plenwick/imaging/dialogs/ImagingDialogsLogInternal.h"
+#include "shared/window/Wnd.h"
 
 #include "platform/icm/ColorProfiles.h"
 #include "platform/win/Text.h"
@@ -758,8 +759,15 @@ BOOL CColorManagementDlg::Apply(int pageIndex)
         else if (storedDefault)
             GetUiServices().MessageBox(TextDefaultSet, ApplicationName(), MB_OK | MB_ICONINFORMATION);
     }
+    // Every window draws itself again in the new settings: the views keep what they drew until
+    // they are invalidated, so an update of the main window alone showed the old colours.
     if (QWidget* main = parentWidget() ? parentWidget()->window() : nullptr)
+    {
         main->update();
+        for (QWidget* child : main->findChildren<QWidget*>())
+            if (auto* window = dynamic_cast<Wnd*>(child))
+                window->Invalidate(FALSE);
+    }
     return result;
 }
 

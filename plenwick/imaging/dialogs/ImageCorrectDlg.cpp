@@ -1,9 +1,11 @@
 // CImageCorrectDlg: the image-correction bar.
 #include "plenwick/imaging/dialogs/ImageCorrectDlg.h"
+#include "plenwick/imaging/dialogs/UpDownButtons.h"
 
 #include "plenwick/document/DocumentEvents.h"
 #include "plenwick/document/ImageCorrectEvents.h"
 #include "plenwick/document/ImageRequestEvents.h"
+#include "plenwick/settings/Options.h"
 #include "shared/controls/SliderEdit.h"
 #include "shared/foundation/FlagScope.h"
 #include "shared/foundation/UiServices.h"
@@ -199,6 +201,9 @@ bool CImageCorrectDlg::Create(QWidget* parent)
             edit->SetRange(info.minimum, info.maximum, TRUE);
             edit->installEventFilter(this);
             grid->addWidget(edit, row, 1);
+            if (GetOptions().showPlusMinusButtons)
+                grid->addWidget(new CUpDownButtons(edit, info.minimum, info.maximum, info.edit + 1, box), row,
+                                2);
             m_edits[size_t(v)] = edit;
             connect(edit, &QLineEdit::textChanged, this, [this, v] { OnEditChange(v); });
             ++row;

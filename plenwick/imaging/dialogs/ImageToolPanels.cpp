@@ -1,5 +1,6 @@
 // The face-detection and heights panels and the "Height Settings" dialog.
 #include "plenwick/imaging/dialogs/ImageToolPanels.h"
+#include "plenwick/imaging/dialogs/UpDownButtons.h"
 
 #include "plenwick/document/DocumentEvents.h"
 #include "plenwick/document/ImageRequestEvents.h"
@@ -84,6 +85,8 @@ bool CImageFacesDlg::Create(QWidget* parent)
         edit->Create(0, 0, QString(), WS_CHILD | WS_VISIBLE, RECT{0, 0, 60, 20}, this, id);
         edit->SetRange(minimum, maximum, TRUE);
         row->addWidget(edit);
+        if (GetOptions().showPlusMinusButtons)
+            row->addWidget(new CUpDownButtons(edit, minimum, maximum, id + 1, this));
         connect(edit, &QLineEdit::textChanged, this, [this] { StoreSettings(); });
         return edit;
     };

@@ -4,7 +4,10 @@
 #include "platform/com/ClassRegistry.h"
 #include "platform/com/ComError.h"
 #include "platform/engine/FrameGeometry.h"
+#include "platform/engine/IElementProperties.h"
+#include "plenwick/document/DocumentTypes.h"
 #include "plenwick/document/color/IcmSourceSpace.h"
+#include "plenwick/imaging/render/RenderLogInternal.h"
 #include "shared/engine/qt/BitmapImage.h"
 #include "shared/foundation/CellLayout.h"
 #include "shared/foundation/MyException.h"
@@ -115,6 +118,59 @@ ComPtr<jvxImage::IBitmap> RenderElementToBitmap(CTheDocument* document, IUnknown
         device.DrawImage(space, element, &clipped, &own, &options, 0);
     }
     return jvxImage::BitmapFromImage(surface.convertToFormat(QImage::Format_RGB888));
+}
+
+void SetElementImageType(IUnknown* element, int imageType)
+{
+    ComPtr<jvxImage::IElementProperties> properties = Ask<jvxImage::IElementProperties>(element);
+    if (!properties)
+        throw CMyException(E_NOINTERFACE, "E_NOINTERFACE", __FILE__, __LINE__);
+    const Variant value{LONG(imageType)};
+    if (const HRESULT hr = properties->SetProperty(IcmTransformProperty, imageType ? &value : nullptr);
+        FAILED(hr))
+        _com_issue_error(hr);
+}
+
+ComPtr<jvxImage::IBitmap> RenderPictureOverBackground(CTheDocument* document, jvxImage::IBitmap* picture,
+                                                      jvxImage::IBitmap* background)
+{
+    LONG w = 0, h = 0;
+    if (!picture || FAILED(picture->GetWidth(&w)) || FAILED(picture->GetHeight(&h)) || w <= 0 || h <= 0)
+        return nullptr;
+    ComPtr<jvxImage::IComposite> layout;
+    HRESULT hr =
+        CoCreateInstance(jvxImage::CLSID_Composite, nullptr, CLSCTX_ALL, uuidof<jvxImage::IComposite>(),
+                         reinterpret_cast<void**>(layout.ReleaseAndGetAddressOf()));
+    if (FAILED(hr))
+        _com_issue_error(hr);
+    // A hundred pixels to the inch, so the layout renders at the picture's own size.
+    const LayoutSize size{kUnitInch, w / 100.0, h / 100.0, 0};
+    layout->SetSize(&size);
+    const jvxImage::TJvxFrame whole{kUnitInch, size.width / 2, size.height / 2, size.width, size.height, 0};
+    const CropScale identity;
+    if (background)
+    {
+        ComPtr<IUnknown> under = MakeRenderedBitmapElement(background, nullptr, nullptr, identity);
+        if (FAILED(hr = layout->Insert(-1, under.Get(), &whole)))
+            _com_issue_error(hr);
+    }
+    ComPtr<IUnknown> over = MakeRenderedBitmapElement(picture, nullptr, background, identity);
+    SetElementImageType(over.Get(), IndividualImageType);
+    // A space that cannot be resolved (a job without one, a damaged embedded profile) would leave
+    // the picture out and the background alone: the picture is then drawn as it is, as the
+    // Images mode shows it.
+    try
+    {
+        ImageSourceSpace(document).GetColorSpace(over.Get());
+    }
+    catch (const std::exception& e)
+    {
+        qCWarning(RenderBitmapLog()) << "an exported picture is drawn without colour management:" << e.what();
+        SetElementImageType(over.Get(), 0);
+    }
+    if (FAILED(hr = layout->Insert(-1, over.Get(), &whole)))
+        _com_issue_error(hr);
+    return RenderElementToBitmap(document, layout.Get(), w, h);
 }
 
 void CropScalePlacement(LONG w, LONG h, const CropScale& crop, RECT& r, RECT& p)

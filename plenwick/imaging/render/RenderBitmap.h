@@ -22,6 +22,17 @@ ComPtr<IUnknown> MakeRenderedBitmapElement(jvxImage::IBitmap* bitmap, IUnknown* 
 ComPtr<jvxImage::IBitmap> RenderElementToBitmap(CTheDocument* document, IUnknown* element, LONG width,
                                                 LONG height);
 
+/// Marks a rendered bitmap element as a picture of the job's image type `imageType` (0: sRGB),
+/// so that a drawing through ImageSourceSpace converts it from that type's colour space.
+void SetElementImageType(IUnknown* element, int imageType);
+
+/// A picture of the job's individual images over its background, as the export writes it: the
+/// background (sRGB) stretched over the picture's size, the picture on top, blended by its mask,
+/// both drawn by RenderElementToBitmap into one sRGB bitmap, each from its own colour space.
+/// Null when the picture is empty.
+ComPtr<jvxImage::IBitmap> RenderPictureOverBackground(CTheDocument* document, jvxImage::IBitmap* picture,
+                                                      jvxImage::IBitmap* background);
+
 /// Where CropScaleBitmap puts a w x h bitmap: the crop rectangle R and the placement P of the
 /// whole bitmap (integer arithmetic; with the fit flag P narrowed to the record's aspect).
 void CropScalePlacement(LONG width, LONG height, const CropScale& crop, RECT& cropRect, RECT& placement);

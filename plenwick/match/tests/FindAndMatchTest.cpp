@@ -83,6 +83,29 @@ TEST_F(FindAndMatchTest, TypingOffersEverySubjectWhoseNameStartsWithTheTextInAny
     EXPECT_EQ(pick->GetCount(), 0);
 }
 
+// A subject typed as the lists show it ("Last, First") is offered as its name typed with a blank.
+TEST_F(FindAndMatchTest, ASubjectTypedAsTheListsShowItIsOffered)
+{
+    const struct
+    {
+        const char* typed;
+        ObjectIDList offered;
+    } cases[] = {
+        {"Smith, Anna", {smith}},     {"smith,anna", {smith}},
+        {"Smith,", {smith}}, // the comma ends the last name
+        {"Smithers,  C", {smithers}}, {"Jones, Anna", {}},
+    };
+    QLineEdit* edit = bar->MatchEdit(LookupKind::Subjects);
+    for (const auto& c : cases)
+    {
+        edit->clear();
+        Type(edit, QString::fromUtf8(c.typed));
+        CObjectPickList* pick = bar->Lookup(LookupKind::Subjects).PickList();
+        ASSERT_NE(pick, nullptr);
+        EXPECT_EQ(pick->keys, c.offered) << c.typed;
+    }
+}
+
 TEST_F(FindAndMatchTest, EnterInTheMatchEditMatchesTheSelectedRowAndTheViewMovesOn)
 {
     ASSERT_EQ(view->GetSelectedRowKey(), rows[0]);

@@ -91,6 +91,7 @@ TEST_F(OptionsTest, ChangedValuesSurviveSaveAndLoad)
     o.faceDetectAlignDX = 11;
     o.faceDetectAlignDY = 12;
     o.faceDetectSizeCY = 13;
+    o.showPlusMinusButtons = true; // needs a restart, so it is kept for the next run
     o.designsReportPath = QStringLiteral("/tmp/report");
     o.detailsColumns = {{5, true}, {1, false}};
     o.Save(profile, &protector);
@@ -119,6 +120,7 @@ TEST_F(OptionsTest, ChangedValuesSurviveSaveAndLoad)
     EXPECT_EQ(back.faceDetectAlignDX, 11);
     EXPECT_EQ(back.faceDetectAlignDY, 12);
     EXPECT_EQ(back.faceDetectSizeCY, 13);
+    EXPECT_TRUE(back.showPlusMinusButtons);
     EXPECT_EQ(back.designsReportPath, o.designsReportPath);
     // The stored list comes first, then the defaults it lacks.
     ASSERT_GE(back.detailsColumns.size(), 3u);

@@ -2,6 +2,8 @@
 #include "plenwick/document/color/IcmSourceSpace.h"
 #include "plenwick/document/color/iccDocReader.h"
 
+#include "platform/engine/IElementProperties.h"
+
 #include "plenwick/document/TheDocument.h"
 #include "plenwick/document/TheDocumentImplDefaults.h"
 #include "shared/foundation/MyException.h"
@@ -53,7 +55,7 @@ std::vector<uint8_t> SavedProfile(cmsHPROFILE h)
 }
 
 // An element with or without the property interface and a value of its own.
-class Element : public ComObject<jvxImage::IImage, IElementProperties>
+class Element : public ComObject<jvxImage::IImage, jvxImage::IElementProperties>
 {
 public:
     explicit Element(Variant value) : m_value(std::move(value)) {}
@@ -80,6 +82,7 @@ public:
             return E_INVALIDARG;
         return VariantCopy(value, &m_value);
     }
+    HRESULT SetProperty(const OLECHAR*, const VARIANT*) override { return E_NOTIMPL; }
 
 private:
     Variant m_value;

@@ -691,7 +691,9 @@ void CImagesFromDiskDlg::OnEnded(bool finished, int imported)
     m_resultText->setText(text);
     UpdateControls();
     m_doc.FireEvent(ImageImportStopEvent(finished));
-    if (finished)
+    // A run that left files out stays in view with its red rows and the count of them; one that
+    // took every file goes out of the way.
+    if (finished && m_skipped.isEmpty())
         hide();
 }
 

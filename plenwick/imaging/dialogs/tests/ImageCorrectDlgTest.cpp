@@ -1,6 +1,7 @@
 // The image-correction bar offscreen on a job file of ten images, with a stand-in for the images
 // view that answers the selection and image-set questions as the view does.
 #include "plenwick/imaging/dialogs/ImageCorrectDlg.h"
+#include "plenwick/imaging/dialogs/UpDownButtons.h"
 
 #include "platform/engine/Engine.h"
 #include "platform/win/RegistryStore.h"
@@ -8,6 +9,7 @@
 #include "plenwick/document/ImageCorrectEvents.h"
 #include "plenwick/document/ImageRequestEvents.h"
 #include "plenwick/jobfile/DocumentZQB.h"
+#include "plenwick/settings/Options.h"
 #include "shared/controls/SliderEdit.h"
 #include "shared/engine/qt/BitmapImage.h"
 #include "shared/imaging/ImageAdjustments.h"
@@ -18,6 +20,7 @@
 #include <QComboBox>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QToolButton>
 
 #include <memory>
 #include <stdexcept>
@@ -425,4 +428,40 @@ TEST_F(ImageCorrectDlgTest, AKeyPressInAnEditIsOfferedAsTheWindowSystemsKeyDown)
         {WM_KEYDOWN, VK_RIGHT}, {WM_KEYDOWN, 'R'}, {WM_KEYDOWN, VK_NUMPAD0 + 5}, {WM_SYSKEYDOWN, VK_NEXT}};
     EXPECT_EQ(listener.keys, expected);
     document->Disconnect(&listener);
+}
+
+TEST_F(ImageCorrectDlgTest, ThePlusMinusOptionGivesEveryEditArrowsThatStepItsValue)
+{
+    // Off (the fixture's bar): no arrows, the edits keep their drop buttons.
+    EXPECT_TRUE(bar->findChildren<CUpDownButtons*>().isEmpty());
+    const RECT dropButton = bar->Edit(V::W)->ButtonRect();
+    EXPECT_FALSE(IsRectEmpty(&dropButton));
+
+    const Options saved = GetOptions();
+    GetOptions().showPlusMinusButtons = true;
+    CImageCorrectDlg withArrows(document.get());
+    withArrows.Create(Host(200, 500));
+    GetOptions() = saved;
+    EXPECT_EQ(withArrows.findChildren<CUpDownButtons*>().size(), 10);
+    for (UINT id : {1604u, 1606u, 1608u, 1631u, 1610u, 1612u, 1627u, 1614u, 1616u, 1618u})
+        EXPECT_TRUE(withArrows.findChild<CUpDownButtons*>(QStringLiteral("updown%1").arg(id))) << id;
+    const RECT noButton = withArrows.Edit(V::W)->ButtonRect();
+    EXPECT_TRUE(IsRectEmpty(&noButton));
+
+    // They follow their edits: disabled without a selection.
+    auto* size = withArrows.findChild<CUpDownButtons*>(QStringLiteral("updown1604"));
+    auto* red = withArrows.findChild<CUpDownButtons*>(QStringLiteral("updown1614"));
+    EXPECT_FALSE(size->isEnabled());
+    view->Select({Image(4)});
+    ASSERT_TRUE(size->isEnabled());
+
+    // A click steps the value by one and the image takes it; the range's end stops it.
+    Click(size->UpButton(), POINT{8, 5});
+    EXPECT_EQ(withArrows.Edit(V::W)->text(), QStringLiteral("101%"));
+    EXPECT_DOUBLE_EQ(Crop(4).scale, 1.01);
+    withArrows.Edit(V::R)->setText(QStringLiteral("-39"));
+    Click(red->DownButton(), POINT{8, 5});
+    Click(red->DownButton(), POINT{8, 5});
+    EXPECT_EQ(Colour(4).red, -40);
+    EXPECT_EQ(withArrows.Edit(V::R)->text(), QStringLiteral("-40"));
 }

@@ -3,6 +3,7 @@
 #include "plenwick/imaging/dialogs/ImageMaskDlg.h"
 #include "plenwick/imaging/dialogs/ImagePreviewDlg.h"
 #include "plenwick/imaging/dialogs/ImageToolPanels.h"
+#include "plenwick/imaging/dialogs/UpDownButtons.h"
 
 #include "platform/engine/Engine.h"
 #include "shared/engine/qt/BitmapImage.h"
@@ -20,6 +21,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QToolButton>
 
 namespace
 {
@@ -118,6 +120,36 @@ TEST_F(ImageToolDialogsTest, TheFacesPanelEnablesByJobSelectionAndSettings)
     document.FireEvent(FileCloseEvent());
     EXPECT_FALSE(faces.detect->isEnabled());
     EXPECT_FALSE(heights.detect->isEnabled());
+    GetOptions() = saved;
+}
+
+TEST_F(ImageToolDialogsTest, ThePlusMinusOptionGivesTheFacesNumbersArrows)
+{
+    const Options saved = GetOptions();
+    CTheDocument document(0, 0);
+    EventSource app;
+    GetOptions().showPlusMinusButtons = false;
+    CImageFacesDlg plain(&document, &app);
+    plain.Create(Host(700, 40));
+    EXPECT_TRUE(plain.findChildren<CUpDownButtons*>().isEmpty());
+
+    GetOptions().showPlusMinusButtons = true;
+    GetOptions().faceDetectAlignOnX = true;
+    GetOptions().faceDetectAlignDX = 79;
+    CImageFacesDlg faces(&document, &app);
+    faces.Create(Host(700, 40));
+    EXPECT_EQ(faces.findChildren<CUpDownButtons*>().size(), 3);
+    auto* dx = faces.findChild<CUpDownButtons*>(QStringLiteral("updown4113"));
+    ASSERT_TRUE(dx);
+    EXPECT_TRUE(faces.findChild<CUpDownButtons*>(QStringLiteral("updown4116")));
+    EXPECT_TRUE(faces.findChild<CUpDownButtons*>(QStringLiteral("updown4119")));
+    // Up to the range's end (80) and no further; the setting follows.
+    ASSERT_TRUE(faces.dx->isEnabled());
+    dx->Step(1);
+    dx->Step(1);
+    EXPECT_EQ(GetOptions().faceDetectAlignDX, 80);
+    dx->Step(-1);
+    EXPECT_EQ(GetOptions().faceDetectAlignDX, 79);
     GetOptions() = saved;
 }
 

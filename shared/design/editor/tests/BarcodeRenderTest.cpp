@@ -4,6 +4,7 @@
 #include "shared/design/editor/DesignCommands.h"
 #include "shared/design/elements/DesignElements.h"
 
+#define ZX_USE_UTF8
 #include <ZXing/ReadBarcode.h>
 
 #include <gtest/gtest.h>
@@ -29,8 +30,7 @@ std::string ReadBack(const QImage& picture, ZXing::BarcodeFormat format)
     const ZXing::Result result = ZXing::ReadBarcode(view, hints);
     if (!result.isValid())
         return "<unread>";
-    const std::wstring text = result.text();
-    return std::string(text.begin(), text.end());
+    return result.text();
 }
 } // namespace
 

@@ -56,6 +56,8 @@ TEST_F(ImagesFromDiskDlgTest, AFolderOfFortyFilesEntersTheJobMatchedAndReadsBack
         dialog.show();
         importfolder::Import(dialog, folder);
         importfolder::Check(*job.doc, "after the import");
+        // Every file taken: the finished dialog goes out of the way.
+        EXPECT_FALSE(dialog.isVisible());
     }
     const QString path = job.doc->GetPathName();
     ASSERT_TRUE(job.doc->Save());
@@ -138,6 +140,7 @@ TEST_F(ImagesFromDiskDlgTest, AFileThatCannotBeReadIsAskedAboutAndTheImportGoesO
     const QString gone = job.dir.filePath(QStringLiteral("IMG_0001.jpg"));
     importfixture::Write(gone, importfixture::JpegOf(40, 30, true));
     CImagesFromDiskDlg dialog(*job.doc);
+    dialog.show();
     dialog.AddFiles({gone, good});
     QFile::remove(gone);
     ui.ExpectMessageBox(IDIGNORE, QStringLiteral("Unable to read file ") + gone);
@@ -147,6 +150,9 @@ TEST_F(ImagesFromDiskDlgTest, AFileThatCannotBeReadIsAskedAboutAndTheImportGoesO
     EXPECT_FALSE(dialog.IsTicked(gone));
     ASSERT_EQ(dialog.SkippedMessages().size(), 1);
     EXPECT_TRUE(dialog.SkippedMessages().front().contains(gone));
+    // The finished run that left a file out stays in view with its result.
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(dialog.ResultText(), QStringLiteral("Finished, 1 imported; 1 not imported (see the red rows)"));
 }
 
 TEST_F(ImagesFromDiskDlgTest, AFolderWithoutReadRightsIsNamedAndTheRestIsListed)

@@ -1,0 +1,522 @@
+#include "folidex/window/RecordEditor.h"
+
+#include "folidex/data/SqliteDb.h"
+#include "folidex/data/TempFile.h"
+#include "folidex/window/SubjectTransfer.h"
+#include "folidex/window/tests/WindowTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace fs = std::filesystem;
+using fxwtest::Scratch;
+
+namespace
+{
+std::string ReadAll(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+/// The window as the record editing sees it: the list's rows, its selection, the grid's values
+/// and the answers the user gives, all recorded.
+class FakeView : public RecordView
+{
+public:
+    FakeView(DbInterface& db, const GridFields& fields) : db(db), grid(fields) {}
+
+    const std::vector<std::string>& rowKeys() const override { return keys; }
+    long focusedOrSelectedRow() const override { return focused; }
+    std::vector<long> selectedRows() const override { return selected; }
+    bool selectingProgrammatically() const override { return false; }
+    void selectRow(long row) override { selections.push_back(row); }
+    std::optional<std::string> selectedClassKey() const override { return classKey; }
+    void reloadList() override
+    {
+        db.querySubjects(classKey.value_or(""));
+        refillList();
+        editor->reshowIfUnchanged();
+    }
+    void refillList() override
+    {
+        keys.clear();
+        for (const auto& [key, subject] : *db.subjects())
+            keys.push_back(key);
+        editor->listRefilled();
+    }
+    GridValues& gridValues() override { return grid; }
+    void endGridEditing() override {}
+    void enableGrid(bool on) override { gridEnabled = on; }
+    void startEditingFirstCell() override {}
+    void showImage(const ImagePtr& image) override { pane = image; }
+    void paneSize(int& width, int& height) const override
+    {
+        width = 200;
+        height = 260;
+    }
+    void enableImageTools(bool on) override { imageTools = on; }
+    void enableSaveCancel(bool on) override { saveCancel = on; }
+    Answer askSave() override
+    {
+        ++saveQuestions;
+        Answer answer = answers.empty() ? Answer::Cancel : answers.front();
+        if (!answers.empty())
+            answers.pop_front();
+        return answer;
+    }
+    bool askDelete(size_t count) override
+    {
+        deleteQuestions.push_back(count);
+        return deleteAnswer;
+    }
+    void warn(const std::string& text) override { warnings.push_back(text); }
+    void beep() override { ++beeps; }
+
+    /// The user clicks a row: it becomes the only selected and the focused one.
+    void click(long row)
+    {
+        focused = row;
+        selected = {row};
+        editor->itemSelected();
+    }
+
+    DbInterface& db;
+    RecordEditor* editor = nullptr;
+    GridValues grid;
+    std::vector<std::string> keys;
+    long focused = -1;
+    std::vector<long> selected;
+    std::vector<long> selections;
+    std::optional<std::string> classKey = std::string();
+    std::deque<Answer> answers;
+    int saveQuestions = 0;
+    std::vector<size_t> deleteQuestions;
+    bool deleteAnswer = true;
+    std::vector<std::string> warnings;
+    int beeps = 0;
+    ImagePtr pane;
+    bool gridEnabled = false, imageTools = false, saveCancel = false;
+};
+
+/// The export of 60 students in three classes with the record editing over it, all of them
+/// listed ("All").
+class RecordEditing : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        folder = fxwtest::ExportClasses(scratch);
+        if (folder.empty())
+            GTEST_SKIP() << "the export's test program is not built in this tree";
+        RegisterPictureEngine();
+        images = ResolveIgnoringCase(folder, "images");
+        sqlite = std::make_shared<SqliteDb>();
+        sqlite->connect(folder + "/school.db");
+        db = std::make_unique<DbInterface>(*sqlite, images, folder + "/templates", folder + "/graphics");
+        view = std::make_unique<FakeView>(*db, GridFieldsOf(db->subjectColumns()));
+        editor = std::make_unique<RecordEditor>(*db, *view, [this] { return now; });
+        view->editor = editor.get();
+        view->reloadList();
+        fxwtest::WriteFile(scratch / "photo.jpg", ReadAll(images + "/S101.jpg"));
+    }
+    void TearDown() override
+    {
+        editor.reset();
+        view.reset();
+        db.reset();
+        sqlite.reset();
+    }
+    std::string sql(const std::string& query)
+    {
+        std::string out = fxwtest::Run("sqlite3 '" + folder + "/school.db' \"" + query + "\"");
+        while (!out.empty() && out.back() == '\n')
+            out.pop_back();
+        return out;
+    }
+    /// The images folder's temporary files (a picture never kept).
+    std::vector<std::string> tempFiles()
+    {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(images))
+            if (entry.path().filename().string().front() == '~')
+                names.push_back(entry.path().filename().string());
+        return names;
+    }
+    long rowOf(const std::string& key)
+    {
+        const auto found = std::find(view->keys.begin(), view->keys.end(), key);
+        return found == view->keys.end() ? -1 : long(found - view->keys.begin());
+    }
+    /// Shows the student of row 0 and types `first` as its first name.
+    std::string editFirstName(const std::string& first)
+    {
+        editor->clearRecord();
+        view->click(0);
+        view->grid.setText(1, 0, first);
+        editor->markModified(RecordEdits::Values);
+        return view->keys[0];
+    }
+
+    Scratch scratch;
+    std::string folder, images;
+    std::shared_ptr<SqliteDb> sqlite;
+    std::unique_ptr<DbInterface> db;
+    std::unique_ptr<FakeView> view;
+    std::unique_ptr<RecordEditor> editor;
+    int64_t now = 100000;
+};
+} // namespace
+
+TEST_F(RecordEditing, SaveAnswersItsCodeAndWritesOnlyOnYes)
+{
+    using A = RecordView::Answer;
+    struct Case
+    {
+        const char* name;
+        bool show, edit;
+        const char* typed; // into Grade, an int column; null: the first name is typed
+        std::optional<A> answer;
+        int code;
+        bool stored;
+        bool stillModified;
+    };
+    const Case cases[] = {
+        {"nothing shown", false, false, nullptr, std::nullopt, RecordEditor::NothingSaved, false, false},
+        {"unchanged", true, false, nullptr, std::nullopt, RecordEditor::NothingSaved, false, false},
+        {"No", true, true, nullptr, A::No, RecordEditor::NothingSaved, false, true},
+        {"Cancel", true, true, nullptr, A::Cancel, RecordEditor::Cancelled, false, true},
+        {"Yes", true, true, nullptr, A::Yes, RecordEditor::Saved, true, false},
+        {"a grade that is no number", true, true, "tenth", A::Yes, RecordEditor::Cancelled, false, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        editor->clearRecord();
+        view->warnings.clear();
+        view->saveQuestions = 0;
+        if (c.show)
+            view->click(0);
+        const std::string key = view->keys[0];
+        const std::string before = sql("select First from Subjects where _key_='" + key + "'");
+        if (c.edit)
+        {
+            view->grid.setText(c.typed ? 3 : 1, 0, c.typed ? c.typed : before + "x");
+            editor->markModified(RecordEdits::Values);
+            EXPECT_TRUE(view->saveCancel);
+        }
+        if (c.answer)
+            view->answers = {*c.answer};
+        EXPECT_EQ(editor->saveChanges(true), c.code);
+        EXPECT_EQ(view->saveQuestions, c.answer ? 1 : 0);
+        EXPECT_EQ(sql("select First from Subjects where _key_='" + key + "'"),
+                  c.stored ? before + "x" : before);
+        EXPECT_EQ(editor->modified(), c.stillModified);
+        EXPECT_EQ(view->saveCancel, c.stillModified);
+        if (c.typed)
+        {
+            EXPECT_EQ(view->warnings,
+                      std::vector<std::string>{"The value for Grade you entered is not correct."});
+        }
+    }
+    // Save (200) never asks; a row that has gone answers 0.
+    editFirstName("Ann");
+    view->saveQuestions = 0;
+    editor->save();
+    EXPECT_EQ(view->saveQuestions, 0);
+    EXPECT_EQ(sql("select First from Subjects where _key_='" + view->keys[0] + "'"), "Ann");
+    editFirstName("Bea");
+    view->keys[0] = "someone else";
+    EXPECT_EQ(editor->saveChanges(false), RecordEditor::RowGone);
+}
+
+TEST_F(RecordEditing, ACancelledPromptIsNotAskedAgainWithinHalfASecond)
+{
+    const std::string first = editFirstName("Cleo");
+    view->answers = {RecordView::Answer::Cancel};
+    view->click(5);
+    EXPECT_EQ(view->saveQuestions, 1);
+    EXPECT_EQ(view->selections.back(), 0) << "the shown row is selected again";
+    EXPECT_EQ(editor->shownKey(), first);
+    // The second event of the same click, and another 499 ms later: no question.
+    now += 499;
+    view->click(5);
+    EXPECT_EQ(view->saveQuestions, 1);
+    EXPECT_EQ(editor->shownKey(), first);
+    EXPECT_TRUE(editor->modified());
+    // Later the user is asked again; No drops the edits and shows the chosen student.
+    now += 1;
+    view->answers = {RecordView::Answer::No};
+    view->click(5);
+    EXPECT_EQ(view->saveQuestions, 2);
+    EXPECT_EQ(editor->shownKey(), view->keys[5]);
+    EXPECT_FALSE(editor->modified());
+    EXPECT_NE(sql("select First from Subjects where _key_='" + first + "'"), "Cleo");
+    // Yes saves, then shows the chosen student.
+    editFirstName("Dora");
+    view->answers = {RecordView::Answer::Yes};
+    view->click(7);
+    EXPECT_EQ(sql("select First from Subjects where _key_='" + first + "'"), "Dora");
+    EXPECT_EQ(editor->shownKey(), view->keys[7]);
+}
+
+TEST_F(RecordEditing, ANewStudentKeepsItsKeySoASecondSaveUpdatesIt)
+{
+    const std::string count = sql("select count(*) from Subjects");
+    editor->newStudent();
+    EXPECT_EQ(view->selections.back(), -1);
+    EXPECT_EQ(editor->shownKey(), std::string());
+    EXPECT_TRUE(view->gridEnabled && view->imageTools && !view->saveCancel);
+    view->grid.setText(0, 0, "Newman");
+    editor->markModified(RecordEdits::Values);
+    editor->save();
+    EXPECT_EQ(sql("select count(*) from Subjects"), std::to_string(std::stoi(count) + 1));
+    const std::string key = sql("select _key_ from Subjects where Last='Newman'");
+    // Saved while "All" is chosen: in no class; shown as the selected row of the list.
+    EXPECT_EQ(sql("select ifnull(_folder_, 'none') from Subjects where _key_='" + key + "'"), "none");
+    ASSERT_EQ(editor->shownKey(), key);
+    EXPECT_EQ(editor->edits().row, rowOf(key));
+    EXPECT_EQ(view->selections.back(), rowOf(key));
+    view->grid.setText(1, 0, "Nina");
+    editor->markModified(RecordEdits::Values);
+    editor->save();
+    EXPECT_EQ(sql("select count(*) from Subjects where Last='Newman'"), "1");
+    EXPECT_EQ(sql("select First from Subjects where _key_='" + key + "'"), "Nina");
+
+    // In a chosen class the new student joins it.
+    const std::string roomA = sql("select _key_ from Folders where _name_='Room A'");
+    view->classKey = roomA;
+    view->reloadList();
+    editor->newStudent();
+    view->grid.setText(0, 0, "Inclass");
+    editor->markModified(RecordEdits::Values);
+    editor->save();
+    EXPECT_EQ(sql("select _folder_ from Subjects where Last='Inclass'"), roomA);
+
+    // Cancel, and Delete with no row selected, drop a new student's edits without a question.
+    for (bool cancel : {true, false})
+    {
+        editor->newStudent();
+        view->grid.setText(0, 0, "Dropped");
+        editor->markModified(RecordEdits::Values);
+        view->selected.clear();
+        if (cancel)
+            editor->cancelChanges();
+        else
+            editor->deleteStudents();
+        EXPECT_FALSE(editor->shownKey());
+        EXPECT_TRUE(view->deleteQuestions.empty());
+    }
+    EXPECT_EQ(sql("select count(*) from Subjects where Last='Dropped'"), "0");
+}
+
+TEST_F(RecordEditing, AChosenPictureIsKeptUnderAFreeNameOnlyWhenSaved)
+{
+    fxwtest::WriteFile(images + "/photo.jpg", "the other student's picture");
+    view->click(2);
+    const std::string key = view->keys[2];
+    editor->setImageFromFile(scratch / "photo.jpg");
+    ASSERT_TRUE(view->pane && !view->pane->empty());
+    EXPECT_EQ(tempFiles().size(), 1u);
+    EXPECT_TRUE(view->saveCancel);
+    editor->save();
+    EXPECT_EQ(sql("select _filename_ from Images where _key_='" + key + "'"), "photo(1).jpg");
+    EXPECT_EQ(ReadAll(images + "/photo(1).jpg"), ReadAll(scratch / "photo.jpg"));
+    EXPECT_EQ(ReadAll(images + "/photo.jpg"), "the other student's picture");
+    EXPECT_TRUE(tempFiles().empty());
+    EXPECT_FALSE(editor->modified());
+}
+
+TEST_F(RecordEditing, APictureNeverKeptLeavesNoFileOnAnyPath)
+{
+    fxwtest::WriteFile(scratch / "notes.jpg", "these are no pixels");
+    struct Case
+    {
+        const char* name;
+        std::function<void()> leave;
+    };
+    const Case cases[] = {
+        {"Cancel changes", [&] { editor->cancelChanges(); }},
+        {"No on another row",
+         [&]
+         {
+             view->answers = {RecordView::Answer::No};
+             view->click(4);
+         }},
+        {"a new student started, answering No",
+         [&]
+         {
+             view->answers = {RecordView::Answer::No};
+             editor->newStudent();
+         }},
+        {"the window closing, answering No",
+         [&]
+         {
+             view->answers = {RecordView::Answer::No};
+             EXPECT_TRUE(editor->mayClose());
+             editor = std::make_unique<RecordEditor>(*db, *view, [this] { return now; });
+             view->editor = editor.get();
+         }},
+    };
+    const std::string before = sql("select group_concat(_filename_) from Images");
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        view->click(1);
+        const ImagePtr shown = view->pane;
+        editor->setImageFromFile(scratch / "photo.jpg");
+        // A second choice replaces the first: one pending file.
+        editor->setImageFromFile(scratch / "photo.jpg");
+        EXPECT_EQ(tempFiles().size(), 1u);
+        // A file that is no picture: the message, and the pending picture stays.
+        try
+        {
+            editor->setImageFromFile(scratch / "notes.jpg");
+            ADD_FAILURE() << "a text file was taken as a picture";
+        }
+        catch (const std::runtime_error& error)
+        {
+            EXPECT_STREQ(error.what(), "That doesn't look like a valid image file.");
+        }
+        EXPECT_EQ(tempFiles().size(), 1u);
+        EXPECT_TRUE(editor->edits().modified & RecordEdits::NewImage);
+        c.leave();
+        EXPECT_TRUE(tempFiles().empty());
+        EXPECT_FALSE(fs::exists(images + "/photo.jpg"));
+    }
+    EXPECT_EQ(sql("select group_concat(_filename_) from Images"), before);
+}
+
+TEST_F(RecordEditing, DeletingRemovesTheStudentsAndOnlyPicturesNoOneElseShows)
+{
+    const std::vector<std::string> keys(view->keys.begin(), view->keys.begin() + 6);
+    auto picture = [&](size_t i)
+    { return sql("select _filename_ from Images where _key_='" + keys[i] + "'"); };
+    // 0: its own picture; 1: a picture that 5 shows too; 2: its picture file is missing; 3: a
+    // name outside the images folder.
+    const std::string own = picture(0);
+    sqlite->updateImage(keys[1], Db::SubjectImage(picture(5)));
+    fs::remove(images + "/" + picture(2));
+    fxwtest::WriteFile(scratch / "keep.jpg", "outside");
+    sqlite->updateImage(keys[3], Db::SubjectImage(std::string("../../../keep.jpg")));
+    const std::string shared = picture(5);
+
+    // The shown student, nothing selected: the singular question; No keeps everything.
+    view->click(0);
+    view->selected.clear();
+    view->deleteAnswer = false;
+    editor->deleteStudents();
+    EXPECT_EQ(view->deleteQuestions, std::vector<size_t>{1});
+    EXPECT_EQ(sql("select count(*) from Subjects where _key_='" + keys[0] + "'"), "1");
+    view->deleteAnswer = true;
+    editor->deleteStudents();
+    EXPECT_EQ(sql("select count(*) from Subjects where _key_='" + keys[0] + "'"), "0");
+    EXPECT_FALSE(fs::exists(images + "/" + own));
+    EXPECT_FALSE(editor->shownKey());
+    EXPECT_EQ(rowOf(keys[0]), -1);
+
+    // Three selected students: the plural question with the count.
+    view->selected = {rowOf(keys[1]), rowOf(keys[2]), rowOf(keys[3])};
+    editor->deleteStudents();
+    EXPECT_EQ(view->deleteQuestions.back(), 3u);
+    for (size_t i = 1; i <= 3; ++i)
+        EXPECT_EQ(sql("select count(*) from Subjects where _key_='" + keys[i] + "'"), "0");
+    EXPECT_TRUE(fs::exists(images + "/" + shared));
+    EXPECT_TRUE(fs::exists(scratch / "keep.jpg"));
+    EXPECT_TRUE(view->warnings.empty());
+    // The picture goes with the last student that shows it (a deleted student's picture row,
+    // left behind, does not count).
+    view->selected = {rowOf(keys[5])};
+    editor->deleteStudents();
+    EXPECT_FALSE(fs::exists(images + "/" + shared));
+
+    // A shown student that is not among the selected rows: a beep, nothing deleted.
+    view->click(0);
+    view->selected = {1};
+    editor->deleteStudents();
+    EXPECT_EQ(view->beeps, 1);
+    EXPECT_EQ(view->deleteQuestions.size(), 4u);
+}
+
+TEST(FolidexDrag, TheSelectedRowsGoInRowOrderWithAnUnselectedDraggedRowLast)
+{
+    const std::vector<std::string> rows = {"a", "b", "", "d", "e"};
+    struct Case
+    {
+        std::vector<long> selected;
+        long under;
+        std::vector<std::string> keys;
+    };
+    const Case cases[] = {
+        {{1, 3}, 4, {"b", "d", "e"}},
+        {{1, 3}, 3, {"b", "d"}},
+        {{0, 2, 3}, 0, {"a", "d"}},
+        {{}, 1, {"b"}},
+        {{}, -1, {}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(DraggedKeys(rows, c.selected, c.under), c.keys);
+}
+
+TEST_F(RecordEditing, DroppedStudentsAreMovedOrCopiedWithAPictureOfTheirOwn)
+{
+    const std::string roomC = sql("select _key_ from Folders where _name_='Room C'");
+    const std::vector<std::string> keys(view->keys.begin(), view->keys.begin() + 3);
+    auto picture = [&](const std::string& key)
+    { return sql("select ifnull(_filename_, '') from Images where _key_='" + key + "'"); };
+    const std::string photo = picture(keys[0]);
+    fs::remove(images + "/" + picture(keys[1]));
+    size_t handled = 0;
+
+    TransferSubjects(*db, {keys[0], keys[1]}, roomC, true, handled);
+    EXPECT_EQ(handled, 2u);
+    const std::string copies = "select _key_ from Subjects where _folder_='" + roomC + "' and ID='";
+    const std::string firstCopy = sql(copies + sql("select ID from Subjects where _key_='" + keys[0] + "'") +
+                                      "' and _key_<>'" + keys[0] + "'");
+    const std::string secondCopy = sql(copies + sql("select ID from Subjects where _key_='" + keys[1] + "'") +
+                                       "' and _key_<>'" + keys[1] + "'");
+    ASSERT_FALSE(firstCopy.empty());
+    ASSERT_FALSE(secondCopy.empty());
+    const std::string dot = photo.substr(photo.rfind('.'));
+    EXPECT_EQ(picture(firstCopy), photo.substr(0, photo.rfind('.')) + "(1)" + dot);
+    EXPECT_EQ(ReadAll(images + "/" + picture(firstCopy)), ReadAll(images + "/" + photo));
+    EXPECT_EQ(picture(secondCopy), "") << "a copy of a missing picture has none";
+    EXPECT_EQ(sql("select Last||First from Subjects where _key_='" + firstCopy + "'"),
+              sql("select Last||First from Subjects where _key_='" + keys[0] + "'"));
+
+    // A move onto "All" takes the students out of every class; a failure stops the rest.
+    EXPECT_THROW(TransferSubjects(*db, {keys[2], "no such student", keys[1]}, "", false, handled), Db::Error);
+    EXPECT_EQ(handled, 1u);
+    EXPECT_EQ(sql("select ifnull(_folder_, 'none') from Subjects where _key_='" + keys[2] + "'"), "none");
+    EXPECT_NE(sql("select ifnull(_folder_, 'none') from Subjects where _key_='" + keys[1] + "'"), "none");
+}
+
+TEST_F(RecordEditing, ChoosingAnotherClassAsksBeforeTheChangesWouldBeLost)
+{
+    EXPECT_TRUE(editor->leaveRecord()) << "nothing changed: no question";
+    EXPECT_EQ(view->saveQuestions, 0);
+    const std::string key = editFirstName("Elsa");
+    view->answers = {RecordView::Answer::Cancel, RecordView::Answer::Yes};
+    EXPECT_FALSE(editor->leaveRecord());
+    EXPECT_TRUE(editor->modified());
+    EXPECT_TRUE(editor->leaveRecord());
+    EXPECT_EQ(sql("select First from Subjects where _key_='" + key + "'"), "Elsa");
+    EXPECT_FALSE(editor->shownKey());
+
+    // Dragging students asks only when the changed student is among them.
+    const std::string changed = editFirstName("Fay");
+    view->saveQuestions = 0;
+    EXPECT_TRUE(editor->beforeTransfer({view->keys[3]}));
+    EXPECT_EQ(view->saveQuestions, 0);
+    view->answers = {RecordView::Answer::Cancel, RecordView::Answer::Yes};
+    EXPECT_FALSE(editor->beforeTransfer({view->keys[3], changed}));
+    EXPECT_TRUE(editor->beforeTransfer({changed}));
+    EXPECT_EQ(view->saveQuestions, 2);
+    EXPECT_EQ(sql("select First from Subjects where _key_='" + changed + "'"), "Fay");
+}
