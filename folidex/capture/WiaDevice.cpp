@@ -177,6 +177,18 @@ std::string PictureExtension(const std::string& mimeType, const std::string& fil
     return dot == std::string::npos || dot == 0 ? std::string() : fileName.substr(dot + 1);
 }
 
+std::string SuggestedPictureName(const std::string& fileName, const std::string& mimeType)
+{
+    const size_t slash = fileName.find_last_of("/\\");
+    const std::string name = slash == std::string::npos ? fileName : fileName.substr(slash + 1);
+    const size_t dot = name.rfind('.');
+    std::string base = dot == std::string::npos ? name : name.substr(0, dot);
+    if (base.empty() || base == "." || base == "..")
+        base = "WIA";
+    const std::string extension = PictureExtension(mimeType, name);
+    return extension.empty() ? base : base + "." + extension;
+}
+
 TempImageFilePtr CameraPictureToFile(WiaCamera& camera, const CameraPicture& picture,
                                      const AcquireRequest& request)
 {
@@ -184,13 +196,8 @@ TempImageFilePtr CameraPictureToFile(WiaCamera& camera, const CameraPicture& pic
     const std::vector<uint8_t> bytes = camera.download(picture, mimeType);
     if (bytes.empty())
         throw WiaError(CaptureText("The camera delivered no picture file."));
-    const size_t dot = picture.name.rfind('.');
-    std::string base = dot == std::string::npos ? picture.name : picture.name.substr(0, dot);
-    if (base.empty())
-        base = "WIA";
-    const std::string extension = PictureExtension(mimeType, picture.name);
     auto file = std::make_shared<TempImageFile>();
-    file->createFor(request.folder, SuggestedName{request.folder, base, extension}.fullPath());
+    file->createFor(request.folder, request.folder + "/" + SuggestedPictureName(picture.name, mimeType));
     size_t written = 0;
     while (written < bytes.size())
     {

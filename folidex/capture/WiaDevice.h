@@ -53,6 +53,12 @@ private:
 /// name; empty when neither says.
 std::string PictureExtension(const std::string& mimeType, const std::string& fileName);
 
+/// The file name a camera picture is suggested to keep: its own name with the extension of
+/// `PictureExtension`. Only the name's last part counts (a name that a camera reports with "/"
+/// or "\\" never leaves the images folder), and the base name is "WIA" when nothing is left of
+/// it or it is "." or "..".
+std::string SuggestedPictureName(const std::string& fileName, const std::string& mimeType);
+
 /// The picture copied into a temporary file in the request's folder, its target the picture's
 /// own name (base name "WIA" when it has none) with its extension. No cropping. A picture the
 /// camera delivers without bytes throws WiaError.

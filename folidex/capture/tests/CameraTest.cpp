@@ -161,3 +161,19 @@ TEST(Cameras, ThePicturesExtensionComesFromItsTypeElseFromItsName)
           Case{"image/x-canon-cr2", "IMG_1.CR2", "CR2"}, Case{"", "picture", ""}, Case{"", ".hidden", ""}})
         EXPECT_EQ(PictureExtension(c.mimeType, c.name), c.extension) << c.mimeType << " " << c.name;
 }
+
+TEST(Cameras, ThePicturesSuggestedNameIsItsOwnAndStaysInTheImagesFolder)
+{
+    struct Case
+    {
+        const char* name;
+        const char* mimeType;
+        const char* suggested;
+    };
+    for (const Case& c :
+         {Case{"IMG_0012.JPG", "image/jpeg", "IMG_0012.jpg"}, Case{"IMG_0012", "image/jpeg", "IMG_0012.jpg"},
+          Case{".jpg", "image/jpeg", "WIA.jpg"}, Case{"", "", "WIA"}, Case{"scan.tif", "", "scan.tif"},
+          Case{"../../evil.jpg", "", "evil.jpg"}, Case{"..\\evil.png", "image/png", "evil.png"},
+          Case{"..", "", "WIA"}, Case{"DCIM/", "image/jpeg", "WIA.jpg"}})
+        EXPECT_EQ(SuggestedPictureName(c.name, c.mimeType), c.suggested) << c.name;
+}
