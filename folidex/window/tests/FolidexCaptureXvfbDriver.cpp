@@ -270,6 +270,18 @@ private:
         std::printf("picture of %s\n", key.c_str());
         shot("capture-4-saved", wxRect(window->GetScreenPosition(), window->GetSize()));
 
+        // With Alt held Acquire opens the device choice first, although a device is chosen;
+        // cancelling it acquires nothing.
+        later(300, [this] { chooseNamed(std::string(), true); });
+        m_chosenAgain = false;
+        m_sim.KeyDown(WXK_ALT);
+        clickScreen(ToolRect(window->imageToolBar(), 0, false));
+        m_sim.KeyUp(WXK_ALT);
+        pump(800);
+        check(m_chosenAgain, "Alt with Acquire opened the device choice first");
+        check(!window->modified(), "cancelling the choice acquired nothing");
+        m_chosenAgain = false;
+
         // The video device chosen from the Edit menu's device choice: Take Picture without
         // freezing takes the next frame, which becomes the student's picture; Cancel changes
         // drops it again with its file.
