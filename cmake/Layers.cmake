@@ -198,7 +198,7 @@ pw_folder(shared/controls
     TEST_DEPENDS shared/testsupport shared/window/testing shared/engine/qt
     UI)
 pw_folder(shared/shell
-    HOLDS "the shell the programs share: the application object's event source, idle processing, run loop and exit question, the splash and about window with the version texts, the recent-file list, the module settings lists"
+    HOLDS "the shell the programs share: the application object's event source, idle processing, run loop and exit question, its start-up steps (screen check, settings, show command, input filter with the wheel routing), the splash and about window with the version texts, the recent-file list, the module settings lists, the main windows' menu bar, shortcuts, status bar and exit check"
     DEPENDS shared/window shared/foundation
     PRIVATE_DEPENDS shared/controls platform/win
     TEST_DEPENDS shared/window/testing
@@ -222,7 +222,7 @@ pw_folder(shared/design/elements
     PRIVATE_DEPENDS shared/engine/qt shared/foundation
     UI)
 pw_folder(shared/design/editor
-    HOLDS "the design editor beside the canvas: the element clipboard and the undo ring of the design view, arranging, the element dialogs"
+    HOLDS "the design editor beside the canvas: the element clipboard and the undo ring of the design view, arranging, the element dialogs, the menu bar of the design editor"
     DEPENDS shared/design/elements shared/design/canvas shared/design shared/window shared/controls shared/foundation platform/engine platform/com
     PRIVATE_DEPENDS shared/engine/qt platform/storage platform/win
     TEST_DEPENDS shared/testsupport shared/window/testing
@@ -238,6 +238,7 @@ pw_folder(plenwick/document/dialogs
     HOLDS "the aspect ratios dialog of the job document"
     DEPENDS plenwick/document
     PRIVATE_DEPENDS plenwick/settings
+    TEST_DEPENDS shared/window/testing
     UI)
 
 pw_folder(plenwick/imaging/render

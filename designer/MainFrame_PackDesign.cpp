@@ -8,51 +8,15 @@
 #include "shared/foundation/ErrorReporting.h"
 #include "shared/shell/RecentFileList.h"
 #include "shared/shell/ShellApp.h"
-#include "shared/shell/ShellEvents.h"
-#include "shared/window/Clipboard.h"
 
-#include <QAction>
-#include <QApplication>
 #include <QCloseEvent>
 #include <QGridLayout>
-#include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
-#include <QShortcut>
-#include <QStatusBar>
 
 namespace
 {
 constexpr UINT WM_RESCAN_DESIGNS = WM_USER + 3;
-
-void SetPrompts(QMenu* menu)
-{
-    for (QAction* action : menu->actions())
-    {
-        if (QMenu* sub = action->menu())
-            SetPrompts(sub);
-        else if (action->data().isValid())
-            action->setStatusTip(DesignerCommandPrompt(action->data().toUInt()));
-    }
-}
-
-// The design frame refuses the close while the user cancels the save question (or a save
-// fails).
-class DesignExitCheck : public EventSink
-{
-public:
-    explicit DesignExitCheck(CDesignFrame& frame) : m_frame(frame) {}
-    int OnEvent(EventSource*, const Event* event) override
-    {
-        if (const auto* exiting = dynamic_cast<const ExitingEvent*>(event);
-            exiting && !m_frame.CanCloseDesign())
-            exiting->cancel = true;
-        return 0;
-    }
-
-private:
-    CDesignFrame& m_frame;
-};
 
 // The window's icon: a sheet with a picture hole and a text line.
 QIcon DesignerIcon()
@@ -79,16 +43,7 @@ void DesignerTitle(QWidget* mainWindow, const QString& path)
 
 const DesignerRegisteredIds& DesignerIds()
 {
-    static const DesignerRegisteredIds ids = []
-    {
-        DesignerRegisteredIds r;
-        r.bitmapMessage = RegisterWindowMessage(QStringLiteral("VorbelBitmap"));
-        r.bitmapNoMessage = RegisterWindowMessage(QStringLiteral("VorbelBitmapNo"));
-        r.imageIds = RegisterClipboardFormat(QStringLiteral("vj_hqe_ImageIDs"));
-        r.itemIds = RegisterClipboardFormat(QStringLiteral("vj_hqe_ItemIDs"));
-        return r;
-    }();
-    return ids;
+    return SharedRegisteredIds();
 }
 
 CMainFrame_PackDesign::CMainFrame_PackDesign(CShellApp& app, CMyRecentFileList& recentFiles)
@@ -120,48 +75,27 @@ bool CMainFrame_PackDesign::LoadDesignFrame()
     if (!m_designFrame->Create(client, RECT{0, 0, client->width(), client->height()}, 1))
         return false;
     layout->addWidget(m_designFrame, 0, 0);
-    // An exit is refused while the user cancels the save question.
-    auto check = std::make_unique<DesignExitCheck>(*m_designFrame);
-    m_app.Connect(check.get());
-    m_designFrame->KeepSink(std::move(check));
+    // An exit is refused while the user cancels the save question (or a save fails).
+    m_designFrame->KeepSink(
+        ConnectExitCheck(m_app, [frame = m_designFrame] { return frame->CanCloseDesign(); }));
 
     // The saved position and size, without showing the window (start-up shows it); without one
     // the record starts from the window as it is.
     if (!ApplyPlacement(this, SavedPlacement()))
         SavedPlacement() = PlacementOf(this);
 
-    statusBar()->setObjectName(QStringLiteral("StatusBar"));
-    statusBar()->showMessage(QStringLiteral("Ready"));
-    connect(statusBar(), &QStatusBar::messageChanged, this,
-            [this](const QString& message)
-            {
-                if (message.isEmpty())
-                    statusBar()->showMessage(QStringLiteral("Ready"));
-            });
+    InstallReadyStatusBar(this);
     return ActivateDesignFrame();
 }
 
 bool CMainFrame_PackDesign::ActivateDesignFrame()
 {
-    menuBar()->clear();
-    for (const MenuItem& popup : DesignerMenu())
-    {
-        QMenu* menu = menuBar()->addMenu(popup.text);
-        m_router.BuildMenu(menu, popup.items);
-        SetPrompts(menu);
-    }
-    for (QShortcut* shortcut : m_shortcuts)
-        delete shortcut;
+    BuildMenuBar(menuBar(), DesignerMenu(), m_router, DesignerCommandPrompt);
     m_accelerators = DesignerAccelerators();
-    m_shortcuts = InstallAccelerators(this, m_accelerators, m_router);
-    for (QShortcut* shortcut : m_shortcuts)
-        shortcut->setEnabled(!m_busy);
+    ReplaceShortcuts(this, m_shortcuts, m_accelerators, m_router, !m_busy);
 
     m_activeChild = m_designFrame;
-    m_designFrame->Activate();
-    QWidget* focus = QApplication::focusWidget();
-    if (!focus || focus->window() != this)
-        m_designFrame->SetViewFocus();
+    ActivateFrame(this, m_designFrame);
     return true;
 }
 
@@ -226,14 +160,7 @@ LRESULT CMainFrame_PackDesign::WindowProc(UINT message, WPARAM wParam, LPARAM lP
             m_app.FireEvent(DesignsChange());
         return 0;
     }
-    const DesignerRegisteredIds& ids = DesignerIds();
-    if (message == ids.bitmapMessage || message == ids.bitmapNoMessage)
-    {
-        // On to every window below this one, at every level.
-        for (QWidget* child : findChildren<QWidget*>())
-            SendMessage(child, message, wParam, lParam);
-        return 0;
-    }
+    ForwardBitmapMessage(this, message, wParam, lParam);
     return 0;
 }
 
@@ -247,11 +174,7 @@ void CMainFrame_PackDesign::SetBusy(bool busy)
     if (busy == m_busy)
         return;
     m_busy = busy;
-    for (QAction* action : menuBar()->actions())
-        action->setEnabled(!busy);
-    menuBar()->update();
-    for (QShortcut* shortcut : m_shortcuts)
-        shortcut->setEnabled(!busy);
+    EnableMenuBar(menuBar(), m_shortcuts, !busy);
     m_designFrame->setEnabled(!busy);
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "shared/foundation/EventSink.h"
+#include "shared/shell/ShellFrame.h"
 #include "shared/window/Commands.h"
 #include "shared/window/Wnd.h"
 
@@ -20,13 +21,7 @@ class QShortcut;
 void DesignerTitle(QWidget* mainWindow, const QString& path);
 
 /// The registered window messages and clipboard formats Designer shares with the main program.
-struct DesignerRegisteredIds
-{
-    UINT bitmapMessage = 0;   // "VorbelBitmap"
-    UINT bitmapNoMessage = 0; // "VorbelBitmapNo"
-    UINT imageIds = 0;        // "vj_hqe_ImageIDs"
-    UINT itemIds = 0;         // "vj_hqe_ItemIDs"
-};
+using DesignerRegisteredIds = ShellRegisteredIds;
 const DesignerRegisteredIds& DesignerIds();
 
 class CMainFrame_PackDesign : public QMainWindow, public EventSink, public CommandTarget, public MessageTarget

@@ -8,10 +8,6 @@
 #include "shared/window/Application.h"
 #include "shared/window/QtUiServices.h"
 
-#include <QFont>
-#include <QLinearGradient>
-#include <QPainter>
-
 namespace
 {
 // The program's windows of the user-interface services, with the busy indicator of the controls.
@@ -21,25 +17,6 @@ public:
     void BeginBusy(const QString& text, int delayMs) override { BeginBusyIndicator(text, delayMs); }
     void EndBusy() override { EndBusyIndicator(); }
 };
-
-// Designer's start-up picture: the house colours with the program's name.
-QImage DesignerPicture()
-{
-    QImage image(480, 300, QImage::Format_RGB32);
-    QPainter painter(&image);
-    QLinearGradient gradient(0, 0, 0, image.height());
-    gradient.setColorAt(0.0, QColor(28, 84, 92));
-    gradient.setColorAt(1.0, QColor(8, 32, 40));
-    painter.fillRect(image.rect(), gradient);
-    painter.fillRect(QRect(0, 96, image.width(), 6), QColor(110, 196, 190));
-    QFont font(QStringLiteral("DejaVu Sans"));
-    font.setPixelSize(44);
-    font.setBold(true);
-    painter.setFont(font);
-    painter.setPen(QColor(236, 246, 246));
-    painter.drawText(QRect(0, 24, image.width(), 64), Qt::AlignCenter, QStringLiteral("Designer"));
-    return image;
-}
 } // namespace
 
 int main(int argc, char** argv)
@@ -52,7 +29,10 @@ int main(int argc, char** argv)
     VersionBlock version = ProgramVersionBlock();
     version.productName = QStringLiteral("Designer");
     SetProgramVersionBlock(version);
-    CSplashWnd::SetPicture(DesignerPicture());
+    // Designer's start-up picture: the house colours with the program's name.
+    CSplashWnd::SetPicture(CSplashWnd::MakePicture(QStringLiteral("Designer"), QColor(28, 84, 92),
+                                                   QColor(8, 32, 40), QColor(110, 196, 190),
+                                                   QColor(236, 246, 246)));
     CVeltraneApp app;
     if (!app.InitInstance(QCoreApplication::arguments()))
     {

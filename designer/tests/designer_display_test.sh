@@ -11,6 +11,7 @@ program=$1 helper=$2 out=$3
 mkdir -p "$out"
 here=$(cd "$(dirname "$0")" && pwd)
 source "${here%/designer/*}/scripts/tests/program_display.sh"
+source "${here%/designer/*}/scripts/tests/design_display.sh"
 
 templates="$work/templates"
 mkdir -p "$templates"
@@ -35,40 +36,10 @@ start() {
     [[ -n $window ]] || { echo "no main window"; exit 1; }
     sleep 0.8
 }
-keys() {
-    xdotool windowfocus --sync "$window"
-    xdotool key --delay 150 "$@"
-    sleep 0.5
-}
-# A rectangle drawn with the mouse, in window pixels.
-drag() {
-    eval "$(xdotool getwindowgeometry --shell "$window")"
-    xdotool mousemove --sync $((X + $1)) $((Y + $2)) mousedown 1
-    for step in 1 2 3 4; do
-        xdotool mousemove --sync $((X + $1 + ($3 - $1) * step / 4)) $((Y + $2 + ($4 - $2) * step / 4))
-        sleep 0.05
-    done
-    xdotool mouseup 1
-    sleep 0.4
-}
 click() {
     eval "$(xdotool getwindowgeometry --shell "$window")"
     xdotool mousemove --sync $((X + $1)) $((Y + $2)) click 1
     sleep 0.4
-}
-# The dialog window named $1, once it shows.
-dialog_named() {
-    local found
-    found=$(timeout 10 xdotool search --sync --onlyvisible --name "^$1\$" | head -1)
-    [[ -n $found ]] || { echo "no $1 dialog"; exit 1; }
-    sleep 0.5
-    echo "$found"
-}
-# OK of the Text dialog $1, at its lower right whatever width the dialog took for its tool bar.
-text_ok() {
-    eval "$(xdotool getwindowgeometry --shell "$1")"
-    xdotool mousemove --sync $((X + WIDTH - 137)) $((Y + HEIGHT - 23)) click 1
-    sleep 0.5
 }
 # A text drawn over the rectangle and filled in through its dialog.
 insert_text() {
@@ -78,14 +49,6 @@ insert_text() {
     dialog=$(dialog_named Text)
     xdotool type --delay 30 "Text"
     text_ok "$dialog"
-}
-# Choose a file in the file dialog that the command opens.
-choose() {
-    sleep 1
-    xdotool key --delay 50 ctrl+a
-    xdotool type --delay 20 "$1"
-    xdotool key Return
-    sleep 1
 }
 # Ends the program through File > Exit; the test fails unless it ends with code 0 within 10 s.
 finish() {

@@ -183,36 +183,12 @@ HRESULT TextImage::GetPixelSize(LONG* width, LONG* height)
 
 HRESULT TextImage::Advise(IUnknown* sink, DWORD* cookie)
 {
-    if (!sink || !cookie)
-        return E_POINTER;
-    ComPtr<IImageEvents> events;
-    if (FAILED(ComPtr<IUnknown>(sink).As(events)))
-        return E_NOINTERFACE;
-    *cookie = m_nextCookie++;
-    m_sinks.emplace_back(*cookie, events);
-    return S_OK;
+    return m_events.Advise(sink, cookie);
 }
 
 HRESULT TextImage::Unadvise(DWORD cookie)
 {
-    const auto found = std::find_if(m_sinks.begin(), m_sinks.end(),
-                                    [cookie](const auto& entry) { return entry.first == cookie; });
-    if (found == m_sinks.end())
-        return E_INVALIDARG;
-    m_sinks.erase(found);
-    return S_OK;
-}
-
-void TextImage::Changed()
-{
-    // A change made by a sink while the sinks are being told is not announced again.
-    if (m_firing > 0)
-        return;
-    ++m_firing;
-    const auto sinks = m_sinks;
-    for (const auto& [cookie, events] : sinks)
-        events->OnChanged();
-    --m_firing;
+    return m_events.Unadvise(cookie);
 }
 
 // ---- text, caret and selection

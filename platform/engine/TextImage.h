@@ -6,6 +6,7 @@
 
 #include "platform/com/Dispatch.h"
 #include "platform/engine/ITextImage.h"
+#include "platform/engine/ImageEventSinks.h"
 #include "platform/engine/TextLayout.h"
 
 #include <string>
@@ -114,7 +115,8 @@ private:
     RECT CharBox(const Laid& laid, LONG position) const;
     LONG Last() const { return LONG(m_text.size()) - 1; }
     LONG Clamp(LONG position) const;
-    void Changed();
+    /// A change made by a sink while the sinks are being told is not announced again.
+    void Changed() { m_events.Changed(); }
 
     std::u16string m_text;
     std::vector<CharFormat> m_formats; // one per character
@@ -127,9 +129,7 @@ private:
     bool m_fit = false;
     LONG m_sizeUnit = TextSizeAbsolute;
     double m_sizeValue = 24;
-    std::vector<std::pair<DWORD, ComPtr<IImageEvents>>> m_sinks;
-    DWORD m_nextCookie = 1;
-    int m_firing = 0;
+    ImageEventSinks m_events;
 };
 
 } // namespace jvxImage

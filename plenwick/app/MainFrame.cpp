@@ -22,8 +22,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
-#include <QShortcut>
-#include <QStatusBar>
 
 namespace
 {
@@ -87,17 +85,6 @@ QString CommandPrompt(UINT id)
     }
 }
 
-void SetPrompts(QMenu* menu)
-{
-    for (QAction* action : menu->actions())
-    {
-        if (QMenu* sub = action->menu())
-            SetPrompts(sub);
-        else if (action->data().isValid())
-            action->setStatusTip(CommandPrompt(action->data().toUInt()));
-    }
-}
-
 // A job's name in at most `length` characters: a long path keeps its file name and the start
 // of its folders ("/studio/.../Spring.zqb"); a database reference is cut at the end.
 QString AbbreviatedJobName(const QString& name, int length)
@@ -123,10 +110,7 @@ const RegisteredIds& ProgramRegisteredIds()
     static const RegisteredIds ids = []
     {
         RegisteredIds r;
-        r.bitmapMessage = RegisterWindowMessage(QStringLiteral("VorbelBitmap"));
-        r.bitmapNoMessage = RegisterWindowMessage(QStringLiteral("VorbelBitmapNo"));
-        r.imageIds = RegisterClipboardFormat(QStringLiteral("vj_hqe_ImageIDs"));
-        r.itemIds = RegisterClipboardFormat(QStringLiteral("vj_hqe_ItemIDs"));
+        static_cast<ShellRegisteredIds&>(r) = SharedRegisteredIds();
         r.familyIds = RegisterClipboardFormat(QStringLiteral("vj_hqe_FamilyIDs"));
         r.folderIds = RegisterClipboardFormat(QStringLiteral("vj_hqe_FolderIDs"));
         return r;
@@ -232,15 +216,8 @@ bool CMainFrame_School::Create(int lastMode, const QByteArray& placement)
     resize(size);
     ApplyWindowPlacement(this, placement);
 
-    statusBar()->setObjectName(QStringLiteral("StatusBar"));
     // One pane, the message line: a command's prompt while its item is hovered, else "Ready".
-    statusBar()->showMessage(QStringLiteral("Ready"));
-    connect(statusBar(), &QStatusBar::messageChanged, this,
-            [this](const QString& message)
-            {
-                if (message.isEmpty())
-                    statusBar()->showMessage(QStringLiteral("Ready"));
-            });
+    InstallReadyStatusBar(this);
     auto* client = new QWidget(this);
     setCentralWidget(client);
     // The frames share the client area and follow its size.
@@ -302,33 +279,20 @@ bool CMainFrame_School::SwitchMode(int mode)
         if (!help.empty() && IsSeparator(help.front()))
             help.erase(help.begin());
     }
-    menuBar()->clear();
     m_recentItems.clear();
     m_fileMenu = nullptr;
-    for (const MenuItem& popup : m_menu)
+    if (const std::vector<QMenu*> menus = BuildMenuBar(menuBar(), m_menu, m_router, CommandPrompt);
+        !menus.empty())
     {
-        QMenu* menu = menuBar()->addMenu(popup.text);
-        m_router.BuildMenu(menu, popup.items);
-        SetPrompts(menu);
-        if (!m_fileMenu)
-        {
-            m_fileMenu = menu;
-            connect(menu, &QMenu::aboutToShow, this, [this] { UpdateRecentFileItems(); });
-        }
+        m_fileMenu = menus.front();
+        connect(m_fileMenu, &QMenu::aboutToShow, this, [this] { UpdateRecentFileItems(); });
     }
 
-    for (QShortcut* shortcut : m_shortcuts)
-        delete shortcut;
     LoadAcceleratorTable(int(frame->GetMenuID()), m_accelerators);
-    m_shortcuts = InstallAccelerators(this, m_accelerators, m_router);
-    for (QShortcut* shortcut : m_shortcuts)
-        shortcut->setEnabled(!m_busy);
+    ReplaceShortcuts(this, m_shortcuts, m_accelerators, m_router, !m_busy);
 
     m_activeFrame = frame;
-    frame->Activate();
-    QWidget* focus = QApplication::focusWidget();
-    if (!focus || focus->window() != this)
-        frame->SetViewFocus();
+    ActivateFrame(this, frame);
     return true;
 }
 
@@ -499,11 +463,7 @@ void CMainFrame_School::SetBusy(bool busy)
     m_busy = busy;
     // The window's close is refused while busy (closeEvent); the menu bar, the accelerators
     // and the mode frames are grayed.
-    for (QAction* action : menuBar()->actions())
-        action->setEnabled(!busy);
-    menuBar()->update();
-    for (QShortcut* shortcut : m_shortcuts)
-        shortcut->setEnabled(!busy);
+    EnableMenuBar(menuBar(), m_shortcuts, !busy);
     for (int mode : {Mode::Details, Mode::Images, Mode::Match, Mode::TemplateDesigner})
         GetModeFrame(mode)->setEnabled(!busy);
 }
@@ -533,14 +493,7 @@ LRESULT CMainFrame_School::WindowProc(UINT message, WPARAM wParam, LPARAM lParam
             m_app.FireEvent(DesignsChange());
         return 0;
     }
-    const RegisteredIds& ids = ProgramRegisteredIds();
-    if (message == ids.bitmapMessage || message == ids.bitmapNoMessage)
-    {
-        // On to every window below this one, at every level.
-        for (QWidget* child : findChildren<QWidget*>())
-            SendMessage(child, message, wParam, lParam);
-        return 0;
-    }
+    ForwardBitmapMessage(this, message, wParam, lParam);
     return 0;
 }
 

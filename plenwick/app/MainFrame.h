@@ -6,6 +6,7 @@
 #include "plenwick/app/ModeMenus.h"
 #include "plenwick/document/commands/JobCommands.h"
 #include "shared/foundation/EventSink.h"
+#include "shared/shell/ShellFrame.h"
 #include "shared/window/Commands.h"
 #include "shared/window/ModeFrame.h"
 #include "shared/window/Wnd.h"
@@ -38,15 +39,12 @@ struct MainFrameServices
     std::function<bool(bool full)> rescanDesigns;         // every design catalogue rescanned
 };
 
-/// The registered window messages and clipboard formats of the program.
-struct RegisteredIds
+/// The registered window messages and clipboard formats of the program: those every program
+/// registers, and the main program's own.
+struct RegisteredIds : ShellRegisteredIds
 {
-    UINT bitmapMessage = 0;   // "VorbelBitmap"
-    UINT bitmapNoMessage = 0; // "VorbelBitmapNo"
-    UINT imageIds = 0;        // "vj_hqe_ImageIDs"
-    UINT itemIds = 0;         // "vj_hqe_ItemIDs"
-    UINT familyIds = 0;       // "vj_hqe_FamilyIDs"
-    UINT folderIds = 0;       // "vj_hqe_FolderIDs"
+    UINT familyIds = 0; // "vj_hqe_FamilyIDs"
+    UINT folderIds = 0; // "vj_hqe_FolderIDs"
 };
 const RegisteredIds& ProgramRegisteredIds();
 

@@ -15,6 +15,7 @@
 #include "shared/design/editor/BitmapMaskDlg.h"
 #include "shared/design/editor/DesignFrame.h"
 #include "shared/design/editor/DesignImageView.h"
+#include "shared/shell/ShellFrame.h"
 
 #include <array>
 #include <memory>
@@ -22,22 +23,6 @@
 
 namespace
 {
-class DesignExitCheck : public EventSink
-{
-public:
-    explicit DesignExitCheck(CDesignFrame& frame) : m_frame(frame) {}
-    int OnEvent(EventSource*, const Event* event) override
-    {
-        if (const auto* exiting = dynamic_cast<const ExitingEvent*>(event);
-            exiting && !m_frame.CanCloseDesign())
-            exiting->cancel = true;
-        return 0;
-    }
-
-private:
-    CDesignFrame& m_frame;
-};
-
 std::array<ModeFrameFactory, 5>& Factories()
 {
     static std::array<ModeFrameFactory, 5> factories;
@@ -105,9 +90,8 @@ void InstallModeFrames()
                               });
                           auto* frame = new CDesignFrame(mode, menuId, 2);
                           // An exit is refused while the user cancels the save question.
-                          auto check = std::make_unique<DesignExitCheck>(*frame);
-                          TheApp().Connect(check.get());
-                          frame->KeepSink(std::move(check));
+                          frame->KeepSink(
+                              ConnectExitCheck(TheApp(), [frame] { return frame->CanCloseDesign(); }));
                           return frame;
                       });
 }

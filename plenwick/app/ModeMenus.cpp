@@ -1,6 +1,7 @@
 #include "plenwick/app/ModeMenus.h"
 
 #include "plenwick/document/commands/JobCommands.h"
+#include "shared/design/editor/DesignMenu.h"
 #include "shared/design/editor/DesignPrompts.h"
 
 #include <algorithm>
@@ -144,48 +145,6 @@ MenuBar PosesMenu()
                              Command(35257, "Image filename &tags\tShift+Ctrl+T")})};
 }
 
-// The Template designer's menu (512): its own File commands and the design view's.
-MenuBar DesignMenu()
-{
-    auto item = [](UINT id, const char* text) { return MenuItem::Command(id, QString::fromLatin1(text)); };
-    const MenuItem separator = MenuItem::Separator();
-    return {
-        MenuItem::Popup(QStringLiteral("&File"),
-                        {item(33605, "&New\tCtrl+N"), item(33606, "&Open\tCtrl+O"),
-                         item(33607, "&Save\tCtrl+S"), item(33608, "Save &As ..."),
-                         item(33661, "Close && &compact"), separator, item(33645, "Options ..."), separator,
-                         item(57665, "E&xit")}),
-        MenuItem::Popup(QStringLiteral("&Edit"),
-                        {item(57643, "&Undo\tCtrl+Z"), item(57644, "&Redo\tCtrl+Y"), separator,
-                         item(57635, "Cu&t\tCtrl+X"), item(57634, "&Copy\tCtrl+C"),
-                         item(57637, "&Paste\tCtrl+V"), separator, item(57632, "&Delete\tDel"), separator,
-                         MenuItem::Popup(QStringLiteral("&Insert object"),
-                                         {item(33612, "&Hole (for image)"), item(33609, "&Graphic"),
-                                          item(33610, "&Text"), item(33652, "&Curved text"),
-                                          item(33611, "&Barcode"), item(33657, "&2D Barcode"),
-                                          item(33613, "&Labeled image"), item(33653, "&Fill")})}),
-        MenuItem::Popup(
-            QStringLiteral("&Layout"),
-            {item(33643, "Show &Rulers"), item(33644, "Show &Cut Marks"), item(33641, "Show &Grid"),
-             item(33642, "&Snap to Grid"), separator,
-             MenuItem::Popup(QStringLiteral("&Move"),
-                             {item(33617, "&Up\tShift+Ctrl+PgUp"), item(33616, "&Down\tShift+Ctrl+PgDn"),
-                              item(33615, "To &Top\tShift+Ctrl+Home"),
-                              item(33614, "To &Bottom\tShift+Ctrl+End")}),
-             MenuItem::Popup(
-                 QStringLiteral("&Align"),
-                 {item(33664, "&Left\tShift+Ctrl+L"), item(33668, "Centered &vertically\tShift+Ctrl+Y"),
-                  item(33665, "&Right\tShift+Ctrl+R"), item(33666, "&Top\tShift+Ctrl+T"),
-                  item(33669, "Centered &horizontally\tShift+Ctrl+X"), item(33667, "&Bottom\tShift+Ctrl+B")}),
-             MenuItem::Popup(QStringLiteral("Resi&ze"), {item(33670, "Same &width\tShift+Ctrl+W"),
-                                                         item(33671, "Same &height\tShift+Ctrl+H"),
-                                                         item(33672, "Same &size\tShift+Ctrl+S"), separator,
-                                                         item(33673, "Same &angle\tShift+Ctrl+A")})}),
-        MenuItem::Popup(QStringLiteral("&Image"), {item(33633, "Set &Mask"), separator, item(33628, "Fil&l"),
-                                                   item(33629, "Fi&t"), item(33630, "&Stretch")}),
-    };
-}
-
 constexpr WORD VK_F3 = 0x72, VK_F4 = 0x73, VK_F5 = 0x74, VK_F6 = 0x75, VK_F10 = 0x79;
 } // namespace
 
@@ -258,7 +217,8 @@ MenuBar LoadMenuResource(int id)
                              MenuItem::Separator(), Command(33725, "&Next\tCtrl+]"),
                              Command(33726, "&Previous\tCtrl+[")})};
     case 512:
-        return DesignMenu();
+        // The Template designer's menu: its own File commands and the design view's.
+        return DesignEditorMenu({QStringLiteral("&Curved text"), false});
     case 720:
         return PosesMenu();
     case MenuResource::ModeMenu:

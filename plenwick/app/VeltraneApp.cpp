@@ -22,97 +22,19 @@
 #include "shared/design/Designs.h"
 #include "shared/design/canvas/ImageCompositeCtrl.h"
 #include "shared/foundation/ErrorReporting.h"
-#include "shared/foundation/SystemFunctions.h"
 #include "shared/foundation/UiServices.h"
 #include "shared/shell/SplashWnd.h"
-#include "shared/window/IdleDriver.h"
 #include "shared/window/WindowPlacement.h"
 
-#include <QApplication>
-#include <QGuiApplication>
 #include <QKeyEvent>
-#include <QScreen>
-#include <QWheelEvent>
+#include <QWidget>
 
 #include <clocale>
 
 namespace
 {
 CVeltraneApp* g_app = nullptr;
-QSize g_screenSizeForTesting;
-
-// The primary screen's available size.
-QSize ScreenSize()
-{
-    if (!g_screenSizeForTesting.isEmpty())
-        return g_screenSizeForTesting;
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    return screen ? screen->availableSize() : QSize();
-}
-
-LPARAM PointLParam(const QPoint& p)
-{
-    return LPARAM((DWORD(WORD(short(p.y()))) << 16) | DWORD(WORD(short(p.x()))));
-}
-
-QPoint PointOfLParam(LPARAM l)
-{
-    return QPoint(short(WORD(DWORD(l) & 0xFFFF)), short(WORD((DWORD(l) >> 16) & 0xFFFF)));
-}
 } // namespace
-
-// Every input event of the application passes here before its window: key presses as the
-// key-down and its characters, wheels with the cursor's screen point.
-class CVeltraneApp::InputFilter : public QObject
-{
-public:
-    explicit InputFilter(CVeltraneApp& app) : m_app(app) {}
-
-    bool eventFilter(QObject* receiver, QEvent* event) override
-    {
-        if (m_resending || !receiver->isWidgetType())
-            return false;
-        // The splash window takes the press that closes it first.
-        if (CSplashWnd::FilterAppEvent(receiver, event))
-            return true;
-        auto* widget = static_cast<QWidget*>(receiver);
-        switch (event->type())
-        {
-        case QEvent::KeyPress:
-            return OnKey(widget, *static_cast<QKeyEvent*>(event));
-        case QEvent::Wheel:
-            return OnWheel(widget, *static_cast<QWheelEvent*>(event));
-        default:
-            return false;
-        }
-    }
-
-    /// Sends a copy of an event that the filter passes on itself.
-    void Resend(QWidget* target, QEvent* event)
-    {
-        m_resending = true;
-        QApplication::sendEvent(target, event);
-        m_resending = false;
-    }
-
-private:
-    bool OnKey(QWidget* widget, QKeyEvent& event)
-    {
-        // The barcode decoder sees the key-down and its characters; a press it takes types
-        // nothing.
-        return m_app.m_barcode->FilterKeyPress(widget, &event);
-    }
-
-    bool OnWheel(QWidget* widget, QWheelEvent& event)
-    {
-        const MSG msg{widget, WM_MOUSEWHEEL, WPARAM(DWORD(WORD(short(event.angleDelta().y()))) << 16),
-                      PointLParam(event.globalPosition().toPoint())};
-        return m_app.PreTranslateMessage(msg);
-    }
-
-    CVeltraneApp& m_app;
-    bool m_resending = false;
-};
 
 CVeltraneApp& TheApp()
 {
@@ -120,19 +42,19 @@ CVeltraneApp& TheApp()
 }
 
 CVeltraneApp::CVeltraneApp()
-    : m_inputFilter(std::make_unique<InputFilter>(*this)),
-      m_barcode(std::make_unique<BarcodeKeyFilter>([this](const Event& event) { FireEvent(event); })),
-      m_recentFiles(u"Plenwick", IsDatabaseJobPath)
+    : CShellApp(u"Plenwick", IsDatabaseJobPath),
+      m_barcode(std::make_unique<BarcodeKeyFilter>([this](const Event& event) { FireEvent(event); }))
 {
     g_app = this;
+    // The barcode decoder sees the key-down and its characters; a press it takes types nothing.
+    SetKeyFilter([this](QWidget* receiver, QKeyEvent& event)
+                 { return m_barcode->FilterKeyPress(receiver, &event); });
 }
 
 CVeltraneApp::~CVeltraneApp()
 {
     SetOptionsDialogHooks({});
-    IdleDriver::Instance().SetHandler({});
-    if (qApp)
-        qApp->removeEventFilter(m_inputFilter.get());
+    DetachInput();
     if (OwnerCtlEventSource::Get() == this)
         OwnerCtlEventSource::Install(nullptr);
     if (CTheDocumentSQL::ProgramEventSource() == this)
@@ -141,34 +63,15 @@ CVeltraneApp::~CVeltraneApp()
         g_app = nullptr;
 }
 
-void CVeltraneApp::SetScreenSizeForTesting(const QSize& size)
-{
-    g_screenSizeForTesting = size;
-}
-
-void CVeltraneApp::Step(const QString& name)
-{
-    m_trace.push_back(name);
-}
-
 bool CVeltraneApp::InitInstance(const QStringList& arguments)
 {
     Step(QStringLiteral("locale"));
     std::setlocale(LC_COLLATE, "");
 
     Step(QStringLiteral("screen"));
-    if (const QSize size = ScreenSize(); size.isValid())
-    {
-        if (size.width() < 800 || size.height() < 600)
-        {
-            GetUiServices().MessageBox(
-                QStringLiteral(
-                    "Screen area must be at least 800x600 pixels for this application to run. You can adjust "
-                    "this in the display settings of your desktop."),
-                ApplicationName(), MB_OK | MB_ICONERROR);
-            return false;
-        }
-    }
+    // The primary screen's available size.
+    if (!CheckScreenSize(ScreenSize(true), ApplicationName()))
+        return false;
 
     Step(QStringLiteral("command line"));
     QString fileName;
@@ -178,21 +81,14 @@ bool CVeltraneApp::InitInstance(const QStringList& arguments)
     Step(QStringLiteral("splash"));
     CSplashWnd::ShowSplashScreen(true, nullptr);
 
-    Step(QStringLiteral("application names"));
-    QCoreApplication::setOrganizationName(QStringLiteral("Corvane"));
-    SetApplicationName(QStringLiteral("Plenwick"));
-
-    Step(QStringLiteral("recent files"));
-    m_recentFiles.ReadList();
-
-    Step(QStringLiteral("load settings"));
-    LoadModuleSettings();
-    Step(QStringLiteral("trim settings"));
-    LoadTrimSettings();
-    LoadSchoolSettings();
-
-    Step(QStringLiteral("random"));
-    InitRandom();
+    LoadProgramSettings(QStringLiteral("Plenwick"),
+                        [this]
+                        {
+                            LoadModuleSettings();
+                            Step(QStringLiteral("trim settings"));
+                            LoadTrimSettings();
+                            LoadSchoolSettings();
+                        });
 
     Step(QStringLiteral("database library"));
     InitMySqlLibrary();
@@ -285,36 +181,20 @@ bool CVeltraneApp::InitInstance(const QStringList& arguments)
         return false;
 
     Step(QStringLiteral("show command"));
-    if (m_showCommand == SW_SHOWNORMAL)
-        m_showCommand = SW_RESTORE;
-    int savedShow = SW_HIDE;
-    if (windowState.found && m_showCommand == SW_RESTORE)
-    {
-        QWidget probe;
-        if (ApplyWindowPlacement(&probe, windowState.placement, &savedShow) && savedShow == SW_SHOWMAXIMIZED)
-            m_showCommand = SW_SHOWMAXIMIZED;
-    }
+    ResolveShowCommand(
+        [&windowState]
+        {
+            int savedShow = SW_HIDE;
+            QWidget probe;
+            return windowState.found && ApplyWindowPlacement(&probe, windowState.placement, &savedShow) &&
+                   savedShow == SW_SHOWMAXIMIZED;
+        });
 
     Step(QStringLiteral("switches"));
     FireCommandLineSwitches(arguments);
 
     Step(QStringLiteral("show"));
-    qApp->installEventFilter(m_inputFilter.get());
-    IdleDriver::Instance().SetHandler([this](LONG count) { return OnIdle(count) ? TRUE : FALSE; });
-    IdleDriver::Instance().Attach();
-    switch (m_showCommand)
-    {
-    case SW_SHOWMAXIMIZED:
-        m_mainFrame->showMaximized();
-        break;
-    case SW_SHOWMINIMIZED:
-    case SW_MINIMIZE:
-        m_mainFrame->showMinimized();
-        break;
-    default:
-        m_mainFrame->show();
-        break;
-    }
+    ShowMainWindow(m_mainFrame);
     return true;
 }
 
@@ -334,7 +214,7 @@ bool CVeltraneApp::OpenFirstJob(const QString& fileName)
             ReportCurrentException();
             return false;
         }
-        m_recentFiles.Add(m_document->GetPathName());
+        RecentFiles().Add(m_document->GetPathName());
     }
     else if (!m_document->NewFile(QString(), 0, PropertyMap(), true))
         return false;
@@ -350,29 +230,8 @@ bool CVeltraneApp::PreTranslateMessage(const MSG& msg)
         return OnBarcodeKeyDown(UINT(msg.wParam));
     case WM_CHAR:
         return OnBarcodeChar(UINT(msg.wParam), msg.lParam);
-    case WM_MOUSEWHEEL:
-    {
-        // The wheel scrolls the window under the cursor, not the focus window, unless a window
-        // has the mouse captured.
-        if (GetCapture())
-            return false;
-        const QPoint point = PointOfLParam(msg.lParam);
-        QWidget* target = QApplication::widgetAt(point);
-        if (!target || target == msg.hwnd || (msg.hwnd && msg.hwnd->isAncestorOf(target)))
-            return false;
-        if (dynamic_cast<MessageTarget*>(target))
-        {
-            SendMessage(target, WM_MOUSEWHEEL, msg.wParam, msg.lParam);
-            return true;
-        }
-        const int delta = short(WORD((DWORD(msg.wParam) >> 16) & 0xFFFF));
-        QWheelEvent wheel(QPointF(target->mapFromGlobal(point)), QPointF(point), QPoint(), QPoint(0, delta),
-                          Qt::NoButton, QGuiApplication::keyboardModifiers(), Qt::NoScrollPhase, false);
-        m_inputFilter->Resend(target, &wheel);
-        return true;
-    }
     default:
-        return false;
+        return CShellApp::PreTranslateMessage(msg);
     }
 }
 
@@ -397,16 +256,14 @@ int CVeltraneApp::ExitInstance()
     m_document.reset();
     Step(QStringLiteral("close database"));
     CloseMySqlConnection();
-    Step(QStringLiteral("save settings"));
-    SaveModuleSettings();
-    Step(QStringLiteral("trim settings"));
-    SaveTrimSettings();
-    SaveSchoolSettings();
-    Step(QStringLiteral("recent files"));
-    m_recentFiles.WriteList();
-    IdleDriver::Instance().SetHandler({});
-    if (qApp)
-        qApp->removeEventFilter(m_inputFilter.get());
+    SaveProgramSettings(
+        [this]
+        {
+            SaveModuleSettings();
+            Step(QStringLiteral("trim settings"));
+            SaveTrimSettings();
+            SaveSchoolSettings();
+        });
     return 0;
 }
 

@@ -4,6 +4,7 @@
 
 #include "plenwick/details/values/DetailNames.h"
 #include "plenwick/details/values/UniqueKey.h"
+#include "plenwick/document/BackEndQueries.h"
 #include "plenwick/document/DetailsViews.h"
 #include "plenwick/document/DocumentEvents.h"
 #include "plenwick/jobfile/DocumentZQB_DetailsInternal.h"
@@ -368,16 +369,7 @@ ObjectIDList CTheDocumentZQB::GetSubjectFamilies(const ObjectID& subject) const
 
 ObjectIDList CTheDocumentZQB::GetSubjectFamiliesInSet(const ObjectID& subject, const ObjectID& set) const
 {
-    std::map<QString, ObjectID> byName;
-    for (const ObjectID& family : GetSubjectFamilies(subject))
-    {
-        if (GetFamilyFamilySet(family).Text() == set.Text())
-            byName.emplace(GetFamilyName(family) + family.Text(), family);
-    }
-    ObjectIDList families;
-    for (const auto& entry : byName)
-        families.append(entry.second);
-    return families;
+    return SubjectFamiliesInSetOf(*this, subject, set);
 }
 
 // ---- Images

@@ -4,11 +4,10 @@
 
 #include "plenwick/details/values/DetailNames.h"
 #include "plenwick/details/values/UniqueKey.h"
+#include "plenwick/document/BackEndQueries.h"
 #include "plenwick/document/DetailsViews.h"
 #include "plenwick/document/DocumentEvents.h"
 #include "plenwick/jobfile/DocumentZQB_DetailsInternal.h"
-
-#include <set>
 
 // ---- Creating and deleting
 
@@ -383,41 +382,8 @@ SubjectSelection CTheDocumentZQB::CollectExportSubjects(const ObjectIDList& incl
                                                         const ObjectIDList& includedSubjects,
                                                         const ObjectIDList& excludedSubjects) const
 {
-    std::set<ObjectID, ObjectIDLess> chosen;
-    for (const ObjectID& folder : includedFolders)
-    {
-        if (folder.IsEmpty())
-        {
-            for (const ObjectID& subject : GetSubjects())
-                chosen.insert(subject);
-        }
-        else if (FolderExists(folder))
-        {
-            for (const ObjectID& subject : GetFolderSubjects(folder))
-                chosen.insert(subject);
-        }
-    }
-    for (const ObjectID& subject : includedSubjects)
-    {
-        if (SubjectExists(subject))
-            chosen.insert(subject);
-    }
-    for (const ObjectID& folder : excludedFolders)
-    {
-        for (const ObjectID& subject : GetFolderSubjects(folder))
-            chosen.erase(subject);
-    }
-    for (const ObjectID& subject : excludedSubjects)
-        chosen.erase(subject);
-
-    SubjectSelection selection;
-    for (const ObjectID& subject : chosen)
-    {
-        selection.subjects.append(subject);
-        if (!SubjectHasImages(subject))
-            selection.withoutImages.append(subject);
-    }
-    return selection;
+    return CollectExportSubjectsOf(*this, includedFolders, excludedFolders, includedSubjects,
+                                   excludedSubjects);
 }
 
 HeightSettings CTheDocumentZQB::GetHeightSettings() const

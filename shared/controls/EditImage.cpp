@@ -2,16 +2,13 @@
 
 #include "platform/com/ComError.h"
 #include "platform/engine/Engine.h"
-#include "shared/foundation/MyException.h"
 #include "shared/foundation/PathFunctions.h"
-#include "shared/foundation/SystemFunctions.h"
 #include "shared/foundation/UiServices.h"
 #include "shared/imageeditor/ExternalImageEdit.h"
 #include "shared/settings/ImageEditorSetting.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>
-#include <QDir>
 #include <QFileInfo>
 #include <QLabel>
 #include <QProcess>
@@ -19,12 +16,7 @@
 #include <QTemporaryDir>
 #include <QVBoxLayout>
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
 
 namespace
 {
@@ -121,42 +113,8 @@ void CEditImage::AddImage(const QString& name, const BitmapPtr& bitmap)
         _com_issue_error(E_POINTER);
     const WaitCursor wait;
     const QByteArray bytes = EncodeBitmapAsTiff(bitmap);
-    if (!m_folder)
-    {
-        QString temp;
-        if (!QueryTempFolder(temp))
-            throw CMyException(E_FAIL, QStringLiteral("No temporary folder for the image editor"));
-        auto folder = std::make_unique<QTemporaryDir>(ToSystemPath(AddTrailingSeparator(temp)) +
-                                                      QStringLiteral("~vjXXXXXX"));
-        if (!folder->isValid())
-            throw CMyException(E_FAIL,
-                               QStringLiteral("Cannot make a temporary folder for the image editor: ") +
-                                   folder->errorString());
-        m_folder = std::move(folder);
-    }
-    const QString path = QDir(m_folder->path()).filePath(QStringLiteral("~vj%1.tif").arg(++m_fileCount));
-    const int fd = ::open(QFile::encodeName(path).constData(),
-                          O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0)
-        throw CMyException(
-            E_FAIL,
-            QStringLiteral("Cannot create %1: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno))));
-    qint64 done = 0;
-    while (done < bytes.size())
-    {
-        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        done += n;
-    }
-    const bool closed = ::close(fd) == 0;
-    if (done != bytes.size() || !closed)
-    {
-        QFile::remove(path);
-        throw CMyException(E_FAIL, QStringLiteral("Cannot write %1").arg(path));
-    }
+    const QString path =
+        WritePrivateEditFile(m_folder, QStringLiteral("~vj%1.tif").arg(++m_fileCount), bytes);
     const auto it = m_entries.find(name);
     if (it != m_entries.end() && it->second.owned)
         QFile::remove(it->second.path);

@@ -181,34 +181,9 @@ void CExternalImageEdit::AddImage(const QString& name, const BitmapPtr& image)
     if (!image)
         _com_issue_error(E_POINTER);
     const QByteArray bytes = EncodeBitmapAsTiff(image);
-    if (!m_folder)
-    {
-        QString temp;
-        if (!QueryTempFolder(temp))
-            throw CMyException(E_FAIL, QStringLiteral("No temporary folder for the image editor"));
-        auto folder = std::make_unique<QTemporaryDir>(ToSystemPath(AddTrailingSeparator(temp)) +
-                                                      QStringLiteral("~vjXXXXXX"));
-        if (!folder->isValid())
-            throw CMyException(E_FAIL,
-                               QStringLiteral("Cannot make a temporary folder for the image editor: ") +
-                                   folder->errorString());
-        m_folder = std::move(folder);
-    }
     // Named by a counter, not by the caller's name: image ids may hold "/" or "+".
-    const QString path = QDir(m_folder->path()).filePath(QStringLiteral("picture-%1.tif").arg(++m_fileCount));
-    const QByteArray native = QFile::encodeName(path);
-    const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0)
-        throw CMyException(
-            E_FAIL,
-            QStringLiteral("Cannot create %1: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno))));
-    const bool written = WriteAll(fd, bytes);
-    const bool closed = ::close(fd) == 0;
-    if (!written || !closed)
-    {
-        QFile::remove(path);
-        throw CMyException(E_FAIL, QStringLiteral("Cannot write %1").arg(path));
-    }
+    const QString path =
+        WritePrivateEditFile(m_folder, QStringLiteral("picture-%1.tif").arg(++m_fileCount), bytes);
     auto it = m_entries.find(name);
     if (it != m_entries.end() && it->second.owned)
         QFile::remove(it->second.path);
@@ -292,4 +267,37 @@ bool CExternalImageEdit::Run()
             !entry.haveBefore || info.lastModified() != entry.beforeTime || info.size() != entry.beforeSize;
     }
     return true;
+}
+
+QString WritePrivateEditFile(std::unique_ptr<QTemporaryDir>& folder, const QString& fileName,
+                             const QByteArray& bytes)
+{
+    if (!folder)
+    {
+        QString temp;
+        if (!QueryTempFolder(temp))
+            throw CMyException(E_FAIL, QStringLiteral("No temporary folder for the image editor"));
+        auto made = std::make_unique<QTemporaryDir>(ToSystemPath(AddTrailingSeparator(temp)) +
+                                                    QStringLiteral("~vjXXXXXX"));
+        if (!made->isValid())
+            throw CMyException(E_FAIL,
+                               QStringLiteral("Cannot make a temporary folder for the image editor: ") +
+                                   made->errorString());
+        folder = std::move(made);
+    }
+    const QString path = QDir(folder->path()).filePath(fileName);
+    const QByteArray native = QFile::encodeName(path);
+    const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0)
+        throw CMyException(
+            E_FAIL,
+            QStringLiteral("Cannot create %1: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno))));
+    const bool written = WriteAll(fd, bytes);
+    const bool closed = ::close(fd) == 0;
+    if (!written || !closed)
+    {
+        QFile::remove(path);
+        throw CMyException(E_FAIL, QStringLiteral("Cannot write %1").arg(path));
+    }
+    return path;
 }

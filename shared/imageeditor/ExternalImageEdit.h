@@ -73,3 +73,10 @@ private:
 /// The bytes of an uncompressed baseline TIFF of the bitmap (RGB or grey, with an alpha
 /// channel when the bitmap has a mask). A null or empty bitmap throws _com_error.
 QByteArray EncodeBitmapAsTiff(const BitmapPtr& bitmap);
+
+/// Writes `bytes` to a new file `fileName` in the private folder of an edit run (mode 0700, made
+/// in the temporary folder on the first call and kept in `folder`): created exclusively with
+/// mode 0600, never through a link; its path. A folder or file that cannot be made or written
+/// throws CMyException, and no file is left.
+QString WritePrivateEditFile(std::unique_ptr<QTemporaryDir>& folder, const QString& fileName,
+                             const QByteArray& bytes);

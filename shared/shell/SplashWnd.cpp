@@ -26,20 +26,8 @@ std::optional<QImage> g_picture;
 // The program's picture: a deep blue field with a lighter band, the lines are drawn over it.
 QImage DefaultPicture()
 {
-    QImage image(480, 300, QImage::Format_RGB32);
-    QPainter painter(&image);
-    QLinearGradient gradient(0, 0, 0, image.height());
-    gradient.setColorAt(0.0, QColor(24, 52, 104));
-    gradient.setColorAt(1.0, QColor(8, 20, 48));
-    painter.fillRect(image.rect(), gradient);
-    painter.fillRect(QRect(0, 96, image.width(), 6), QColor(96, 150, 220));
-    QFont font(QStringLiteral("DejaVu Sans"));
-    font.setPixelSize(44);
-    font.setBold(true);
-    painter.setFont(font);
-    painter.setPen(QColor(236, 242, 250));
-    painter.drawText(QRect(0, 24, image.width(), 64), Qt::AlignCenter, QStringLiteral("Plenwick"));
-    return image;
+    return CSplashWnd::MakePicture(QStringLiteral("Plenwick"), QColor(24, 52, 104), QColor(8, 20, 48),
+                                   QColor(96, 150, 220), QColor(236, 242, 250));
 }
 
 bool IsButtonOrKeyDown(QEvent::Type type)
@@ -95,6 +83,25 @@ CSplashWnd::~CSplashWnd() = default;
 CSplashWnd* CSplashWnd::Current()
 {
     return g_current.data();
+}
+
+QImage CSplashWnd::MakePicture(const QString& name, const QColor& top, const QColor& bottom,
+                               const QColor& band, const QColor& text)
+{
+    QImage image(480, 300, QImage::Format_RGB32);
+    QPainter painter(&image);
+    QLinearGradient gradient(0, 0, 0, image.height());
+    gradient.setColorAt(0.0, top);
+    gradient.setColorAt(1.0, bottom);
+    painter.fillRect(image.rect(), gradient);
+    painter.fillRect(QRect(0, 96, image.width(), 6), band);
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(44);
+    font.setBold(true);
+    painter.setFont(font);
+    painter.setPen(text);
+    painter.drawText(QRect(0, 24, image.width(), 64), Qt::AlignCenter, name);
+    return image;
 }
 
 void CSplashWnd::SetPicture(const QImage& picture)

@@ -13,7 +13,9 @@
 
 #include "shared/window/Wnd.h"
 
+#include <QColor>
 #include <QImage>
+#include <QString>
 
 class QEvent;
 
@@ -44,6 +46,10 @@ public:
     /// The picture (the program's own by default); a null picture shows no window (tests).
     static void SetPicture(const QImage& picture);
     static QImage Picture();
+    /// A program's start-up picture, 480 x 300: a field shading from `top` to `bottom` with a
+    /// band of `band` below the program's `name`, written in `text`.
+    static QImage MakePicture(const QString& name, const QColor& top, const QColor& bottom,
+                              const QColor& band, const QColor& text);
 
 protected:
     void OnPaint() override;

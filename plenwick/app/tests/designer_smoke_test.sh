@@ -15,6 +15,7 @@ program=$1 helper=$2 designer=$3 out=$4
 mkdir -p "$out"
 here=$(cd "$(dirname "$0")" && pwd)
 source "${here%/plenwick/*}/scripts/tests/program_display.sh"
+source "${here%/plenwick/*}/scripts/tests/design_display.sh"
 
 "$helper" job-types 1
 job="$work/Designer job.zqb"
@@ -25,45 +26,6 @@ window=$(timeout 20 xdotool search --sync --onlyvisible --name '^Plenwick - Desi
 [[ -n $window ]] || { echo "no main window"; exit 1; }
 xdotool windowmove --sync "$window" 0 0 windowsize --sync "$window" 1200 900 || true
 sleep 0.5
-
-keys() {
-    xdotool windowfocus --sync "$window"
-    xdotool key --delay 150 "$@"
-    sleep 0.5
-}
-# A rectangle drawn with the mouse, in window pixels.
-drag() {
-    eval "$(xdotool getwindowgeometry --shell "$window")"
-    xdotool mousemove --sync $((X + $1)) $((Y + $2)) mousedown 1
-    for step in 1 2 3 4; do
-        xdotool mousemove --sync $((X + $1 + ($3 - $1) * step / 4)) $((Y + $2 + ($4 - $2) * step / 4))
-        sleep 0.05
-    done
-    xdotool mouseup 1
-    sleep 0.4
-}
-# The dialog window named $1, once it shows.
-dialog_named() {
-    local found
-    found=$(timeout 10 xdotool search --sync --onlyvisible --name "^$1\$" | head -1)
-    [[ -n $found ]] || { echo "no $1 dialog"; exit 1; }
-    sleep 0.5
-    echo "$found"
-}
-# OK of the Text dialog $1, at its lower right whatever width the dialog took for its tool bar.
-text_ok() {
-    eval "$(xdotool getwindowgeometry --shell "$1")"
-    xdotool mousemove --sync $((X + WIDTH - 137)) $((Y + HEIGHT - 23)) click 1
-    sleep 0.5
-}
-# Choose a file in the file dialog that the command opens.
-choose() {
-    sleep 1
-    xdotool key --delay 50 ctrl+a
-    xdotool type --delay 20 "$1"
-    xdotool key Return
-    sleep 1
-}
 
 keys F10 ctrl+n
 # Edit > Insert object > Text, Hole, Barcode, each drawn in its own place and filled in through

@@ -14,25 +14,12 @@ fi
 mkdir -p "$out"
 here=$(cd "$(dirname "$0")" && pwd)
 source "${here%/plenwick/*}/scripts/tests/program_display.sh"
+source "${here%/plenwick/*}/scripts/tests/job_database.sh"
 job=
 season=$((900000 + RANDOM))
 # A job database of this run's own with its auxiliary store beside it, as an installation has.
-schema="$(cd "$(dirname "${BASH_SOURCE[0]}")/../../database/schema" && pwd)"
-database="pwdesigns_$$"
-client() {
-    mariadb --no-defaults -h "$PW_MYSQL_HOST" -P "$PW_MYSQL_PORT" -u "$PW_MYSQL_USER" -p"$PW_MYSQL_PASSWORD" -N -B "$@"
-}
+job_database "pwdesigns_$$"
 sql() { client "$database" -e "$1"; }
-# The display's own ending (the program, Xvfb, the scratch folder), then the job database.
-cleanup() {
-    program_display_cleanup
-    client -e "DROP DATABASE IF EXISTS $database; DROP DATABASE IF EXISTS ${database}_aux;" || true
-}
-trap cleanup EXIT
-
-{ echo "CREATE DATABASE $database; USE $database;"; cat "$schema/JobDatabase.sql"; } | client
-{ echo "CREATE DATABASE ${database}_aux; USE ${database}_aux;"; cat "$schema/AuxiliaryDatabase.sql"; } | client
-export PW_MYSQL_DATABASE=$database
 # A database job of a season of its own, whose template folder is $work/templates.
 mkdir -p "$work/templates" "$work/stage"
 job=$(sql "INSERT INTO Jobs (Name, SeasonID) VALUES ('Designs smoke', $season); SELECT LAST_INSERT_ID();")

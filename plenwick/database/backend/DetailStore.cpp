@@ -41,10 +41,15 @@ sql::Value FieldValue(const DetailsField& field, const VARIANT& value)
     return BoundValue(converted);
 }
 
-// Which of TextValue, IntegerValue, FloatValue, DateValue (0 to 3) a field's value goes into.
-int ExtraSlot(const DetailsField& field)
+QByteArray Text(const char* a, const char* b = "", const char* c = "", const char* d = "", const char* e = "")
 {
-    switch (field.type)
+    return QByteArray(a) + b + c + d + e;
+}
+} // namespace
+
+int ExtraValueSlot(int32_t fieldType)
+{
+    switch (fieldType)
     {
     case DetailFieldInteger:
     case DetailFieldYesNo:
@@ -57,12 +62,6 @@ int ExtraSlot(const DetailsField& field)
         return 0;
     }
 }
-
-QByteArray Text(const char* a, const char* b = "", const char* c = "", const char* d = "", const char* e = "")
-{
-    return QByteArray(a) + b + c + d + e;
-}
-} // namespace
 
 void RollBackAfterFailure(sql::Server& server)
 {
@@ -173,7 +172,7 @@ void DetailStore::WriteValue(StatementCache& statements, const sql::Value& id, c
     upsert->ClearParams();
     upsert->SetParam(0, id);
     upsert->SetParam(1, sql::Value(field.key));
-    upsert->SetParam(2 + ExtraSlot(field), bound);
+    upsert->SetParam(2 + ExtraValueSlot(field.type), bound);
     upsert->Execute();
 }
 
@@ -259,7 +258,7 @@ void DetailStore::InsertNew(StatementCache& statements, const DetailColumns& spl
             continue;
         extras->ClearParams();
         extras->SetParam(0, sql::Value(field.key));
-        extras->SetParam(1 + ExtraSlot(field), FieldValue(field, value));
+        extras->SetParam(1 + ExtraValueSlot(field.type), FieldValue(field, value));
         extras->Execute();
     }
 }

@@ -10,6 +10,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <cstdint>
 #include <map>
 #include <vector>
 
@@ -20,6 +21,10 @@ class Result;
 class Server;
 class Value;
 } // namespace sql
+
+/// Which of the value columns TextValue, IntegerValue, FloatValue and DateValue (0 to 3) of an
+/// extras table a value of a field of the type goes into.
+int ExtraValueSlot(int32_t fieldType);
 
 /// The tables of one kind. `tags` is null for a kind without tags.
 struct DetailTables

@@ -75,6 +75,24 @@ ObjectID InsertedId(const sql::Result& result)
     return ObjectID(QString::number(id));
 }
 
+sql::Value TextOrNull(const QString& text)
+{
+    return text.isEmpty() ? sql::Value() : sql::Value(text);
+}
+
+sql::Value BlobOrNull(const QByteArray& bytes)
+{
+    sql::Value value;
+    if (!bytes.isEmpty())
+        value.SetBytes(bytes);
+    return value;
+}
+
+int16_t Flag(bool on)
+{
+    return on ? 1 : 0;
+}
+
 QString CTheDocumentSQL::LastInsertIdText() const
 {
     const int64_t id = Server().LastInsertId();

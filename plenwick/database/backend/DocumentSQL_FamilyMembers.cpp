@@ -4,9 +4,8 @@
 #include "plenwick/database/backend/DocumentSQL.h"
 
 #include "plenwick/database/SqlServer.h"
+#include "plenwick/document/BackEndQueries.h"
 #include "plenwick/document/DocumentEvents.h"
-
-#include <map>
 
 namespace
 {
@@ -167,14 +166,7 @@ ObjectIDList CTheDocumentSQL::GetSubjectFamilies(const ObjectID& subject) const
 // The subject's families of one set (the empty id: without a set), ordered by name, then id.
 ObjectIDList CTheDocumentSQL::GetSubjectFamiliesInSet(const ObjectID& subject, const ObjectID& set) const
 {
-    std::map<QString, ObjectID> byName;
-    for (const ObjectID& family : GetSubjectFamilies(subject))
-        if (GetFamilyFamilySet(family).Text() == set.Text())
-            byName.emplace(GetFamilyName(family) + family.Text(), family);
-    ObjectIDList families;
-    for (const auto& entry : byName)
-        families.append(entry.second);
-    return families;
+    return SubjectFamiliesInSetOf(*this, subject, set);
 }
 
 // ---- The home folder

@@ -490,7 +490,7 @@ void CTheDocumentSQL::ClearFolderPrimaryImage(const ObjectID& folder)
         SetMatchPrimary(image, false);
 }
 
-// ---- Summaries of the match rows of an object, shared by folders and families
+// ---- Summaries of the match rows of an object, shared by subjects, folders and families
 
 MatchSummary CTheDocumentSQL::SummaryOfMatches(const ObjectIDList& rows) const
 {

@@ -2,6 +2,7 @@
 // (column fields in ImageDetails, extra fields in ImageExtras rows by field id) and their named
 // extras (ImageExtras rows by name).
 #include "platform/com/VariantCompare.h"
+#include "plenwick/database/backend/DetailStore.h"
 #include "plenwick/database/backend/DocumentSQL.h"
 
 #include "plenwick/database/SqlServer.h"
@@ -11,24 +12,6 @@
 namespace
 {
 const char kValueColumns[] = "TextValue,IntegerValue,FloatValue,DateValue,BlobValue";
-
-// Which of TextValue, IntegerValue, FloatValue and DateValue (0 to 3) a named extra's value goes
-// into.
-int ValueSlot(int32_t type)
-{
-    switch (type)
-    {
-    case DetailFieldInteger:
-    case DetailFieldYesNo:
-        return 1;
-    case DetailFieldReal:
-        return 2;
-    case DetailFieldDate:
-        return 3;
-    default:
-        return 0;
-    }
-}
 } // namespace
 
 void CTheDocumentSQL::SetImageDetail(const ObjectID& id, const QString& fieldKey, const VARIANT& value)
@@ -85,7 +68,7 @@ void CTheDocumentSQL::SetImageExtras(const ObjectID& id, const Details& extras)
             upsert->SetParam(0, sql::Value(id.Text()));
             upsert->SetParam(1, sql::Value(field.name));
             if (value.vt != VT_EMPTY)
-                upsert->SetParam(2 + ValueSlot(field.type), sql::Value(value));
+                upsert->SetParam(2 + ExtraValueSlot(field.type), sql::Value(value));
             upsert->Execute();
         }
         QByteArray text = "DELETE FROM ImageExtras WHERE ImageID=? AND FieldName IS NOT NULL";

@@ -32,10 +32,6 @@ BitmapPtr LoadPictureFile(const QString& path, LONG depth)
     return bitmap;
 }
 
-sql::Value TextOrNull(const QString& text)
-{
-    return text.isEmpty() ? sql::Value() : sql::Value(text);
-}
 } // namespace
 
 BitmapPtr CTheDocumentSQL::MakeReplacementThumbnail(const ObjectID& image, jvxImage::IBitmap* picture) const

@@ -21,25 +21,6 @@ constexpr int kLinked = 0x1;
 constexpr int kFullSizeThumbnail = 0x2;
 constexpr int kUnadjustedThumbnail = 0x4;
 
-sql::Value TextOrNull(const QString& text)
-{
-    return text.isEmpty() ? sql::Value() : sql::Value(text);
-}
-
-// A picture's bytes as a blob; a picture that could not be encoded is stored as NULL.
-sql::Value BlobOrNull(const QByteArray& bytes)
-{
-    sql::Value value;
-    if (!bytes.isEmpty())
-        value.SetBytes(bytes);
-    return value;
-}
-
-int16_t Flag(bool on)
-{
-    return on ? 1 : 0;
-}
-
 // The path of an imported picture as the Images row holds it.
 struct StoredPath
 {

@@ -17,23 +17,6 @@ namespace
 {
 constexpr int kLinked = 0x1;
 
-sql::Value TextOrNull(const QString& text)
-{
-    return text.isEmpty() ? sql::Value() : sql::Value(text);
-}
-
-sql::Value BlobOrNull(const QByteArray& bytes)
-{
-    sql::Value value;
-    if (!bytes.isEmpty())
-        value.SetBytes(bytes);
-    return value;
-}
-
-int16_t Flag(bool on)
-{
-    return on ? 1 : 0;
-}
 } // namespace
 
 BitmapPtr MakeThumbnailBitmap(int imageType, jvxImage::IBitmap* picture, int flags,

@@ -2,17 +2,12 @@
 // all jobs, offers of a scope with their packages, and the job's pointer to its offer.
 #include "plenwick/database/SqlServer.h"
 #include "plenwick/database/backend/DocumentSQL.h"
+#include "plenwick/database/backend/DocumentSQLInternal.h"
 
 #include <QSet>
 
 namespace
 {
-// A text bound as NULL when empty.
-sql::Value TextOrNull(const QString& text)
-{
-    return text.isEmpty() ? sql::Value() : sql::Value(text);
-}
-
 // A number bound as NULL when 0.
 template <class T> sql::Value NumberOrNull(T number)
 {

@@ -2,6 +2,7 @@
 // SubjectExtras (row-stored fields): one value, all values, and those of a new subject.
 #include "plenwick/database/backend/DocumentSQL.h"
 
+#include "plenwick/database/backend/DetailStore.h"
 #include "plenwick/database/backend/DocumentSQLInternal.h"
 
 #include "plenwick/database/SqlServer.h"
@@ -18,24 +19,6 @@ sql::Value ColumnValue(const DetailsField& field, const VARIANT& value)
     Variant converted;
     ConvertToFieldType(value, DetailFieldDate, converted);
     return sql::Value(static_cast<const VARIANT&>(converted));
-}
-
-// Which of the value parameters TextValue, IntegerValue, FloatValue, DateValue (0 to 3) a
-// field's value goes into.
-int ExtraValueSlot(const DetailsField& field)
-{
-    switch (field.type)
-    {
-    case DetailFieldInteger:
-    case DetailFieldYesNo:
-        return 1;
-    case DetailFieldReal:
-        return 2;
-    case DetailFieldDate:
-        return 3;
-    default:
-        return 0;
-    }
 }
 
 // A text made only of tabs, line feeds, carriage returns and spaces (or none at all).
@@ -94,7 +77,7 @@ void CTheDocumentSQL::InsertSubjectDetails(const DetailColumns& split)
             continue;
         extras->ClearParams();
         extras->SetParam(0, sql::Value(field.key));
-        extras->SetParam(1 + ExtraValueSlot(field), ColumnValue(field, value));
+        extras->SetParam(1 + ExtraValueSlot(field.type), ColumnValue(field, value));
         extras->Execute();
     }
 }
@@ -123,7 +106,7 @@ void CTheDocumentSQL::WriteSubjectDetail(const ObjectID& subject, const DetailsF
         upsert->ClearParams();
         upsert->SetParam(0, sql::Value(subject.Text()));
         upsert->SetParam(1, sql::Value(field.key));
-        upsert->SetParam(2 + ExtraValueSlot(field), ColumnValue(field, value));
+        upsert->SetParam(2 + ExtraValueSlot(field.type), ColumnValue(field, value));
         upsert->Execute();
         return;
     }

@@ -4,6 +4,7 @@
 
 #include "plenwick/database/SqlServer.h"
 #include "plenwick/details/values/DetailNames.h"
+#include "plenwick/document/BackEndQueries.h"
 #include "plenwick/document/DetailsViews.h"
 #include "plenwick/document/DocumentEvents.h"
 
@@ -151,41 +152,12 @@ bool CTheDocumentSQL::SubjectHasImages(const ObjectID& subject) const
 
 MatchSummary CTheDocumentSQL::GetSubjectMatchSummary(const ObjectID& subject) const
 {
-    MatchSummary summary;
-    const ObjectIDList images = GetSubjectMatches(subject);
-    for (auto at = images.crbegin(); at != images.crend(); ++at)
-    {
-        if (!MatchRowHasImage(*at))
-        {
-            summary.blanks = true;
-            continue;
-        }
-        ++summary.count;
-        if (IsMatchPrimary(*at))
-        {
-            summary.primary = true;
-            break;
-        }
-    }
-    return summary;
+    return SummaryOfMatches(GetSubjectMatches(subject));
 }
 
 ObjectID CTheDocumentSQL::GetSubjectPrimaryImage(const ObjectID& subject) const
 {
-    const ObjectIDList images = GetSubjectMatches(subject);
-    if (images.isEmpty())
-        return ObjectID();
-    if (IsPrimaryImageFirst())
-    {
-        for (const ObjectID& image : images)
-            if (IsMatchPrimary(image))
-                return image;
-        return MatchRowHasImage(images.front()) ? images.front() : ObjectID();
-    }
-    for (auto at = images.crbegin(); at != images.crend(); ++at)
-        if (IsMatchPrimary(*at))
-            return *at;
-    return MatchRowHasImage(images.back()) ? images.back() : ObjectID();
+    return PrimaryOfMatches(GetSubjectMatches(subject));
 }
 
 // As the job file does: every match row of the subject loses its primary flag.
@@ -202,36 +174,8 @@ SubjectSelection CTheDocumentSQL::CollectExportSubjects(const ObjectIDList& incl
                                                         const ObjectIDList& includedSubjects,
                                                         const ObjectIDList& excludedSubjects) const
 {
-    std::set<ObjectID, ObjectIDLess> chosen;
-    for (const ObjectID& folder : includedFolders)
-    {
-        if (folder.IsEmpty())
-        {
-            for (const ObjectID& subject : SubjectIdVector())
-                chosen.insert(subject);
-        }
-        else if (FolderExists(folder))
-        {
-            for (const ObjectID& subject : GetFolderSubjects(folder))
-                chosen.insert(subject);
-        }
-    }
-    for (const ObjectID& subject : includedSubjects)
-        if (SubjectExists(subject))
-            chosen.insert(subject);
-    for (const ObjectID& folder : excludedFolders)
-        for (const ObjectID& subject : GetFolderSubjects(folder))
-            chosen.erase(subject);
-    for (const ObjectID& subject : excludedSubjects)
-        chosen.erase(subject);
-    SubjectSelection selection;
-    for (const ObjectID& subject : chosen)
-    {
-        selection.subjects.append(subject);
-        if (!SubjectHasImages(subject))
-            selection.withoutImages.append(subject);
-    }
-    return selection;
+    return CollectExportSubjectsOf(*this, includedFolders, excludedFolders, includedSubjects,
+                                   excludedSubjects);
 }
 
 // ---- Height settings

@@ -12,23 +12,6 @@
 
 #include <algorithm>
 
-namespace
-{
-QString Prop(jvxImage::IDesignElement* e, const char* name)
-{
-    return ElementProperty(e, QString::fromLatin1(name));
-}
-void SetProp(jvxImage::IDesignElement* e, const char* name, const QString& value)
-{
-    SetElementProperty(e, QString::fromLatin1(name), value);
-}
-void RemoveProp(jvxImage::IDesignElement* e, const char* name)
-{
-    const QString key = QString::fromLatin1(name);
-    e->SetProperty(reinterpret_cast<const OLECHAR*>(key.utf16()), nullptr);
-}
-} // namespace
-
 CDesignEditAttributeDlg::CDesignEditAttributeDlg(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("551"));
@@ -86,20 +69,20 @@ void CDesignEditAttributeDlg::SetElement(jvxImage::IDesignElement* element)
 {
     m_element = element;
     jvxImage::IDesignElement* e = element;
-    m_label->setText(Prop(e, "label"));
+    m_label->setText(ElementProperty(e, "label"));
     m_ok->setEnabled(!m_label->text().isEmpty());
-    const int treatment = Prop(e, "colour-treatment").toInt();
+    const int treatment = ElementProperty(e, "colour-treatment").toInt();
     m_blackWhite->setChecked(treatment == 1);
     m_sepia->setChecked(treatment == 2);
     m_cross->setChecked(treatment == 3);
     if (treatment >= 1 && treatment <= 3)
     {
         if (treatment == 2)
-            m_hueField->SetHue(Prop(e, "hue").toInt());
-        m_intensity->setValue(Prop(e, "intensity").toInt());
-        m_contrast->setValue(Prop(e, "contrast").toInt());
+            m_hueField->SetHue(ElementProperty(e, "hue").toInt());
+        m_intensity->setValue(ElementProperty(e, "intensity").toInt());
+        m_contrast->setValue(ElementProperty(e, "contrast").toInt());
         if (treatment == 3)
-            m_saturation->setValue(Prop(e, "saturation").toInt());
+            m_saturation->setValue(ElementProperty(e, "saturation").toInt());
     }
     UpdateControls();
 }
@@ -131,22 +114,24 @@ void CDesignEditAttributeDlg::accept()
     jvxImage::IDesignElement* e = m_element.Get();
     if (!e || m_label->text().isEmpty())
         return;
-    SetProp(e, "label", m_label->text());
+    SetElementProperty(e, "label", m_label->text());
     for (const char* name : {"colour-treatment", "hue", "intensity", "contrast", "saturation"})
-        RemoveProp(e, name);
+        RemoveElementProperty(e, name);
     const int treatment = m_blackWhite->isChecked() ? 1
                           : m_sepia->isChecked()    ? 2
                           : m_cross->isChecked()    ? 3
                                                     : 0;
     if (treatment)
     {
-        SetProp(e, "colour-treatment", QString::number(treatment));
-        SetProp(e, "intensity", QString::number(std::clamp(SpinValueOrZero(m_intensity), -40, 40)));
-        SetProp(e, "contrast", QString::number(std::clamp(SpinValueOrZero(m_contrast), -20, 20)));
+        SetElementProperty(e, "colour-treatment", QString::number(treatment));
+        SetElementProperty(e, "intensity",
+                           QString::number(std::clamp(SpinValueOrZero(m_intensity), -40, 40)));
+        SetElementProperty(e, "contrast", QString::number(std::clamp(SpinValueOrZero(m_contrast), -20, 20)));
         if (treatment == 2)
-            SetProp(e, "hue", QString::number(m_hueField->Hue()));
+            SetElementProperty(e, "hue", QString::number(m_hueField->Hue()));
         if (treatment == 3)
-            SetProp(e, "saturation", QString::number(std::clamp(SpinValueOrZero(m_saturation), -20, 40)));
+            SetElementProperty(e, "saturation",
+                               QString::number(std::clamp(SpinValueOrZero(m_saturation), -20, 40)));
     }
     QDialog::accept();
 }

@@ -16,18 +16,6 @@
 
 #include <algorithm>
 
-namespace
-{
-QString Prop(jvxImage::IDesignElement* e, const char* name)
-{
-    return ElementProperty(e, QString::fromLatin1(name));
-}
-void SetProp(jvxImage::IDesignElement* e, const char* name, const QString& value)
-{
-    SetElementProperty(e, QString::fromLatin1(name), value);
-}
-} // namespace
-
 CDesignEditBarcodeDlg::CDesignEditBarcodeDlg(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("548"));
@@ -99,14 +87,14 @@ void CDesignEditBarcodeDlg::Load()
     const BarcodeKind kind = m_twoD ? BarcodeKind::TwoD : BarcodeKind::Linear;
     for (int type = 0; !BarcodeTypeName(kind, type).isEmpty(); ++type)
         m_typeList->addItem(BarcodeTypeName(kind, type), type);
-    m_typeList->setCurrentIndex(m_typeList->findData(Prop(e, "type").toInt()));
-    m_textEdit->setText(Prop(e, "text"));
-    m_cpiEdit->setText(QString::number(int(int16_t(Prop(e, "cpi").toInt()))));
+    m_typeList->setCurrentIndex(m_typeList->findData(ElementProperty(e, "type").toInt()));
+    m_textEdit->setText(ElementProperty(e, "text"));
+    m_cpiEdit->setText(QString::number(int(int16_t(ElementProperty(e, "cpi").toInt()))));
     m_cpiEdit->setEnabled(!m_twoD);
-    const QString colour = Prop(e, "colour");
+    const QString colour = ElementProperty(e, "colour");
     SetColour(colour.isEmpty() ? QColor(Qt::black) : QColor(colour));
     // Only a linear barcode has an alignment.
-    const int align = Prop(e, "align").isEmpty() ? 1 : Prop(e, "align").toInt();
+    const int align = ElementProperty(e, "align").isEmpty() ? 1 : ElementProperty(e, "align").toInt();
     for (int i = 0; i < 3; ++i)
     {
         m_align[i]->setEnabled(!m_twoD);
@@ -128,20 +116,20 @@ void CDesignEditBarcodeDlg::accept()
     if (e)
     {
         if (m_typeList->currentIndex() >= 0)
-            SetProp(e, "type", QString::number(m_typeList->currentData().toInt()));
-        SetProp(e, "text", m_textEdit->text());
+            SetElementProperty(e, "type", QString::number(m_typeList->currentData().toInt()));
+        SetElementProperty(e, "text", m_textEdit->text());
         if (!m_twoD)
         {
             bool ok = false;
             const int cpi = m_cpiEdit->text().toInt(&ok);
             if (ok)
-                SetProp(e, "cpi", QString::number(int(int16_t(std::clamp(cpi, 0, 32767)))));
+                SetElementProperty(e, "cpi", QString::number(int(int16_t(std::clamp(cpi, 0, 32767)))));
             for (int i = 0; i < 3; ++i)
                 if (m_align[i]->isChecked())
-                    SetProp(e, "align", QString::number(i));
+                    SetElementProperty(e, "align", QString::number(i));
         }
         // The automatic colour is stored as black.
-        SetProp(e, "colour", (m_colour.isValid() ? m_colour : QColor(Qt::black)).name());
+        SetElementProperty(e, "colour", (m_colour.isValid() ? m_colour : QColor(Qt::black)).name());
     }
     QDialog::accept();
 }

@@ -19,19 +19,6 @@
 
 namespace
 {
-QString Prop(jvxImage::IDesignElement* e, const char* name)
-{
-    return ElementProperty(e, QString::fromLatin1(name));
-}
-void SetProp(jvxImage::IDesignElement* e, const char* name, const QString& value)
-{
-    SetElementProperty(e, QString::fromLatin1(name), value);
-}
-void RemoveProp(jvxImage::IDesignElement* e, const char* name)
-{
-    const QString key = QString::fromLatin1(name);
-    e->SetProperty(reinterpret_cast<const OLECHAR*>(key.utf16()), nullptr);
-}
 /// Slider buttons showing their number with "%" and with the degree sign.
 class CPercentSliderButton : public wcSliderButton
 {
@@ -142,13 +129,13 @@ void CDesignEditFillDlg::SetFill(jvxImage::IDesignElement* element)
 {
     m_element = element;
     jvxImage::IDesignElement* e = element;
-    m_typeList->setCurrentIndex(Prop(e, "type").toInt() == 1 ? 1 : 0);
-    const QString opacity = Prop(e, "opacity");
+    m_typeList->setCurrentIndex(ElementProperty(e, "type").toInt() == 1 ? 1 : 0);
+    const QString opacity = ElementProperty(e, "opacity");
     m_opacity = opacity.isEmpty() ? 100 : FillOpacityToPercent(opacity.toDouble());
-    m_angle = FillAngleToDegrees(Prop(e, "angle").toDouble());
-    SetColours(Prop(e, "color1").toUInt(), Prop(e, "color2").toUInt());
-    m_fromField->setText(Prop(e, "color1field"));
-    m_toField->setText(Prop(e, "color2field"));
+    m_angle = FillAngleToDegrees(ElementProperty(e, "angle").toDouble());
+    SetColours(ElementProperty(e, "color1").toUInt(), ElementProperty(e, "color2").toUInt());
+    m_fromField->setText(ElementProperty(e, "color1field"));
+    m_toField->setText(ElementProperty(e, "color2field"));
     ShowNumbers();
     UpdateType();
 }
@@ -193,19 +180,19 @@ void CDesignEditFillDlg::accept()
     jvxImage::IDesignElement* e = m_element.Get();
     if (e)
     {
-        SetProp(e, "type", QString::number(m_typeList->currentIndex() == 1 ? 1 : 0));
-        SetProp(e, "opacity", QString::number(m_opacity / 100.0, 'g', 15));
-        SetProp(e, "angle", QString::number(DegreesToFillAngle(m_angle), 'g', 15));
-        SetProp(e, "color1", QString::number(m_from));
-        SetProp(e, "color2", QString::number(m_to));
+        SetElementProperty(e, "type", QString::number(m_typeList->currentIndex() == 1 ? 1 : 0));
+        SetElementProperty(e, "opacity", QString::number(m_opacity / 100.0, 'g', 15));
+        SetElementProperty(e, "angle", QString::number(DegreesToFillAngle(m_angle), 'g', 15));
+        SetElementProperty(e, "color1", QString::number(m_from));
+        SetElementProperty(e, "color2", QString::number(m_to));
         const std::pair<const char*, QLineEdit*> fields[] = {{"color1field", m_fromField},
                                                              {"color2field", m_toField}};
         for (auto [name, edit] : fields)
         {
             if (edit->text().isEmpty())
-                RemoveProp(e, name);
+                RemoveElementProperty(e, name);
             else
-                SetProp(e, name, edit->text());
+                SetElementProperty(e, name, edit->text());
         }
     }
     ShowNumbers();

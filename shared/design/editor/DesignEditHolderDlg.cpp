@@ -15,21 +15,6 @@
 
 namespace
 {
-QString Prop(jvxImage::IDesignElement* e, const char* name)
-{
-    return ElementProperty(e, QString::fromLatin1(name));
-}
-void SetProp(jvxImage::IDesignElement* e, const char* name, const QString& value)
-{
-    SetElementProperty(e, QString::fromLatin1(name), value);
-}
-void RemoveProp(jvxImage::IDesignElement* e, const char* name)
-{
-    const QString key = QString::fromLatin1(name);
-    if (e)
-        e->SetProperty(reinterpret_cast<const OLECHAR*>(key.utf16()), nullptr);
-}
-
 bool g_imageBackgroundOption = true;
 } // namespace
 
@@ -156,17 +141,17 @@ void CDesignEditHolderDlg::SetHole(jvxImage::IDesignElement* element, int mode)
 {
     m_element = element;
     jvxImage::IDesignElement* e = element;
-    int fill = int(int16_t(Prop(e, "fill").toInt()));
-    const int treatment = Prop(e, "colour-treatment").toInt();
+    int fill = int(int16_t(ElementProperty(e, "fill").toInt()));
+    const int treatment = ElementProperty(e, "colour-treatment").toInt();
     m_blackWhite->setChecked(treatment == 1);
     m_sepia->setChecked(treatment == 2);
     m_cross->setChecked(treatment == 3);
     if (treatment)
     {
-        m_hueField->SetHue(Prop(e, "hue").toInt());
-        m_intensity->setValue(Prop(e, "intensity").toInt());
-        m_contrast->setValue(Prop(e, "contrast").toInt());
-        m_saturation->setValue(Prop(e, "saturation").toInt());
+        m_hueField->SetHue(ElementProperty(e, "hue").toInt());
+        m_intensity->setValue(ElementProperty(e, "intensity").toInt());
+        m_contrast->setValue(ElementProperty(e, "contrast").toInt());
+        m_saturation->setValue(ElementProperty(e, "saturation").toInt());
     }
     if (mode == 1)
     {
@@ -177,13 +162,14 @@ void CDesignEditHolderDlg::SetHole(jvxImage::IDesignElement* element, int mode)
     const int radio = HoleFillToRadio(fill);
     for (int i = 0; i < 3; ++i)
         m_fill[i]->setChecked(i == radio);
-    m_itemName->setText(Prop(e, "item"));
-    auto shown = [&](const char* name) { return Prop(e, name).replace(QLatin1Char('\t'), QLatin1Char(';')); };
+    m_itemName->setText(ElementProperty(e, "item"));
+    auto shown = [&](const char* name)
+    { return ElementProperty(e, name).replace(QLatin1Char('\t'), QLatin1Char(';')); };
     m_poses->setText(shown("poses"));
     m_views->setText(shown("views"));
     m_index->setText(shown("index"));
     if (m_noBackground)
-        m_noBackground->setChecked(int16_t(Prop(e, "no-background").toInt()) != 0);
+        m_noBackground->setChecked(int16_t(ElementProperty(e, "no-background").toInt()) != 0);
     UpdateControls();
 }
 
@@ -237,19 +223,19 @@ void CDesignEditHolderDlg::accept()
     auto removeTreatment = [&]
     {
         for (const char* name : {"colour-treatment", "hue", "intensity", "contrast", "saturation"})
-            RemoveProp(e, name);
+            RemoveElementProperty(e, name);
     };
     QString label;
     switch (Fill())
     {
     case 0:
-        SetProp(e, "fill", QStringLiteral("0"));
+        SetElementProperty(e, "fill", QStringLiteral("0"));
         removeTreatment();
         label = QStringLiteral("[item]");
         break;
     case 1:
     {
-        SetProp(e, "fill", QStringLiteral("1"));
+        SetElementProperty(e, "fill", QStringLiteral("1"));
         const int treatment = m_blackWhite->isChecked() ? 1
                               : m_sepia->isChecked()    ? 2
                               : m_cross->isChecked()    ? 3
@@ -257,26 +243,29 @@ void CDesignEditHolderDlg::accept()
         removeTreatment();
         if (treatment)
         {
-            SetProp(e, "colour-treatment", QString::number(treatment));
-            SetProp(e, "intensity", QString::number(std::clamp(SpinValueOrZero(m_intensity), -40, 40)));
-            SetProp(e, "contrast", QString::number(std::clamp(SpinValueOrZero(m_contrast), -20, 20)));
+            SetElementProperty(e, "colour-treatment", QString::number(treatment));
+            SetElementProperty(e, "intensity",
+                               QString::number(std::clamp(SpinValueOrZero(m_intensity), -40, 40)));
+            SetElementProperty(e, "contrast",
+                               QString::number(std::clamp(SpinValueOrZero(m_contrast), -20, 20)));
             if (treatment == 2)
-                SetProp(e, "hue", QString::number(m_hueField->Hue()));
+                SetElementProperty(e, "hue", QString::number(m_hueField->Hue()));
             if (treatment == 3)
-                SetProp(e, "saturation", QString::number(std::clamp(SpinValueOrZero(m_saturation), -20, 40)));
+                SetElementProperty(e, "saturation",
+                                   QString::number(std::clamp(SpinValueOrZero(m_saturation), -20, 40)));
         }
         break;
     }
     case 2:
-        SetProp(e, "fill", QStringLiteral("2"));
+        SetElementProperty(e, "fill", QStringLiteral("2"));
         removeTreatment();
         if (!m_itemName->text().isEmpty())
         {
-            SetProp(e, "item", m_itemName->text());
+            SetElementProperty(e, "item", m_itemName->text());
             label = m_itemName->text();
         }
         else
-            RemoveProp(e, "item");
+            RemoveElementProperty(e, "item");
         break;
     default:
         break; // no choice: fill, treatment and item stay as they were
@@ -285,23 +274,23 @@ void CDesignEditHolderDlg::accept()
     if (m_noBackground)
     {
         if (m_noBackground->isChecked())
-            SetProp(e, "no-background", QStringLiteral("1"));
+            SetElementProperty(e, "no-background", QStringLiteral("1"));
         else
-            RemoveProp(e, "no-background");
+            RemoveElementProperty(e, "no-background");
     }
     const std::pair<const char*, QLineEdit*> selectors[] = {
         {"poses", m_poses}, {"views", m_views}, {"index", m_index}};
     for (auto [name, edit] : selectors)
     {
         if (edit->text().isEmpty())
-            RemoveProp(e, name);
+            RemoveElementProperty(e, name);
         else
-            SetProp(e, name, QString(edit->text()).replace(QLatin1Char(';'), QLatin1Char('\t')));
+            SetElementProperty(e, name, QString(edit->text()).replace(QLatin1Char(';'), QLatin1Char('\t')));
     }
     label = HoleLabel(label, m_poses->text(), m_views->text(), m_index->text());
     if (label.isEmpty())
-        RemoveProp(e, "^label");
+        RemoveElementProperty(e, "^label");
     else
-        SetProp(e, "^label", label);
+        SetElementProperty(e, "^label", label);
     QDialog::accept();
 }

@@ -32,14 +32,6 @@
 
 namespace
 {
-QString Prop(jvxImage::IDesignElement* e, const char* name)
-{
-    return ElementProperty(e, QString::fromLatin1(name));
-}
-void SetProp(jvxImage::IDesignElement* e, const char* name, const QString& value)
-{
-    SetElementProperty(e, QString::fromLatin1(name), value);
-}
 // A spin button beside an edit: `delta` -1 for the up arrow, +1 for the down arrow.
 class CSpinButton : public QAbstractSpinBox
 {
@@ -265,19 +257,19 @@ CDesignEditTextDlg::CDesignEditTextDlg(QWidget* parent) : QDialog(parent)
         connect(m_buttons[id], &QToolButton::clicked, this,
                 [this, value = value]
                 {
-                    SetProp(m_element.Get(), "valign", QString::number(value));
+                    SetElementProperty(m_element.Get(), "valign", QString::number(value));
                     Refresh();
                 });
     connect(m_buttons[33312], &QToolButton::clicked, this,
             [this](bool on)
             {
-                SetProp(m_element.Get(), "fit", on ? QStringLiteral("1") : QStringLiteral("0"));
+                SetElementProperty(m_element.Get(), "fit", on ? QStringLiteral("1") : QStringLiteral("0"));
                 Refresh();
             });
     connect(m_buttons[33315], &QToolButton::clicked, this,
             [this](bool on)
             {
-                SetProp(m_element.Get(), "wrap", on ? QStringLiteral("3") : QStringLiteral("0"));
+                SetElementProperty(m_element.Get(), "wrap", on ? QStringLiteral("3") : QStringLiteral("0"));
                 Refresh();
             });
     connect(m_textControl->document(), &QTextDocument::contentsChange, this,
@@ -292,11 +284,11 @@ CDesignEditTextDlg::CDesignEditTextDlg(QWidget* parent) : QDialog(parent)
                 Guarded(
                     [this]
                     {
-                        SetProp(m_element.Get(), "text", m_textControl->toPlainText());
+                        SetElementProperty(m_element.Get(), "text", m_textControl->toPlainText());
                         // An emptied text starts again at size 1.0.
                         if (m_textControl->toPlainText().isEmpty())
                         {
-                            SetProp(m_element.Get(), "size", QStringLiteral("1"));
+                            SetElementProperty(m_element.Get(), "size", QStringLiteral("1"));
                             m_formats.Load(m_element.Get(), 0);
                             m_typing.size = 1.0;
                         }
@@ -332,7 +324,7 @@ void CDesignEditTextDlg::SetCurvedText(jvxImage::IDesignElement* element, int fl
     m_kerningLabel->setVisible(true);
     m_kerningAction->setVisible(true);
     bool ok = false;
-    double kerning = Prop(element, "kerning").toDouble(&ok);
+    double kerning = ElementProperty(element, "kerning").toDouble(&ok);
     if (!ok)
         kerning = 1.0;
     m_kerningEdit->setText(FormatPercent(kerning));
@@ -347,14 +339,14 @@ void CDesignEditTextDlg::SetTextImage(jvxImage::IDesignElement* element, int fla
 {
     m_element = element;
     m_flags = flags;
-    m_savedScale = Prop(element, "scale");
-    SetProp(element, "scale", QStringLiteral("1"));
+    m_savedScale = ElementProperty(element, "scale");
+    SetElementProperty(element, "scale", QStringLiteral("1"));
     m_buttonActions[33312]->setVisible(!(flags & 1));
     m_buttonActions[33315]->setVisible(!(flags & 2));
     for (int id : {33316, 33318, 33317})
         m_buttonActions[id]->setVisible(!(flags & 4));
     m_refreshing = true;
-    const QString text = Prop(element, "text");
+    const QString text = ElementProperty(element, "text");
     m_textControl->setPlainText(text);
     m_shownText = m_textControl->toPlainText();
     m_formats.Load(element, int(text.size()));
@@ -547,10 +539,10 @@ void CDesignEditTextDlg::SetParaFormat(const ParaFormat& format)
 std::optional<SizeUnits> CDesignEditTextDlg::Units() const
 {
     // The element's size units count only while the text is not fitted to its frame.
-    const QString kind = Prop(m_element.Get(), "units");
-    if (kind.isEmpty() || (!(m_flags & 1) && Prop(m_element.Get(), "fit") == QLatin1String("1")))
+    const QString kind = ElementProperty(m_element.Get(), "units");
+    if (kind.isEmpty() || (!(m_flags & 1) && ElementProperty(m_element.Get(), "fit") == QLatin1String("1")))
         return std::nullopt;
-    const double factor = Prop(m_element.Get(), "unitFactor").toDouble();
+    const double factor = ElementProperty(m_element.Get(), "unitFactor").toDouble();
     return SizeUnits{kind.toInt(), factor > 0 ? factor : 1.0};
 }
 
@@ -569,12 +561,12 @@ void CDesignEditTextDlg::Refresh()
     m_fontList->setCurrentIndex(face); // a face that is not installed shows no selection
     // Writing the text is no entry: only an edit by the user applies a size.
     m_sizeEdit->setText((format.mask & TextFormatMask::Size) ? FormatSize(format.size, Units()) : QString());
-    const bool fit = Prop(m_element.Get(), "fit") == QLatin1String("1");
+    const bool fit = ElementProperty(m_element.Get(), "fit") == QLatin1String("1");
     m_buttons[33312]->setChecked(fit);
     const bool part = length > 0 && (start > 0 || end < length);
     m_sizeEdit->setEnabled(part || !fit);
     m_sizeSpin->setEnabled(m_sizeEdit->isEnabled());
-    m_buttons[33315]->setChecked(Prop(m_element.Get(), "wrap").toInt() != 0);
+    m_buttons[33315]->setChecked(ElementProperty(m_element.Get(), "wrap").toInt() != 0);
     const std::pair<int, uint32_t> effects[] = {
         {33304, TextFormatMask::Bold}, {33305, TextFormatMask::Italic}, {33306, TextFormatMask::Underline}};
     for (auto [id, bit] : effects)
@@ -598,7 +590,7 @@ void CDesignEditTextDlg::Refresh()
         m_buttons[id]->setProperty("indeterminate", !(para.mask & 1));
         m_buttons[id]->setChecked((para.mask & 1) && para.alignment == value);
     }
-    const QString valignText = Prop(m_element.Get(), "valign");
+    const QString valignText = ElementProperty(m_element.Get(), "valign");
     const int valign = valignText.isEmpty() ? 1 : valignText.toInt();
     m_buttons[33316]->setChecked(valign == 0);
     m_buttons[33317]->setChecked(valign == 2);
@@ -795,14 +787,15 @@ bool CDesignEditTextDlg::eventFilter(QObject* watched, QEvent* event)
 void CDesignEditTextDlg::accept()
 {
     if (m_element)
-        SetProp(m_element.Get(), "scale", m_savedScale.isEmpty() ? QString() : m_savedScale);
+        SetElementProperty(m_element.Get(), "scale", m_savedScale.isEmpty() ? QString() : m_savedScale);
     if (m_element && m_curved)
     {
         const QString typed = QString(m_kerningEdit->text()).remove(QLatin1Char('%')).trimmed();
         bool ok = false;
         const double percent = typed.toDouble(&ok);
         if (ok && std::isfinite(percent))
-            SetProp(m_element.Get(), "kerning", QString::number(std::max(percent / 100, 0.0), 'g', 15));
+            SetElementProperty(m_element.Get(), "kerning",
+                               QString::number(std::max(percent / 100, 0.0), 'g', 15));
     }
     QDialog::accept();
 }

@@ -67,6 +67,27 @@ void SetElementProperty(jvxImage::IDesignElement* element, const QString& name, 
                              reinterpret_cast<const OLECHAR*>(value.utf16()));
 }
 
+void RemoveElementProperty(jvxImage::IDesignElement* element, const QString& name)
+{
+    if (element)
+        element->SetProperty(reinterpret_cast<const OLECHAR*>(name.utf16()), nullptr);
+}
+
+QString ElementProperty(jvxImage::IDesignElement* element, const char* name)
+{
+    return ElementProperty(element, QString::fromLatin1(name));
+}
+
+void SetElementProperty(jvxImage::IDesignElement* element, const char* name, const QString& value)
+{
+    SetElementProperty(element, QString::fromLatin1(name), value);
+}
+
+void RemoveElementProperty(jvxImage::IDesignElement* element, const char* name)
+{
+    RemoveElementProperty(element, QString::fromLatin1(name));
+}
+
 LONG ElementKindOf(IUnknown* element)
 {
     ComPtr<jvxImage::IDesignElement> design = ComPtr<IUnknown>(element).As<jvxImage::IDesignElement>();

@@ -16,6 +16,12 @@
 ComPtr<jvxImage::IDesignElement> MakeDesignElement(int tool);
 QString ElementProperty(jvxImage::IDesignElement* element, const QString& name);
 void SetElementProperty(jvxImage::IDesignElement* element, const QString& name, const QString& value);
+/// Takes the property away (the element answers its default again).
+void RemoveElementProperty(jvxImage::IDesignElement* element, const QString& name);
+/// The same three by a property name in ASCII ("text", "fill").
+QString ElementProperty(jvxImage::IDesignElement* element, const char* name);
+void SetElementProperty(jvxImage::IDesignElement* element, const char* name, const QString& value);
+void RemoveElementProperty(jvxImage::IDesignElement* element, const char* name);
 LONG ElementKindOf(IUnknown* element);
 /// The picture of the element at `size` pixels.
 QImage RenderDesignElementPicture(jvxImage::IDesignElement* element, QSize size);

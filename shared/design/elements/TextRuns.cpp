@@ -16,11 +16,6 @@ namespace
 constexpr uint32_t kEffectMasks[3][2] = {
     {TextFormatMask::Bold, 1}, {TextFormatMask::Italic, 2}, {TextFormatMask::Underline, 4}};
 
-QString Prop(jvxImage::IDesignElement* e, const char* name)
-{
-    return ElementProperty(e, QString::fromLatin1(name));
-}
-
 /// The mask bits of the fields in which a and b differ.
 uint32_t Differences(const CharFormat& a, const CharFormat& b, bool opacity)
 {
@@ -63,7 +58,7 @@ void MergeFormat(CharFormat& target, const CharFormat& format)
 std::vector<TextRun> ReadTextRuns(jvxImage::IDesignElement* element)
 {
     std::vector<TextRun> runs;
-    const QStringList entries = Prop(element, "runs").split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    const QStringList entries = ElementProperty(element, "runs").split(QLatin1Char(';'), Qt::SkipEmptyParts);
     for (const QString& entry : entries)
     {
         const QStringList parts = entry.split(QLatin1Char(':'));
@@ -101,14 +96,14 @@ QString WriteTextRuns(const std::vector<TextRun>& runs)
 void CharacterFormats::Load(jvxImage::IDesignElement* element, int length)
 {
     m_base = CharFormat{};
-    const double size = Prop(element, "size").toDouble();
+    const double size = ElementProperty(element, "size").toDouble();
     m_base.size = size > 0 && std::isfinite(size) ? size : 1.0;
-    m_base.effects = Prop(element, "effects").toUInt() & 7;
-    m_base.colour = Prop(element, "colour").toUInt();
-    const QString opacity = Prop(element, "opacity");
+    m_base.effects = ElementProperty(element, "effects").toUInt() & 7;
+    m_base.colour = ElementProperty(element, "colour").toUInt();
+    const QString opacity = ElementProperty(element, "opacity");
     m_hasOpacity = !opacity.isEmpty();
     m_base.opacity = uint16_t(m_hasOpacity ? std::clamp(opacity.toInt(), 0, 255) : 255);
-    m_base.face = Prop(element, "face");
+    m_base.face = ElementProperty(element, "face");
     m_base.mask = TextFormatMask::All & ~(m_hasOpacity ? 0u : TextFormatMask::Opacity);
     m_chars.assign(size_t(std::max(length, 0)), m_base);
     for (const TextRun& run : ReadTextRuns(element))
@@ -205,7 +200,7 @@ void CharacterFormats::Insert(int at, int count, const CharFormat& format)
 void DrawTextRuns(QPainter& painter, const QRect& area, jvxImage::IDesignElement* element,
                   double pixelsPerSize, int valign, bool wrap)
 {
-    QString text = Prop(element, "text");
+    QString text = ElementProperty(element, "text");
     CharacterFormats formats;
     formats.Load(element, int(text.size()));
     ParagraphFormats paragraphs;

@@ -23,6 +23,7 @@ fi
 mkdir -p "$out"
 here=$(cd "$(dirname "$0")" && pwd)
 source "${here%/plenwick/*}/scripts/tests/program_display.sh"
+source "${here%/plenwick/*}/scripts/tests/job_database.sh"
 
 # A picture file: a red crest.
 python3 - "$work/crest.png" <<'PY'
@@ -34,19 +35,7 @@ open(sys.argv[1], 'wb').write(b'\x89PNG\r\n\x1a\n' + chunk(b'IHDR', struct.pack(
 PY
 
 if [[ $backend == sql ]]; then
-    schema="${here%/plenwick/*}/plenwick/database/schema"
-    database="pwgraphics_$$"
-    client() {
-        mariadb --no-defaults -h "$PW_MYSQL_HOST" -P "$PW_MYSQL_PORT" -u "$PW_MYSQL_USER" -p"$PW_MYSQL_PASSWORD" -N -B "$@"
-    }
-    cleanup() {
-        program_display_cleanup
-        client -e "DROP DATABASE IF EXISTS $database; DROP DATABASE IF EXISTS ${database}_aux;" || true
-    }
-    trap cleanup EXIT
-    { echo "CREATE DATABASE $database; USE $database;"; cat "$schema/JobDatabase.sql"; } | client
-    { echo "CREATE DATABASE ${database}_aux; USE ${database}_aux;"; cat "$schema/AuxiliaryDatabase.sql"; } | client
-    export PW_MYSQL_DATABASE=$database
+    job_database "pwgraphics_$$"
     "$helper" job-types 2
     "$apphelper" sql-server "$PW_MYSQL_HOST:$PW_MYSQL_PORT"
     jobid=$("$helper" make-sql-graphics-job "Graphics job")
