@@ -79,10 +79,15 @@ void TwainAquireWorker::onScan(wxCommandEvent&)
         if (m_resolution && m_resolution->GetSelection() >= 0)
             m_source.setResolution(m_resolutions[size_t(m_resolution->GetSelection())]);
         m_gauge->SetValue(0);
+        // The gauge is drawn while the scanner reads; the windows take no input meanwhile.
         m_result = ScanToFile(m_source, m_request,
                               [this](int percent)
                               {
-                                  m_gauge->SetValue(percent);
+                                  if (percent != m_gauge->GetValue())
+                                  {
+                                      m_gauge->SetValue(percent);
+                                      wxSafeYield(nullptr, true);
+                                  }
                                   return true;
                               });
     }
