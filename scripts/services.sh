@@ -115,3 +115,117 @@ stop_xvfb()
         PW_XVFB_PID=""
     fi
 }
+
+# Starts tftpd-hpa on a free loopback port over a private, world-writable folder (the server
+# writes as "nobody"), as the phone's receiver of the viewer's upload, and exports where the
+# tests find it (PW_TFTPD_PORT, PW_TFTPD_DIR). Without the server the upload tests against it
+# skip.
+start_tftpd()
+{
+    command -v in.tftpd >/dev/null 2>&1 || { echo "tftpd-hpa: not installed; its upload tests will be skipped"; return 0; }
+    local dir="$1/tftpd"
+    mkdir -p "$dir/root"
+    chmod 1777 "$dir/root"
+    local port
+    port=$(/usr/bin/python3 -c 'import socket; s=socket.socket(socket.AF_INET, socket.SOCK_DGRAM); s.bind(("127.0.0.1",0)); print(s.getsockname()[1]); s.close()')
+    in.tftpd --foreground --listen --address "127.0.0.1:$port" --secure --create --user nobody \
+        --blocksize 65464 "$dir/root" >"$dir/server.log" 2>&1 &
+    PW_TFTPD_PID=$!
+    sleep 0.2
+    kill -0 "$PW_TFTPD_PID" 2>/dev/null || { echo "tftpd-hpa: the server did not start (see $dir/server.log)"; PW_TFTPD_PID=""; return 1; }
+    export PW_TFTPD_PORT="$port" PW_TFTPD_DIR="$dir/root"
+    echo "tftpd-hpa for the tests on 127.0.0.1:$port"
+}
+
+# Stops the server and the children it started for transfers (they ignore SIGTERM for a while).
+stop_tftpd()
+{
+    if [[ -n "${PW_TFTPD_PID:-}" ]]; then
+        local children
+        children=$(pgrep -P "$PW_TFTPD_PID" 2>/dev/null || true)
+        kill "$PW_TFTPD_PID" 2>/dev/null || true
+        local child
+        for child in $children; do kill -KILL "$child" 2>/dev/null || true; done
+        wait "$PW_TFTPD_PID" 2>/dev/null || true
+        PW_TFTPD_PID=""
+    fi
+}
+
+# Starts a private CUPS server on a socket with two queues of the test PDF printer
+# (scripts/cups/pw-test-pdf.ppd: papers with margins, two trays, portrait and landscape) whose
+# jobs' PDF bytes are written to files, and exports where the tests find them: CUPS_SERVER (the
+# socket), PW_CUPS_QUEUE (the default queue, written to PW_CUPS_OUT/<queue>.pdf) and
+# PW_CUPS_OUT. Without cupsd the printing tests that need it skip, except under CI (CI=true).
+start_cups()
+{
+    if ! command -v cupsd >/dev/null 2>&1; then
+        if [[ "${CI:-}" == "true" ]]; then
+            echo "CUPS: no cupsd; the printer tests need one under CI"
+            return 1
+        fi
+        echo "CUPS: no cupsd; the printer tests will be skipped"
+        return 0
+    fi
+    local dir="$1/cups"
+    mkdir -p "$dir/root/ppd" "$dir/spool/tmp" "$dir/log" "$dir/cache" "$dir/state" "$dir/out"
+    chmod 1777 "$dir/out" "$dir/spool/tmp"
+    cat >"$dir/cups-files.conf" <<CONF
+FileDevice Yes
+ServerRoot $dir/root
+RequestRoot $dir/spool
+TempDir $dir/spool/tmp
+CacheDir $dir/cache
+StateDir $dir/state
+ErrorLog $dir/log/error_log
+AccessLog $dir/log/access_log
+PageLog $dir/log/page_log
+ServerBin /usr/lib/cups
+DataDir /usr/share/cups
+CONF
+    cat >"$dir/cupsd.conf" <<CONF
+Listen $dir/cups.sock
+LogLevel warn
+Browsing No
+WebInterface No
+DefaultAuthType None
+<Location />
+  Order allow,deny
+  Allow all
+</Location>
+<Policy default>
+  <Limit All>
+    Order deny,allow
+  </Limit>
+</Policy>
+CONF
+    cp "$dir/cupsd.conf" "$dir/root/cupsd.conf"
+    cp "$dir/cups-files.conf" "$dir/root/cups-files.conf"
+    cupsd -f -c "$dir/cupsd.conf" -s "$dir/cups-files.conf" >"$dir/log/cupsd.out" 2>&1 &
+    PW_CUPSD_PID=$!
+    local i
+    for i in $(seq 1 100); do
+        [[ -S "$dir/cups.sock" ]] && break
+        sleep 0.1
+    done
+    [[ -S "$dir/cups.sock" ]] || { echo "CUPS: no socket (see $dir/log)"; return 0; }
+    export CUPS_SERVER="$dir/cups.sock"
+    local ppd
+    ppd="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/cups/pw-test-pdf.ppd"
+    local queue
+    for queue in Studio_PDF Office_PDF; do
+        lpadmin -p "$queue" -E -v "file://$dir/out/$queue.pdf" -P "$ppd" >>"$dir/log/lpadmin.log" 2>&1 ||
+            { echo "CUPS: $queue not made (see $dir/log/lpadmin.log)"; return 0; }
+    done
+    lpadmin -d Studio_PDF >>"$dir/log/lpadmin.log" 2>&1
+    export PW_CUPS_QUEUE=Studio_PDF PW_CUPS_OUT="$dir/out"
+    echo "CUPS for the tests on $CUPS_SERVER (queues Studio_PDF, Office_PDF)"
+}
+
+stop_cups()
+{
+    if [[ -n "${PW_CUPSD_PID:-}" ]]; then
+        kill "$PW_CUPSD_PID" 2>/dev/null || true
+        wait "$PW_CUPSD_PID" 2>/dev/null || true
+        PW_CUPSD_PID=""
+    fi
+}

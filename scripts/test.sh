@@ -17,7 +17,7 @@ stage()
     stage_start=$SECONDS
     [[ $# -eq 0 ]] || echo "== $1"
 }
-trap 'stage; stop_xvfb; stop_mariadb; rm -rf "$run_tmp"' EXIT
+trap 'stage; stop_xvfb; stop_cups; stop_mariadb; stop_tftpd; rm -rf "$run_tmp"' EXIT
 
 stage "Packages"
 bash "$root/.ci/install-deps"
@@ -115,6 +115,8 @@ ninja -C "$root/build" -j "$jobs"
 
 start_mariadb "$run_tmp"
 start_xvfb "$run_tmp"
+start_tftpd "$run_tmp"
+start_cups "$run_tmp"
 
 stage "Tests"
 ctest --test-dir "$root/build" -j "$jobs" --output-on-failure --timeout 900

@@ -197,4 +197,12 @@ void PrintTemplate::render(QPainter& painter, int rx, int ry, const QRect& rect)
     const ClippedMapping clipped(mapping, clip);
     jvxImage::DrawElement(painter, m_layout.Get(), clipped, own, nullptr, {});
 }
+bool MeasureTemplate(const std::string& path, int& width, int& height)
+{
+    PrintTemplate measured;
+    const bool loaded = measured.load(path, false, false);
+    width = measured.width();
+    height = measured.height();
+    return loaded;
+}
 } // namespace folidex

@@ -3,6 +3,7 @@
 // loaded as an engine layout with its size in twips, and its drawing at physical size.
 #pragma once
 
+#include "folidex/printing/TemplateCatalogue.h"
 #include "platform/engine/IComposite.h"
 #include "platform/storage/Interfaces.h"
 
@@ -15,17 +16,6 @@ namespace folidex
 {
 /// The template kind the viewer prints (the sized package plate, "Item templates").
 inline constexpr int32_t kPrintTemplateKind = 2;
-
-struct TemplateEntry
-{
-    std::string path;
-    /// The file name without folder and extension.
-    std::string name;
-};
-
-/// The templates of the folder in the order the directory gives them: plain files (no
-/// folders, nothing hidden) that open as templates; files below sub-folders are not looked at.
-std::vector<TemplateEntry> ListTemplates(const std::string& templatesDir);
 
 /// The checks of a template's header stream ("@Header"): the marker "@qvk@", a schema whose
 /// high byte is 1, the kind 2, then the numbers, the identifier and two texts that must be

@@ -8,6 +8,7 @@
 #include "folidex/window/FoldersCtrl.h"
 #include "folidex/window/ImageCtrl.h"
 #include "folidex/window/MessageText.h"
+#include "folidex/window/PrintDialog.h"
 #include "folidex/window/SplashScreen.h"
 #include "folidex/window/SubjectRows.h"
 #include "folidex/window/SubjectTransfer.h"
@@ -116,10 +117,7 @@ bool MainWindow::build()
     for (int id : {ID_ADD, ID_EDIT, ID_DELETE})
         m_mainToolBar->SetDropdownMenu(id, dropDownMenu(id));
     m_helpToolBar->SetDropdownMenu(ID_HELP, dropDownMenu(ID_HELP));
-    // Printing and the phone upload come with their own dialogs; until then they are shown
-    // disabled.
-    m_mainToolBar->EnableTool(ID_PRINT, false);
-    m_mainToolBar->EnableTool(ID_MOBILE, false);
+    m_mainToolBar->EnableTool(ID_MOBILE, mobileAvailable());
     for (ToolBar* bar : {m_mainToolBar, m_helpToolBar})
     {
         bar->Realize();
@@ -255,6 +253,8 @@ template <class F> void MainWindow::guarded(F&& f)
 
 void MainWindow::onCommand(wxCommandEvent& event)
 {
+    if (event.GetId() == ID_MOBILE)
+        return mobileUpload();
     wxBusyCursor busy;
     switch (event.GetId())
     {
@@ -293,6 +293,10 @@ void MainWindow::onCommand(wxCommandEvent& event)
         break;
     case ID_SAVE:
         guarded([this] { m_editor->save(); });
+        break;
+    case ID_PRINT:
+        if (editor().saveBeforePrint())
+            guarded([this] { OpenPrintDialog(*this); });
         break;
     case ID_CANCEL_CHANGES:
         guarded([this] { m_editor->cancelChanges(); });

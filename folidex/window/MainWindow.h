@@ -144,6 +144,8 @@ private:
     void fileValues();
     void studentDetails();
     void about();
+    bool mobileAvailable() const;
+    void mobileUpload();
 
     std::string m_title;
     std::unique_ptr<DbInterface> m_db;

@@ -10,21 +10,32 @@
 // printed ("edited key=...") for the test to read them back.
 //
 // Prints "FAIL: ..." for every check that fails and ends with exit code 1 then.
+#include "folidex/printing/PrintDialogRules.h"
+#include "folidex/printing/SubjectsForPrint.h"
 #include "folidex/window/DetailsGrid.h"
 #include "folidex/window/EditFolderDlg.h"
 #include "folidex/window/FoldersCtrl.h"
 #include "folidex/window/FolidexApp.h"
 #include "folidex/window/ImageCtrl.h"
 #include "folidex/window/MainWindow.h"
+#include "folidex/window/PagePreviewCtrl.h"
+#include "folidex/window/PrintDialog.h"
 #include "folidex/window/SplashScreen.h"
 #include "folidex/window/SubjectsCtrl.h"
 #include "folidex/window/ViewerGlobals.h"
 #include "folidex/window/tests/ScreenGrab.h"
 #include "folidex/window/tests/ToolRect.h"
 
+#include <wx/button.h>
+#include <wx/combobox.h>
 #include <wx/dcmemory.h>
 #include <wx/dcscreen.h>
 #include <wx/dir.h>
+#include <wx/listbox.h>
+#include <wx/notebook.h>
+#include <wx/radiobut.h>
+#include <wx/statbmp.h>
+#include <wx/stattext.h>
 #include <wx/stopwatch.h>
 #include <wx/textctrl.h>
 #include <wx/uiaction.h>
@@ -158,7 +169,7 @@ private:
         tree->GetBoundingRect(item, r, true);
         click(tree, r.GetPosition() + wxSize(r.GetWidth() / 2, r.GetHeight() / 2));
     }
-    wxWindow* listHeader(SubjectsCtrl* list)
+    wxWindow* listHeader(wxListCtrl* list)
     {
         wxWindow* header = nullptr;
         for (wxWindow* child : list->GetChildren())
@@ -166,7 +177,7 @@ private:
                 header = child;
         return header;
     }
-    void clickColumn(SubjectsCtrl* list, int column)
+    void clickColumn(wxListCtrl* list, int column)
     {
         int x = 0;
         for (int c = 0; c < column; ++c)
@@ -174,7 +185,7 @@ private:
         wxWindow* header = listHeader(list);
         click(header, wxPoint(x + list->GetColumnWidth(column) / 2, header->GetClientSize().GetHeight() / 2));
     }
-    std::vector<wxString> columnTexts(SubjectsCtrl* list, int column)
+    std::vector<wxString> columnTexts(wxListCtrl* list, int column)
     {
         std::vector<wxString> texts;
         for (long r = 0; r < list->GetItemCount(); ++r)
@@ -334,7 +345,283 @@ private:
         check(m_fileValuesDone, "the File Values dialog refused the word and took the number");
         if (!m_pick.empty())
             editStudents(window);
+
+        // Printing the whole school: the tree has the focus with All selected.
+        for (int opening = 1; opening <= 2; ++opening)
+        {
+            clickItem(tree, tree->GetRootItem());
+            later(1500, [this, opening] { opening == 1 ? drivePrintDialog() : reopenPrintDialog(); });
+            clickScreen(ToolRect(window->mainToolBar(), 1, false));
+            pump(1000);
+        }
+        check(m_printDialogDone, "the print dialog was driven to its end");
+        check(m_printDialogReopened, "the print dialog opened a second time");
         clickScreen(ToolRect(m_helpToolBar(window), 1, false));
+    }
+
+    PrintDialog* printDialog()
+    {
+        for (wxWindow* w : wxTopLevelWindows)
+            if (auto* d = dynamic_cast<PrintDialog*>(w); d && d->IsShown())
+                return d;
+        return nullptr;
+    }
+    /// Clicks into the field, replaces its text by typing and leaves it with Tab.
+    void typeInto(wxWindow* field, const char* text)
+    {
+        click(field, wxPoint(field->GetSize().GetWidth() / 2, field->GetSize().GetHeight() / 2));
+        m_sim.Char('a', wxMOD_CONTROL);
+        pump(100);
+        m_sim.Text(text);
+        pump(300);
+        m_sim.Char(WXK_TAB);
+        pump(400);
+    }
+    /// The pixels of the preview's cell colour in the window, and the leftmost column holding one.
+    std::pair<long, int> cellPixels(wxWindow* preview)
+    {
+        const wxImage picture = grab(preview->GetScreenRect());
+        long count = 0;
+        int leftmost = -1;
+        for (int y = 0; y < picture.GetHeight(); ++y)
+            for (int x = 0; x < picture.GetWidth(); ++x)
+                if (std::abs(picture.GetRed(x, y) - 236) + std::abs(picture.GetGreen(x, y) - 240) +
+                        std::abs(picture.GetBlue(x, y) - 239) <=
+                    6)
+                {
+                    ++count;
+                    if (leftmost < 0 || x < leftmost)
+                        leftmost = x;
+                }
+        return {count, leftmost};
+    }
+    void drivePrintDialog()
+    {
+        PrintDialog* d = printDialog();
+        if (!d)
+        {
+            fail("the Print tool opened no print dialog");
+            return;
+        }
+        pump(500);
+        const bool cups = std::getenv("PW_CUPS_QUEUE") != nullptr;
+        shot("10-print-dialog", d->GetScreenRect());
+        if (cups)
+        {
+            wxComboBox* printers = d->printerBox();
+            check(printers->FindString("Studio_PDF", true) != wxNOT_FOUND &&
+                      printers->FindString("Office_PDF", true) != wxNOT_FOUND,
+                  "the printers are listed from CUPS");
+            check(printers->GetStringSelection() == std::getenv("PW_CUPS_QUEUE"),
+                  "the default printer is chosen: " + printers->GetStringSelection());
+            wxComboBox* papers = d->paperSizeBox();
+            check(papers->GetCount() == 3 && papers->GetStringSelection() == "Letter",
+                  wxString::Format("the printer's papers are listed (%u), Letter chosen: ",
+                                   papers->GetCount()) +
+                      papers->GetStringSelection());
+            check(d->paperSourceBox()->GetCount() == 2, "the printer's two trays are listed");
+        }
+        else
+            std::printf("no CUPS server: the printer checks are skipped\n");
+        check(!d->printButton()->IsEnabled(), "Print is disabled until a template is chosen");
+        check(d->templateList()->GetCount() == 1 && d->templateList()->GetString(0) == "Portrait card",
+              "the export's template is listed");
+        click(d->templateList(), wxPoint(30, 10));
+        pump(500);
+        check(d->templateList()->GetSelection() == 0, "the template is chosen");
+        wxWindow* close = d->FindWindow(wxID_CANCEL);
+        if (!cups)
+        {
+            // No printer: nothing to choose and nothing to print, and no warning either.
+            check(d->printerBox()->GetCount() == 0 &&
+                      !d->FindWindow(PrintDialog::ID_PROPERTIES)->IsEnabled() &&
+                      !d->paperSizeBox()->IsEnabled() && !d->paperSourceBox()->IsEnabled() &&
+                      !d->printButton()->IsEnabled() && d->warningText()->GetLabel().empty(),
+                  "without a printer the printer's controls and Print are disabled");
+            shot("11-no-printer", d->GetScreenRect());
+            click(close, wxPoint(close->GetSize().GetWidth() / 2, close->GetSize().GetHeight() / 2));
+            m_printDialogDone = true;
+            return;
+        }
+        check(d->printButton()->IsEnabled(), "Print is enabled with a template and students");
+        const std::pair<long, int> one = cellPixels(d->previews()->windows()[0]);
+        check(one.first > 200,
+              wxString::Format("the preview shows the template's cell (%ld pixels)", one.first));
+        shot("11-template", d->GetScreenRect());
+
+        d->notebook()->SetSelection(1);
+        pump(500);
+        wxWindow* layoutPreview = d->previews()->windows()[1];
+        const std::pair<long, int> before = cellPixels(layoutPreview);
+        typeInto(d->field(PrintDialog::ID_ACROSS), "2");
+        typeInto(d->field(PrintDialog::ID_DOWN), "2");
+        const std::pair<long, int> four = cellPixels(layoutPreview);
+        check(d->layout().settings().numAcross == 2 && d->layout().settings().numDown == 2,
+              "2 across and 2 down are taken");
+        check(four.first > 3 * before.first,
+              wxString::Format("the preview follows: 4 cells (%ld pixels against %ld)", four.first,
+                               before.first));
+        typeInto(d->field(PrintDialog::ID_LEFT), "0.5 in");
+        typeInto(d->field(PrintDialog::ID_TOP), "1 in");
+        const std::pair<long, int> moved = cellPixels(layoutPreview);
+        check(d->layout().settings().leftMargin == 720 && d->layout().settings().topMargin == 1440,
+              wxString::Format("the margins are taken in twips (%d, %d)", d->layout().settings().leftMargin,
+                               d->layout().settings().topMargin));
+        check(moved.second > four.second,
+              wxString::Format("the preview's cells move right with the margin (%d to %d)", four.second,
+                               moved.second));
+        shot("12-layout-2x2", d->GetScreenRect());
+
+        wxWindow* spin = d->FindWindow(PrintDialog::ID_ACROSS_SPIN);
+        // GTK draws the spin button as "-" and "+" side by side.
+        click(spin, wxPoint(spin->GetSize().GetWidth() * 3 / 4, spin->GetSize().GetHeight() / 2));
+        check(d->field(PrintDialog::ID_ACROSS)->GetValue() == "3" && d->layout().settings().numAcross == 3,
+              "the spin's up arrow steps to 3: " + d->field(PrintDialog::ID_ACROSS)->GetValue());
+        click(spin, wxPoint(spin->GetSize().GetWidth() / 4, spin->GetSize().GetHeight() / 2));
+        check(d->field(PrintDialog::ID_ACROSS)->GetValue() == "2", "and its down arrow back to 2");
+        typeInto(d->field(PrintDialog::ID_ACROSS), "2147483648");
+        check(d->field(PrintDialog::ID_ACROSS)->GetValue().empty() && d->layout().settings().numAcross == 0,
+              "a count of 2^31 is refused and emptied");
+        check(!d->printButton()->IsEnabled() && d->warningText()->GetLabel().empty(),
+              "without a count Print is disabled and nothing is warned");
+        shot("13-count-refused", d->GetScreenRect());
+        typeInto(d->field(PrintDialog::ID_ACROSS), "2");
+        check(d->printButton()->IsEnabled() == cups, "2 again enables Print");
+
+        d->notebook()->SetSelection(2);
+        pump(400);
+        wxWindow* headerOn = d->FindWindow(PrintDialog::ID_HEADER_ON);
+        click(headerOn, wxPoint(8, headerOn->GetSize().GetHeight() / 2));
+        wxWindow* header = d->FindWindow(PrintDialog::ID_HEADER);
+        click(header, wxPoint(20, header->GetSize().GetHeight() / 2));
+        m_sim.Text("Lincoln Elementary");
+        pump(500);
+        check(d->layout().settings().headerText == "Lincoln Elementary", "the header text is taken");
+        shot("14-header", d->GetScreenRect());
+        // No top margin for the header: a warning, and Print stays enabled.
+        d->notebook()->SetSelection(1);
+        pump(400);
+        typeInto(d->field(PrintDialog::ID_TOP), "0");
+        check(d->warningIcon()->IsShown() && !d->warningText()->GetLabel().empty() &&
+                  d->printButton()->IsEnabled() == cups,
+              "a top margin of 0 warns: " + d->warningText()->GetLabel());
+        shot("14-warning", d->GetScreenRect());
+        typeInto(d->field(PrintDialog::ID_TOP), "1 in");
+        check(!d->warningIcon()->IsShown() && d->warningText()->GetLabel().empty(),
+              "1 in clears the warning");
+
+        // The main window's list was sorted by last name: the sorting labels say so.
+        d->notebook()->SetSelection(4);
+        pump(400);
+        check(d->sortClassFirstButton()->GetLabel() == "Sort by &class first, then last name" &&
+                  d->sortAllButton()->GetLabel() == "Sort &all by last name" &&
+                  d->sortAllButton()->GetValue(),
+              "the sorting labels name the list's sort key: " + d->sortClassFirstButton()->GetLabel());
+        shot("14-sorting", d->GetScreenRect());
+        click(d->sortClassFirstButton(), wxPoint(8, d->sortClassFirstButton()->GetSize().GetHeight() / 2));
+        check(d->sortClassFirstButton()->GetValue(), "class first is chosen");
+
+        d->notebook()->SetSelection(3);
+        pump(400);
+        FoldersCtrl* classes = d->classTree();
+        const size_t everyone = d->subjects().includedOf("").size();
+        wxRect all;
+        classes->GetBoundingRect(classes->GetRootItem(), all, true);
+        wxPoint box(all.GetX(), all.GetY() + all.GetHeight() / 2);
+        for (int x = 0; x < all.GetX(); ++x)
+        {
+            int flags = 0;
+            classes->HitTest(wxPoint(x, box.y), flags);
+            if (flags & wxTREE_HITTEST_ONITEMSTATEICON)
+            {
+                box.x = x + 4;
+                break;
+            }
+        }
+        click(classes, box);
+        check(d->subjects().includedOf("").empty() && !d->printButton()->IsEnabled(),
+              "unchecking All excludes every student and disables Print");
+        shot("15-none-included", d->GetScreenRect());
+        // The student list sorts as the main window's: the current key's column flips the
+        // direction, another column sorts by itself, and the sorting labels follow.
+        const bool descending = d->subjects().descending();
+        clickColumn(d->studentList(), 1);
+        const std::vector<wxString> lastNames = columnTexts(d->studentList(), 1);
+        check(d->subjects().sortKey() == 2 && d->subjects().descending() != descending &&
+                  (lastNames.front().CmpNoCase(lastNames.back()) < 0) == descending,
+              "a click on Last name flips the direction: " + lastNames.front() + " ... " + lastNames.back());
+        clickColumn(d->studentList(), 0);
+        check(d->subjects().sortKey() == 1 && d->sortAllButton()->GetLabel() == "Sort &all by first name",
+              "a click on First name sorts by it: " + d->sortAllButton()->GetLabel());
+        click(classes, box);
+        check(d->subjects().includedOf("").size() == everyone && d->printButton()->IsEnabled() == cups,
+              "checking All includes every student again");
+        if (cups)
+        {
+            // The printer's own options: A4 chosen in the first box (it has the focus), then OK.
+            bool optionsSeen = false;
+            later(1500,
+                  [this, &optionsSeen]
+                  {
+                      wxDialog* options = nullptr;
+                      for (wxWindow* w : wxTopLevelWindows)
+                          if (auto* dialog = dynamic_cast<wxDialog*>(w);
+                              dialog && dialog->IsShown() && dialog->GetTitle().EndsWith(" Properties"))
+                              options = dialog;
+                      if (!options)
+                          return;
+                      optionsSeen = true;
+                      m_sim.Select("A4");
+                      pump(400);
+                      shot("15-printer-options", options->GetScreenRect());
+                      wxWindow* ok = options->FindWindow(wxID_OK);
+                      click(ok, wxPoint(ok->GetSize().GetWidth() / 2, ok->GetSize().GetHeight() / 2));
+                  });
+            wxWindow* properties = d->FindWindow(PrintDialog::ID_PROPERTIES);
+            click(properties,
+                  wxPoint(properties->GetSize().GetWidth() / 2, properties->GetSize().GetHeight() / 2));
+            pump(1500);
+            check(optionsSeen, "Properties... opens the printer's options");
+            check(d->paperSizeBox()->GetStringSelection() == "A4" &&
+                      d->layout().metrics().paper == (folidex::PixelRect{0, 0, 4958, 7017}),
+                  "A4 chosen there becomes the paper: " + d->paperSizeBox()->GetStringSelection());
+            std::printf("printed key=%zu\n", d->subjects().includedOf("").size());
+            click(d->printButton(), wxPoint(10, 10));
+            pump(1500);
+            check(printDialog() == d, "the dialog stays open after printing");
+        }
+        click(close, wxPoint(close->GetSize().GetWidth() / 2, close->GetSize().GetHeight() / 2));
+        m_printDialogDone = true;
+    }
+    void reopenPrintDialog()
+    {
+        PrintDialog* d = printDialog();
+        if (!d)
+        {
+            fail("the print dialog did not open again");
+            return;
+        }
+        pump(500);
+        wxWindow* close = d->FindWindow(wxID_CANCEL);
+        m_printDialogReopened = true;
+        if (!std::getenv("PW_CUPS_QUEUE"))
+        {
+            // Without a printer nothing but the printer's name (none) was stored.
+            click(close, wxPoint(close->GetSize().GetWidth() / 2, close->GetSize().GetHeight() / 2));
+            return;
+        }
+        check(d->field(PrintDialog::ID_ACROSS)->GetValue() == "2" &&
+                  d->field(PrintDialog::ID_DOWN)->GetValue() == "2",
+              "the counts are read back");
+        check(d->field(PrintDialog::ID_LEFT)->GetValue() == folidex::FormatMeasurement(720, d->inches()) &&
+                  d->field(PrintDialog::ID_TOP)->GetValue() == folidex::FormatMeasurement(1440, d->inches()),
+              "the margins are read back: " + d->field(PrintDialog::ID_LEFT)->GetValue() + " " +
+                  d->field(PrintDialog::ID_TOP)->GetValue());
+        check(d->printerBox()->GetStringSelection() == std::getenv("PW_CUPS_QUEUE"),
+              "the printer is read back");
+        check(d->sortClassFirstButton()->GetValue(), "class first is read back");
+        shot("16-reopened", d->GetScreenRect());
+        click(close, wxPoint(close->GetSize().GetWidth() / 2, close->GetSize().GetHeight() / 2));
     }
 
     void fillFileValues()
@@ -676,6 +963,8 @@ private:
     wxUIActionSimulator m_sim;
     bool m_dialogSeen = false;
     bool m_fileValuesDone = false;
+    bool m_printDialogDone = false;
+    bool m_printDialogReopened = false;
     int m_failures = 0;
 };
 

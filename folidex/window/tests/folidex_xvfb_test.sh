@@ -1,10 +1,13 @@
 # The real viewer under Xvfb on the export that the main program's exporter writes for a job of
 # 60 subjects in three classes with pictures: the driver clicks and types on the viewer's widgets
 # and writes screenshots to $3; the new class, the file value, the edited student with its new
-# picture and the dragged students are then read back with the sqlite3 shell and from disk.
-#   folidex_xvfb_test.sh <driver> <school_export_fixture> <screenshot folder>
+# picture and the dragged students are then read back with the sqlite3 shell and from disk. With
+# a template program the export gets a template, the driver prints every student at 2 x 2 from
+# the print dialog (to the test run's CUPS queue, when there is one, whose PDF is then read with
+# pdfinfo) and the dialog's stored settings are read back.
+#   folidex_xvfb_test.sh <driver> <school_export_fixture> <screenshot folder> [<template program>]
 set -euo pipefail
-driver=$(realpath "$1") fixture=$(realpath "$2") shots=$(realpath -m "$3")
+driver=$(realpath "$1") fixture=$(realpath "$2") shots=$(realpath -m "$3") template=${4:+$(realpath "$4")}
 source "$(dirname "$0")/../../../scripts/tests/program_display.sh"
 # The driver makes the export folder read-only for a while (chattr, which binds root too).
 trap 'chattr -R -i "$work" 2>/dev/null || true; program_display_cleanup' EXIT
@@ -15,6 +18,18 @@ images=$(find "$folder" -maxdepth 1 -iname images)
 mkdir "$work/pick"
 cp "$images/S101.jpg" "$work/pick/portrait.jpg"
 echo "these are no pixels" >"$work/pick/notes.jpg"
+if [[ -n $template ]]; then
+    templates=$(find "$folder" -maxdepth 1 -type d -iname templates | head -n 1)
+    templates=${templates:-$folder/templates}
+    mkdir -p "$templates"
+    "$template" "$templates/Portrait card.pit" >/dev/null
+    # The viewer prints to the second queue, made the user's default for this test, so that the
+    # printing tests on the first one may run at the same time.
+    if [[ -n ${PW_CUPS_OUT:-} ]]; then
+        export PW_CUPS_QUEUE=Office_PDF LPDEST=Office_PDF
+        rm -f "$PW_CUPS_OUT/$PW_CUPS_QUEUE.pdf"
+    fi
+fi
 # Started from another folder: the INI's "Path=." is its own folder.
 cd /
 "$driver" "$folder" "$shots" "$work/pick" | tee "$work/driver.txt"
@@ -52,3 +67,23 @@ added=$(key new)
 first=$(awk -F'\t' -v k="$readonly" '$1 == "SUBJECT" && $2 == k { print $5 }' "$work/export.txt")
 [[ $(sqlite3 "$db" "select First from Subjects where _key_ = '$readonly'") == "$first" ]] || fail "the refused change of a read-only folder was written"
 echo "read back: edited, moved, copied and refused students as the driver left them"
+
+if [[ -n $template ]]; then
+    settings="$work/config/Corvane/Folidex.conf"
+    echo "stored print settings:"; cat "$settings"
+    grep -qx 'Printer=sz:'"${PW_CUPS_QUEUE:-}" "$settings" || fail "the printer was not stored"
+    if [[ -n ${PW_CUPS_QUEUE:-} ]]; then
+        for value in numAcross=dword:02000000 numDown=dword:02000000 leftMargin=dword:d0020000 \
+                     topMargin=dword:a0050000 sortByClass=dword:01000000; do
+            grep -qx "$value" "$settings" || fail "$value was not stored"
+        done
+        students=$(key printed)
+        expected=$(((students + 3) / 4))
+        out="$PW_CUPS_OUT/$PW_CUPS_QUEUE.pdf"
+        for _ in $(seq 100); do [[ $(pdfinfo "$out" 2>/dev/null | awk '/^Pages:/ {print $2}') == "$expected" ]] && break; sleep 0.2; done
+        pages=$(pdfinfo "$out" 2>/dev/null | awk '/^Pages:/ {print $2}')
+        echo "printed pages: $pages for $students students"
+        [[ $students -ge 60 && $pages == "$expected" ]] || fail "$students students at 2 x 2 printed $pages pages"
+        pdftoppm -r 40 -png -f 1 -l 1 "$out" "$shots/17-printed"
+    fi
+fi

@@ -1,0 +1,550 @@
+#include "folidex/printing/PrinterAccess.h"
+
+#include "platform/win/Geometry.h"
+
+#include <cups/cups.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace folidex
+{
+namespace
+{
+constexpr char kSettingsMagic[] = "FolidexPrinterSettings 1\n";
+constexpr int kDefaultResolution = 600;
+constexpr char kInvalidPrinterName[] = "The printer name is invalid.";
+
+/// One CUPS destination with its printer information, freed with the object.
+class Destination
+{
+public:
+    explicit Destination(const std::string& name)
+    {
+        if (name.empty())
+            return;
+        const size_t slash = name.find('/');
+        const std::string base = name.substr(0, slash);
+        const std::string instance = slash == std::string::npos ? std::string() : name.substr(slash + 1);
+        m_dest =
+            cupsGetNamedDest(CUPS_HTTP_DEFAULT, base.c_str(), instance.empty() ? nullptr : instance.c_str());
+        if (m_dest)
+            m_info = cupsCopyDestInfo(CUPS_HTTP_DEFAULT, m_dest);
+    }
+    ~Destination()
+    {
+        if (m_info)
+            cupsFreeDestInfo(m_info);
+        if (m_dest)
+            cupsFreeDests(1, m_dest);
+    }
+    Destination(const Destination&) = delete;
+    Destination& operator=(const Destination&) = delete;
+
+    explicit operator bool() const { return m_dest && m_info; }
+    cups_dest_t* dest() const { return m_dest; }
+    cups_dinfo_t* info() const { return m_info; }
+
+    ipp_attribute_t* supported(const char* option) const
+    {
+        return cupsFindDestSupported(CUPS_HTTP_DEFAULT, m_dest, m_info, option);
+    }
+    ipp_attribute_t* defaultOf(const char* option) const
+    {
+        return cupsFindDestDefault(CUPS_HTTP_DEFAULT, m_dest, m_info, option);
+    }
+
+    /// The papers in the printer's order.
+    std::vector<cups_size_t> media() const
+    {
+        std::vector<cups_size_t> sizes;
+        const int count = cupsGetDestMediaCount(CUPS_HTTP_DEFAULT, m_dest, m_info, CUPS_MEDIA_FLAGS_DEFAULT);
+        for (int i = 0; i < count; ++i)
+        {
+            cups_size_t size{};
+            if (cupsGetDestMediaByIndex(CUPS_HTTP_DEFAULT, m_dest, m_info, i, CUPS_MEDIA_FLAGS_DEFAULT,
+                                        &size))
+                sizes.push_back(size);
+        }
+        return sizes;
+    }
+    /// The printer's own name of the paper; without one the common name of the standard size
+    /// ("Letter", "A4"), else its size in millimetres.
+    std::string mediaName(cups_size_t& size) const
+    {
+        const char* name =
+            cupsLocalizeDestMedia(CUPS_HTTP_DEFAULT, m_dest, m_info, CUPS_MEDIA_FLAGS_DEFAULT, &size);
+        if (name && *name && std::strcmp(name, size.media) != 0)
+            return name;
+        std::string text;
+        if (pwg_media_t* pwg = pwgMediaForPWG(size.media); pwg && pwg->ppd)
+            text = pwg->ppd;
+        else
+        {
+            char buffer[64];
+            std::snprintf(buffer, sizeof buffer, "%g x %g mm", size.width / 100.0, size.length / 100.0);
+            text = buffer;
+        }
+        if (std::strstr(size.media, "borderless"))
+            text += " (borderless)";
+        return text;
+    }
+    /// The keywords of "media-source" in the printer's order.
+    std::vector<std::string> sources() const
+    {
+        std::vector<std::string> keywords;
+        if (ipp_attribute_t* attr = supported(CUPS_MEDIA_SOURCE))
+            for (int i = 0, n = ippGetCount(attr); i < n; ++i)
+                if (const char* k = ippGetString(attr, i, nullptr))
+                    keywords.emplace_back(k);
+        return keywords;
+    }
+    /// The printer's own name of the source; without one the keyword in words ("tray-1" gives
+    /// "Tray 1").
+    std::string sourceName(const std::string& keyword) const
+    {
+        const char* name =
+            cupsLocalizeDestValue(CUPS_HTTP_DEFAULT, m_dest, m_info, CUPS_MEDIA_SOURCE, keyword.c_str());
+        if (name && *name && keyword != name)
+            return name;
+        std::string text = keyword;
+        for (char& c : text)
+            if (c == '-' || c == '_')
+                c = ' ';
+        if (!text.empty())
+            text[0] = char(std::toupper(static_cast<unsigned char>(text[0])));
+        return text;
+    }
+    bool hasOrientation() const
+    {
+        ipp_attribute_t* attr = supported(CUPS_ORIENTATION);
+        if (!attr)
+            return false;
+        bool portrait = false, landscape = false;
+        for (int i = 0, n = ippGetCount(attr); i < n; ++i)
+        {
+            const int v = ippGetInteger(attr, i);
+            portrait = portrait || v == IPP_ORIENT_PORTRAIT;
+            landscape = landscape || v == IPP_ORIENT_LANDSCAPE;
+        }
+        return portrait && landscape;
+    }
+    std::vector<int> resolutions() const
+    {
+        std::vector<int> dpi;
+        if (ipp_attribute_t* attr = defaultOf("printer-resolution"))
+        {
+            int y = 0;
+            ipp_res_t units{};
+            const int x = ippGetResolution(attr, 0, &y, &units);
+            if (x > 0)
+                dpi.push_back(units == IPP_RES_PER_CM ? MulDiv(x, 254, 100) : x);
+        }
+        if (ipp_attribute_t* attr = supported("printer-resolution"))
+            for (int i = 0, n = ippGetCount(attr); i < n; ++i)
+            {
+                int y = 0;
+                ipp_res_t units{};
+                int x = ippGetResolution(attr, i, &y, &units);
+                if (units == IPP_RES_PER_CM)
+                    x = MulDiv(x, 254, 100);
+                if (x > 0 && std::find(dpi.begin(), dpi.end(), x) == dpi.end())
+                    dpi.push_back(x);
+            }
+        return dpi;
+    }
+
+private:
+    cups_dest_t* m_dest = nullptr;
+    cups_dinfo_t* m_info = nullptr;
+};
+
+std::string Cut(std::string text, size_t length)
+{
+    if (text.size() > length)
+        text.resize(length);
+    return text;
+}
+
+DeviceSettings SettingsOf(const PrinterChoice& choice)
+{
+    return DeviceSettings::FromBytes(choice.settings).value_or(DeviceSettings{});
+}
+
+/// Hundredths of a millimetre to pixels at `dpi`.
+int ToPixels(int hundredthsMm, int dpi)
+{
+    return MulDiv(hundredthsMm, dpi, 2540);
+}
+
+std::string CupsMessage(const char* what)
+{
+    const char* text = cupsLastErrorString();
+    return std::string(what) + (text && *text ? std::string(": ") + text : std::string());
+}
+} // namespace
+
+std::vector<uint8_t> DeviceSettings::toBytes() const
+{
+    std::ostringstream out;
+    out << kSettingsMagic << "fields=" << fields << '\n'
+        << "orientation=" << orientation << '\n'
+        << "paper=" << paperSize << '\n'
+        << "bin=" << defaultSource << '\n'
+        << "media=" << media << '\n'
+        << "source=" << source << '\n'
+        << "resolution=" << resolution << '\n';
+    const std::string text = out.str();
+    return std::vector<uint8_t>(text.begin(), text.end());
+}
+
+std::optional<DeviceSettings> DeviceSettings::FromBytes(const std::vector<uint8_t>& bytes)
+{
+    const std::string text(bytes.begin(), bytes.end());
+    const size_t magic = std::strlen(kSettingsMagic);
+    if (text.compare(0, magic, kSettingsMagic) != 0)
+        return std::nullopt;
+    DeviceSettings s;
+    std::istringstream in(text.substr(magic));
+    std::string line;
+    const auto number = [](const std::string& v, long low, long high) -> std::optional<long>
+    {
+        char* end = nullptr;
+        errno = 0;
+        const long n = std::strtol(v.c_str(), &end, 10);
+        if (v.empty() || *end || errno || n < low || n > high)
+            return std::nullopt;
+        return n;
+    };
+    while (std::getline(in, line))
+    {
+        const size_t eq = line.find('=');
+        if (eq == std::string::npos)
+            return std::nullopt;
+        const std::string key = line.substr(0, eq), value = line.substr(eq + 1);
+        std::optional<long> n;
+        if (key == "media")
+            s.media = value;
+        else if (key == "source")
+            s.source = value;
+        else if (key == "fields" && (n = number(value, 0, 0xffffffffL)))
+            s.fields = uint32_t(*n);
+        else if (key == "orientation" && (n = number(value, 1, 2)))
+            s.orientation = int(*n);
+        else if (key == "paper" && (n = number(value, 0, 32767)))
+            s.paperSize = int(*n);
+        else if (key == "bin" && (n = number(value, 0, 32767)))
+            s.defaultSource = int(*n);
+        else if (key == "resolution" && (n = number(value, 0, 100000)))
+            s.resolution = int(*n);
+        else
+            return std::nullopt;
+    }
+    return s;
+}
+
+std::vector<std::string> ListPrinters()
+{
+    cups_dest_t* dests = nullptr;
+    const int count = cupsGetDests2(CUPS_HTTP_DEFAULT, &dests);
+    std::vector<std::string> names;
+    for (int i = 0; i < count; ++i)
+        names.push_back(dests[i].instance ? std::string(dests[i].name) + "/" + dests[i].instance
+                                          : dests[i].name);
+    cupsFreeDests(count, dests);
+    return names;
+}
+
+std::string DefaultPrinter()
+{
+    cups_dest_t* dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, nullptr, nullptr);
+    if (!dest)
+        return {};
+    std::string name = dest->instance ? std::string(dest->name) + "/" + dest->instance : dest->name;
+    cupsFreeDests(1, dest);
+    return name;
+}
+
+bool EnsureDeviceSettings(PrinterChoice& choice, bool quiet)
+{
+    if (choice.name.empty())
+        return false;
+    // Settings of another program (a stored Windows block) cannot be sent: the printer's
+    // defaults take their place.
+    if (!choice.settings.empty() && DeviceSettings::FromBytes(choice.settings))
+        return true;
+    const Destination d(choice.name);
+    if (!d)
+    {
+        if (quiet)
+            return false;
+        throw PrinterError(kInvalidPrinterName);
+    }
+    DeviceSettings s;
+    const std::vector<cups_size_t> media = d.media();
+    cups_size_t fallback{};
+    if (!media.empty() || cupsGetDestMediaDefault(CUPS_HTTP_DEFAULT, d.dest(), d.info(), 0, &fallback))
+    {
+        cups_size_t wanted{};
+        if (!cupsGetDestMediaDefault(CUPS_HTTP_DEFAULT, d.dest(), d.info(), CUPS_MEDIA_FLAGS_DEFAULT,
+                                     &wanted))
+            wanted = media.empty() ? fallback : media.front();
+        s.fields |= kFieldPaperSize;
+        s.media = wanted.media;
+        for (size_t i = 0; i < media.size(); ++i)
+            if (media[i].media == s.media)
+                s.paperSize = int(i + 1);
+    }
+    const std::vector<std::string> sources = d.sources();
+    if (!sources.empty())
+    {
+        s.fields |= kFieldDefaultSource;
+        ipp_attribute_t* def = d.defaultOf(CUPS_MEDIA_SOURCE);
+        const char* keyword = def ? ippGetString(def, 0, nullptr) : nullptr;
+        s.source = keyword ? keyword : sources.front();
+        const auto at = std::find(sources.begin(), sources.end(), s.source);
+        s.defaultSource = at == sources.end() ? 0 : int(at - sources.begin() + 1);
+    }
+    if (d.hasOrientation())
+    {
+        s.fields |= kFieldOrientation;
+        ipp_attribute_t* def = d.defaultOf(CUPS_ORIENTATION);
+        s.orientation = def && ippGetInteger(def, 0) == IPP_ORIENT_LANDSCAPE ? kOrientationLandscape
+                                                                             : kOrientationPortrait;
+    }
+    const std::vector<int> dpi = d.resolutions();
+    s.resolution = dpi.empty() ? kDefaultResolution : dpi.front();
+    choice.settings = s.toBytes();
+    return true;
+}
+
+uint32_t SupportedFields(const std::string& printerName)
+{
+    const Destination d(printerName);
+    if (!d)
+        return 0;
+    uint32_t fields = 0;
+    if (!d.media().empty())
+        fields |= kFieldPaperSize | kFieldPaperLength | kFieldPaperWidth;
+    if (!d.sources().empty())
+        fields |= kFieldDefaultSource;
+    if (d.hasOrientation())
+        fields |= kFieldOrientation;
+    return fields;
+}
+
+std::vector<PaperEntry> PaperSizes(const PrinterChoice& choice)
+{
+    const Destination d(choice.name);
+    std::vector<PaperEntry> papers;
+    if (!d)
+        return papers;
+    std::vector<cups_size_t> media = d.media();
+    for (size_t i = 0; i < media.size() && i < 32767; ++i)
+        papers.push_back(PaperEntry{int16_t(i + 1), Cut(d.mediaName(media[i]), kPaperNameLength)});
+    return papers;
+}
+
+std::vector<PaperEntry> PaperSources(const PrinterChoice& choice)
+{
+    const Destination d(choice.name);
+    std::vector<PaperEntry> bins;
+    if (!d)
+        return bins;
+    const std::vector<std::string> sources = d.sources();
+    for (size_t i = 0; i < sources.size() && i < 32767; ++i)
+        bins.push_back(PaperEntry{int16_t(i + 1), Cut(d.sourceName(sources[i]), kBinNameLength)});
+    return bins;
+}
+
+std::vector<int> PrinterResolutions(const std::string& printerName)
+{
+    const Destination d(printerName);
+    return d ? d.resolutions() : std::vector<int>{};
+}
+
+void SetPaperSize(PrinterChoice& choice, int number)
+{
+    const Destination d(choice.name);
+    if (!d)
+        throw PrinterError(kInvalidPrinterName);
+    const std::vector<cups_size_t> media = d.media();
+    if (number < 1 || size_t(number) > media.size())
+        throw PrinterError("The printer has no paper size " + std::to_string(number) + ".");
+    DeviceSettings s = SettingsOf(choice);
+    s.fields = (s.fields | kFieldPaperSize) & ~uint32_t(kFieldPaperLength | kFieldPaperWidth);
+    s.paperSize = number;
+    s.media = media[size_t(number - 1)].media;
+    choice.settings = s.toBytes();
+}
+
+void SetPaperSource(PrinterChoice& choice, int number)
+{
+    const Destination d(choice.name);
+    if (!d)
+        throw PrinterError(kInvalidPrinterName);
+    const std::vector<std::string> sources = d.sources();
+    if (number < 1 || size_t(number) > sources.size())
+        throw PrinterError("The printer has no paper source " + std::to_string(number) + ".");
+    DeviceSettings s = SettingsOf(choice);
+    s.fields |= kFieldDefaultSource;
+    s.defaultSource = number;
+    s.source = sources[size_t(number - 1)];
+    choice.settings = s.toBytes();
+}
+
+bool MakeOrientation(PrinterChoice& choice, bool landscape)
+{
+    if (choice.settings.empty())
+        return false;
+    for (int round = 0; round < 2; ++round)
+    {
+        DeviceMetrics m;
+        try
+        {
+            m = PrinterMetrics(choice);
+        }
+        catch (const std::exception&)
+        {
+            return false;
+        }
+        DeviceSettings s = SettingsOf(choice);
+        const int w = m.paper.width(), h = m.paper.height();
+        if (w == h)
+        {
+            if (s.fields & kFieldOrientation)
+            {
+                s.orientation = kOrientationPortrait;
+                choice.settings = s.toBytes();
+            }
+            return true;
+        }
+        if (landscape ? w > h : w < h)
+            return true;
+        if (!(SupportedFields(choice.name) & kFieldOrientation))
+            return false;
+        if (s.fields & kFieldOrientation)
+        {
+            s.orientation =
+                s.orientation == kOrientationLandscape ? kOrientationPortrait : kOrientationLandscape;
+            choice.settings = s.toBytes();
+            return true;
+        }
+        s.fields |= kFieldOrientation;
+        s.orientation = w > h ? kOrientationPortrait : kOrientationLandscape;
+        choice.settings = s.toBytes();
+    }
+    return false;
+}
+
+DeviceMetrics PrinterMetrics(const PrinterChoice& choice)
+{
+    const Destination d(choice.name);
+    if (!d)
+        throw PrinterError(kInvalidPrinterName);
+    const DeviceSettings s = SettingsOf(choice);
+    cups_size_t size{};
+    bool found = !s.media.empty() && cupsGetDestMediaByName(CUPS_HTTP_DEFAULT, d.dest(), d.info(),
+                                                            s.media.c_str(), CUPS_MEDIA_FLAGS_DEFAULT, &size);
+    if (!found)
+        found =
+            cupsGetDestMediaDefault(CUPS_HTTP_DEFAULT, d.dest(), d.info(), CUPS_MEDIA_FLAGS_DEFAULT, &size);
+    if (!found)
+        throw PrinterError(CupsMessage("The printer gives no paper size"));
+    int dpi = s.resolution;
+    if (dpi <= 0)
+    {
+        const std::vector<int> offered = d.resolutions();
+        dpi = offered.empty() ? kDefaultResolution : offered.front();
+    }
+    int width = size.width, length = size.length;
+    int left = size.left, top = size.top, right = size.right, bottom = size.bottom;
+    if ((s.fields & kFieldOrientation) && s.orientation == kOrientationLandscape)
+    {
+        // Turned a quarter counter-clockwise: the paper's bottom edge becomes its left one.
+        std::swap(width, length);
+        const int l = left, t = top, r = right, b = bottom;
+        left = b, top = l, right = t, bottom = r;
+    }
+    DeviceMetrics m;
+    m.resolutionX = m.resolutionY = dpi;
+    m.paper = PixelRect{0, 0, ToPixels(width, dpi), ToPixels(length, dpi)};
+    m.printable = PixelRect{ToPixels(left, dpi), ToPixels(top, dpi), ToPixels(width - right, dpi),
+                            ToPixels(length - bottom, dpi)};
+    return m;
+}
+
+void CupsOutput::deliver(const std::string& pdfPath, const PrinterChoice& printer, const std::string& title)
+{
+    const Destination d(printer.name);
+    if (!d)
+        throw PrinterError(kInvalidPrinterName);
+    const DeviceSettings s = SettingsOf(printer);
+    cups_option_t* options = nullptr;
+    int count = 0;
+    if (!s.media.empty())
+        count = cupsAddOption(CUPS_MEDIA, s.media.c_str(), count, &options);
+    if (!s.source.empty())
+        count = cupsAddOption(CUPS_MEDIA_SOURCE, s.source.c_str(), count, &options);
+    if (s.resolution > 0)
+        count = cupsAddOption("printer-resolution", (std::to_string(s.resolution) + "dpi").c_str(), count,
+                              &options);
+    int job = 0;
+    const ipp_status_t created =
+        cupsCreateDestJob(CUPS_HTTP_DEFAULT, d.dest(), d.info(), &job, title.c_str(), count, options);
+    cupsFreeOptions(count, options);
+    if (created > IPP_STATUS_OK_CONFLICTING || job <= 0)
+        throw PrinterError(CupsMessage("The printer did not take the document"));
+    const auto cancel = [&](const char* what)
+    {
+        const std::string text = CupsMessage(what);
+        cupsCancelDestJob(CUPS_HTTP_DEFAULT, d.dest(), job);
+        throw PrinterError(text);
+    };
+    if (cupsStartDestDocument(CUPS_HTTP_DEFAULT, d.dest(), d.info(), job, title.c_str(), CUPS_FORMAT_PDF, 0,
+                              nullptr, 1) != HTTP_STATUS_CONTINUE)
+        cancel("The printer did not take the document");
+    std::ifstream in(pdfPath, std::ios::binary);
+    if (!in)
+    {
+        cupsFinishDestDocument(CUPS_HTTP_DEFAULT, d.dest(), d.info());
+        cancel("The document could not be read");
+    }
+    std::vector<char> block(64 * 1024);
+    while (in)
+    {
+        in.read(block.data(), std::streamsize(block.size()));
+        const std::streamsize got = in.gcount();
+        if (got > 0 &&
+            cupsWriteRequestData(CUPS_HTTP_DEFAULT, block.data(), size_t(got)) != HTTP_STATUS_CONTINUE)
+        {
+            cupsFinishDestDocument(CUPS_HTTP_DEFAULT, d.dest(), d.info());
+            cancel("The document could not be sent to the printer");
+        }
+    }
+    if (cupsFinishDestDocument(CUPS_HTTP_DEFAULT, d.dest(), d.info()) > IPP_STATUS_OK_CONFLICTING)
+        cancel("The printer did not take the document");
+    m_jobId = job;
+}
+
+void PdfFileOutput::deliver(const std::string& pdfPath, const PrinterChoice&, const std::string&)
+{
+    // Written beside the target and renamed over it, so a failed copy leaves the old file.
+    const std::string partial = m_path + ".partial";
+    std::error_code error;
+    std::filesystem::copy_file(pdfPath, partial, std::filesystem::copy_options::overwrite_existing, error);
+    if (!error)
+        std::filesystem::rename(partial, m_path, error);
+    if (error)
+    {
+        std::filesystem::remove(partial, error);
+        throw PrinterError("Cannot write '" + m_path + "': " + error.message());
+    }
+}
+} // namespace folidex
