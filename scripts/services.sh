@@ -166,7 +166,12 @@ start_cups()
         echo "CUPS: no cupsd; the printer tests will be skipped"
         return 0
     fi
-    local dir="$1/cups"
+    # The filters run as the spooler's user, which must reach the spool files: the server gets a
+    # folder of its own that others may pass through (the run's folder is private to this user).
+    local dir
+    dir=$(mktemp -d "${TMPDIR:-/tmp}/pw-cups.XXXXXX")
+    chmod 711 "$dir"
+    PW_CUPS_DIR="$dir"
     mkdir -p "$dir/root/ppd" "$dir/spool/tmp" "$dir/log" "$dir/cache" "$dir/state" "$dir/out"
     chmod 1777 "$dir/out" "$dir/spool/tmp"
     cat >"$dir/cups-files.conf" <<CONF
@@ -227,5 +232,9 @@ stop_cups()
         kill "$PW_CUPSD_PID" 2>/dev/null || true
         wait "$PW_CUPSD_PID" 2>/dev/null || true
         PW_CUPSD_PID=""
+    fi
+    if [[ -n "${PW_CUPS_DIR:-}" ]]; then
+        rm -rf "$PW_CUPS_DIR"
+        PW_CUPS_DIR=""
     fi
 }
