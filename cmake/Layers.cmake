@@ -375,6 +375,10 @@ pw_folder(folidex/printing
     TEST_DEPENDS shared/design shared/foundation
     UI
     SANITIZED)
+pw_folder(folidex/capture
+    HOLDS "the school viewer's picture capture: the device kinds behind one device interface (scanners over SANE loaded at run time, still cameras over libgphoto2, live video over V4L2 through libv4l2), the device choice dialog and the chosen device, the scan, picture and live capture dialogs, captured bitmaps saved as JPEG temporary files"
+    DEPENDS folidex/data
+    PRIVATE_DEPENDS platform/engine platform/com platform/win)
 pw_folder(folidex/mobile
     HOLDS "the school viewer's phone upload: the phone's copy of the school database with the pictures inside and the password digest, the TFTP upload client, the phone discovery over DNS-SD loaded at run time, the upload dialog"
     DEPENDS folidex/data
@@ -383,4 +387,4 @@ pw_folder(folidex/mobile
 pw_folder(folidex/window
     HOLDS "the school viewer `Folidex` on wxWidgets: start-up and settings from folidex.ini, the main window with its tool bars, class tree, student list, details grid and image pane, the dialog base and class editor, the splash with the version, the subject pictures over the engine, the editing, adding, deleting and dragging of students, the print dialog with its page previews and stored printer settings"
     DEPENDS folidex/data platform/com folidex/printing
-    PRIVATE_DEPENDS platform/engine platform/win platform/storage folidex/mobile)
+    PRIVATE_DEPENDS platform/engine platform/win platform/storage folidex/mobile folidex/capture)

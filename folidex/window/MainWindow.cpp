@@ -1,5 +1,7 @@
 #include "folidex/window/MainWindow.h"
 
+#include "folidex/capture/ImageDeviceSelectDialog.h"
+
 #include "folidex/data/ListColumns.h"
 #include "folidex/window/DetailsGrid.h"
 #include "folidex/window/EditFolderDlg.h"
@@ -226,7 +228,7 @@ void MainWindow::onDropDown(wxCommandEvent& event)
         if (menu->FindItem(ID_STUDENT_DETAILS))
             menu->Enable(ID_STUDENT_DETAILS, shown);
         if (menu->FindItem(ID_SELECT_DEVICE))
-            menu->Enable(ID_SELECT_DEVICE, false);
+            menu->Enable(ID_SELECT_DEVICE, true);
         if (menu->FindItem(ID_DELETE_CLASS))
             menu->Enable(ID_DELETE_CLASS, classSelected());
         if (menu->FindItem(ID_DELETE_STUDENT))
@@ -302,7 +304,13 @@ void MainWindow::onCommand(wxCommandEvent& event)
     case ID_SELECT_IMAGE:
         selectImageFile();
         break;
-    // Help, printing, the phone upload and capture have no command yet.
+    case ID_SELECT_DEVICE:
+        guarded([this] { selectDevice(); });
+        break;
+    case ID_ACQUIRE:
+        guarded([this] { acquireImage(); });
+        break;
+    // Help, printing and the phone upload have no command yet.
     default:
         wxBell();
         break;
@@ -502,8 +510,7 @@ void MainWindow::enableImageTools(bool on)
     if (!m_imageToolBar)
         return;
     m_imageToolBar->EnableTool(ID_SELECT_IMAGE, on);
-    // Capture comes with its own part; until then Acquire stays disabled.
-    m_imageToolBar->EnableTool(ID_ACQUIRE, false);
+    m_imageToolBar->EnableTool(ID_ACQUIRE, on);
 }
 
 void MainWindow::enableSaveCancel(bool on)

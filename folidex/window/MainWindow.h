@@ -17,6 +17,7 @@
 
 class DetailsGrid;
 class FoldersSubjectsDropEvent;
+class ImageDeviceHolder;
 class FoldersCtrl;
 class ImageCtrl;
 class SubjectsCtrl;
@@ -94,6 +95,9 @@ private:
     void fillList(bool newKey, int key, bool descending);
     template <class F> void guarded(F&& f);
     void selectImageFile();
+    // Picture capture (MainWindowCapture.cpp).
+    void selectDevice();
+    void acquireImage();
     void deleteStudents();
     void onBeginDrag(wxListEvent& event);
     void onSubjectsDrop(FoldersSubjectsDropEvent& event);
@@ -156,6 +160,7 @@ private:
     ToolBar* m_imageToolBar = nullptr;
     std::vector<std::string> m_rowKeys;
     std::unique_ptr<RecordEditor> m_editor;
+    std::unique_ptr<ImageDeviceHolder> m_devices;
     std::string m_dragFormat;
     bool m_destroying = false;
 };
