@@ -17,8 +17,8 @@
 #include "folidex/window/ImageCtrl.h"
 #include "folidex/window/MainWindow.h"
 #include "folidex/window/SubjectsCtrl.h"
-#include "folidex/window/tests/ScreenGrab.h"
 #include "folidex/window/tests/ToolRect.h"
+#include "folidex/window/tests/XvfbDriverApp.h"
 
 #include <wx/button.h>
 #include <wx/listbox.h>
@@ -82,11 +82,13 @@ extern "C"
     int gdk_window_get_origin(void* window, int* x, int* y);
 }
 
-class Driver : public FolidexAppWin
+class Driver : public XvfbDriverApp
 {
 public:
     bool OnInit() override
     {
+        m_clickSettle = 400;
+        m_screenClickSettle = 400;
         if (argc < 6)
             return false;
         m_shots = argv[2];
@@ -110,72 +112,11 @@ public:
         CallAfter([this] { run(); });
         return true;
     }
-    int OnRun() override
-    {
-        const int rc = FolidexAppWin::OnRun();
-        std::printf("%d failures\n", m_failures);
-        return m_failures ? 1 : rc;
-    }
 
 private:
-    void fail(const wxString& what)
-    {
-        std::printf("FAIL: %s\n", what.utf8_str().data());
-        ++m_failures;
-    }
-    void check(bool ok, const wxString& what)
-    {
-        std::printf("%s: %s\n", ok ? "ok" : "FAIL", what.utf8_str().data());
-        if (!ok)
-            ++m_failures;
-    }
-    void pump(int ms)
-    {
-        wxStopWatch watch;
-        while (watch.Time() < ms)
-        {
-            Yield(true);
-            wxMilliSleep(10);
-        }
-    }
-    void shot(const char* name, wxRect rect)
-    {
-        std::vector<uint8_t> rgb;
-        if (!GrabScreen(rect.GetX(), rect.GetY(), rect.GetWidth(), rect.GetHeight(), rgb))
-            return;
-        auto* bytes = static_cast<unsigned char*>(std::malloc(rgb.size()));
-        std::memcpy(bytes, rgb.data(), rgb.size());
-        wxImage(rect.GetWidth(), rect.GetHeight(), bytes, false)
-            .SaveFile(m_shots + "/" + name + ".png", wxBITMAP_TYPE_PNG);
-    }
-    void click(wxWindow* window, const wxPoint& client)
-    {
-        m_sim.MouseMove(window->ClientToScreen(client));
-        pump(100);
-        m_sim.MouseClick();
-        pump(400);
-    }
     void clickButton(wxWindow* button)
     {
         click(button, wxPoint(button->GetSize().GetWidth() / 2, button->GetSize().GetHeight() / 2));
-    }
-    void clickScreen(const wxRect& rect)
-    {
-        m_sim.MouseMove(rect.GetPosition() + wxSize(rect.GetWidth() / 2, rect.GetHeight() / 2));
-        pump(100);
-        m_sim.MouseClick();
-        pump(400);
-    }
-    void later(int ms, std::function<void()> action)
-    {
-        auto* timer = new wxTimer;
-        timer->Bind(wxEVT_TIMER,
-                    [timer, action](wxTimerEvent&)
-                    {
-                        action();
-                        timer->CallAfter([timer] { delete timer; });
-                    });
-        timer->StartOnce(ms);
     }
     template <class T> T* shown()
     {
@@ -528,12 +469,9 @@ private:
               });
     }
 
-    wxString m_shots;
     std::string m_cameraFolder, m_goodSane, m_failingSane;
-    wxUIActionSimulator m_sim;
     bool m_chosen = false, m_failureSeen = false, m_scanned = false, m_noDevicesSeen = false;
     bool m_videoChosen = false, m_videoTaken = false, m_chosenAgain = false, m_pictureChosen = false;
-    int m_failures = 0;
 };
 
 wxIMPLEMENT_APP(Driver);

@@ -13,8 +13,8 @@
 #include "folidex/window/ImageCtrl.h"
 #include "folidex/window/MainWindow.h"
 #include "folidex/window/SubjectsCtrl.h"
-#include "folidex/window/tests/ScreenGrab.h"
 #include "folidex/window/tests/ToolRect.h"
+#include "folidex/window/tests/XvfbDriverApp.h"
 #include "platform/win/DebugLog.h"
 
 #include <wx/stopwatch.h>
@@ -46,7 +46,7 @@ void CollectErrorBoxes(const char* area, const char* text)
 }
 } // namespace
 
-class Driver : public FolidexAppWin
+class Driver : public XvfbDriverApp
 {
 public:
     bool OnInit() override
@@ -65,65 +65,8 @@ public:
         CallAfter([this] { run(); });
         return true;
     }
-    int OnRun() override
-    {
-        const int rc = FolidexAppWin::OnRun();
-        std::printf("%d failures\n", m_failures);
-        return m_failures ? 1 : rc;
-    }
 
 private:
-    void fail(const wxString& what)
-    {
-        std::printf("FAIL: %s\n", what.utf8_str().data());
-        ++m_failures;
-    }
-    void check(bool ok, const wxString& what)
-    {
-        std::printf("%s: %s\n", ok ? "ok" : "FAIL", what.utf8_str().data());
-        if (!ok)
-            ++m_failures;
-    }
-    void pump(int ms)
-    {
-        wxStopWatch watch;
-        while (watch.Time() < ms)
-        {
-            Yield(true);
-            wxMilliSleep(10);
-        }
-    }
-    void shot(const char* name, const wxRect& rect)
-    {
-        std::vector<uint8_t> rgb;
-        if (!GrabScreen(rect.GetX(), rect.GetY(), rect.GetWidth(), rect.GetHeight(), rgb))
-        {
-            fail(wxString("no screenshot ") + name);
-            return;
-        }
-        auto* bytes = static_cast<unsigned char*>(std::malloc(rgb.size()));
-        std::memcpy(bytes, rgb.data(), rgb.size());
-        wxImage(rect.GetWidth(), rect.GetHeight(), bytes, false)
-            .SaveFile(m_shots + "/" + name + ".png", wxBITMAP_TYPE_PNG);
-    }
-    void click(wxWindow* window, const wxPoint& client)
-    {
-        m_sim.MouseMove(window->ClientToScreen(client));
-        pump(100);
-        m_sim.MouseClick();
-        pump(500);
-    }
-    void later(int ms, std::function<void()> action)
-    {
-        auto* timer = new wxTimer;
-        timer->Bind(wxEVT_TIMER,
-                    [timer, action](wxTimerEvent&)
-                    {
-                        action();
-                        timer->CallAfter([timer] { delete timer; });
-                    });
-        timer->StartOnce(ms);
-    }
     std::vector<wxString> childTexts(FoldersCtrl* tree, const wxTreeItemId& parent)
     {
         std::vector<wxString> texts;
@@ -250,11 +193,8 @@ private:
         click(ok, wxPoint(ok->GetSize().GetWidth() / 2, ok->GetSize().GetHeight() / 2));
     }
 
-    wxString m_shots;
-    wxUIActionSimulator m_sim;
     bool m_dialogSeen = false;
     bool m_refusalSeen = false;
-    int m_failures = 0;
 };
 
 wxIMPLEMENT_APP(Driver);

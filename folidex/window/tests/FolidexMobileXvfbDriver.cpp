@@ -15,8 +15,8 @@
 #include "folidex/window/Image.h"
 #include "folidex/window/ImageCtrl.h"
 #include "folidex/window/MainWindow.h"
-#include "folidex/window/tests/ScreenGrab.h"
 #include "folidex/window/tests/ToolRect.h"
+#include "folidex/window/tests/XvfbDriverApp.h"
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
@@ -129,11 +129,13 @@ private:
     std::string m_cancelText;
 };
 
-class Driver : public FolidexAppWin
+class Driver : public XvfbDriverApp
 {
 public:
     bool OnInit() override
     {
+        m_clickSettle = 400;
+        m_screenClickSettle = 600;
         if (argc < 5)
             return false;
         m_export = argv[1];
@@ -150,44 +152,8 @@ public:
         CallAfter([this] { run(); });
         return true;
     }
-    int OnRun() override
-    {
-        const int rc = FolidexAppWin::OnRun();
-        std::printf("%d failures\n", m_failures);
-        return m_failures ? 1 : rc;
-    }
 
 private:
-    void fail(const wxString& what)
-    {
-        std::printf("FAIL: %s\n", what.utf8_str().data());
-        ++m_failures;
-    }
-    void check(bool ok, const wxString& what)
-    {
-        std::printf("%s: %s\n", ok ? "ok" : "FAIL", what.utf8_str().data());
-        if (!ok)
-            ++m_failures;
-    }
-    void pump(int ms)
-    {
-        wxStopWatch watch;
-        while (watch.Time() < ms)
-        {
-            Yield(true);
-            wxMilliSleep(10);
-        }
-    }
-    void shot(const char* name, wxRect rect)
-    {
-        std::vector<uint8_t> rgb;
-        if (!GrabScreen(rect.GetX(), rect.GetY(), rect.GetWidth(), rect.GetHeight(), rgb))
-            return;
-        auto* bytes = static_cast<unsigned char*>(std::malloc(rgb.size()));
-        std::memcpy(bytes, rgb.data(), rgb.size());
-        wxImage(rect.GetWidth(), rect.GetHeight(), bytes, false)
-            .SaveFile(m_shots + "/" + name + ".png", wxBITMAP_TYPE_PNG);
-    }
     // The main window with room around it for the dialogs centred on it.
     wxRect around() const
     {
@@ -196,23 +162,9 @@ private:
         r.Intersect(wxRect(0, 0, 1280, 1024));
         return r;
     }
-    void click(wxWindow* window, const wxPoint& client)
-    {
-        m_sim.MouseMove(window->ClientToScreen(client));
-        pump(100);
-        m_sim.MouseClick();
-        pump(400);
-    }
     void clickCentre(wxWindow* window)
     {
         click(window, wxPoint(window->GetSize().GetWidth() / 2, window->GetSize().GetHeight() / 2));
-    }
-    void clickScreen(const wxRect& rect)
-    {
-        m_sim.MouseMove(rect.GetPosition() + wxSize(rect.GetWidth() / 2, rect.GetHeight() / 2));
-        pump(100);
-        m_sim.MouseClick();
-        pump(600);
     }
     // Clicks the list's row `n`, found by the list's own hit test.
     void clickRow(wxListBox* list, int n)
@@ -232,17 +184,6 @@ private:
         pump(100);
         m_sim.Text(text);
         pump(300);
-    }
-    void later(int ms, std::function<void()> action)
-    {
-        auto* timer = new wxTimer;
-        timer->Bind(wxEVT_TIMER,
-                    [timer, action](wxTimerEvent&)
-                    {
-                        action();
-                        timer->CallAfter([timer] { delete timer; });
-                    });
-        timer->StartOnce(ms);
     }
     // Watches the dialog's status while an upload runs and takes one screenshot of it.
     void watchProgress(const char* name)
@@ -567,13 +508,11 @@ private:
         pump(300);
     }
 
-    wxString m_export, m_shots, m_port, m_phone, m_progressText;
-    wxUIActionSimulator m_sim;
+    wxString m_export, m_port, m_phone, m_progressText;
     wxTimer* m_progressTimer = nullptr;
     bool m_progressShot = false;
     int m_progressTicks = 0;
     int m_questions = 0;
-    int m_failures = 0;
 };
 
 wxIMPLEMENT_APP(Driver);

@@ -23,8 +23,8 @@
 #include "folidex/window/SplashScreen.h"
 #include "folidex/window/SubjectsCtrl.h"
 #include "folidex/window/ViewerGlobals.h"
-#include "folidex/window/tests/ScreenGrab.h"
 #include "folidex/window/tests/ToolRect.h"
+#include "folidex/window/tests/XvfbDriverApp.h"
 
 #include <wx/button.h>
 #include <wx/combobox.h>
@@ -56,7 +56,7 @@ extern "C"
     const char* gtk_label_get_text(void* label);
 }
 
-class Driver : public FolidexAppWin
+class Driver : public XvfbDriverApp
 {
 public:
     bool OnInit() override
@@ -77,12 +77,6 @@ public:
         CallAfter([this] { run(); });
         return true;
     }
-    int OnRun() override
-    {
-        const int rc = FolidexAppWin::OnRun();
-        std::printf("%d failures\n", m_failures);
-        return m_failures ? 1 : rc;
-    }
 
 protected:
     void showSplash() override
@@ -95,55 +89,6 @@ protected:
     }
 
 private:
-    void fail(const wxString& what)
-    {
-        std::printf("FAIL: %s\n", what.utf8_str().data());
-        ++m_failures;
-    }
-    void check(bool ok, const wxString& what)
-    {
-        std::printf("%s: %s\n", ok ? "ok" : "FAIL", what.utf8_str().data());
-        if (!ok)
-            ++m_failures;
-    }
-    void pump(int ms)
-    {
-        wxStopWatch watch;
-        while (watch.Time() < ms)
-        {
-            Yield(true);
-            wxMilliSleep(10);
-        }
-    }
-    wxImage grab(const wxRect& rect)
-    {
-        std::vector<uint8_t> rgb;
-        if (!GrabScreen(rect.GetX(), rect.GetY(), rect.GetWidth(), rect.GetHeight(), rgb))
-            return wxImage();
-        auto* bytes = static_cast<unsigned char*>(std::malloc(rgb.size()));
-        std::memcpy(bytes, rgb.data(), rgb.size());
-        return wxImage(rect.GetWidth(), rect.GetHeight(), bytes, false);
-    }
-    void shot(const char* name, wxRect rect = wxRect())
-    {
-        if (rect.IsEmpty())
-            rect = mainWindow()->GetScreenRect();
-        grab(rect).SaveFile(m_shots + "/" + name + ".png", wxBITMAP_TYPE_PNG);
-    }
-    void click(wxWindow* window, const wxPoint& client)
-    {
-        m_sim.MouseMove(window->ClientToScreen(client));
-        pump(100);
-        m_sim.MouseClick();
-        pump(500);
-    }
-    void clickScreen(const wxRect& rect)
-    {
-        m_sim.MouseMove(rect.GetPosition() + wxSize(rect.GetWidth() / 2, rect.GetHeight() / 2));
-        pump(100);
-        m_sim.MouseClick();
-        pump(600);
-    }
     std::vector<wxString> childTexts(FoldersCtrl* tree, const wxTreeItemId& parent)
     {
         std::vector<wxString> texts;
@@ -667,17 +612,6 @@ private:
         click(ok, okCentre);
         m_fileValuesDone = warned;
     }
-    void later(int ms, std::function<void()> action)
-    {
-        auto* timer = new wxTimer;
-        timer->Bind(wxEVT_TIMER,
-                    [timer, action](wxTimerEvent&)
-                    {
-                        action();
-                        timer->CallAfter([timer] { delete timer; });
-                    });
-        timer->StartOnce(ms);
-    }
     wxToolBar* m_helpToolBar(MainWindow* window)
     {
         return wxDynamicCast(window->FindWindow(MainWindow::ID_TOOLBAR_HELP), wxToolBar);
@@ -958,14 +892,11 @@ private:
         check(std::system(writable.c_str()) == 0, "the export folder is writable again");
     }
 
-    wxString m_shots;
     wxString m_pick, m_folder;
-    wxUIActionSimulator m_sim;
     bool m_dialogSeen = false;
     bool m_fileValuesDone = false;
     bool m_printDialogDone = false;
     bool m_printDialogReopened = false;
-    int m_failures = 0;
 };
 
 wxIMPLEMENT_APP(Driver);
