@@ -39,9 +39,9 @@ private:
     int m_reads = 0;
 };
 
-Bytes RandomBytes(size_t size, unsigned seed)
+Bytes RandomBytes(size_t size, unsigned start)
 {
-    std::mt19937 random(seed);
+    std::mt19937 random(start);
     Bytes bytes(size);
     for (uint8_t& byte : bytes)
         byte = uint8_t(random());

@@ -48,13 +48,14 @@ ComPtr<jvxImage::IBitmap> Decode(const std::string& path)
 }
 
 /// A photograph-like picture of 1200 x 1600 pixels saved as JPEG.
-void SavePicture(const std::string& path, int seed)
+void SavePicture(const std::string& path, int variant)
 {
     QImage image(1200, 1600, QImage::Format_RGB32);
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x)
             image.setPixel(
-                x, y, qRgb((x * 7 + seed * 40) & 255, (y * 5 + x / 3) & 255, ((x ^ y) + seed * 17) & 255));
+                x, y,
+                qRgb((x * 7 + variant * 40) & 255, (y * 5 + x / 3) & 255, ((x ^ y) + variant * 17) & 255));
     image.save(QString::fromStdString(path), "JPG", 90);
 }
 
