@@ -9,6 +9,7 @@
 #include "plenwick/images/import/MaskedAdd.h"
 #include "plenwick/images/import/dialogs/ImportSetupDialogs.h"
 #include "shared/foundation/ErrorReporting.h"
+#include "shared/foundation/SystemFunctions.h"
 #include "shared/foundation/UiServices.h"
 
 #include <QButtonGroup>
@@ -26,7 +27,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
-#include <QThread>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -519,7 +519,7 @@ void CImagesFromDiskDlg::Start()
     if (run.reference && !m_doc.IsDatabaseJob() && !run.useMasks && !run.useBarcode)
         run.reducedBudget = uint64_t(std::max(0, m_doc.GetDraftSize(CTheDocument::IndividualImageType())));
     // The next files are read while one is stored, on the cores the main thread leaves.
-    run.readAhead = std::clamp(QThread::idealThreadCount() - 1, 1, 4);
+    run.readAhead = std::clamp(UsableProcessors() - 1, 1, 4);
 
     ++m_generation;
     m_channel = std::make_unique<ImportWorkerChannel>();

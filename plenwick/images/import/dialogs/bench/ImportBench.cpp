@@ -11,7 +11,7 @@
 #include "plenwick/images/import/dialogs/ImagesFromDiskDlg.h"
 #include "plenwick/jobfile/DocumentZQB.h"
 #include "plenwick/settings/Options.h"
-#include "shared/testsupport/TestBitmaps.h"
+#include "shared/testsupport/CameraFiles.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -29,7 +29,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <random>
 #include <vector>
 
 extern char** environ;
@@ -42,125 +41,6 @@ double CpuSeconds(int who)
     getrusage(who, &usage);
     return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
            double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
-
-// Little-endian TIFF structure of an EXIF block.
-struct TiffWriter
-{
-    QByteArray bytes;
-    void U16(uint16_t v) { bytes.append(char(v & 0xFF)).append(char(v >> 8)); }
-    void U32(uint32_t v)
-    {
-        for (int i = 0; i < 4; ++i)
-            bytes.append(char((v >> (8 * i)) & 0xFF));
-    }
-    void PatchU32(int at, uint32_t v)
-    {
-        for (int i = 0; i < 4; ++i)
-            bytes[at + i] = char((v >> (8 * i)) & 0xFF);
-    }
-};
-
-// An APP1 EXIF segment as a camera writes it: make, model and date in IFD0, the exposure's
-// date in the EXIF IFD, and a 160 × 120 JPEG thumbnail in IFD1.
-QByteArray ExifSegment(const QByteArray& thumbnail)
-{
-    struct Entry
-    {
-        uint16_t tag, type;
-        QByteArray value; // ASCII, NUL included
-        uint32_t number;  // LONG entries
-    };
-    TiffWriter t;
-    t.bytes = QByteArray("II*\0", 4);
-    t.U32(8);
-    auto writeIfd = [&](const std::vector<Entry>& entries, bool hasNext) -> std::vector<int>
-    {
-        // Values longer than 4 bytes follow the IFD; their offsets are patched once known.
-        std::vector<int> longSlots; // where each LONG entry's value stands, for patching
-        t.U16(uint16_t(entries.size()));
-        std::vector<std::pair<int, QByteArray>> pending;
-        for (const Entry& e : entries)
-        {
-            t.U16(e.tag);
-            t.U16(e.type);
-            if (e.type == 2)
-            {
-                t.U32(uint32_t(e.value.size()));
-                pending.push_back({int(t.bytes.size()), e.value});
-                t.U32(0);
-            }
-            else
-            {
-                t.U32(1);
-                longSlots.push_back(int(t.bytes.size()));
-                t.U32(e.number);
-            }
-        }
-        const int next = int(t.bytes.size());
-        t.U32(0);
-        for (auto& [at, value] : pending)
-        {
-            t.PatchU32(at, uint32_t(t.bytes.size()));
-            t.bytes.append(value);
-        }
-        if (hasNext)
-            longSlots.push_back(next);
-        return longSlots;
-    };
-    const QByteArray date("2026:09:14 09:12:33", 20);
-    std::vector<int> ifd0 = writeIfd({{0x010F, 2, QByteArray("Corvane Camera", 15), 0},
-                                      {0x0110, 2, QByteArray("Studio 3000", 12), 0},
-                                      {0x0132, 2, date, 0},
-                                      {0x8769, 4, {}, 0}},
-                                     true);
-    t.PatchU32(ifd0[0], uint32_t(t.bytes.size())); // the EXIF IFD
-    writeIfd({{0x9003, 2, date, 0}, {0x9004, 2, date, 0}}, false);
-    t.PatchU32(ifd0[1], uint32_t(t.bytes.size())); // IFD1, the thumbnail's
-    std::vector<int> ifd1 = writeIfd(
-        {{0x0103, 3, {}, 6}, {0x0201, 4, {}, 0}, {0x0202, 4, {}, uint32_t(thumbnail.size())}}, false);
-    t.PatchU32(ifd1[1], uint32_t(t.bytes.size()));
-    t.bytes.append(thumbnail);
-
-    QByteArray segment("\xFF\xE1", 2);
-    const int length = int(t.bytes.size()) + 8;
-    segment.append(char(length >> 8)).append(char(length & 0xFF));
-    segment.append(QByteArray("Exif\0\0", 6));
-    segment.append(t.bytes);
-    return segment;
-}
-
-QByteArray Encode(jvxImage::IBitmap* bitmap, int quality)
-{
-    std::vector<uint8_t> bytes;
-    jvxImage::EncodeBitmapFile(bitmap, jvxImage::EncodedFileKind::Jpeg, quality, bytes);
-    return QByteArray(reinterpret_cast<const char*>(bytes.data()), int(bytes.size()));
-}
-
-// A camera-like 3000 × 2000 picture: smooth shading with grain, so that it compresses as a
-// photograph does, at the quality of a camera's fine setting, with its EXIF block.
-QByteArray CameraJpeg()
-{
-    ComPtr<jvxImage::IBitmap> bitmap = testsupport::MakeBitmap(3000, 2000, 0, 0);
-    jvxImage::BitmapData data;
-    bitmap->GetData(&data);
-    auto* pixels = const_cast<BYTE*>(data.pixels);
-    std::mt19937 random(7);
-    for (int y = 0; y < 2000; ++y)
-        for (int x = 0; x < 3000; ++x)
-        {
-            BYTE* p = pixels + size_t(y) * data.stride + size_t(x) * 3;
-            const int grain = int(random() % 28);
-            p[0] = BYTE((x / 12 + grain) & 0xFF);
-            p[1] = BYTE((y / 8 + grain) & 0xFF);
-            p[2] = BYTE(((x + y) / 20 + grain) & 0xFF);
-        }
-    const QByteArray jpeg = Encode(bitmap.Get(), 92);
-    ComPtr<jvxImage::IBitmap> small = jvxImage::CreateBitmap();
-    small->CopyFrom(bitmap.Get());
-    small->Resize(160, 120, 24);
-    const QByteArray exif = ExifSegment(Encode(small.Get(), 80));
-    return jpeg.left(2) + exif + jpeg.mid(2);
 }
 
 // Pins this process (and what it starts) to `cores` of the processors it may use; false when it
@@ -287,7 +167,8 @@ int main(int argc, char** argv)
 
     QTemporaryDir dir;
     GetOptions().filesPath = dir.path() + QStringLiteral("/");
-    const QByteArray jpeg = CameraJpeg();
+    const std::vector<uint8_t> camera = testsupport::CameraJpeg(3000, 2000, 7);
+    const QByteArray jpeg(reinterpret_cast<const char*>(camera.data()), qsizetype(camera.size()));
     const int most = *std::max_element(sizes.begin(), sizes.end());
     QStringList all;
     for (int i = 1; i <= most; ++i)
