@@ -10,6 +10,9 @@
 #include "shared/window/testing/WindowTest.h"
 
 #include <QRadioButton>
+#include <QStatusTipEvent>
+
+#include <gmock/gmock.h>
 
 namespace
 {
@@ -51,6 +54,17 @@ protected:
         job.Doc().FireEvent(request);
         EXPECT_TRUE(request.answered);
         return request.key;
+    }
+
+    // Each row's picture and what it is matched with, in the rows' order.
+    QString DescribeRows()
+    {
+        QStringList texts;
+        for (const ObjectID& row : job.Rows())
+            texts << job.Doc().GetMatchImage(row).Text() + QLatin1Char('>') +
+                         (job.Doc().IsMatchedToSubject(row) ? job.Doc().GetMatchedSubject(row).Text()
+                                                            : QStringLiteral("-"));
+        return texts.join(QLatin1Char(' '));
     }
 
     MatchTestJob job;
@@ -351,5 +365,226 @@ TEST_F(MatchViewTest, TheImagePartShowsThePicture)
     EXPECT_TRUE(view->DrawCell(view->Cells(), &dc, 0, r, r, 0));
     const QColor middle(surface.pixel((r.left + r.right) / 2, (r.top + r.bottom) / 2 - 20));
     EXPECT_EQ(middle, QColor(200, 40, 40));
+}
+
+// The status-bar prompts that reach the window of the view.
+class StatusPrompts : public QObject
+{
+public:
+    explicit StatusPrompts(QWidget* window) { window->installEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::StatusTip)
+            texts << static_cast<QStatusTipEvent*>(event)->tip();
+        return false;
+    }
+    QStringList texts;
+};
+
+constexpr UINT MoveAndSlideCommands[] = {MatchCommandId::MoveRight, MatchCommandId::MoveLeft,
+                                         MatchCommandId::SlideRight, MatchCommandId::SlideLeft};
+
+// Under any filter but "all" a move or slide would shift matches of rows the user cannot see:
+// the commands are off whatever the back end allows, and their keys only say why.
+TEST_F(MatchViewTest, UnderAFilterMovesAndSlidesAreOffAndTheirKeysOnlyPrompt)
+{
+    job.Doc().MatchImageToSubject(rows[0], smith);
+    job.Doc().MatchImageToSubject(rows[1], jones);
+    job.Doc().MatchImageToSubject(rows[3], smith);
+    StatusPrompts prompts(Host());
+    View();
+    const QString before = DescribeRows();
+    // Filter and a shown row where every move and slide would change something.
+    const std::pair<int, ObjectID> cases[] = {{1, rows[3]}, {2, rows[2]}, {3, rows[3]}};
+    for (const auto& [mode, row] : cases)
+    {
+        view->FilterBar()->Button(mode)->click();
+        view->SelectRow(row);
+        ASSERT_EQ(view->GetSelectedRowKey(), row) << mode;
+        for (UINT id : MoveAndSlideCommands)
+        {
+            SCOPED_TRACE(testing::Message() << "filter " << mode << ", command " << id);
+            CCmdUI state(id);
+            ASSERT_TRUE(view->OnCmdMsg(id, &state));
+            EXPECT_FALSE(state.m_enabled);
+            prompts.texts.clear();
+            view->OnCmdMsg(id, nullptr);
+            EXPECT_EQ(DescribeRows(), before);
+            ASSERT_EQ(prompts.texts.size(), 1);
+            EXPECT_EQ(prompts.texts[0], MatchMoveCommandTip(id, mode));
+            EXPECT_THAT(prompts.texts[0].toStdString(), testing::HasSubstr("show all rows first"));
+        }
+    }
+    view->FilterBar()->Button(0)->click();
+    for (const ObjectID& row : {rows[2], rows[3]})
+    {
+        view->SelectRow(row);
+        for (UINT id : MoveAndSlideCommands)
+        {
+            CCmdUI state(id);
+            view->OnCmdMsg(id, &state);
+            EXPECT_TRUE(state.m_enabled) << id;
+        }
+    }
+    EXPECT_EQ(MatchMoveCommandTip(MatchCommandId::SlideLeft, 0), QStringLiteral("Slide left (Ctrl+Left)"));
+    EXPECT_EQ(MatchMoveCommandTip(MatchCommandId::MoveRight, 0),
+              QStringLiteral("Move right from selected (Ctrl+Shift+Right)"));
+}
+
+// With all rows shown the moves and slides shift the matches along the pictures as the back end
+// rules say; the pictures stay where they are, and a save and reopen keeps the result.
+TEST_F(MatchViewTest, InAllRowsMovesAndSlidesShiftTheMatchesAndASaveKeepsThem)
+{
+    const struct
+    {
+        const char* rows; // subject letters per picture, '-' unmatched
+        UINT command;
+        int selected;         // cell index; 5 is the trailing cell
+        const char* expected; // picture number (+ for a new row without one) and letter
+    } cases[] = {
+        {"-ABD-", MatchCommandId::SlideLeft, 2, "1A 2B 3D 4- 5-"},
+        {"-ABD-", MatchCommandId::SlideRight, 2, "1- 2- 3A 4B 5D"},
+        // The first row selected: the run before the next unmatched row goes one picture back
+        // and its first match onto a new row in front.
+        {"AB---", MatchCommandId::SlideLeft, 0, "+A 1B 2- 3- 4- 5-"},
+        {"AB-C-", MatchCommandId::SlideRight, 1, "1- 2A 3B 4C 5-"},
+        {"ABCDA", MatchCommandId::SlideRight, 5, "1- 2A 3B 4C 5D +A"},
+        {"AB-C-", MatchCommandId::MoveRight, 1, "1A 2- 3B 4C 5-"},
+        {"AB-C-", MatchCommandId::MoveLeft, 2, "+A 1B 2- 3- 4C 5-"},
+        {"AB-C-", MatchCommandId::MoveLeft, 4, "1A 2B 3C 4- 5-"},
+        // Refused: nothing before the first row, nothing after the last.
+        {"AB-C-", MatchCommandId::MoveLeft, 0, "1A 2B 3- 4C 5-"},
+        {"AB-C-", MatchCommandId::MoveRight, 5, "1A 2B 3- 4C 5-"},
+    };
+    job.AddImage();
+    const ObjectID brown = job.AddSubject(QStringLiteral("Brown"));
+    const ObjectID young = job.AddSubject(QStringLiteral("Young"));
+    const ObjectID letters[] = {smith, jones, brown, young};
+    const ObjectIDList pictures = [&]
+    {
+        ObjectIDList images;
+        for (const ObjectID& row : job.Rows())
+            images.push_back(job.Doc().GetMatchImage(row));
+        return images;
+    }();
+    ASSERT_EQ(pictures.size(), 5);
+    auto describe = [&]
+    {
+        QStringList texts;
+        for (const ObjectID& row : job.Rows())
+        {
+            const auto at = std::find(pictures.begin(), pictures.end(), job.Doc().GetMatchImage(row));
+            QString text = job.Doc().MatchRowHasImage(row) && at != pictures.end()
+                               ? QString::number(at - pictures.begin() + 1)
+                               : QStringLiteral("+");
+            QChar letter('-');
+            for (int i = 0; i < 4; ++i)
+                if (job.Doc().IsMatchedToSubject(row) && job.Doc().GetMatchedSubject(row) == letters[i])
+                    letter = QChar('A' + i);
+            texts << text + letter;
+        }
+        return texts.join(QLatin1Char(' '));
+    };
+    View();
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.rows << " command " << c.command << " at " << c.selected);
+        // Back to the five pictures, matched as the case says.
+        job.Doc().RemoveAllBlankMatches();
+        for (const ObjectID& row : job.Rows())
+            job.Doc().Unmatch(row);
+        job.Doc().RemoveAllBlankMatches();
+        const ObjectIDList now = job.Rows();
+        ASSERT_EQ(now.size(), 5);
+        for (int i = 0; i < 5; ++i)
+            if (c.rows[i] != '-')
+                job.Doc().MatchImageToSubject(now[size_t(i)], letters[c.rows[i] - 'A']);
+        view->Cells()->SelectCell(COwnerCellCtl::CELLREF::Index(c.selected), true);
+        view->OnCmdMsg(c.command, nullptr);
+        EXPECT_EQ(describe(), QString::fromLatin1(c.expected));
+        ASSERT_TRUE(job.Doc().Save());
+        ASSERT_TRUE(job.Doc().Close());
+        ASSERT_TRUE(job.Doc().OpenFile(job.path, 0));
+        EXPECT_EQ(describe(), QString::fromLatin1(c.expected));
+        EXPECT_EQ(view->CellRowKeys().size(), job.Rows().size() + 1);
+    }
+}
+
+// The filter switch on a job of a few hundred pictures: the selected cell is among the rows the
+// control shows, also when its own row is filtered out and the place moves to the next row.
+TEST_F(MatchViewTest, AfterAFilterSwitchTheSelectedCellIsInView)
+{
+    for (int i = 0; i < 296; ++i)
+        job.AddImage(qRgb(i % 256, 80, 120), 8, 6);
+    rows = job.Rows();
+    ASSERT_EQ(rows.size(), 300);
+    // Most pictures came matched; every tenth from 150 on, and the last twenty, did not.
+    for (int i = 0; i < 280; ++i)
+        if (i < 150 || i % 10 != 7)
+            job.Doc().MatchImageToSubject(rows[size_t(i)], i % 2 ? smith : jones);
+    View().Layout().Arrange = true;
+    view->Layout().NoAcross = 4;
+    view->Layout().NoDown = 3;
+    view->ApplyLayout();
+    view->Refill();
+    ASSERT_EQ(view->Cells()->GetPageSize(), 12);
+    auto selectedInView = [&]
+    {
+        const COwnerCellCtl::CELLID selected = view->Cells()->GetFirstSelectedCell();
+        return selected.IsValid() &&
+               view->Cells()->IsCellVisible(COwnerCellCtl::CELLREF::Index(selected.index));
+    };
+    // Filled, the first unmatched row is selected and shown.
+    EXPECT_EQ(view->GetSelectedRowKey(), rows[157]);
+    EXPECT_TRUE(selectedInView());
+
+    view->FilterBar()->Button(2)->click();
+    EXPECT_EQ(view->GetSelectedRowKey(), rows[157]);
+    EXPECT_TRUE(selectedInView()) << "top " << view->Cells()->GetTopIndex();
+
+    // A matched row selected in "all" is filtered out by "unmatched": the next unmatched row.
+    view->FilterBar()->Button(0)->click();
+    view->SelectRow(rows[230]);
+    view->Cells()->SetTopIndex(COwnerCellCtl::CELLREF::Index(0));
+    view->FilterBar()->Button(2)->click();
+    EXPECT_EQ(view->GetSelectedRowKey(), rows[237]);
+    EXPECT_TRUE(selectedInView()) << "top " << view->Cells()->GetTopIndex();
+    view->FilterBar()->Button(0)->click();
+    EXPECT_EQ(view->GetSelectedRowKey(), rows[237]);
+    EXPECT_TRUE(selectedInView()) << "top " << view->Cells()->GetTopIndex();
+    // Past the last matched row "matched" has only the trailing cell left.
+    view->SelectRow(rows[290]);
+    view->FilterBar()->Button(1)->click();
+    EXPECT_TRUE(view->GetSelectedRowKey().IsEmpty());
+    EXPECT_TRUE(selectedInView());
+    SetMatchFilterMode(0);
+}
+
+// The sequence on a job file: under "unmatched" Slide left (by its button or its key)
+// changes nothing, a typed match goes onto the selected picture, and after a save and reopen no
+// earlier match has moved.
+TEST_F(MatchViewTest, UnderUnmatchedSlideLeftMovesNoMatchAndATypedMatchIsKept)
+{
+    for (int i = 0; i < 3; ++i)
+        job.AddImage();
+    rows = job.Rows();
+    for (int i = 0; i < 5; ++i)
+        job.Doc().MatchImageToSubject(rows[size_t(i)], i % 2 ? smith : jones);
+    const QString imported = DescribeRows();
+    View().FilterBar()->Button(2)->click();
+    ASSERT_EQ(view->GetSelectedRowKey(), rows[5]);
+    view->OnCmdMsg(MatchCommandId::SlideLeft, nullptr);
+    view->OnCmdMsg(MatchCommandId::SlideLeft, nullptr);
+    EXPECT_EQ(DescribeRows(), imported);
+    job.Doc().MatchImageToSubject(view->GetSelectedRowKey(), smith);
+    ASSERT_TRUE(job.Doc().Save());
+    ASSERT_TRUE(job.Doc().Close());
+    ASSERT_TRUE(job.Doc().OpenFile(job.path, 0));
+    ASSERT_EQ(job.Rows(), rows);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(job.Doc().GetMatchedSubject(rows[size_t(i)]), i % 2 ? smith : jones) << i;
+    EXPECT_EQ(job.Doc().GetMatchedSubject(rows[5]), smith);
+    EXPECT_FALSE(job.Doc().IsMatched(rows[6]));
+    SetMatchFilterMode(0);
 }
 } // namespace
