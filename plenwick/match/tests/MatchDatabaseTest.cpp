@@ -10,6 +10,7 @@
 #include "plenwick/match/FindAndMatchDlg.h"
 #include "plenwick/match/MatchEvents.h"
 #include "plenwick/match/MatchView.h"
+#include "plenwick/match/tests/MatchMoveCases.h"
 #include "plenwick/match/tests/MatchSequenceModel.h"
 #include "plenwick/settings/Options.h"
 #include "shared/engine/qt/BitmapImage.h"
@@ -200,6 +201,27 @@ TEST_F(MatchDatabaseTest, UnderUnmatchedSlideLeftMovesNoMatchAndATypedMatchIsKep
                                                               : ObjectID(),
                   expected)
             << i;
+    }
+    doc.Close();
+}
+
+// With all rows shown the moves and slides shift the matches along the pictures as the back end
+// rules say (a shift off either end adds an image without picture); the reopened job keeps it.
+TEST_F(MatchDatabaseTest, InAllRowsMovesAndSlidesShiftTheMatchesAndAReopenKeepsThem)
+{
+    SetMatchFilterMode(0);
+    CTheDocument doc(BackEndJobFile, 0);
+    const ObjectIDList letters = NewJobWith(
+        doc, QStringLiteral("Moves"),
+        {QStringLiteral("Adams"), QStringLiteral("Baker"), QStringLiteral("Clark"), QStringLiteral("Davis")},
+        5);
+    {
+        CMatchView view(doc, nullptr, Host(800, 500));
+        ASSERT_TRUE(view.Create());
+        view.setGeometry(0, 0, 800, 500);
+        view.show();
+        view.SetActive(true);
+        RunMatchMoveCases(doc, view, letters, [&] { CloseAndReopen(doc); });
     }
     doc.Close();
 }

@@ -5,6 +5,7 @@
 #include "plenwick/document/ImageRequestEvents.h"
 #include "plenwick/match/MatchEvents.h"
 #include "plenwick/match/MatchFilterDlg.h"
+#include "plenwick/match/tests/MatchMoveCases.h"
 #include "plenwick/match/tests/MatchTestJob.h"
 #include "shared/window/SystemInfo.h"
 #include "shared/window/testing/WindowTest.h"
@@ -435,79 +436,16 @@ TEST_F(MatchViewTest, UnderAFilterMovesAndSlidesAreOffAndTheirKeysOnlyPrompt)
 // rules say; the pictures stay where they are, and a save and reopen keeps the result.
 TEST_F(MatchViewTest, InAllRowsMovesAndSlidesShiftTheMatchesAndASaveKeepsThem)
 {
-    const struct
-    {
-        const char* rows; // subject letters per picture, '-' unmatched
-        UINT command;
-        int selected;         // cell index; 5 is the trailing cell
-        const char* expected; // picture number (+ for a new row without one) and letter
-    } cases[] = {
-        {"-ABD-", MatchCommandId::SlideLeft, 2, "1A 2B 3D 4- 5-"},
-        {"-ABD-", MatchCommandId::SlideRight, 2, "1- 2- 3A 4B 5D"},
-        // The first row selected: the run before the next unmatched row goes one picture back
-        // and its first match onto a new row in front.
-        {"AB---", MatchCommandId::SlideLeft, 0, "+A 1B 2- 3- 4- 5-"},
-        {"AB-C-", MatchCommandId::SlideRight, 1, "1- 2A 3B 4C 5-"},
-        {"ABCDA", MatchCommandId::SlideRight, 5, "1- 2A 3B 4C 5D +A"},
-        {"AB-C-", MatchCommandId::MoveRight, 1, "1A 2- 3B 4C 5-"},
-        {"AB-C-", MatchCommandId::MoveLeft, 2, "+A 1B 2- 3- 4C 5-"},
-        {"AB-C-", MatchCommandId::MoveLeft, 4, "1A 2B 3C 4- 5-"},
-        // Refused: nothing before the first row, nothing after the last.
-        {"AB-C-", MatchCommandId::MoveLeft, 0, "1A 2B 3- 4C 5-"},
-        {"AB-C-", MatchCommandId::MoveRight, 5, "1A 2B 3- 4C 5-"},
-    };
     job.AddImage();
-    const ObjectID brown = job.AddSubject(QStringLiteral("Brown"));
-    const ObjectID young = job.AddSubject(QStringLiteral("Young"));
-    const ObjectID letters[] = {smith, jones, brown, young};
-    const ObjectIDList pictures = [&]
-    {
-        ObjectIDList images;
-        for (const ObjectID& row : job.Rows())
-            images.push_back(job.Doc().GetMatchImage(row));
-        return images;
-    }();
-    ASSERT_EQ(pictures.size(), 5);
-    auto describe = [&]
-    {
-        QStringList texts;
-        for (const ObjectID& row : job.Rows())
-        {
-            const auto at = std::find(pictures.begin(), pictures.end(), job.Doc().GetMatchImage(row));
-            QString text = job.Doc().MatchRowHasImage(row) && at != pictures.end()
-                               ? QString::number(at - pictures.begin() + 1)
-                               : QStringLiteral("+");
-            QChar letter('-');
-            for (int i = 0; i < 4; ++i)
-                if (job.Doc().IsMatchedToSubject(row) && job.Doc().GetMatchedSubject(row) == letters[i])
-                    letter = QChar('A' + i);
-            texts << text + letter;
-        }
-        return texts.join(QLatin1Char(' '));
-    };
-    View();
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE(testing::Message() << c.rows << " command " << c.command << " at " << c.selected);
-        // Back to the five pictures, matched as the case says.
-        job.Doc().RemoveAllBlankMatches();
-        for (const ObjectID& row : job.Rows())
-            job.Doc().Unmatch(row);
-        job.Doc().RemoveAllBlankMatches();
-        const ObjectIDList now = job.Rows();
-        ASSERT_EQ(now.size(), 5);
-        for (int i = 0; i < 5; ++i)
-            if (c.rows[i] != '-')
-                job.Doc().MatchImageToSubject(now[size_t(i)], letters[c.rows[i] - 'A']);
-        view->Cells()->SelectCell(COwnerCellCtl::CELLREF::Index(c.selected), true);
-        view->OnCmdMsg(c.command, nullptr);
-        EXPECT_EQ(describe(), QString::fromLatin1(c.expected));
-        ASSERT_TRUE(job.Doc().Save());
-        ASSERT_TRUE(job.Doc().Close());
-        ASSERT_TRUE(job.Doc().OpenFile(job.path, 0));
-        EXPECT_EQ(describe(), QString::fromLatin1(c.expected));
-        EXPECT_EQ(view->CellRowKeys().size(), job.Rows().size() + 1);
-    }
+    const ObjectIDList letters = {smith, jones, job.AddSubject(QStringLiteral("Brown")),
+                                  job.AddSubject(QStringLiteral("Young"))};
+    RunMatchMoveCases(job.Doc(), View(), letters,
+                      [this]
+                      {
+                          ASSERT_TRUE(job.Doc().Save());
+                          ASSERT_TRUE(job.Doc().Close());
+                          ASSERT_TRUE(job.Doc().OpenFile(job.path, 0));
+                      });
 }
 
 // The filter switch on a job of a few hundred pictures: the selected cell is among the rows the
