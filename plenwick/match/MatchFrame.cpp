@@ -21,11 +21,8 @@ CMatchFrame::CMatchFrame(CTheDocument& document, EventSource* application, int m
     setObjectName(QStringLiteral("MatchFrame"));
 }
 
-CMatchFrame::~CMatchFrame()
-{
-    if (m_idle && m_application)
-        m_application->Disconnect(m_idle.get());
-}
+// The idle updater leaves the program's event source as it goes.
+CMatchFrame::~CMatchFrame() = default;
 
 int CMatchFrame::OnCreate(const CREATESTRUCT&)
 {
