@@ -199,7 +199,11 @@ TEST_F(DesignerTest, TheTitleNamesTheOpenTemplatesPathAndTheRecentFilesGetIt)
 
     Insert(33610, 0.1, 0.1, 0.5, 0.3);
     const QString path = templateDir.filePath(QStringLiteral("Class photo.pit"));
+    // A file that does not exist yet is created only after a Yes; No shows the chooser again.
     ui.ExpectChooseFile(true, path);
+    ui.ExpectMessageBox(IDNO, QStringLiteral("This file does not exist.\nDo you want to create it?"));
+    ui.ExpectChooseFile(true, path);
+    ui.ExpectMessageBox(IDYES, QStringLiteral("This file does not exist."));
     Frame().OnCommand(DesignerCommandId::SaveAs);
     ui.Verify();
     ASSERT_TRUE(QFileInfo::exists(path));
@@ -266,6 +270,7 @@ TEST_F(DesignerTest, EveryShortcutThatAMenuCaptionNamesCarriesOutItsCommand)
     Key(Qt::Key_Z, Qt::ControlModifier);
     const QString path = templateDir.filePath(QStringLiteral("keys.pit"));
     ui.ExpectChooseFile(true, path);
+    ui.ExpectMessageBox(IDYES, QStringLiteral("Do you want to create it?"));
     Key(Qt::Key_S, Qt::ControlModifier);
     ui.Verify();
     EXPECT_TRUE(QFileInfo::exists(path));
