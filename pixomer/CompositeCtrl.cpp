@@ -203,13 +203,12 @@ void CJvxImageCompositeCtrl::AddImageTo(std::vector<ComPtr<IUnknown>>& list, IUn
 {
     if (!image)
         return;
-    ComPtr<jvxImage::IImage> shown;
-    const HRESULT hr = image->QueryInterface(jvxImage::IImage::iid, shown.ReleaseAndGetVoidAddress());
-    if (hr == E_NOINTERFACE)
-        return;
-    if (FAILED(hr))
-        _com_issue_error(hr);
-    list.push_back(ComPtr<IUnknown>(shown.Get()));
+    // Whatever `Image` shows may stand behind or before it, layouts included; an object that is
+    // no engine image is refused, so that the host learns it was not added.
+    ComPtr<IUnknown> shown = QueryEngineImage(image);
+    if (!shown)
+        _com_issue_error(E_NOINTERFACE);
+    list.push_back(std::move(shown));
     InvalidateControl();
 }
 

@@ -73,10 +73,7 @@ TEST(PixomerCompositeDraw, BackgroundsAndForegroundsAreDrawnIntoTheImagesFrame)
     CompositeFixture f;
     auto background = GreyElement(0x10);
     auto foreground = GreyElement(0xE0);
-    // Something that is no engine image is not added and raises nothing; null does nothing.
-    EXPECT_EQ(S_OK, CallMethod(f.host.dispatch.Get(), composite::AddBackground,
-                               {Variant(f.layout.As<IUnknown>().Get())})
-                        .hr);
+    // Null does nothing.
     EXPECT_EQ(S_OK, CallMethod(f.host.dispatch.Get(), composite::AddBackground, {Variant()}).hr);
     f.host.site.Paint(f.host.control.Get());
     EXPECT_EQ(kWhite, f.host.site.Pixel(300, 120));
@@ -98,6 +95,61 @@ TEST(PixomerCompositeDraw, BackgroundsAndForegroundsAreDrawnIntoTheImagesFrame)
     f.host.site.Paint(f.host.control.Get());
     EXPECT_EQ(Shade(0xA0), f.host.site.Pixel(200, 200));
     EXPECT_EQ(kWhite, f.host.site.Pixel(300, 120));
+}
+
+TEST(PixomerCompositeDraw, LayoutsAreHeldAndDrawnBehindAndBeforeTheImageAndNoImageIsRefused)
+{
+    CompositeFixture f;
+    // Behind: a layout filling the page; before: one over the right half of the page.
+    ComPtr<IUnknown> behind =
+        MakeLayout(100, 50, {{GreyElement(0x30), {kUnitMillimetre, 50, 25, 100, 50, 0}}}).As<IUnknown>();
+    ComPtr<IUnknown> before =
+        MakeLayout(100, 50, {{GreyElement(0xD0), {kUnitMillimetre, 75, 25, 50, 50, 0}}}).As<IUnknown>();
+    const auto references = [](IUnknown* object)
+    {
+        object->AddRef();
+        return object->Release();
+    };
+    const ULONG behindHeld = references(behind.Get());
+    const ULONG beforeHeld = references(before.Get());
+    EXPECT_EQ(S_OK, CallMethod(f.host.dispatch.Get(), composite::AddBackground, {Variant(behind.Get())}).hr);
+    EXPECT_EQ(S_OK, CallMethod(f.host.dispatch.Get(), composite::AddForeground, {Variant(before.Get())}).hr);
+    EXPECT_EQ(behindHeld + 1, references(behind.Get()));
+    EXPECT_EQ(beforeHeld + 1, references(before.Get()));
+    f.host.site.Paint(f.host.control.Get());
+    const struct
+    {
+        LONG x, y;
+        uint32_t expected;
+        const char* what;
+    } cases[] = {
+        {100, 120, Shade(0x30), "the background layout where the page is empty"},
+        {20, 160, Shade(0x20), "X over the background"},
+        {120, 160, Shade(0x60), "Y over the background"},
+        {240, 240, Shade(0xD0), "the foreground layout over Z"},
+        {300, 120, Shade(0xD0), "the foreground layout"},
+        {200, 100, kGrey, "outside the page"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(c.expected, f.host.site.Pixel(c.x, c.y)) << std::hex << f.host.site.Pixel(c.x, c.y);
+    }
+
+    // An object that is no engine image (the selection collection) is refused with an error and
+    // changes nothing.
+    const std::vector<uint32_t> painted = f.host.site.buffer;
+    InvokeResult collection = f.Get(composite::SelectedImages);
+    ASSERT_EQ(VT_DISPATCH, collection.value.vt);
+    for (DISPID add : {composite::AddBackground, composite::AddForeground})
+    {
+        const InvokeResult refused =
+            CallMethod(f.host.dispatch.Get(), add, {Variant(collection.value.pdispVal)});
+        EXPECT_EQ(DISP_E_EXCEPTION, refused.hr) << add;
+        EXPECT_EQ(E_NOINTERFACE, refused.scode) << add;
+    }
+    f.host.site.Paint(f.host.control.Get());
+    EXPECT_EQ(painted, f.host.site.buffer);
 }
 
 TEST(PixomerCompositeDraw, TheMarkedAreaIsAFrameInTheImagesUnits)
