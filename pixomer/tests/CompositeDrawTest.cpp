@@ -238,4 +238,45 @@ TEST(PixomerCompositeDraw, ShowingTheSelectionAgainDrawsNothingWhenUnchanged)
     f.Put(composite::ShowAreaMarked, Variant(true));
     EXPECT_EQ(withTracker, f.host.site.buffer);
 }
+
+TEST(PixomerCompositeDraw, TheSelectionOutlineIsDottedAndTheWholeImagesHandlesAreBlackSquares)
+{
+    CompositeFixture f;
+    const TestSite& s = f.host.site;
+    const uint32_t z = Shade(0xA0), zInverted = z ^ 0x00FFFFFFu;
+    // Z selected: its top edge (row 152) between the corner and the middle handle is dotted.
+    f.host.Click(230, 200);
+    f.host.site.Paint(f.host.control.Get());
+    for (LONG x = 160; x < 190; ++x)
+    {
+        EXPECT_TRUE(s.Pixel(x, 152) == z || s.Pixel(x, 152) == zInverted) << x;
+        EXPECT_NE(s.Pixel(x, 152), s.Pixel(x + 1, 152)) << x;
+    }
+    EXPECT_EQ(Shade(0x60) ^ 0x00FFFFFFu, s.Pixel(151, 153)); // an element's handle: inverted, over Y
+
+    // The whole image selected (Tab from nothing): its handles are squares outlined in black and
+    // not filled; the top-left one covers (5, 101)-(12, 108) around the page's corner (8, 104).
+    f.host.Click(200, 50);
+    ASSERT_EQ(0, f.SelectedCount());
+    f.host.Key(VK_TAB);
+    ASSERT_EQ(f.layout.As<IUnknown>().Get(), f.Selected(0));
+    f.host.site.Paint(f.host.control.Get());
+    const struct
+    {
+        LONG x, y;
+        uint32_t expected;
+    } handle[] = {{5, 101, 0xFF000000u},  {11, 101, 0xFF000000u}, {5, 107, 0xFF000000u},
+                  {11, 107, 0xFF000000u}, {8, 101, 0xFF000000u},  {6, 102, kGrey},
+                  {10, 106, kWhite}};
+    for (const auto& p : handle)
+        EXPECT_EQ(p.expected, s.Pixel(p.x, p.y)) << p.x << "," << p.y << " " << std::hex << s.Pixel(p.x, p.y);
+
+    // Selecting an element asks the host to repaint those squares, which then are gone.
+    const int before = s.invalidations;
+    f.host.Key(VK_TAB);
+    EXPECT_GT(s.invalidations, before);
+    f.host.site.Paint(f.host.control.Get());
+    EXPECT_EQ(kGrey, s.Pixel(5, 101));
+    EXPECT_EQ(kGrey, s.Pixel(11, 101));
+}
 } // namespace pixomer::test
