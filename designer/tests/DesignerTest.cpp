@@ -49,14 +49,16 @@ DesignerPlacement PlacementAt(const QRect& rect, quint32 show = SW_SHOWNORMAL)
     return placement;
 }
 
-// The command items of a menu with the key text of their captions.
+// The command items of a menu with the key text of their captions (a caption may end in a tab
+// with no key text).
 void CaptionKeys(const std::vector<MenuItem>& items, std::vector<std::pair<UINT, QString>>& keys)
 {
     for (const MenuItem& item : items)
     {
         if (item.flags & MF_POPUP)
             CaptionKeys(item.items, keys);
-        else if (const int tab = int(item.text.indexOf(QLatin1Char('\t'))); tab >= 0)
+        else if (const int tab = int(item.text.indexOf(QLatin1Char('\t')));
+                 tab >= 0 && tab + 1 < item.text.size())
             keys.emplace_back(item.id, item.text.mid(tab + 1));
     }
 }

@@ -10,6 +10,7 @@
 set -euo pipefail
 program=$1 helper=$2 out=$3
 mkdir -p "$out"
+rm -f "$out/designer-2-text-dialog.png"
 here=$(cd "$(dirname "$0")" && pwd)
 source "${here%/designer/*}/scripts/tests/program_display.sh"
 source "${here%/designer/*}/scripts/tests/design_display.sh"
@@ -48,6 +49,8 @@ insert_text() {
     keys alt+e i t
     drag "$@"
     dialog=$(dialog_named Text)
+    # The first one: its face list shows the face the new text is drawn in.
+    [[ -f $out/designer-2-text-dialog.png ]] || "$helper" grab "$out/designer-2-text-dialog.png"
     xdotool type --delay 30 "Text"
     text_ok "$dialog"
 }
@@ -143,6 +146,11 @@ tail -n +2 "$out/designer-saved.txt" | cut -d' ' -f1 | tr '\n' ' ' | grep -qx '2
     { echo "the hole and the barcode were not both given the width 2"; exit 1; }
 [[ $(sed -n 2p "$out/designer-saved.txt" | cut -d' ' -f5) != 2.000000 ]] || { echo "the text was resized too"; exit 1; }
 "$helper" grab "$out/designer-4-saved.png"
+# The File menu of the template just saved for the first time: "Close & compact" is offered.
+keys alt+f
+"$helper" grab "$out/designer-4-file-menu.png"
+xdotool key Escape
+sleep 0.3
 eval "$(xdotool getwindowgeometry --shell "$window")"
 placed="$X $Y $WIDTH $HEIGHT"
 finish
