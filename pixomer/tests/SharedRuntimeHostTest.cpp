@@ -16,21 +16,9 @@ namespace
 {
 /// An event sink that fails every event with an automation exception whose texts it
 /// allocates: the module, as the caller, frees them.
-class FailingSink final : public IDispatch
+class FailingSink final : public ComObject<IDispatch>
 {
 public:
-    HRESULT QueryInterface(REFIID riid, void** object) override
-    {
-        if (!object)
-            return E_POINTER;
-        *object = riid == IUnknown::iid || riid == IDispatch::iid ? static_cast<IDispatch*>(this) : nullptr;
-        if (!*object)
-            return E_NOINTERFACE;
-        AddRef();
-        return S_OK;
-    }
-    ULONG AddRef() override { return ++refs; }
-    ULONG Release() override { return --refs; }
     HRESULT GetTypeInfoCount(UINT* count) override
     {
         *count = 0;
@@ -49,7 +37,6 @@ public:
         return DISP_E_EXCEPTION;
     }
 
-    ULONG refs = 1;
     int calls = 0;
 };
 
@@ -62,6 +49,28 @@ HRESULT InvokeRaw(IDispatch* object, DISPID id, WORD flags, VARIANT* args, UINT 
                       flags == DISPATCH_PROPERTYPUT ? 1u : 0u};
     UINT argError = 0;
     return object->Invoke(id, GUID_NULL, 0, flags, &params, result, exception, &argError);
+}
+
+/// Shows the image (through the dispatch interface, as a host does) and marks an area with the
+/// mouse, which fires the marking events.
+void MarkAnAreaOver(HostedControl& host, jvxImage::IImage* image)
+{
+    VARIANT shown;
+    VariantInit(&shown);
+    shown.vt = VT_UNKNOWN;
+    shown.punkVal = image;
+    EXCEPINFO exception{};
+    ASSERT_EQ(S_OK, InvokeRaw(host.dispatch.Get(), composite::Image, DISPATCH_PROPERTYPUT, &shown, 1, nullptr,
+                              &exception));
+    VARIANT mode;
+    VariantInit(&mode);
+    mode.vt = VT_I2;
+    mode.iVal = 1;
+    ASSERT_EQ(S_OK, InvokeRaw(host.dispatch.Get(), composite::Mode, DISPATCH_PROPERTYPUT, &mode, 1, nullptr,
+                              &exception));
+    host.Down(20, 20);
+    host.Move(80, 60);
+    host.Up(80, 60);
 }
 
 void FreeTexts(EXCEPINFO& exception)
@@ -77,22 +86,8 @@ TEST(PixomerSharedRuntimeHost, TheMarkedAreasArrayIsFreedByTheHostAsVariantAndAs
 {
     HostedControl host(CLSID_JvxImageComposite, 200, 100);
     auto image = MakeCom<FakeImage>();
-    VARIANT shown;
-    VariantInit(&shown);
-    shown.vt = VT_UNKNOWN;
-    shown.punkVal = static_cast<jvxImage::IImage*>(image.Get());
+    MarkAnAreaOver(host, image.Get());
     EXCEPINFO exception{};
-    ASSERT_EQ(S_OK, InvokeRaw(host.dispatch.Get(), composite::Image, DISPATCH_PROPERTYPUT, &shown, 1, nullptr,
-                              &exception));
-    VARIANT mode;
-    VariantInit(&mode);
-    mode.vt = VT_I2;
-    mode.iVal = 1;
-    ASSERT_EQ(S_OK, InvokeRaw(host.dispatch.Get(), composite::Mode, DISPATCH_PROPERTYPUT, &mode, 1, nullptr,
-                              &exception));
-    host.Down(20, 20);
-    host.Move(80, 60);
-    host.Up(80, 60);
 
     // Twice: once cleared as a VARIANT, once taken apart and the array destroyed by itself.
     for (int round = 0; round < 2; ++round)
@@ -161,27 +156,12 @@ TEST(PixomerSharedRuntimeHost, TheModuleFreesTheTextsOfTheHostsFailingEventHandl
 {
     HostedControl host(CLSID_JvxImageComposite, 200, 100);
     auto image = MakeCom<FakeImage>();
-    FailingSink failing;
+    auto failing = MakeCom<FailingSink>();
     DWORD cookie = 0;
-    ASSERT_EQ(S_OK, host.control->Advise(&failing, &cookie));
-    VARIANT shown;
-    VariantInit(&shown);
-    shown.vt = VT_UNKNOWN;
-    shown.punkVal = static_cast<jvxImage::IImage*>(image.Get());
-    EXCEPINFO exception{};
-    ASSERT_EQ(S_OK, InvokeRaw(host.dispatch.Get(), composite::Image, DISPATCH_PROPERTYPUT, &shown, 1, nullptr,
-                              &exception));
-    VARIANT mode;
-    VariantInit(&mode);
-    mode.vt = VT_I2;
-    mode.iVal = 1;
-    ASSERT_EQ(S_OK, InvokeRaw(host.dispatch.Get(), composite::Mode, DISPATCH_PROPERTYPUT, &mode, 1, nullptr,
-                              &exception));
+    ASSERT_EQ(S_OK, host.control->Advise(failing.Get(), &cookie));
     // Marking fires its start, continue and end events: each handler fails with texts.
-    host.Down(20, 20);
-    host.Move(80, 60);
-    host.Up(80, 60);
-    EXPECT_GE(failing.calls, 3);
+    MarkAnAreaOver(host, image.Get());
+    EXPECT_GE(failing->calls, 3);
     EXPECT_EQ(S_OK, host.control->Unadvise(cookie));
 }
 } // namespace pixomer::test
