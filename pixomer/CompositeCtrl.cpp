@@ -289,7 +289,7 @@ CompositeMapping CJvxImageCompositeCtrl::ComputeMapping(const RECT& client)
     const LayoutSize e = ImageExtent();
     CompositeMapping m(c);
     const jvxImage::TJvxFrame fit = FrameScale(FrameFromRect(c, 0), e);
-    const RECT place = RoundFrameToRect(fit);
+    const RECT place = pixomer::RoundFrameToRect(fit);
     jvxImage::TJvxFrame f;
     if (e.unit != kUnitRelative)
     {
@@ -341,7 +341,7 @@ void CJvxImageCompositeCtrl::OnDraw(RasterDC& dc, const RECT& bounds, const RECT
     if (!Degenerate(m))
     {
         const jvxImage::TJvxFrame frame = m.frame;
-        const RECT page = RoundFrameToRect(MappingToView(m, frame));
+        const RECT page = pixomer::RoundFrameToRect(MappingToView(m, frame));
         buffer.FillRect(page, RGB(255, 255, 255));
         buffer.FrameRectDotted(page, kPageOutline);
         const ClippedMapping clipped(m, invalid);
@@ -442,7 +442,7 @@ Variant CJvxImageCompositeCtrl::GetAreaMarked()
     CompositeMapping m(bounds);
     if (e.unit != kUnitRelative)
     {
-        const RECT place = RoundFrameToRect(FrameScale(FrameFromRect(bounds, 0), e));
+        const RECT place = pixomer::RoundFrameToRect(FrameScale(FrameFromRect(bounds, 0), e));
         MappingSetFrame(m, jvxImage::TJvxFrame{e.unit, e.width * 0.5, e.height * 0.5, e.width, e.height, 0},
                         place);
     }
