@@ -103,7 +103,11 @@ TEST_F(DesignerTest, SeveralSelectedElementsTakeATypedSizeEachInOneStepAndKeepTh
     Key(Qt::Key_N, Qt::ControlModifier);
     Insert(33610, 0.1, 0.1, 0.4, 0.2);
     Insert(33612, 0.5, 0.4, 0.9, 0.9);
-    ASSERT_EQ(Count(), 2);
+    // A third kept relative to the layout: a length in inches does not fit it.
+    Insert(33612, 0.1, 0.6, 0.3, 0.9);
+    ASSERT_EQ(Count(), 3);
+    const jvxImage::TJvxFrame relative{2, 0.2, 0.75, 0.2, 0.3, 0};
+    ASSERT_EQ(S_OK, Layout()->SetItemFrame(2, &relative));
     CDesignToolsDlg& tools = *Design().ToolsBar();
     CDesignImageView& view = *Design().View();
     const auto frames = [this]
@@ -115,7 +119,7 @@ TEST_F(DesignerTest, SeveralSelectedElementsTakeATypedSizeEachInOneStepAndKeepTh
     };
     const std::vector<jvxImage::TJvxFrame> before = frames();
 
-    view.SelectIndices({0, 1});
+    view.SelectIndices({0, 1, 2});
     ProcessEvents();
     ASSERT_EQ(tools.Mode(), 3);
     // Size, units, nudge steps and (after a change) Apply; no offset and no angle for several.
@@ -142,6 +146,10 @@ TEST_F(DesignerTest, SeveralSelectedElementsTakeATypedSizeEachInOneStepAndKeepTh
         EXPECT_DOUBLE_EQ(after[i].x - after[i].width / 2, before[i].x - before[i].width / 2) << i;
         EXPECT_DOUBLE_EQ(after[i].y, before[i].y) << i;
     }
+    jvxImage::TJvxFrame kept;
+    Layout()->GetItemFrame(2, &kept);
+    EXPECT_EQ(kept.units, 2);
+    EXPECT_DOUBLE_EQ(kept.width, 0.2);
     EXPECT_EQ(view.Undo().Current(), (step + 1) % 32);
 
     // The nudge steps typed for several elements are the ones the arrow keys then use.

@@ -392,6 +392,11 @@ void CDesignToolsDlg::Apply()
                     continue;
                 jvxImage::TJvxFrame own;
                 ComCheck(m_layout->GetItemFrame(index, &own));
+                // A length typed in inches or millimetres does not fit an element kept in other
+                // units (relative to its layout, or abstract): that one keeps its size.
+                const auto length = [](LONG u) { return u == 3 || u == 4 || u == 5; };
+                if (own.units != units && !(length(own.units) && length(units)))
+                    continue;
                 jvxImage::TJvxFrame frame = ConvertFrame(own, units);
                 const double left = frame.x - frame.width / 2;
                 const double top = frame.y - frame.height / 2;
