@@ -302,8 +302,8 @@ TEST_F(DesignFrameTest, CloseAndCompactReplacesTheFileOrLeavesItUntouched)
     ui.ExpectChooseFile(true, path);
     Command(33607);
     ui.Verify();
-    // The model keeps a design made by New "new" until it is opened from its file again.
-    EXPECT_FALSE(Enabled(33661));
+    // Saved once, a new design has a file to compact.
+    EXPECT_TRUE(Enabled(33661));
     ui.ExpectChooseFile(true, path);
     Command(33606);
     ui.Verify();
