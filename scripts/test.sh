@@ -63,7 +63,7 @@ ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
     { cat "$run_tmp/asan.log"; exit 1; }
 grep -E 'tests passed|tests failed' "$run_tmp/asan.log" | sed 's/^/sanitizers: /'
 # The tests against the print server and the phone's TFTP server, which ran here with them.
-grep -E 'PrinterAccessTest\.|Cups |TftpdHpa ' "$run_tmp/asan.log" | sed -E 's/^ *[0-9]+\/[0-9]+ Test +#[0-9]+: /sanitizers, with its server: /' || true
+grep -E 'Test +#[0-9]+: .*(PrinterAccessTest\.|Cups |TftpdHpa )' "$run_tmp/asan.log" | sed -E 's/^ *[0-9]+\/[0-9]+ Test +#[0-9]+: /sanitizers, with its server: /' || true
 
 if $fuzzing; then
     stage "Fuzzing (libFuzzer, bounded, fixed start value, $jobs at a time)"
