@@ -22,6 +22,7 @@
 #include <wx/stattext.h>
 #include <wx/stdpaths.h>
 #include <wx/textctrl.h>
+#include <wx/thread.h>
 #include <wx/utils.h>
 
 #include <arpa/inet.h>
@@ -34,7 +35,6 @@
 #include <cstring>
 #include <exception>
 #include <mutex>
-#include <thread>
 
 namespace
 {
@@ -174,11 +174,28 @@ private:
     std::string m_path;
 };
 
+// A thread of the toolkit's, which keeps per-thread data of its own (the translated texts' for
+// one) and frees it when the thread ends.
+class WorkThread : public wxThread
+{
+public:
+    explicit WorkThread(std::function<void()> work) : wxThread(wxTHREAD_JOINABLE), m_work(std::move(work)) {}
+
+private:
+    ExitCode Entry() override
+    {
+        m_work();
+        return nullptr;
+    }
+    std::function<void()> m_work;
+};
+
 // The transfer to the phone, on a thread of its own so that a phone that does not answer never
 // stops the window: its reports wait here for the window's timer, which also sees its end.
 struct MobileUploadDialog::Transfer : MobileDbFactory::Callback
 {
     explicit Transfer(const ProgressThingy& running) : progressOf(running) {}
+    ~Transfer() override { join(); }
     bool progress(const std::string& reportText, unsigned reportPercent) override
     {
         const std::lock_guard<std::mutex> lock(mutex);
@@ -190,7 +207,13 @@ struct MobileUploadDialog::Transfer : MobileDbFactory::Callback
     bool stopRequested() const override { return progressOf.stopRequested(); }
 
     const ProgressThingy& progressOf;
-    std::thread thread;
+    std::unique_ptr<WorkThread> thread;
+    void join()
+    {
+        if (thread)
+            thread->Wait();
+        thread.reset();
+    }
     std::mutex mutex;
     std::string text;
     unsigned percent = 0;
@@ -211,8 +234,8 @@ MobileUploadDialog::~MobileUploadDialog()
     // A transfer still running is cancelled and waited for (within a fifth of a second).
     if (m_running)
         m_running->cancel();
-    if (m_transfer && m_transfer->thread.joinable())
-        m_transfer->thread.join();
+    if (m_transfer)
+        m_transfer->join();
     m_transfer.reset();
     m_tempFile.reset();
     m_running.reset();
@@ -619,7 +642,7 @@ void MobileUploadDialog::startTransfer(const sockaddr_in& target)
     m_transfer = std::make_unique<Transfer>(*m_running);
     Transfer* transfer = m_transfer.get();
     const std::string path = m_tempFile->path();
-    transfer->thread = std::thread(
+    transfer->thread = std::make_unique<WorkThread>(
         [transfer, path, target]
         {
             try
@@ -635,6 +658,11 @@ void MobileUploadDialog::startTransfer(const sockaddr_in& target)
             }
             transfer->done = true;
         });
+    if (transfer->thread->Run() != wxTHREAD_NO_ERROR)
+    {
+        transfer->thread.reset();
+        throw std::runtime_error(MobileTr("Cannot start the transfer"));
+    }
     m_tick.Start(kTickMs);
 }
 
@@ -662,7 +690,7 @@ void MobileUploadDialog::onTick(wxTimerEvent&)
 void MobileUploadDialog::finishTransfer()
 {
     m_tick.Stop();
-    m_transfer->thread.join();
+    m_transfer->join();
     const bool sent = m_transfer->sent;
     const std::exception_ptr error = m_transfer->error;
     m_transfer.reset();

@@ -134,8 +134,9 @@ std::vector<std::string> Labels(const ListOwner& owner)
 } // namespace
 
 // A phone's host is a name of the multicast domain: its address comes from the DNS-SD service's
-// address record, not from the system's name service (which knows no such name here). One whose
-// address nobody tells is named in a warning once its time is up, and leaves nothing open.
+// address record, not from the system's name service (which knows no such name here); another
+// name goes to the system's name service. One whose address nobody tells is named in a warning
+// once its time is up, and leaves nothing open.
 TEST(PhoneDiscovery, LocalHostNamesAreAskedOfTheServiceAndAnUnknownOneIsNamed)
 {
     FakeLibrary fake;
@@ -148,8 +149,10 @@ TEST(PhoneDiscovery, LocalHostNamesAreAskedOfTheServiceAndAnUnknownOneIsNamed)
         fake.host("pw-known-7f3a.local.", "127.0.0.5");
         fake.announce("Known Phone", "pw-known-7f3a.local.", 6969);
         fake.announce("Lost Phone", "pw-nowhere-7f3a.local.", 6969);
+        fake.announce("Named Phone", "localhost", 6970);
         owner.runLoop(discovery, 1000);
-        EXPECT_EQ(Labels(owner), (std::vector<std::string>{"Known Phone 127.0.0.5:6969"}));
+        EXPECT_EQ(Labels(owner),
+                  (std::vector<std::string>{"Known Phone 127.0.0.5:6969", "Named Phone 127.0.0.1:6970"}));
         ASSERT_EQ(owner.warnings.size(), 1u);
         EXPECT_EQ(owner.warnings[0],
                   "The phone \"Lost Phone\" is not listed: the address of its host pw-nowhere-7f3a.local. "
