@@ -460,7 +460,8 @@ void PhoneDiscovery::hostAnswered(int fd)
         lookup.answer = -1;
         if (n == ssize_t(sizeof address))
             found(lookup, address);
-        // Otherwise the name is unknown: the warning names the phone when its time is up.
+        else
+            unresolved(lookup);
         return;
     }
 }
@@ -547,19 +548,24 @@ void PhoneDiscovery::expire()
     for (size_t i = m_lookups.size(); i-- > 0;)
     {
         Lookup& lookup = *m_lookups[i];
-        if (lookup.deadline > now)
-            continue;
-        const std::string shown = visibleName(lookup.name);
-        if (lookup.host.empty())
-            m_owner.warning(MobileFormat(
-                MobileTr("The phone \"%s\" is not listed: it did not tell where it can be reached").c_str(),
-                shown.c_str()));
-        else
-            m_owner.warning(MobileFormat(
-                MobileTr("The phone \"%s\" is not listed: the address of its host %s was not found").c_str(),
-                shown.c_str(), visibleName(lookup.host).c_str()));
-        drop(lookup);
+        if (lookup.deadline <= now)
+            unresolved(lookup);
     }
+}
+
+// A phone without an address is named, never left out in silence.
+void PhoneDiscovery::unresolved(Lookup& lookup)
+{
+    const std::string shown = visibleName(lookup.name);
+    if (lookup.host.empty())
+        m_owner.warning(MobileFormat(
+            MobileTr("The phone \"%s\" is not listed: it did not tell where it can be reached").c_str(),
+            shown.c_str()));
+    else
+        m_owner.warning(MobileFormat(
+            MobileTr("The phone \"%s\" is not listed: the address of its host %s was not found").c_str(),
+            shown.c_str(), visibleName(lookup.host).c_str()));
+    drop(lookup);
 }
 
 // The timer runs while phones are looked up, until the first of them is due.

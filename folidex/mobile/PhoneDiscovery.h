@@ -96,6 +96,7 @@ private:
     void lookUpByName(Lookup& lookup);
     void hostAnswered(int fd);
     void found(Lookup& lookup, const sockaddr_in& address);
+    void unresolved(Lookup& lookup);
     void drop(Lookup& lookup);
     void expire();
     void armTimer();

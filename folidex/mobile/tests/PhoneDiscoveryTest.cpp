@@ -150,13 +150,18 @@ TEST(PhoneDiscovery, LocalHostNamesAreAskedOfTheServiceAndAnUnknownOneIsNamed)
         fake.announce("Known Phone", "pw-known-7f3a.local.", 6969);
         fake.announce("Lost Phone", "pw-nowhere-7f3a.local.", 6969);
         fake.announce("Named Phone", "localhost", 6970);
+        fake.announce("Unknown Phone", "pw-nowhere-7f3a.invalid", 6971);
         owner.runLoop(discovery, 1000);
         EXPECT_EQ(Labels(owner),
                   (std::vector<std::string>{"Known Phone 127.0.0.5:6969", "Named Phone 127.0.0.1:6970"}));
-        ASSERT_EQ(owner.warnings.size(), 1u);
-        EXPECT_EQ(owner.warnings[0],
-                  "The phone \"Lost Phone\" is not listed: the address of its host pw-nowhere-7f3a.local. "
-                  "was not found");
+        std::sort(owner.warnings.begin(), owner.warnings.end());
+        EXPECT_EQ(
+            owner.warnings,
+            (std::vector<std::string>{
+                "The phone \"Lost Phone\" is not listed: the address of its host pw-nowhere-7f3a.local. "
+                "was not found",
+                "The phone \"Unknown Phone\" is not listed: the address of its host pw-nowhere-7f3a.invalid "
+                "was not found"}));
         // Only the browse is left.
         EXPECT_EQ(fake.openRefs(), 1);
         EXPECT_EQ(owner.watched.size(), 1u);
