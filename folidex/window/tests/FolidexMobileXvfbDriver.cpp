@@ -173,7 +173,10 @@ bool LinesStartLeft(wxWindow* window, wxString& lefts)
     const wxRect r = window->GetScreenRect();
     std::vector<uint8_t> rgb;
     if (!GrabScreen(r.x, r.y, r.width, r.height, rgb))
+    {
+        lefts = "no screen grab";
         return false;
+    }
     int lines = 0, lineLeft = r.width;
     bool inLine = false, left = true;
     for (int y = 0; y <= r.height; ++y)
