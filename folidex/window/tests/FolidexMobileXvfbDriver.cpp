@@ -476,8 +476,11 @@ private:
                   wxListBox* list = d.deviceList();
                   check(list->GetCount() == 1, "only the manual entry before a phone announces itself");
                   wxString lefts;
-                  check(LinesStartLeft(d.statusLabel(), lefts),
-                        "the help text starts at the left edge of every line (" + lefts + ")");
+                  const bool left = LinesStartLeft(d.statusLabel(), lefts);
+                  const wxRect area = d.statusLabel()->GetScreenRect();
+                  std::printf("help text at %d,%d %dx%d, its lines start at %s\n", area.x, area.y, area.width,
+                              area.height, lefts.utf8_str().data());
+                  check(left, "the help text starts at the left edge of every line (" + lefts + ")");
                   click(list, wxPoint(20, 8));
                   typeInto(d.addressField(), "10.0.0.9");
                   typeInto(d.portField(), "6969");
