@@ -50,7 +50,7 @@ pw_folder(platform/engine/reader
     PRIVATE_DEPENDS platform/win platform/detect
     SANITIZED)
 pw_folder(platform/testsupport
-    HOLDS "test helpers without Qt, for the tests only: Python scripts run for the independent file readers (python3-olefile), skipped where the reader is missing")
+    HOLDS "test helpers without Qt, for the tests only: Python scripts run for the independent file readers (python3-olefile), skipped where the reader is missing, and tests without their service skipped (failed under CI)")
 
 pw_layer(foundation "the application foundation")
 pw_folder(shared/foundation
@@ -372,7 +372,7 @@ pw_folder(folidex/printing
     HOLDS "what the school viewer prints, without a window: the export's template files listed, checked, measured and drawn at their physical size, their fields filled from one student, the students chosen and ordered for printing, the page layout with its problems, the printers, papers and trays of CUPS, the print run as a PDF job or file, the print dialog's field rules"
     DEPENDS folidex/data platform/engine platform/storage
     PRIVATE_DEPENDS platform/com platform/win shared/engine/qt shared/design/elements
-    TEST_DEPENDS shared/design shared/foundation
+    TEST_DEPENDS shared/design shared/foundation platform/testsupport
     UI
     SANITIZED)
 pw_folder(folidex/capture
@@ -383,6 +383,7 @@ pw_folder(folidex/mobile
     HOLDS "the school viewer's phone upload: the phone's copy of the school database with the pictures inside and the password digest, the TFTP upload client, the phone discovery over DNS-SD loaded at run time, the upload dialog"
     DEPENDS folidex/data
     PRIVATE_DEPENDS platform/win
+    TEST_DEPENDS platform/testsupport
     SANITIZED)
 pw_folder(folidex/window
     HOLDS "the school viewer `Folidex` on wxWidgets: start-up and settings from folidex.ini, the main window with its tool bars, class tree, student list, details grid and image pane, the dialog base and class editor, the splash with the version, the subject pictures over the engine, the editing, adding, deleting and dragging of students, the print dialog with its page previews and stored printer settings"

@@ -5,6 +5,7 @@
 #include "folidex/data/TempFile.h"
 #include "folidex/printing/PrintRun.h"
 #include "folidex/printing/TemplateFiles.h"
+#include "platform/testsupport/ServiceMissing.h"
 #include "shared/design/elements/DesignElementKinds.h"
 
 using namespace folidex;
@@ -138,7 +139,7 @@ TEST(PrintRun, FiveStudentsAtTwoByTwoGiveTwoPagesThroughCups)
 {
     const CupsQueue queue = CupsQueue::FromEnvironment();
     if (!queue)
-        GTEST_SKIP() << "no CUPS server for the tests (scripts/services.sh start_cups)";
+        PW_SERVICE_MISSING("no CUPS server for the tests (scripts/services.sh start_cups)");
     EnsureGuiApplication();
     ScratchFolder dir;
     const std::string card = PictureTemplate(dir);

@@ -4,6 +4,7 @@
 #include "PrintOutputFixtures.h"
 
 #include "folidex/printing/PrinterAccess.h"
+#include "platform/testsupport/ServiceMissing.h"
 
 using namespace folidex;
 using namespace printtest;
@@ -17,7 +18,7 @@ protected:
     {
         queue = CupsQueue::FromEnvironment();
         if (!queue)
-            GTEST_SKIP() << "no CUPS server for the tests (scripts/services.sh start_cups)";
+            PW_SERVICE_MISSING("no CUPS server for the tests (scripts/services.sh start_cups)");
     }
     CupsQueue queue;
 };
