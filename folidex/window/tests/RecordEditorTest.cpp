@@ -529,9 +529,14 @@ TEST_F(RecordEditing, AFailedSaveLeavesThePictureWaitingUnderItsTemporaryNameOnl
     ASSERT_NE(holder, nullptr);
     std::fputs("begin immediate;\nselect 1;\n", holder);
     std::fflush(holder);
-    for (int i = 0; i < 200 && sql("select 1").empty(); ++i)
+    // Until a writer of its own meets the lock.
+    for (int i = 0; i < 500; ++i)
+    {
+        if (fxwtest::Run("sqlite3 '" + folder + "/school.db' 'begin immediate;rollback;' 2>&1")
+                .find("locked") != std::string::npos)
+            break;
         usleep(10000);
-    usleep(200000);
+    }
     EXPECT_THROW(editor->save(), SqliteDb::SqliteError);
     std::fputs("rollback;\n.quit\n", holder);
     pclose(holder);
@@ -651,16 +656,23 @@ TEST_F(RecordEditing, ASaveKilledAtAnyMomentLeavesTheStudentWhollyOldOrNew)
         EXPECT_EQ(finish(run, false, 0), 0);
         EXPECT_EQ(state().substr(0, 6), "Timed" + std::to_string(round));
     }
+    // At least 40 kills at random moments within twice a save's time; on a machine that
+    // happens to be slower or faster meanwhile the span grows or shrinks until both outcomes
+    // were seen.
     std::mt19937 random(20261228);
-    std::uniform_int_distribution<long> moment(0, 2 * saveMicros);
-    int old = 0, whole = 0;
-    for (int round = 0; round < 40; ++round)
+    long span = 2 * saveMicros;
+    int old = 0, whole = 0, round = 0;
+    for (; round < 120 && (round < 40 || old == 0 || whole == 0); ++round)
     {
+        if (round >= 10 && whole == 0)
+            span = std::min(span * 2, 2000000L);
+        else if (round >= 10 && old == 0)
+            span = std::max(span / 2, 1L);
         const std::string first = "Killed" + std::to_string(round);
         SCOPED_TRACE(first);
         const std::string before = state();
         std::vector<std::string> expected = unnamed();
-        finish(start(first), true, moment(random));
+        finish(start(first), true, std::uniform_int_distribution<long>(0, span)(random));
         EXPECT_EQ(sql("PRAGMA integrity_check"), "ok");
         const std::string after = state();
         if (after == before)
@@ -676,9 +688,9 @@ TEST_F(RecordEditing, ASaveKilledAtAnyMomentLeavesTheStudentWhollyOldOrNew)
         }
         EXPECT_EQ(unnamed(), expected);
     }
-    std::printf("a save takes about %ld us; of 40 saves killed within twice that, %d left the student as it "
-                "was, %d wholly saved\n",
-                saveMicros, old, whole);
+    std::printf("a save takes about %ld us; of %d saves killed at random moments, %d left the student as "
+                "it was, %d wholly saved\n",
+                saveMicros, round, old, whole);
     EXPECT_GT(old, 0);
     EXPECT_GT(whole, 0);
 }
