@@ -976,8 +976,8 @@ bool SqliteDb::deleteSubject(const std::string& key)
 
 bool SqliteDb::imageFileNamedByOther(const std::string& fileName, const std::string& exceptKey)
 {
-    // Only the picture rows of subjects that still exist count: deleting a subject leaves its
-    // row in Images behind.
+    // Only the picture rows of subjects that still exist count: files of older viewers keep the
+    // rows of deleted subjects in Images.
     SelectStmt stmt(connected(), "select 1 from Images i join Subjects s on s._key_=i._key_ where "
                                  "i._filename_=? collate nocase and i._key_<>? limit 1");
     stmt.bindText(1, fileName);
