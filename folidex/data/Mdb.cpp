@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <functional>
 #include <map>
+#include <set>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -580,13 +581,30 @@ PropertyMap ReadProperties(const FileImage& file, const std::string& block)
 /// one look alike after it), while the page that holds the row is libmdb's page (the fields
 /// point into it). A row that an update moved to another page, because it no longer fitted,
 /// leaves in its place a flagged pointer to its new place, where it lies flagged as deleted
-/// (so that no walk meets it twice): it is read through the pointer. Returns the number of
+/// (so that no walk meets it twice; a place left unflagged is passed over all the same): it is
+/// read through the pointer. Returns the number of
 /// rows; -1 when one cannot be read.
 long ForEachRow(MdbHandle* mdb, MdbTableDef* table, size_t pageSize, std::vector<MdbField>& fields,
                 const std::function<void()>& row)
 {
     const size_t countAt = IS_JET3(mdb) ? 8 : 12;
     const auto* buffer = reinterpret_cast<const uint8_t*>(static_cast<const void*>(mdb->pg_buf));
+    // Where rows were moved to, read through their pointers only, whether or not the place is
+    // marked.
+    std::set<uint32_t> moved;
+    mdb_rewind_table(table);
+    while (mdb_read_next_dpg(table))
+    {
+        const uint32_t rows = Le16(buffer + countAt);
+        for (uint32_t r = 0; r < rows; ++r)
+        {
+            int start = 0;
+            size_t size = 0;
+            if (mdb_find_row(mdb, int(r), &start, &size) == 0 && (start & 0xC000) == 0x4000 && size >= 4 &&
+                size_t(start & 0x1FFF) + 4 <= pageSize)
+                moved.insert(Le32(buffer + (start & 0x1FFF)));
+        }
+    }
     long count = 0;
     mdb_rewind_table(table);
     while (mdb_read_next_dpg(table))
@@ -601,7 +619,7 @@ long ForEachRow(MdbHandle* mdb, MdbTableDef* table, size_t pageSize, std::vector
             size_t size = 0;
             if (mdb_find_row(mdb, int(r), &start, &size) != 0)
                 return -1;
-            if (start & 0x8000)
+            if ((start & 0x8000) || moved.count((page << 8) | r))
                 continue;
             if (start & 0x4000)
             {

@@ -758,16 +758,19 @@ TEST_F(MdbTest, ARowMovedToAnotherPageIsReadThroughItsPointer)
 {
     const std::vector<jet::Table> tables = AccentedTables();
     for (const jet::Version version : {jet::Version::Jet4, jet::Version::Jet3})
-    {
-        SCOPED_TRACE(version == jet::Version::Jet3 ? "Jet 3" : "Jet 4");
-        jet::Options options;
-        options.version = version;
-        const std::string plain = dir / "plain.mdb";
-        jet::WriteJetFile(plain, tables, options);
-        // Rows of every table moved, the first and the last of a page among them.
-        options.movedRows = {{"Subjects", 0}, {"Subjects", 2}, {"Folders", 2}, {"File", 0}, {"File", 14}};
-        jet::WriteJetFile(path, tables, options);
-        ASSERT_NE(Bytes(path), Bytes(plain));
-        ExpectSameReading(ReadWhole(path), ReadWhole(plain));
-    }
+        for (const bool marked : {true, false})
+        {
+            SCOPED_TRACE(std::string(version == jet::Version::Jet3 ? "Jet 3" : "Jet 4") +
+                         (marked ? ", moved rows marked deleted where they lie" : ", unmarked"));
+            jet::Options options;
+            options.version = version;
+            const std::string plain = dir / "plain.mdb";
+            jet::WriteJetFile(plain, tables, options);
+            // Rows of every table moved, the first and the last of a page among them.
+            options.movedRows = {{"Subjects", 0}, {"Subjects", 2}, {"Folders", 2}, {"File", 0}, {"File", 14}};
+            options.markMovedRowsDeleted = marked;
+            jet::WriteJetFile(path, tables, options);
+            ASSERT_NE(Bytes(path), Bytes(plain));
+            ExpectSameReading(ReadWhole(path), ReadWhole(plain));
+        }
 }

@@ -723,7 +723,7 @@ std::vector<uint8_t> WriteJet(const std::vector<Table>& tables, const Options& o
         for (const auto& [pointer, row] : moved)
         {
             page = 0;
-            const uint32_t place = add(row, 0x8000);
+            const uint32_t place = add(row, options.markMovedRowsDeleted ? 0x8000 : 0);
             uint8_t* at = file.rowStart(pointer >> 8, pointer & 0xFF);
             for (int i = 0; i < 4; ++i)
                 at[i] = uint8_t(place >> (8 * i));

@@ -81,6 +81,9 @@ struct Options
     /// The Windows code page of a Jet 3 file's texts, named in its header.
     unsigned codePage = 1252;
     std::vector<MovedRow> movedRows;
+    /// A moved row is marked deleted where it lies, as the engine marks it; false leaves it
+    /// unmarked, for a reader that must not count on the mark.
+    bool markMovedRowsDeleted = true;
 };
 
 /// The bytes of a file holding `tables` (user tables, in this order in the catalog).
