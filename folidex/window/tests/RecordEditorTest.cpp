@@ -694,3 +694,36 @@ TEST_F(RecordEditing, ASaveKilledAtAnyMomentLeavesTheStudentWhollyOldOrNew)
     EXPECT_GT(old, 0);
     EXPECT_GT(whole, 0);
 }
+
+TEST_F(RecordEditing, AStartTidiesWhatAnEndedViewerLeftAndNothingAViewerHolds)
+{
+    const std::string named = sql("select _filename_ from Images where _key_='" + view->keys[3] + "'");
+    // Left by a viewer that ended: a new picture never saved; a save cut off before its commit
+    // (two names of one file, the final one named by no one); one cut off after it.
+    fxwtest::WriteFile(images + "/~LEFT001.jpg", "never saved");
+    fxwtest::WriteFile(images + "/~LEFT002.jpg", "not committed");
+    ASSERT_EQ(::link((images + "/~LEFT002.jpg").c_str(), (images + "/uncommitted.jpg").c_str()), 0);
+    fxwtest::WriteFile(images + "/committed.jpg", "committed");
+    ASSERT_EQ(::link((images + "/committed.jpg").c_str(), (images + "/~LEFT003.jpg").c_str()), 0);
+    sql("update Images set _filename_='committed.jpg' where _key_='" + view->keys[1] + "'");
+    // Not to be touched: a file of the temporary form that a student names, one that is no
+    // viewer's, and the new picture that this viewer holds.
+    fxwtest::WriteFile(images + "/~NAMED01.jpg", "a student's");
+    sql("update Images set _filename_='~NAMED01.jpg' where _key_='" + view->keys[2] + "'");
+    fxwtest::WriteFile(images + "/~notours.jpg", "someone else's");
+    view->click(4);
+    editor->setImageFromFile(scratch / "photo.jpg");
+    ASSERT_EQ(tempFiles().size(), 6u);
+
+    EXPECT_EQ(RecoverPictureSaves(*db), 4);
+    for (const char* gone : {"~LEFT001.jpg", "~LEFT002.jpg", "uncommitted.jpg", "~LEFT003.jpg"})
+        EXPECT_FALSE(fs::exists(images + "/" + gone)) << gone;
+    EXPECT_EQ(ReadAll(images + "/committed.jpg"), "committed");
+    EXPECT_EQ(ReadAll(images + "/~NAMED01.jpg"), "a student's");
+    EXPECT_EQ(ReadAll(images + "/~notours.jpg"), "someone else's");
+    EXPECT_TRUE(fs::exists(images + "/" + named));
+    ASSERT_EQ(tempFiles().size(), 3u);
+    editor->save();
+    EXPECT_EQ(tempFiles().size(), 2u);
+    EXPECT_EQ(ReadAll(images + "/photo.jpg"), ReadAll(scratch / "photo.jpg"));
+}
