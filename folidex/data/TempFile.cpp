@@ -255,6 +255,8 @@ void TempFile::create(const std::string& folder, const std::string& extension)
         const int fd = CreateNewFile(path);
         if (fd >= 0)
         {
+            // Locked while open, so that a viewer starting meanwhile knows it is in use.
+            ::flock(fd, LOCK_SH | LOCK_NB);
             m_fd = fd;
             m_path = path;
             return;

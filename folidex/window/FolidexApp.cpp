@@ -6,9 +6,11 @@
 #include "folidex/data/SqliteDb.h"
 #include "folidex/window/Image.h"
 #include "folidex/window/MainWindow.h"
+#include "folidex/window/PendingPicture.h"
 #include "folidex/window/SchoolDatabase.h"
 #include "folidex/window/SplashScreen.h"
 #include "folidex/window/ViewerGlobals.h"
+#include "folidex/window/WindowLogInternal.h"
 
 #include <wx/display.h>
 #include <wx/fileconf.h>
@@ -80,8 +82,21 @@ std::shared_ptr<Db> FolidexApp::OpenDatabase(const ViewerSettings& settings)
 std::unique_ptr<DbInterface> FolidexApp::createDbInterface(const std::shared_ptr<Db>& db,
                                                            const ViewerSettings& settings)
 {
-    return std::make_unique<DbInterface>(*db, settings.imagesFolder, settings.templatesFolder,
-                                         settings.graphicsFolder);
+    auto access = std::make_unique<DbInterface>(*db, settings.imagesFolder, settings.templatesFolder,
+                                                settings.graphicsFolder);
+    // A viewer that ended while it saved a picture left a second name or a temporary file.
+    if (dynamic_cast<const SqliteDb*>(db.get()))
+    {
+        try
+        {
+            RecoverPictureSaves(*access);
+        }
+        catch (const std::exception& e)
+        {
+            pw::DebugLine(kWindowLog, "unfinished picture saves not looked at: %s", e.what());
+        }
+    }
+    return access;
 }
 
 void FolidexApp::createMainWindow(const ViewerSettings& settings, std::unique_ptr<DbInterface> db)

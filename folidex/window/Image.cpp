@@ -3,6 +3,7 @@
 #include "folidex/data/DbInterface.h"
 #include "folidex/data/TempFile.h"
 #include "platform/engine/Bitmap.h"
+#include "platform/engine/Codec.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/MemoryStream.h"
 #include "platform/win/Files.h"
@@ -49,11 +50,8 @@ PictureRect FitPictureRect(int width, int height, const PictureRect& box)
     return area;
 }
 
-bool IsPlainFileName(const std::string& name)
-{
-    return !name.empty() && name != "." && name != ".." && name.find_first_of("/\\") == std::string::npos &&
-           name.find('\0') == std::string::npos;
-}
+static_assert(kMaxPictureFileBytes == jvxImage::kMaxPictureFileBytes,
+              "the viewer reads no picture file larger than the engine would");
 
 void RegisterPictureEngine()
 {
@@ -111,13 +109,15 @@ bool Image::keepFile(const std::string& path, int width, int height)
     const std::string full = FullPath(path);
     if (full.empty())
         return false;
-    const int fd = ::open(full.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = OpenPictureFile(full);
     if (fd < 0)
         return false;
     // The system has no share modes: a shared advisory lock is what other programs can see.
     ::flock(fd, LOCK_SH | LOCK_NB);
     ComPtr<jvxImage::IBitmap> bitmap = jvxImage::CreateBitmap();
-    const std::u16string native = FromNativePath(full);
+    // The engine reads the file that was checked, through the descriptor, whatever has become
+    // of the name meanwhile.
+    const std::u16string native = FromNativePath(OpenFilePath(fd));
     const HRESULT hr = !bitmap                   ? E_OUTOFMEMORY
                        : width > 0 && height > 0 ? bitmap->LoadFileImage(native.c_str(), width, height, 24)
                                                  : bitmap->LoadFile(native.c_str(), 24);
@@ -268,8 +268,9 @@ ImagePtr SubjectImageLoader::loadImage(const std::string& key, std::string& erro
                                                     : image->loadFile(path));
         if (!loaded)
         {
+            // A link or a FIFO is there, though it is not read.
             struct stat info;
-            const bool exists = plain && ::stat(path.c_str(), &info) == 0;
+            const bool exists = plain && ::lstat(path.c_str(), &info) == 0;
             error = Format(exists ? "Cannot load image file '%s'" : "Missing image file '%s'", path);
             return nullptr;
         }
@@ -304,9 +305,8 @@ bool SubjectImageLoader::loadImageFileData(Db::SubjectImage& image, std::string&
         error = Format(number == ENOENT ? "Missing image file '%s'" : "Cannot load image file '%s'", path);
         return false;
     };
-    if (!IsPlainFileName(image.fileName))
-        return fail(ENOENT);
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    std::string opened;
+    const int fd = OpenFolderPicture(m_db->imagesDir(), image.fileName, opened);
     if (fd < 0)
         return fail(errno);
     struct stat info;
@@ -316,7 +316,16 @@ bool SubjectImageLoader::loadImageFileData(Db::SubjectImage& image, std::string&
         ::close(fd);
         return fail(number);
     }
-    auto bytes = std::make_shared<std::vector<uint8_t>>(size_t(info.st_size));
+    std::shared_ptr<std::vector<uint8_t>> bytes;
+    try
+    {
+        bytes = std::make_shared<std::vector<uint8_t>>(size_t(info.st_size));
+    }
+    catch (const std::bad_alloc&)
+    {
+        ::close(fd);
+        return fail(ENOMEM);
+    }
     size_t done = 0;
     while (done < bytes->size())
     {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "folidex/data/Db.h"
+#include "folidex/data/PictureFile.h"
 #include "platform/com/Unknown.h"
 
 #include <memory>
@@ -28,9 +29,6 @@ struct PictureRect
 /// the two ratios, sizes truncated, halves toward zero); empty for an empty picture.
 PictureRect FitPictureRect(int width, int height, const PictureRect& box);
 
-/// True for a plain file name inside a folder: not empty, no "/" or "\", not "." or "..".
-bool IsPlainFileName(const std::string& name);
-
 class Image
 {
 public:
@@ -40,7 +38,8 @@ public:
     ~Image();
 
     /// Decodes the file (relative or full path) and keeps it open for reading; false leaves
-    /// the picture as it was.
+    /// the picture as it was. Only a regular file is read, never through a symbolic link
+    /// (OpenPictureFile).
     bool loadFile(const std::string& path);
     /// The same, decoded fitted inside width × height (never enlarged; a JPEG at a reduced
     /// scale where that is enough): what a pane of that size needs.
@@ -91,7 +90,7 @@ public:
     ImagePtr loadImage(const std::string& key, std::string& error, int fitWidth = 0, int fitHeight = 0);
     ImagePtr loadImage(const std::string& key);
     /// A file-name record becomes a record holding the file's bytes; false with `error` when the
-    /// file cannot be read.
+    /// file cannot be read (or is no picture file that OpenFolderPicture opens).
     bool loadImageFileData(Db::SubjectImage& image, std::string& error);
 
 private:

@@ -19,10 +19,9 @@ struct RecordEdits
 {
     enum : unsigned
     {
-        NewImage = 1,       // a new picture waits in the pending file
-        WriteImageName = 2, // the picture's final name is to be written (only while saving)
-        Values = 4,         // values were edited
-        AllBits = 7,
+        NewImage = 1, // a new picture waits in the pending file
+        Values = 4,   // values were edited
+        AllBits = 5,
     };
     bool shown = false;
     /// The list row of the shown student; -1 for a new student not yet saved.
@@ -30,8 +29,6 @@ struct RecordEdits
     unsigned modified = 0;
     /// The newly chosen or acquired picture, in the images folder under a temporary name.
     TempFile pendingImageFile;
-    /// The committed picture's final file name while saving.
-    std::string pendingImageName;
 
     /// Nothing shown, nothing changed; the pending picture file is deleted.
     void reset();
