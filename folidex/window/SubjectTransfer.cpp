@@ -1,7 +1,7 @@
 #include "folidex/window/SubjectTransfer.h"
 
+#include "folidex/data/Image.h"
 #include "folidex/data/TempFile.h"
-#include "folidex/window/Image.h"
 
 #include <algorithm>
 #include <sys/stat.h>
