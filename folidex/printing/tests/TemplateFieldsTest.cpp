@@ -42,6 +42,19 @@ Db::Column Column(int flag, const std::string& name)
     return Db::Column{flag, vt_str, name};
 }
 
+/// Sets the characters from `start` to `end` of a text element of `length` characters bold.
+void MakeBold(IUnknown* text, int length, int start, int end)
+{
+    ComPtr<jvxImage::IDesignElement> e = ComPtr<IUnknown>(text).As<jvxImage::IDesignElement>();
+    CharacterFormats formats;
+    formats.Load(e.Get(), length);
+    CharFormat bold;
+    bold.mask = TextFormatMask::Bold;
+    bold.effects = 1;
+    formats.Apply(start, end, bold);
+    formats.Store(e.Get());
+}
+
 SubjectPrintRecord Student()
 {
     SubjectPrintRecord r;
@@ -200,17 +213,8 @@ TEST(TemplateFields, FillingPutsTheStudentIntoEveryElement)
     r.fileValues[1] = variant::Str("logo.jpg");
 
     const ComPtr<IUnknown> text = DesignElementOf(kToolText, {{u"text", u"@name! @@ @missing@"}});
-    {
-        // The "!" bold: it keeps its format where it moves to.
-        ComPtr<jvxImage::IDesignElement> e = text.As<jvxImage::IDesignElement>();
-        CharacterFormats formats;
-        formats.Load(e.Get(), 19);
-        CharFormat bold;
-        bold.mask = TextFormatMask::Bold;
-        bold.effects = 1;
-        formats.Apply(5, 6, bold);
-        formats.Store(e.Get());
-    }
+    // The "!" bold: it keeps its format where it moves to.
+    MakeBold(text.Get(), 19, 5, 6);
     const ComPtr<IUnknown> barcode = DesignElementOf(kToolBarcode, {{u"text", u"@unique/@folder:Room"}});
     const ComPtr<IUnknown> hole = DesignElementOf(kToolHole, {});
     const ComPtr<IUnknown> labelled = DesignElementOf(kToolLabeled, {{u"label", u"@file:Logo"}});
@@ -291,16 +295,7 @@ TEST(TemplateFields, AFittedTextIsDrawnWholeInsideItsFrame)
                                                                   {u"fit", u"1"},
                                                                   {u"scale", u"1.0"}});
         if (runs)
-        {
-            ComPtr<jvxImage::IDesignElement> e = text.As<jvxImage::IDesignElement>();
-            CharacterFormats formats;
-            formats.Load(e.Get(), 20);
-            CharFormat bold;
-            bold.mask = TextFormatMask::Bold;
-            bold.effects = 1;
-            formats.Apply(0, 10, bold);
-            formats.Store(e.Get());
-        }
+            MakeBold(text.Get(), 20, 0, 10);
         SaveTemplate(dir / "name.pit", LayoutSize{kUnitInch, 2.5, 1, 0},
                      [&](jvxImage::IComposite* layout)
                      {
