@@ -58,8 +58,9 @@ public:
         // A server that takes the connection may still not answer (a stopped cupsd). It is
         // asked the plainest question first, over a connection of its own, in short waits that
         // look at the cancel, so that no call of the printing system waits on it.
+        // (An encrypted connection has answered its handshake already.)
         http_t* probe = Connect(limits, left);
-        const bool answers = probe && Answers(httpGetFd(probe), limits, left);
+        const bool answers = probe && (httpIsEncrypted(probe) || Answers(httpGetFd(probe), limits, left));
         if (probe)
             httpClose(probe);
         http_t* http = answers ? Connect(limits, left) : nullptr;
