@@ -23,6 +23,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -244,12 +245,19 @@ TEST(FolidexMatch, APrintedPagePlacesPicturesInTheirHolesAsTheExportRendersPictu
 
     QImage page;
     const std::string pagePrefix = dir.filePath("page").toStdString();
+    // The queue writes the file while the job runs: it is read once it has stopped growing.
+    std::error_code error;
+    std::uintmax_t written = 0;
     for (int i = 0; i < 200 && page.isNull(); ++i)
     {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        if (std::system(
+        const std::uintmax_t size = std::filesystem::file_size(pdf, error);
+        const bool settled = !error && size > 0 && size == written;
+        written = error ? 0 : size;
+        if (settled &&
+            std::system(
                 ("pdftoppm -r 100 -png -f 1 -l 1 '" + pdf + "' '" + pagePrefix + "' 2>/dev/null").c_str()) ==
-            0)
+                0)
             page =
                 QImage(QString::fromStdString(pagePrefix + "-1.png")).convertToFormat(QImage::Format_RGB32);
     }
