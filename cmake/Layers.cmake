@@ -365,8 +365,9 @@ pw_folder(designer
     UI)
 
 pw_folder(folidex/data
-    HOLDS "the school viewer's data without a window: the school database interface and its value type, the SQLite school database with its structure check and the phone copy read through SQLite under its read lock, the Access-format school database of older exports read through libmdb, the access layer with its caches, the subject order and names, the folder tree's data, temporary files, code pages and packed text lists, the archive reading of template files without Qt"
-    DEPENDS platform/storage platform/win
+    HOLDS "the school viewer's data without a window: the school database interface and its value type, the SQLite school database with its structure check and the phone copy read through SQLite under its read lock, the Access-format school database of older exports read through libmdb, the access layer with its caches, the subject order and names, the folder tree's data, the subject pictures over the engine (decoded from files, bytes of the database or captured bitmaps, cropped and saved), temporary files, code pages and packed text lists, the archive reading of template files without Qt"
+    DEPENDS platform/storage platform/win platform/com
+    PRIVATE_DEPENDS platform/engine
     SANITIZED)
 pw_folder(folidex/printing
     HOLDS "what the school viewer prints, without a window: the export's template files listed, checked, measured and drawn at their physical size, their fields filled from one student, the students chosen and ordered for printing, the page layout with its problems, the printers, papers and trays of CUPS, the print run as a PDF job or file, the print dialog's field rules"
@@ -386,6 +387,6 @@ pw_folder(folidex/mobile
     TEST_DEPENDS platform/testsupport
     SANITIZED)
 pw_folder(folidex/window
-    HOLDS "the school viewer `Folidex` on wxWidgets: start-up and settings from folidex.ini, the main window with its tool bars, class tree, student list, details grid and image pane, the dialog base and class editor, the splash with the version, the subject pictures over the engine, the editing, adding, deleting and dragging of students, the print dialog with its page previews and stored printer settings"
-    DEPENDS folidex/data platform/com folidex/printing
-    PRIVATE_DEPENDS platform/engine platform/win platform/storage folidex/mobile folidex/capture)
+    HOLDS "the school viewer `Folidex` on wxWidgets: start-up and settings from folidex.ini, the main window with its tool bars, class tree, student list, details grid and image pane, the dialog base and class editor, the splash with the version, the editing, adding, deleting and dragging of students, the print dialog with its page previews and stored printer settings"
+    DEPENDS folidex/data folidex/printing
+    PRIVATE_DEPENDS platform/com platform/engine platform/win platform/storage folidex/mobile folidex/capture)

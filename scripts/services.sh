@@ -224,13 +224,13 @@ CONF
     local ppd
     ppd="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/cups/pw-test-pdf.ppd"
     local queue
-    for queue in Studio_PDF Office_PDF; do
+    for queue in Studio_PDF Office_PDF Proof_PDF; do
         lpadmin -p "$queue" -E -v "file://$dir/out/$queue.pdf" -P "$ppd" >>"$dir/log/lpadmin.log" 2>&1 ||
             { echo "CUPS: $queue not made (see $dir/log/lpadmin.log)"; return 0; }
     done
     lpadmin -d Studio_PDF >>"$dir/log/lpadmin.log" 2>&1
     export PW_CUPS_QUEUE=Studio_PDF PW_CUPS_OUT="$dir/out"
-    echo "CUPS for the tests on $CUPS_SERVER (queues Studio_PDF, Office_PDF)"
+    echo "CUPS for the tests on $CUPS_SERVER (queues Studio_PDF, Office_PDF, Proof_PDF)"
 }
 
 stop_cups()

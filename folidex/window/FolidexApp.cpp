@@ -2,9 +2,9 @@
 
 #include "folidex/data/DbInterface.h"
 #include "folidex/data/ExportFolder.h"
+#include "folidex/data/Image.h"
 #include "folidex/data/Mdb.h"
 #include "folidex/data/SqliteDb.h"
-#include "folidex/window/Image.h"
 #include "folidex/window/MainWindow.h"
 #include "folidex/window/PendingPicture.h"
 #include "folidex/window/SchoolDatabase.h"

@@ -3,8 +3,8 @@
 #pragma once
 
 #include "folidex/data/DbInterface.h"
+#include "folidex/data/Image.h"
 #include "folidex/window/Dialog.h"
-#include "folidex/window/Image.h"
 #include "folidex/window/RecordEditor.h"
 
 #include <wx/grid.h>

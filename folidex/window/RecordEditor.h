@@ -4,9 +4,9 @@
 #pragma once
 
 #include "folidex/data/DbInterface.h"
+#include "folidex/data/Image.h"
 #include "folidex/data/TempFile.h"
 #include "folidex/window/GridValues.h"
-#include "folidex/window/Image.h"
 
 #include <cstdint>
 #include <functional>

@@ -1,8 +1,8 @@
 #include "folidex/window/SubjectTransfer.h"
 
+#include "folidex/data/Image.h"
 #include "folidex/data/PictureFile.h"
 #include "folidex/data/TempFile.h"
-#include "folidex/window/Image.h"
 #include "folidex/window/PendingPicture.h"
 
 #include <algorithm>

@@ -12,10 +12,10 @@
 //   folidex_window_mobile_xvfb_driver <export folder> <screenshot folder> <port> <phone folder>
 //
 // Prints "FAIL: ..." for every check that fails and ends with exit code 1 then.
+#include "folidex/data/Image.h"
 #include "folidex/mobile/CopyImageErrorDialog.h"
 #include "folidex/mobile/MobileUploadDialog.h"
 #include "folidex/window/FolidexApp.h"
-#include "folidex/window/Image.h"
 #include "folidex/window/ImageCtrl.h"
 #include "folidex/window/MainWindow.h"
 #include "folidex/window/tests/ScreenGrab.h"

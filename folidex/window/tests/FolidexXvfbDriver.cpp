@@ -40,11 +40,17 @@
 #include <wx/textctrl.h>
 #include <wx/uiaction.h>
 
+#include <cups/cups.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <set>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 #include <vector>
 
 using fxwtest::ToolRect;
@@ -55,6 +61,25 @@ extern "C"
     int gtk_widget_get_visible(void* widget);
     const char* gtk_label_get_text(void* label);
 }
+
+namespace
+{
+/// A socket that takes connections and never reads them: a print server that does not answer,
+/// as a stopped cupsd is.
+int ListeningSocket(const std::string& path)
+{
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path.c_str());
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(fd, 16) != 0)
+    {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+} // namespace
 
 class Driver : public XvfbDriverApp
 {
@@ -107,6 +132,24 @@ private:
             if (tree->GetItemText(c) == text)
                 return c;
         return wxTreeItemId();
+    }
+    /// Where the check box of a tree item is.
+    wxPoint checkBoxOf(FoldersCtrl* tree, const wxTreeItemId& item)
+    {
+        wxRect r;
+        tree->GetBoundingRect(item, r, true);
+        wxPoint box(r.GetX(), r.GetY() + r.GetHeight() / 2);
+        for (int x = 0; x < r.GetX(); ++x)
+        {
+            int flags = 0;
+            tree->HitTest(wxPoint(x, box.y), flags);
+            if (flags & wxTREE_HITTEST_ONITEMSTATEICON)
+            {
+                box.x = x + 4;
+                break;
+            }
+        }
+        return box;
     }
     void clickItem(FoldersCtrl* tree, const wxTreeItemId& item)
     {
@@ -301,6 +344,17 @@ private:
         }
         check(m_printDialogDone, "the print dialog was driven to its end");
         check(m_printDialogReopened, "the print dialog opened a second time");
+        if (std::getenv("PW_CUPS_QUEUE"))
+        {
+            // Print opened from one class prints the students of another as well.
+            keepPrintedDocument();
+            clickItem(tree, childNamed(tree, "Room A"));
+            later(1500, [this] { driveClassPrint(); });
+            clickScreen(ToolRect(window->mainToolBar(), 1, false));
+            pump(1000);
+            check(m_classPrintDone, "the print dialog opened from Room A was driven to its end");
+            explainUnprintable(window);
+        }
         clickScreen(ToolRect(m_helpToolBar(window), 1, false));
     }
 
@@ -377,12 +431,14 @@ private:
         wxWindow* close = d->FindWindow(wxID_CANCEL);
         if (!cups)
         {
-            // No printer: nothing to choose and nothing to print, and no warning either.
+            // No print server: nothing to choose and nothing to print, and the dialog says why.
             check(d->printerBox()->GetCount() == 0 &&
                       !d->FindWindow(PrintDialog::ID_PROPERTIES)->IsEnabled() &&
                       !d->paperSizeBox()->IsEnabled() && !d->paperSourceBox()->IsEnabled() &&
-                      !d->printButton()->IsEnabled() && d->warningText()->GetLabel().empty(),
-                  "without a printer the printer's controls and Print are disabled");
+                      !d->printButton()->IsEnabled() &&
+                      d->warningText()->GetLabel().EndsWith(" does not answer."),
+                  "without a print server the printer's controls and Print are disabled: " +
+                      d->warningText()->GetLabel());
             shot("11-no-printer", d->GetScreenRect());
             click(close, wxPoint(close->GetSize().GetWidth() / 2, close->GetSize().GetHeight() / 2));
             m_printDialogDone = true;
@@ -470,19 +526,7 @@ private:
         pump(400);
         FoldersCtrl* classes = d->classTree();
         const size_t everyone = d->subjects().includedOf("").size();
-        wxRect all;
-        classes->GetBoundingRect(classes->GetRootItem(), all, true);
-        wxPoint box(all.GetX(), all.GetY() + all.GetHeight() / 2);
-        for (int x = 0; x < all.GetX(); ++x)
-        {
-            int flags = 0;
-            classes->HitTest(wxPoint(x, box.y), flags);
-            if (flags & wxTREE_HITTEST_ONITEMSTATEICON)
-            {
-                box.x = x + 4;
-                break;
-            }
-        }
+        const wxPoint box = checkBoxOf(classes, classes->GetRootItem());
         click(classes, box);
         check(d->subjects().includedOf("").empty() && !d->printButton()->IsEnabled(),
               "unchecking All excludes every student and disables Print");
@@ -530,13 +574,218 @@ private:
             check(d->paperSizeBox()->GetStringSelection() == "A4" &&
                       d->layout().metrics().paper == (folidex::PixelRect{0, 0, 4958, 7017}),
                   "A4 chosen there becomes the paper: " + d->paperSizeBox()->GetStringSelection());
-            std::printf("printed key=%zu\n", d->subjects().includedOf("").size());
+            m_printedStudents = d->subjects().includedOf("").size();
+            std::printf("printed key=%zu\n", m_printedStudents);
             click(d->printButton(), wxPoint(10, 10));
             pump(1500);
             check(printDialog() == d, "the dialog stays open after printing");
         }
         click(close, wxPoint(close->GetSize().GetWidth() / 2, close->GetSize().GetHeight() / 2));
         m_printDialogDone = true;
+    }
+    /// The document of the whole school, once the queue has written all its pages, is kept as
+    /// "<queue>-all.pdf" for the test: the next print replaces the queue's file.
+    void keepPrintedDocument()
+    {
+        const std::string file = std::string(std::getenv("PW_CUPS_OUT")) + "/" + std::getenv("PW_CUPS_QUEUE");
+        const std::string pages = "pdfinfo '" + file + ".pdf' 2>/dev/null | grep -q '^Pages: *" +
+                                  std::to_string((m_printedStudents + 3) / 4) + "$'";
+        for (int i = 0; i < 200 && std::system(pages.c_str()) != 0; ++i)
+            pump(100);
+        check(std::rename((file + ".pdf").c_str(), (file + "-all.pdf").c_str()) == 0,
+              "the whole school's document was printed");
+    }
+    /// The time from `clock`'s start until the next message box shows, its text, and the box
+    /// answered with Enter after a screenshot.
+    void timeMessageBox(const wxStopWatch& clock, long& after, wxString& text, const char* shotName,
+                        int tries = 300)
+    {
+        later(50,
+              [this, &clock, &after, &text, shotName, tries]
+              {
+                  if (!gtkWindowShown("GtkMessageDialog"))
+                  {
+                      if (tries > 0)
+                          timeMessageBox(clock, after, text, shotName, tries - 1);
+                      return;
+                  }
+                  after = clock.Time();
+                  pump(800);
+                  text = messageBoxText();
+                  shot(shotName, wxRect(0, 0, 1280, 1024));
+                  m_sim.Char(WXK_RETURN);
+                  pump(300);
+              });
+    }
+    /// Opens the print dialog with All chosen and hands it to `look` once it is shown.
+    void withPrintDialog(MainWindow* window, int wait, const std::function<void(PrintDialog*)>& look)
+    {
+        FoldersCtrl* tree = window->tree();
+        bool seen = false;
+        clickItem(tree, tree->GetRootItem());
+        later(wait,
+              [this, look, &seen]
+              {
+                  if (PrintDialog* d = printDialog())
+                  {
+                      seen = true;
+                      look(d);
+                      wxWindow* close = d->FindWindow(wxID_CANCEL);
+                      click(close,
+                            wxPoint(close->GetSize().GetWidth() / 2, close->GetSize().GetHeight() / 2));
+                  }
+              });
+        clickScreen(ToolRect(window->mainToolBar(), 1, false));
+        pump(1000);
+        check(seen, "the print dialog opened");
+    }
+    /// The dialog says why nothing can be printed: no template in the templates folder, a print
+    /// server that does not answer.
+    void explainUnprintable(MainWindow* window)
+    {
+        const std::filesystem::path templates = window->db().templatesDir();
+        char aside[] = "/tmp/folidex-aside-XXXXXX";
+        const std::filesystem::path kept = ::mkdtemp(aside);
+        std::filesystem::rename(templates / "Portrait card.pit", kept / "Portrait card.pit");
+        withPrintDialog(window, 1500,
+                        [this, templates](PrintDialog* d)
+                        {
+                            const wxString said = d->warningText()->GetLabel();
+                            check(d->templateList()->GetCount() == 0 && !d->printButton()->IsEnabled() &&
+                                      d->warningIcon()->IsShown() &&
+                                      said == "There are no templates to print in the folder " +
+                                                  wxString::FromUTF8(templates.string()) + ".",
+                                  "without a template the dialog says so, naming the folder: " + said);
+                            shot("25-no-templates", d->GetScreenRect());
+                        });
+        std::filesystem::rename(kept / "Portrait card.pit", templates / "Portrait card.pit");
+        std::filesystem::remove_all(kept);
+
+        char folder[] = "/tmp/folidex-silent-XXXXXX";
+        const std::string silent = std::string(::mkdtemp(folder)) + "/cups.sock";
+        const int fd = ListeningSocket(silent);
+        const std::string server = std::getenv("CUPS_SERVER");
+        ::setenv("CUPS_SERVER", silent.c_str(), 1);
+        cupsSetServer(silent.c_str());
+        withPrintDialog(window, 6000,
+                        [this, silent](PrintDialog* d)
+                        {
+                            const wxString said = d->warningText()->GetLabel();
+                            check(d->printerBox()->GetCount() == 0 && !d->printButton()->IsEnabled() &&
+                                      d->warningIcon()->IsShown() &&
+                                      said == "The print server " + silent + " does not answer.",
+                                  "with the print server silent the dialog says why Print is disabled: " +
+                                      said);
+                            shot("26-server-silent", d->GetScreenRect());
+                        });
+        ::setenv("CUPS_SERVER", server.c_str(), 1);
+        cupsSetServer(server.c_str());
+        ::close(fd);
+        std::filesystem::remove_all(std::filesystem::path(silent).parent_path());
+    }
+    void driveClassPrint()
+    {
+        PrintDialog* d = printDialog();
+        if (!d)
+        {
+            fail("the Print tool opened no print dialog from Room A");
+            return;
+        }
+        pump(500);
+        d->notebook()->SetSelection(0);
+        pump(400);
+        click(d->templateList(), wxPoint(30, 10));
+        d->notebook()->SetSelection(3);
+        pump(400);
+        FoldersCtrl* classes = d->classTree();
+        const wxTreeItemId roomB = childNamed(classes, "room b");
+        clickItem(classes, roomB);
+        const std::string keyB = classes->selectedKey().value_or("");
+        const size_t roomBStudents =
+            d->subjects().excludedOf(keyB).size() + d->subjects().includedOf(keyB).size();
+        check(!keyB.empty() && roomBStudents > 0 && d->studentList()->GetItemCount() == long(roomBStudents) &&
+                  d->subjects().includedOf(keyB).empty(),
+              wxString::Format("Print from Room A lists the %zu students of room b, none ticked (%d rows)",
+                               roomBStudents, d->studentList()->GetItemCount()));
+        shot("21-other-class", d->GetScreenRect());
+        click(classes, checkBoxOf(classes, roomB));
+        check(d->subjects().includedOf(keyB).size() == roomBStudents && d->printButton()->IsEnabled(),
+              "ticking room b includes its students");
+        const size_t included = d->subjects().includedOf("").size();
+
+        // A print server that does not answer, as a stopped cupsd: it takes the connection and
+        // never reads it. The run goes on a thread of its own: Cancel ends it at once.
+        char folder[] = "/tmp/folidex-silent-XXXXXX";
+        const std::string silent = std::string(::mkdtemp(folder)) + "/cups.sock";
+        const int fd = ListeningSocket(silent);
+        check(fd >= 0, "a print server that does not answer");
+        const std::string server = std::getenv("CUPS_SERVER");
+        ::setenv("CUPS_SERVER", silent.c_str(), 1);
+        long cancelledAfter = -1;
+        bool repainted = false;
+        later(1000,
+              [&]
+              {
+                  wxDialog* progress = nullptr;
+                  for (wxWindow* w : wxTopLevelWindows)
+                      if (auto* dialog = dynamic_cast<wxDialog*>(w);
+                          dialog && dialog->IsShown() && dialog->GetTitle() == "Printing")
+                          progress = dialog;
+                  if (!progress)
+                      return;
+                  // The print dialog under it repaints while the server is silent.
+                  d->Refresh();
+                  pump(300);
+                  const wxImage painted = grab(d->GetScreenRect());
+                  std::set<unsigned long> colours;
+                  for (int y = 0; painted.IsOk() && y < painted.GetHeight(); y += 2)
+                      for (int x = 0; x < painted.GetWidth(); x += 2)
+                          colours.insert((unsigned long)painted.GetRed(x, y) << 16 |
+                                         (unsigned long)painted.GetGreen(x, y) << 8 | painted.GetBlue(x, y));
+                  repainted = colours.size() > 8;
+                  shot("22-printing", wxRect(d->GetScreenPosition(), d->GetSize()));
+                  wxWindow* cancelButton = progress->FindWindow(wxID_CANCEL);
+                  m_sim.MouseMove(cancelButton->ClientToScreen(wxPoint(
+                      cancelButton->GetSize().GetWidth() / 2, cancelButton->GetSize().GetHeight() / 2)));
+                  pump(100);
+                  wxStopWatch clock;
+                  m_sim.MouseClick();
+                  while (progress->IsModal() && clock.Time() < 5000)
+                      pump(20);
+                  cancelledAfter = progress->IsModal() ? -1 : clock.Time();
+              });
+        click(d->printButton(), wxPoint(10, 10));
+        pump(1500);
+        check(repainted, "the print dialog repaints while the print server is silent");
+        check(cancelledAfter >= 0 && cancelledAfter < 1000 && d->lastPrintCancelled() &&
+                  d->lastError().empty(),
+              wxString::Format("Cancel ends the run within a second (%ld ms), without a message",
+                               cancelledAfter));
+
+        // Left alone, the run says that the server does not answer, naming it, within seconds.
+        wxStopWatch clock;
+        long saidAfter = -1;
+        wxString said;
+        timeMessageBox(clock, saidAfter, said, "23-server-does-not-answer");
+        click(d->printButton(), wxPoint(10, 10));
+        for (int i = 0; i < 100 && said.empty(); ++i)
+            pump(100);
+        check(said.Contains("The print server " + silent + " does not answer.") && saidAfter > 0 &&
+                  saidAfter < 6000,
+              wxString::Format("Print says the server does not answer after %ld ms: ", saidAfter) + said);
+        ::setenv("CUPS_SERVER", server.c_str(), 1);
+        ::close(fd);
+        std::filesystem::remove_all(std::filesystem::path(silent).parent_path());
+
+        // The server answers again: Room A and room b are printed.
+        std::printf("classprint key=%zu\n", included);
+        click(d->printButton(), wxPoint(10, 10));
+        pump(2000);
+        check(d->lastError().empty() && !d->lastPrintCancelled(),
+              "Room A and room b are printed: " + d->lastError());
+        wxWindow* close = d->FindWindow(wxID_CANCEL);
+        click(close, wxPoint(close->GetSize().GetWidth() / 2, close->GetSize().GetHeight() / 2));
+        m_classPrintDone = true;
     }
     void reopenPrintDialog()
     {
@@ -897,6 +1146,8 @@ private:
     bool m_fileValuesDone = false;
     bool m_printDialogDone = false;
     bool m_printDialogReopened = false;
+    bool m_classPrintDone = false;
+    size_t m_printedStudents = 0;
 };
 
 wxIMPLEMENT_APP(Driver);

@@ -1,4 +1,4 @@
-#include "folidex/window/Image.h"
+#include "folidex/data/Image.h"
 #include "folidex/data/DbInterface.h"
 #include "folidex/data/SqliteDb.h"
 #include "folidex/mobile/MobileDbFactory.h"
@@ -301,4 +301,34 @@ TEST_F(ExportPictures, ACraftedExportGetsNothingFromOutsideItsImagesFolderAndNev
     EXPECT_EQ(fxwtest::Run("sqlite3 '" + copy + "' \"select _image_ is not null from Images where _key_='" +
                            keys[0] + "'\""),
               "1\n");
+}
+
+TEST(FolidexImage, ACapturedBitmapBecomesThePictureAndABrokenOneChangesNothing)
+{
+    RegisterPictureEngine();
+    // A 24-bit bottom-up packed bitmap of 3 × 2 pixels, rows padded to 12 bytes.
+    std::vector<uint8_t> dib(40 + 2 * 12, 0);
+    const auto put = [&](size_t at, uint32_t value, int bytes)
+    {
+        for (int i = 0; i < bytes; ++i)
+            dib[at + size_t(i)] = uint8_t(value >> (8 * i));
+    };
+    put(0, 40, 4);
+    put(4, 3, 4);
+    put(8, 2, 4);
+    put(12, 1, 2);
+    put(14, 24, 2);
+    dib[40] = 200; // the bottom-left pixel blue
+    Image picture;
+    ASSERT_TRUE(picture.createFromDib(dib));
+    int width = 0, height = 0;
+    ASSERT_TRUE(picture.size(width, height));
+    EXPECT_EQ(std::make_pair(width, height), std::make_pair(3, 2));
+    EXPECT_TRUE(picture.path().empty());
+    EXPECT_FALSE(picture.holdsFile());
+
+    std::vector<uint8_t> cut(dib.begin(), dib.begin() + 50); // rows the block does not hold
+    EXPECT_FALSE(picture.createFromDib(cut));
+    ASSERT_TRUE(picture.size(width, height));
+    EXPECT_EQ(std::make_pair(width, height), std::make_pair(3, 2)) << "the picture stays";
 }

@@ -3,9 +3,9 @@
 #pragma once
 
 #include "folidex/data/DbInterface.h"
+#include "folidex/data/Image.h"
 #include "folidex/data/SqliteDb.h"
 #include "folidex/data/TempFile.h"
-#include "folidex/window/Image.h"
 
 #include <gtest/gtest.h>
 

@@ -77,13 +77,23 @@ if [[ -n $template ]]; then
                      topMargin=dword:a0050000 sortByClass=dword:01000000; do
             grep -qx "$value" "$settings" || fail "$value was not stored"
         done
+        # The driver kept the whole school's document aside before printing from one class.
         students=$(key printed)
         expected=$(((students + 3) / 4))
-        out="$PW_CUPS_OUT/$PW_CUPS_QUEUE.pdf"
-        for _ in $(seq 100); do [[ $(pdfinfo "$out" 2>/dev/null | awk '/^Pages:/ {print $2}') == "$expected" ]] && break; sleep 0.2; done
+        out="$PW_CUPS_OUT/$PW_CUPS_QUEUE-all.pdf"
         pages=$(pdfinfo "$out" 2>/dev/null | awk '/^Pages:/ {print $2}')
         echo "printed pages: $pages for $students students"
         [[ $students -ge 60 && $pages == "$expected" ]] || fail "$students students at 2 x 2 printed $pages pages"
         pdftoppm -r 40 -png -f 1 -l 1 "$out" "$shots/17-printed"
+        # Opened from Room A, the dialog printed Room A and room b: every student of both.
+        both=$(sqlite3 "$db" "select count(*) from Subjects s join Folders f on f._key_ = s._folder_ where f._name_ in ('Room A', 'room b')")
+        classprint=$(key classprint)
+        expected=$(((classprint + 3) / 4))
+        out="$PW_CUPS_OUT/$PW_CUPS_QUEUE.pdf"
+        for _ in $(seq 100); do [[ $(pdfinfo "$out" 2>/dev/null | awk '/^Pages:/ {print $2}') == "$expected" ]] && break; sleep 0.2; done
+        pages=$(pdfinfo "$out" 2>/dev/null | awk '/^Pages:/ {print $2}')
+        echo "printed from Room A: $pages pages for $classprint students ($both in Room A and room b)"
+        [[ $classprint == "$both" && $pages == "$expected" ]] || fail "Room A and room b printed $pages pages for $classprint of $both students"
+        pdftoppm -r 40 -png "$out" "$shots/24-two-classes"
     fi
 fi

@@ -1,10 +1,11 @@
-#include "folidex/window/Image.h"
+#include "folidex/data/Image.h"
 
 #include "folidex/data/DbInterface.h"
 #include "folidex/data/TempFile.h"
 #include "platform/engine/Bitmap.h"
 #include "platform/engine/Codec.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/IBitmapSample.h"
 #include "platform/engine/MemoryStream.h"
 #include "platform/win/Files.h"
 
@@ -139,6 +140,17 @@ bool Image::loadFromMemory(size_t size, const uint8_t* bytes)
     stream->bytes.assign(bytes, bytes + size);
     ComPtr<jvxImage::IBitmap3> bitmap = jvxImage::CreateBitmap().As<jvxImage::IBitmap3>();
     if (!bitmap || bitmap->LoadFromStreamEx(stream.Get(), 0) != S_OK)
+        return false;
+    close();
+    m_bitmap = bitmap;
+    return true;
+}
+
+bool Image::createFromDib(std::vector<uint8_t> dib)
+{
+    ComPtr<jvxImage::IBitmap> bitmap = jvxImage::CreateBitmap();
+    ComPtr<jvxImage::IBitmapDib> loader = bitmap ? bitmap.As<jvxImage::IBitmapDib>() : nullptr;
+    if (!loader || loader->LoadDib(dib.data(), dib.size(), 24) != S_OK)
         return false;
     close();
     m_bitmap = bitmap;

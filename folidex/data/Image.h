@@ -45,6 +45,10 @@ public:
     /// scale where that is enough): what a pane of that size needs.
     bool loadFileFitted(const std::string& path, int width, int height);
     bool loadFromMemory(size_t size, const uint8_t* bytes);
+    /// Takes a captured packed device-independent bitmap (a 40-byte header, the palette, the
+    /// rows): true when it holds the captured picture (no path, no file), false leaves it as it
+    /// was.
+    bool createFromDib(std::vector<uint8_t> dib);
     /// Keeps the largest centred part of width / height = `ratio`; false for 0 or no picture.
     bool cropToAspect(double ratio);
     /// Writes a JPEG file and refers to it from then on; false when empty or not written.
