@@ -68,6 +68,19 @@ first=$(awk -F'\t' -v k="$readonly" '$1 == "SUBJECT" && $2 == k { print $5 }' "$
 [[ $(sqlite3 "$db" "select First from Subjects where _key_ = '$readonly'") == "$first" ]] || fail "the refused change of a read-only folder was written"
 echo "read back: edited, moved, copied and refused students as the driver left them"
 
+# Text left in a cell's editor: stored after Yes, dropped after No (for another student, another
+# class and Refresh).
+typed=0
+while read -r _ key stored text; do
+    key=${key#key=} stored=${stored#stored=} text=${text#text=}
+    first=$(sqlite3 "$db" "select First from Subjects where _key_ = '$key'")
+    echo "typed $text, answered stored=$stored: First is '$first'"
+    if [[ $stored == 1 ]]; then [[ $first == "$text" ]] || fail "the typed $text was not stored"
+    else [[ $first != "$text" ]] || fail "the typed $text was stored after No"; fi
+    typed=$((typed + 1))
+done < <(grep '^typed key=' "$work/driver.txt")
+[[ $typed == 6 ]] || fail "$typed typed texts were read back, not 6"
+
 if [[ -n $template ]]; then
     settings="$work/config/Corvane/Folidex.conf"
     echo "stored print settings:"; cat "$settings"
