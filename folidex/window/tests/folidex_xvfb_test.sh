@@ -61,6 +61,11 @@ copied_picture=$(sqlite3 "$db" "select _filename_ from Images where _key_ = '$co
 echo "copy's picture: $copied_picture (of $original)"
 [[ -n $copied_picture && $copied_picture != "$original" ]] || fail "the copy has no picture of its own"
 cmp "$images/$copied_picture" "$images/$original" || fail "the copy's picture differs"
+# The viewer's pictures are as readable as the export's own (the mode of the user's new files).
+mode=$(stat -c %a "$images/$original")
+for picture in portrait.jpg "$copied_picture"; do
+    [[ $(stat -c %a "$images/$picture") == "$mode" ]] || fail "$picture has mode $(stat -c %a "$images/$picture"), the export's pictures $mode"
+done
 
 added=$(key new)
 [[ -n $added && $(sqlite3 "$db" "select count(*) from Subjects where Last = 'Newkid' or _key_ = '$added'") == 0 ]] || fail "the deleted new student is still stored"
