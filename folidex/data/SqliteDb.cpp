@@ -221,9 +221,15 @@ namespace
 std::string SqliteMessage(sqlite3* db, int code)
 {
     const char* message = db ? sqlite3_errmsg(db) : nullptr;
-    if (message && *message)
-        return message;
-    return "SQLite database error [#" + std::to_string(code) + "]";
+    std::string text =
+        message && *message ? std::string(message) : "SQLite database error [#" + std::to_string(code) + "]";
+    // A file that is no database, or one whose pages do not fit together, is named as damaged:
+    // SQLite's own words alone do not tell a school's secretary which file it is.
+    const int primary = code & 0xff;
+    const char* file = db ? sqlite3_db_filename(db, "main") : nullptr;
+    if ((primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB) && file && *file)
+        return "The school database \"" + std::string(file) + "\" is damaged (" + text + ").";
+    return text;
 }
 } // namespace
 

@@ -18,6 +18,7 @@
 #include <wx/msgdlg.h>
 #include <wx/stdpaths.h>
 
+#include <algorithm>
 #include <clocale>
 #include <cstdlib>
 #include <ctime>
@@ -114,9 +115,20 @@ void FolidexApp::createMainWindow(const ViewerSettings& settings, std::unique_pt
 
 void FolidexApp::sizeAndShowMainWindow()
 {
-    const wxRect screen = wxDisplay(0u).GetGeometry();
+    const wxDisplay display(0u);
+    const wxRect screen = display.GetGeometry();
     if (screen.GetWidth() >= 1024 && screen.GetHeight() >= 768)
         m_mainWindow->SetSize(850, 600);
+    else
+    {
+        // The window's own size may be narrower than its tool bars: it grows to show every tool,
+        // as far as the screen goes.
+        const wxRect area = display.GetClientArea();
+        const wxSize own = m_mainWindow->GetSize();
+        const wxSize needed = m_mainWindow->GetBestSize();
+        m_mainWindow->SetSize(std::min(std::max(own.GetWidth(), needed.GetWidth()), area.GetWidth()),
+                              std::min(own.GetHeight(), area.GetHeight()));
+    }
     m_mainWindow->CentreOnScreen(wxBOTH);
     m_mainWindow->Show();
     SetTopWindow(m_mainWindow);
@@ -124,6 +136,14 @@ void FolidexApp::sizeAndShowMainWindow()
 
 void FolidexApp::showStartUpError(const std::string& message)
 {
+    // The splash stays on top while it waits for a main window that will not come: it goes
+    // before the box, which would be hidden under it.
+    if (m_splash)
+    {
+        m_splash->Hide();
+        m_splash->Destroy();
+        m_splash = nullptr;
+    }
     wxMessageBox(FromUtf8(message), ApplicationTitle(), wxOK | wxICON_ERROR);
 }
 

@@ -144,7 +144,6 @@ private:
     void fileValues();
     void studentDetails();
     void about();
-    bool mobileAvailable() const;
     void mobileUpload();
 
     std::string m_title;

@@ -289,6 +289,7 @@ bool RecordEditor::saveBeforeMobile()
 
 bool RecordEditor::saveBeforePrint()
 {
+    m_view.endGridEditing();
     if (!modified())
         return true;
     const int code = saveChanges(true);
@@ -302,6 +303,8 @@ bool RecordEditor::saveBeforePrint()
 
 bool RecordEditor::leaveRecord()
 {
+    // A cell still being edited holds a change too.
+    m_view.endGridEditing();
     if (!modified())
         return true;
     if (saveChanges(true) == Cancelled)
@@ -310,8 +313,23 @@ bool RecordEditor::leaveRecord()
     return true;
 }
 
+bool RecordEditor::beforeReload()
+{
+    m_view.endGridEditing();
+    if (!modified())
+        return true;
+    const int code = saveChanges(true);
+    if (code == Cancelled)
+        return false;
+    // Declined: the student is shown as stored (a new one is no longer shown).
+    if (code != Saved)
+        showRow(m_edits.row);
+    return true;
+}
+
 bool RecordEditor::beforeTransfer(const std::vector<std::string>& keys)
 {
+    m_view.endGridEditing();
     if (!modified() || m_key.empty() || std::find(keys.begin(), keys.end(), m_key) == keys.end())
         return true;
     return leaveRecord();
@@ -328,6 +346,9 @@ void RecordEditor::itemSelected()
     {
         if (row == m_edits.row)
             return;
+        // The text of a cell still being edited belongs to the shown student: it is stored
+        // (and marks the record changed) before the student is left.
+        m_view.endGridEditing();
         if (m_edits.modified != 0)
         {
             const int64_t now = m_clock();

@@ -134,6 +134,9 @@ public:
     /// Before another class is chosen, whose list would drop the shown student's changes:
     /// false keeps the class.
     bool leaveRecord();
+    /// Before Refresh reads the classes and students again: the save prompt for the shown
+    /// student's changes (No shows it as stored); false when the user cancels.
+    bool beforeReload();
     /// Before students are moved or copied: when the shown student is among them with unsaved
     /// changes, the save prompt (the move would take it out of the list, a copy would miss the
     /// changes); false when the user cancels.

@@ -247,8 +247,6 @@ TEST_F(SqliteDbTest, BadFilesAreRefusedWithTheirReasonAndLeftUntouched)
         const char* message;
     } cases[] = {
         {"missing", [](const std::string&) {}, "Database file not found"},
-        {"not SQLite", [](const std::string& p) { std::ofstream(p) << "Name,ID\nAnn,1\n"; },
-         "file is not a database"},
         {"empty SQLite file", [](const std::string& p) { ExecFile(p, "create table t(x)"); },
          "Database structure not recognized"},
         {"other format number", [](const std::string& p) { WriteSchoolDb(p, "pragma user_version=2456230"); },
@@ -284,6 +282,46 @@ TEST_F(SqliteDbTest, BadFilesAreRefusedWithTheirReasonAndLeftUntouched)
     WriteSchoolDb(path);
     auto db = Open(path);
     EXPECT_THROW(db->connect(path), std::logic_error);
+}
+
+TEST_F(SqliteDbTest, ADamagedFileIsNamedAsDamaged)
+{
+    WriteSchoolDb(path);
+    ExecFile(path, "create table Filler(x);insert into Filler values(randomblob(200000));"
+                   "with recursive n(i) as (select 1 union all select i+1 from n where i<4000) "
+                   "insert into Subjects(_key_,Last) select 'K'||i,'L'||i from n");
+    const std::string good = Bytes(path);
+    const struct
+    {
+        const char* what;
+        std::string bytes;
+    } cases[] = {
+        {"not SQLite", "Name,ID\nAnn,1\n"},
+        {"random bytes", std::string(good.size(), '\0')},
+        {"cut in half", good.substr(0, good.size() / 2)},
+    };
+    std::string noise = cases[1].bytes;
+    uint32_t state = 12345;
+    for (char& c : noise)
+        c = char((state = state * 1103515245 + 12345) >> 16);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << (c.bytes[0] == '\0' ? noise : c.bytes);
+        const std::string before = Bytes(path);
+        try
+        {
+            // The damage shows at connect, or at the first read of what lies behind it.
+            auto db = Open(path);
+            SubjectKeys(*db, nullptr);
+            ADD_FAILURE() << "read";
+        }
+        catch (const Db::Error& e)
+        {
+            EXPECT_THAT(e.what(), HasSubstr("The school database \"" + path + "\" is damaged ("));
+        }
+        EXPECT_EQ(Bytes(path), before);
+    }
 }
 
 TEST_F(SqliteDbTest, WritesAreReadBackByTheSqliteShell)

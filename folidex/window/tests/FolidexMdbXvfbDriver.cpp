@@ -174,6 +174,27 @@ private:
         check(m_refusalSeen, "OK shows the engine's read-only message in an error box");
         check(childTexts(tree, root) == std::vector<wxString>{"Grade 1"}, "no class was added");
         shot("4-mdb-after", screenOfWindow());
+
+        // Mobile: an Access-format school cannot be copied for the phone, and the box says so.
+        check(window->mainToolBar()->GetToolEnabled(MainWindow::ID_MOBILE), "the Mobile tool can be clicked");
+        wxString mobile;
+        whenShown("GtkMessageDialog",
+                  [this, &mobile]
+                  {
+                      mobile = messageBoxText();
+                      shot("5-mdb-mobile", wxRect(0, 0, 1280, 1024));
+                      m_sim.Char(WXK_RETURN);
+                      pump(300);
+                  });
+        const wxRect mobileTool = fxwtest::ToolRect(window->mainToolBar(), 7, false);
+        m_sim.MouseMove(mobileTool.GetPosition() +
+                        wxSize(mobileTool.GetWidth() / 2, mobileTool.GetHeight() / 2));
+        pump(100);
+        m_sim.MouseClick();
+        pump(2500);
+        check(mobile.Contains("Sorry, this database is not compatible with Folidex Mobile. You need to use a "
+                              "database created with a more recent version of our Plenwick application."),
+              "Mobile on the Access file says why it cannot: " + mobile);
         window->Close(true);
     }
 

@@ -59,7 +59,17 @@ public:
         editor->listRefilled();
     }
     GridValues& gridValues() override { return grid; }
-    void endGridEditing() override {}
+    /// Ends an open cell edit as the grid does: the text goes into the value and the record
+    /// is marked changed (the grid's cell-changed event).
+    void endGridEditing() override
+    {
+        if (!cellEdit)
+            return;
+        const auto [row, text] = *cellEdit;
+        cellEdit.reset();
+        grid.setText(row, 0, text);
+        editor->markModified(RecordEdits::Values);
+    }
     void enableGrid(bool on) override { gridEnabled = on; }
     void startEditingFirstCell() override {}
     void showImage(const ImagePtr& image) override { pane = image; }
@@ -96,6 +106,8 @@ public:
 
     DbInterface& db;
     RecordEditor* editor = nullptr;
+    /// A cell edit under way (row, text typed), not yet ended.
+    std::optional<std::pair<int, std::string>> cellEdit;
     GridValues grid;
     std::vector<std::string> keys;
     long focused = -1;
@@ -726,4 +738,45 @@ TEST_F(RecordEditing, AStartTidiesWhatAnEndedViewerLeftAndNothingAViewerHolds)
     editor->save();
     EXPECT_EQ(tempFiles().size(), 2u);
     EXPECT_EQ(ReadAll(images + "/photo.jpg"), ReadAll(scratch / "photo.jpg"));
+}
+
+TEST_F(RecordEditing, TextStillInTheCellEditorIsAskedForBeforeTheStudentIsLeft)
+{
+    using A = RecordView::Answer;
+    const struct
+    {
+        const char* leaving;
+        std::function<void()> leave;
+    } ways[] = {
+        {"another student", [this] { view->click(4); }},
+        {"another class", [this] { editor->leaveRecord(); }},
+        {"Refresh", [this] { editor->beforeReload(); }},
+    };
+    for (const auto& way : ways)
+        for (A answer : {A::Yes, A::No})
+        {
+            SCOPED_TRACE(std::string(way.leaving) + (answer == A::Yes ? ": Yes" : ": No"));
+            editor->clearRecord();
+            view->click(0);
+            const std::string key = view->keys[0];
+            const std::string before = sql("select First from Subjects where _key_='" + key + "'");
+            const std::string typed = before + "-typed";
+            view->cellEdit = {{1, typed}};
+            view->saveQuestions = 0;
+            view->answers = {answer};
+            way.leave();
+            EXPECT_EQ(view->saveQuestions, 1);
+            EXPECT_FALSE(view->cellEdit) << "the edit was ended";
+            EXPECT_EQ(sql("select First from Subjects where _key_='" + key + "'"),
+                      answer == A::Yes ? typed : before);
+            EXPECT_FALSE(editor->modified());
+        }
+    // Refresh with Cancel keeps the student and the typed text.
+    editor->clearRecord();
+    view->click(0);
+    view->cellEdit = {{1, "Kept"}};
+    view->answers = {A::Cancel};
+    EXPECT_FALSE(editor->beforeReload());
+    EXPECT_TRUE(editor->modified());
+    EXPECT_EQ(view->grid.text(1, 0), "Kept");
 }

@@ -61,12 +61,30 @@ copied_picture=$(sqlite3 "$db" "select _filename_ from Images where _key_ = '$co
 echo "copy's picture: $copied_picture (of $original)"
 [[ -n $copied_picture && $copied_picture != "$original" ]] || fail "the copy has no picture of its own"
 cmp "$images/$copied_picture" "$images/$original" || fail "the copy's picture differs"
+# The viewer's pictures are as readable as the export's own (the mode of the user's new files).
+mode=$(stat -c %a "$images/$original")
+for picture in portrait.jpg "$copied_picture"; do
+    [[ $(stat -c %a "$images/$picture") == "$mode" ]] || fail "$picture has mode $(stat -c %a "$images/$picture"), the export's pictures $mode"
+done
 
 added=$(key new)
 [[ -n $added && $(sqlite3 "$db" "select count(*) from Subjects where Last = 'Newkid' or _key_ = '$added'") == 0 ]] || fail "the deleted new student is still stored"
 first=$(awk -F'\t' -v k="$readonly" '$1 == "SUBJECT" && $2 == k { print $5 }' "$work/export.txt")
 [[ $(sqlite3 "$db" "select First from Subjects where _key_ = '$readonly'") == "$first" ]] || fail "the refused change of a read-only folder was written"
 echo "read back: edited, moved, copied and refused students as the driver left them"
+
+# Text left in a cell's editor: stored after Yes, dropped after No (for another student, another
+# class and Refresh).
+typed=0
+while read -r _ key stored text; do
+    key=${key#key=} stored=${stored#stored=} text=${text#text=}
+    first=$(sqlite3 "$db" "select First from Subjects where _key_ = '$key'")
+    echo "typed $text, answered stored=$stored: First is '$first'"
+    if [[ $stored == 1 ]]; then [[ $first == "$text" ]] || fail "the typed $text was not stored"
+    else [[ $first != "$text" ]] || fail "the typed $text was stored after No"; fi
+    typed=$((typed + 1))
+done < <(grep '^typed key=' "$work/driver.txt")
+[[ $typed == 6 ]] || fail "$typed typed texts were read back, not 6"
 
 if [[ -n $template ]]; then
     settings="$work/config/Corvane/Folidex.conf"
