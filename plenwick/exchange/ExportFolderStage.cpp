@@ -368,9 +368,11 @@ QStringList ForeignExportEntries(const QString& folder)
         return foreign;
     }
     ForeignBelow(root, folder, OneOf({QStringLiteral("AUTORUN.INF")}), {QStringLiteral("Folidex")}, foreign);
+    // The school database may have the side files of a viewer that ran on it.
     ForeignBelow(
         root, viewer,
-        OneOf({QStringLiteral("school.db"), QStringLiteral("school.db-journal"), QStringLiteral("SETUP.EXE"),
+        OneOf({QStringLiteral("school.db"), QStringLiteral("school.db-journal"),
+               QStringLiteral("school.db-wal"), QStringLiteral("school.db-shm"), QStringLiteral("SETUP.EXE"),
                QStringLiteral("SETUP.INI"), QStringLiteral("AUTORUN.INF"), QStringLiteral("folidex.ini")}),
         {QStringLiteral("images"), QStringLiteral("graphics"), QStringLiteral("templates")}, foreign);
     // The pictures are JPEG files; the graphics keep their own names; the templates folder is
