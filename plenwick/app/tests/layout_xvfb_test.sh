@@ -4,10 +4,11 @@
 #   shows the Details mode (read back from the settings after each session; a screenshot of the
 #   Details mode shown again);
 # - the Images From Disk dialog stays within the screen after a run in which a file of a long
-#   path could not be read (its geometry read back; a screenshot).
-#   layout_xvfb_test.sh <Plenwick> <smoke helper> <output folder>
+#   path could not be read (its geometry read back; a screenshot);
+# - the Chroma key menu's Ctrl+Alt keys reach its commands in the Images mode.
+#   layout_xvfb_test.sh <Plenwick> <smoke helper> <colour helper> <output folder>
 set -euo pipefail
-program=$1 helper=$2 out=$3
+program=$1 helper=$2 colour=$3 out=$4
 mkdir -p "$out"
 here=$(cd "$(dirname "$0")" && pwd)
 export PW_TEST_SCREEN=1280x1000x24
@@ -98,6 +99,20 @@ eval "$(xdotool getwindowgeometry --shell "$dialog")"
 echo "import dialog: $WIDTH x $HEIGHT at $X,$Y (it was $before wide)"
 ((X >= 0 && X + WIDTH <= 1280)) || { echo "the import dialog runs off the screen"; exit 1; }
 ((WIDTH <= before + 2)) || { echo "the import dialog widened from $before to $WIDTH"; exit 1; }
-key Escape
+xdotool windowfocus --sync "$dialog"
+xdotool key Escape
+sleep 0.5
+
+# The Chroma key menu's keys reach its commands: Ctrl+Alt+A computes the key (its palette shows)
+# and opens no message; Ctrl+Alt+2 shows the matte, black where the grey pictures were.
+for k in ctrl+alt+a ctrl+alt+2; do
+    key "$k"
+    ! xdotool search --onlyvisible --name '^Plenwick$' >/dev/null 2>&1 ||
+        { echo "$k opened a message box"; "$helper" grab "$out/after-$k.png"; exit 1; }
+done
+"$helper" grab "$out/chroma-key-keys.png"
+read -r _ _ _ grey _ < <("$colour" picture "$out/chroma-key-keys.png" 808080)
+echo "grey picture pixels in the matte view: $grey"
+((grey < 5000)) || { echo "Ctrl+Alt+2 did not show the matte"; exit 1; }
 program_exit "$out/program.log"
 echo "layout test passed; screenshots in $out"
