@@ -245,7 +245,7 @@ pw_folder(plenwick/imaging/render
     HOLDS "the export's element rendering and crop of bitmaps, through the render devices in the job's colour spaces, and the job's pictures converted as the screen shows them"
     DEPENDS platform/engine shared/imaging
     PRIVATE_DEPENDS shared/imaging/render plenwick/document/color shared/color shared/engine/qt shared/foundation
-        platform/com platform/win plenwick/document
+        platform/com platform/win plenwick/document platform/icm
     TEST_DEPENDS shared/window/testing plenwick/document shared/testsupport platform/keyer platform/icm pixomer
         folidex/printing folidex/data shared/design shared/design/elements
     UI)

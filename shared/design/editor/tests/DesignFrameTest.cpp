@@ -531,6 +531,33 @@ TEST_F(DesignFrameTest, AGraphicIsInsertedFromAChosenPictureFile)
     EXPECT_EQ(height, 20);
 }
 
+// While the dialog of a fresh insert is open, the dragged area shows the layout, not the
+// inverted rubber band.
+TEST_F(DesignFrameTest, TheLayoutShowsBehindTheDialogOfAFreshInsert)
+{
+    Command(33605);
+    ASSERT_TRUE(Layout());
+    ProcessEvents();
+    const POINT middle = At(0.3, 0.5);
+    const COLORREF before = PixelOf(&Canvas(), middle.x, middle.y);
+    COLORREF during = 0;
+    bool asked = false;
+    CDesignImageView::SetElementDialogRunner(
+        [&](QWidget*, jvxImage::IDesignElement*, LONG kind)
+        {
+            asked = kind == kToolBarcode;
+            during = PixelOf(&Canvas(), middle.x, middle.y);
+            return false;
+        });
+    Command(33611);
+    Drag(&Canvas(), At(0.1, 0.3), At(0.5, 0.7));
+    ProcessEvents();
+    CDesignImageView::SetElementDialogRunner({});
+    ASSERT_TRUE(asked);
+    EXPECT_EQ(during, before);
+    EXPECT_EQ(PixelOf(&Canvas(), middle.x, middle.y), before);
+}
+
 TEST_F(DesignFrameTest, ADoubleClickEditsTheElementInItsDialogAsOneStepAndCancelChangesNothing)
 {
     DrawThree();
