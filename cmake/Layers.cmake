@@ -50,7 +50,7 @@ pw_folder(platform/engine/reader
     PRIVATE_DEPENDS platform/win platform/detect
     SANITIZED)
 pw_folder(platform/testsupport
-    HOLDS "test helpers without Qt, for the tests only: Python scripts run for the independent file readers (python3-olefile), skipped where the reader is missing")
+    HOLDS "test helpers without Qt, for the tests only: Python scripts run for the independent file readers (python3-olefile), skipped where the reader is missing, and tests without their service skipped (failed under CI)")
 
 pw_layer(foundation "the application foundation")
 pw_folder(shared/foundation
@@ -245,7 +245,7 @@ pw_folder(plenwick/imaging/render
     HOLDS "the export's element rendering and crop of bitmaps, through the render devices in the job's colour spaces, and the job's pictures converted as the screen shows them"
     DEPENDS platform/engine shared/imaging
     PRIVATE_DEPENDS shared/imaging/render plenwick/document/color shared/color shared/engine/qt shared/foundation
-        platform/com platform/win plenwick/document
+        platform/com platform/win plenwick/document platform/icm
     TEST_DEPENDS shared/window/testing plenwick/document shared/testsupport platform/keyer platform/icm pixomer
         folidex/printing folidex/data shared/design shared/design/elements
     UI)
@@ -365,14 +365,15 @@ pw_folder(designer
     UI)
 
 pw_folder(folidex/data
-    HOLDS "the school viewer's data without a window: the school database interface and its value type, the SQLite school database with its structure check and the phone copy read through SQLite under its read lock, the Access-format school database of older exports read through libmdb, the access layer with its caches, the subject order and names, the folder tree's data, temporary files, code pages and packed text lists, the archive reading of template files without Qt"
-    DEPENDS platform/storage platform/win
+    HOLDS "the school viewer's data without a window: the school database interface and its value type, the SQLite school database with its structure check and the phone copy read through SQLite under its read lock, the Access-format school database of older exports read through libmdb, the access layer with its caches, the subject order and names, the folder tree's data, the subject pictures over the engine (decoded from files, bytes of the database or captured bitmaps, cropped and saved), temporary files, code pages and packed text lists, the archive reading of template files without Qt"
+    DEPENDS platform/storage platform/win platform/com
+    PRIVATE_DEPENDS platform/engine
     SANITIZED)
 pw_folder(folidex/printing
     HOLDS "what the school viewer prints, without a window: the export's template files listed, checked, measured and drawn at their physical size, their fields filled from one student, the students chosen and ordered for printing, the page layout with its problems, the printers, papers and trays of CUPS, the print run as a PDF job or file, the print dialog's field rules"
     DEPENDS folidex/data platform/engine platform/storage
     PRIVATE_DEPENDS platform/com platform/win shared/engine/qt shared/design/elements
-    TEST_DEPENDS shared/design shared/foundation
+    TEST_DEPENDS shared/design shared/foundation platform/testsupport
     UI
     SANITIZED)
 pw_folder(folidex/capture
@@ -383,8 +384,9 @@ pw_folder(folidex/mobile
     HOLDS "the school viewer's phone upload: the phone's copy of the school database with the pictures inside and the password digest, the TFTP upload client, the phone discovery over DNS-SD loaded at run time, the upload dialog"
     DEPENDS folidex/data
     PRIVATE_DEPENDS platform/win
+    TEST_DEPENDS platform/testsupport
     SANITIZED)
 pw_folder(folidex/window
-    HOLDS "the school viewer `Folidex` on wxWidgets: start-up and settings from folidex.ini, the main window with its tool bars, class tree, student list, details grid and image pane, the dialog base and class editor, the splash with the version, the subject pictures over the engine, the editing, adding, deleting and dragging of students, the print dialog with its page previews and stored printer settings"
-    DEPENDS folidex/data platform/com folidex/printing
-    PRIVATE_DEPENDS platform/engine platform/win platform/storage folidex/mobile folidex/capture)
+    HOLDS "the school viewer `Folidex` on wxWidgets: start-up and settings from folidex.ini, the main window with its tool bars, class tree, student list, details grid and image pane, the dialog base and class editor, the splash with the version, the editing, adding, deleting and dragging of students, the print dialog with its page previews and stored printer settings"
+    DEPENDS folidex/data folidex/printing
+    PRIVATE_DEPENDS platform/com platform/engine platform/win platform/storage folidex/mobile folidex/capture)

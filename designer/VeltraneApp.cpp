@@ -30,8 +30,9 @@ CVeltraneApp& TheApp()
 void InstallDesignerEditor()
 {
     SetDesignFileDialogInDesigner(true);
-    InstallDesignFileDialog();
+    InstallDesignFileDialog(true);
     CDesignToolsDlg::SetAngleEdit(true);
+    CDesignToolsDlg::SetSeveralElements(true);
     CDesignEditHolderDlg::SetImageBackgroundOption(false);
 }
 

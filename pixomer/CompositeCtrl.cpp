@@ -203,13 +203,12 @@ void CJvxImageCompositeCtrl::AddImageTo(std::vector<ComPtr<IUnknown>>& list, IUn
 {
     if (!image)
         return;
-    ComPtr<jvxImage::IImage> shown;
-    const HRESULT hr = image->QueryInterface(jvxImage::IImage::iid, shown.ReleaseAndGetVoidAddress());
-    if (hr == E_NOINTERFACE)
-        return;
-    if (FAILED(hr))
-        _com_issue_error(hr);
-    list.push_back(ComPtr<IUnknown>(shown.Get()));
+    // Whatever `Image` shows may stand behind or before it, layouts included; an object that is
+    // no engine image is refused, so that the host learns it was not added.
+    ComPtr<IUnknown> shown = QueryEngineImage(image);
+    if (!shown)
+        _com_issue_error(E_NOINTERFACE);
+    list.push_back(std::move(shown));
     InvalidateControl();
 }
 
@@ -290,7 +289,7 @@ CompositeMapping CJvxImageCompositeCtrl::ComputeMapping(const RECT& client)
     const LayoutSize e = ImageExtent();
     CompositeMapping m(c);
     const jvxImage::TJvxFrame fit = FrameScale(FrameFromRect(c, 0), e);
-    const RECT place = RoundFrameToRect(fit);
+    const RECT place = pixomer::RoundFrameToRect(fit);
     jvxImage::TJvxFrame f;
     if (e.unit != kUnitRelative)
     {
@@ -342,7 +341,7 @@ void CJvxImageCompositeCtrl::OnDraw(RasterDC& dc, const RECT& bounds, const RECT
     if (!Degenerate(m))
     {
         const jvxImage::TJvxFrame frame = m.frame;
-        const RECT page = RoundFrameToRect(MappingToView(m, frame));
+        const RECT page = pixomer::RoundFrameToRect(MappingToView(m, frame));
         buffer.FillRect(page, RGB(255, 255, 255));
         buffer.FrameRectDotted(page, kPageOutline);
         const ClippedMapping clipped(m, invalid);
@@ -358,9 +357,9 @@ void CJvxImageCompositeCtrl::OnDraw(RasterDC& dc, const RECT& bounds, const RECT
     }
     DrawMarkedArea(buffer, false);
     if (m_tracking == 2 || m_tracking == 3)
-        DrawTrackerAlways(buffer);
+        DrawTrackerAlways(buffer, true);
     else
-        DrawSelection(buffer, false);
+        DrawSelection(buffer, false, true);
     buffer.CopyTo(dc);
 }
 
@@ -378,18 +377,60 @@ void CJvxImageCompositeCtrl::DrawMarkedArea(RasterDC& dc, bool force)
     dc.InvertRect(&r);
 }
 
-void CJvxImageCompositeCtrl::DrawSelection(RasterDC& dc, bool force)
+void CJvxImageCompositeCtrl::DrawSelection(RasterDC& dc, bool force, bool painting)
 {
     if (!m_showSelection && !force)
         return;
     if (Selection().GetCount() > 0)
-        m_tracker.Draw(&dc);
+        DrawTracker(dc, painting);
 }
 
-void CJvxImageCompositeCtrl::DrawTrackerAlways(RasterDC& dc)
+void CJvxImageCompositeCtrl::DrawTrackerAlways(RasterDC& dc, bool painting)
 {
     if (Selection().GetCount() > 0)
-        m_tracker.Draw(&dc);
+        DrawTracker(dc, painting);
+}
+
+void CJvxImageCompositeCtrl::DrawTracker(RasterDC& dc, bool painting)
+{
+    // The outline with a dotted inverting pen: every other pixel of each segment from its start,
+    // so that drawing it again takes it off.
+    const auto dot = [&dc](LONG x, LONG y)
+    {
+        const RECT pixel{x, y, x + 1, y + 1};
+        dc.InvertRect(&pixel);
+    };
+    for (const CDragFrame::LINE& line : m_tracker.HorizontalSegments())
+        for (LONG x = std::min(line.x1, line.x2); x < std::max(line.x1, line.x2); x += 2)
+            dot(x, line.y1);
+    for (const CDragFrame::LINE& line : m_tracker.VerticalSegments())
+        for (LONG y = std::min(line.y1, line.y2); y < std::max(line.y1, line.y2); y += 2)
+            dot(line.x1, y);
+    const RECT& bounds = m_tracker.Bounds();
+    if (bounds.right <= bounds.left || bounds.bottom <= bounds.top)
+        return;
+    for (int code = 1; code <= 8; ++code)
+    {
+        const RECT& h = m_tracker.Handle(code);
+        if (m_tracker.handleStyle == 1)
+            dc.InvertRect(&h);
+        else if (m_tracker.handleStyle == 2)
+        {
+            // Squares outlined with the black pen, unfilled (the whole image's handles, which do
+            // not react). No inversion takes them off again: outside a repaint the host is asked
+            // to repaint the square, which draws it as the selection then stands.
+            if (!painting)
+            {
+                InvalidateControl(&h);
+                continue;
+            }
+            const COLORREF black = RGB(0, 0, 0);
+            dc.FillRect(RECT{h.left, h.top, h.right, h.top + 1}, black);
+            dc.FillRect(RECT{h.left, h.bottom - 1, h.right, h.bottom}, black);
+            dc.FillRect(RECT{h.left, h.top, h.left + 1, h.bottom}, black);
+            dc.FillRect(RECT{h.right - 1, h.top, h.right, h.bottom}, black);
+        }
+    }
 }
 
 Variant CJvxImageCompositeCtrl::GetAreaMarked()
@@ -401,7 +442,7 @@ Variant CJvxImageCompositeCtrl::GetAreaMarked()
     CompositeMapping m(bounds);
     if (e.unit != kUnitRelative)
     {
-        const RECT place = RoundFrameToRect(FrameScale(FrameFromRect(bounds, 0), e));
+        const RECT place = pixomer::RoundFrameToRect(FrameScale(FrameFromRect(bounds, 0), e));
         MappingSetFrame(m, jvxImage::TJvxFrame{e.unit, e.width * 0.5, e.height * 0.5, e.width, e.height, 0},
                         place);
     }

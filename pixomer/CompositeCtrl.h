@@ -85,8 +85,10 @@ private:
     void RebuildAfterChange();
     LayoutSize ImageExtent() const;
     void DrawMarkedArea(RasterDC& dc, bool force);
-    void DrawSelection(RasterDC& dc, bool force);
-    void DrawTrackerAlways(RasterDC& dc);
+    /// `painting`: `dc` is the buffer of a repaint, not the host's surface as it stands.
+    void DrawSelection(RasterDC& dc, bool force, bool painting = false);
+    void DrawTrackerAlways(RasterDC& dc, bool painting = false);
+    void DrawTracker(RasterDC& dc, bool painting);
     RECT NormalisedMark() const;
 
     // Selection, dragging and marking.

@@ -1,4 +1,5 @@
 #include "pixomer/CompositeCtrl.h"
+#include "pixomer/CompositeMapping.h"
 
 #include "platform/com/ComError.h"
 #include "platform/engine/IComposite.h"
@@ -27,7 +28,7 @@ bool Contains(const RECT& r, POINT p)
 
 RECT ViewRect(IImageParseItem* item)
 {
-    return RoundFrameToRect(ItemViewFrame(item));
+    return pixomer::RoundFrameToRect(ItemViewFrame(item));
 }
 } // namespace
 

@@ -6,6 +6,9 @@ namespace pixomer
 {
 namespace
 {
+/// Pixels beyond this are no place of a control.
+constexpr double kCoordinateLimit = 1 << 29;
+
 /// A quarter or three-quarter turn swaps the axes; every other rotation scales like 0.
 bool Swapped(double rotation)
 {
@@ -65,6 +68,27 @@ jvxImage::TJvxFrame MappingToUnits(const CompositeMapping& m, const jvxImage::TJ
     out.x = (f.x - m.deviceOrigin.x) * m.scale.x + m.origin.x;
     out.y = (f.y - m.deviceOrigin.y) * m.scale.y + m.origin.y;
     out.rotation = f.rotation;
+    return out;
+}
+
+RECT RoundFrameToRect(const jvxImage::TJvxFrame& f)
+{
+    const auto round = [](double v) { return LONG(v >= 0 ? v + 0.5 : v - 0.5); };
+    const double l = f.x - f.width * 0.5, t = f.y - f.height * 0.5, r = l + f.width, b = t + f.height;
+    if (!std::isfinite(l) || !std::isfinite(t) || !std::isfinite(r) || !std::isfinite(b) ||
+        std::fabs(l) > kCoordinateLimit || std::fabs(t) > kCoordinateLimit ||
+        std::fabs(r) > kCoordinateLimit || std::fabs(b) > kCoordinateLimit)
+        return RECT{};
+    RECT out{round(l), round(t), round(r), round(b)};
+    const LONG w = round(f.width), h = round(f.height);
+    if (out.right - out.left > w)
+        (out.right - r >= l - out.left) ? --out.right : ++out.left;
+    else if (out.right - out.left < w)
+        (r - out.right > out.left - l) ? ++out.right : --out.left;
+    if (out.bottom - out.top > h)
+        (t - out.top >= out.bottom - b) ? ++out.top : --out.bottom;
+    else if (out.bottom - out.top < h)
+        (b - out.bottom >= out.top - t) ? ++out.bottom : --out.top;
     return out;
 }
 } // namespace pixomer

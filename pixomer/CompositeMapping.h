@@ -24,4 +24,9 @@ void MappingSetFrame(CompositeMapping& m, const jvxImage::TJvxFrame& f, const RE
 jvxImage::TJvxFrame MappingToView(const CompositeMapping& m, const jvxImage::TJvxFrame& f);
 /// A frame in view pixels in the mapping's units; any other units throw IllegalMappingUnits.
 jvxImage::TJvxFrame MappingToUnits(const CompositeMapping& m, const jvxImage::TJvxFrame& f);
+/// The control's rounding of a view frame to pixels: each edge rounded half away from zero, then
+/// one edge moved so that the side is the rounded size; a side that rounds to 0 is empty (the
+/// engine's rounding, which the global RoundFrameToRect does, keeps one pixel). A frame without
+/// a finite place or size has no pixels.
+RECT RoundFrameToRect(const jvxImage::TJvxFrame& frame);
 } // namespace pixomer

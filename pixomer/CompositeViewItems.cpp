@@ -1,4 +1,5 @@
 #include "pixomer/CompositeViewItems.h"
+#include "pixomer/CompositeMapping.h"
 
 #include "platform/com/ComError.h"
 #include "platform/engine/FrameGeometry.h"
@@ -164,7 +165,7 @@ void CCompositeView::AddLayout(jvxImage::IComposite* layout, IImageParseItem* pa
         LayoutSize size;
         if (!nested || depth >= 16 || FAILED(nested->GetSize(&size)) || size.width <= 0 || size.height <= 0)
             continue;
-        const RECT place = RoundFrameToRect(view);
+        const RECT place = pixomer::RoundFrameToRect(view);
         if (place.right <= place.left || place.bottom <= place.top)
             continue;
         CompositeMapping inner(place);

@@ -6,10 +6,7 @@
 
 namespace pixomer
 {
-namespace
-{
-/// The object's engine image (its identity); null for E_NOINTERFACE, a COM error for any other
-/// failure.
+// Null for E_NOINTERFACE, a COM error for any other failure of the query.
 ComPtr<IUnknown> QueryEngineImage(IUnknown* object)
 {
     if (!object)
@@ -28,7 +25,6 @@ ComPtr<IUnknown> QueryEngineImage(IUnknown* object)
     ComCheck(found->QueryInterface(IUnknown::iid, identity.ReleaseAndGetVoidAddress()));
     return identity;
 }
-} // namespace
 
 bool IsEngineImage(IUnknown* object)
 {

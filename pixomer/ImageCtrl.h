@@ -52,4 +52,7 @@ private:
 
 /// True when the object is an engine image the controls show: a layout or a display element.
 bool IsEngineImage(IUnknown* object);
+/// The identity of the object when it is an engine image (a bitmap, graphic or text offering
+/// `jvxImage::IImage`, or a layout offering `jvxImage::IComposite`); null otherwise.
+ComPtr<IUnknown> QueryEngineImage(IUnknown* object);
 } // namespace pixomer

@@ -302,14 +302,19 @@ HRESULT CJvxTextImageCtrl::InvokeMember(DISPID id, WORD flags, const DispArgs& a
             giveLong(v);
         }
         return S_OK;
-    case 5: // SelStyle
+    case 5: // SelStyle: the text object's, which draws the selection in it
         if (put)
         {
             if (m_text)
-                m_selStyle = toLong();
+                Check(m_text->SetSelStyle(toLong()));
         }
         else
-            giveLong(m_text ? m_selStyle : 0);
+        {
+            LONG v = 0;
+            if (m_text)
+                Check(m_text->GetSelStyle(&v));
+            giveLong(v);
+        }
         return S_OK;
     case 6: // ScrollBars: always none
         if (!put)
@@ -374,7 +379,6 @@ void CJvxTextImageCtrl::SetTextImage(IUnknown* object)
     m_text = text;
     m_text2 = text2;
     m_format = format;
-    m_selStyle = 0;
     try
     {
         SetImage(image.Get());

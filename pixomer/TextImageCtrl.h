@@ -120,7 +120,6 @@ private:
     ComPtr<IDispatch> m_textDispatch;
     TextImageEditor m_editor{*this};
     /// The engine's text element has no selection style of its own: the control keeps it.
-    LONG m_selStyle = 0;
     bool m_focused = false;
     bool m_caretCreated = false;
     // The stock properties.

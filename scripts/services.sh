@@ -119,10 +119,17 @@ stop_xvfb()
 # Starts tftpd-hpa on a free loopback port over a private, world-writable folder (the server
 # writes as "nobody"), as the phone's receiver of the viewer's upload, and exports where the
 # tests find it (PW_TFTPD_PORT, PW_TFTPD_DIR). Without the server the upload tests against it
-# skip.
+# skip, except under CI (CI=true), where that is an error.
 start_tftpd()
 {
-    command -v in.tftpd >/dev/null 2>&1 || { echo "tftpd-hpa: not installed; its upload tests will be skipped"; return 0; }
+    if ! command -v in.tftpd >/dev/null 2>&1; then
+        if [[ "${CI:-}" == "true" ]]; then
+            echo "tftpd-hpa: not installed; the upload tests need it under CI"
+            return 1
+        fi
+        echo "tftpd-hpa: not installed; its upload tests will be skipped"
+        return 0
+    fi
     local dir="$1/tftpd"
     mkdir -p "$dir/root"
     chmod 1777 "$dir/root"
@@ -217,13 +224,13 @@ CONF
     local ppd
     ppd="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/cups/pw-test-pdf.ppd"
     local queue
-    for queue in Studio_PDF Office_PDF; do
+    for queue in Studio_PDF Office_PDF Proof_PDF; do
         lpadmin -p "$queue" -E -v "file://$dir/out/$queue.pdf" -P "$ppd" >>"$dir/log/lpadmin.log" 2>&1 ||
             { echo "CUPS: $queue not made (see $dir/log/lpadmin.log)"; return 0; }
     done
     lpadmin -d Studio_PDF >>"$dir/log/lpadmin.log" 2>&1
     export PW_CUPS_QUEUE=Studio_PDF PW_CUPS_OUT="$dir/out"
-    echo "CUPS for the tests on $CUPS_SERVER (queues Studio_PDF, Office_PDF)"
+    echo "CUPS for the tests on $CUPS_SERVER (queues Studio_PDF, Office_PDF, Proof_PDF)"
 }
 
 stop_cups()

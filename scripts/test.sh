@@ -50,13 +50,20 @@ stage "Build (sanitizers: address, undefined; fuzzing coverage) of the layers th
 configure_tree "$root/build-asan" "${sanitize[@]}"
 ninja -C "$root/build-asan" -j "$jobs"
 
+# The network peers of the sanitized folders' tests (the phone's TFTP server, the print server)
+# serve both trees' tests.
+start_tftpd "$run_tmp"
+start_cups "$run_tmp"
+
 stage "Tests under the sanitizers"
-# Those that need the database server or a display run with the whole suite, once the services
+# Those that need the database server or a display run with the whole suite, once those services
 # are started.
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
     ctest --test-dir "$root/build-asan" -j "$jobs" -LE "mariadb|xvfb" --output-on-failure --timeout 600 >"$run_tmp/asan.log" 2>&1 ||
     { cat "$run_tmp/asan.log"; exit 1; }
 grep -E 'tests passed|tests failed' "$run_tmp/asan.log" | sed 's/^/sanitizers: /'
+# The tests against the print server and the phone's TFTP server, which ran here with them.
+grep -E 'Test +#[0-9]+: .*(PrinterAccessTest\.|Cups |TftpdHpa )' "$run_tmp/asan.log" | sed -E 's/^ *[0-9]+\/[0-9]+ Test +#[0-9]+: /sanitizers, with its server: /' || true
 
 if $fuzzing; then
     stage "Fuzzing (libFuzzer, bounded, fixed start value, $jobs at a time)"
@@ -115,8 +122,6 @@ ninja -C "$root/build" -j "$jobs"
 
 start_mariadb "$run_tmp"
 start_xvfb "$run_tmp"
-start_tftpd "$run_tmp"
-start_cups "$run_tmp"
 
 stage "Tests"
 ctest --test-dir "$root/build" -j "$jobs" --output-on-failure --timeout 900

@@ -49,14 +49,16 @@ DesignerPlacement PlacementAt(const QRect& rect, quint32 show = SW_SHOWNORMAL)
     return placement;
 }
 
-// The command items of a menu with the key text of their captions.
+// The command items of a menu with the key text of their captions (a caption may end in a tab
+// with no key text).
 void CaptionKeys(const std::vector<MenuItem>& items, std::vector<std::pair<UINT, QString>>& keys)
 {
     for (const MenuItem& item : items)
     {
         if (item.flags & MF_POPUP)
             CaptionKeys(item.items, keys);
-        else if (const int tab = int(item.text.indexOf(QLatin1Char('\t'))); tab >= 0)
+        else if (const int tab = int(item.text.indexOf(QLatin1Char('\t')));
+                 tab >= 0 && tab + 1 < item.text.size())
             keys.emplace_back(item.id, item.text.mid(tab + 1));
     }
 }
@@ -199,7 +201,11 @@ TEST_F(DesignerTest, TheTitleNamesTheOpenTemplatesPathAndTheRecentFilesGetIt)
 
     Insert(33610, 0.1, 0.1, 0.5, 0.3);
     const QString path = templateDir.filePath(QStringLiteral("Class photo.pit"));
+    // A file that does not exist yet is created only after a Yes; No shows the chooser again.
     ui.ExpectChooseFile(true, path);
+    ui.ExpectMessageBox(IDNO, QStringLiteral("This file does not exist.\nDo you want to create it?"));
+    ui.ExpectChooseFile(true, path);
+    ui.ExpectMessageBox(IDYES, QStringLiteral("This file does not exist."));
     Frame().OnCommand(DesignerCommandId::SaveAs);
     ui.Verify();
     ASSERT_TRUE(QFileInfo::exists(path));
@@ -266,6 +272,7 @@ TEST_F(DesignerTest, EveryShortcutThatAMenuCaptionNamesCarriesOutItsCommand)
     Key(Qt::Key_Z, Qt::ControlModifier);
     const QString path = templateDir.filePath(QStringLiteral("keys.pit"));
     ui.ExpectChooseFile(true, path);
+    ui.ExpectMessageBox(IDYES, QStringLiteral("Do you want to create it?"));
     Key(Qt::Key_S, Qt::ControlModifier);
     ui.Verify();
     EXPECT_TRUE(QFileInfo::exists(path));

@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
 # Designer under Xvfb: the splash, a new item template with a text, a hole and a barcode drawn
-# by rubber band, the text turned by the Angle edit, saved as a ".pit" into a template folder,
-# exit; started again: the file in the recent-file list, the window where it was left, the
-# template opened with the same elements, frames and angle; a modified template whose close
-# question is cancelled stays open and unsaved; the main program's template catalogue pointed at
-# the folder lists the template. Screenshots go to the output folder.
+# by rubber band, the text turned by the Angle edit, the hole and the barcode given one width
+# through the tools bar, saved as a ".pit" into a template folder (after the question before
+# creating it), exit; started again: the file in the recent-file list, the window where it was
+# left, the template opened with the same elements, frames and angle; a modified template whose
+# close question is cancelled stays open and unsaved; the main program's template catalogue
+# pointed at the folder lists the template. Screenshots go to the output folder.
 #   designer_display_test.sh <Designer> <helper> <output folder>
 set -euo pipefail
 program=$1 helper=$2 out=$3
 mkdir -p "$out"
+rm -f "$out/designer-2-text-dialog.png"
 here=$(cd "$(dirname "$0")" && pwd)
 source "${here%/designer/*}/scripts/tests/program_display.sh"
 source "${here%/designer/*}/scripts/tests/design_display.sh"
@@ -47,8 +49,20 @@ insert_text() {
     keys alt+e i t
     drag "$@"
     dialog=$(dialog_named Text)
+    # The first one: its face list shows the face the new text is drawn in.
+    [[ -f $out/designer-2-text-dialog.png ]] || "$helper" grab "$out/designer-2-text-dialog.png"
     xdotool type --delay 30 "Text"
     text_ok "$dialog"
+}
+# Yes to the question whether the new file chosen for saving is to be created.
+confirm_create() {
+    local question
+    question=$(timeout 10 xdotool search --sync --onlyvisible --name '^Save job$' | head -1 || true)
+    [[ -n $question ]] || { echo "no question before creating the file"; exit 1; }
+    sleep 0.5
+    "$helper" grab "$out/designer-create-question.png"
+    xdotool key Return
+    sleep 0.8
 }
 # Ends the program through File > Exit; the test fails unless it ends with code 0 within 10 s.
 finish() {
@@ -102,8 +116,23 @@ xdotool type --delay 120 "30"
 sleep 0.8
 "$helper" grab "$out/designer-3-rotated.png"
 
+# The hole and the barcode selected together (Shift adds the second): a width typed in the tools
+# bar and Apply resize both, each from its own left side.
+click 750 430
+eval "$(xdotool getwindowgeometry --shell "$window")"
+xdotool mousemove --sync $((X + 375)) $((Y + 670)) keydown shift click 1 keyup shift
+sleep 0.5
+"$helper" grab "$out/designer-3-two-selected.png"
+click 359 102
+xdotool key --delay 80 ctrl+a
+xdotool type --delay 120 "2"
+click 634 102
+sleep 0.8
+"$helper" grab "$out/designer-3-two-resized.png"
+
 keys ctrl+s
 choose "$template"
+confirm_create
 [[ -f $template ]] || { echo "the template was not saved"; exit 1; }
 "$helper" dump "$template" >"$out/designer-saved.txt"
 cat "$out/designer-saved.txt"
@@ -112,7 +141,16 @@ cat "$out/designer-saved.txt"
 tail -n +2 "$out/designer-saved.txt" | cut -d' ' -f1 | tr '\n' ' ' | grep -qx '2 6 4 ' ||
     { echo "the elements are not a text, a hole and a barcode"; exit 1; }
 [[ $(sed -n 2p "$out/designer-saved.txt" | cut -d' ' -f7) == 30.00 ]] || { echo "the text was not turned"; exit 1; }
+[[ $(sed -n 3p "$out/designer-saved.txt" | cut -d' ' -f5) == 2.000000 &&
+   $(sed -n 4p "$out/designer-saved.txt" | cut -d' ' -f5) == 2.000000 ]] ||
+    { echo "the hole and the barcode were not both given the width 2"; exit 1; }
+[[ $(sed -n 2p "$out/designer-saved.txt" | cut -d' ' -f5) != 2.000000 ]] || { echo "the text was resized too"; exit 1; }
 "$helper" grab "$out/designer-4-saved.png"
+# The File menu of the template just saved for the first time: "Close & compact" is offered.
+keys alt+f
+"$helper" grab "$out/designer-4-file-menu.png"
+xdotool key Escape
+sleep 0.3
 eval "$(xdotool getwindowgeometry --shell "$window")"
 placed="$X $Y $WIDTH $HEIGHT"
 finish
@@ -134,6 +172,7 @@ title=$(xdotool getwindowname "$window")
 [[ $title == "Designer - $template" ]] || { echo "title '$title'"; exit 1; }
 keys alt+f a
 choose "$templates/Reopened.pit"
+confirm_create
 "$helper" dump "$templates/Reopened.pit" >"$out/designer-reopened.txt"
 cmp -s "$out/designer-saved.txt" "$out/designer-reopened.txt" ||
     { echo "the reopened template differs:"; cat "$out/designer-reopened.txt"; exit 1; }

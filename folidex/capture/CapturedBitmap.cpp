@@ -1,13 +1,8 @@
 #include "folidex/capture/CapturedBitmap.h"
 
-#include "platform/engine/Bitmap.h"
-#include "platform/engine/Engine.h"
-#include "platform/engine/PixelBuffer.h"
-#include "platform/win/Files.h"
+#include "folidex/data/Image.h"
 
 #include <wx/intl.h>
-
-#include <cstring>
 
 namespace
 {
@@ -42,38 +37,6 @@ template <class Pixel> PackedDib MakeDib(int width, int height, Pixel pixel)
         }
     }
     return dib;
-}
-
-// The largest centred part of width / height = ratio.
-ComPtr<jvxImage::IBitmap> Cropped(jvxImage::IBitmap* bitmap, double ratio)
-{
-    jvxImage::BitmapData data;
-    if (bitmap->GetData(&data) != S_OK)
-        return nullptr;
-    const LONG w = data.width, h = data.height;
-    LONG newWidth = w, newHeight = h;
-    if (double(h) >= double(w) / ratio)
-        newHeight = LONG(double(w) / ratio);
-    else
-        newWidth = LONG(double(h) * ratio);
-    if (newWidth <= 0 || newHeight <= 0)
-        return nullptr;
-    const LONG left = (w - newWidth) / 2, top = (h - newHeight) / 2;
-    const jvxImage::PixelFormat format =
-        data.depth == 8 ? jvxImage::PixelFormat::Grey8 : jvxImage::PixelFormat::Bgr24;
-    jvxImage::PixelBuffer buffer;
-    if (buffer.Allocate(newWidth, newHeight, format) != S_OK)
-        return nullptr;
-    const size_t pixel = size_t(jvxImage::PixelBuffer::BytesPerPixel(format));
-    for (LONG y = 0; y < newHeight; ++y)
-        std::memcpy(buffer.Row(y), data.pixels + size_t(top + y) * data.stride + size_t(left) * pixel,
-                    size_t(newWidth) * pixel);
-    ComPtr<jvxImage::IBitmap> cropped = jvxImage::CreateBitmap();
-    jvxImage::Bitmap* engine = jvxImage::AsEngineBitmap(cropped.Get());
-    if (!engine)
-        return nullptr;
-    engine->Assign(std::move(buffer), -1, false, {});
-    return cropped;
 }
 } // namespace
 
@@ -111,25 +74,20 @@ std::string SuggestedName::fullPath() const
 
 TempImageFilePtr SaveCapturedBitmap(PackedDib&& dib, const AcquireRequest& request, SuggestedName name)
 {
-    const PackedDib picture = std::move(dib);
     const std::runtime_error saveError(CaptureText("Sorry, there was a problem saving the image."));
-    ComPtr<jvxImage::IBitmap> bitmap = jvxImage::CreateBitmap();
-    ComPtr<jvxImage::IBitmapDib> loader = bitmap ? bitmap.As<jvxImage::IBitmapDib>() : nullptr;
-    if (!loader || loader->LoadDib(picture.data(), picture.size(), 24) != S_OK)
+    Image picture;
+    if (!picture.createFromDib(std::move(dib)))
         throw saveError;
-    if (request.aspectRatio != 0)
-    {
-        bitmap = Cropped(bitmap.Get(), request.aspectRatio);
-        if (!bitmap)
-            throw saveError;
-    }
+    if (request.aspectRatio != 0 && !picture.cropToAspect(request.aspectRatio))
+        throw saveError;
     name.extension = "jpg";
     auto file = std::make_shared<TempImageFile>();
     file->createFor(request.folder, name.fullPath());
     file->close();
-    const std::u16string native = FromNativePath(file->path());
-    if (bitmap->SaveFile(native.c_str(), 90, 24, 0) != S_OK)
+    if (!picture.saveFile(file->path()))
         throw saveError;
+    // The picture lets go of the file it was saved to; the temporary file keeps it from here.
+    picture.close();
     file->lockAgainstWriters();
     return file;
 }

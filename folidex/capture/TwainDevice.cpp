@@ -8,6 +8,7 @@
 #include <dlfcn.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -331,6 +332,28 @@ PackedDib TwainDS::scan(const std::function<bool(int)>& progress)
             break;
     }
     return grey ? MakeDibFromGrey(width, height, rgb.data()) : MakeDibFromRgb(width, height, rgb.data());
+}
+
+ScanResolutionChoice ScanResolutions(std::vector<int> offered, int current)
+{
+    ScanResolutionChoice choice;
+    if (offered.empty())
+        return choice;
+    constexpr int kUsual = 300;
+    const int wanted = current > 0 ? current : kUsual;
+    // The device's own resolution is offered even where its range lists other steps.
+    if (current > 0 && std::find(offered.begin(), offered.end(), current) == offered.end() &&
+        current >= *std::min_element(offered.begin(), offered.end()) &&
+        current <= *std::max_element(offered.begin(), offered.end()))
+    {
+        offered.push_back(current);
+        std::sort(offered.begin(), offered.end());
+    }
+    for (size_t i = 1; i < offered.size(); ++i)
+        if (std::abs(offered[i] - wanted) < std::abs(offered[choice.start] - wanted))
+            choice.start = i;
+    choice.offered = std::move(offered);
+    return choice;
 }
 
 TempImageFilePtr ScanToFile(TwainDS& source, const AcquireRequest& request,

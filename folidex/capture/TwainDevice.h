@@ -49,6 +49,16 @@ private:
 };
 using TwainDSMPtr = std::shared_ptr<TwainDSM>;
 
+/// The resolutions a scan dialog offers and the one it starts at (an index of `offered`).
+struct ScanResolutionChoice
+{
+    std::vector<int> offered;
+    size_t start = 0;
+};
+/// The device's resolutions with its current one (added where a range lists other steps); the
+/// start is the current one, or the one nearest 300 dpi when the device tells none.
+ScanResolutionChoice ScanResolutions(std::vector<int> offered, int current);
+
 /// One opened device and the scans made with it.
 class TwainDS
 {

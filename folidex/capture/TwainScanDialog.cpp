@@ -1,5 +1,6 @@
 #include "folidex/capture/TwainScanDialog.h"
 
+#include "folidex/capture/CaptureLogInternal.h"
 #include "folidex/capture/ImageDeviceSelectDialog.h"
 
 #include <wx/button.h>
@@ -10,6 +11,7 @@
 #include <wx/utils.h>
 
 #include <algorithm>
+#include <memory>
 
 namespace
 {
@@ -26,7 +28,6 @@ TwainAquireWorker::TwainAquireWorker(wxWindow* parent, const std::string& title,
       m_source(source), m_request(request)
 {
     m_modes = source.modes();
-    m_resolutions = source.resolutions();
     const int gap = ConvertDialogToPixels(wxSize(7, 7)).GetWidth();
     auto* grid = new wxFlexGridSizer(2, gap / 2, gap);
     grid->AddGrowableCol(1);
@@ -40,13 +41,14 @@ TwainAquireWorker::TwainAquireWorker(wxWindow* parent, const std::string& title,
         grid->Add(new wxStaticText(this, wxID_ANY, Wx(CaptureText("Mode:"))), 0, wxALIGN_CENTER_VERTICAL);
         grid->Add(m_mode, 1, wxEXPAND);
     }
+    const ScanResolutionChoice choice = ScanResolutions(source.resolutions(), source.resolution());
+    m_resolutions = choice.offered;
     if (!m_resolutions.empty())
     {
         m_resolution = new wxChoice(this, wxID_ANY);
         for (int dpi : m_resolutions)
             m_resolution->Append(wxString::Format("%d dpi", dpi));
-        const auto at = std::find(m_resolutions.begin(), m_resolutions.end(), source.resolution());
-        m_resolution->SetSelection(at == m_resolutions.end() ? 0 : int(at - m_resolutions.begin()));
+        m_resolution->SetSelection(int(choice.start));
         grid->Add(new wxStaticText(this, wxID_ANY, Wx(CaptureText("Resolution:"))), 0,
                   wxALIGN_CENTER_VERTICAL);
         grid->Add(m_resolution, 1, wxEXPAND);
@@ -108,7 +110,18 @@ void TwainDevice::acquire(AcquireResult& result, wxWindow* parent, const Acquire
     TwainDSMPtr dsm = TwainDSM::Open(m_library);
     if (!dsm)
         return;
-    TwainDS source(dsm, m_info.name);
+    // A scanner that cannot be opened (gone, busy, refused) is no source: nothing is acquired.
+    std::unique_ptr<TwainDS> opened;
+    try
+    {
+        opened = std::make_unique<TwainDS>(dsm, m_info.name);
+    }
+    catch (const TwainError& error)
+    {
+        pw::DebugLine(kCaptureLog, "scanner %s not opened: %s", m_info.name.c_str(), error.what());
+        return;
+    }
+    TwainDS& source = *opened;
     TwainAquireWorker dialog(parent, name(), source, request);
     if (dialog.ShowModal() == wxID_OK && dialog.result())
     {

@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <functional>
 #include <map>
+#include <set>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -575,20 +576,73 @@ PropertyMap ReadProperties(const FileImage& file, const std::string& block)
     return map;
 }
 
-/// The fields of the row that libmdb's last fetch found, cracked again: libmdb keeps no
-/// null flags for texts (an empty text and a null one look alike after its fetch).
-bool CrackFetchedRow(MdbHandle* mdb, MdbTableDef* table, std::vector<MdbField>& fields, size_t pageSize)
+/// Walks the rows of a table in stored order, data page by data page, and calls `row` with
+/// their fields cracked (libmdb's fetch keeps no null flags for texts: an empty text and a null
+/// one look alike after it), while the page that holds the row is libmdb's page (the fields
+/// point into it). A row that an update moved to another page, because it no longer fitted,
+/// leaves in its place a flagged pointer to its new place, where it lies flagged as deleted
+/// (so that no walk meets it twice; a place left unflagged is passed over all the same): it is
+/// read through the pointer. Returns the number of
+/// rows; -1 when one cannot be read.
+long ForEachRow(MdbHandle* mdb, MdbTableDef* table, size_t pageSize, std::vector<MdbField>& fields,
+                const std::function<void()>& row)
 {
-    int start = 0;
-    size_t size = 0;
-    if (table->cur_row == 0 || mdb_find_row(mdb, int(table->cur_row - 1), &start, &size) != 0)
-        return false;
-    // A row moved to another page leaves a pointer here, which libmdb does not follow.
-    if (start & 0x4000)
-        return false;
-    start &= 0x1FFF;
-    return size > 0 && size_t(start) + size <= pageSize &&
-           mdb_crack_row(table, start, size, fields.data()) > 0;
+    const size_t countAt = IS_JET3(mdb) ? 8 : 12;
+    const auto* buffer = reinterpret_cast<const uint8_t*>(static_cast<const void*>(mdb->pg_buf));
+    // Where rows were moved to, read through their pointers only, whether or not the place is
+    // marked.
+    std::set<uint32_t> moved;
+    mdb_rewind_table(table);
+    while (mdb_read_next_dpg(table))
+    {
+        const uint32_t rows = Le16(buffer + countAt);
+        for (uint32_t r = 0; r < rows; ++r)
+        {
+            int start = 0;
+            size_t size = 0;
+            if (mdb_find_row(mdb, int(r), &start, &size) == 0 && (start & 0xC000) == 0x4000 && size >= 4 &&
+                size_t(start & 0x1FFF) + 4 <= pageSize)
+                moved.insert(Le32(buffer + (start & 0x1FFF)));
+        }
+    }
+    long count = 0;
+    mdb_rewind_table(table);
+    while (mdb_read_next_dpg(table))
+    {
+        const uint32_t page = table->cur_phys_pg;
+        const uint32_t rows = Le16(buffer + countAt);
+        for (uint32_t r = 0; r < rows; ++r)
+        {
+            if (mdb_read_pg(mdb, page) != ssize_t(pageSize))
+                return -1;
+            int start = 0;
+            size_t size = 0;
+            if (mdb_find_row(mdb, int(r), &start, &size) != 0)
+                return -1;
+            if ((start & 0x8000) || moved.count((page << 8) | r))
+                continue;
+            if (start & 0x4000)
+            {
+                start &= 0x1FFF;
+                if (size < 4 || size_t(start) + 4 > pageSize)
+                    return -1;
+                const uint32_t pointer = Le32(buffer + start), number = pointer & 0xFF;
+                if (mdb_read_pg(mdb, pointer >> 8) != ssize_t(pageSize) || buffer[0] != 0x01 ||
+                    Le32(buffer + 4) != uint32_t(table->entry->table_pg) ||
+                    number >= Le16(buffer + countAt) || mdb_find_row(mdb, int(number), &start, &size) != 0 ||
+                    (start & 0x4000))
+                    return -1;
+            }
+            start &= 0x1FFF;
+            if (size == 0 || size_t(start) + size > pageSize ||
+                mdb_crack_row(table, start, size, fields.data()) <= 0)
+                return -1;
+            row();
+            ++count;
+        }
+        mdb_read_pg(mdb, page);
+    }
+    return count;
 }
 
 /// Reads one table: its fields with their properties, its index definitions and its rows.
@@ -632,18 +686,20 @@ TableData ReadTable(MdbHandle* mdb, MdbCatalogEntry* entry, const PropertyMap& p
     }
 
     std::vector<MdbField> fields(count);
-    mdb_rewind_table(table.get());
-    while (mdb_fetch_row(table.get()))
-    {
-        if (!CrackFetchedRow(mdb, table.get(), fields, pageSize))
-            throw Corrupt(path);
-        CellRow row;
-        row.reserve(count);
-        for (size_t i = 0; i < count; ++i)
-            row.push_back(ReadCell(mdb, *static_cast<const MdbColumn*>(g_ptr_array_index(table->columns, i)),
-                                   fields[i], pageSize));
-        data.rows.push_back(std::move(row));
-    }
+    const long read =
+        ForEachRow(mdb, table.get(), pageSize, fields,
+                   [&]
+                   {
+                       CellRow row;
+                       row.reserve(count);
+                       for (size_t i = 0; i < count; ++i)
+                           row.push_back(ReadCell(
+                               mdb, *static_cast<const MdbColumn*>(g_ptr_array_index(table->columns, i)),
+                               fields[i], pageSize));
+                       data.rows.push_back(std::move(row));
+                   });
+    if (read < 0)
+        throw Corrupt(path);
     // Fewer rows than the table counts: pages are missing (a truncated or damaged file).
     if (data.rows.size() < table->num_rows)
         throw Corrupt(path);
@@ -758,43 +814,44 @@ std::vector<CatalogTable> ReadCatalog(MdbHandle* mdb, const FileImage& file, con
     static const char* const kTables[] = {"File", "Folders", "Subjects"};
     std::vector<CatalogTable> tables;
     std::vector<MdbField> fields(count);
-    size_t rows = 0;
-    mdb_rewind_table(table.get());
-    while (mdb_fetch_row(table.get()))
-    {
-        if (!CrackFetchedRow(mdb, table.get(), fields, file.pageSize))
-            throw Corrupt(path);
-        ++rows;
-        auto cell = [&](size_t i)
+    // The catalog's rows, each read while its page is libmdb's (its long values point into it).
+    const long rows = ForEachRow(
+        mdb, table.get(), file.pageSize, fields,
+        [&]
         {
-            return ReadCell(mdb, *static_cast<const MdbColumn*>(g_ptr_array_index(table->columns, i)),
-                            fields[i], file.pageSize);
-        };
-        const Cell objectName = cell(name), objectType = cell(type), objectId = cell(id);
-        if (objectName.kind != Cell::Str || !objectType.isInteger() || (objectType.i & 0x7F) != MDB_TABLE ||
-            !objectId.isInteger())
-            continue;
-        const bool wanted = std::any_of(std::begin(kTables), std::end(kTables),
-                                        [&objectName](const char* t) { return SameName(objectName.s, t); });
-        const bool known =
-            std::any_of(tables.begin(), tables.end(),
-                        [&objectName](const CatalogTable& t) { return SameName(objectName.s, t.name); });
-        if (!wanted || known)
-            continue;
-        CatalogTable entry{objectName.s, uint32_t(objectId.i) & 0x00FFFFFF, {}};
-        if (entry.page < 3 || !SaneDefinition(file, entry.page))
-            throw Corrupt(path);
-        const MdbField& block = fields[properties == count ? 0 : properties];
-        const auto* page = reinterpret_cast<const uint8_t*>(static_cast<const void*>(mdb->pg_buf));
-        const auto* value = static_cast<const uint8_t*>(block.value);
-        std::string bytes;
-        if (properties != count && !block.is_null && block.siz > 0 && value >= page &&
-            value + block.siz <= page + file.pageSize && file.longValue(value, size_t(block.siz), bytes))
-            entry.properties = ReadProperties(file, bytes);
-        tables.push_back(std::move(entry));
-    }
+            auto cell = [&](size_t i)
+            {
+                return ReadCell(mdb, *static_cast<const MdbColumn*>(g_ptr_array_index(table->columns, i)),
+                                fields[i], file.pageSize);
+            };
+            const Cell objectName = cell(name), objectType = cell(type), objectId = cell(id);
+            if (objectName.kind != Cell::Str || !objectType.isInteger() ||
+                (objectType.i & 0x7F) != MDB_TABLE || !objectId.isInteger())
+                return;
+            const bool wanted =
+                std::any_of(std::begin(kTables), std::end(kTables),
+                            [&objectName](const char* t) { return SameName(objectName.s, t); });
+            const bool known =
+                std::any_of(tables.begin(), tables.end(),
+                            [&objectName](const CatalogTable& t) { return SameName(objectName.s, t.name); });
+            if (!wanted || known)
+                return;
+            CatalogTable entry{objectName.s, uint32_t(objectId.i) & 0x00FFFFFF, {}};
+            if (entry.page < 3 || !SaneDefinition(file, entry.page))
+                throw Corrupt(path);
+            const MdbField& block = fields[properties == count ? 0 : properties];
+            const auto* page = reinterpret_cast<const uint8_t*>(static_cast<const void*>(mdb->pg_buf));
+            const auto* value = static_cast<const uint8_t*>(block.value);
+            std::string bytes;
+            if (properties != count && !block.is_null && block.siz > 0 && value >= page &&
+                value + block.siz <= page + file.pageSize && file.longValue(value, size_t(block.siz), bytes))
+                entry.properties = ReadProperties(file, bytes);
+            tables.push_back(std::move(entry));
+        });
+    if (rows < 0)
+        throw Corrupt(path);
     // Fewer rows than the catalog counts: its pages are missing (a truncated or damaged file).
-    if (rows < table->num_rows)
+    if (size_t(rows) < table->num_rows)
         throw Corrupt(path);
     return tables;
 }

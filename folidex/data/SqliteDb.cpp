@@ -126,6 +126,45 @@ void CheckDataTable(const SqliteDb::ConnectionPtr& connection, const char* table
     }
 }
 
+void CheckImagesTable(const SqliteDb::ConnectionPtr& connection)
+{
+    const std::vector<TableColumn> columns = TableInfo(connection, "Images");
+    if (columns.size() < 3)
+        throw Error(12, columns.empty() ? "the table Images is missing"
+                                        : "the table Images has fewer than three columns");
+    // The key as text, NOT NULL or not: older files declare it the primary key, which SQLite
+    // leaves nullable.
+    if (!SameType(columns[0].type, "text"))
+        throw Error(1, "the column \"" + columns[0].name + "\" of Images is not declared text");
+    RequireColumn(columns[1], "Images", "text", false);
+    RequireColumn(columns[2], "Images", nullptr, false);
+    // A picture is stored by a replace on the key: without a unique key it would add a row.
+    SqliteDb::SelectStmt indexes(connection, "select name from pragma_index_list('Images') where \"unique\"");
+    while (indexes.step())
+    {
+        SqliteDb::SelectStmt keys(connection, "select name from pragma_index_info(?)");
+        keys.bindText(1, indexes.columnText(0));
+        std::vector<std::string> names;
+        while (keys.step())
+            names.push_back(keys.columnText(0));
+        if (names.size() == 1 && names[0] == columns[0].name)
+            return;
+    }
+    throw Error(13, "the key of the table Images is not unique");
+}
+
+/// Code of the file's own that an edit would run: a school database holds none.
+void RefuseTriggersAndViews(const SqliteDb::ConnectionPtr& connection)
+{
+    SqliteDb::SelectStmt stmt(connection, "select type,name from sqlite_master where type in "
+                                          "('trigger','view') order by type,name");
+    std::string found;
+    while (stmt.step())
+        found += (found.empty() ? "" : ", ") + stmt.columnText(0) + " \"" + stmt.columnText(1) + "\"";
+    if (!found.empty())
+        throw Error(14, "the file holds code that edits would run: " + found);
+}
+
 void ReadColumnTypes(const SqliteDb::ConnectionPtr& connection, int kind, Db::Columns& columns)
 {
     SqliteDb::SelectStmt stmt(connection, "select _name_,_v_type_,_flag_ from File where _type_=?");
@@ -182,9 +221,15 @@ namespace
 std::string SqliteMessage(sqlite3* db, int code)
 {
     const char* message = db ? sqlite3_errmsg(db) : nullptr;
-    if (message && *message)
-        return message;
-    return "SQLite database error [#" + std::to_string(code) + "]";
+    std::string text =
+        message && *message ? std::string(message) : "SQLite database error [#" + std::to_string(code) + "]";
+    // A file that is no database, or one whose pages do not fit together, is named as damaged:
+    // SQLite's own words alone do not tell a school's secretary which file it is.
+    const int primary = code & 0xff;
+    const char* file = db ? sqlite3_db_filename(db, "main") : nullptr;
+    if ((primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB) && file && *file)
+        return "The school database \"" + std::string(file) + "\" is damaged (" + text + ").";
+    return text;
 }
 } // namespace
 
@@ -480,6 +525,12 @@ void SqliteDb::connect(const std::string& path)
         throw error;
     }
     sqlite3_extended_result_codes(handle, 1);
+    // The file comes from outside: nothing its schema holds runs with the viewer's rights (no
+    // trigger, no view, no function of the schema), and it cannot change its own schema.
+    for (const int option :
+         {SQLITE_DBCONFIG_TRUSTED_SCHEMA, SQLITE_DBCONFIG_ENABLE_TRIGGER, SQLITE_DBCONFIG_ENABLE_VIEW})
+        sqlite3_db_config(handle, option, 0, nullptr);
+    sqlite3_db_config(handle, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
     auto connection = std::make_shared<Connection>(handle);
     readSchema(connection);
     m_connection = std::move(connection);
@@ -503,6 +554,8 @@ void SqliteDb::readSchema(const ConnectionPtr& connection)
     CheckFileTable(connection, *schema);
     CheckDataTable(connection, "Folders", 3, 6, 7, schema->folderColumns);
     CheckDataTable(connection, "Subjects", 2, 9, 10, schema->subjectColumns);
+    CheckImagesTable(connection);
+    RefuseTriggersAndViews(connection);
     ReadColumnTypes(connection, 1, schema->subjectColumns);
     ReadColumnTypes(connection, 2, schema->folderColumns);
     ReadColumnTypes(connection, 3, schema->fileValues);
@@ -646,6 +699,36 @@ private:
     SqliteDb::ConnectionPtr m_connection;
 };
 
+/// One change of a student, written whole or not at all: a savepoint, which is a transaction
+/// of its own, or a part of the caller's when one is open (the phone copy's).
+class Change
+{
+public:
+    explicit Change(SqliteDb::ConnectionPtr connection) : m_connection(std::move(connection))
+    {
+        SqliteDb::UpdateStmt(m_connection, "savepoint change").exec();
+    }
+    ~Change()
+    {
+        if (m_done)
+            return;
+        if (sqlite3_exec(m_connection->db, "rollback to change; release change", nullptr, nullptr, nullptr) !=
+            SQLITE_OK)
+            pw::DebugLine(kDataLog, "rollback of a change failed: %s", sqlite3_errmsg(m_connection->db));
+    }
+    Change(const Change&) = delete;
+    Change& operator=(const Change&) = delete;
+    void commit()
+    {
+        SqliteDb::UpdateStmt(m_connection, "release change").exec();
+        m_done = true;
+    }
+
+private:
+    SqliteDb::ConnectionPtr m_connection;
+    bool m_done = false;
+};
+
 std::string Named(const SqliteDb::ConnectionPtr& connection, const std::string& name)
 {
     // Statement texts are given to SQLite as they are; the names of an older file are in its
@@ -783,6 +866,7 @@ void SqliteDb::insertSubject(std::string& newKey, const std::string* folder, con
         for (const Column& column : columns)
             names.push_back(Named(connection, column.name));
     const std::string key = NewRecordKey();
+    Change change(connection);
     {
         UpdateStmt stmt(connection, insertStatement("Subjects", names));
         int index = 1;
@@ -794,9 +878,10 @@ void SqliteDb::insertSubject(std::string& newKey, const std::string* folder, con
                 stmt.bindValue(index++, value);
         stmt.exec();
     }
-    newKey = key;
     if (image)
         updateImage(key, *image);
+    change.commit();
+    newKey = key;
 }
 
 void SqliteDb::updateFolder(const std::string& key, const std::string* parent, const std::string* name,
@@ -848,6 +933,8 @@ void SqliteDb::updateSubject(const std::string& key, const std::string* folder, 
     const Columns& columns = connection->schema->subjectColumns;
     if (values && values->size() != columns.size())
         throw BadFieldValueCount();
+    // The student's row and its picture row go in one commit.
+    Change change(connection);
     if (folder || values)
     {
         std::string sets;
@@ -875,19 +962,28 @@ void SqliteDb::updateSubject(const std::string& key, const std::string* folder, 
     }
     if (image)
         updateImage(key, *image);
+    change.commit();
 }
 
 bool SqliteDb::deleteSubject(const std::string& key)
 {
-    UpdateStmt stmt(connected(), "delete from Subjects where _key_=?");
+    const ConnectionPtr& connection = connected();
+    // The student and its picture row go together.
+    Change change(connection);
+    UpdateStmt stmt(connection, "delete from Subjects where _key_=?");
     stmt.bindText(1, key);
-    return stmt.exec() > 0;
+    const bool deleted = stmt.exec() > 0;
+    UpdateStmt picture(connection, "delete from Images where _key_=?");
+    picture.bindText(1, key);
+    picture.exec();
+    change.commit();
+    return deleted;
 }
 
 bool SqliteDb::imageFileNamedByOther(const std::string& fileName, const std::string& exceptKey)
 {
-    // Only the picture rows of subjects that still exist count: deleting a subject leaves its
-    // row in Images behind.
+    // Only the picture rows of subjects that still exist count: files of older viewers keep the
+    // rows of deleted subjects in Images.
     SelectStmt stmt(connected(), "select 1 from Images i join Subjects s on s._key_=i._key_ where "
                                  "i._filename_=? collate nocase and i._key_<>? limit 1");
     stmt.bindText(1, fileName);

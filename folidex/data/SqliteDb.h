@@ -43,7 +43,8 @@ public:
     /// number says which (1 a column's declared type or NOT NULL setting, 3 File missing or too
     /// narrow, 4 a File row's name, type, flag or code page, 5 an unknown value type, 6 and 7
     /// Folders missing or too narrow, 8 a Folders row, 9 and 10 Subjects missing or too narrow,
-    /// 11 a Subjects row).
+    /// 11 a Subjects row, 12 Images missing or too narrow, 13 Images without a unique key, 14
+    /// triggers or views, which the text names).
     class BadDbStructureError : public Db::Error
     {
     public:

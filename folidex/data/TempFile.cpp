@@ -91,6 +91,28 @@ win32_error win32_error::FromErrno(int errnoValue, const std::string& path)
     return win32_error(code, text);
 }
 
+unsigned NewFileMode()
+{
+    // The umask is read where the system tells it without changing it.
+    mode_t mask = 0;
+    bool found = false;
+    if (FILE* status = std::fopen("/proc/self/status", "re"))
+    {
+        char line[256];
+        unsigned value = 0;
+        while (!found && std::fgets(line, sizeof line, status))
+            found = std::sscanf(line, "Umask: %o", &value) == 1;
+        std::fclose(status);
+        mask = mode_t(value);
+    }
+    if (!found)
+    {
+        mask = ::umask(022);
+        ::umask(mask);
+    }
+    return 0666 & ~mask;
+}
+
 int CreateNewFile(const std::string& path)
 {
     const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
@@ -255,6 +277,8 @@ void TempFile::create(const std::string& folder, const std::string& extension)
         const int fd = CreateNewFile(path);
         if (fd >= 0)
         {
+            // Locked while open, so that a viewer starting meanwhile knows it is in use.
+            ::flock(fd, LOCK_SH | LOCK_NB);
             m_fd = fd;
             m_path = path;
             return;
@@ -312,6 +336,18 @@ bool TempFile::renameTo(const std::string& newName)
 
 std::string TempFile::moveToTarget()
 {
+    // The file under its final name is no temporary file any more: it gets the mode of any new
+    // file of the user (what the umask leaves of 0666), as the export's own files have.
+    close();
+    const int fd = ::open(m_path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0 || ::fchmod(fd, NewFileMode()) != 0)
+    {
+        const int error = errno;
+        if (fd >= 0)
+            ::close(fd);
+        throw win32_error::FromErrno(error, m_path);
+    }
+    ::close(fd);
     const std::string name = FileNameOf(m_target);
     if (renameTo(name))
         return name;

@@ -21,6 +21,8 @@ private:
     uint32_t m_code;
 };
 
+/// The mode of a new file of the user: 0666 less the umask.
+unsigned NewFileMode();
 /// Creates `path` for reading and writing (mode 0600, never through a link) only when it does
 /// not exist: -1 when it exists; other failures throw win32_error.
 int CreateNewFile(const std::string& path);
@@ -61,7 +63,8 @@ public:
     void discard();
     /// Renames the file within its folder; false (path unchanged) when the name is taken.
     bool renameTo(const std::string& newName);
-    /// The target's file name, or the first of "name(1).ext", "name(2).ext" ... that is free.
+    /// The target's file name, or the first of "name(1).ext", "name(2).ext" ... that is free;
+    /// the file gets the mode of a new file of the user (NewFileMode) before it is renamed.
     std::string moveToTarget();
     void copyFrom(const std::string& source);
     void lockAgainstWriters();

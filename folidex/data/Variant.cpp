@@ -1,6 +1,7 @@
 #include "folidex/data/Variant.h"
 
 #include <cerrno>
+#include <clocale>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -283,7 +284,7 @@ bool variant::operator==(const variant& other) const noexcept
 
 std::string FormatSignificant4(double value)
 {
-    char buffer[64];
+    char buffer[80];
     if (!std::isfinite(value))
     {
         std::snprintf(buffer, sizeof buffer, "%g", value);
@@ -291,30 +292,51 @@ std::string FormatSignificant4(double value)
     }
     if (value == 0)
         return std::signbit(value) ? "-0." : "0.";
-    // The exponent after rounding to four digits decides the notation.
-    std::snprintf(buffer, sizeof buffer, "%.3e", value);
-    std::string scientific = buffer;
-    const size_t e = scientific.find('e');
-    const int exponent = std::atoi(scientific.c_str() + e + 1);
-    auto trimmed = [](std::string digits)
+    // The leading digits of the exact value (the printf family rounds a tie such as 1234.5 to
+    // even): the fifth decides, half away from zero.
+    std::snprintf(buffer, sizeof buffer, "%.40e", std::fabs(value));
+    char digits[5] = {buffer[0], buffer[2], buffer[3], buffer[4], 0};
+    int exponent = std::atoi(std::strchr(buffer, 'e') + 1);
+    if (buffer[5] >= '5')
     {
-        // Trailing zeros of the fraction go, the decimal point stays.
-        const size_t dot = digits.find('.');
-        if (dot == std::string::npos)
-            return digits + ".";
-        size_t end = digits.size();
-        while (end > dot + 1 && digits[end - 1] == '0')
-            --end;
-        return digits.substr(0, end);
-    };
-    if (exponent >= -1 && exponent <= 3)
-    {
-        std::snprintf(buffer, sizeof buffer, "%.*f", 3 - exponent, value);
-        return trimmed(buffer);
+        int i = 3;
+        while (i >= 0 && digits[i] == '9')
+            digits[i--] = '0';
+        if (i >= 0)
+            ++digits[i];
+        else
+        {
+            digits[0] = '1';
+            ++exponent;
+        }
     }
-    std::string mantissa = trimmed(scientific.substr(0, e));
+    const std::string point = std::localeconv()->decimal_point;
+    std::string text = value < 0 ? "-" : "";
+    // Trailing zeros of the fraction go, the decimal point stays.
+    auto fraction = [](std::string rest)
+    {
+        while (!rest.empty() && rest.back() == '0')
+            rest.pop_back();
+        return rest;
+    };
+    if (exponent >= 0 && exponent <= 3)
+        return text + std::string(digits, size_t(exponent) + 1) + point + fraction(digits + exponent + 1);
+    if (exponent == -1)
+        return text + "0" + point + fraction(digits);
     std::snprintf(buffer, sizeof buffer, "e%c%03d", exponent < 0 ? '-' : '+', std::abs(exponent));
-    return mantissa + buffer;
+    return text + digits[0] + point + fraction(digits + 1) + buffer;
+}
+
+std::string CurrencyText(int64_t tenThousandths)
+{
+    // Whole units, then at least two places of the fraction and up to all four.
+    const uint64_t magnitude = tenThousandths < 0 ? 0 - uint64_t(tenThousandths) : uint64_t(tenThousandths);
+    std::string fraction = std::to_string(magnitude % 10000);
+    fraction.insert(0, 4 - fraction.size(), '0');
+    while (fraction.size() > 2 && fraction.back() == '0')
+        fraction.pop_back();
+    return (tenThousandths < 0 ? "-" : "") + std::to_string(magnitude / 10000) +
+           std::localeconv()->decimal_point + fraction;
 }
 
 int64_t ModifiedJulianDay(int64_t year, int month, int day)
@@ -338,7 +360,7 @@ std::string ValueText(const variant& value)
     case vt_double:
         return FormatSignificant4(value.doubleValue());
     case vt_cy:
-        return "???";
+        return CurrencyText(value.cyValue());
     case vt_date:
     {
         static const int64_t lastDay = ModifiedJulianDay(3001, 1, 1);
@@ -469,13 +491,14 @@ variant ValueFromText(variant_type type, std::string_view text)
         if (type == vt_float)
         {
             const float f = std::strtof(rest.c_str(), &end);
-            if (errno != ERANGE && end == rest.c_str() + rest.size())
+            // "nan" and "inf" are no numbers a column can hold.
+            if (errno != ERANGE && end == rest.c_str() + rest.size() && std::isfinite(f))
                 result.setFloat(f);
         }
         else
         {
             const double d = std::strtod(rest.c_str(), &end);
-            if (errno != ERANGE && end == rest.c_str() + rest.size())
+            if (errno != ERANGE && end == rest.c_str() + rest.size() && std::isfinite(d))
                 result.setDouble(d);
         }
         break;

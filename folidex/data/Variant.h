@@ -102,9 +102,12 @@ std::string ValueText(const variant& value);
 /// text does not parse.
 variant ValueFromText(variant_type type, const char* text);
 variant ValueFromText(variant_type type, std::string_view text);
-/// The number as the standard gcvt conversion gives it with 4 significant digits: fixed notation
-/// for decimal exponents -1 to 3 ("12.", "0.5"), else "1.235e+004".
+/// The number as the standard gcvt conversion gives it with 4 significant digits, rounded half
+/// away from zero: fixed notation for decimal exponents -1 to 3 ("12.", "0.5"), else
+/// "1.235e+004".
 std::string FormatSignificant4(double value);
+/// A currency value (ten-thousandths, as the database keeps it) as an amount: "12.50", "-0.0625".
+std::string CurrencyText(int64_t tenThousandths);
 /// The Modified Julian Day of a date typed in the locale's order; false when it is rejected.
 bool ParseDate(std::string_view text, double& day);
 /// The Modified Julian Day number of a Gregorian calendar date (no checks).

@@ -26,6 +26,8 @@ public:
         virtual ~Callback() = default;
         /// Progress with a text and a percentage 0-100; false asks to stop.
         virtual bool progress(const std::string& text, unsigned percent) = 0;
+        /// Whether the user asked to stop, for a wait between two reports.
+        virtual bool stopRequested() const { return false; }
     };
     /// Turns a file-name picture record into one holding the file's bytes; false with the error
     /// text when the file cannot be read.

@@ -22,6 +22,7 @@
 #include <wx/stattext.h>
 #include <wx/stdpaths.h>
 #include <wx/textctrl.h>
+#include <wx/thread.h>
 #include <wx/utils.h>
 
 #include <arpa/inet.h>
@@ -32,11 +33,17 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
+#include <mutex>
 
 namespace
 {
 constexpr unsigned kMinPassword = 4;
 constexpr unsigned kUploadBlockSize = 10240;
+// How often the window looks at the transfer's thread: its reports, its end.
+constexpr int kTickMs = 100;
+// The discovery's warnings the dialog keeps on show, the newest last.
+constexpr size_t kWarningLines = 3;
 
 wxString W(const std::string& utf8)
 {
@@ -86,8 +93,7 @@ MobileUploadDialog::ProgressThingy::ProgressThingy(MobileUploadDialog& dialog, i
     : m_dialog(dialog), m_start(::time(nullptr)), m_previousText(dialog.m_status->GetLabel())
 {
     dialog.m_progress = this;
-    dialog.m_status->SetWindowStyleFlag((dialog.m_status->GetWindowStyleFlag() & ~wxALIGN_MASK) |
-                                        wxALIGN_CENTRE_HORIZONTAL | wxST_NO_AUTORESIZE);
+    dialog.alignStatus(wxALIGN_CENTRE_HORIZONTAL);
     dialog.m_status->SetLabel(T("Please wait..."));
     dialog.m_gauge->SetRange(range);
     dialog.m_gauge->SetValue(0);
@@ -100,8 +106,7 @@ MobileUploadDialog::ProgressThingy::ProgressThingy(MobileUploadDialog& dialog, i
 
 MobileUploadDialog::ProgressThingy::~ProgressThingy()
 {
-    m_dialog.m_status->SetWindowStyleFlag((m_dialog.m_status->GetWindowStyleFlag() & ~wxALIGN_MASK) |
-                                          wxALIGN_LEFT | wxST_NO_AUTORESIZE);
+    m_dialog.alignStatus(wxALIGN_LEFT);
     m_dialog.m_status->SetLabel(m_previousText);
     m_dialog.m_gauge->SetValue(0);
     m_dialog.m_gauge->Disable();
@@ -112,14 +117,26 @@ MobileUploadDialog::ProgressThingy::~ProgressThingy()
     m_dialog.Layout();
 }
 
-bool MobileUploadDialog::ProgressThingy::update(const wxString& text, unsigned percent)
+void MobileUploadDialog::ProgressThingy::show(const wxString& text, unsigned percent)
 {
+    if (!text.empty())
+    {
+        m_lastText = text;
+        m_lastPercent = percent;
+    }
     const unsigned long seconds = static_cast<unsigned long>(::time(nullptr) - m_start);
     const wxString target = m_target.empty() ? wxString() : "\n" + T("To: ") + m_target;
-    m_dialog.m_status->SetLabel(
-        text + target + "\n" + T("Elapsed time : ") +
-        wxString::Format("%lu:%02lu:%02lu", seconds / 3600, seconds / 60 % 60, seconds % 60));
-    m_dialog.m_gauge->SetValue(int(std::min(percent, 100u)));
+    const wxString label =
+        m_lastText + target + "\n" + T("Elapsed time : ") +
+        wxString::Format("%lu:%02lu:%02lu", seconds / 3600, seconds / 60 % 60, seconds % 60);
+    if (label != m_dialog.m_status->GetLabel())
+        m_dialog.m_status->SetLabel(label);
+    m_dialog.m_gauge->SetValue(int(std::min(m_lastPercent, 100u)));
+}
+
+bool MobileUploadDialog::ProgressThingy::update(const wxString& text, unsigned percent)
+{
+    show(text, percent);
     // Every pending event, so that the dialog repaints and Cancel works; dispatched one by one,
     // as a yield refuses to run inside another one (a click handled inside one, say).
     if (wxEventLoopBase* loop = wxEventLoopBase::GetActive())
@@ -135,6 +152,78 @@ bool MobileUploadDialog::ProgressThingy::progress(const std::string& text, unsig
     return update(W(text), percent);
 }
 
+// A folder of the user's own (mode 0700) for the phone copy on its way to the phone, removed
+// with whatever is left in it.
+class MobileUploadDialog::PrivateFolder
+{
+public:
+    PrivateFolder()
+    {
+        std::string pattern = wxFileName::GetTempDir().utf8_string() + "/folidex-upload-XXXXXX";
+        if (!mkdtemp(pattern.data()))
+            throw std::runtime_error(MobileTr("Cannot create a temporary folder") + ": " +
+                                     std::strerror(errno));
+        m_path = pattern;
+    }
+    ~PrivateFolder() { wxFileName::Rmdir(wxString::FromUTF8(m_path), wxPATH_RMDIR_RECURSIVE); }
+    PrivateFolder(const PrivateFolder&) = delete;
+    PrivateFolder& operator=(const PrivateFolder&) = delete;
+    const std::string& path() const { return m_path; }
+
+private:
+    std::string m_path;
+};
+
+// A thread of the toolkit's, which keeps per-thread data of its own (the translated texts' for
+// one) and frees it when the thread ends.
+class WorkThread : public wxThread
+{
+public:
+    explicit WorkThread(std::function<void()> work) : wxThread(wxTHREAD_JOINABLE), m_work(std::move(work)) {}
+
+private:
+    ExitCode Entry() override
+    {
+        m_work();
+        return nullptr;
+    }
+    std::function<void()> m_work;
+};
+
+// The transfer to the phone, on a thread of its own so that a phone that does not answer never
+// stops the window: its reports wait here for the window's timer, which also sees its end.
+struct MobileUploadDialog::Transfer : MobileDbFactory::Callback
+{
+    explicit Transfer(const ProgressThingy& running) : progressOf(running) {}
+    ~Transfer() override { join(); }
+    bool progress(const std::string& reportText, unsigned reportPercent) override
+    {
+        const std::lock_guard<std::mutex> lock(mutex);
+        text = reportText;
+        percent = reportPercent;
+        fresh = true;
+        return !progressOf.stopRequested();
+    }
+    bool stopRequested() const override { return progressOf.stopRequested(); }
+
+    const ProgressThingy& progressOf;
+    std::unique_ptr<WorkThread> thread;
+    void join()
+    {
+        if (thread)
+            thread->Wait();
+        thread.reset();
+    }
+    std::mutex mutex;
+    std::string text;
+    unsigned percent = 0;
+    bool fresh = false;
+    std::atomic<bool> done{false};
+    // Read once done is set.
+    bool sent = false;
+    std::exception_ptr error;
+};
+
 MobileUploadDialog::MobileUploadDialog(DbInterface& db, MobileUploadServices services)
     : m_db(db), m_services(std::move(services))
 {
@@ -142,6 +231,15 @@ MobileUploadDialog::MobileUploadDialog(DbInterface& db, MobileUploadServices ser
 
 MobileUploadDialog::~MobileUploadDialog()
 {
+    // A transfer still running is cancelled and waited for (within a fifth of a second).
+    if (m_running)
+        m_running->cancel();
+    if (m_transfer)
+        m_transfer->join();
+    m_transfer.reset();
+    m_tempFile.reset();
+    m_running.reset();
+    m_work.reset();
     // Discovery ends with the window (the toolkit's destroy event would come after the members
     // are gone).
     if (m_discovery)
@@ -214,11 +312,16 @@ void MobileUploadDialog::build()
     protection->Add(grid, 0, wxEXPAND | wxTOP, s.GetHeight());
     main->Add(protection, 1, wxEXPAND);
     column->Add(main, 1, wxEXPAND | wxTOP, L.GetHeight());
+    // The discovery's warning line, under the device list, shown once there is a warning.
+    m_warnings = new wxStaticText(this, wxID_ANY, wxString());
+    m_warnings->SetForegroundColour(wxColour(160, 0, 0));
+    m_warnings->Hide();
+    column->Add(m_warnings, 0, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, L.GetWidth());
 
     column->Add(new wxStaticLine(this), 0, wxEXPAND | wxLEFT | wxRIGHT, s.GetWidth());
     column->AddSpacer(L.GetHeight());
     m_status = new wxStaticText(this, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize,
-                                wxALIGN_CENTRE_HORIZONTAL | wxST_NO_AUTORESIZE);
+                                wxALIGN_LEFT | wxST_NO_AUTORESIZE);
     m_status->SetMinSize(wxSize(-1, 3 * m_status->GetCharHeight() + 4));
     column->Add(m_status, 0, wxEXPAND | wxLEFT | wxRIGHT, L.GetWidth());
     column->Add(new wxStaticLine(this), 0, wxEXPAND | wxLEFT | wxRIGHT | wxTOP | wxBOTTOM, s.GetWidth());
@@ -250,6 +353,22 @@ void MobileUploadDialog::build()
     Bind(wxEVT_CLOSE_WINDOW, &MobileUploadDialog::onClose, this);
     Bind(wxEVT_BUTTON, &MobileUploadDialog::onCancel, this, wxID_CANCEL);
     Bind(wxEVT_BUTTON, &MobileUploadDialog::onUpload, this, wxID_OK);
+    m_tick.SetOwner(this);
+    Bind(wxEVT_TIMER, &MobileUploadDialog::onTick, this);
+}
+
+void MobileUploadDialog::alignStatus(long alignment)
+{
+    if ((m_status->GetWindowStyleFlag() & wxALIGN_CENTRE_HORIZONTAL) ==
+        (alignment & wxALIGN_CENTRE_HORIZONTAL))
+        return;
+    auto* label = new wxStaticText(this, wxID_ANY, m_status->GetLabel(), m_status->GetPosition(),
+                                   m_status->GetSize(), alignment | wxST_NO_AUTORESIZE);
+    label->SetMinSize(m_status->GetMinSize());
+    GetSizer()->Replace(m_status, label, true);
+    m_status->Destroy();
+    m_status = label;
+    Layout();
 }
 
 void MobileUploadDialog::onInitDialog(wxInitDialogEvent&)
@@ -264,14 +383,14 @@ void MobileUploadDialog::onInitDialog(wxInitDialogEvent&)
         m_confirm->Disable();
         m_upload->Disable();
         m_ready = false;
-        m_status->SetWindowStyleFlag((m_status->GetWindowStyleFlag() & ~wxALIGN_MASK) | wxALIGN_LEFT |
-                                     wxST_NO_AUTORESIZE);
+        alignStatus(wxALIGN_LEFT);
         m_status->SetLabel(
             T("Start Folidex on your iPhone or iPod touch, press the sync button in the toolbar, "
               "and turn on `Listen for connection'. Select your device from the list above and "
               "press Upload to send the database."));
         m_status->Wrap(m_status->GetSize().GetWidth());
         m_discovery = std::make_unique<PhoneDiscovery>(*this, m_services.dnssdLibrary);
+        m_discovery->setLookupWait(m_services.lookupWait);
         if (!m_discovery->start())
         {
             m_discovery.reset();
@@ -407,31 +526,6 @@ std::string MobileUploadDialog::desktopFolder() const
     return wxStandardPaths::Get().GetUserDir(wxStandardPaths::Dir_Desktop).utf8_string();
 }
 
-namespace
-{
-// A folder of the user's own (mode 0700) for the phone copy on its way to the phone, removed
-// with whatever is left in it.
-class PrivateFolder
-{
-public:
-    PrivateFolder()
-    {
-        std::string pattern = wxFileName::GetTempDir().utf8_string() + "/folidex-upload-XXXXXX";
-        if (!mkdtemp(pattern.data()))
-            throw std::runtime_error(MobileTr("Cannot create a temporary folder") + ": " +
-                                     std::strerror(errno));
-        m_path = pattern;
-    }
-    ~PrivateFolder() { wxFileName::Rmdir(wxString::FromUTF8(m_path), wxPATH_RMDIR_RECURSIVE); }
-    PrivateFolder(const PrivateFolder&) = delete;
-    PrivateFolder& operator=(const PrivateFolder&) = delete;
-    const std::string& path() const { return m_path; }
-
-private:
-    std::string m_path;
-};
-} // namespace
-
 bool MobileUploadDialog::CopySchoolDb(bool toDesktop, const std::string& password, TempFile& tempFile,
                                       ProgressThingy& progress)
 {
@@ -494,66 +588,147 @@ void MobileUploadDialog::upload(bool toDesktop)
         }
         password = first.utf8_string();
     }
-    int result = -1;
     try
     {
-        std::unique_ptr<PrivateFolder> work;
         if (!toDesktop)
         {
-            work = std::make_unique<PrivateFolder>();
-            m_workFolder = work->path();
+            m_work = std::make_unique<PrivateFolder>();
+            m_workFolder = m_work->path();
         }
-        ProgressThingy progress(*this, 100);
-        TempFile tempFile;
-        if (!CopySchoolDb(toDesktop, password, tempFile, progress))
-            result = wxID_CANCEL;
-        else if (toDesktop)
+        m_running = std::make_unique<ProgressThingy>(*this, 100);
+        m_tempFile = std::make_unique<TempFile>();
+        if (!CopySchoolDb(toDesktop, password, *m_tempFile, *m_running))
+        {
+            endUpload();
+            EndModal(wxID_CANCEL);
+            return;
+        }
+        if (toDesktop)
         {
             wxMessageBox(T("The mobile database has been saved to the desktop."), m_services.applicationName,
                          wxOK | wxICON_INFORMATION, this);
-            result = wxID_OK;
+            endUpload();
+            EndModal(wxID_OK);
+            return;
         }
-        else
-        {
-            sockaddr_in target{};
-            target.sin_family = AF_INET;
-            target.sin_addr.s_addr = inet_addr(m_address->GetValue().utf8_string().c_str());
-            target.sin_port =
-                htons(uint16_t(std::strtoul(m_port->GetValue().utf8_string().c_str(), nullptr, 10)));
-            // The phone is not authenticated: say where the copy goes before anything is sent.
-            const int selected = m_devices->GetSelection();
-            const wxString name = selected > 0 ? m_devices->GetString(unsigned(selected)) : wxString();
-            const wxString where = m_address->GetValue() + ":" + m_port->GetValue();
-            progress.setTarget(name.empty() ? where : name + " (" + where + ")");
-            pw::DebugLine(kMobileLog, "upload to %s", where.utf8_string().c_str());
-            tempFile.close();
-            TftpCallback source(progress, tempFile.path());
-            Tftp::Options options;
-            options.blockSize = kUploadBlockSize;
-            if (Tftp::put(target, "school.db", source, options))
-            {
-                wxMessageBox(T("The database has been successfully uploaded to your mobile device."),
-                             m_services.applicationName, wxOK | wxICON_INFORMATION, this);
-                result = wxID_OK;
-            }
-            else
-                result = wxID_CANCEL;
-        }
+        sockaddr_in target{};
+        target.sin_family = AF_INET;
+        target.sin_addr.s_addr = inet_addr(m_address->GetValue().utf8_string().c_str());
+        target.sin_port =
+            htons(uint16_t(std::strtoul(m_port->GetValue().utf8_string().c_str(), nullptr, 10)));
+        // The phone is not authenticated: say where the copy goes before anything is sent.
+        const int selected = m_devices->GetSelection();
+        const wxString name = selected > 0 ? m_devices->GetString(unsigned(selected)) : wxString();
+        const wxString where = m_address->GetValue() + ":" + m_port->GetValue();
+        m_running->setTarget(name.empty() ? where : name + " (" + where + ")");
+        pw::DebugLine(kMobileLog, "upload to %s", where.utf8_string().c_str());
+        m_tempFile->close();
+        startTransfer(target);
     }
     catch (const std::exception& error)
     {
+        endUpload();
         pw::DebugLine(kMobileLog, "upload failed: %s", error.what());
-        m_workFolder.clear();
         if (m_services.showError)
             m_services.showError(this, T("Sorry, the database upload failed!"), error);
         else
             wxMessageBox(T("Sorry, the database upload failed!") + "\n\n" + W(error.what()),
                          m_services.applicationName, wxOK | wxICON_ERROR, this);
+    }
+}
+
+void MobileUploadDialog::startTransfer(const sockaddr_in& target)
+{
+    m_transfer = std::make_unique<Transfer>(*m_running);
+    Transfer* transfer = m_transfer.get();
+    const std::string path = m_tempFile->path();
+    transfer->thread = std::make_unique<WorkThread>(
+        [transfer, path, target]
+        {
+            try
+            {
+                TftpCallback source(*transfer, path);
+                Tftp::Options options;
+                options.blockSize = kUploadBlockSize;
+                transfer->sent = Tftp::put(target, "school.db", source, options);
+            }
+            catch (...)
+            {
+                transfer->error = std::current_exception();
+            }
+            transfer->done = true;
+        });
+    if (transfer->thread->Run() != wxTHREAD_NO_ERROR)
+    {
+        transfer->thread.reset();
+        throw std::runtime_error(MobileTr("Cannot start the transfer"));
+    }
+    m_tick.Start(kTickMs);
+}
+
+void MobileUploadDialog::onTick(wxTimerEvent&)
+{
+    if (!m_transfer || !m_running)
+        return;
+    wxString text;
+    unsigned percent = 0;
+    {
+        const std::lock_guard<std::mutex> lock(m_transfer->mutex);
+        if (m_transfer->fresh)
+        {
+            text = W(m_transfer->text);
+            percent = m_transfer->percent;
+            m_transfer->fresh = false;
+        }
+    }
+    // The elapsed time goes on while the phone is silent.
+    m_running->show(text, percent);
+    if (m_transfer->done)
+        finishTransfer();
+}
+
+void MobileUploadDialog::finishTransfer()
+{
+    m_tick.Stop();
+    m_transfer->join();
+    const bool sent = m_transfer->sent;
+    const std::exception_ptr error = m_transfer->error;
+    m_transfer.reset();
+    if (error)
+    {
+        endUpload();
+        try
+        {
+            std::rethrow_exception(error);
+        }
+        catch (const std::exception& failure)
+        {
+            pw::DebugLine(kMobileLog, "upload failed: %s", failure.what());
+            if (m_services.showError)
+                m_services.showError(this, T("Sorry, the database upload failed!"), failure);
+            else
+                wxMessageBox(T("Sorry, the database upload failed!") + "\n\n" + W(failure.what()),
+                             m_services.applicationName, wxOK | wxICON_ERROR, this);
+        }
         return;
     }
+    if (sent)
+        wxMessageBox(T("The database has been successfully uploaded to your mobile device."),
+                     m_services.applicationName, wxOK | wxICON_INFORMATION, this);
+    endUpload();
+    EndModal(sent ? wxID_OK : wxID_CANCEL);
+}
+
+// The copy's file, the progress (which restores the dialog) and the private folder go, in this
+// order, on every way out of an upload.
+void MobileUploadDialog::endUpload()
+{
+    m_tick.Stop();
+    m_transfer.reset();
+    m_tempFile.reset();
+    m_running.reset();
+    m_work.reset();
     m_workFolder.clear();
-    if (result >= 0)
-        EndModal(result);
 }
 
 void MobileUploadDialog::watchSocket(int fd)
@@ -585,13 +760,13 @@ void MobileUploadDialog::unwatchSocket(int fd)
     }
 }
 
-void MobileUploadDialog::phoneResolved(const std::string& fullName, const std::string& label,
+void MobileUploadDialog::phoneResolved(const std::string& key, const std::string& label,
                                        const sockaddr_in& address)
 {
     for (unsigned i = 1; i < m_devices->GetCount(); ++i)
     {
         auto* data = static_cast<ListBoxData*>(m_devices->GetClientData(i));
-        if (data && data->fullName == fullName)
+        if (data && data->key == key)
         {
             m_devices->SetString(i, W(label));
             data->address = address;
@@ -599,17 +774,17 @@ void MobileUploadDialog::phoneResolved(const std::string& fullName, const std::s
             return;
         }
     }
-    m_listData.push_back(std::make_unique<ListBoxData>(ListBoxData{fullName, address}));
+    m_listData.push_back(std::make_unique<ListBoxData>(ListBoxData{key, address}));
     // Appended only: a phone is never chosen for the user.
     m_devices->Append(W(label), m_listData.back().get());
 }
 
-void MobileUploadDialog::phoneRemoved(const std::string& fullName)
+void MobileUploadDialog::phoneRemoved(const std::string& key)
 {
     for (unsigned i = m_devices->GetCount(); i-- > 1;)
     {
         auto* data = static_cast<ListBoxData*>(m_devices->GetClientData(i));
-        if (data && data->fullName == fullName)
+        if (data && data->key == key)
         {
             const bool selected = m_devices->GetSelection() == int(i);
             m_devices->Delete(i);
@@ -625,5 +800,22 @@ void MobileUploadDialog::phoneRemoved(const std::string& fullName)
 void MobileUploadDialog::warning(const std::string& text)
 {
     pw::DebugLine(kMobileLog, "discovery: %s", text.c_str());
-    wxLogWarning("%s", W(text));
+    // Shown in the dialog's warning line, not in a message box over it: the newest few, each once.
+    m_warningTexts.erase(std::remove(m_warningTexts.begin(), m_warningTexts.end(), text),
+                         m_warningTexts.end());
+    m_warningTexts.push_back(text);
+    if (m_warningTexts.size() > kWarningLines)
+        m_warningTexts.erase(m_warningTexts.begin());
+    wxString lines;
+    for (const std::string& line : m_warningTexts)
+        lines += (lines.empty() ? "" : "\n") + W(line);
+    m_warnings->SetLabel(lines);
+    m_warnings->Wrap(
+        std::max(GetClientSize().GetWidth() - 2 * ConvertDialogToPixels(wxSize(7, 7)).GetWidth(), 100));
+    m_warnings->Show();
+    // The dialog grows when the lines need more room than it has.
+    const wxSize needed = GetSizer()->GetMinSize();
+    if (needed.GetHeight() > GetClientSize().GetHeight())
+        SetClientSize(GetClientSize().GetWidth(), needed.GetHeight());
+    Layout();
 }

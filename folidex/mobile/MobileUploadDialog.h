@@ -7,9 +7,12 @@
 #include "folidex/mobile/PhoneDiscovery.h"
 
 #include <wx/dialog.h>
+#include <wx/timer.h>
 
 #include <netinet/in.h>
 
+#include <atomic>
+#include <chrono>
 #include <ctime>
 #include <functional>
 #include <map>
@@ -42,6 +45,8 @@ struct MobileUploadServices
     std::string desktopFolder;
     /// The DNS-SD library of the discovery.
     std::string dnssdLibrary = PhoneDiscovery::kLibrary;
+    /// How long a phone may take to tell its address before the warning line names it.
+    std::chrono::milliseconds lookupWait{5000};
 };
 
 class MobileUploadDialog : public wxDialog, public PhoneDiscovery::Owner
@@ -60,7 +65,8 @@ public:
     /// A discovered phone's list entry.
     struct ListBoxData
     {
-        std::string fullName;
+        /// The service's full name with the address, by which the entry is found again.
+        std::string key;
         sockaddr_in address{};
     };
 
@@ -72,9 +78,13 @@ public:
         ~ProgressThingy() override;
         ProgressThingy(const ProgressThingy&) = delete;
         ProgressThingy& operator=(const ProgressThingy&) = delete;
-        /// False once the user pressed Cancel.
+        /// Shows the report and dispatches every pending event; false once the user pressed
+        /// Cancel.
         bool update(const wxString& text, unsigned percent);
         bool progress(const std::string& text, unsigned percent) override;
+        bool stopRequested() const override { return m_cancelled; }
+        /// Shows the report with the elapsed time (the last report again when `text` is empty).
+        void show(const wxString& text, unsigned percent);
         void cancel() { m_cancelled = true; }
         /// The phone the copy goes to, shown with every report from then on.
         void setTarget(const wxString& target) { m_target = target; }
@@ -84,7 +94,10 @@ public:
         time_t m_start;
         wxString m_previousText;
         wxString m_target;
-        bool m_cancelled = false;
+        wxString m_lastText;
+        unsigned m_lastPercent = 0;
+        // Set by the window's thread, read by the transfer's.
+        std::atomic<bool> m_cancelled{false};
     };
 
     MobileUploadDialog(DbInterface& db, MobileUploadServices services);
@@ -104,6 +117,8 @@ public:
     wxTextCtrl* passwordField() const { return m_password; }
     wxTextCtrl* confirmField() const { return m_confirm; }
     wxStaticText* statusLabel() const { return m_status; }
+    /// The discovery's warnings: phones not listed, errors of the DNS-SD service.
+    wxStaticText* warningLine() const { return m_warnings; }
     wxGauge* gauge() const { return m_gauge; }
     bool ready() const { return m_ready; }
     bool uploading() const { return m_progress != nullptr; }
@@ -112,6 +127,9 @@ public:
     std::string desktopFolder() const;
 
 private:
+    class PrivateFolder;
+    struct Transfer;
+
     void build();
     void onInitDialog(wxInitDialogEvent& event);
     void onSetCursor(wxSetCursorEvent& event);
@@ -125,6 +143,13 @@ private:
     void showSelectedTarget();
     void validate();
     void upload(bool toDesktop);
+    void startTransfer(const sockaddr_in& target);
+    void onTick(wxTimerEvent& event);
+    void finishTransfer();
+    void endUpload();
+    /// Re-creates the status label when its alignment changes (the toolkit aligns a label's
+    /// text only when it is created).
+    void alignStatus(long alignment);
 
     // The discovery's side.
     void watchSocket(int fd) override;
@@ -144,6 +169,8 @@ private:
     wxTextCtrl* m_password = nullptr;
     wxTextCtrl* m_confirm = nullptr;
     wxStaticText* m_status = nullptr;
+    wxStaticText* m_warnings = nullptr;
+    std::vector<std::string> m_warningTexts;
     wxGauge* m_gauge = nullptr;
     wxSizerItem* m_spacer = nullptr;
     wxButton* m_upload = nullptr;
@@ -153,6 +180,12 @@ private:
     std::map<int, std::unique_ptr<wxEventLoopSourceHandler>> m_handlers;
     std::vector<std::unique_ptr<ListBoxData>> m_listData;
     std::string m_workFolder;
+    // The running upload: its progress, the copy's file and folder, the transfer's thread.
+    std::unique_ptr<ProgressThingy> m_running;
+    std::unique_ptr<PrivateFolder> m_work;
+    std::unique_ptr<TempFile> m_tempFile;
+    std::unique_ptr<Transfer> m_transfer;
+    wxTimer m_tick;
     wxString m_manualAddress, m_manualPort;
     bool m_ready = false;
     wxString m_keptPassword, m_keptConfirm;

@@ -1,6 +1,7 @@
 #include "folidex/mobile/Tftp.h"
 
 #include "folidex/mobile/MobileText.h"
+#include "folidex/mobile/TftpReply.h"
 
 #include <arpa/inet.h>
 #include <sys/socket.h>
@@ -11,7 +12,6 @@
 #include <cerrno>
 #include <cstring>
 #include <functional>
-#include <strings.h>
 #include <vector>
 
 namespace
@@ -20,19 +20,11 @@ enum Opcode : uint16_t
 {
     kWrq = 2,
     kData = 3,
-    kAck = 4,
     kError = 5,
-    kOack = 6,
 };
-constexpr unsigned kDefaultBlock = 512;
-constexpr unsigned kMinBlock = 8;
-constexpr unsigned kMaxBlock = 65464;
 constexpr size_t kReplyBuffer = 1024;
-
-uint16_t Get16(const uint8_t* p)
-{
-    return uint16_t(p[0] << 8 | p[1]);
-}
+// While an answer is awaited, the source is asked this often whether the user cancelled.
+constexpr std::chrono::milliseconds kCancelPoll{200};
 
 void Put16(std::vector<uint8_t>& packet, unsigned value)
 {
@@ -46,17 +38,19 @@ void PutText(std::vector<uint8_t>& packet, const std::string& text)
     packet.push_back(0);
 }
 
-// The text of an error packet after its code: up to the first zero byte or the end.
-std::string ErrorText(const uint8_t* data, size_t size)
-{
-    const uint8_t* end = std::find(data + 4, data + size, uint8_t(0));
-    return std::string(reinterpret_cast<const char*>(data + 4), size_t(end - (data + 4)));
-}
-
 bool SameHost(const sockaddr_in& a, const sockaddr_in& b)
 {
     return a.sin_addr.s_addr == b.sin_addr.s_addr;
 }
+
+// What a datagram means to the packet waiting for its answer.
+enum class Verdict
+{
+    Ignore,
+    Accept,
+    // The peer asks for the packet again.
+    Resend,
+};
 
 class Transfer
 {
@@ -65,8 +59,8 @@ public:
              const Tftp::Options& options)
         : m_fileName(fileName), m_source(source), m_server(server), m_options(options)
     {
-        m_requested = options.blockSize ? options.blockSize : kDefaultBlock;
-        m_requested = std::clamp(m_requested, kMinBlock, kMaxBlock);
+        m_requested = options.blockSize ? options.blockSize : TftpReply::kDefaultBlock;
+        m_requested = std::clamp(m_requested, TftpReply::kMinBlock, TftpReply::kMaxBlock);
         m_socket = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
         if (m_socket < 0)
             throw Tftp::SocketError(errno);
@@ -87,9 +81,10 @@ public:
 
     bool run()
     {
-        exchange(m_server, writeRequest(),
-                 [this](const uint8_t* data, size_t size, const sockaddr_in& from)
-                 { return firstReply(data, size, from); });
+        if (!exchange(m_server, writeRequest(),
+                      [this](const uint8_t* data, size_t size, const sockaddr_in& from)
+                      { return firstReply(data, size, from); }))
+            return false;
         checkBlockCount();
         std::vector<uint8_t> packet;
         for (unsigned block = 1;; ++block)
@@ -110,16 +105,20 @@ public:
             size = std::min<size_t>(size, m_blockSize);
             m_delivered += size;
             packet.resize(4 + size);
-            exchange(m_peer, packet,
-                     [this, block](const uint8_t* data, size_t length, const sockaddr_in& from)
-                     { return dataReply(data, length, from, block); });
+            if (!exchange(m_peer, packet,
+                          [this, block](const uint8_t* data, size_t length, const sockaddr_in& from)
+                          { return dataReply(data, length, from, block); }))
+            {
+                cancel();
+                return false;
+            }
             if (size < m_blockSize)
                 return true;
         }
     }
 
 private:
-    using Check = std::function<bool(const uint8_t*, size_t, const sockaddr_in&)>;
+    using Check = std::function<Verdict(const uint8_t*, size_t, const sockaddr_in&)>;
 
     std::vector<uint8_t> writeRequest() const
     {
@@ -129,7 +128,7 @@ private:
         PutText(packet, m_options.netascii ? "netascii" : "octet");
         PutText(packet, "timeout");
         PutText(packet, std::to_string(waitSeconds()));
-        if (m_requested != kDefaultBlock)
+        if (m_requested != TftpReply::kDefaultBlock)
         {
             PutText(packet, "blksize");
             PutText(packet, std::to_string(m_requested));
@@ -147,87 +146,80 @@ private:
         return unsigned(std::max<long long>(1, (m_options.replyWait.count() + 999) / 1000));
     }
 
-    bool firstReply(const uint8_t* data, size_t size, const sockaddr_in& from)
+    Verdict firstReply(const uint8_t* data, size_t size, const sockaddr_in& from)
     {
         // The server answers from a port of its own for the transfer: only the host must match.
         if (!SameHost(from, m_server))
-            return false;
-        if (size <= 3)
-            throw Tftp::IllegalAck();
-        switch (Get16(data))
+            return Verdict::Ignore;
+        const TftpReply reply = TftpReply::parse(data, size);
+        switch (reply.kind)
         {
-        case kAck:
-            if (Get16(data + 2) != 0)
-                throw Tftp::IllegalAck();
-            m_blockSize = kDefaultBlock;
+        case TftpReply::Kind::Ack:
+            if (reply.number != 0)
+                return stray();
+            m_blockSize = TftpReply::kDefaultBlock;
             break;
-        case kOack:
-            m_blockSize = kDefaultBlock;
-            readOptions(data, size, from);
+        case TftpReply::Kind::OptionAck:
+        {
+            std::string refused;
+            const std::optional<unsigned> agreed = reply.blockSize(m_requested, refused);
+            if (!agreed)
+            {
+                sendError(from, 8, "Unacceptable block size");
+                throw Tftp::BlockSizeError(refused);
+            }
+            m_blockSize = *agreed;
             break;
-        case kError:
-            throw Tftp::AckError(Get16(data + 2), ErrorText(data, size));
+        }
+        case TftpReply::Kind::Error:
+            throw Tftp::AckError(int(reply.number), reply.message);
         default:
-            throw Tftp::IllegalAck();
+            return stray();
         }
         m_peer = from;
         m_connected = true;
-        return true;
+        return Verdict::Accept;
     }
 
-    void readOptions(const uint8_t* data, size_t size, const sockaddr_in& from)
+    // Before the first answer any port of the server's host may send it: a datagram that is no
+    // answer is passed over (a stray packet must not end the upload), and only when nothing
+    // else came is the upload said to have had malformed answers.
+    Verdict stray()
     {
-        std::vector<std::string> words;
-        std::string word;
-        for (size_t i = 2; i < size; ++i)
-        {
-            if (data[i])
-                word.push_back(char(data[i]));
-            else
-            {
-                words.push_back(word);
-                word.clear();
-            }
-        }
-        if (!word.empty())
-            words.push_back(word);
-        for (size_t i = 0; i + 1 < words.size(); ++i)
-        {
-            if (strcasecmp(words[i].c_str(), "blksize") != 0)
-                continue;
-            const std::string& value = words[i + 1];
-            unsigned long number = 0;
-            const bool digits =
-                !value.empty() && value.size() <= 9 &&
-                std::all_of(value.begin(), value.end(), [](char c) { return c >= '0' && c <= '9'; });
-            if (digits)
-                number = std::stoul(value);
-            // The server may only lower the size asked for, and never below the least the
-            // option allows: anything else would send empty or oversized packets.
-            if (!digits || number < kMinBlock || number > m_requested)
-            {
-                sendError(from, 8, "Unacceptable block size");
-                throw Tftp::BlockSizeError(value);
-            }
-            m_blockSize = unsigned(number);
-        }
+        m_malformedOnly = true;
+        return Verdict::Ignore;
     }
 
-    bool dataReply(const uint8_t* data, size_t size, const sockaddr_in& from, unsigned block)
+    Verdict dataReply(const uint8_t* data, size_t size, const sockaddr_in& from, unsigned block)
     {
         if (!SameHost(from, m_peer) || from.sin_port != m_peer.sin_port)
-            return false;
-        if (size <= 3)
-            throw Tftp::IllegalAck();
-        switch (Get16(data))
         {
-        case kAck:
-            return Get16(data + 2) == uint16_t(block);
-        case kError:
-            throw Tftp::AckError(Get16(data + 2), ErrorText(data, size));
+            unknownTransfer(data, size, from);
+            return Verdict::Ignore;
+        }
+        const TftpReply reply = TftpReply::parse(data, size);
+        switch (reply.kind)
+        {
+        case TftpReply::Kind::Ack:
+            return reply.number == uint16_t(block) ? Verdict::Accept : Verdict::Ignore;
+        case TftpReply::Kind::Error:
+            throw Tftp::AckError(int(reply.number), reply.message);
+        case TftpReply::Kind::OptionAck:
+            // A server repeats its option acknowledgement while the first block has not come;
+            // later it is a late copy of the one already taken.
+            return block == 1 ? Verdict::Resend : Verdict::Ignore;
         default:
             throw Tftp::IllegalAck();
         }
+    }
+
+    // A packet from another transfer identifier is told so (error 5) and left; error packets
+    // are never answered, so that two such peers cannot keep each other busy.
+    void unknownTransfer(const uint8_t* data, size_t size, const sockaddr_in& from)
+    {
+        if (size >= 2 && data[0] == 0 && data[1] == kError)
+            return;
+        sendError(from, 5, "Unknown transfer ID");
     }
 
     void checkBlockCount()
@@ -284,35 +276,45 @@ private:
         m_receiveTimeout = wait;
     }
 
-    void exchange(const sockaddr_in& to, const std::vector<uint8_t>& packet, const Check& check)
+    // Sends the packet and waits for its answer, sending it again after every wait without one;
+    // false when the source cancelled while the answer was awaited.
+    bool exchange(const sockaddr_in& to, const std::vector<uint8_t>& packet, const Check& check)
     {
         using Clock = std::chrono::steady_clock;
+        using std::chrono::milliseconds;
         uint8_t reply[kReplyBuffer];
         for (unsigned sends = 1; sends <= Tftp::kSends; ++sends)
         {
             send(to, packet);
             const Clock::time_point deadline = Clock::now() + m_options.replyWait;
-            // A zero timeout would make the socket wait for ever.
-            std::chrono::milliseconds wait = std::max(m_options.replyWait, std::chrono::milliseconds(1));
             for (;;)
             {
-                receiveTimeout(wait);
+                // A zero timeout would make the socket wait for ever.
+                const milliseconds left = std::chrono::duration_cast<milliseconds>(deadline - Clock::now());
+                receiveTimeout(std::clamp(left, milliseconds(1), kCancelPoll));
                 sockaddr_in from{};
                 socklen_t fromSize = sizeof from;
                 const ssize_t n = ::recvfrom(m_socket, reply, sizeof reply, 0,
                                              reinterpret_cast<sockaddr*>(&from), &fromSize);
-                if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
-                    break;
-                if (n < 0 && errno != EINTR)
+                if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)
                     throw Tftp::SocketError(errno);
-                if (n >= 0 && check(reply, size_t(n), from))
-                    return;
+                if (n >= 0)
+                {
+                    const Verdict verdict = check(reply, size_t(n), from);
+                    if (verdict == Verdict::Accept)
+                        return true;
+                    if (verdict == Verdict::Resend)
+                        send(to, packet);
+                }
+                if (m_source.cancelled())
+                    return false;
                 // What did not count leaves only the rest of the same wait.
-                wait = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-                if (wait.count() <= 0)
+                if (Clock::now() >= deadline)
                     break;
             }
         }
+        if (m_malformedOnly)
+            throw Tftp::IllegalAck();
         throw Tftp::AckTimeout(Tftp::kSends, waitSeconds());
     }
 
@@ -321,9 +323,10 @@ private:
     sockaddr_in m_server;
     sockaddr_in m_peer{};
     Tftp::Options m_options;
-    unsigned m_requested = kDefaultBlock;
-    unsigned m_blockSize = kDefaultBlock;
+    unsigned m_requested = TftpReply::kDefaultBlock;
+    unsigned m_blockSize = TftpReply::kDefaultBlock;
     bool m_connected = false;
+    bool m_malformedOnly = false;
     uint64_t m_delivered = 0;
     int m_socket = -1;
     std::chrono::milliseconds m_receiveTimeout{0};

@@ -76,6 +76,9 @@ public:
         virtual bool read(uint8_t* buffer, size_t& size) = 0;
         /// The number of bytes the source will give, when it knows it.
         virtual std::optional<uint64_t> totalSize() const { return std::nullopt; }
+        /// Asked while an answer is awaited (at least five times a second): true ends the
+        /// transfer as a cancel.
+        virtual bool cancelled() const { return false; }
     };
 
     struct Options

@@ -33,6 +33,7 @@ public:
 
     bool read(uint8_t* buffer, size_t& size) override;
     std::optional<uint64_t> totalSize() const override { return m_size; }
+    bool cancelled() const override { return m_progress.stopRequested(); }
 
 private:
     bool report();

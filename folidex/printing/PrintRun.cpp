@@ -127,10 +127,18 @@ void EnsureDrawingApplication()
 }
 
 int PrintRun(PageLayout& layout, const std::string& templatePath, const std::string& graphicsDir,
-             Print::Subjects& subjects, PrintOutput& output)
+             Print::Subjects& subjects, PrintOutput& output, const std::atomic<bool>* cancel)
 {
     if (!layout.compute())
         throw win32_error(kInvalidParameter);
+    // Where the document goes is known before it is drawn (a print server that does not
+    // answer is said at once).
+    output.prepare(layout.printer());
+    const auto checkCancel = [cancel]
+    {
+        if (cancel && cancel->load())
+            throw PrintCancelled();
+    };
     EnsureDrawingApplication();
     const ScratchDocument scratch;
     int pages = 0;
@@ -142,6 +150,7 @@ int PrintRun(PageLayout& layout, const std::string& templatePath, const std::str
         {
             while (subjects.remaining() > 0)
             {
+                checkCancel();
                 const SubjectPrintRecord* record = subjects.next();
                 if (!record)
                     break;
@@ -160,6 +169,7 @@ int PrintRun(PageLayout& layout, const std::string& templatePath, const std::str
                 for (int row = 0; row < s.numDown && more; ++row)
                     for (int column = 0; column < s.numAcross && more; ++column)
                     {
+                        checkCancel();
                         PrintTemplate version;
                         if (!version.load(templatePath, true, true))
                             throw std::runtime_error(kUnableToLoad);
@@ -178,6 +188,7 @@ int PrintRun(PageLayout& layout, const std::string& templatePath, const std::str
                 more = more && subjects.remaining() > 0;
             }
         }
+        checkCancel();
         if (!document.finish())
             return 0;
         pages = document.count();

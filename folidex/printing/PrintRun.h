@@ -6,6 +6,7 @@
 #include "folidex/printing/PrinterAccess.h"
 #include "folidex/printing/SubjectsForPrint.h"
 
+#include <atomic>
 #include <string>
 
 namespace folidex
@@ -22,7 +23,10 @@ void EnsureDrawingApplication();
 /// with both orientations, a "Horizontal" and a "Vertical" page per student. An incomplete
 /// layout throws win32_error 87 before anything is drawn; a template that cannot be loaded
 /// throws "Unable to load template file."; on any failure nothing reaches `output`. A source
-/// without students sends nothing. Returns the number of pages sent.
+/// without students sends nothing. The output is prepared before anything is drawn (its
+/// failure, such as a print server that does not answer, throws at once). Setting `cancel`
+/// (from another thread) ends the run before the next cell with PrintCancelled. Returns the
+/// number of pages sent.
 int PrintRun(PageLayout& layout, const std::string& templatePath, const std::string& graphicsDir,
-             Print::Subjects& subjects, PrintOutput& output);
+             Print::Subjects& subjects, PrintOutput& output, const std::atomic<bool>* cancel = nullptr);
 } // namespace folidex

@@ -5,13 +5,18 @@
 #include <cups/cups.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <poll.h>
 #include <sstream>
+#include <sys/socket.h>
 
 namespace folidex
 {
@@ -20,22 +25,157 @@ namespace
 constexpr char kSettingsMagic[] = "FolidexPrinterSettings 1\n";
 constexpr int kDefaultResolution = 600;
 constexpr char kInvalidPrinterName[] = "The printer name is invalid.";
+/// How often a wait for the print server looks at its limits, in seconds.
+constexpr double kWaitPeriod = 0.1;
+
+using Clock = std::chrono::steady_clock;
+
+/// The limits of this thread's waits for the print server (PrintServerWait).
+struct WaitLimits
+{
+    double seconds = kPrintServerWait;
+    const std::atomic<bool>* cancel = nullptr;
+};
+thread_local WaitLimits t_limits;
+
+bool Cancelled(const std::atomic<bool>* cancel)
+{
+    return cancel && cancel->load();
+}
+
+/// A connection of its own to the print server: each wait for an answer ends when the server
+/// has been silent for the thread's limit, or at once when the thread's run is cancelled.
+class Connection
+{
+public:
+    /// None when the server cannot be reached, or does not answer, within the limit.
+    static std::unique_ptr<Connection> Open()
+    {
+        const WaitLimits limits = t_limits;
+        const auto watched = Clock::now();
+        const auto left = [&]
+        { return limits.seconds - std::chrono::duration<double>(Clock::now() - watched).count(); };
+        // A server that takes the connection may still not answer (a stopped cupsd). It is
+        // asked the plainest question first, over a connection of its own, in short waits that
+        // look at the cancel, so that no call of the printing system waits on it.
+        // (An encrypted connection has answered its handshake already.)
+        http_t* probe = Connect(limits, left);
+        const bool answers = probe && (httpIsEncrypted(probe) || Answers(httpGetFd(probe), limits, left));
+        if (probe)
+            httpClose(probe);
+        http_t* http = answers ? Connect(limits, left) : nullptr;
+        if (!http)
+            return nullptr;
+        return std::unique_ptr<Connection>(new Connection(http, limits));
+    }
+    ~Connection() { httpClose(m_http); }
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    http_t* http() const { return m_http; }
+    /// The server fell silent (or the run was cancelled) during a request.
+    bool gaveUp() const { return m_gaveUp; }
+
+private:
+    template <class Left> static http_t* Connect(const WaitLimits& limits, const Left& left)
+    {
+        int cancel = 0;
+        http_t* http = nullptr;
+        // A cancel during the connection's own wait is looked at between short tries.
+        while (!http && !Cancelled(limits.cancel) && left() > 0)
+        {
+            const double attempt = std::min(left(), kWaitPeriod * 5);
+            const auto tried = Clock::now();
+            http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
+                                std::max(1, int(attempt * 1000)), &cancel);
+            // Refused, or no such server: an attempt that ends early is not tried again.
+            if (!http && std::chrono::duration<double>(Clock::now() - tried).count() < attempt * 0.9)
+                break;
+        }
+        return http;
+    }
+    /// Whether the server says anything at all to an HTTP OPTIONS request.
+    template <class Left> static bool Answers(int fd, const WaitLimits& limits, const Left& left)
+    {
+        static constexpr char kRequest[] =
+            "OPTIONS * HTTP/1.1\r\nHost: localhost\r\nConnection: close\r\n\r\n";
+        if (fd < 0 || ::send(fd, kRequest, sizeof kRequest - 1, MSG_NOSIGNAL) != ssize_t(sizeof kRequest - 1))
+            return false;
+        while (!Cancelled(limits.cancel) && left() > 0)
+        {
+            pollfd wait{fd, POLLIN, 0};
+            const int ready = ::poll(&wait, 1, int(kWaitPeriod * 1000));
+            if (ready < 0 && errno != EINTR)
+                return false;
+            if (ready > 0)
+            {
+                char first = 0;
+                return ::recv(fd, &first, 1, 0) == 1;
+            }
+        }
+        return false;
+    }
+
+    Connection(http_t* http, WaitLimits limits) : m_http(http), m_limits(limits)
+    {
+        httpSetTimeout(m_http, kWaitPeriod, &Connection::OnTimeout, this);
+    }
+    static int OnTimeout(http_t*, void* data)
+    {
+        auto* self = static_cast<Connection*>(data);
+        if (self->m_gaveUp)
+            return 0; // a request tried again after the server fell silent is not waited for
+        const auto now = Clock::now();
+        // A call long after the previous one belongs to a new wait: the server answered between.
+        if (now - self->m_lastCall > std::chrono::duration<double>(kWaitPeriod * 3))
+            self->m_silentSince =
+                now - std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(kWaitPeriod));
+        self->m_lastCall = now;
+        const bool goOn =
+            !Cancelled(self->m_limits.cancel) &&
+            std::chrono::duration<double>(now - self->m_silentSince).count() < self->m_limits.seconds;
+        self->m_gaveUp = self->m_gaveUp || !goOn;
+        return goOn ? 1 : 0;
+    }
+
+    http_t* m_http;
+    WaitLimits m_limits;
+    Clock::time_point m_lastCall{}, m_silentSince{};
+    bool m_gaveUp = false;
+};
+
+[[noreturn]] void ThrowNoAnswer()
+{
+    if (Cancelled(t_limits.cancel))
+        throw PrintCancelled();
+    throw PrinterError(PrintServerNoAnswer(PrintServerName()));
+}
 
 /// One CUPS destination with its printer information, freed with the object.
 class Destination
 {
 public:
-    explicit Destination(const std::string& name)
+    /// With `loud`, a server that does not answer throws PrinterError (PrintCancelled when the
+    /// run was cancelled); otherwise the destination is only not found.
+    explicit Destination(const std::string& name, bool loud = false) : m_connection(Connection::Open())
     {
+        if (!m_connection)
+        {
+            if (loud && !name.empty())
+                ThrowNoAnswer();
+            return;
+        }
+        m_http = m_connection->http();
         if (name.empty())
             return;
         const size_t slash = name.find('/');
         const std::string base = name.substr(0, slash);
         const std::string instance = slash == std::string::npos ? std::string() : name.substr(slash + 1);
-        m_dest =
-            cupsGetNamedDest(CUPS_HTTP_DEFAULT, base.c_str(), instance.empty() ? nullptr : instance.c_str());
+        m_dest = cupsGetNamedDest(m_http, base.c_str(), instance.empty() ? nullptr : instance.c_str());
         if (m_dest)
-            m_info = cupsCopyDestInfo(CUPS_HTTP_DEFAULT, m_dest);
+            m_info = cupsCopyDestInfo(m_http, m_dest);
+        if (loud && !*this && m_connection->gaveUp())
+            ThrowNoAnswer();
     }
     ~Destination()
     {
@@ -50,26 +190,28 @@ public:
     explicit operator bool() const { return m_dest && m_info; }
     cups_dest_t* dest() const { return m_dest; }
     cups_dinfo_t* info() const { return m_info; }
+    http_t* http() const { return m_http; }
+    /// The server fell silent (or the run was cancelled) during a request.
+    bool gaveUp() const { return m_connection && m_connection->gaveUp(); }
 
     ipp_attribute_t* supported(const char* option) const
     {
-        return cupsFindDestSupported(CUPS_HTTP_DEFAULT, m_dest, m_info, option);
+        return cupsFindDestSupported(m_http, m_dest, m_info, option);
     }
     ipp_attribute_t* defaultOf(const char* option) const
     {
-        return cupsFindDestDefault(CUPS_HTTP_DEFAULT, m_dest, m_info, option);
+        return cupsFindDestDefault(m_http, m_dest, m_info, option);
     }
 
     /// The papers in the printer's order.
     std::vector<cups_size_t> media() const
     {
         std::vector<cups_size_t> sizes;
-        const int count = cupsGetDestMediaCount(CUPS_HTTP_DEFAULT, m_dest, m_info, CUPS_MEDIA_FLAGS_DEFAULT);
+        const int count = cupsGetDestMediaCount(m_http, m_dest, m_info, CUPS_MEDIA_FLAGS_DEFAULT);
         for (int i = 0; i < count; ++i)
         {
             cups_size_t size{};
-            if (cupsGetDestMediaByIndex(CUPS_HTTP_DEFAULT, m_dest, m_info, i, CUPS_MEDIA_FLAGS_DEFAULT,
-                                        &size))
+            if (cupsGetDestMediaByIndex(m_http, m_dest, m_info, i, CUPS_MEDIA_FLAGS_DEFAULT, &size))
                 sizes.push_back(size);
         }
         return sizes;
@@ -78,6 +220,8 @@ public:
     /// ("Letter", "A4"), else its size in millimetres.
     std::string mediaName(cups_size_t& size) const
     {
+        // The printer's names come over CUPS's own connection, which fetches the printer's
+        // strings where the printer says they are (the server has just answered).
         const char* name =
             cupsLocalizeDestMedia(CUPS_HTTP_DEFAULT, m_dest, m_info, CUPS_MEDIA_FLAGS_DEFAULT, &size);
         if (name && *name && std::strcmp(name, size.media) != 0)
@@ -161,6 +305,8 @@ public:
     }
 
 private:
+    std::unique_ptr<Connection> m_connection;
+    http_t* m_http = nullptr;
     cups_dest_t* m_dest = nullptr;
     cups_dinfo_t* m_info = nullptr;
 };
@@ -249,10 +395,45 @@ std::optional<DeviceSettings> DeviceSettings::FromBytes(const std::vector<uint8_
     return s;
 }
 
+std::string PrintServerName()
+{
+    const char* server = cupsServer();
+    std::string name = server && *server ? server : "localhost";
+    // A host is named with its port, unless it is the usual one; a socket by its path.
+    if (name[0] != '/' && name.find(':') == std::string::npos && ippPort() != 631)
+        name += ":" + std::to_string(ippPort());
+    return name;
+}
+
+std::string PrintServerNoAnswer(const std::string& server)
+{
+    return "The print server " + server + " does not answer.";
+}
+
+PrintServerWait::PrintServerWait(double seconds, const std::atomic<bool>* cancel)
+    : m_seconds(t_limits.seconds), m_cancel(t_limits.cancel)
+{
+    t_limits = WaitLimits{seconds, cancel};
+}
+
+PrintServerWait::~PrintServerWait()
+{
+    t_limits = WaitLimits{m_seconds, m_cancel};
+}
+
+void CheckPrintServer()
+{
+    if (!Connection::Open())
+        ThrowNoAnswer();
+}
+
 std::vector<std::string> ListPrinters()
 {
+    const Destination d(std::string{});
+    if (!d.http())
+        return {};
     cups_dest_t* dests = nullptr;
-    const int count = cupsGetDests2(CUPS_HTTP_DEFAULT, &dests);
+    const int count = cupsGetDests2(d.http(), &dests);
     std::vector<std::string> names;
     for (int i = 0; i < count; ++i)
         names.push_back(dests[i].instance ? std::string(dests[i].name) + "/" + dests[i].instance
@@ -263,7 +444,10 @@ std::vector<std::string> ListPrinters()
 
 std::string DefaultPrinter()
 {
-    cups_dest_t* dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, nullptr, nullptr);
+    const Destination d(std::string{});
+    if (!d.http())
+        return {};
+    cups_dest_t* dest = cupsGetNamedDest(d.http(), nullptr, nullptr);
     if (!dest)
         return {};
     std::string name = dest->instance ? std::string(dest->name) + "/" + dest->instance : dest->name;
@@ -279,7 +463,7 @@ bool EnsureDeviceSettings(PrinterChoice& choice, bool quiet)
     // defaults take their place.
     if (!choice.settings.empty() && DeviceSettings::FromBytes(choice.settings))
         return true;
-    const Destination d(choice.name);
+    const Destination d(choice.name, !quiet);
     if (!d)
     {
         if (quiet)
@@ -289,11 +473,10 @@ bool EnsureDeviceSettings(PrinterChoice& choice, bool quiet)
     DeviceSettings s;
     const std::vector<cups_size_t> media = d.media();
     cups_size_t fallback{};
-    if (!media.empty() || cupsGetDestMediaDefault(CUPS_HTTP_DEFAULT, d.dest(), d.info(), 0, &fallback))
+    if (!media.empty() || cupsGetDestMediaDefault(d.http(), d.dest(), d.info(), 0, &fallback))
     {
         cups_size_t wanted{};
-        if (!cupsGetDestMediaDefault(CUPS_HTTP_DEFAULT, d.dest(), d.info(), CUPS_MEDIA_FLAGS_DEFAULT,
-                                     &wanted))
+        if (!cupsGetDestMediaDefault(d.http(), d.dest(), d.info(), CUPS_MEDIA_FLAGS_DEFAULT, &wanted))
             wanted = media.empty() ? fallback : media.front();
         s.fields |= kFieldPaperSize;
         s.media = wanted.media;
@@ -371,7 +554,7 @@ std::vector<int> PrinterResolutions(const std::string& printerName)
 
 void SetPaperSize(PrinterChoice& choice, int number)
 {
-    const Destination d(choice.name);
+    const Destination d(choice.name, true);
     if (!d)
         throw PrinterError(kInvalidPrinterName);
     const std::vector<cups_size_t> media = d.media();
@@ -386,7 +569,7 @@ void SetPaperSize(PrinterChoice& choice, int number)
 
 void SetPaperSource(PrinterChoice& choice, int number)
 {
-    const Destination d(choice.name);
+    const Destination d(choice.name, true);
     if (!d)
         throw PrinterError(kInvalidPrinterName);
     const std::vector<std::string> sources = d.sources();
@@ -445,16 +628,15 @@ bool MakeOrientation(PrinterChoice& choice, bool landscape)
 
 DeviceMetrics PrinterMetrics(const PrinterChoice& choice)
 {
-    const Destination d(choice.name);
+    const Destination d(choice.name, true);
     if (!d)
         throw PrinterError(kInvalidPrinterName);
     const DeviceSettings s = SettingsOf(choice);
     cups_size_t size{};
-    bool found = !s.media.empty() && cupsGetDestMediaByName(CUPS_HTTP_DEFAULT, d.dest(), d.info(),
-                                                            s.media.c_str(), CUPS_MEDIA_FLAGS_DEFAULT, &size);
+    bool found = !s.media.empty() && cupsGetDestMediaByName(d.http(), d.dest(), d.info(), s.media.c_str(),
+                                                            CUPS_MEDIA_FLAGS_DEFAULT, &size);
     if (!found)
-        found =
-            cupsGetDestMediaDefault(CUPS_HTTP_DEFAULT, d.dest(), d.info(), CUPS_MEDIA_FLAGS_DEFAULT, &size);
+        found = cupsGetDestMediaDefault(d.http(), d.dest(), d.info(), CUPS_MEDIA_FLAGS_DEFAULT, &size);
     if (!found)
         throw PrinterError(CupsMessage("The printer gives no paper size"));
     int dpi = s.resolution;
@@ -480,9 +662,18 @@ DeviceMetrics PrinterMetrics(const PrinterChoice& choice)
     return m;
 }
 
+void CupsOutput::prepare(const PrinterChoice&)
+{
+    const PrintServerWait wait(kPrintServerWait, m_cancel);
+    CheckPrintServer();
+}
+
 void CupsOutput::deliver(const std::string& pdfPath, const PrinterChoice& printer, const std::string& title)
 {
-    const Destination d(printer.name);
+    // A long document keeps the server busy for a while: it may stay silent longer than for a
+    // question, and a cancel still ends the wait at once.
+    const PrintServerWait wait(kPrintServerWait * 10, m_cancel);
+    const Destination d(printer.name, true);
     if (!d)
         throw PrinterError(kInvalidPrinterName);
     const DeviceSettings s = SettingsOf(printer);
@@ -497,38 +688,53 @@ void CupsOutput::deliver(const std::string& pdfPath, const PrinterChoice& printe
                               &options);
     int job = 0;
     const ipp_status_t created =
-        cupsCreateDestJob(CUPS_HTTP_DEFAULT, d.dest(), d.info(), &job, title.c_str(), count, options);
+        cupsCreateDestJob(d.http(), d.dest(), d.info(), &job, title.c_str(), count, options);
     cupsFreeOptions(count, options);
+    if ((created > IPP_STATUS_OK_CONFLICTING || job <= 0) && d.gaveUp())
+        ThrowNoAnswer();
     if (created > IPP_STATUS_OK_CONFLICTING || job <= 0)
         throw PrinterError(CupsMessage("The printer did not take the document"));
     const auto cancel = [&](const char* what)
     {
         const std::string text = CupsMessage(what);
-        cupsCancelDestJob(CUPS_HTTP_DEFAULT, d.dest(), job);
+        const bool silent = d.gaveUp();
+        {
+            // The job is cancelled over a connection of its own, waiting only briefly.
+            const PrintServerWait brief(1.0);
+            const Destination again(std::string{});
+            if (again.http())
+                cupsCancelDestJob(again.http(), d.dest(), job);
+        }
+        if (silent || Cancelled(m_cancel))
+            ThrowNoAnswer();
         throw PrinterError(text);
     };
-    if (cupsStartDestDocument(CUPS_HTTP_DEFAULT, d.dest(), d.info(), job, title.c_str(), CUPS_FORMAT_PDF, 0,
-                              nullptr, 1) != HTTP_STATUS_CONTINUE)
+    if (cupsStartDestDocument(d.http(), d.dest(), d.info(), job, title.c_str(), CUPS_FORMAT_PDF, 0, nullptr,
+                              1) != HTTP_STATUS_CONTINUE)
         cancel("The printer did not take the document");
     std::ifstream in(pdfPath, std::ios::binary);
     if (!in)
     {
-        cupsFinishDestDocument(CUPS_HTTP_DEFAULT, d.dest(), d.info());
+        cupsFinishDestDocument(d.http(), d.dest(), d.info());
         cancel("The document could not be read");
     }
     std::vector<char> block(64 * 1024);
     while (in)
     {
+        if (Cancelled(m_cancel))
+        {
+            cupsFinishDestDocument(d.http(), d.dest(), d.info());
+            cancel("The document was not sent");
+        }
         in.read(block.data(), std::streamsize(block.size()));
         const std::streamsize got = in.gcount();
-        if (got > 0 &&
-            cupsWriteRequestData(CUPS_HTTP_DEFAULT, block.data(), size_t(got)) != HTTP_STATUS_CONTINUE)
+        if (got > 0 && cupsWriteRequestData(d.http(), block.data(), size_t(got)) != HTTP_STATUS_CONTINUE)
         {
-            cupsFinishDestDocument(CUPS_HTTP_DEFAULT, d.dest(), d.info());
+            cupsFinishDestDocument(d.http(), d.dest(), d.info());
             cancel("The document could not be sent to the printer");
         }
     }
-    if (cupsFinishDestDocument(CUPS_HTTP_DEFAULT, d.dest(), d.info()) > IPP_STATUS_OK_CONFLICTING)
+    if (cupsFinishDestDocument(d.http(), d.dest(), d.info()) > IPP_STATUS_OK_CONFLICTING)
         cancel("The printer did not take the document");
     m_jobId = job;
 }

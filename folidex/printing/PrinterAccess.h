@@ -6,6 +6,7 @@
 
 #include "folidex/printing/PageLayout.h"
 
+#include <atomic>
 #include <cstdint>
 #include <optional>
 #include <stdexcept>
@@ -20,6 +21,41 @@ class PrinterError : public std::runtime_error
 public:
     using std::runtime_error::runtime_error;
 };
+
+/// A print run that the user cancelled: nothing was printed.
+class PrintCancelled : public std::runtime_error
+{
+public:
+    PrintCancelled() : std::runtime_error("Printing was cancelled.") {}
+};
+
+/// How long the viewer waits for a print server that does not answer, in seconds.
+inline constexpr double kPrintServerWait = 3.0;
+
+/// The print server CUPS talks to: a host ("host:port" for another port) or a socket's path.
+std::string PrintServerName();
+/// "The print server <server> does not answer."
+std::string PrintServerNoAnswer(const std::string& server);
+
+/// While it lives, every wait of this thread for the print server ends once the server has been
+/// silent for `seconds`, or at once when `cancel` is set (the printing calls then fail as for a
+/// server that does not answer, or with PrintCancelled where they throw).
+class PrintServerWait
+{
+public:
+    explicit PrintServerWait(double seconds, const std::atomic<bool>* cancel = nullptr);
+    ~PrintServerWait();
+    PrintServerWait(const PrintServerWait&) = delete;
+    PrintServerWait& operator=(const PrintServerWait&) = delete;
+
+private:
+    double m_seconds;
+    const std::atomic<bool>* m_cancel;
+};
+
+/// Throws PrinterError "The print server ... does not answer." when the print server cannot be
+/// reached or does not answer a question within the wait (PrintCancelled when cancelled).
+void CheckPrintServer();
 
 /// The fields of a printer's device settings that the viewer reads and writes.
 enum DeviceField : uint32_t
@@ -103,6 +139,8 @@ class PrintOutput
 {
 public:
     virtual ~PrintOutput() = default;
+    /// Before anything is drawn: throws when the document could not go anywhere.
+    virtual void prepare(const PrinterChoice&) {}
     /// Takes the PDF at `pdfPath` (the caller deletes it afterwards); failures throw.
     virtual void deliver(const std::string& pdfPath, const PrinterChoice& printer,
                          const std::string& title) = 0;
@@ -113,11 +151,16 @@ public:
 class CupsOutput final : public PrintOutput
 {
 public:
+    /// With `cancel`, setting it ends a wait for the server at once (PrintCancelled).
+    explicit CupsOutput(const std::atomic<bool>* cancel = nullptr) : m_cancel(cancel) {}
+    /// Checks that the print server answers (CheckPrintServer).
+    void prepare(const PrinterChoice& printer) override;
     void deliver(const std::string& pdfPath, const PrinterChoice& printer, const std::string& title) override;
     /// The id of the last job sent.
     int jobId() const { return m_jobId; }
 
 private:
+    const std::atomic<bool>* m_cancel;
     int m_jobId = 0;
 };
 

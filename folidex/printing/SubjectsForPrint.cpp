@@ -1,11 +1,12 @@
 // The students chosen and ordered for printing, and their pictures.
 #include "folidex/printing/SubjectsForPrint.h"
 
-#include "folidex/data/TempFile.h"
+#include "folidex/data/PictureFile.h"
 #include "platform/engine/Engine.h"
 #include "platform/win/Text.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <stdexcept>
 #include <unistd.h>
@@ -60,13 +61,16 @@ ComPtr<jvxImage::IBitmap> LoadSubjectPicture(DbInterface& db, const std::string&
     if (image.kind != 1 || image.fileName.empty())
         return nullptr;
     const std::string& file = image.fileName;
-    // A name from the database is a file of the images folder, never a path elsewhere.
-    if (file == "." || file == ".." || file.find_first_of("/\\") != std::string::npos)
-        throw std::runtime_error("Missing image file '" + file + "'");
-    const std::string path = ResolveIgnoringCase(db.imagesDir(), file);
-    if (::access(path.c_str(), F_OK) != 0)
-        throw std::runtime_error("Missing image file '" + file + "'");
-    if (ComPtr<jvxImage::IBitmap> bitmap = LoadPictureFile(path))
+    // A name from the database is a regular file of the images folder, never a path elsewhere,
+    // a link, a FIFO or a device; the engine reads the file that was checked.
+    std::string path;
+    const int fd = OpenFolderPicture(db.imagesDir(), file, path);
+    if (fd < 0)
+        throw std::runtime_error((errno == ENOENT ? "Missing image file '" : "Cannot load image file '") +
+                                 file + "'");
+    ComPtr<jvxImage::IBitmap> bitmap = LoadPictureFile(OpenFilePath(fd));
+    ::close(fd);
+    if (bitmap)
         return bitmap;
     throw std::runtime_error("Cannot load image file '" + file + "'");
 }

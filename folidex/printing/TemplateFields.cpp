@@ -196,7 +196,53 @@ void FillBarcode(jvxImage::IDesignElement* element, const SubjectPrintRecord& re
         element->SetProperty(u"text", result.c_str());
 }
 
-void FillLabelled(jvxImage::IImage* image, jvxImage::IDesignElement* element,
+/// The fill mode of a hole's placement (its first field: 1 fit, 2 fill, 3 stretch); stretch for
+/// a hole without one.
+LONG HolePlacement(jvxImage::IDesignElement* hole)
+{
+    const std::u16string placement = Property(hole, u"placement");
+    const LONG mode = placement.empty() ? 0 : LONG(placement[0] - u'0');
+    return mode >= jvxImage::kFillFit && mode <= jvxImage::kFillStretch &&
+                   (placement.size() == 1 || placement[1] < u'0' || placement[1] > u'9')
+               ? mode
+               : LONG(jvxImage::kFillStretch);
+}
+
+/// Puts the picture into the hole at `index`: the item becomes an engine image element showing
+/// it by the hole's placement, in the hole's frame with its effects, the picture element that
+/// the design editor and the export draw.
+void PutIntoHole(jvxImage::IComposite* layout, LONG index, jvxImage::IDesignElement* hole, IUnknown* picture)
+{
+    jvxImage::TJvxFrame frame;
+    ComPtr<jvxImage::IEffects> effects;
+    ComPtr<jvxImage::IImage> element;
+    if (FAILED(layout->GetItemFrame(index, &frame)) ||
+        FAILED(layout->GetItemEffects(index, effects.ReleaseAndGetAddressOf())) ||
+        FAILED(CoCreateInstance(jvxImage::CLSID_ImageElement, nullptr, CLSCTX_INPROC_SERVER,
+                                uuidof<jvxImage::IImage>(), element.ReleaseAndGetVoidAddress())) ||
+        !element || FAILED(element->SetContent(picture)))
+        return;
+    if (ComPtr<jvxImage::IImageFill> fill = element.As<jvxImage::IImageFill>())
+        fill->SetFillMode(HolePlacement(hole));
+    LONG count = 0;
+    if (effects)
+        effects->GetCount(&count);
+    std::vector<ComPtr<jvxImage::IEffect>> kept;
+    for (LONG e = 0; e < count; ++e)
+    {
+        ComPtr<jvxImage::IEffect> effect;
+        if (SUCCEEDED(effects->GetItem(e, effect.ReleaseAndGetAddressOf())) && effect)
+            kept.push_back(effect);
+    }
+    if (FAILED(layout->Remove(index)) || FAILED(layout->Insert(index, element.Get(), &frame)))
+        return;
+    ComPtr<jvxImage::IEffects> placed;
+    if (SUCCEEDED(layout->GetItemEffects(index, placed.ReleaseAndGetAddressOf())) && placed)
+        for (const ComPtr<jvxImage::IEffect>& effect : kept)
+            placed->Add(effect.Get());
+}
+
+void FillLabelled(jvxImage::IComposite* layout, LONG index, jvxImage::IDesignElement* element,
                   const SubjectPrintRecord& record, const std::string& graphicsDir)
 {
     const std::u16string label = Property(element, u"label");
@@ -208,7 +254,7 @@ void FillLabelled(jvxImage::IImage* image, jvxImage::IDesignElement* element,
             picture = ResolveFieldPicture(record, graphicsDir, replaced);
     }
     if (picture)
-        image->SetContent(picture.Get());
+        PutIntoHole(layout, index, element, picture.Get());
 }
 
 /// The element's frame size in inches inside a layout of `size`.
@@ -265,11 +311,11 @@ void FillLayout(jvxImage::IComposite* layout, const std::string& graphicsDir,
             FillBarcode(element.Get(), record);
             break;
         case kToolLabeled:
-            FillLabelled(image.Get(), element.Get(), record, graphicsDir);
+            FillLabelled(layout, i, element.Get(), record, graphicsDir);
             continue;
         case kToolHole:
             if (ComPtr<IUnknown> picture = ResolveFieldPicture(record, graphicsDir, std::nullopt))
-                image->SetContent(picture.Get());
+                PutIntoHole(layout, i, element.Get(), picture.Get());
             continue; // a student without a picture leaves the hole empty
         default:
             break;

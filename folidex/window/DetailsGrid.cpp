@@ -83,9 +83,8 @@ void GridCellVariantEditor::Destroy()
 void GridCellVariantEditor::BeginEdit(int row, int column, wxGrid* grid)
 {
     m_start = grid->GetTable()->GetValue(row, column);
+    // The toolkit's begin shows the start text all selected: a typed key replaces it.
     wxGridCellTextEditor::BeginEdit(row, column, grid);
-    Text()->SetValue(m_start);
-    Text()->SetInsertionPointEnd();
     if (m_editing)
         *m_editing = true;
 }
@@ -108,6 +107,10 @@ void GridCellVariantEditor::ApplyEdit(int row, int column, wxGrid* grid)
 
 void GridCellVariantEditor::Reset()
 {
+    // A cancelled edit ends here (the toolkit asks no end of it); showing the start text again
+    // is no change of the value.
+    if (m_editing)
+        *m_editing = false;
     Text()->SetValue(m_start);
     Text()->SetInsertionPointEnd();
 }
@@ -134,10 +137,17 @@ DetailsGrid::DetailsGrid(wxWindow* parent, wxWindowID id, GridFields fields, boo
             widest = std::max(widest, dc.GetTextExtent(FromUtf8(field.name) + "  ").GetWidth());
     }
     SetRowLabelSize(widest + 16);
-    SetDefaultEditor(new GridCellVariantEditor(editing));
+    // The toolkit's default editor is the one of its "string" type, and a type registered
+    // without an editor falls back to a plain text editor of the grid's own: every type name of
+    // the table gets the editor that tells when editing starts and ends (each holds a reference).
+    auto* editor = new GridCellVariantEditor(editing);
+    SetDefaultEditor(editor);
     for (const char* name : {"vt_empty", "vt_null", "vt_bool", "vt_int", "vt_float", "vt_double", "vt_cy",
                              "vt_date", "vt_str", "vt_error", "xt_graphic"})
-        RegisterDataType(name, nullptr, nullptr);
+    {
+        editor->IncRef();
+        RegisterDataType(name, nullptr, editor);
+    }
     const GridFields kept = fields;
     m_table = new DetailsGridTable(std::move(fields));
     SetTable(m_table, true, wxGridSelectCells);

@@ -2,13 +2,15 @@
 
 #include "folidex/data/DbInterface.h"
 #include "folidex/data/ExportFolder.h"
+#include "folidex/data/Image.h"
 #include "folidex/data/Mdb.h"
 #include "folidex/data/SqliteDb.h"
-#include "folidex/window/Image.h"
 #include "folidex/window/MainWindow.h"
+#include "folidex/window/PendingPicture.h"
 #include "folidex/window/SchoolDatabase.h"
 #include "folidex/window/SplashScreen.h"
 #include "folidex/window/ViewerGlobals.h"
+#include "folidex/window/WindowLogInternal.h"
 
 #include <wx/display.h>
 #include <wx/fileconf.h>
@@ -16,6 +18,7 @@
 #include <wx/msgdlg.h>
 #include <wx/stdpaths.h>
 
+#include <algorithm>
 #include <clocale>
 #include <cstdlib>
 #include <ctime>
@@ -80,8 +83,21 @@ std::shared_ptr<Db> FolidexApp::OpenDatabase(const ViewerSettings& settings)
 std::unique_ptr<DbInterface> FolidexApp::createDbInterface(const std::shared_ptr<Db>& db,
                                                            const ViewerSettings& settings)
 {
-    return std::make_unique<DbInterface>(*db, settings.imagesFolder, settings.templatesFolder,
-                                         settings.graphicsFolder);
+    auto access = std::make_unique<DbInterface>(*db, settings.imagesFolder, settings.templatesFolder,
+                                                settings.graphicsFolder);
+    // A viewer that ended while it saved a picture left a second name or a temporary file.
+    if (dynamic_cast<const SqliteDb*>(db.get()))
+    {
+        try
+        {
+            RecoverPictureSaves(*access);
+        }
+        catch (const std::exception& e)
+        {
+            pw::DebugLine(kWindowLog, "unfinished picture saves not looked at: %s", e.what());
+        }
+    }
+    return access;
 }
 
 void FolidexApp::createMainWindow(const ViewerSettings& settings, std::unique_ptr<DbInterface> db)
@@ -99,9 +115,20 @@ void FolidexApp::createMainWindow(const ViewerSettings& settings, std::unique_pt
 
 void FolidexApp::sizeAndShowMainWindow()
 {
-    const wxRect screen = wxDisplay(0u).GetGeometry();
+    const wxDisplay display(0u);
+    const wxRect screen = display.GetGeometry();
     if (screen.GetWidth() >= 1024 && screen.GetHeight() >= 768)
         m_mainWindow->SetSize(850, 600);
+    else
+    {
+        // The window's own size may be narrower than its tool bars: it grows to show every tool,
+        // as far as the screen goes.
+        const wxRect area = display.GetClientArea();
+        const wxSize own = m_mainWindow->GetSize();
+        const wxSize needed = m_mainWindow->GetBestSize();
+        m_mainWindow->SetSize(std::min(std::max(own.GetWidth(), needed.GetWidth()), area.GetWidth()),
+                              std::min(own.GetHeight(), area.GetHeight()));
+    }
     m_mainWindow->CentreOnScreen(wxBOTH);
     m_mainWindow->Show();
     SetTopWindow(m_mainWindow);
@@ -109,6 +136,14 @@ void FolidexApp::sizeAndShowMainWindow()
 
 void FolidexApp::showStartUpError(const std::string& message)
 {
+    // The splash stays on top while it waits for a main window that will not come: it goes
+    // before the box, which would be hidden under it.
+    if (m_splash)
+    {
+        m_splash->Hide();
+        m_splash->Destroy();
+        m_splash = nullptr;
+    }
     wxMessageBox(FromUtf8(message), ApplicationTitle(), wxOK | wxICON_ERROR);
 }
 

@@ -2,17 +2,18 @@
 // database and a visible main window.
 #pragma once
 
+#include "folidex/window/SplashScreen.h"
 #include "folidex/window/StartUp.h"
 
 #include <wx/app.h>
 #include <wx/filename.h>
 #include <wx/intl.h>
+#include <wx/weakref.h>
 
 #include <memory>
 
 class wxConfigBase;
 class MainWindow;
-class SplashScreen;
 
 class FolidexApp : public wxApp, protected StartUpSteps
 {
@@ -51,7 +52,8 @@ protected:
     wxLocale m_locale;
     wxFileName m_iniFile;
     std::unique_ptr<wxConfigBase> m_config;
-    SplashScreen* m_splash = nullptr;
+    /// The start-up splash; it closes itself once the main window exists.
+    wxWeakRef<SplashScreen> m_splash;
     MainWindow* m_mainWindow = nullptr;
 };
 

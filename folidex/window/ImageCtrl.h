@@ -2,7 +2,7 @@
 // centred, the rest in the background colour.
 #pragma once
 
-#include "folidex/window/Image.h"
+#include "folidex/data/Image.h"
 
 #include <wx/bitmap.h>
 #include <wx/control.h>

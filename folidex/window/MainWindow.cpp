@@ -93,6 +93,7 @@ bool MainWindow::build()
                     wxDIALOG_NO_PARENT,
                 "dialog"))
         return false;
+    SetIcons(ViewerIcons("IDI_ICON"));
     auto* mainSizer = new wxBoxSizer(wxVERTICAL);
     auto* toolRow = new wxBoxSizer(wxHORIZONTAL);
     auto* body = new wxBoxSizer(wxHORIZONTAL);
@@ -117,7 +118,6 @@ bool MainWindow::build()
     for (int id : {ID_ADD, ID_EDIT, ID_DELETE})
         m_mainToolBar->SetDropdownMenu(id, dropDownMenu(id));
     m_helpToolBar->SetDropdownMenu(ID_HELP, dropDownMenu(ID_HELP));
-    m_mainToolBar->EnableTool(ID_MOBILE, mobileAvailable());
     for (ToolBar* bar : {m_mainToolBar, m_helpToolBar})
     {
         bar->Realize();
@@ -218,23 +218,25 @@ wxMenu* MainWindow::dropDownMenu(int toolId)
 void MainWindow::onDropDown(wxCommandEvent& event)
 {
     // The menu is the toolkit's, opened under the button: only its items' states change here.
-    auto* bar = wxDynamicCast(event.GetEventObject(), wxToolBar);
-    wxMenu* menu = bar ? bar->GetToolByPos(bar->GetToolPos(event.GetId()))->GetDropdownMenu() : nullptr;
-    if (menu)
+    // The toolkit's drop-down event names no tool bar, so the tool is looked up by its id.
+    wxToolBarToolBase* tool = m_mainToolBar ? m_mainToolBar->FindById(event.GetId()) : nullptr;
+    if (!tool && m_helpToolBar)
+        tool = m_helpToolBar->FindById(event.GetId());
+    if (wxMenu* menu = tool ? tool->GetDropdownMenu() : nullptr)
     {
         const bool shown = m_editor->shownKey().has_value();
-        if (menu->FindItem(ID_CLASS_VALUES))
-            menu->Enable(ID_CLASS_VALUES, classSelected());
-        if (menu->FindItem(ID_STUDENT_DETAILS))
-            menu->Enable(ID_STUDENT_DETAILS, shown);
-        if (menu->FindItem(ID_SELECT_DEVICE))
-            menu->Enable(ID_SELECT_DEVICE, true);
-        if (menu->FindItem(ID_DELETE_CLASS))
-            menu->Enable(ID_DELETE_CLASS, classSelected());
-        if (menu->FindItem(ID_DELETE_STUDENT))
-            menu->Enable(ID_DELETE_STUDENT, shown || !selectedRows().empty());
-        if (menu->FindItem(ID_HELP))
-            menu->Enable(ID_HELP, false);
+        const auto enable = [menu](int id, bool on)
+        {
+            if (menu->FindItem(id))
+                menu->Enable(id, on);
+        };
+        enable(ID_CLASS_VALUES, classSelected());
+        enable(ID_STUDENT_DETAILS, shown);
+        enable(ID_SELECT_DEVICE, true);
+        enable(ID_DELETE_CLASS, classSelected());
+        enable(ID_DELETE_STUDENT, shown || !selectedRows().empty());
+        // There is no help book to open.
+        enable(ID_HELP, false);
     }
     event.Skip();
 }
@@ -259,8 +261,15 @@ void MainWindow::onCommand(wxCommandEvent& event)
     switch (event.GetId())
     {
     case ID_REFRESH:
-        guarded([this] { reloadFolders(true); });
+    {
+        // The shown student's changes are offered for saving first: reading the students
+        // again would show the stored ones.
+        bool reload = false;
+        guarded([&] { reload = m_editor->beforeReload(); });
+        if (reload)
+            guarded([this] { reloadFolders(true); });
         break;
+    }
     case ID_NEW_CLASS:
         newClass();
         break;
@@ -663,6 +672,7 @@ void MainWindow::onGridCellChanged(wxGridEvent& event)
 
 void MainWindow::onGridText(wxCommandEvent& event)
 {
+
     if (m_destroying)
         return;
     if (g_cellEditing)

@@ -3,8 +3,8 @@
 #pragma once
 
 #include "folidex/data/DbInterface.h"
+#include "folidex/data/Image.h"
 #include "folidex/window/Dialog.h"
-#include "folidex/window/Image.h"
 #include "folidex/window/RecordEditor.h"
 
 #include <wx/grid.h>
@@ -144,7 +144,6 @@ private:
     void fileValues();
     void studentDetails();
     void about();
-    bool mobileAvailable() const;
     void mobileUpload();
 
     std::string m_title;

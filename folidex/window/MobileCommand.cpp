@@ -7,11 +7,6 @@
 #include <wx/msgdlg.h>
 #include <wx/utils.h>
 
-bool MainWindow::mobileAvailable() const
-{
-    return CanMakeMobileDb(*m_db);
-}
-
 void MainWindow::mobileUpload()
 {
     // Pending edits of the shown student are offered for saving first.
@@ -26,7 +21,13 @@ void MainWindow::mobileUpload()
         return;
     }
     if (!CanMakeMobileDb(*m_db))
+    {
+        // An Access-format school cannot be copied for the phone.
+        wxMessageBox(Tr("Sorry, this database is not compatible with Folidex Mobile. You need to use a "
+                        "database created with a more recent version of our Plenwick application."),
+                     ApplicationTitle(), wxOK | wxICON_ERROR, this);
         return;
+    }
     MobileUploadServices services;
     services.applicationName = ApplicationTitle();
     DbInterface* db = m_db.get();

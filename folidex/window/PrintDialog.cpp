@@ -36,12 +36,15 @@
 #include <wx/statline.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
+#include <wx/timer.h>
 #include <wx/utils.h>
 
 #include <wx/panel.h>
 
 #include <algorithm>
+#include <atomic>
 #include <set>
+#include <thread>
 
 using namespace folidex;
 
@@ -334,7 +337,9 @@ void PrintDialog::buildControls()
     auto* status = new wxBoxSizer(wxHORIZONTAL);
     m_icon = new wxStaticBitmap(this, wxID_ANY,
                                 wxArtProvider::GetBitmap(wxART_WARNING, wxART_OTHER, wxSize(16, 16)));
-    m_warning = new wxStaticText(this, wxID_ANY, wxEmptyString);
+    // A long text (a folder's path) keeps its beginning and its end in sight.
+    m_warning = new wxStaticText(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize,
+                                 wxST_ELLIPSIZE_MIDDLE);
     m_print = new wxButton(this, wxID_OK, Tr("Print"));
     auto* close = new wxButton(this, wxID_CANCEL, Tr("Close"));
     status->Add(m_icon, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 4);
@@ -364,6 +369,7 @@ void PrintDialog::showError(const std::exception& error)
     wxString text = FromUtf8(ErrorBoxText(error));
     if (text.length() > 1023)
         text.Truncate(1023);
+    m_lastError = text;
     wxMessageBox(text, ApplicationTitle(), wxOK | wxICON_EXCLAMATION, this);
 }
 
@@ -375,13 +381,29 @@ void PrintDialog::onInitDialog(wxInitDialogEvent&)
 
 void PrintDialog::init()
 {
-    for (const std::string& name : ListPrinters())
-        m_printer->Append(FromUtf8(name));
+    // A print server that does not answer is asked nothing more: the dialog says so at once
+    // instead of waiting for each of its questions.
+    try
+    {
+        CheckPrintServer();
+        m_serverProblem.clear();
+    }
+    catch (const PrinterError& error)
+    {
+        m_serverProblem = FromUtf8(error.what());
+    }
+    if (m_serverProblem.empty())
+        for (const std::string& name : ListPrinters())
+            m_printer->Append(FromUtf8(name));
     loadSettingsAndChoosePrinter();
 
     m_entries = ListTemplates(m_db.templatesDir());
     for (size_t i = 0; i < m_entries.size(); ++i)
         m_templates->Append(FromUtf8(m_entries[i].name));
+    m_templatesProblem = m_entries.empty()
+                             ? wxString::Format(Tr("There are no templates to print in the folder %s."),
+                                                FromUtf8(m_db.templatesDir()))
+                             : wxString();
 
     std::vector<std::string> captions = m_subjects->sortCaptions();
     if (captions.empty())
@@ -426,7 +448,8 @@ void PrintDialog::loadSettingsAndChoosePrinter()
         m_printer->SetSelection(index);
         return true;
     };
-    if (stored.printerName.empty() || !choose(PrinterChoice{stored.printerName, stored.deviceSettings}))
+    if (m_serverProblem.empty() &&
+        (stored.printerName.empty() || !choose(PrinterChoice{stored.printerName, stored.deviceSettings})))
         choose(PrinterChoice{DefaultPrinter(), {}});
 
     m_header->Disable();
@@ -460,6 +483,14 @@ void PrintDialog::storeSettings()
     PrinterSettings stored;
     stored.printerName = m_layout.printer().name;
     stored.deviceSettings = m_layout.printer().settings;
+    // A print server that did not answer offered no printer to choose: the one chosen before
+    // is kept for the next time.
+    if (!m_serverProblem.empty() && stored.printerName.empty())
+    {
+        const PrinterSettings before = m_store->read();
+        stored.printerName = before.printerName;
+        stored.deviceSettings = before.deviceSettings;
+    }
     stored.numAcross = s.numAcross;
     stored.numDown = s.numDown;
     stored.gapAcross = s.gapAcross;
@@ -534,6 +565,14 @@ void PrintDialog::checkLayout(wxCommandEvent&)
     m_print->Enable(complete && included);
     m_icon->Show(complete && problems > 0);
     m_warning->SetLabel(complete ? FromUtf8(LayoutWarning(problems)) : wxString());
+    // Why nothing can be printed, where the user cannot see it otherwise.
+    const wxString& blocked = !m_serverProblem.empty() ? m_serverProblem : m_templatesProblem;
+    if (!blocked.empty() && !complete)
+    {
+        m_icon->Show();
+        m_warning->SetLabel(blocked);
+    }
+    m_warning->SetToolTip(m_warning->GetLabel());
     Layout();
 }
 
@@ -566,23 +605,80 @@ void PrintDialog::onPrint(wxCommandEvent&)
     const int selected = m_templates->GetSelection();
     if (selected == wxNOT_FOUND || size_t(selected) >= m_entries.size())
         return;
+    m_lastError.clear();
     guarded(
         [&]
         {
             storeSettings();
             m_subjects->order(m_sortClassFirst->GetValue());
-            CupsOutput output;
+            std::exception_ptr failure;
+            {
+                wxBusyCursorSuspender suspended;
+                failure = runPrint(m_entries[size_t(selected)].path);
+            }
+            m_subjects->rewind();
+            if (failure)
+                std::rethrow_exception(failure);
+        });
+}
+
+std::exception_ptr PrintDialog::runPrint(const std::string& templatePath)
+{
+    // The run draws and sends on a thread of its own, so that this window keeps repainting and
+    // Cancel acts at once while the print server is slow or silent; the dialog is modal over
+    // this one meanwhile, so nothing else touches the layout or the students.
+    wxDialog progress(this, wxID_ANY, Tr("Printing"), wxDefaultPosition, wxDefaultSize, wxCAPTION);
+    auto* column = new wxBoxSizer(wxVERTICAL);
+    auto* label = new wxStaticText(&progress, wxID_ANY, Tr("Printing..."));
+    column->Add(label, 0, wxALL, 12);
+    auto* cancelButton = new wxButton(&progress, wxID_CANCEL, Tr("Cancel"));
+    column->Add(cancelButton, 0, wxALIGN_RIGHT | wxLEFT | wxRIGHT | wxBOTTOM, 12);
+    progress.SetSizerAndFit(column);
+    progress.SetMinSize(wxSize(progress.FromDIP(280), -1));
+    progress.Fit();
+    progress.CentreOnParent();
+
+    std::atomic<bool> cancel{false}, done{false};
+    std::exception_ptr failure;
+    const std::string graphicsDir = m_db.graphicsDir();
+    std::thread worker(
+        [&]
+        {
             try
             {
-                PrintRun(m_layout, m_entries[size_t(selected)].path, m_db.graphicsDir(), *m_subjects, output);
+                CupsOutput output(&cancel);
+                PrintRun(m_layout, templatePath, graphicsDir, *m_subjects, output, &cancel);
+            }
+            catch (const PrintCancelled&)
+            {
             }
             catch (...)
             {
-                m_subjects->rewind();
-                throw;
+                failure = std::current_exception();
             }
-            m_subjects->rewind();
+            done = true;
         });
+    cancelButton->Bind(wxEVT_BUTTON,
+                       [&](wxCommandEvent&)
+                       {
+                           cancel = true;
+                           label->SetLabel(Tr("Cancelling..."));
+                           cancelButton->Disable();
+                       });
+    progress.Bind(wxEVT_CLOSE_WINDOW, [&](wxCloseEvent&) { cancel = true; });
+    wxTimer watch;
+    watch.Bind(wxEVT_TIMER,
+               [&](wxTimerEvent&)
+               {
+                   if (done && progress.IsModal())
+                       progress.EndModal(wxID_OK);
+               });
+    watch.Start(50);
+    progress.ShowModal();
+    watch.Stop();
+    worker.join();
+    m_lastPrintCancelled = cancel.load();
+    return failure;
 }
 
 void PrintDialog::onPrinterChosen(wxCommandEvent&)
@@ -1081,6 +1177,8 @@ void OpenPrintDialog(MainWindow& window)
             if (size_t(row) < window.rowKeys().size())
                 keys.push_back(window.rowKeys()[size_t(row)]);
     copy.queryFileValues();
+    // Every student of the school can be printed, whatever class the window shows.
+    copy.querySubjects(std::string());
     PrintDialog dialog(copy, byClass, keys, window.sorter().key(), window.sorter().descending());
     if (dialog.create(&window, Tr("Print")))
     {

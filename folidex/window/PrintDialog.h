@@ -12,6 +12,7 @@
 #include <wx/dialog.h>
 #include <wx/treebase.h>
 
+#include <exception>
 #include <functional>
 #include <memory>
 #include <string>
@@ -115,6 +116,9 @@ public:
     wxRadioButton* sortAllButton() const { return m_sortAll; }
     /// The number of layout checks run so far.
     int layoutChecks() const { return m_layoutChecks; }
+    /// The text of the last error box, and whether the last print run was cancelled.
+    const wxString& lastError() const { return m_lastError; }
+    bool lastPrintCancelled() const { return m_lastPrintCancelled; }
 
 private:
     void buildControls();
@@ -155,6 +159,8 @@ private:
     void onColumnClick(wxListEvent& event);
     void onStudentChecked(wxListEvent& event);
     void toggleClass(const wxTreeItemId& item, bool include);
+    /// Prints every ordered student with the progress dialog; the run's failure, if any.
+    std::exception_ptr runPrint(const std::string& templatePath);
 
     DbInterface& m_db;
     bool m_inches;
@@ -166,6 +172,10 @@ private:
     std::vector<std::string> m_rowKeys;
     bool m_fillingTree = false, m_fillingList = false, m_building = true;
     int m_layoutChecks = 0;
+    /// Why Print cannot be used: the print server does not answer, there are no templates.
+    wxString m_serverProblem, m_templatesProblem;
+    wxString m_lastError;
+    bool m_lastPrintCancelled = false;
 
     wxComboBox* m_printer = nullptr;
     wxButton* m_properties = nullptr;

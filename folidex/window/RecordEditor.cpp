@@ -1,5 +1,6 @@
 #include "folidex/window/RecordEditor.h"
 
+#include "folidex/window/PendingPicture.h"
 #include "folidex/window/ViewerGlobals.h"
 #include "folidex/window/WindowLogInternal.h"
 
@@ -14,7 +15,6 @@ void RecordEdits::reset()
     row = -1;
     modified = 0;
     pendingImageFile.discard();
-    pendingImageName.clear();
 }
 
 int64_t SteadyMilliseconds()
@@ -167,14 +167,6 @@ int RecordEditor::saveChanges(bool prompt)
             break;
         }
     }
-    if (m_edits.modified & RecordEdits::NewImage)
-    {
-        if (m_image)
-            m_image->releaseFile();
-        m_edits.pendingImageName = m_edits.pendingImageFile.moveToTarget();
-        m_edits.modified =
-            (m_edits.modified | RecordEdits::WriteImageName) & ~unsigned(RecordEdits::NewImage);
-    }
     GridValues& values = m_view.gridValues();
     if (m_edits.modified & RecordEdits::Values)
     {
@@ -187,9 +179,22 @@ int RecordEditor::saveChanges(bool prompt)
             return Cancelled;
         }
     }
-    const Db::SubjectImage picture(m_edits.pendingImageName);
-    const Db::SubjectImage* image = (m_edits.modified & RecordEdits::WriteImageName) ? &picture : nullptr;
+    // The new picture gets its final name as a second name of its file, which the commit
+    // keeps and a failure takes away again (PictureInPlace).
+    std::optional<PictureInPlace> placed;
+    Db::SubjectImage picture;
+    if (m_edits.modified & RecordEdits::NewImage)
+    {
+        if (m_image)
+            m_image->releaseFile();
+        const std::string& target = m_edits.pendingImageFile.targetPath();
+        placed.emplace(m_edits.pendingImageFile.path(), target.substr(target.rfind('/') + 1));
+        picture = Db::SubjectImage(placed->name());
+    }
+    const Db::SubjectImage* image = placed ? &picture : nullptr;
     const VariantList* list = (m_edits.modified & RecordEdits::Values) ? &values.values() : nullptr;
+    // One commit: on a failure nothing was written and the picture waits under its temporary
+    // name again.
     if (isNew)
     {
         const std::string folder = m_view.selectedClassKey().value_or(std::string());
@@ -200,8 +205,11 @@ int RecordEditor::saveChanges(bool prompt)
     }
     else
         m_db.updateSubject(m_key, nullptr, image, list);
-    m_edits.pendingImageFile.release();
-    m_edits.pendingImageName.clear();
+    if (placed)
+    {
+        placed->commit();
+        m_edits.pendingImageFile.release();
+    }
     clearModified(RecordEdits::AllBits);
     return Saved;
 }
@@ -231,6 +239,9 @@ void RecordEditor::setImageFromTempFile(TempFile& file)
     // The previous pending picture, now in `file`, is deleted.
     m_edits.pendingImageFile.swap(file);
     file.discard();
+    // Held under a shared lock while it waits: a viewer that starts meanwhile leaves it alone
+    // (RecoverPictureSaves).
+    m_edits.pendingImageFile.lockAgainstWriters();
     markModified(RecordEdits::NewImage);
 }
 
@@ -278,6 +289,7 @@ bool RecordEditor::saveBeforeMobile()
 
 bool RecordEditor::saveBeforePrint()
 {
+    m_view.endGridEditing();
     if (!modified())
         return true;
     const int code = saveChanges(true);
@@ -291,6 +303,8 @@ bool RecordEditor::saveBeforePrint()
 
 bool RecordEditor::leaveRecord()
 {
+    // A cell still being edited holds a change too.
+    m_view.endGridEditing();
     if (!modified())
         return true;
     if (saveChanges(true) == Cancelled)
@@ -299,8 +313,23 @@ bool RecordEditor::leaveRecord()
     return true;
 }
 
+bool RecordEditor::beforeReload()
+{
+    m_view.endGridEditing();
+    if (!modified())
+        return true;
+    const int code = saveChanges(true);
+    if (code == Cancelled)
+        return false;
+    // Declined: the student is shown as stored (a new one is no longer shown).
+    if (code != Saved)
+        showRow(m_edits.row);
+    return true;
+}
+
 bool RecordEditor::beforeTransfer(const std::vector<std::string>& keys)
 {
+    m_view.endGridEditing();
     if (!modified() || m_key.empty() || std::find(keys.begin(), keys.end(), m_key) == keys.end())
         return true;
     return leaveRecord();
@@ -317,6 +346,9 @@ void RecordEditor::itemSelected()
     {
         if (row == m_edits.row)
             return;
+        // The text of a cell still being edited belongs to the shown student: it is stored
+        // (and marks the record changed) before the student is left.
+        m_view.endGridEditing();
         if (m_edits.modified != 0)
         {
             const int64_t now = m_clock();

@@ -4,9 +4,9 @@
 #pragma once
 
 #include "folidex/data/DbInterface.h"
+#include "folidex/data/Image.h"
 #include "folidex/data/TempFile.h"
 #include "folidex/window/GridValues.h"
-#include "folidex/window/Image.h"
 
 #include <cstdint>
 #include <functional>
@@ -19,10 +19,9 @@ struct RecordEdits
 {
     enum : unsigned
     {
-        NewImage = 1,       // a new picture waits in the pending file
-        WriteImageName = 2, // the picture's final name is to be written (only while saving)
-        Values = 4,         // values were edited
-        AllBits = 7,
+        NewImage = 1, // a new picture waits in the pending file
+        Values = 4,   // values were edited
+        AllBits = 5,
     };
     bool shown = false;
     /// The list row of the shown student; -1 for a new student not yet saved.
@@ -30,8 +29,6 @@ struct RecordEdits
     unsigned modified = 0;
     /// The newly chosen or acquired picture, in the images folder under a temporary name.
     TempFile pendingImageFile;
-    /// The committed picture's final file name while saving.
-    std::string pendingImageName;
 
     /// Nothing shown, nothing changed; the pending picture file is deleted.
     void reset();
@@ -137,6 +134,9 @@ public:
     /// Before another class is chosen, whose list would drop the shown student's changes:
     /// false keeps the class.
     bool leaveRecord();
+    /// Before Refresh reads the classes and students again: the save prompt for the shown
+    /// student's changes (No shows it as stored); false when the user cancels.
+    bool beforeReload();
     /// Before students are moved or copied: when the shown student is among them with unsaved
     /// changes, the save prompt (the move would take it out of the list, a copy would miss the
     /// changes); false when the user cancels.

@@ -1,10 +1,13 @@
 #include "folidex/window/SubjectTransfer.h"
 
+#include "folidex/data/Image.h"
+#include "folidex/data/PictureFile.h"
 #include "folidex/data/TempFile.h"
-#include "folidex/window/Image.h"
+#include "folidex/window/PendingPicture.h"
 
 #include <algorithm>
-#include <sys/stat.h>
+#include <optional>
+#include <unistd.h>
 
 std::vector<std::string> DraggedKeys(const std::vector<std::string>& rowKeys,
                                      const std::vector<long>& selected, long under)
@@ -33,22 +36,36 @@ void CopySubject(DbInterface& db, const std::string& key, const std::string& fol
     const VariantList values = found->second.values;
     Db::SubjectImage image = db.queryImage(key);
     TempFile copy;
+    std::optional<PictureInPlace> placed;
     if (image.kind == 1)
     {
-        const std::string source = SubjectImageLoader(&db).imageFilePath(image.fileName);
-        struct stat st;
-        if (!IsPlainFileName(image.fileName) || ::stat(source.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        // The copy is made of the file that was checked (a regular file of the folder, no link),
+        // read through its descriptor.
+        std::string source;
+        const int fd = OpenFolderPicture(db.imagesDir(), image.fileName, source);
+        if (fd < 0)
             image = Db::SubjectImage();
         else
         {
+            struct Closer
+            {
+                int fd;
+                ~Closer() { ::close(fd); }
+            } closer{fd};
             copy.createFor(db.imagesDir(), source);
-            copy.copyFrom(source);
-            image = Db::SubjectImage(copy.moveToTarget());
+            copy.copyFrom(OpenFilePath(fd));
+            copy.close();
+            placed.emplace(copy.path(), source.substr(source.rfind('/') + 1));
+            image = Db::SubjectImage(placed->name());
         }
     }
     std::string newKey;
     db.insertSubject(newKey, folder.empty() ? nullptr : &folder, &image, &values);
-    copy.release();
+    if (placed)
+    {
+        placed->commit();
+        copy.release();
+    }
 }
 
 void TransferSubjects(DbInterface& db, const std::vector<std::string>& keys, const std::string& folder,

@@ -2,6 +2,8 @@
 
 #include "folidex/window/ViewerGlobals.h"
 
+#include <wx/utils.h>
+
 namespace
 {
 long FocusedRow(const wxListCtrl& list)
@@ -88,14 +90,22 @@ void SubjectsCtrl::showSortArrow(int column, bool descending)
 
 void SubjectsCtrl::onSetFocus(wxFocusEvent& event)
 {
-    // Coming into the list with no row focused starts at its first row.
-    if (GetItemCount() > 0 && FocusedRow(*this) < 0)
+    // Coming into the list from the keyboard with no row chosen starts at its first row, which is
+    // then the student shown. The toolkit's list gives its first row the focus by itself (without
+    // selecting it), so what counts is that no row is selected; a click chooses its own row.
+    if (GetItemCount() > 0 && FirstSelected(*this) < 0 && !wxGetMouseState().ButtonIsDown(wxMOUSE_BTN_ANY))
         CallAfter(
             [this]
             {
-                if (GetItemCount() > 0 && FocusedRow(*this) < 0)
-                    SetItemState(0, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED,
-                                 wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
+                if (GetItemCount() == 0 || FirstSelected(*this) >= 0)
+                    return;
+                SetItemState(0, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED,
+                             wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
+                // A state set by the program is not told by the toolkit's list.
+                wxListEvent selected(wxEVT_LIST_ITEM_SELECTED, GetId());
+                selected.SetEventObject(this);
+                selected.m_itemIndex = 0;
+                GetEventHandler()->ProcessEvent(selected);
             });
     event.Skip();
 }

@@ -3,8 +3,10 @@
 #include <wx/artprov.h>
 #include <wx/dcmemory.h>
 #include <wx/intl.h>
+#include <wx/settings.h>
 #include <wx/window.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace
@@ -103,6 +105,32 @@ wxBitmap ViewerBitmap(const char* name, int size)
     dc.Clear();
     dc.SelectObject(wxNullBitmap);
     return bitmap;
+}
+
+wxIconBundle ViewerIcons(const char* name)
+{
+    wxIconBundle icons;
+    if (std::strcmp(name, "IDI_ICON") != 0)
+        return icons;
+    // The program's icon: its splash's blue with an "F", at 16 pixels and at the system's size.
+    const int standard = std::max(wxSystemSettings::GetMetric(wxSYS_ICON_X), 32);
+    for (int size : {16, standard})
+    {
+        wxBitmap bitmap(size, size, 24);
+        {
+            wxMemoryDC dc(bitmap);
+            dc.GradientFillLinear(wxRect(0, 0, size, size), wxColour(16, 40, 112), wxColour(40, 110, 200),
+                                  wxSOUTH);
+            dc.SetTextForeground(*wxWHITE);
+            dc.SetFont(wxFontInfo(wxSize(0, size * 3 / 4)).Family(wxFONTFAMILY_SWISS).Bold());
+            const wxSize text = dc.GetTextExtent("F");
+            dc.DrawText("F", (size - text.GetWidth()) / 2, (size - text.GetHeight()) / 2);
+        }
+        wxIcon icon;
+        icon.CopyFromBitmap(bitmap);
+        icons.AddIcon(icon);
+    }
+    return icons;
 }
 
 wxString ViewerVersion()

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <wx/bitmap.h>
+#include <wx/iconbndl.h>
 #include <wx/string.h>
 
 class wxWindow;
@@ -22,5 +23,8 @@ std::string ToUtf8(const wxString& text);
 /// The bitmap of one of the viewer's bitmap names ("IDB_REFRESH", "IDB_Splash", ...) at `size`
 /// pixels (the splash: its own size).
 wxBitmap ViewerBitmap(const char* name, int size);
+/// The icons of one of the viewer's icon names ("IDI_ICON") at 16 pixels and at the system's
+/// icon size; none for another name.
+wxIconBundle ViewerIcons(const char* name);
 /// The program's version, shown on the splash.
 wxString ViewerVersion();

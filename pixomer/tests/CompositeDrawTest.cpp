@@ -73,10 +73,7 @@ TEST(PixomerCompositeDraw, BackgroundsAndForegroundsAreDrawnIntoTheImagesFrame)
     CompositeFixture f;
     auto background = GreyElement(0x10);
     auto foreground = GreyElement(0xE0);
-    // Something that is no engine image is not added and raises nothing; null does nothing.
-    EXPECT_EQ(S_OK, CallMethod(f.host.dispatch.Get(), composite::AddBackground,
-                               {Variant(f.layout.As<IUnknown>().Get())})
-                        .hr);
+    // Null does nothing.
     EXPECT_EQ(S_OK, CallMethod(f.host.dispatch.Get(), composite::AddBackground, {Variant()}).hr);
     f.host.site.Paint(f.host.control.Get());
     EXPECT_EQ(kWhite, f.host.site.Pixel(300, 120));
@@ -98,6 +95,61 @@ TEST(PixomerCompositeDraw, BackgroundsAndForegroundsAreDrawnIntoTheImagesFrame)
     f.host.site.Paint(f.host.control.Get());
     EXPECT_EQ(Shade(0xA0), f.host.site.Pixel(200, 200));
     EXPECT_EQ(kWhite, f.host.site.Pixel(300, 120));
+}
+
+TEST(PixomerCompositeDraw, LayoutsAreHeldAndDrawnBehindAndBeforeTheImageAndNoImageIsRefused)
+{
+    CompositeFixture f;
+    // Behind: a layout filling the page; before: one over the right half of the page.
+    ComPtr<IUnknown> behind =
+        MakeLayout(100, 50, {{GreyElement(0x30), {kUnitMillimetre, 50, 25, 100, 50, 0}}}).As<IUnknown>();
+    ComPtr<IUnknown> before =
+        MakeLayout(100, 50, {{GreyElement(0xD0), {kUnitMillimetre, 75, 25, 50, 50, 0}}}).As<IUnknown>();
+    const auto references = [](IUnknown* object)
+    {
+        object->AddRef();
+        return object->Release();
+    };
+    const ULONG behindHeld = references(behind.Get());
+    const ULONG beforeHeld = references(before.Get());
+    EXPECT_EQ(S_OK, CallMethod(f.host.dispatch.Get(), composite::AddBackground, {Variant(behind.Get())}).hr);
+    EXPECT_EQ(S_OK, CallMethod(f.host.dispatch.Get(), composite::AddForeground, {Variant(before.Get())}).hr);
+    EXPECT_EQ(behindHeld + 1, references(behind.Get()));
+    EXPECT_EQ(beforeHeld + 1, references(before.Get()));
+    f.host.site.Paint(f.host.control.Get());
+    const struct
+    {
+        LONG x, y;
+        uint32_t expected;
+        const char* what;
+    } cases[] = {
+        {100, 120, Shade(0x30), "the background layout where the page is empty"},
+        {20, 160, Shade(0x20), "X over the background"},
+        {120, 160, Shade(0x60), "Y over the background"},
+        {240, 240, Shade(0xD0), "the foreground layout over Z"},
+        {300, 120, Shade(0xD0), "the foreground layout"},
+        {200, 100, kGrey, "outside the page"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(c.expected, f.host.site.Pixel(c.x, c.y)) << std::hex << f.host.site.Pixel(c.x, c.y);
+    }
+
+    // An object that is no engine image (the selection collection) is refused with an error and
+    // changes nothing.
+    const std::vector<uint32_t> painted = f.host.site.buffer;
+    InvokeResult collection = f.Get(composite::SelectedImages);
+    ASSERT_EQ(VT_DISPATCH, collection.value.vt);
+    for (DISPID add : {composite::AddBackground, composite::AddForeground})
+    {
+        const InvokeResult refused =
+            CallMethod(f.host.dispatch.Get(), add, {Variant(collection.value.pdispVal)});
+        EXPECT_EQ(DISP_E_EXCEPTION, refused.hr) << add;
+        EXPECT_EQ(E_NOINTERFACE, refused.scode) << add;
+    }
+    f.host.site.Paint(f.host.control.Get());
+    EXPECT_EQ(painted, f.host.site.buffer);
 }
 
 TEST(PixomerCompositeDraw, TheMarkedAreaIsAFrameInTheImagesUnits)
@@ -185,5 +237,46 @@ TEST(PixomerCompositeDraw, ShowingTheSelectionAgainDrawsNothingWhenUnchanged)
     // The same for the marked area.
     f.Put(composite::ShowAreaMarked, Variant(true));
     EXPECT_EQ(withTracker, f.host.site.buffer);
+}
+
+TEST(PixomerCompositeDraw, TheSelectionOutlineIsDottedAndTheWholeImagesHandlesAreBlackSquares)
+{
+    CompositeFixture f;
+    const TestSite& s = f.host.site;
+    const uint32_t z = Shade(0xA0), zInverted = z ^ 0x00FFFFFFu;
+    // Z selected: its top edge (row 152) between the corner and the middle handle is dotted.
+    f.host.Click(230, 200);
+    f.host.site.Paint(f.host.control.Get());
+    for (LONG x = 160; x < 190; ++x)
+    {
+        EXPECT_TRUE(s.Pixel(x, 152) == z || s.Pixel(x, 152) == zInverted) << x;
+        EXPECT_NE(s.Pixel(x, 152), s.Pixel(x + 1, 152)) << x;
+    }
+    EXPECT_EQ(Shade(0x60) ^ 0x00FFFFFFu, s.Pixel(151, 153)); // an element's handle: inverted, over Y
+
+    // The whole image selected (Tab from nothing): its handles are squares outlined in black and
+    // not filled; the top-left one covers (5, 101)-(12, 108) around the page's corner (8, 104).
+    f.host.Click(200, 50);
+    ASSERT_EQ(0, f.SelectedCount());
+    f.host.Key(VK_TAB);
+    ASSERT_EQ(f.layout.As<IUnknown>().Get(), f.Selected(0));
+    f.host.site.Paint(f.host.control.Get());
+    const struct
+    {
+        LONG x, y;
+        uint32_t expected;
+    } handle[] = {{5, 101, 0xFF000000u},  {11, 101, 0xFF000000u}, {5, 107, 0xFF000000u},
+                  {11, 107, 0xFF000000u}, {8, 101, 0xFF000000u},  {6, 102, kGrey},
+                  {10, 106, kWhite}};
+    for (const auto& p : handle)
+        EXPECT_EQ(p.expected, s.Pixel(p.x, p.y)) << p.x << "," << p.y << " " << std::hex << s.Pixel(p.x, p.y);
+
+    // Selecting an element asks the host to repaint those squares, which then are gone.
+    const int before = s.invalidations;
+    f.host.Key(VK_TAB);
+    EXPECT_GT(s.invalidations, before);
+    f.host.site.Paint(f.host.control.Get());
+    EXPECT_EQ(kGrey, s.Pixel(5, 101));
+    EXPECT_EQ(kGrey, s.Pixel(11, 101));
 }
 } // namespace pixomer::test

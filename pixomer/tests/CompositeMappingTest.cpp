@@ -15,6 +15,11 @@ TEST(PixomerMapping, FramesRoundToRectanglesOfTheRoundedSize)
         {{0, 10.5, 10.5, 3, 3, 0}, {9, 9, 12, 12}},
         {{0, 10.25, 0, 2.5, 1, 0}, {9, 0, 12, 1}},
         {{0, 200, 200, 384, 192, 0}, {8, 104, 392, 296}},
+        // Below half a pixel a side is empty, at its rounded place, whatever the size's sign.
+        {{0, 10.4, 20.4, 0.4, 0.3, 0}, {10, 20, 10, 20}},
+        {{0, 10.25, 20.25, 0.3, 0.2, 0}, {10, 20, 10, 20}},
+        {{0, 10.4, 20.4, -0.4, -0.3, 0}, {10, 20, 10, 20}},
+        {{0, 10.4, 20.4, 0.6, 0.6, 0}, {10, 20, 11, 21}},
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.expected, RoundFrameToRect(c.frame));

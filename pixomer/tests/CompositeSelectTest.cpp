@@ -259,4 +259,20 @@ TEST(PixomerCompositeSelect, AZeroSizeElementIsSkippedByADrag)
     ExpectFrame({kUnitMillimetre, 50 + 10 * kMmPerPixel, 25, 25, 25, 0}, f.FrameOf(2));
     ExpectFrame(zero, f.FrameOf(3));
 }
+
+TEST(PixomerCompositeSelect, AnElementNarrowerThanHalfAPixelHasNoPixelToBeClickedOn)
+{
+    CompositeFixture f;
+    // 0.1 mm is 0.38 pixels, centred on pixel 344 of an empty part of the page.
+    auto thin = GreyElement(0x80);
+    const jvxImage::TJvxFrame frame{kUnitMillimetre, 87.5, 25, 0.1, 10, 0};
+    f.layout->Insert(-1, thin.Get(), &frame);
+    IUnknown* root = f.layout.As<IUnknown>().Get();
+    for (LONG x : {343, 344})
+    {
+        f.host.Click(x, 200);
+        ASSERT_EQ(1, f.SelectedCount()) << x;
+        EXPECT_EQ(root, f.Selected(0)) << x;
+    }
+}
 } // namespace pixomer::test

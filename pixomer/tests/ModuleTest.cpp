@@ -55,6 +55,12 @@ TEST(PixomerModule, ExportsExactlyTheFourEntryPointsAndNoToolkitWindowLibrary)
     EXPECT_NE(std::string::npos, needed.find("libQt5Gui"));
     EXPECT_EQ(std::string::npos, needed.find("Widgets"));
     EXPECT_EQ(std::string::npos, needed.find("libwx"));
+    // Strings, arrays, VARIANTs and error objects come from the COM runtime its hosts link.
+    EXPECT_NE(std::string::npos, needed.find("[libpwcom.so]"));
+    const std::string taken = Shell("nm -D --undefined-only -C '" + path + "'");
+    for (const char* function : {"SysAllocStringLen(", "SysFreeString(", "VariantClear(", "SafeArrayCreate",
+                                 "SafeArrayDestroy(", "CoRegisterClassObject("})
+        EXPECT_NE(std::string::npos, taken.find(function)) << function;
 }
 
 TEST(PixomerModule, GivesClassObjectsForItsFourClassesOnly)

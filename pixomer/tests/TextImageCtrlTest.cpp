@@ -97,6 +97,17 @@ struct TextHost
     HostedControl host;
     ComPtr<jvxImage::TextImage> element;
 };
+
+/// The host's Qt text layout, with the application object its fonts need.
+void InstallHostTextLayout()
+{
+    static int argc = 1;
+    static char name[] = "pixomer_tests";
+    static char* argv[] = {name, nullptr};
+    static QGuiApplication* app = QGuiApplication::instance() ? nullptr : new QGuiApplication(argc, argv);
+    (void)app;
+    jvxImage::InstallQtTextLayout();
+}
 } // namespace
 
 TEST(PixomerTextImage, ANewControlAndItsInterfaces)
@@ -385,12 +396,7 @@ TEST(PixomerTextImage, WithoutATextNothingIsPaintedAndTheTextIsDrawnWhereTheEngi
     EXPECT_EQ(0xFF123456u, empty.site.Pixel(10, 10));
 
     // The drawing needs the host's Qt text layout and an application object for its fonts.
-    static int argc = 1;
-    static char name[] = "pixomer_tests";
-    static char* argv[] = {name, nullptr};
-    static QGuiApplication* app = QGuiApplication::instance() ? nullptr : new QGuiApplication(argc, argv);
-    (void)app;
-    jvxImage::InstallQtTextLayout();
+    InstallHostTextLayout();
     {
         TextHost t(u"Hello", 120, 40);
         t.Put(text::BackColor, Variant(LONG(0x00FFFFFF)));
@@ -419,6 +425,50 @@ TEST(PixomerTextImage, WithoutATextNothingIsPaintedAndTheTextIsDrawnWhereTheEngi
         EXPECT_EQ(0, differing);
         QImage(reinterpret_cast<const uchar*>(t.host.site.buffer.data()), 120, 40, 480, QImage::Format_RGB32)
             .save(QString(PIXOMER_SHOT_DIR) + "/pixomer-text.png");
+    }
+    jvxImage::SetTextLayoutEngine(nullptr);
+}
+
+TEST(PixomerTextImage, TheSelectionStyleIsTheTextObjectsAndDrawsNoneAnInvertedRectangleOrAnInvertedBorder)
+{
+    InstallHostTextLayout();
+    {
+        TextHost t(u"Hello", 120, 40);
+        t.Put(text::BackColor, Variant(LONG(0x00FFFFFF)));
+        t.Select(1, 4, 4);
+        const auto paint = [&t](LONG style)
+        {
+            EXPECT_EQ(S_OK, t.Put(text::SelStyle, Variant(style)).hr);
+            LONG kept = -1;
+            t.element->GetSelStyle(&kept);
+            EXPECT_EQ(style, kept);
+            EXPECT_EQ(style, t.Long(text::SelStyle));
+            t.host.site.Paint(t.host.control.Get());
+            return t.host.site.buffer;
+        };
+        const std::vector<uint32_t> none = paint(0);
+        const std::vector<uint32_t> rect = paint(1);
+        const std::vector<uint32_t> border = paint(2);
+        t.Select(2, 2, 2);
+        const std::vector<uint32_t> unselected = paint(1);
+        EXPECT_EQ(none, unselected);
+
+        // Each style changes pixels only by inverting them; the border inverts fewer than the
+        // rectangle, all of them where the rectangle inverts too.
+        int inverted = 0, framed = 0, outside = 0;
+        for (size_t i = 0; i < none.size(); ++i)
+        {
+            const uint32_t flipped = none[i] ^ 0x00FFFFFFu;
+            EXPECT_TRUE(rect[i] == none[i] || rect[i] == flipped) << i;
+            EXPECT_TRUE(border[i] == none[i] || border[i] == flipped) << i;
+            inverted += rect[i] != none[i];
+            framed += border[i] != none[i];
+            outside += border[i] != none[i] && rect[i] == none[i];
+        }
+        EXPECT_GT(inverted, 200);
+        EXPECT_GT(framed, 40);
+        EXPECT_LT(framed, inverted);
+        EXPECT_EQ(0, outside);
     }
     jvxImage::SetTextLayoutEngine(nullptr);
 }

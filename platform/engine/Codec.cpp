@@ -164,7 +164,7 @@ HRESULT ReadWholeFile(const std::string& path, std::vector<uint8_t>& out)
         ::close(fd);
         return E_NOT_A_PICTURE;
     }
-    if (st.st_size > (off_t(1) << 30))
+    if (st.st_size > kMaxPictureFileBytes)
     {
         ::close(fd);
         return E_NOT_A_PICTURE;

@@ -70,8 +70,12 @@ HRESULT EncodeJpeg(const PixelBuffer& picture, int quality, bool grey, int subFo
 /// alpha channel. E_INVALIDARG for an empty picture.
 HRESULT EncodePng(const PixelBuffer& picture, std::vector<uint8_t>& out);
 
+/// The largest picture file the engine reads.
+inline constexpr int64_t kMaxPictureFileBytes = int64_t(1) << 30;
+
 /// Reads a whole file (UTF-8 path). HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND) when missing, an
-/// errno-based failure otherwise; files above 1 GiB are refused as E_NOT_A_PICTURE.
+/// errno-based failure otherwise; files above kMaxPictureFileBytes are refused as
+/// E_NOT_A_PICTURE.
 HRESULT ReadWholeFile(const std::string& path, std::vector<uint8_t>& out);
 /// Writes a whole file, replacing it (UTF-8 path).
 HRESULT WriteWholeFile(const std::string& path, const std::vector<uint8_t>& bytes);

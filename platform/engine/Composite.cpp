@@ -1046,24 +1046,30 @@ HRESULT ImageStore::Put(const OLECHAR* name, IUnknown* element, LONG)
     HRESULT hr = layout->SaveToStream(form.Get());
     if (FAILED(hr))
         return hr;
-    // A layout equal to the one stored is not written again: a stream written anew takes new
-    // room in the file (a transacted storage frees the old room only once the new is written).
-    ComPtr<IStream> stored;
-    if (SUCCEEDED(m_storage->OpenStream(name, nullptr, STGM_READ | STGM_SHARE_EXCLUSIVE, 0,
-                                        stored.ReleaseAndGetAddressOf())))
+    // A layout equal to the one stored is not written again, and one that changed is written
+    // over the stored one: the storage keeps the sectors whose bytes stay (the pictures of a
+    // layout whose texts changed), where a stream written anew would take new room in the file
+    // (a transacted storage frees the old room only once the new is written).
+    ComPtr<IStream> stream;
+    if (SUCCEEDED(m_storage->OpenStream(name, nullptr, STGM_READWRITE | STGM_SHARE_EXCLUSIVE, 0,
+                                        stream.ReleaseAndGetAddressOf())))
     {
         STATSTG stat{};
-        if (SUCCEEDED(stored->Stat(&stat, STATFLAG_NONAME)) && stat.cbSize.QuadPart == form->bytes.size())
+        if (SUCCEEDED(stream->Stat(&stat, STATFLAG_NONAME)) && stat.cbSize.QuadPart == form->bytes.size())
         {
             std::vector<uint8_t> held(form->bytes.size());
             ULONG read = 0;
-            if (held.empty() || (SUCCEEDED(stored->Read(held.data(), ULONG(held.size()), &read)) &&
+            if (held.empty() || (SUCCEEDED(stream->Read(held.data(), ULONG(held.size()), &read)) &&
                                  read == held.size() && held == form->bytes))
                 return S_OK;
         }
-        stored.Reset();
+        LARGE_INTEGER start{};
+        ULARGE_INTEGER size{};
+        size.QuadPart = form->bytes.size();
+        if (FAILED(hr = stream->Seek(start, STREAM_SEEK_SET, nullptr)) || FAILED(hr = stream->SetSize(size)))
+            return hr;
+        return WriteAll(stream.Get(), form->bytes.data(), form->bytes.size());
     }
-    ComPtr<IStream> stream;
     hr = m_storage->CreateStream(name, STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE, 0, 0,
                                  stream.ReleaseAndGetAddressOf());
     if (FAILED(hr))

@@ -138,6 +138,10 @@ struct ITextImage : IUnknown
     /// The character under a point (the nearest on its line) and its rectangle.
     virtual HRESULT HitTest(TextDevice dc, const RECT* bounds, const TJvxFrame* frame, LONG reserved,
                             POINT point, LONG* position, RECT* rect) = 0;
+    /// How drawing shows the selection (TextSelectionStyle): 0 not at all, 1 (the default) the
+    /// selected characters inverted, 2 an inverted border around them; kept as given.
+    virtual HRESULT GetSelStyle(LONG* style) = 0;
+    virtual HRESULT SetSelStyle(LONG style) = 0;
 
 protected:
     ~ITextImage() = default;

@@ -234,6 +234,20 @@ HRESULT TextImage::SetSelStart(LONG position)
     return S_OK;
 }
 
+HRESULT TextImage::GetSelStyle(LONG* style)
+{
+    if (!style)
+        return E_POINTER;
+    *style = m_selStyle;
+    return S_OK;
+}
+
+HRESULT TextImage::SetSelStyle(LONG style)
+{
+    m_selStyle = style;
+    return S_OK;
+}
+
 HRESULT TextImage::GetSelEnd(LONG* position)
 {
     if (!position)
@@ -539,8 +553,13 @@ HRESULT TextImage::Draw(TextDevice dc, const ClippedMapping* mapping, const TJvx
     if (!mapping)
         return E_POINTER;
     const Laid laid = LayOut(dc, frame ? frame : &mapping->mapping.frame);
-    GetTextLayoutEngine().Draw(laid.input, laid.result, dc, std::min(m_selStart, m_selEnd),
-                               std::max(m_selStart, m_selEnd), mapping->clip);
+    // The text is drawn plain; the selection, in its style, is inverted over it.
+    TextLayoutEngine& engine = GetTextLayoutEngine();
+    const LONG from = std::min(m_selStart, m_selEnd);
+    const LONG to = std::max(m_selStart, m_selEnd);
+    engine.Draw(laid.input, laid.result, dc, from, from, mapping->clip);
+    if (to > from)
+        engine.InvertSelection(laid.result, dc, from, to, m_selStyle, mapping->clip);
     return S_OK;
 }
 

@@ -70,6 +70,8 @@ public:
     HRESULT SetSelStart(LONG position) override;
     HRESULT GetSelEnd(LONG* position) override;
     HRESULT SetSelEnd(LONG position) override;
+    HRESULT GetSelStyle(LONG* style) override;
+    HRESULT SetSelStyle(LONG style) override;
     HRESULT SetCaretFormat(const BYTE record[96]) override;
     HRESULT GetCaretFormat(BYTE record[96]) override;
     HRESULT GetRangeFormat(LONG start, LONG count, BYTE record[96]) override;
@@ -125,6 +127,7 @@ private:
     LONG m_caret = 0;
     LONG m_selStart = 0;
     LONG m_selEnd = 0;
+    LONG m_selStyle = kSelectionInvertedRect;
     LONG m_flags = 0;
     bool m_fit = false;
     LONG m_sizeUnit = TextSizeAbsolute;

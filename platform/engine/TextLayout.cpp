@@ -1,6 +1,7 @@
 #include "platform/engine/TextLayout.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace jvxImage
 {
@@ -56,6 +57,34 @@ TextLayoutEngine* g_engine = nullptr;
 } // namespace
 
 TextLayoutEngine::~TextLayoutEngine() = default;
+
+void TextLayoutEngine::InvertSelection(const TextLayoutResult&, TextDevice, LONG, LONG, LONG, const RECT&) {}
+
+std::vector<RECT> SelectionRects(const TextLayoutResult& layout, LONG selStart, LONG selEnd)
+{
+    std::vector<RECT> rects;
+    LONG start = 0;
+    for (const TextLineResult& line : layout.lines)
+    {
+        if (line.caretX.empty())
+            continue;
+        const LONG length = LONG(line.caretX.size()) - 1;
+        // The paragraph's characters and its mark (position `length`).
+        const LONG from = std::max(selStart - start, LONG(0));
+        const LONG to = std::min(selEnd - start, length + 1);
+        if (to > from)
+        {
+            const double left = line.caretX[size_t(from)];
+            const double right = to <= length ? line.caretX[size_t(to)]
+                                              : line.caretX[size_t(length)] + (line.bottom - line.top) / 4;
+            const auto round = [](double v) { return LONG(std::floor(v + 0.5)); };
+            rects.push_back(RECT{round(std::min(left, right)), round(line.top), round(std::max(left, right)),
+                                 round(line.bottom)});
+        }
+        start += length + 1;
+    }
+    return rects;
+}
 
 TextLayoutEngine* SetTextLayoutEngine(TextLayoutEngine* engine)
 {

@@ -70,7 +70,25 @@ public:
     /// text, the paragraph marks counting one each) shown selected, within `clip`.
     virtual void Draw(const TextLayoutInput& input, const TextLayoutResult& layout, TextDevice dc,
                       LONG selStart, LONG selEnd, const RECT& clip) = 0;
+    /// Inverts, over what was drawn, the characters selStart ... selEnd (style 1: each line's
+    /// selected rectangle) or the border of those rectangles (style 2), within `clip`; any other
+    /// style draws nothing. A layout that cannot invert its device draws nothing.
+    virtual void InvertSelection(const TextLayoutResult& layout, TextDevice dc, LONG selStart, LONG selEnd,
+                                 LONG style, const RECT& clip);
 };
+
+/// The selection styles of a text element.
+enum TextSelectionStyle : LONG
+{
+    kSelectionInvisible = 0,
+    kSelectionInvertedRect = 1,
+    kSelectionInvertedBorder = 2,
+};
+
+/// The device rectangles (left, top, right, bottom, rounded) of the characters selStart ...
+/// selEnd, one per line that holds some of them; a selected paragraph mark covers a few pixels
+/// past its line's last character.
+std::vector<RECT> SelectionRects(const TextLayoutResult& layout, LONG selStart, LONG selEnd);
 
 /// Installs the program's layout (not owned; null restores the fixed-pitch one); answers the
 /// previous one.

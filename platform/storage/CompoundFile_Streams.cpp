@@ -193,14 +193,21 @@ void CompoundFile::WriteBig(Element& e, uint64_t pos, const uint8_t* data, size_
         uint32_t s = e.chain[index];
         if (m_state[s] & kCommitted)
         {
+            // The same bytes again keep the committed sector: a stream rewritten with what it
+            // held (a layout saved again over its unchanged pictures) takes no new room.
+            flush();
+            scratch.resize(ss);
+            ReadBytes(SectorOffset(s), scratch.data(), ss, true);
+            if (std::memcmp(scratch.data() + offset, data + done, take) == 0)
+            {
+                done += take;
+                continue;
+            }
             // The committed state still needs this sector: write a copy elsewhere.
             uint32_t hint = index > 0 ? e.chain[index - 1] + 1 : kNoStream;
             uint32_t fresh = AllocSector(hint);
             if (take < ss)
             {
-                flush();
-                scratch.resize(ss);
-                ReadBytes(SectorOffset(s), scratch.data(), ss, true);
                 std::memcpy(scratch.data() + offset, data + done, take);
                 WriteBytes(SectorOffset(fresh), scratch.data(), ss);
                 FreeSector(s);

@@ -409,6 +409,19 @@ bool LoadAcceleratorTable(int id, std::vector<ACCEL>& table)
             table.push_back({FVIRTKEY | FALT, key, command});
     }
     if (id == 511)
+    {
+        // The Chroma key menu's keys, wherever its items work.
+        for (const auto& [key, command] : {std::pair<WORD, WORD>{'1', 35322},
+                                           {'2', 35323},
+                                           {'3', 35324},
+                                           {'4', 35325},
+                                           {'A', 35326},
+                                           {'S', 35327},
+                                           {'B', 35328},
+                                           {'F', 35329}})
+            table.push_back({FVIRTKEY | FCONTROL | FALT, key, command});
+    }
+    if (id == 511)
         for (const auto& [key, command] : {std::pair<WORD, WORD>{'W', 32800},
                                            {'X', 32801},
                                            {'Y', 32802},

@@ -330,6 +330,64 @@ QString FindSymbolicLink(const QString& path)
     return QString();
 }
 
+namespace
+{
+// Adds the entries of `folder` (relative to `root`) that an export does not write there: the
+// files `file` does not take and the folders not in `folders`.
+void ForeignBelow(const QDir& root, const QString& folder, const std::function<bool(const QString&)>& file,
+                  const QStringList& folders, QStringList& foreign)
+{
+    const QFileInfoList entries = QDir(folder).entryInfoList(
+        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    for (const QFileInfo& entry : entries)
+    {
+        const QString name = entry.fileName();
+        const bool ours = !entry.isSymLink() && ((entry.isFile() && file && file(name)) ||
+                                                 (entry.isDir() && folders.contains(name)));
+        if (!ours)
+            foreign << root.relativeFilePath(entry.filePath());
+    }
+}
+
+std::function<bool(const QString&)> OneOf(const QStringList& names)
+{
+    return [names](const QString& name) { return names.contains(name); };
+}
+} // namespace
+
+QStringList ForeignExportEntries(const QString& folder)
+{
+    QStringList foreign;
+    const QDir root(folder);
+    const QString viewer = root.filePath(QStringLiteral("Folidex"));
+    const QFileInfo db(QDir(viewer).filePath(QStringLiteral("school.db")));
+    if (!db.isFile() || db.isSymLink())
+    {
+        // Without its school database the folder is no export: whatever it holds is the user's.
+        ForeignBelow(root, folder, {}, {}, foreign);
+        return foreign;
+    }
+    ForeignBelow(root, folder, OneOf({QStringLiteral("AUTORUN.INF")}), {QStringLiteral("Folidex")}, foreign);
+    // The school database may have the side files of a viewer that ran on it.
+    ForeignBelow(
+        root, viewer,
+        OneOf({QStringLiteral("school.db"), QStringLiteral("school.db-journal"),
+               QStringLiteral("school.db-wal"), QStringLiteral("school.db-shm"), QStringLiteral("SETUP.EXE"),
+               QStringLiteral("SETUP.INI"), QStringLiteral("AUTORUN.INF"), QStringLiteral("folidex.ini")}),
+        {QStringLiteral("images"), QStringLiteral("graphics"), QStringLiteral("templates")}, foreign);
+    // The pictures are JPEG files; the graphics keep their own names; the templates folder is
+    // written empty.
+    ForeignBelow(
+        root, QDir(viewer).filePath(QStringLiteral("images")),
+        [](const QString& name) { return name.size() > 4 && name.endsWith(QLatin1String(".jpg")); }, {},
+        foreign);
+    ForeignBelow(
+        root, QDir(viewer).filePath(QStringLiteral("graphics")), [](const QString&) { return true; }, {},
+        foreign);
+    ForeignBelow(root, QDir(viewer).filePath(QStringLiteral("templates")), {}, {}, foreign);
+    return foreign;
+}
+
 const char* const ExportFolderStage::StagePrefix = ".Folidex-export-";
 
 namespace
@@ -392,6 +450,9 @@ QString ExportFolderStage::Prepare(const QString& target)
                        "The export folder %1 holds the symbolic link %2. The export writes nothing "
                        "through links: please remove the link or choose another folder.")
                 .arg(shown, QDir::toNativeSeparators(link));
+        const QString foreign = ForeignText(m_target);
+        if (!foreign.isEmpty())
+            return foreign;
     }
     RemoveStaleStages(parent);
     // A new folder of a free random name, made by mkdir so that it has the mode the user's
@@ -422,6 +483,23 @@ QString ExportFolderStage::Prepare(const QString& target)
     return QString();
 }
 
+QString ExportFolderStage::ForeignText(const QString& target)
+{
+    const QStringList foreign = ForeignExportEntries(target);
+    if (foreign.isEmpty())
+        return QString();
+    QStringList shown;
+    for (const QString& name : foreign.mid(0, 10))
+        shown << QDir::toNativeSeparators(name);
+    if (foreign.size() > shown.size())
+        shown << QStringLiteral("... (%1 in all)").arg(foreign.size());
+    return QStringLiteral("The folder %1 already exists and is not an earlier export: it holds\n\n%2\n\nAn "
+                          "export replaces its folder whole, so nothing was exported and nothing in the "
+                          "folder was changed. Please move these files elsewhere or choose another folder "
+                          "name.")
+        .arg(QDir::toNativeSeparators(target), shown.join(QLatin1Char('\n')));
+}
+
 QString ExportFolderStage::TargetPath(const QString& stagePath) const
 {
     if (!m_path.isEmpty() && stagePath.startsWith(m_path))
@@ -442,6 +520,9 @@ void ExportFolderStage::Commit()
     {
     };
     const bool replaces = ::lstat(target.constData(), &st) == 0;
+    // Files put into the folder while the export ran are not replaced either.
+    if (replaces && !ForeignExportEntries(m_target).isEmpty())
+        throw ExportWriteError(ENOTEMPTY, m_target);
     // One step: the old folder and the new one change places (or the new one takes a free
     // name), so that the target is at every moment either the old export or the new one.
     int rc = ::renameat2(AT_FDCWD, stage.constData(), AT_FDCWD, target.constData(),

@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <stdexcept>
@@ -47,6 +48,12 @@ int SchoolDbLastWriteErrno();
 /// The first symbolic link at `path` or anywhere below it (none followed), empty when none.
 QString FindSymbolicLink(const QString& path);
 
+/// What a folder holds that no export of this program writes, relative to it: empty for an
+/// earlier export (its school database, set-up files, pictures, graphics and the empty
+/// templates folder) and for an empty folder; for a folder without a school database, all it
+/// holds.
+QStringList ForeignExportEntries(const QString& folder);
+
 /// The new export folder while it is written: a new folder beside the target, locked while
 /// it lives, moved into the target's place by Commit in one step (the old folder, if any, goes
 /// in the same step) and removed by Discard or the destructor otherwise. Stages that a killed
@@ -61,13 +68,15 @@ public:
 
     /// Makes the stage for `target` (a folder that need not exist; its parent is created);
     /// empty on success, else the text to show. A target that is a symbolic link or holds one
-    /// is refused.
+    /// is refused, and so is one that holds anything else than an earlier export (the text
+    /// names what it holds): the old folder is replaced whole.
     QString Prepare(const QString& target);
     /// The stage's folder; empty before Prepare and after Commit or Discard.
     const QString& Path() const { return m_path; }
     const QString& Target() const { return m_target; }
     /// Flushes the stage to the disk, puts it in the target's place and removes the old
-    /// folder; throws ExportWriteError when it cannot.
+    /// folder; throws ExportWriteError when it cannot, and ENOTEMPTY when the old folder has
+    /// come to hold more than an earlier export meanwhile.
     void Commit();
     /// Removes the stage and everything in it.
     void Discard();
@@ -82,6 +91,8 @@ public:
 
 private:
     void RemoveStaleStages(const QString& parent);
+    // The refusal of a target holding what no export wrote; empty when it may be replaced.
+    static QString ForeignText(const QString& target);
 
     QString m_target;
     QString m_path;

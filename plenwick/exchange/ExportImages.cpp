@@ -246,10 +246,15 @@ ExportBitmap PrepareExportBitmap(IBitmap* image, IBitmap* mask, IBitmap* backgro
                                  bool keepSize, int targetWidth, int targetHeight, bool resize,
                                  const VARIANT& toneLut, const SharpenValues& sharpen, COLORREF fill,
                                  const ExportTransparency& transparency,
-                                 const ExportBackgroundRenderer& overBackground)
+                                 const ExportBackgroundRenderer& overBackground,
+                                 const ExportColourConverter& toSrgb)
 {
     if (!image)
         return {};
+    // A picture without a background leaves in sRGB as well: converted before anything of
+    // another space (a fill, a transparency colour) joins it, or after the cut and resize of a
+    // picture alone, which needs the conversion of the target's few pixels only.
+    const bool convert = !background && toSrgb;
     if (!background && !mask && !transparency.use && toneLut.vt == VT_EMPTY && !sharpen.on && !keepSize)
     {
         // Nothing is drawn or changed in place: the crop and the cut to the target's proportions
@@ -264,16 +269,23 @@ ExportBitmap PrepareExportBitmap(IBitmap* image, IBitmap* mask, IBitmap* backgro
             return {};
         const RECT cut = FitInsideRect(RECT{0, 0, frame.right - frame.left, frame.bottom - frame.top},
                                        targetWidth, targetHeight);
-        ExportBitmap result = ExtractRect(
-            image,
-            RECT{frame.left + cut.left, frame.top + cut.top, frame.left + cut.right, frame.top + cut.bottom},
-            fill);
-        if (resize)
-            Check(result->ResizeAlt(targetWidth, targetHeight, 24));
-        return result;
+        const RECT part{frame.left + cut.left, frame.top + cut.top, frame.left + cut.right,
+                        frame.top + cut.bottom};
+        // A part reaching past the picture takes the fill, which is no colour of the job's space.
+        if (!convert || (part.left >= 0 && part.top >= 0 && part.right <= d.width && part.bottom <= d.height))
+        {
+            ExportBitmap result = ExtractRect(image, part, fill);
+            if (resize)
+                Check(result->ResizeAlt(targetWidth, targetHeight, 24));
+            if (convert && !(result = toSrgb(result.Get())))
+                return {};
+            return result;
+        }
     }
     ExportBitmap copy = CreateBitmap();
     if (FAILED(copy->CopyFrom(image)))
+        return {};
+    if (convert && !(copy = toSrgb(copy.Get())))
         return {};
     LONG cw = 0, ch = 0;
     copy->GetWidth(&cw);

@@ -47,14 +47,21 @@ int ExportJpegReduction(int32_t width, int32_t height, const CropScale& cropScal
 using ExportBackgroundRenderer =
     std::function<ExportBitmap(jvxImage::IBitmap* picture, jvxImage::IBitmap* background)>;
 
+/// A picture of the job's individual images converted from the job's colour space to sRGB, as
+/// the render devices draw it (its mask kept); callable on any thread. Empty: the pixels are
+/// left as they are (colour management off).
+using ExportColourConverter = std::function<ExportBitmap(jvxImage::IBitmap* picture)>;
+
 /// The prepared picture or none (no image). A background is blended through `overBackground`
-/// when one is given, else by the raw pixels. Engine failures throw _com_error.
+/// when one is given, else by the raw pixels; a picture without a background is converted by
+/// `toSrgb` when one is given. Engine failures throw _com_error.
 ExportBitmap PrepareExportBitmap(jvxImage::IBitmap* image, jvxImage::IBitmap* mask,
                                  jvxImage::IBitmap* background, const CropScale& cropScale, bool keepSize,
                                  int targetWidth, int targetHeight, bool resize, const VARIANT& toneLut,
                                  const SharpenValues& sharpen, jvxImage::COLORREF fill,
                                  const ExportTransparency& transparency,
-                                 const ExportBackgroundRenderer& overBackground = {});
+                                 const ExportBackgroundRenderer& overBackground = {},
+                                 const ExportColourConverter& toSrgb = {});
 
 /// Writes the bitmap as a JPEG (type 10; `second` the depth 24 or 8) or PNG (type 75) file; the
 /// resolution (dots per inch, -1 none) goes into the JPEG header. True only when the whole file

@@ -504,7 +504,7 @@ bool CExportToSchool::ExportSubject(const ObjectID& subject, BitmapPtr image, Bi
             auto task = std::make_shared<std::packaged_task<PreparedPicture()>>(
                 [image = std::move(image), mask = std::move(mask), background = std::move(background),
                  cropScale, fill, tone = m_tone, sharpen = m_sharpen, transparency, drawn = std::move(drawn),
-                 drawnHere, drawError]() mutable
+                 drawnHere, drawError, toSrgb = m_toSrgb]() mutable
                 {
                     PreparedPicture out;
                     try
@@ -515,7 +515,7 @@ bool CExportToSchool::ExportSubject(const ObjectID& subject, BitmapPtr image, Bi
                             drawnHere ? std::move(drawn)
                                       : PrepareExportBitmap(image.Get(), mask.Get(), background.Get(),
                                                             cropScale, false, 400, 500, true, tone, sharpen,
-                                                            fill, transparency);
+                                                            fill, transparency, {}, toSrgb);
                         image.Reset();
                         mask.Reset();
                         background.Reset();

@@ -66,6 +66,10 @@ public:
     /// on the loop's thread (the devices serve that thread only); without one the raw pixels are
     /// blended.
     void SetBackgroundRenderer(ExportBackgroundRenderer render) { m_overBackground = std::move(render); }
+    /// How a picture without a background is brought from the job's colour space to sRGB (on
+    /// the pool, like the rest of its preparation); without one its pixels are written as they
+    /// are.
+    void SetColourConverter(ExportColourConverter toSrgb) { m_toSrgb = std::move(toSrgb); }
     /// Finishes every subject handed over so far (before the loop asks the user something).
     void Flush() override { FinishPending(true); }
 
@@ -121,6 +125,7 @@ private:
     Variant m_tone;
     SharpenValues m_sharpen;
     ExportBackgroundRenderer m_overBackground;
+    ExportColourConverter m_toSrgb;
     QString m_exportPath;
     QString m_outerFolder;
     QString m_exportFolder, m_imagesFolder, m_graphicsFolder, m_templatesFolder, m_databasePath;

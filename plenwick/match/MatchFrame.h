@@ -3,7 +3,14 @@
 #pragma once
 
 #include "plenwick/document/TheDocument.h"
+#include "shared/foundation/EventSink.h"
 #include "shared/window/ModeFrame.h"
+
+#include <memory>
+#include <utility>
+#include <vector>
+
+class QAction;
 
 class CFindAndMatchDlg;
 class CMatchView;
@@ -23,12 +30,28 @@ public:
 
     CMatchView* View() const { return m_view; }
     CFindAndMatchDlg* FindBar() const { return m_findBar; }
+    /// The tool bar's buttons follow the update rules of the bar and the view (the file
+    /// commands, which are the main window's, stay as they are); the move and slide buttons
+    /// tell in their tips why they are off under a filter. Runs when the program is idle.
+    void UpdateToolBar();
 
 protected:
     int OnCreate(const CREATESTRUCT& cs) override;
 
 private:
+    class IdleUpdater : public EventSink
+    {
+    public:
+        explicit IdleUpdater(CMatchFrame& frame) : m_frame(frame) {}
+        int OnEvent(EventSource* source, const Event* event) override;
+
+    private:
+        CMatchFrame& m_frame;
+    };
+
     EventSource* m_application;
+    std::vector<std::pair<UINT, QAction*>> m_barActions;
+    std::unique_ptr<IdleUpdater> m_idle;
     CFindAndMatchDlg* m_findBar = nullptr;
     CMatchView* m_view = nullptr;
 };

@@ -16,11 +16,14 @@
 #include "shared/window/Gdi.h"
 #include "shared/window/SystemInfo.h"
 
+#include <QCoreApplication>
 #include <QFocusEvent>
 #include <QLabel>
 #include <QPainter>
+#include <QStatusTipEvent>
 #include <QToolBar>
 
+#include <algorithm>
 #include <set>
 
 namespace
@@ -82,6 +85,30 @@ bool RowPassesMatchFilter(CTheDocument& document, const ObjectID& row, int filte
     default:
         return true;
     }
+}
+
+QString MatchMoveCommandTip(UINT id, int filterMode)
+{
+    static const struct
+    {
+        UINT id;
+        const char* name;
+        const char* keys;
+    } commands[] = {{MatchCommandId::MoveRight, "Move right from selected", "Ctrl+Shift+Right"},
+                    {MatchCommandId::MoveLeft, "Move left from selected", "Ctrl+Shift+Left"},
+                    {MatchCommandId::SlideRight, "Slide right", "Ctrl+Right"},
+                    {MatchCommandId::SlideLeft, "Slide left", "Ctrl+Left"}};
+    for (const auto& command : commands)
+    {
+        if (command.id != id)
+            continue;
+        QString tip = QStringLiteral("%1 (%2)").arg(QLatin1String(command.name), QLatin1String(command.keys));
+        if (filterMode != 0)
+            tip += QStringLiteral(": it moves matches of rows the filter hides; "
+                                  "show all rows first (\"all\" above the pictures)");
+        return tip;
+    }
+    return QString();
 }
 
 ObjectIDList GetShownRowKeys(CTheDocument& document, int filterMode)
@@ -247,6 +274,8 @@ void CMatchView::Synchronise()
     std::set<QString> keys;
     for (const ObjectID& key : shown)
         keys.insert(key.Text());
+    const COwnerCellCtl::CELLID selected = m_cells->GetFirstSelectedCell();
+    const ObjectID selectedRow = selected.IsValid() ? RowOfCell(selected.index) : ObjectID();
     for (int i = 0; i < m_cells->GetCellCount();)
     {
         const unsigned cell = m_cells->GetCellKey(i);
@@ -283,6 +312,36 @@ void CMatchView::Synchronise()
     }
     m_cells->SortCells();
     m_refreshPending = false;
+    if (selected.IsValid())
+        KeepSelectionInView(selectedRow, selected.index, keys);
+}
+
+void CMatchView::KeepSelectionInView(const ObjectID& selected, int index, const std::set<QString>& shown)
+{
+    int cell = CellOfRow(selected);
+    if (cell < 0)
+    {
+        // The row is filtered out or gone: the place moves on to the next row still shown (the
+        // trailing cell after the last), or for a row the job no longer has, to where it was.
+        const MatchRowList rows = m_document.IsOpen() ? m_document.GetMatchRows() : MatchRowList();
+        auto at =
+            std::find_if(rows.begin(), rows.end(), [&](const MatchRow& row) { return row.key == selected; });
+        if (at == rows.end())
+            cell = std::min(index, m_cells->GetCellCount() - 1);
+        else
+        {
+            cell = m_cells->GetCellCount() - 1;
+            for (++at; at != rows.end(); ++at)
+                if (shown.count(at->key.Text()))
+                {
+                    cell = CellOfRow(at->key);
+                    break;
+                }
+        }
+        SelectCellIndex(cell);
+    }
+    if (cell >= 0)
+        m_cells->EnsureVisible(COwnerCellCtl::CELLREF::Index(cell));
 }
 
 void CMatchView::Refill()
@@ -647,6 +706,40 @@ void CMatchView::SelectAfterMove(bool right)
         SelectCellIndex(next);
 }
 
+bool CMatchView::CanMoveOrSlide(UINT id, const ObjectID& row) const
+{
+    switch (id)
+    {
+    case MatchCommandId::MoveRight:
+        return m_document.CanMoveMatchesRight(row);
+    case MatchCommandId::MoveLeft:
+        return m_document.CanMoveMatchesLeft(row);
+    case MatchCommandId::SlideRight:
+        return m_document.CanSlideMatchesRight(row);
+    default:
+        return m_document.CanSlideMatchesLeft(row);
+    }
+}
+
+void CMatchView::MoveOrSlide(UINT id, const ObjectID& row)
+{
+    switch (id)
+    {
+    case MatchCommandId::MoveRight:
+        m_document.MoveMatchesRight(row);
+        break;
+    case MatchCommandId::MoveLeft:
+        m_document.MoveMatchesLeft(row);
+        break;
+    case MatchCommandId::SlideRight:
+        m_document.SlideMatchesRight(row);
+        break;
+    default:
+        m_document.SlideMatchesLeft(row);
+        break;
+    }
+}
+
 void CMatchView::MarkPrimary()
 {
     const ObjectID target = GetPrimaryTargetRowKey();
@@ -745,46 +838,25 @@ bool CMatchView::OnCmdMsg(UINT id, CCmdUI* update)
     case M::SlideRight:
     case M::SlideLeft:
     {
+        // A move or slide shifts every match of its run, also those of rows the filter hides,
+        // where the user cannot see what moved: it needs all rows shown.
+        const bool allShown = MatchFilterMode() == 0;
+        const bool possible = IsActive() && open && !tableLocked;
         if (update)
         {
-            bool can = IsActive() && open && !tableLocked;
-            if (can)
-            {
-                if (id == M::MoveRight)
-                    can = m_document.CanMoveMatchesRight(row);
-                else if (id == M::MoveLeft)
-                    can = m_document.CanMoveMatchesLeft(row);
-                else if (id == M::SlideRight)
-                    can = m_document.CanSlideMatchesRight(row);
-                else
-                    can = m_document.CanSlideMatchesLeft(row);
-            }
-            update->Enable(can);
+            update->Enable(possible && allShown && CanMoveOrSlide(id, row));
             return true;
         }
-        if (!IsActive() || !open || tableLocked)
+        if (possible && !allShown)
+        {
+            QStatusTipEvent prompt(MatchMoveCommandTip(id, MatchFilterMode()));
+            QCoreApplication::sendEvent(this, &prompt);
             return true;
-        const bool right = id == M::MoveRight || id == M::SlideRight;
-        bool can = false;
-        if (id == M::MoveRight)
-            can = m_document.CanMoveMatchesRight(row);
-        else if (id == M::MoveLeft)
-            can = m_document.CanMoveMatchesLeft(row);
-        else if (id == M::SlideRight)
-            can = m_document.CanSlideMatchesRight(row);
-        else
-            can = m_document.CanSlideMatchesLeft(row);
-        if (!can)
+        }
+        if (!possible || !CanMoveOrSlide(id, row))
             return true;
-        if (id == M::MoveRight)
-            m_document.MoveMatchesRight(row);
-        else if (id == M::MoveLeft)
-            m_document.MoveMatchesLeft(row);
-        else if (id == M::SlideRight)
-            m_document.SlideMatchesRight(row);
-        else
-            m_document.SlideMatchesLeft(row);
-        SelectAfterMove(right);
+        MoveOrSlide(id, row);
+        SelectAfterMove(id == M::MoveRight || id == M::SlideRight);
         return true;
     }
     case M::LockMatch:

@@ -15,6 +15,7 @@
 #include <QWidget>
 
 #include <map>
+#include <set>
 
 class CFont;
 class CMatchFilterDlg;
@@ -28,6 +29,10 @@ class QToolBar;
 ObjectIDList GetShownRowKeys(CTheDocument& document, int filterMode);
 /// Whether a row passes the filter mode (0 all, 1 matched, 2 unmatched, 3 needing a primary).
 bool RowPassesMatchFilter(CTheDocument& document, const ObjectID& row, int filterMode);
+/// The tool tip and status-bar prompt of a move or slide command under a filter mode: the
+/// command's name and keys, and under any filter but "all" that all rows must be shown first
+/// (the command changes rows the filter hides); empty for other commands.
+QString MatchMoveCommandTip(UINT id, int filterMode);
 
 /// Command ids of the Match mode's view.
 namespace MatchCommandId
@@ -131,6 +136,11 @@ private:
     void MarkPrimary();
     void PickCellSize();
     void SelectAfterMove(bool right);
+    bool CanMoveOrSlide(UINT id, const ObjectID& row) const;
+    void MoveOrSlide(UINT id, const ObjectID& row);
+    /// After the list changed: the selected row stays selected and in view; when its cell went,
+    /// the first shown row after it takes the selection (`index` is where its cell was).
+    void KeepSelectionInView(const ObjectID& selected, int index, const std::set<QString>& shown);
     void RedrawRows(const ObjectIDList& rows);
 
     CTheDocument& m_document;

@@ -152,7 +152,28 @@ std::shared_ptr<ColorSpace> StandardColorSpace(int id)
 
 std::shared_ptr<ColorSpace> SrgbColorSpace()
 {
-    return StandardColorSpace(1);
+    // LittleCMS's own sRGB (the standard's piecewise curve), the one every other program
+    // converts to: the gamma-2.2 working space of the table differs from it by several levels.
+    static const std::shared_ptr<const ColorSpace::Data> data = []
+    {
+        auto d = std::make_shared<ColorSpace::Data>();
+        d->kind = ColorSpace::Profile;
+        d->id = 1; // the standard space it stands for
+        cmsHPROFILE h = cmsCreate_sRGBProfile();
+        cmsUInt32Number size = 0;
+        std::vector<uint8_t> bytes;
+        if (h && cmsSaveProfileToMem(h, nullptr, &size) && size > 0)
+        {
+            bytes.resize(size);
+            if (!cmsSaveProfileToMem(h, bytes.data(), &size))
+                bytes.clear();
+        }
+        if (h)
+            cmsCloseProfile(h);
+        d->profile = ColorProfile::FromBytes(std::move(bytes), u"sRGB");
+        return d;
+    }();
+    return std::make_shared<ColorSpace>(data);
 }
 
 std::shared_ptr<ColorSpace> ProfileColorSpace(std::shared_ptr<ColorProfile> profile)

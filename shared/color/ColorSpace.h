@@ -36,7 +36,7 @@ public:
     struct Data
     {
         Kind kind = Calibrated;
-        int id = 0;                            // standard id, 0 for profiles
+        int id = 0;                            // standard id (1 for sRGB's profile too), 0 for profiles
         std::array<float, 3> gamma{};          // red, green, blue
         std::array<float, 9> endpoints{};      // red X Y Z, green X Y Z, blue X Y Z, relative to D50
         Matrix3 adaptation{};                  // the source white to D50 (calibrated kind)
@@ -68,7 +68,9 @@ private:
 /// A new ColorSpace for standard id 1 to 9; one Data per id for the whole process. Any other id
 /// throws CMyException E_INVALIDARG.
 std::shared_ptr<ColorSpace> StandardColorSpace(int id);
-/// StandardColorSpace(1).
+/// sRGB as LittleCMS defines it (profile kind, one Data for the whole process): the space of
+/// pictures that name none and of the screen without a profile of its own. The working space
+/// of id 1 is the table's gamma-2.2 approximation of it.
 std::shared_ptr<ColorSpace> SrgbColorSpace();
 /// A space of profile kind.
 std::shared_ptr<ColorSpace> ProfileColorSpace(std::shared_ptr<ColorProfile> profile);

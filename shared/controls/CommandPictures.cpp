@@ -253,6 +253,44 @@ public:
             for (int x = 0; x < across; ++x)
                 p.drawRect(QRectF(1.5 + x * w, 1.5 + y * h, w - 1, h - 1));
     }
+    // The Match mode's strip: three pictures side by side along the top, each with the slot of
+    // its card under it.
+    static double SlotLeft(int slot) { return 0.5 + slot * 5.25; }
+    void PictureStrip()
+    {
+        for (int slot = 0; slot < 3; ++slot)
+            Landscape(QRectF(SlotLeft(slot), 1.5, 4.5, 5));
+    }
+    // A card (what a picture is matched with) in the slot under a picture.
+    void Card(int slot, const QColor& colour)
+    {
+        p.setPen(QPen(kInk, 0.8));
+        p.setBrush(colour);
+        p.drawRect(QRectF(SlotLeft(slot), 8, 4.5, 3));
+    }
+    void EmptyCard(int slot)
+    {
+        p.setPen(QPen(kInk, 0.8, Qt::DotLine));
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(QRectF(SlotLeft(slot), 8, 4.5, 3));
+    }
+    // The matches of a run carried one picture to the right: the first slot left without a
+    // card; a move carries them from the selected picture, a slide the whole run (with the
+    // lines of its motion).
+    void ShiftRight(bool slide)
+    {
+        PictureStrip();
+        EmptyCard(0);
+        Card(1, kYellow);
+        if (slide)
+        {
+            Card(2, QColor(120, 190, 255));
+            p.setPen(QPen(kInk, 0.7));
+            for (double y : {8.8, 10.2})
+                p.drawLine(QPointF(4.6, y), QPointF(5.4, y));
+        }
+        Arrow(QPointF(2, 14), QPointF(slide ? 14 : 9, 14), kBlue, 1.6);
+    }
     void Landscape(QRectF r)
     {
         Frame(r, QColor(170, 210, 250));
@@ -358,21 +396,16 @@ void Draw(QPainter& painter, CommandPicture picture)
     case P::Lock:
         d.Padlock();
         break;
-    case P::MoveLeft:
-        d.Arrow(QPointF(14, 8), QPointF(2.5, 8), kBlue, 2.4);
-        break;
     case P::MoveRight:
-        d.Arrow(QPointF(2, 8), QPointF(13.5, 8), kBlue, 2.4);
-        break;
-    case P::SlideLeft:
-        d.Arrow(QPointF(14, 8), QPointF(5, 8), kBlue, 2.2);
-        p.setPen(QPen(kInk, 2));
-        p.drawLine(QPointF(2, 2), QPointF(2, 14));
-        break;
     case P::SlideRight:
-        d.Arrow(QPointF(2, 8), QPointF(11, 8), kBlue, 2.2);
-        p.setPen(QPen(kInk, 2));
-        p.drawLine(QPointF(14, 2), QPointF(14, 14));
+        d.ShiftRight(picture == P::SlideRight);
+        break;
+    case P::MoveLeft:
+    case P::SlideLeft:
+        // The same pictures mirrored: the matches go towards the start.
+        p.translate(16, 0);
+        p.scale(-1, 1);
+        d.ShiftRight(picture == P::SlideLeft);
         break;
     case P::RemoveMatch:
         d.Frame(QRectF(1.5, 3.5, 13, 9), QColor(255, 240, 180));
@@ -578,14 +611,6 @@ const char* CommandThemeIconName(CommandPicture picture)
         return "document-save";
     case P::Delete:
         return "edit-delete";
-    case P::MoveLeft:
-        return "go-previous";
-    case P::MoveRight:
-        return "go-next";
-    case P::SlideLeft:
-        return "go-first";
-    case P::SlideRight:
-        return "go-last";
     case P::ResetKey:
         return "edit-undo";
     default:

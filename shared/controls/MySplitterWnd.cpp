@@ -76,7 +76,7 @@ void CMySplitterWnd::GetRowInfo(int row, int& current, int& minimum) const
     current = minimum = 0;
     if (row < 0 || row >= GetRowCount())
         return;
-    current = SplitsRows() ? sizes().value(row) : height();
+    current = !m_shown ? m_rows[size_t(row)].ideal : SplitsRows() ? sizes().value(row) : height();
     minimum = m_rows[size_t(row)].minimum;
 }
 
@@ -85,7 +85,7 @@ void CMySplitterWnd::GetColumnInfo(int column, int& current, int& minimum) const
     current = minimum = 0;
     if (column < 0 || column >= GetColumnCount())
         return;
-    current = SplitsRows() ? width() : sizes().value(column);
+    current = !m_shown ? m_columns[size_t(column)].ideal : SplitsRows() ? width() : sizes().value(column);
     minimum = m_columns[size_t(column)].minimum;
 }
 
@@ -161,6 +161,12 @@ void CMySplitterWnd::resizeEvent(QResizeEvent* event)
 {
     QSplitter::resizeEvent(event);
     NotifyParent();
+}
+
+void CMySplitterWnd::showEvent(QShowEvent* event)
+{
+    QSplitter::showEvent(event);
+    m_shown = true;
 }
 
 void CMySplitterWnd::NotifyParent()

@@ -33,7 +33,8 @@ public:
     /// The ideal and minimum size of a row (height) or column (width), used by RecalcLayout.
     void SetRowInfo(int row, int ideal, int minimum);
     void SetColumnInfo(int column, int ideal, int minimum);
-    /// The current and minimum size.
+    /// The current and minimum size; the ideal one set last while the splitter has never been
+    /// shown (a frame never laid out has no sizes of its own to give).
     void GetRowInfo(int row, int& current, int& minimum) const;
     void GetColumnInfo(int column, int& current, int& minimum) const;
 
@@ -51,6 +52,7 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     struct Info
@@ -65,4 +67,5 @@ private:
     UINT m_id;
     std::vector<Info> m_rows;
     std::vector<Info> m_columns;
+    bool m_shown = false;
 };

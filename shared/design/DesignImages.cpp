@@ -70,8 +70,8 @@ void PutStoreElement(jvxImage::IImageStore* store, const char16_t* name, IUnknow
 {
     if (!name)
         throw CMyException(E_INVALIDARG, "E_INVALIDARG", kSource, 1081);
-    if (StoreHas(store, name))
-        ComCheck(store->Remove(name));
+    // The store writes over an element of the name (and not at all when it is the same), so
+    // that a save keeps the file's room for what did not change.
     ComCheck(store->Put(name, layout, 0));
 }
 

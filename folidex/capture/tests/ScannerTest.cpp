@@ -173,3 +173,60 @@ TEST(Scanners, EveryDepthAndModeGivesThePicturesTrueBlackAndWhite)
         }
     }
 }
+
+TEST(Scanners, AScannerThatCannotBeOpenedAcquiresNothing)
+{
+    SaneConfig config("number_of_devices 1\n");
+    TempFolder folder;
+    TwainDevice gone("libsane.so.1",
+                     TwainDSM::DeviceInfo{"test:7", "Noname", "frontend-tester", "virtual device"});
+    AcquireResult result;
+    result.status = AcquireResult::Acquired;
+    EXPECT_NO_THROW(gone.acquire(result, nullptr, AcquireRequest{folder.path(), 0, {}}));
+    EXPECT_EQ(result.status, AcquireResult::Nothing);
+    EXPECT_FALSE(result.file);
+    EXPECT_TRUE(folder.files().empty());
+}
+
+TEST(Scanners, TheScanDialogStartsAtTheDevicesResolutionOrNear300Dpi)
+{
+    const std::vector<int> range{1, 75, 100, 150, 200, 300, 400, 600, 1200};
+    struct Case
+    {
+        const char* what;
+        std::vector<int> offered;
+        int current;
+        int start;
+        size_t count;
+    } cases[] = {
+        {"the device's own resolution between the range's steps is added", range, 50, 50, range.size() + 1},
+        {"the device's own resolution among the steps", range, 600, 600, range.size()},
+        {"a device that tells none starts at 300 dpi", range, 0, 300, range.size()},
+        {"without 300 dpi the nearest", {75, 150, 600}, 0, 150, 3},
+        {"a resolution outside the list is not offered", {75, 150, 600}, 2400, 600, 3},
+    };
+    for (const Case& c : cases)
+    {
+        const ScanResolutionChoice choice = ScanResolutions(c.offered, c.current);
+        ASSERT_EQ(choice.offered.size(), c.count) << c.what;
+        EXPECT_TRUE(std::is_sorted(choice.offered.begin(), choice.offered.end())) << c.what;
+        EXPECT_EQ(choice.offered[choice.start], c.start) << c.what;
+    }
+    EXPECT_TRUE(ScanResolutions({}, 300).offered.empty());
+
+    // SANE's test scanner offers 1 to 1200 dpi: the dialog starts at the resolution it is set
+    // to, or at 300 dpi where it tells none, never at the range's 1 dpi.
+    for (const auto& [conf, start] : {std::pair<const char*, int>{"number_of_devices 1\n", 300},
+                                      {"number_of_devices 1\nresolution 100\n", 100}})
+    {
+        SaneConfig config(conf);
+        TwainDSMPtr dsm = TwainDSM::Open("libsane.so.1");
+        ASSERT_TRUE(dsm);
+        TwainDS source(dsm, "test:0");
+        const ScanResolutionChoice choice = ScanResolutions(source.resolutions(), source.resolution());
+        ASSERT_FALSE(choice.offered.empty());
+        EXPECT_EQ(choice.offered.front(), 1);
+        EXPECT_EQ(choice.offered[choice.start], source.resolution() > 0 ? source.resolution() : 300) << conf;
+        EXPECT_EQ(choice.offered[choice.start], start) << conf;
+    }
+}

@@ -90,10 +90,7 @@ std::vector<std::string> SubjectKeys(Db& db, const std::string* folder)
 class MdbTest : public ::testing::Test
 {
 protected:
-    void write(const std::vector<jet::Table>& tables = SchoolMdbTables())
-    {
-        jet::WriteJet4File(path, tables);
-    }
+    void write(const std::vector<jet::Table>& tables = SchoolMdbTables()) { jet::WriteJetFile(path, tables); }
     ScratchFolder dir;
     std::string path = dir / "school.mdb";
 };
@@ -246,7 +243,7 @@ TEST_F(MdbTest, PropertiesKeptOnLongValuePagesAreRead)
 {
     // Without the properties every field would count as not required, and the required keys
     // would fail the layout check.
-    jet::WriteJet4File(path, SchoolMdbTables(), {true});
+    jet::WriteJetFile(path, SchoolMdbTables(), {true});
     if (HaveMdbTools())
     {
         EXPECT_THAT(Output("mdb-schema -T Folders '" + path + "' mysql"),
@@ -257,7 +254,7 @@ TEST_F(MdbTest, PropertiesKeptOnLongValuePagesAreRead)
 
     auto tables = SchoolMdbTables();
     TableNamed(tables, "Subjects").columns[4].allowZeroLength = false;
-    jet::WriteJet4File(path, tables, {true});
+    jet::WriteJetFile(path, tables, {true});
     try
     {
         Open(path);
@@ -636,4 +633,144 @@ TEST_F(MdbTest, TheViewersOpenerConnectsReadOnly)
     EXPECT_EQ(db->getSchema()->version, 2452850);
     EXPECT_EQ(SubjectKeys(*db, nullptr).size(), 4u);
     EXPECT_THROW(db->deleteSubject("S1"), Mdb::DaoError);
+}
+
+namespace
+{
+/// What the viewer's reader gives of a file: the file values, the classes, the students and
+/// their picture names, in the reader's order.
+struct Reading
+{
+    VariantList fileValues;
+    std::vector<Collected::Row> folders, subjects;
+    std::vector<std::string> pictures;
+};
+
+Reading ReadWhole(const std::string& path)
+{
+    auto db = Open(path);
+    Reading reading;
+    reading.fileValues = *db->newFileValuesQuery()->query();
+    Collected rows;
+    db->newFoldersQuery()->query(rows);
+    db->newSubjectsQuery()->query(nullptr, rows);
+    reading.folders = rows.folders;
+    reading.subjects = rows.subjects;
+    for (const auto& subject : rows.subjects)
+        reading.pictures.push_back(db->queryImage(subject.key).fileName);
+    return reading;
+}
+
+void ExpectSameReading(const Reading& a, const Reading& b)
+{
+    EXPECT_EQ(a.fileValues, b.fileValues);
+    ASSERT_EQ(a.folders.size(), b.folders.size());
+    ASSERT_EQ(a.subjects.size(), b.subjects.size());
+    for (size_t i = 0; i < a.folders.size(); ++i)
+    {
+        EXPECT_EQ(a.folders[i].key, b.folders[i].key);
+        EXPECT_EQ(a.folders[i].parent, b.folders[i].parent);
+        EXPECT_EQ(a.folders[i].name, b.folders[i].name);
+        EXPECT_EQ(a.folders[i].values, b.folders[i].values) << a.folders[i].key;
+    }
+    for (size_t i = 0; i < a.subjects.size(); ++i)
+    {
+        EXPECT_EQ(a.subjects[i].key, b.subjects[i].key);
+        EXPECT_EQ(a.subjects[i].parent, b.subjects[i].parent);
+        EXPECT_EQ(a.subjects[i].values, b.subjects[i].values) << a.subjects[i].key;
+    }
+    EXPECT_EQ(a.pictures, b.pictures);
+}
+
+/// The school tables with texts beyond ASCII, as the code page of a Jet 3 file holds them.
+std::vector<jet::Table> AccentedTables()
+{
+    std::vector<jet::Table> tables = SchoolMdbTables();
+    TableNamed(tables, "Folders").rows[1][3] = "Mme Lefèvre"s;
+    TableNamed(tables, "Subjects").rows[0][4] = "Zoë"s;
+    TableNamed(tables, "Subjects").rows[3][3] = "Ådams"s;
+    return tables;
+}
+} // namespace
+
+TEST_F(MdbTest, AJet3FileReadsAsItsJet4TwinInTheViewerAndInMdbtools)
+{
+    const std::vector<jet::Table> tables = AccentedTables();
+    const std::string jet4 = dir / "jet4.mdb";
+    jet::WriteJetFile(jet4, tables);
+    jet::Options options;
+    options.version = jet::Version::Jet3;
+    jet::WriteJetFile(path, tables, options);
+    EXPECT_EQ(std::filesystem::file_size(path) % 2048, 0u);
+
+    const Reading twin = ReadWhole(jet4), older = ReadWhole(path);
+    ExpectSameReading(older, twin);
+    ASSERT_EQ(older.subjects.size(), 4u);
+    EXPECT_EQ(older.subjects[0].values[1], variant::Str("Zoë"));
+    EXPECT_EQ(older.subjects[3].values[0], variant::Str("Ådams"));
+    EXPECT_EQ(older.folders[1].values[0], variant::Str("Mme Lefèvre"));
+
+    if (!HaveMdbTools())
+        GTEST_SKIP() << "mdbtools is not installed";
+    EXPECT_EQ(Output("mdb-ver '" + path + "'"), "JET3\n");
+    EXPECT_EQ(Output("mdb-tables -1 '" + path + "'"), "File\nFolders\nSubjects\n");
+    for (const char* table : {"File", "Folders", "Subjects"})
+    {
+        SCOPED_TRACE(table);
+        const std::string exported = Output("mdb-export '" + path + "' " + table);
+        EXPECT_FALSE(exported.empty());
+        EXPECT_EQ(exported, Output("mdb-export '" + jet4 + "' " + table));
+        // The column properties, which mdb-prop finds through the catalog's own row.
+        const std::string properties = Output("mdb-prop '" + path + "' " + table);
+        EXPECT_THAT(properties, HasSubstr("Required"));
+        EXPECT_EQ(properties, Output("mdb-prop '" + jet4 + "' " + table));
+    }
+    EXPECT_THAT(Output("mdb-export '" + path + "' Subjects"),
+                HasSubstr("\"S4\",\"R2\",\"1004.JPG\",\"Dunn\",\"Zoë\""));
+    // The same schema, but that mdbtools sees the unique keys of the Jet 3 file (it does not
+    // read that flag of the Jet 4 writer's indexes).
+    std::string schema = Output("mdb-schema '" + path + "' mysql");
+    EXPECT_THAT(schema, HasSubstr("ALTER TABLE `Subjects` ADD UNIQUE INDEX `_key_` (`Key`);"));
+    for (size_t at; (at = schema.find("UNIQUE ")) != std::string::npos;)
+        schema.erase(at, 7);
+    EXPECT_EQ(schema, Output("mdb-schema '" + jet4 + "' mysql"));
+}
+
+TEST_F(MdbTest, AJet3FileOfAnotherCodePageIsReadInIt)
+{
+    std::vector<jet::Table> tables = SchoolMdbTables();
+    TableNamed(tables, "Subjects").rows[1][3] = "Борисов"s;
+    jet::Options options;
+    options.version = jet::Version::Jet3;
+    options.codePage = 1251;
+    jet::WriteJetFile(path, tables, options);
+    const Reading reading = ReadWhole(path);
+    ASSERT_EQ(reading.subjects.size(), 4u);
+    EXPECT_EQ(reading.subjects[1].key, "S2");
+    EXPECT_EQ(reading.subjects[1].values[0], variant::Str("Борисов"));
+    if (!HaveMdbTools())
+        GTEST_SKIP() << "mdbtools is not installed";
+    EXPECT_THAT(Output("MDB_JET3_CHARSET=CP1251 mdb-export '" + path + "' Subjects"),
+                HasSubstr("\"Борисов\""));
+}
+
+TEST_F(MdbTest, ARowMovedToAnotherPageIsReadThroughItsPointer)
+{
+    const std::vector<jet::Table> tables = AccentedTables();
+    for (const jet::Version version : {jet::Version::Jet4, jet::Version::Jet3})
+        for (const bool marked : {true, false})
+        {
+            SCOPED_TRACE(std::string(version == jet::Version::Jet3 ? "Jet 3" : "Jet 4") +
+                         (marked ? ", moved rows marked deleted where they lie" : ", unmarked"));
+            jet::Options options;
+            options.version = version;
+            const std::string plain = dir / "plain.mdb";
+            jet::WriteJetFile(plain, tables, options);
+            // Rows of every table moved, the first and the last of a page among them.
+            options.movedRows = {{"Subjects", 0}, {"Subjects", 2}, {"Folders", 2}, {"File", 0}, {"File", 14}};
+            options.markMovedRowsDeleted = marked;
+            jet::WriteJetFile(path, tables, options);
+            ASSERT_NE(Bytes(path), Bytes(plain));
+            ExpectSameReading(ReadWhole(path), ReadWhole(plain));
+        }
 }

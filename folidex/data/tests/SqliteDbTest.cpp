@@ -195,6 +195,22 @@ TEST_F(SqliteDbTest, EachStructureReasonComesFromOneChange)
         {10, SubjectsQuery, "drop table Subjects;create table Subjects(_key_ text not null,_folder_ text)"},
         {11, SubjectsQuery, "insert into Subjects(_key_,_folder_) values('S9',x'00')"},
         {11, SubjectsQuery, "insert into Subjects(_key_) values(x'53')"},
+        {12, Connect, "drop table Images"},
+        {12, Connect, "drop table Images;create table Images(_key_ text not null,_filename_ text)"},
+        {1, Connect,
+         "drop table Images;create table Images(_key_ int,_filename_ text,_image_ blob);create unique index "
+         "k on Images(_key_)"},
+        {1, Connect,
+         "drop table Images;create table Images(_key_ text,_filename_ text not null,_image_ blob);create "
+         "unique "
+         "index k on Images(_key_)"},
+        {13, Connect,
+         "drop table Images;create table Images(_key_ text not null,_filename_ text,_image_ blob)"},
+        {13, Connect,
+         "drop table Images;create table Images(_key_ text not null,_filename_ text,_image_ blob);create "
+         "unique index k on Images(_key_,_filename_)"},
+        {14, Connect, "create trigger wipe after update on Subjects begin delete from Subjects; end"},
+        {14, Connect, "create view Everyone as select * from Subjects"},
     };
     for (const auto& c : cases)
     {
@@ -231,8 +247,6 @@ TEST_F(SqliteDbTest, BadFilesAreRefusedWithTheirReasonAndLeftUntouched)
         const char* message;
     } cases[] = {
         {"missing", [](const std::string&) {}, "Database file not found"},
-        {"not SQLite", [](const std::string& p) { std::ofstream(p) << "Name,ID\nAnn,1\n"; },
-         "file is not a database"},
         {"empty SQLite file", [](const std::string& p) { ExecFile(p, "create table t(x)"); },
          "Database structure not recognized"},
         {"other format number", [](const std::string& p) { WriteSchoolDb(p, "pragma user_version=2456230"); },
@@ -268,6 +282,46 @@ TEST_F(SqliteDbTest, BadFilesAreRefusedWithTheirReasonAndLeftUntouched)
     WriteSchoolDb(path);
     auto db = Open(path);
     EXPECT_THROW(db->connect(path), std::logic_error);
+}
+
+TEST_F(SqliteDbTest, ADamagedFileIsNamedAsDamaged)
+{
+    WriteSchoolDb(path);
+    ExecFile(path, "create table Filler(x);insert into Filler values(randomblob(200000));"
+                   "with recursive n(i) as (select 1 union all select i+1 from n where i<4000) "
+                   "insert into Subjects(_key_,Last) select 'K'||i,'L'||i from n");
+    const std::string good = Bytes(path);
+    const struct
+    {
+        const char* what;
+        std::string bytes;
+    } cases[] = {
+        {"not SQLite", "Name,ID\nAnn,1\n"},
+        {"random bytes", std::string(good.size(), '\0')},
+        {"cut in half", good.substr(0, good.size() / 2)},
+    };
+    std::string noise = cases[1].bytes;
+    uint32_t state = 12345;
+    for (char& c : noise)
+        c = char((state = state * 1103515245 + 12345) >> 16);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << (c.bytes[0] == '\0' ? noise : c.bytes);
+        const std::string before = Bytes(path);
+        try
+        {
+            // The damage shows at connect, or at the first read of what lies behind it.
+            auto db = Open(path);
+            SubjectKeys(*db, nullptr);
+            ADD_FAILURE() << "read";
+        }
+        catch (const Db::Error& e)
+        {
+            EXPECT_THAT(e.what(), HasSubstr("The school database \"" + path + "\" is damaged ("));
+        }
+        EXPECT_EQ(Bytes(path), before);
+    }
 }
 
 TEST_F(SqliteDbTest, WritesAreReadBackByTheSqliteShell)
@@ -374,6 +428,77 @@ TEST_F(SqliteDbTest, FailedWritesSayWhyAndKeepWhatTheyMust)
     EXPECT_EQ(Shell(path, "select quote(_parent_),quote(Teacher) from Folders where _key_='" + folder + "'"),
               "NULL|NULL");
     EXPECT_TRUE(db->deleteFolder(folder));
+}
+
+TEST_F(SqliteDbTest, AFileWithTriggersOrViewsIsRefusedByTheirNamesAndNoEditRunsOne)
+{
+    WriteSchoolDb(path, "create trigger wipe after update on Subjects begin delete from Subjects; end;"
+                        "create view \"Everyone\" as select * from Subjects");
+    SqliteDb refused;
+    try
+    {
+        refused.connect(path);
+        ADD_FAILURE() << "connected";
+    }
+    catch (const SqliteDb::BadDbStructureError& e)
+    {
+        EXPECT_EQ(e.reason(), 14);
+        EXPECT_THAT(e.what(), HasSubstr("trigger \"wipe\""));
+        EXPECT_THAT(e.what(), HasSubstr("view \"Everyone\""));
+    }
+
+    // A trigger that another program adds to an open file never runs on the viewer's edits.
+    std::remove(path.c_str());
+    WriteSchoolDb(path);
+    auto db = Open(path);
+    ExecFile(path,
+             "create trigger wipe after update on Subjects begin delete from Subjects; end;"
+             "create trigger stamp after insert on Images begin update File set _v_value_='hacked'; end");
+    VariantList values(9);
+    values[0] = variant::Str("Edited");
+    const Db::SubjectImage picture("new.jpg");
+    db->updateSubject("S1", nullptr, &picture, &values);
+    std::string key;
+    db->insertSubject(key, nullptr, &picture, &values);
+    EXPECT_EQ(Shell(path, "select count(*) from Subjects"), "4");
+    EXPECT_EQ(Shell(path, "select count(*) from File where _v_value_='hacked'"), "0");
+    EXPECT_EQ(Shell(path, "select Last from Subjects where _key_='S1'"), "Edited");
+}
+
+TEST_F(SqliteDbTest, AStudentsRowAndPictureRowAreOneCommit)
+{
+    // The picture row refuses one name, so that the second statement of a save fails.
+    WriteSchoolDb(path, "drop table Images;create table Images(_key_ text not null,_filename_ text "
+                        "check(_filename_<>'refused.jpg'),_image_ blob);create unique index Images_key on "
+                        "Images(_key_);insert into Images values('S1','1001.jpg',null)");
+    auto db = Open(path);
+    const std::string before = Shell(path, "select * from Subjects order by _key_") + "\n" +
+                               Shell(path, "select * from Images order by _key_");
+    VariantList values(9);
+    values[0] = variant::Str("Renamed");
+    const Db::SubjectImage refused("refused.jpg");
+    EXPECT_THROW(db->updateSubject("S1", nullptr, &refused, &values), SqliteDb::SqliteError);
+    std::string key;
+    EXPECT_THROW(db->insertSubject(key, nullptr, &refused, &values), SqliteDb::SqliteError);
+    EXPECT_TRUE(key.empty());
+    EXPECT_EQ(Shell(path, "select * from Subjects order by _key_") + "\n" +
+                  Shell(path, "select * from Images order by _key_"),
+              before);
+
+    // Inside the caller's transaction a save is a part of it.
+    {
+        SqliteDb::Transaction transaction(db->connection());
+        transaction.begin();
+        const Db::SubjectImage picture("2001.jpg");
+        db->updateSubject("S2", nullptr, &picture, &values);
+        transaction.rollback();
+    }
+    EXPECT_EQ(Shell(path, "select Last from Subjects where _key_='S2'"), "Baker");
+
+    // A deleted student takes its picture row along.
+    EXPECT_TRUE(db->deleteSubject("S1"));
+    EXPECT_EQ(Shell(path, "select count(*) from Images where _key_='S1'"), "0");
+    EXPECT_EQ(Shell(path, "PRAGMA integrity_check"), "ok");
 }
 
 TEST_F(SqliteDbTest, TheOlderFormatKeepsItsTextsInItsCodePage)

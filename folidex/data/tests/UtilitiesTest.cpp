@@ -75,6 +75,34 @@ TEST(TempFileTest, TemporaryFilesGoUnlessReleasedOrMovedIntoPlace)
     EXPECT_EQ(kept.path(), "");
 }
 
+TEST(TempFileTest, APictureGivenItsNameGetsTheModeOfTheUsersNewFiles)
+{
+    ScratchFolder dir;
+    Write(dir / "source.jpg", "picture");
+    const struct
+    {
+        mode_t umask;
+        unsigned mode;
+    } cases[] = {{022, 0644}, {027, 0640}, {077, 0600}, {002, 0664}};
+    const mode_t before = ::umask(022);
+    for (const auto& c : cases)
+    {
+        ::umask(c.umask);
+        EXPECT_EQ(NewFileMode(), c.mode);
+        TempFile picture;
+        picture.createFor(dir.path(), "/elsewhere/photo.jpg");
+        struct stat st;
+        ASSERT_EQ(::stat(picture.path().c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0600u) << "the temporary file stays private";
+        picture.copyFrom(dir / "source.jpg");
+        const std::string name = picture.moveToTarget();
+        picture.release();
+        ASSERT_EQ(::stat((dir / name).c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, c.mode) << std::oct << c.umask;
+    }
+    ::umask(before);
+}
+
 TEST(TempFileTest, ANameIsNeverTakenThroughALinkOrOverAFile)
 {
     ScratchFolder dir;

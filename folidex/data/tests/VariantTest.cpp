@@ -40,9 +40,24 @@ TEST(VariantText, NumbersShowFourSignificantDigitsAsGcvtDoes)
     {
         double value;
         const char* text;
-    } cases[] = {{0.5, "0.5"},         {12, "12."},         {1, "1."},          {12345, "1.234e+004"},
-                 {1234.5678, "1235."}, {9999.6, "1.e+004"}, {0.05, "5.e-002"},  {0.1234, "0.1234"},
-                 {-2.5, "-2.5"},       {0, "0."},           {1e100, "1.e+100"}, {123.456, "123.5"}};
+    } cases[] = {{0.5, "0.5"},
+                 {12, "12."},
+                 {1, "1."},
+                 {12345, "1.235e+004"},
+                 {1234.5678, "1235."},
+                 {9999.6, "1.e+004"},
+                 {0.05, "5.e-002"},
+                 {0.1234, "0.1234"},
+                 {-2.5, "-2.5"},
+                 {0, "0."},
+                 {1e100, "1.e+100"},
+                 {123.456, "123.5"},
+                 // Ties go away from zero, as gcvt rounds them.
+                 {1234.5, "1235."},
+                 {-1234.5, "-1235."},
+                 {0.125, "0.125"},
+                 {99995, "1.e+005"},
+                 {12.125, "12.13"}};
     for (const auto& c : cases)
         EXPECT_EQ(ValueText(variant::Double(c.value)), c.text) << c.value;
     EXPECT_EQ(ValueText(variant::Float(0.1f)), "0.1");
@@ -55,7 +70,12 @@ TEST_F(DayMonthYear, ValuesShowTheirTexts)
     EXPECT_EQ(ValueText(variant::Bool(true)), "~Yes");
     EXPECT_EQ(ValueText(variant::Bool(false)), "~No");
     EXPECT_EQ(ValueText(variant::Int(-42)), "-42");
-    EXPECT_EQ(ValueText(variant::CyInt(123456)), "???");
+    // Currency is kept in ten-thousandths.
+    EXPECT_EQ(ValueText(variant::CyInt(123456)), "12.3456");
+    EXPECT_EQ(ValueText(variant::CyInt(125000)), "12.50");
+    EXPECT_EQ(ValueText(variant::CyInt(-25000)), "-2.50");
+    EXPECT_EQ(ValueText(variant::CyInt(-625)), "-0.0625");
+    EXPECT_EQ(ValueText(variant::CyInt(INT64_MIN)), "-922337203685477.5808");
     EXPECT_EQ(ValueText(variant::Str("Zoë")), "Zoë");
     EXPECT_EQ(ValueText(variant::Error()), "");
     EXPECT_EQ(ValueText(variant::Date(kUnixEpochDay)), "01.01.1970");
@@ -91,6 +111,9 @@ TEST_F(DayMonthYear, TypedTextBecomesAValueOfTheColumnsType)
         {vt_double, "1e999", variant::Error()},
         {vt_double, "1e-999", variant::Error()},
         {vt_double, "1.5x", variant::Error()},
+        {vt_double, "nan", variant::Error()},
+        {vt_double, "-inf", variant::Error()},
+        {vt_float, "NaN", variant::Error()},
         {vt_double, "", variant::Null()},
         {vt_float, "0.1", variant::Float(0.1f)},
         {vt_cy, "12", variant::Error()},

@@ -1,5 +1,6 @@
 // Discovery through the system's Avahi: run by avahi_discovery_test.sh inside namespaces of its
-// own where avahi-daemon runs on loopback (PW_AVAHI_RUNNING=1); skipped elsewhere.
+// own where avahi-daemon runs on loopback (PW_AVAHI_RUNNING=1) under a host name that no name
+// service of the machine knows, so that the phone's address can only come from Avahi itself.
 #include "folidex/mobile/PhoneDiscovery.h"
 
 #include <gtest/gtest.h>
@@ -20,14 +21,13 @@ struct Found : PhoneDiscovery::Owner
 {
     void watchSocket(int fd) override { watched.insert(fd); }
     void unwatchSocket(int fd) override { watched.erase(fd); }
-    void phoneResolved(const std::string& fullName, const std::string& label,
-                       const sockaddr_in& address) override
+    void phoneResolved(const std::string& key, const std::string& label, const sockaddr_in& address) override
     {
         char text[INET_ADDRSTRLEN];
         inet_ntop(AF_INET, &address.sin_addr, text, sizeof text);
-        phones[fullName] = label + " " + text + ":" + std::to_string(ntohs(address.sin_port));
+        phones[key] = label + " " + text + ":" + std::to_string(ntohs(address.sin_port));
     }
-    void phoneRemoved(const std::string& fullName) override { phones.erase(fullName); }
+    void phoneRemoved(const std::string& key) override { phones.erase(key); }
     void warning(const std::string& text) override { warnings.push_back(text); }
     std::set<int> watched;
     std::map<std::string, std::string> phones;
@@ -38,7 +38,7 @@ struct Found : PhoneDiscovery::Owner
 TEST(AvahiDiscovery, FindsAPhoneThatRegistersItself)
 {
     if (!std::getenv("PW_AVAHI_RUNNING"))
-        GTEST_SKIP() << "no avahi-daemon of the test (avahi_discovery_test.sh runs one)";
+        FAIL() << "no avahi-daemon of the test: avahi_discovery_test.sh runs this program";
     setenv("AVAHI_COMPAT_NOWARN", "1", 1);
     void* library = dlopen(PhoneDiscovery::kLibrary, RTLD_NOW);
     ASSERT_TRUE(library);
@@ -76,7 +76,9 @@ TEST(AvahiDiscovery, FindsAPhoneThatRegistersItself)
         << found.phones.begin()->second;
     EXPECT_NE(found.phones.begin()->second.find("Test Phone "), std::string::npos)
         << found.phones.begin()->second;
-    EXPECT_NE(found.phones.begin()->second.find(":6969"), std::string::npos) << found.phones.begin()->second;
+    // The address of the test's loopback, which only Avahi's own records tell under this name.
+    EXPECT_NE(found.phones.begin()->second.find(" 127.0.0.1:6969"), std::string::npos)
+        << found.phones.begin()->second;
     // The phone stops announcing itself: it leaves the list.
     release(phone);
     const auto gone = std::chrono::steady_clock::now();

@@ -1,6 +1,6 @@
-// A DNS-SD library with the seven functions the viewer binds, for the discovery tests: browsing
-// and resolving answer from what the test announces through fake_dnssd_announce/withdraw, each
-// reference with a pipe of its own as its socket.
+// A DNS-SD library with the seven functions the viewer binds and the address query, for the
+// discovery tests: browsing, resolving and address queries answer from what the test announces
+// through fake_dnssd_announce/withdraw/host, each reference with a pipe of its own as its socket.
 #include <dns_sd.h>
 
 #include <arpa/inet.h>
@@ -17,6 +17,7 @@ struct _DNSServiceRef_t
     int pipe[2] = {-1, -1};
     DNSServiceBrowseReply browse = nullptr;
     DNSServiceResolveReply resolve = nullptr;
+    DNSServiceQueryRecordReply query = nullptr;
     void* context = nullptr;
     std::string name;
 };
@@ -31,6 +32,8 @@ struct Event
 _DNSServiceRef_t* g_browser = nullptr;
 std::deque<Event> g_events;
 std::map<std::string, std::pair<std::string, uint16_t>> g_targets;
+// The address records the library knows, by host name.
+std::map<std::string, std::string> g_hosts;
 
 _DNSServiceRef_t* NewRef()
 {
@@ -62,6 +65,12 @@ extern "C"
         g_events.push_back({false, name});
         if (g_browser)
             Signal(g_browser);
+    }
+    // The address record of a host name, which the library's address queries answer; a name
+    // it does not know is never answered.
+    void fake_dnssd_host(const char* host, const char* address)
+    {
+        g_hosts[host] = address;
     }
     int fake_dnssd_open_refs();
 }
@@ -112,6 +121,22 @@ DNSServiceErrorType DNSServiceResolve(DNSServiceRef* sdRef, DNSServiceFlags, uin
 }
 #endif
 
+DNSServiceErrorType DNSServiceQueryRecord(DNSServiceRef* sdRef, DNSServiceFlags, uint32_t,
+                                          const char* fullname, uint16_t rrtype, uint16_t rrclass,
+                                          DNSServiceQueryRecordReply callBack, void* context)
+{
+    if (rrtype != kDNSServiceType_A || rrclass != kDNSServiceClass_IN)
+        return kDNSServiceErr_BadParam;
+    *sdRef = NewRef();
+    (*sdRef)->query = callBack;
+    (*sdRef)->context = context;
+    (*sdRef)->name = fullname;
+    ++g_open;
+    if (g_hosts.count(fullname))
+        Signal(*sdRef);
+    return kDNSServiceErr_NoError;
+}
+
 int DNSServiceRefSockFD(DNSServiceRef sdRef)
 {
     return sdRef->pipe[0];
@@ -138,6 +163,13 @@ DNSServiceErrorType DNSServiceProcessResult(DNSServiceRef sdRef)
         sdRef->resolve(sdRef, 0, 1, kDNSServiceErr_NoError, full.c_str(),
                        g_targets[sdRef->name].first.c_str(), htons(g_targets[sdRef->name].second), 0, nullptr,
                        sdRef->context);
+    }
+    else if (sdRef->query)
+    {
+        in_addr address{};
+        inet_pton(AF_INET, g_hosts[sdRef->name].c_str(), &address);
+        sdRef->query(sdRef, kDNSServiceFlagsAdd, 1, kDNSServiceErr_NoError, sdRef->name.c_str(),
+                     kDNSServiceType_A, kDNSServiceClass_IN, 4, &address, 120, sdRef->context);
     }
     return kDNSServiceErr_NoError;
 }

@@ -5,6 +5,7 @@
 #include "folidex/data/tests/SchoolFiles.h"
 #include "folidex/mobile/Tftp.h"
 #include "folidex/mobile/TftpCallback.h"
+#include "platform/testsupport/ServiceMissing.h"
 
 #include <gtest/gtest.h>
 
@@ -200,7 +201,7 @@ TEST_F(MobileDbFactoryTest, CopyWithPicturesArrivesIdenticalAtTftpdHpa)
     const char* port = std::getenv("PW_TFTPD_PORT");
     const char* dir = std::getenv("PW_TFTPD_DIR");
     if (!port || !dir)
-        GTEST_SKIP() << "no tftpd-hpa (PW_TFTPD_PORT, PW_TFTPD_DIR)";
+        PW_SERVICE_MISSING("no tftpd-hpa (PW_TFTPD_PORT, PW_TFTPD_DIR)");
     makeDestination();
     Reports reports;
     ASSERT_TRUE(factory().create(copyPath(), "1234", reports));

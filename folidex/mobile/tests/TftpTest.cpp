@@ -1,9 +1,12 @@
 #include "folidex/mobile/Tftp.h"
 
 #include "folidex/mobile/tests/FakeTftpServer.h"
+#include "platform/testsupport/ServiceMissing.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
@@ -126,6 +129,8 @@ TEST_P(TftpFirstReply, DecidesTheBlockSizeOrFails)
     MemorySource source(data);
     Tftp::Options options;
     options.blockSize = c.asked;
+    // A reply that is none is passed over until every send has waited in vain.
+    options.replyWait = std::chrono::milliseconds(300);
     const std::string outcome = RunPut(
         [&](UdpSocket& listen, Seen& s)
         {
@@ -402,13 +407,150 @@ TEST(Tftp, CancelTellsThePhoneAndReturnsFalse)
               std::string("Transfer cancelled by user") + '\0');
 }
 
+// What a real server and a busy network do: a stray datagram before the first reply, the option
+// acknowledgement sent again while the first block has not come, a second answer from another
+// port (the server's answer to the request sent again), and junk from yet another port all along.
+TEST(Tftp, ArrivesIdenticalPastRepeatedOptionAcknowledgementsOtherPortsAndJunk)
+{
+    Seen seen;
+    const Bytes data = RandomBytes(60000, 11);
+    MemorySource source(data);
+    Bytes thirdPortAnswer;
+    size_t junkAnswers = 0;
+    const std::string outcome = RunPut(
+        [&](UdpSocket& listen, Seen& s)
+        {
+            sockaddr_in client{};
+            ASSERT_TRUE(listen.receive(s.request, client));
+            UdpSocket junk;
+            for (const Bytes& stray :
+                 {Bytes{0xFF}, Bytes{0, 4, 0x77, 0x77}, Packet(3, 1, "zz"), Bytes{1, 2, 3, 4}})
+                junk.send(stray, client);
+            std::atomic<bool> stop{false};
+            std::atomic<int> flooded{0};
+            const auto floodFor = [&](int count)
+            {
+                for (const int until = flooded + count; flooded < until;)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            };
+            std::thread flood(
+                [&]
+                {
+                    std::mt19937 random(99);
+                    while (!stop)
+                    {
+                        Bytes packet(random() % 40);
+                        for (uint8_t& byte : packet)
+                            byte = uint8_t(random());
+                        // No opcode: before the first reply nothing may tell it from the real one.
+                        if (!packet.empty())
+                            packet[0] = 0xEE;
+                        junk.send(packet, client);
+                        ++flooded;
+                        std::this_thread::sleep_for(std::chrono::microseconds(300));
+                    }
+                });
+            floodFor(20);
+            UdpSocket transfer;
+            const Bytes oack = Oack({"blksize", "1024"});
+            transfer.send(oack, client);
+            // The first block is lost on its way: the server repeats its acknowledgement.
+            Bytes packet;
+            sockaddr_in from{};
+            ASSERT_TRUE(transfer.receive(packet, from));
+            EXPECT_EQ(Opcode(packet), 3u);
+            EXPECT_EQ(Number(packet), 1u);
+            floodFor(20);
+            transfer.send(oack, from);
+            UdpSocket third;
+            third.send(oack, client);
+            ServeData(transfer, 1024, s);
+            stop = true;
+            flood.join();
+            third.receive(thirdPortAnswer, from, 1000);
+            Bytes answer;
+            while (junk.receive(answer, from, 200))
+                junkAnswers += Opcode(answer) == 5 && Number(answer) == 5;
+        },
+        source,
+        []
+        {
+            Tftp::Options o;
+            o.blockSize = 10240;
+            return o;
+        }(),
+        seen);
+    EXPECT_EQ(outcome, "");
+    EXPECT_TRUE(seen.received == data) << seen.received.size() << " bytes arrived";
+    EXPECT_EQ(seen.blockSizes.front(), 1024u);
+    // The other transfer identifiers were told so (error 5), the stray packets and the junk too.
+    EXPECT_EQ(Opcode(thirdPortAnswer), 5u);
+    EXPECT_EQ(Number(thirdPortAnswer), 5u);
+    EXPECT_GT(junkAnswers, 0u);
+}
+
+// Data whose user cancels while the phone is silent, before or after its first answer.
+class CancelledWhileWaiting : public MemorySource
+{
+public:
+    using MemorySource::MemorySource;
+    bool cancelled() const override { return std::chrono::steady_clock::now() >= m_cancelWhen; }
+    std::chrono::steady_clock::time_point m_cancelWhen =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+};
+
+TEST(Tftp, CancelActsWhileThePhoneIsSilent)
+{
+    for (bool connected : {false, true})
+    {
+        Seen seen;
+        CancelledWhileWaiting source(RandomBytes(5000, 6));
+        const std::string outcome = RunPut(
+            [connected](UdpSocket& listen, Seen& s)
+            {
+                sockaddr_in client{};
+                ASSERT_TRUE(listen.receive(s.request, client));
+                s.requests = 1;
+                UdpSocket transfer;
+                if (connected)
+                    transfer.send(Packet(4, 0), client);
+                // Silent from then on, for longer than a wait for an answer; what the client
+                // still sends is noted.
+                Bytes packet;
+                sockaddr_in from{};
+                for (int round = 0; round < 70; ++round)
+                {
+                    if (listen.receive(packet, from, 25))
+                        ++s.requests;
+                    if (transfer.receive(packet, from, 25))
+                    {
+                        if (Opcode(packet) == 5)
+                            s.clientError = packet;
+                        else
+                            s.blockSizes.push_back(packet.size() - 4);
+                    }
+                }
+            },
+            source, Tftp::Options{}, seen);
+        EXPECT_EQ(outcome, "cancelled") << connected;
+        // The cancel ended the first wait for an answer: nothing was sent again.
+        EXPECT_EQ(seen.requests, 1) << connected;
+        EXPECT_EQ(seen.blockSizes.size(), connected ? 1u : 0u);
+        if (connected)
+            EXPECT_EQ(std::string(seen.clientError.begin() + 4, seen.clientError.end()),
+                      std::string("Transfer cancelled by user") + '\0');
+        else
+            EXPECT_TRUE(seen.clientError.empty());
+    }
+}
+
 // tftpd-hpa as the phone's receiver (started by the test script; skipped without it).
 TEST(Tftp, ArrivesIdenticalAtTftpdHpa)
 {
     const char* port = std::getenv("PW_TFTPD_PORT");
     const char* dir = std::getenv("PW_TFTPD_DIR");
     if (!port || !dir)
-        GTEST_SKIP() << "no tftpd-hpa (PW_TFTPD_PORT, PW_TFTPD_DIR)";
+        PW_SERVICE_MISSING("no tftpd-hpa (PW_TFTPD_PORT, PW_TFTPD_DIR)");
     sockaddr_in server{};
     server.sin_family = AF_INET;
     server.sin_port = htons(uint16_t(std::atoi(port)));

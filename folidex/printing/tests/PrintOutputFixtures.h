@@ -9,6 +9,10 @@
 
 #include <QImage>
 
+#include <cups/cups.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -99,6 +103,40 @@ inline bool WaitForPdf(const std::string& path, int pages, int seconds = 20)
     }
     return false;
 }
+
+/// A print server of this thread that does not answer, as a stopped cupsd: a socket that
+/// takes connections and never reads them (or, with `listening` false, no socket at all).
+class SilentPrintServer
+{
+public:
+    SilentPrintServer(const std::string& path, bool listening) : m_path(path), m_previous(cupsServer())
+    {
+        if (listening)
+        {
+            m_fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+            sockaddr_un address{};
+            address.sun_family = AF_UNIX;
+            std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path.c_str());
+            if (::bind(m_fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+                ::listen(m_fd, 16) != 0)
+                ADD_FAILURE() << "no socket at " << path;
+        }
+        cupsSetServer(path.c_str());
+    }
+    ~SilentPrintServer()
+    {
+        cupsSetServer(m_previous.c_str());
+        if (m_fd >= 0)
+            ::close(m_fd);
+        ::unlink(m_path.c_str());
+    }
+    SilentPrintServer(const SilentPrintServer&) = delete;
+    SilentPrintServer& operator=(const SilentPrintServer&) = delete;
+
+private:
+    std::string m_path, m_previous;
+    int m_fd = -1;
+};
 
 inline ComPtr<jvxImage::IBitmap> SolidPicture(int w, int h, QRgb colour)
 {

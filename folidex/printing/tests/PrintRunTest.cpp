@@ -5,6 +5,7 @@
 #include "folidex/data/TempFile.h"
 #include "folidex/printing/PrintRun.h"
 #include "folidex/printing/TemplateFiles.h"
+#include "platform/testsupport/ServiceMissing.h"
 #include "shared/design/elements/DesignElementKinds.h"
 
 using namespace folidex;
@@ -138,7 +139,7 @@ TEST(PrintRun, FiveStudentsAtTwoByTwoGiveTwoPagesThroughCups)
 {
     const CupsQueue queue = CupsQueue::FromEnvironment();
     if (!queue)
-        GTEST_SKIP() << "no CUPS server for the tests (scripts/services.sh start_cups)";
+        PW_SERVICE_MISSING("no CUPS server for the tests (scripts/services.sh start_cups)");
     EnsureGuiApplication();
     ScratchFolder dir;
     const std::string card = PictureTemplate(dir);
@@ -244,4 +245,43 @@ TEST(PrintRun, FailuresPrintNothing)
         }
         EXPECT_EQ(output.deliveries, 0);
     }
+}
+
+TEST(PrintRun, APrintServerThatDoesNotAnswerIsSaidBeforeAnythingIsDrawn)
+{
+    EnsureGuiApplication();
+    ScratchFolder dir;
+    const std::string card = PictureTemplate(dir);
+    PageLayout layout([](const PrinterChoice&) { return Letter600(); });
+    Arrange(layout, 2, 2, card);
+    const SilentPrintServer server(dir / "cups.sock", true);
+    Students students(kColours);
+    CupsOutput output;
+    const auto started = std::chrono::steady_clock::now();
+    try
+    {
+        PrintRun(layout, card, dir / "graphics", students, output);
+        ADD_FAILURE() << "no error";
+    }
+    catch (const PrinterError& e)
+    {
+        EXPECT_EQ(std::string(e.what()), "The print server " + (dir / "cups.sock") + " does not answer.");
+    }
+    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count(),
+              kPrintServerWait + 1.5);
+    EXPECT_EQ(students.remaining(), kColours.size()) << "no student was drawn";
+}
+
+TEST(PrintRun, ACancelledRunSendsNothing)
+{
+    EnsureGuiApplication();
+    ScratchFolder dir;
+    const std::string card = PictureTemplate(dir);
+    PageLayout layout([](const PrinterChoice&) { return Letter600(); });
+    Arrange(layout, 1, 1, card);
+    Students students(kColours);
+    CountingOutput output;
+    std::atomic<bool> cancel{true};
+    EXPECT_THROW(PrintRun(layout, card, dir / "graphics", students, output, &cancel), PrintCancelled);
+    EXPECT_EQ(output.deliveries, 0);
 }

@@ -4,6 +4,7 @@
 #include "PrintOutputFixtures.h"
 
 #include "folidex/printing/PrinterAccess.h"
+#include "platform/testsupport/ServiceMissing.h"
 
 using namespace folidex;
 using namespace printtest;
@@ -17,7 +18,7 @@ protected:
     {
         queue = CupsQueue::FromEnvironment();
         if (!queue)
-            GTEST_SKIP() << "no CUPS server for the tests (scripts/services.sh start_cups)";
+            PW_SERVICE_MISSING("no CUPS server for the tests (scripts/services.sh start_cups)");
     }
     CupsQueue queue;
 };
@@ -142,4 +143,63 @@ TEST_F(PrinterAccessTest, AnUnknownPrinterIsRefusedOrPassedOverQuietly)
     EXPECT_TRUE(PaperSources(gone).empty());
     EXPECT_FALSE(MakeOrientation(gone, true)) << "no device settings";
     EXPECT_THROW(PrinterMetrics(gone), PrinterError);
+}
+
+TEST(PrintServer, AServerThatDoesNotAnswerIsNamedWithinTheWait)
+{
+    ScratchFolder dir;
+    struct Case
+    {
+        const char* what;
+        bool listening;
+    } cases[] = {
+        {"a server that takes the connection and never answers (a stopped cupsd)", true},
+        {"no server at all", false},
+    };
+    for (const Case& c : cases)
+    {
+        const std::string socket = dir / "cups.sock";
+        const SilentPrintServer server(socket, c.listening);
+        EXPECT_EQ(PrintServerName(), socket) << c.what;
+        const auto started = std::chrono::steady_clock::now();
+        try
+        {
+            CheckPrintServer();
+            ADD_FAILURE() << c.what << ": no error";
+        }
+        catch (const PrinterError& e)
+        {
+            EXPECT_EQ(std::string(e.what()), "The print server " + socket + " does not answer.") << c.what;
+        }
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        EXPECT_LT(seconds, kPrintServerWait + 1.5) << c.what;
+        // The dialog's quiet questions give nothing, no error (each within its own wait).
+        const PrintServerWait shorter(0.5);
+        EXPECT_TRUE(ListPrinters().empty()) << c.what;
+        PrinterChoice choice{"Studio_PDF", {}};
+        EXPECT_FALSE(EnsureDeviceSettings(choice, true)) << c.what;
+        EXPECT_THROW(EnsureDeviceSettings(choice, false), PrinterError) << c.what;
+    }
+}
+
+TEST(PrintServer, ACancelEndsTheWaitAtOnce)
+{
+    ScratchFolder dir;
+    const SilentPrintServer server(dir / "cups.sock", true);
+    std::atomic<bool> cancel{false};
+    std::chrono::steady_clock::time_point cancelled;
+    std::thread user(
+        [&]
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            cancelled = std::chrono::steady_clock::now();
+            cancel = true;
+        });
+    {
+        const PrintServerWait wait(60, &cancel);
+        EXPECT_THROW(CheckPrintServer(), PrintCancelled);
+    }
+    user.join();
+    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - cancelled).count(), 0.5);
 }

@@ -11,7 +11,12 @@
 
 #include <QImage>
 
+#include <chrono>
+#include <fcntl.h>
 #include <fstream>
+#include <future>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "shared/engine/qt/BitmapImage.h"
 
@@ -236,4 +241,44 @@ TEST_F(SubjectsForPrintTest, APictureThatCannotBeLoadedStopsWithItsName)
             }
         },
         std::runtime_error);
+}
+
+TEST_F(SubjectsForPrintTest, OnlyARegularFileOfTheImagesFolderIsPrintedAndNothingWaits)
+{
+    // A picture outside the folder, named through a link; a FIFO that no one writes.
+    std::filesystem::copy_file(dir / "images/amy.jpg", dir / "outside.jpg");
+    std::filesystem::create_symlink(dir / "outside.jpg", dir / "images/link.jpg");
+    ASSERT_EQ(::mkfifo((dir / "images/fifo.jpg").c_str(), 0600), 0);
+    for (const char* name : {"link.jpg", "fifo.jpg"})
+    {
+        SCOPED_TRACE(name);
+        fxtest::ExecFile(dir / "school.db",
+                         std::string("update Images set _filename_='") + name + "' where _key_='s3';");
+        DbInterface again(*db, dir / "images", dir / "templates", dir / "graphics");
+        again.querySubjects("");
+        auto printed = std::async(std::launch::async,
+                                  [&again]
+                                  {
+                                      SubjectsForPrint subjects(again);
+                                      subjects.includeStudent("s3", true);
+                                      subjects.order(false);
+                                      try
+                                      {
+                                          subjects.next();
+                                          return std::string("printed");
+                                      }
+                                      catch (const std::runtime_error& e)
+                                      {
+                                          return std::string(e.what());
+                                      }
+                                  });
+        if (printed.wait_for(std::chrono::seconds(5)) != std::future_status::ready)
+        {
+            ADD_FAILURE() << "the print run waits on the picture";
+            const int writer = ::open((dir / "images/fifo.jpg").c_str(), O_WRONLY | O_NONBLOCK);
+            printed.wait();
+            ::close(writer);
+        }
+        EXPECT_EQ(printed.get(), std::string("Cannot load image file '") + name + "'");
+    }
 }

@@ -42,6 +42,19 @@ Db::Column Column(int flag, const std::string& name)
     return Db::Column{flag, vt_str, name};
 }
 
+/// Sets the characters from `start` to `end` of a text element of `length` characters bold.
+void MakeBold(IUnknown* text, int length, int start, int end)
+{
+    ComPtr<jvxImage::IDesignElement> e = ComPtr<IUnknown>(text).As<jvxImage::IDesignElement>();
+    CharacterFormats formats;
+    formats.Load(e.Get(), length);
+    CharFormat bold;
+    bold.mask = TextFormatMask::Bold;
+    bold.effects = 1;
+    formats.Apply(start, end, bold);
+    formats.Store(e.Get());
+}
+
 SubjectPrintRecord Student()
 {
     SubjectPrintRecord r;
@@ -200,17 +213,8 @@ TEST(TemplateFields, FillingPutsTheStudentIntoEveryElement)
     r.fileValues[1] = variant::Str("logo.jpg");
 
     const ComPtr<IUnknown> text = DesignElementOf(kToolText, {{u"text", u"@name! @@ @missing@"}});
-    {
-        // The "!" bold: it keeps its format where it moves to.
-        ComPtr<jvxImage::IDesignElement> e = text.As<jvxImage::IDesignElement>();
-        CharacterFormats formats;
-        formats.Load(e.Get(), 19);
-        CharFormat bold;
-        bold.mask = TextFormatMask::Bold;
-        bold.effects = 1;
-        formats.Apply(5, 6, bold);
-        formats.Store(e.Get());
-    }
+    // The "!" bold: it keeps its format where it moves to.
+    MakeBold(text.Get(), 19, 5, 6);
     const ComPtr<IUnknown> barcode = DesignElementOf(kToolBarcode, {{u"text", u"@unique/@folder:Room"}});
     const ComPtr<IUnknown> hole = DesignElementOf(kToolHole, {});
     const ComPtr<IUnknown> labelled = DesignElementOf(kToolLabeled, {{u"label", u"@file:Logo"}});
@@ -273,4 +277,53 @@ TEST(TemplateFields, FillingPutsTheStudentIntoEveryElement)
     ASSERT_TRUE(version.load(dir / "sheet.pit", true, true));
     FillTemplate(version, graphics, r, 100);
     EXPECT_EQ(contentWidth(2), -1) << "a student without a picture leaves the hole empty";
+}
+
+TEST(TemplateFields, AFittedTextIsDrawnWholeInsideItsFrame)
+{
+    printtest::EnsureGuiApplication();
+    ScratchFolder dir;
+    SubjectPrintRecord r = Student();
+    r.studentValues[0] = variant::Str("van der Berg");
+    r.studentValues[1] = variant::Str("\xc3\x89mile");
+    // A name set to fit a 2 x 0.3 inch frame: at the size the frame's height gives it would be
+    // wider than the frame; plain, and with a bold first word (character runs).
+    for (const bool runs : {false, true})
+    {
+        const ComPtr<IUnknown> text = DesignElementOf(kToolText, {{u"text", u"@firstname @lastname"},
+                                                                  {u"face", u"DejaVu Sans"},
+                                                                  {u"fit", u"1"},
+                                                                  {u"scale", u"1.0"}});
+        if (runs)
+            MakeBold(text.Get(), 20, 0, 10);
+        SaveTemplate(dir / "name.pit", LayoutSize{kUnitInch, 2.5, 1, 0},
+                     [&](jvxImage::IComposite* layout)
+                     {
+                         const jvxImage::TJvxFrame frame{kUnitInch, 1.25, 0.5, 2, 0.3, 0};
+                         layout->Insert(-1, text.Get(), &frame);
+                     });
+        PrintTemplate version;
+        ASSERT_TRUE(version.load(dir / "name.pit", true, true));
+        FillTemplate(version, dir / "graphics", r, 200);
+        ComPtr<IUnknown> element, content;
+        version.layout()->GetItem(0, element.ReleaseAndGetAddressOf());
+        element.As<jvxImage::IImage>()->GetContent(content.ReleaseAndGetAddressOf());
+        ASSERT_TRUE(content) << runs;
+        const QImage picture = jvxImage::BitmapImage(content.As<jvxImage::IBitmap>().Get());
+        ASSERT_EQ(picture.size(), QSize(400, 60));
+        int left = picture.width(), right = -1, top = picture.height(), bottom = -1;
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x)
+                if (qAlpha(picture.pixel(x, y)) > 128)
+                {
+                    left = std::min(left, x), right = std::max(right, x);
+                    top = std::min(top, y), bottom = std::max(bottom, y);
+                }
+        EXPECT_GT(left, 0) << "runs " << runs << ": the first letter is not cut";
+        EXPECT_LT(right, picture.width() - 1) << "runs " << runs << ": the last letter is not cut";
+        EXPECT_GT(right - left, picture.width() * 3 / 4)
+            << "runs " << runs << ": the name fills the frame's width";
+        EXPECT_GT(top, 0);
+        EXPECT_LT(bottom, picture.height() - 1);
+    }
 }

@@ -6,8 +6,8 @@
 //
 //   folidex_window_bench [scratch folder]
 #include "folidex/data/DbInterface.h"
+#include "folidex/data/Image.h"
 #include "folidex/data/SqliteDb.h"
-#include "folidex/window/Image.h"
 #include "folidex/window/ImageCtrl.h"
 #include "folidex/window/MainWindow.h"
 #include "folidex/window/SubjectRows.h"

@@ -3,7 +3,7 @@
 // must not be chosen), showing its classes and students, and refusing a new class with the
 // engine's read-only message. Writes screenshots and says what it found.
 //
-//   folidex_window_mdb_xvfb_driver <export folder> <screenshot folder>
+//   folidex_window_mdb_xvfb_driver <export folder> <screenshot folder> [<a last name of All>]
 //
 // Prints "FAIL: ..." for every check that fails and ends with exit code 1 then.
 #include "folidex/window/DetailsGrid.h"
@@ -54,6 +54,8 @@ public:
         if (argc < 3)
             return false;
         m_shots = argv[2];
+        if (argc > 3)
+            m_expectedName = wxString::FromUTF8(argv[3].utf8_str());
         std::setvbuf(stdout, nullptr, _IOLBF, 0);
         pw::SetDebugSink(CollectErrorBoxes);
         wxInitAllImageHandlers();
@@ -111,6 +113,12 @@ private:
         check(childTexts(tree, root) == std::vector<wxString>{"Grade 1"}, "the top class is Grade 1");
         check(list->GetItemCount() == 4,
               wxString::Format("All lists the 4 students (%d)", list->GetItemCount()));
+        if (!m_expectedName.empty())
+        {
+            const std::vector<wxString> all = columnTexts(list, 1);
+            check(std::find(all.begin(), all.end(), m_expectedName) != all.end(),
+                  "All lists " + m_expectedName + " as the file's code page spells it");
+        }
         shot("1-mdb-start", screenOfWindow());
 
         const wxTreeItemId grade = childNamed(tree, root, "Grade 1");
@@ -137,6 +145,11 @@ private:
                   table.GetValue(2, 0));
         check(table.GetValue(3, 0) == (list->GetItemText(0, 1) == "Adams" ? "1" : "2"),
               "the grid shows the student's grade: " + table.GetValue(3, 0));
+        const ImagePtr& picture = window->imagePane()->image();
+        int width = 0, height = 0;
+        const bool shown = picture && picture->size(width, height) && width > 0 && width == height;
+        check(shown,
+              wxString::Format("the image pane shows the student's square picture (%d x %d)", width, height));
         shot("2-mdb-student", screenOfWindow());
 
         // A new class through the Add tool's menu: the dialog takes the name, the database
@@ -161,6 +174,27 @@ private:
         check(m_refusalSeen, "OK shows the engine's read-only message in an error box");
         check(childTexts(tree, root) == std::vector<wxString>{"Grade 1"}, "no class was added");
         shot("4-mdb-after", screenOfWindow());
+
+        // Mobile: an Access-format school cannot be copied for the phone, and the box says so.
+        check(window->mainToolBar()->GetToolEnabled(MainWindow::ID_MOBILE), "the Mobile tool can be clicked");
+        wxString mobile;
+        whenShown("GtkMessageDialog",
+                  [this, &mobile]
+                  {
+                      mobile = messageBoxText();
+                      shot("5-mdb-mobile", wxRect(0, 0, 1280, 1024));
+                      m_sim.Char(WXK_RETURN);
+                      pump(300);
+                  });
+        const wxRect mobileTool = fxwtest::ToolRect(window->mainToolBar(), 7, false);
+        m_sim.MouseMove(mobileTool.GetPosition() +
+                        wxSize(mobileTool.GetWidth() / 2, mobileTool.GetHeight() / 2));
+        pump(100);
+        m_sim.MouseClick();
+        pump(2500);
+        check(mobile.Contains("Sorry, this database is not compatible with Folidex Mobile. You need to use a "
+                              "database created with a more recent version of our Plenwick application."),
+              "Mobile on the Access file says why it cannot: " + mobile);
         window->Close(true);
     }
 
@@ -193,6 +227,7 @@ private:
         click(ok, wxPoint(ok->GetSize().GetWidth() / 2, ok->GetSize().GetHeight() / 2));
     }
 
+    wxString m_expectedName;
     bool m_dialogSeen = false;
     bool m_refusalSeen = false;
 };

@@ -4,17 +4,21 @@
 // progress shown, then Shift+Upload saves it on the desktop instead.
 //
 // First the dialog over a DNS-SD library of the tests announces phones: one found is listed but
-// not chosen, choosing it fills the fields, one that goes away leaves the list.
+// not chosen, choosing it fills the fields, one that goes away leaves the list, a name with a
+// line break and a direction override is shown with escapes, and one whose address nobody tells
+// is named in the dialog's warning line. Last, a phone that never answers: the dialog goes on
+// painting and Cancel ends the upload within a second.
 //
 //   folidex_window_mobile_xvfb_driver <export folder> <screenshot folder> <port> <phone folder>
 //
 // Prints "FAIL: ..." for every check that fails and ends with exit code 1 then.
+#include "folidex/data/Image.h"
 #include "folidex/mobile/CopyImageErrorDialog.h"
 #include "folidex/mobile/MobileUploadDialog.h"
 #include "folidex/window/FolidexApp.h"
-#include "folidex/window/Image.h"
 #include "folidex/window/ImageCtrl.h"
 #include "folidex/window/MainWindow.h"
+#include "folidex/window/tests/ScreenGrab.h"
 #include "folidex/window/tests/ToolRect.h"
 #include "folidex/window/tests/XvfbDriverApp.h"
 
@@ -35,6 +39,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <thread>
 
@@ -128,6 +133,86 @@ private:
     std::atomic<int> m_blocks{0};
     std::string m_cancelText;
 };
+
+// A phone that takes the upload's request and never answers.
+class SilentPhone
+{
+public:
+    SilentPhone()
+    {
+        m_fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(m_fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        socklen_t size = sizeof a;
+        ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&a), &size);
+        m_port = ntohs(a.sin_port);
+    }
+    ~SilentPhone() { ::close(m_fd); }
+    unsigned port() const { return m_port; }
+    /// The datagrams that came so far.
+    int received()
+    {
+        uint8_t packet[2048];
+        while (::recv(m_fd, packet, sizeof packet, 0) >= 0)
+            ++m_received;
+        return m_received;
+    }
+
+private:
+    int m_fd = -1;
+    unsigned m_port = 0;
+    int m_received = 0;
+};
+
+// Whether every line of the text in the window's screen area starts at its left edge (as a
+// left-aligned label draws it), with the lines' left ends in `lefts`.
+bool LinesStartLeft(wxWindow* window, wxString& lefts)
+{
+    const wxRect r = window->GetScreenRect();
+    std::vector<uint8_t> rgb;
+    if (!GrabScreen(r.x, r.y, r.width, r.height, rgb))
+    {
+        lefts = "no screen grab";
+        return false;
+    }
+    int lines = 0, lineLeft = r.width;
+    bool inLine = false, left = true;
+    for (int y = 0; y <= r.height; ++y)
+    {
+        int ink = -1;
+        for (int x = 0; y < r.height && x < r.width && ink < 0; ++x)
+        {
+            const uint8_t* p = &rgb[3 * size_t(y * r.width + x)];
+            if (p[0] < 110 && p[1] < 110 && p[2] < 110)
+                ink = x;
+        }
+        if (ink >= 0)
+        {
+            inLine = true;
+            lineLeft = std::min(lineLeft, ink);
+        }
+        else if (inLine)
+        {
+            ++lines;
+            lefts += wxString::Format("%d ", lineLeft);
+            left = left && lineLeft <= 6;
+            inLine = false;
+            lineLeft = r.width;
+        }
+    }
+    return left && lines >= 2;
+}
+
+// The pixels of the window's screen area.
+std::vector<uint8_t> Pixels(wxWindow* window)
+{
+    const wxRect r = window->GetScreenRect();
+    std::vector<uint8_t> rgb;
+    GrabScreen(r.x, r.y, r.width, r.height, rgb);
+    return rgb;
+}
 
 class Driver : public XvfbDriverApp
 {
@@ -311,8 +396,55 @@ private:
                   wxString::Format("the phone was told after %d blocks: ", phone.blocks()) +
                       phone.cancelText());
         }
+        // A phone that never answers: the dialog goes on painting, Cancel ends the upload.
+        {
+            SilentPhone phone;
+            m_port = wxString::Format("%u", phone.port());
+            bool cancelled = false;
+            answerNextBox(1500, "10-no-discovery-again", &infoSeen);
+            later(2500, [this, &cancelled, &phone] { cancelWithSilentPhone(&cancelled, phone); });
+            clickScreen(ToolRect(window->mainToolBar(), kMobileTool, false));
+            pump(500);
+            check(cancelled && !dialog(), "Cancel with the silent phone closed the dialog");
+        }
         clickScreen(
             ToolRect(wxDynamicCast(window->FindWindow(MainWindow::ID_TOOLBAR_HELP), wxToolBar), 1, false));
+    }
+
+    void cancelWithSilentPhone(bool* cancelled, SilentPhone& phone)
+    {
+        MobileUploadDialog* d = dialog();
+        if (!d)
+        {
+            fail("no upload dialog the fourth time");
+            return;
+        }
+        typeTarget(d);
+        clickCentre(d->FindWindow(wxID_OK));
+        // The copy is made, then the request goes to the phone, which stays silent.
+        for (int i = 0; i < 300 && phone.received() == 0; ++i)
+            pump(50);
+        check(phone.received() > 0 && d->uploading(), "the request reached the silent phone");
+        pump(300);
+        const wxString before = d->statusLabel()->GetLabel();
+        const std::vector<uint8_t> painted = Pixels(d->statusLabel());
+        pump(1300);
+        check(d->statusLabel()->GetLabel() != before && Pixels(d->statusLabel()) != painted,
+              "the dialog paints the elapsed time while the phone is silent: " +
+                  d->statusLabel()->GetLabel());
+        shot("11-silent-phone", d->GetScreenRect());
+        wxWindow* cancel = d->FindWindow(wxID_CANCEL);
+        m_sim.MouseMove(cancel->ClientToScreen(
+            wxPoint(cancel->GetSize().GetWidth() / 2, cancel->GetSize().GetHeight() / 2)));
+        pump(100);
+        m_sim.MouseClick();
+        const wxStopWatch clock;
+        while (dialog() && clock.Time() < 5000)
+            pump(10);
+        const long ms = clock.Time();
+        *cancelled = !dialog();
+        check(*cancelled && ms < 1000, wxString::Format("Cancel ended the upload in %ld ms", ms));
+        std::printf("cancel with the silent phone: %ld ms after the click\n", ms);
     }
 
     void discoveredPhones()
@@ -332,6 +464,7 @@ private:
         services.loadImage = [db](Db::SubjectImage& image, std::string& error)
         { return SubjectImageLoader(db).loadImageFileData(image, error); };
         services.dnssdLibrary = PW_FAKE_DNSSD;
+        services.lookupWait = std::chrono::milliseconds(1000);
         MobileUploadDialog d(*db, services);
         d.Create(mainWindow(), "Folidex Mobile Upload",
                  wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxRESIZE_BORDER);
@@ -342,6 +475,12 @@ private:
               {
                   wxListBox* list = d.deviceList();
                   check(list->GetCount() == 1, "only the manual entry before a phone announces itself");
+                  wxString lefts;
+                  const bool left = LinesStartLeft(d.statusLabel(), lefts);
+                  const wxRect area = d.statusLabel()->GetScreenRect();
+                  std::printf("help text at %d,%d %dx%d, its lines start at %s\n", area.x, area.y, area.width,
+                              area.height, lefts.utf8_str().data());
+                  check(left, "the help text starts at the left edge of every line (" + lefts + ")");
                   click(list, wxPoint(20, 8));
                   typeInto(d.addressField(), "10.0.0.9");
                   typeInto(d.portField(), "6969");
@@ -384,6 +523,21 @@ private:
                         wxString::Format("the phone that went away leaves the list and the fields (%u, %d) ",
                                          list->GetCount(), list->GetSelection()) +
                             d.addressField()->GetValue());
+                  // What any device may announce: a name that would break the line and turn the
+                  // text around, and a phone whose address is never told.
+                  announce("Evil\n\xE2\x80\xAEphone", "127.0.0.1", 7001);
+                  announce("Lost iPhone", "pw-lost-phone-test.local.", 6969);
+                  pump(1800);
+                  check(list->GetCount() == 3 && list->GetString(2) == "Evil\\n\\u202Ephone",
+                        "the announced name is shown with visible escapes: " +
+                            (list->GetCount() > 2 ? list->GetString(2) : ""));
+                  check(d.warningLine()->IsShown() &&
+                            d.warningLine()->GetLabel().Contains(
+                                "\"Lost iPhone\" is not listed: the address of its host "
+                                "pw-lost-phone-test.local. was not found"),
+                        "the warning line names the phone without an address: " +
+                            d.warningLine()->GetLabel());
+                  shot("0-warning-line", d.GetScreenRect());
                   clickRow(list, 1);
                   answerNextBox(3000, "0-sent-to-discovered-phone", &uploaded);
                   clickCentre(d.FindWindow(wxID_OK));

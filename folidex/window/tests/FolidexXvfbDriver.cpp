@@ -31,6 +31,7 @@
 #include <wx/dcmemory.h>
 #include <wx/dcscreen.h>
 #include <wx/dir.h>
+#include <wx/display.h>
 #include <wx/listbox.h>
 #include <wx/notebook.h>
 #include <wx/radiobut.h>
@@ -40,21 +41,48 @@
 #include <wx/textctrl.h>
 #include <wx/uiaction.h>
 
+#include <cups/cups.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <set>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 #include <vector>
 
 using fxwtest::ToolRect;
 
 extern "C"
 {
-    FxGList* gtk_window_list_toplevels();
-    int gtk_widget_get_visible(void* widget);
-    const char* gtk_label_get_text(void* label);
+    int gtk_widget_get_sensitive(void* widget);
+    FxGList* gtk_window_get_icon_list(void* window);
+    int gtk_widget_get_child_visible(void* widget);
+    void* gtk_widget_get_window(void* widget);
+    int gdk_window_get_origin(void* window, int* x, int* y);
 }
+
+namespace
+{
+/// A socket that takes connections and never reads them: a print server that does not answer,
+/// as a stopped cupsd is.
+int ListeningSocket(const std::string& path)
+{
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path.c_str());
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(fd, 16) != 0)
+    {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+} // namespace
 
 class Driver : public XvfbDriverApp
 {
@@ -64,11 +92,18 @@ public:
         if (argc < 3)
             return false;
         m_shots = argv[2];
-        if (argc > 3)
-            m_pick = argv[3];
+        const wxString third = argc > 3 ? argv[3] : wxString();
+        if (third.StartsWith("--start-up-error=", &m_expectedError))
+            ;
+        else if (third == "--small-screen")
+            m_smallScreen = true;
+        else
+            m_pick = third;
         m_folder = argv[1];
         std::setvbuf(stdout, nullptr, _IOLBF, 0);
         wxInitAllImageHandlers();
+        if (!m_expectedError.empty())
+            return startUpError();
         if (!FolidexAppWin::OnInit())
         {
             fail("the start-up failed");
@@ -89,6 +124,67 @@ protected:
     }
 
 private:
+    /// A start-up that fails: its error box, checked from inside the box's own loop, is on the
+    /// screen with the splash gone and tells `m_expectedError`.
+    bool startUpError()
+    {
+        bool seen = false;
+        whenShown("GtkMessageDialog",
+                  [this, &seen]
+                  {
+                      seen = true;
+                      bool splashShown = false;
+                      for (wxWindow* w : wxTopLevelWindows)
+                          if (wxDynamicCast(w, wxSplashScreen) && w->IsShown())
+                              splashShown = true;
+                      check(!splashShown && !m_splash, "the splash is gone when the error box shows");
+                      const wxString text = messageBoxText();
+                      check(text.Contains(m_expectedError), "the error box says: " + text);
+                      shot("start-up-error",
+                           wxRect(0, 0, wxGetDisplaySize().GetWidth(), wxGetDisplaySize().GetHeight()));
+                      if (!clickMessageBoxButton("OK"))
+                          fail("the error box has no OK button");
+                  });
+        check(!FolidexAppWin::OnInit(), "the start-up fails");
+        check(seen, "the error box was shown");
+        std::printf("%d failures\n", m_failures);
+        return false;
+    }
+    /// On a screen below 1024 x 768 the window fits the screen and shows every tool.
+    void smallScreen(MainWindow* window)
+    {
+        const wxRect area = wxDisplay(0u).GetClientArea();
+        const wxRect frame = window->GetScreenRect();
+        check(area.Contains(frame),
+              wxString::Format("the window (%d x %d at %d, %d) fits the screen's %d x %d", frame.width,
+                               frame.height, frame.x, frame.y, area.width, area.height));
+        // A tool that does not fit is hidden by the tool bar (or cut at its end).
+        int tools = 0;
+        wxString hidden;
+        for (wxToolBar* bar : {static_cast<wxToolBar*>(window->mainToolBar()), m_helpToolBar(window)})
+        {
+            std::vector<void*> widgets;
+            fxwtest::Collect(bar->GetHandle(), widgets);
+            int index = -1;
+            for (void* item : widgets)
+            {
+                const std::string type = fxwtest::TypeName(item);
+                if (type != "GtkToolButton" && type != "GtkMenuToolButton" && type != "GtkSeparatorToolItem")
+                    continue;
+                const wxRect tool = ToolRect(bar, ++index, false);
+                ++tools;
+                if (!gtk_widget_get_child_visible(item) || !bar->GetScreenRect().Contains(tool) ||
+                    !frame.Contains(tool))
+                    hidden += wxString::Format(" %d", tools);
+            }
+        }
+        check(tools == 10 && hidden.empty(),
+              wxString::Format("all %d tools and separators are shown inside the window (not:", tools) +
+                  hidden + ")");
+        shot("small-screen", area);
+        clickScreen(ToolRect(m_helpToolBar(window), 1, false));
+    }
+
     std::vector<wxString> childTexts(FoldersCtrl* tree, const wxTreeItemId& parent)
     {
         std::vector<wxString> texts;
@@ -107,6 +203,24 @@ private:
             if (tree->GetItemText(c) == text)
                 return c;
         return wxTreeItemId();
+    }
+    /// Where the check box of a tree item is.
+    wxPoint checkBoxOf(FoldersCtrl* tree, const wxTreeItemId& item)
+    {
+        wxRect r;
+        tree->GetBoundingRect(item, r, true);
+        wxPoint box(r.GetX(), r.GetY() + r.GetHeight() / 2);
+        for (int x = 0; x < r.GetX(); ++x)
+        {
+            int flags = 0;
+            tree->HitTest(wxPoint(x, box.y), flags);
+            if (flags & wxTREE_HITTEST_ONITEMSTATEICON)
+            {
+                box.x = x + 4;
+                break;
+            }
+        }
+        return box;
     }
     void clickItem(FoldersCtrl* tree, const wxTreeItemId& item)
     {
@@ -148,6 +262,16 @@ private:
         check(!splashLeft, "the splash closes once the main window is there");
         MainWindow* window = mainWindow();
         check(window->IsShown(), "the main window is shown");
+        FxGList* icons = gtk_window_get_icon_list(window->GetHandle());
+        int iconCount = 0;
+        for (FxGList* i = icons; i; i = i->next)
+            ++iconCount;
+        g_list_free(icons);
+        check(iconCount == 2 && window->GetIcons().GetIcon(16).GetWidth() == 16,
+              wxString::Format("the window shows its icon at 16 pixels and at the system's size (%d)",
+                               iconCount));
+        if (m_smallScreen)
+            return smallScreen(window);
         check(window->GetTitle() == "Student Folidex - Lincoln 2026", "caption: " + window->GetTitle());
         FoldersCtrl* tree = window->tree();
         SubjectsCtrl* list = window->list();
@@ -159,6 +283,25 @@ private:
         check(list->GetItemCount() == 60,
               wxString::Format("All lists the 60 students (%d)", list->GetItemCount()));
         shot("1-start");
+        // "All" with no student shown: the class and student items are disabled, as their tools
+        // would beep.
+        checkMenus(window, "with All and no student",
+                   {{"Class name & values", false},
+                    {"Student details", false},
+                    {"File values", true},
+                    {"Select camera/image device", true}},
+                   {{"Delete class", false}, {"Delete student", false}},
+                   {{"Contents", false}, {"About", true}});
+        // Tab from the class tree into the list, where no student is chosen: the first row is
+        // chosen and its student shown.
+        clickItem(tree, tree->GetRootItem());
+        m_sim.Char(WXK_TAB);
+        pump(800);
+        const long firstRow = list->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED);
+        check(wxWindow::FindFocus() == list && firstRow == 0 && window->shownKey() &&
+                  *window->shownKey() == window->rowKeys()[0],
+              wxString::Format("Tab into the list chooses and shows its first student (row %ld)", firstRow));
+        shot("1-tab-into-list");
 
         clickItem(tree, childNamed(tree, "room b"));
         check(tree->GetItemText(tree->GetSelection()) == "room b", "room b is chosen");
@@ -219,6 +362,13 @@ private:
                   !window->imageToolBar()->GetToolEnabled(MainWindow::ID_CANCEL_CHANGES),
               "Save and Cancel are disabled while the student is unchanged");
         shot("4-student");
+        checkMenus(window, "with a class and a student shown",
+                   {{"Class name & values", true},
+                    {"Student details", true},
+                    {"File values", true},
+                    {"Select camera/image device", true}},
+                   {{"Delete class", true}, {"Delete student", true}},
+                   {{"Contents", false}, {"About", true}});
 
         // Tab from inside the grid leaves the grid.
         wxRect cell = window->grid()->CellToRect(1, 0);
@@ -301,7 +451,95 @@ private:
         }
         check(m_printDialogDone, "the print dialog was driven to its end");
         check(m_printDialogReopened, "the print dialog opened a second time");
+        if (std::getenv("PW_CUPS_QUEUE"))
+        {
+            // Print opened from one class prints the students of another as well.
+            keepPrintedDocument();
+            clickItem(tree, childNamed(tree, "Room A"));
+            later(1500, [this] { driveClassPrint(); });
+            clickScreen(ToolRect(window->mainToolBar(), 1, false));
+            pump(1000);
+            check(m_classPrintDone, "the print dialog opened from Room A was driven to its end");
+            explainUnprintable(window);
+        }
         clickScreen(ToolRect(m_helpToolBar(window), 1, false));
+    }
+
+    /// The items of the popup menu on the screen with whether each can be chosen (the menu's
+    /// GTK widgets), in menu order.
+    std::vector<std::pair<wxString, bool>> shownMenuItems()
+    {
+        std::vector<std::pair<wxString, bool>> items;
+        FxGList* windows = gtk_window_list_toplevels();
+        for (FxGList* w = windows; w; w = w->next)
+        {
+            if (!gtk_widget_get_visible(w->data))
+                continue;
+            std::vector<void*> widgets;
+            fxwtest::Collect(w->data, widgets);
+            for (size_t i = 0; i < widgets.size(); ++i)
+            {
+                const std::string type = fxwtest::TypeName(widgets[i]);
+                if (type.find("MenuItem") == std::string::npos || !gtk_widget_get_visible(widgets[i]))
+                    continue;
+                for (size_t j = i + 1; j < widgets.size(); ++j)
+                    if (std::string(fxwtest::TypeName(widgets[j])).find("Label") != std::string::npos)
+                    {
+                        wxString label = wxString::FromUTF8(gtk_label_get_text(widgets[j]));
+                        items.emplace_back(label, gtk_widget_get_sensitive(widgets[i]) != 0);
+                        break;
+                    }
+            }
+        }
+        g_list_free(windows);
+        return items;
+    }
+    using MenuStates = std::vector<std::pair<wxString, bool>>;
+    /// Opens the drop-down menu of the tool (its arrow clicked), reads its items from the screen
+    /// and closes it with Escape.
+    MenuStates dropDownStates(wxToolBar* bar, int index, const char* shotName)
+    {
+        MenuStates states;
+        later(1000,
+              [this, &states, shotName]
+              {
+                  states = shownMenuItems();
+                  shot(shotName, wxRect(mainWindow()->GetScreenPosition(), wxSize(850, 300)));
+                  m_sim.Char(WXK_ESCAPE);
+                  pump(200);
+              });
+        clickScreen(ToolRect(bar, index, true));
+        pump(1200);
+        return states;
+    }
+    void checkMenus(MainWindow* window, const wxString& when, const MenuStates& edit,
+                    const MenuStates& remove, const MenuStates& help)
+    {
+        static int n = 0;
+        const struct
+        {
+            wxToolBar* bar;
+            int index;
+            const MenuStates& expected;
+        } menus[] = {{window->mainToolBar(), 4, edit},
+                     {window->mainToolBar(), 5, remove},
+                     {m_helpToolBar(window), 0, help}};
+        for (const auto& menu : menus)
+        {
+            const std::string name = wxString::Format("4-menu-%d", ++n).ToStdString();
+            const MenuStates shown = dropDownStates(menu.bar, menu.index, name.c_str());
+            wxString seen;
+            for (const auto& [label, enabled] : shown)
+                seen += label + (enabled ? " (on), " : " (off), ");
+            bool all = !shown.empty();
+            for (const auto& [label, enabled] : menu.expected)
+            {
+                const auto found = std::find_if(shown.begin(), shown.end(),
+                                                [&](const auto& item) { return item.first == label; });
+                all = all && found != shown.end() && found->second == enabled;
+            }
+            check(all, "the menu " + when + ": " + seen);
+        }
     }
 
     PrintDialog* printDialog()
@@ -377,12 +615,14 @@ private:
         wxWindow* close = d->FindWindow(wxID_CANCEL);
         if (!cups)
         {
-            // No printer: nothing to choose and nothing to print, and no warning either.
+            // No print server: nothing to choose and nothing to print, and the dialog says why.
             check(d->printerBox()->GetCount() == 0 &&
                       !d->FindWindow(PrintDialog::ID_PROPERTIES)->IsEnabled() &&
                       !d->paperSizeBox()->IsEnabled() && !d->paperSourceBox()->IsEnabled() &&
-                      !d->printButton()->IsEnabled() && d->warningText()->GetLabel().empty(),
-                  "without a printer the printer's controls and Print are disabled");
+                      !d->printButton()->IsEnabled() &&
+                      d->warningText()->GetLabel().EndsWith(" does not answer."),
+                  "without a print server the printer's controls and Print are disabled: " +
+                      d->warningText()->GetLabel());
             shot("11-no-printer", d->GetScreenRect());
             click(close, wxPoint(close->GetSize().GetWidth() / 2, close->GetSize().GetHeight() / 2));
             m_printDialogDone = true;
@@ -470,19 +710,7 @@ private:
         pump(400);
         FoldersCtrl* classes = d->classTree();
         const size_t everyone = d->subjects().includedOf("").size();
-        wxRect all;
-        classes->GetBoundingRect(classes->GetRootItem(), all, true);
-        wxPoint box(all.GetX(), all.GetY() + all.GetHeight() / 2);
-        for (int x = 0; x < all.GetX(); ++x)
-        {
-            int flags = 0;
-            classes->HitTest(wxPoint(x, box.y), flags);
-            if (flags & wxTREE_HITTEST_ONITEMSTATEICON)
-            {
-                box.x = x + 4;
-                break;
-            }
-        }
+        const wxPoint box = checkBoxOf(classes, classes->GetRootItem());
         click(classes, box);
         check(d->subjects().includedOf("").empty() && !d->printButton()->IsEnabled(),
               "unchecking All excludes every student and disables Print");
@@ -530,13 +758,218 @@ private:
             check(d->paperSizeBox()->GetStringSelection() == "A4" &&
                       d->layout().metrics().paper == (folidex::PixelRect{0, 0, 4958, 7017}),
                   "A4 chosen there becomes the paper: " + d->paperSizeBox()->GetStringSelection());
-            std::printf("printed key=%zu\n", d->subjects().includedOf("").size());
+            m_printedStudents = d->subjects().includedOf("").size();
+            std::printf("printed key=%zu\n", m_printedStudents);
             click(d->printButton(), wxPoint(10, 10));
             pump(1500);
             check(printDialog() == d, "the dialog stays open after printing");
         }
         click(close, wxPoint(close->GetSize().GetWidth() / 2, close->GetSize().GetHeight() / 2));
         m_printDialogDone = true;
+    }
+    /// The document of the whole school, once the queue has written all its pages, is kept as
+    /// "<queue>-all.pdf" for the test: the next print replaces the queue's file.
+    void keepPrintedDocument()
+    {
+        const std::string file = std::string(std::getenv("PW_CUPS_OUT")) + "/" + std::getenv("PW_CUPS_QUEUE");
+        const std::string pages = "pdfinfo '" + file + ".pdf' 2>/dev/null | grep -q '^Pages: *" +
+                                  std::to_string((m_printedStudents + 3) / 4) + "$'";
+        for (int i = 0; i < 200 && std::system(pages.c_str()) != 0; ++i)
+            pump(100);
+        check(std::rename((file + ".pdf").c_str(), (file + "-all.pdf").c_str()) == 0,
+              "the whole school's document was printed");
+    }
+    /// The time from `clock`'s start until the next message box shows, its text, and the box
+    /// answered with Enter after a screenshot.
+    void timeMessageBox(const wxStopWatch& clock, long& after, wxString& text, const char* shotName,
+                        int tries = 300)
+    {
+        later(50,
+              [this, &clock, &after, &text, shotName, tries]
+              {
+                  if (!gtkWindowShown("GtkMessageDialog"))
+                  {
+                      if (tries > 0)
+                          timeMessageBox(clock, after, text, shotName, tries - 1);
+                      return;
+                  }
+                  after = clock.Time();
+                  pump(800);
+                  text = messageBoxText();
+                  shot(shotName, wxRect(0, 0, 1280, 1024));
+                  m_sim.Char(WXK_RETURN);
+                  pump(300);
+              });
+    }
+    /// Opens the print dialog with All chosen and hands it to `look` once it is shown.
+    void withPrintDialog(MainWindow* window, int wait, const std::function<void(PrintDialog*)>& look)
+    {
+        FoldersCtrl* tree = window->tree();
+        bool seen = false;
+        clickItem(tree, tree->GetRootItem());
+        later(wait,
+              [this, look, &seen]
+              {
+                  if (PrintDialog* d = printDialog())
+                  {
+                      seen = true;
+                      look(d);
+                      wxWindow* close = d->FindWindow(wxID_CANCEL);
+                      click(close,
+                            wxPoint(close->GetSize().GetWidth() / 2, close->GetSize().GetHeight() / 2));
+                  }
+              });
+        clickScreen(ToolRect(window->mainToolBar(), 1, false));
+        pump(1000);
+        check(seen, "the print dialog opened");
+    }
+    /// The dialog says why nothing can be printed: no template in the templates folder, a print
+    /// server that does not answer.
+    void explainUnprintable(MainWindow* window)
+    {
+        const std::filesystem::path templates = window->db().templatesDir();
+        char aside[] = "/tmp/folidex-aside-XXXXXX";
+        const std::filesystem::path kept = ::mkdtemp(aside);
+        std::filesystem::rename(templates / "Portrait card.pit", kept / "Portrait card.pit");
+        withPrintDialog(window, 1500,
+                        [this, templates](PrintDialog* d)
+                        {
+                            const wxString said = d->warningText()->GetLabel();
+                            check(d->templateList()->GetCount() == 0 && !d->printButton()->IsEnabled() &&
+                                      d->warningIcon()->IsShown() &&
+                                      said == "There are no templates to print in the folder " +
+                                                  wxString::FromUTF8(templates.string()) + ".",
+                                  "without a template the dialog says so, naming the folder: " + said);
+                            shot("25-no-templates", d->GetScreenRect());
+                        });
+        std::filesystem::rename(kept / "Portrait card.pit", templates / "Portrait card.pit");
+        std::filesystem::remove_all(kept);
+
+        char folder[] = "/tmp/folidex-silent-XXXXXX";
+        const std::string silent = std::string(::mkdtemp(folder)) + "/cups.sock";
+        const int fd = ListeningSocket(silent);
+        const std::string server = std::getenv("CUPS_SERVER");
+        ::setenv("CUPS_SERVER", silent.c_str(), 1);
+        cupsSetServer(silent.c_str());
+        withPrintDialog(window, 6000,
+                        [this, silent](PrintDialog* d)
+                        {
+                            const wxString said = d->warningText()->GetLabel();
+                            check(d->printerBox()->GetCount() == 0 && !d->printButton()->IsEnabled() &&
+                                      d->warningIcon()->IsShown() &&
+                                      said == "The print server " + silent + " does not answer.",
+                                  "with the print server silent the dialog says why Print is disabled: " +
+                                      said);
+                            shot("26-server-silent", d->GetScreenRect());
+                        });
+        ::setenv("CUPS_SERVER", server.c_str(), 1);
+        cupsSetServer(server.c_str());
+        ::close(fd);
+        std::filesystem::remove_all(std::filesystem::path(silent).parent_path());
+    }
+    void driveClassPrint()
+    {
+        PrintDialog* d = printDialog();
+        if (!d)
+        {
+            fail("the Print tool opened no print dialog from Room A");
+            return;
+        }
+        pump(500);
+        d->notebook()->SetSelection(0);
+        pump(400);
+        click(d->templateList(), wxPoint(30, 10));
+        d->notebook()->SetSelection(3);
+        pump(400);
+        FoldersCtrl* classes = d->classTree();
+        const wxTreeItemId roomB = childNamed(classes, "room b");
+        clickItem(classes, roomB);
+        const std::string keyB = classes->selectedKey().value_or("");
+        const size_t roomBStudents =
+            d->subjects().excludedOf(keyB).size() + d->subjects().includedOf(keyB).size();
+        check(!keyB.empty() && roomBStudents > 0 && d->studentList()->GetItemCount() == long(roomBStudents) &&
+                  d->subjects().includedOf(keyB).empty(),
+              wxString::Format("Print from Room A lists the %zu students of room b, none ticked (%d rows)",
+                               roomBStudents, d->studentList()->GetItemCount()));
+        shot("21-other-class", d->GetScreenRect());
+        click(classes, checkBoxOf(classes, roomB));
+        check(d->subjects().includedOf(keyB).size() == roomBStudents && d->printButton()->IsEnabled(),
+              "ticking room b includes its students");
+        const size_t included = d->subjects().includedOf("").size();
+
+        // A print server that does not answer, as a stopped cupsd: it takes the connection and
+        // never reads it. The run goes on a thread of its own: Cancel ends it at once.
+        char folder[] = "/tmp/folidex-silent-XXXXXX";
+        const std::string silent = std::string(::mkdtemp(folder)) + "/cups.sock";
+        const int fd = ListeningSocket(silent);
+        check(fd >= 0, "a print server that does not answer");
+        const std::string server = std::getenv("CUPS_SERVER");
+        ::setenv("CUPS_SERVER", silent.c_str(), 1);
+        long cancelledAfter = -1;
+        bool repainted = false;
+        later(1000,
+              [&]
+              {
+                  wxDialog* progress = nullptr;
+                  for (wxWindow* w : wxTopLevelWindows)
+                      if (auto* dialog = dynamic_cast<wxDialog*>(w);
+                          dialog && dialog->IsShown() && dialog->GetTitle() == "Printing")
+                          progress = dialog;
+                  if (!progress)
+                      return;
+                  // The print dialog under it repaints while the server is silent.
+                  d->Refresh();
+                  pump(300);
+                  const wxImage painted = grab(d->GetScreenRect());
+                  std::set<unsigned long> colours;
+                  for (int y = 0; painted.IsOk() && y < painted.GetHeight(); y += 2)
+                      for (int x = 0; x < painted.GetWidth(); x += 2)
+                          colours.insert((unsigned long)painted.GetRed(x, y) << 16 |
+                                         (unsigned long)painted.GetGreen(x, y) << 8 | painted.GetBlue(x, y));
+                  repainted = colours.size() > 8;
+                  shot("22-printing", wxRect(d->GetScreenPosition(), d->GetSize()));
+                  wxWindow* cancelButton = progress->FindWindow(wxID_CANCEL);
+                  m_sim.MouseMove(cancelButton->ClientToScreen(wxPoint(
+                      cancelButton->GetSize().GetWidth() / 2, cancelButton->GetSize().GetHeight() / 2)));
+                  pump(100);
+                  wxStopWatch clock;
+                  m_sim.MouseClick();
+                  while (progress->IsModal() && clock.Time() < 5000)
+                      pump(20);
+                  cancelledAfter = progress->IsModal() ? -1 : clock.Time();
+              });
+        click(d->printButton(), wxPoint(10, 10));
+        pump(1500);
+        check(repainted, "the print dialog repaints while the print server is silent");
+        check(cancelledAfter >= 0 && cancelledAfter < 1000 && d->lastPrintCancelled() &&
+                  d->lastError().empty(),
+              wxString::Format("Cancel ends the run within a second (%ld ms), without a message",
+                               cancelledAfter));
+
+        // Left alone, the run says that the server does not answer, naming it, within seconds.
+        wxStopWatch clock;
+        long saidAfter = -1;
+        wxString said;
+        timeMessageBox(clock, saidAfter, said, "23-server-does-not-answer");
+        click(d->printButton(), wxPoint(10, 10));
+        for (int i = 0; i < 100 && said.empty(); ++i)
+            pump(100);
+        check(said.Contains("The print server " + silent + " does not answer.") && saidAfter > 0 &&
+                  saidAfter < 6000,
+              wxString::Format("Print says the server does not answer after %ld ms: ", saidAfter) + said);
+        ::setenv("CUPS_SERVER", server.c_str(), 1);
+        ::close(fd);
+        std::filesystem::remove_all(std::filesystem::path(silent).parent_path());
+
+        // The server answers again: Room A and room b are printed.
+        std::printf("classprint key=%zu\n", included);
+        click(d->printButton(), wxPoint(10, 10));
+        pump(2000);
+        check(d->lastError().empty() && !d->lastPrintCancelled(),
+              "Room A and room b are printed: " + d->lastError());
+        wxWindow* close = d->FindWindow(wxID_CANCEL);
+        click(close, wxPoint(close->GetSize().GetWidth() / 2, close->GetSize().GetHeight() / 2));
+        m_classPrintDone = true;
     }
     void reopenPrintDialog()
     {
@@ -644,51 +1077,6 @@ private:
         click(ok, wxPoint(ok->GetSize().GetWidth() / 2, ok->GetSize().GetHeight() / 2));
     }
 
-    /// The texts of the message box on the screen (empty when none).
-    wxString messageBoxText()
-    {
-        wxString text;
-        FxGList* windows = gtk_window_list_toplevels();
-        for (FxGList* w = windows; w; w = w->next)
-        {
-            if (!gtk_widget_get_visible(w->data) ||
-                std::string(fxwtest::TypeName(w->data)) != "GtkMessageDialog")
-                continue;
-            std::vector<void*> widgets;
-            fxwtest::Collect(w->data, widgets);
-            for (void* widget : widgets)
-                if (std::string(fxwtest::TypeName(widget)) == "GtkLabel")
-                    text += wxString::FromUTF8(gtk_label_get_text(widget)) + "\n";
-        }
-        g_list_free(windows);
-        return text;
-    }
-    /// Whether a window of that GTK type is on the screen.
-    bool gtkWindowShown(const char* type)
-    {
-        bool shown = false;
-        FxGList* windows = gtk_window_list_toplevels();
-        for (FxGList* w = windows; w; w = w->next)
-            if (gtk_widget_get_visible(w->data) && std::string(fxwtest::TypeName(w->data)) == type)
-                shown = true;
-        g_list_free(windows);
-        return shown;
-    }
-    /// Runs `action` once a window of that GTK type is on the screen (looked for every 200 ms,
-    /// for at most 20 s), 300 ms later.
-    void whenShown(const char* type, std::function<void()> action, int tries = 100)
-    {
-        later(200,
-              [this, type, action, tries]
-              {
-                  if (gtkWindowShown(type))
-                      later(300, action);
-                  else if (tries > 0)
-                      whenShown(type, action, tries - 1);
-                  else
-                      fail(wxString("no ") + type + " came");
-              });
-    }
     /// Answers the message box that the next step opens with Enter (its default button) after
     /// a screenshot; its text goes to `text`.
     void answerMessageBox(const char* shotName, wxString& text)
@@ -890,13 +1278,126 @@ private:
         check(!window->modified(), "Cancel drops the refused change");
         const std::string writable = "chattr -i '" + m_folder.ToStdString() + "' '" + images + "'";
         check(std::system(writable.c_str()) == 0, "the export folder is writable again");
+        typedTextIsAskedFor(window);
     }
 
-    wxString m_pick, m_folder;
+    /// Clicks the button of the message box on the screen that shows `label`; false when none.
+    bool clickMessageBoxButton(const wxString& label)
+    {
+        void* target = nullptr;
+        void* box = nullptr;
+        FxGList* windows = gtk_window_list_toplevels();
+        for (FxGList* w = windows; w && !target; w = w->next)
+        {
+            if (!gtk_widget_get_visible(w->data) ||
+                std::string(fxwtest::TypeName(w->data)) != "GtkMessageDialog")
+                continue;
+            std::vector<void*> widgets;
+            fxwtest::Collect(w->data, widgets);
+            for (size_t i = 0; i < widgets.size() && !target; ++i)
+                if (std::string(fxwtest::TypeName(widgets[i])) == "GtkButton")
+                {
+                    std::vector<void*> inside;
+                    fxwtest::Collect(widgets[i], inside);
+                    for (void* widget : inside)
+                        if (std::string(fxwtest::TypeName(widget)) == "GtkLabel" &&
+                            wxString::FromUTF8(gtk_label_get_text(widget)) == label)
+                        {
+                            target = widgets[i];
+                            box = w->data;
+                        }
+                }
+        }
+        g_list_free(windows);
+        if (!target)
+            return false;
+        int x = 0, y = 0, left = 0, top = 0;
+        gtk_widget_translate_coordinates(target, box, 0, 0, &x, &y);
+        gdk_window_get_origin(gtk_widget_get_window(box), &left, &top);
+        clickScreen(wxRect(left + x, top + y, gtk_widget_get_allocated_width(target),
+                           gtk_widget_get_allocated_height(target)));
+        return true;
+    }
+    /// Answers the message box that the next step opens with the button of that label after a
+    /// screenshot; its text goes to `text`.
+    void answerMessageBoxWith(const char* button, const char* shotName, wxString& text)
+    {
+        whenShown("GtkMessageDialog",
+                  [this, button, shotName, &text]
+                  {
+                      text = messageBoxText();
+                      shot(shotName, wxRect(0, 0, 1280, 1024));
+                      if (!clickMessageBoxButton(button))
+                          fail(wxString("the message box has no button ") + button);
+                  });
+    }
+    /// Text typed into a details cell and left in its editor (no Enter) is offered for saving
+    /// when the user goes to another student, another class or Refresh: Yes stores it, No drops
+    /// it. The first key typed enables Save. Each student's key and text are printed ("typed
+    /// key=... stored=1 text=...") for the test to read them back.
+    void typedTextIsAskedFor(MainWindow* window)
+    {
+        FoldersCtrl* tree = window->tree();
+        SubjectsCtrl* list = window->list();
+        DetailsGrid* grid = window->grid();
+        ToolBar* tools = window->imageToolBar();
+        clickItem(tree, childNamed(tree, "Room A"));
+        const struct
+        {
+            const char* way;
+            std::function<void()> leave;
+        } ways[] = {
+            {"student", [&] { clickRow(list, 6); }},
+            {"class", [&] { clickItem(tree, childNamed(tree, "room b")); }},
+            {"refresh", [&] { clickScreen(ToolRect(window->mainToolBar(), 0, false)); }},
+        };
+        int n = 0;
+        for (const auto& way : ways)
+            for (const char* answer : {"Yes", "No"})
+            {
+                ++n;
+                if (tree->GetItemText(tree->GetSelection()) != "Room A")
+                    clickItem(tree, childNamed(tree, "Room A"));
+                clickRow(list, n);
+                const std::string key = window->shownKey().value_or("");
+                const wxString typed = wxString::Format("Typed%d", n);
+                const wxRect cell = grid->CellToRect(1, 0);
+                click(grid->GetGridWindow(),
+                      cell.GetPosition() + wxSize(cell.GetWidth() / 2, cell.GetHeight() / 2));
+                m_sim.Text(typed.Left(1).utf8_str().data());
+                pump(300);
+                const bool saveOnFirstKey = tools->GetToolEnabled(MainWindow::ID_SAVE) &&
+                                            tools->GetToolEnabled(MainWindow::ID_CANCEL_CHANGES);
+                m_sim.Text(typed.Mid(1).utf8_str().data());
+                pump(300);
+                check(!key.empty() && grid->IsCellEditControlShown() && saveOnFirstKey,
+                      wxString::Format("the first key typed into the cell enables Save and Cancel (%s)",
+                                       way.way));
+                wxString prompt;
+                const std::string shotName =
+                    wxString::Format("21-typed-%s-%s", way.way, answer).ToStdString();
+                answerMessageBoxWith(answer, shotName.c_str(), prompt);
+                way.leave();
+                pump(1500);
+                check(prompt.Contains("Do you want to save your changes?"),
+                      wxString::Format("leaving by %s with text in the cell asks (answered %s): ", way.way,
+                                       answer) +
+                          prompt);
+                check(!window->modified(), "no change is left pending");
+                std::printf("typed key=%s stored=%d text=%s\n", key.c_str(), answer[0] == 'Y',
+                            typed.utf8_str().data());
+            }
+        shot("22-typed-done");
+    }
+
+    wxString m_pick, m_folder, m_expectedError;
+    bool m_smallScreen = false;
     bool m_dialogSeen = false;
     bool m_fileValuesDone = false;
     bool m_printDialogDone = false;
     bool m_printDialogReopened = false;
+    bool m_classPrintDone = false;
+    size_t m_printedStudents = 0;
 };
 
 wxIMPLEMENT_APP(Driver);

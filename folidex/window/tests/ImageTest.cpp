@@ -1,12 +1,23 @@
-#include "folidex/window/Image.h"
+#include "folidex/data/Image.h"
 #include "folidex/data/DbInterface.h"
 #include "folidex/data/SqliteDb.h"
+#include "folidex/mobile/MobileDbFactory.h"
+#include "folidex/window/SubjectTransfer.h"
 #include "folidex/window/tests/WindowTestSupport.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/IBitmap.h"
 #include "platform/win/Files.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <fcntl.h>
+#include <functional>
+#include <future>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
 using fxwtest::Scratch;
 
@@ -81,22 +92,30 @@ TEST(FolidexImage, CroppingKeepsTheLargestCentredPartOfTheRatio)
     EXPECT_EQ(image.path(), scratch / "wide.jpg");
 }
 
-TEST(FolidexImage, ASubjectsPictureIsLoadedOnlyFromInsideTheImagesFolder)
+namespace
 {
-    Scratch scratch;
-    const std::string folder = fxwtest::ExportClasses(scratch);
-    if (folder.empty())
-        GTEST_SKIP() << "the export's test program is not built in this tree";
-    RegisterPictureEngine();
-    auto db = std::make_shared<SqliteDb>();
-    db->connect(folder + "/school.db");
-    DbInterface access(*db, folder + "/images", folder + "/templates", folder + "/graphics");
-    ASSERT_TRUE(access.querySubjects(""));
+/// The export of 60 students in three classes with the keys of its students.
+class ExportPictures : public fxwtest::OpenedExport
+{
+protected:
+    void SetUp() override
+    {
+        OpenedExport::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        ASSERT_TRUE(db->querySubjects(""));
+        for (const auto& [key, subject] : *db->subjects())
+            keys.push_back(key);
+    }
+
     std::vector<std::string> keys;
-    for (const auto& [key, subject] : *access.subjects())
-        keys.push_back(key);
+};
+} // namespace
+
+TEST_F(ExportPictures, ASubjectsPictureIsLoadedOnlyFromInsideTheImagesFolder)
+{
     ASSERT_GE(keys.size(), 6u);
-    SubjectImageLoader loader(&access);
+    SubjectImageLoader loader(db.get());
     std::string error;
     ImagePtr picture = loader.loadImage(keys[0], error, 120, 160);
     ASSERT_TRUE(picture) << error;
@@ -123,7 +142,7 @@ TEST(FolidexImage, ASubjectsPictureIsLoadedOnlyFromInsideTheImagesFolder)
     };
     for (size_t i = 0; i < std::size(cases); ++i)
     {
-        db->updateImage(keys[i + 1], cases[i].record);
+        sqlite->updateImage(keys[i + 1], cases[i].record);
         picture = loader.loadImage(keys[i + 1], error);
         if (cases[i].error.empty())
         {
@@ -140,4 +159,176 @@ TEST(FolidexImage, ASubjectsPictureIsLoadedOnlyFromInsideTheImagesFolder)
     Db::SubjectImage outside(std::string("../../../secret.jpg"));
     EXPECT_FALSE(loader.loadImageFileData(outside, error));
     EXPECT_EQ(outside.kind, 1);
+}
+
+namespace
+{
+/// Runs `work` and says whether it ended within `limit`; a FIFO's writer end is opened when it
+/// did not, so that a reader blocked on it comes back.
+bool EndsWithin(std::chrono::seconds limit, const std::function<void()>& work, const std::string& fifo)
+{
+    auto done = std::async(std::launch::async, work);
+    if (done.wait_for(limit) == std::future_status::ready)
+    {
+        done.get();
+        return true;
+    }
+    const int writer = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+    done.wait();
+    if (writer >= 0)
+        ::close(writer);
+    return false;
+}
+
+struct NoProgress : MobileDbFactory::Callback
+{
+    bool progress(const std::string&, unsigned) override { return true; }
+};
+} // namespace
+
+TEST_F(ExportPictures, ACraftedExportGetsNothingFromOutsideItsImagesFolderAndNeverBlocks)
+{
+    SubjectImageLoader loader(db.get());
+
+    // Outside the export: a secret text and a picture, which nothing may read.
+    const std::string secret = "root:x:0:0:outside the images folder";
+    fxwtest::WriteFile(scratch / "passwd", secret);
+    const std::string picture = fxwtest::Run("cat '" + images + "/S101.jpg'");
+    ASSERT_FALSE(picture.empty());
+    fxwtest::WriteFile(scratch / "outside.jpg", picture + secret);
+    const std::string inside = images + "/";
+    const std::string fifo = inside + "fifo.jpg";
+    ASSERT_EQ(::symlink((scratch / "passwd").c_str(), (inside + "passwd.jpg").c_str()), 0);
+    ASSERT_EQ(::symlink((scratch / "outside.jpg").c_str(), (inside + "picture.jpg").c_str()), 0);
+    ASSERT_EQ(::symlink("../../../outside.jpg", (inside + "chain.jpg").c_str()), 0);
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const bool device = ::mknod((inside + "device.jpg").c_str(), S_IFCHR | 0600, makedev(1, 5)) == 0;
+    ASSERT_EQ(::mkdir((inside + "folder.jpg").c_str(), 0700), 0);
+    {
+        const int fd = ::open((inside + "sparse.jpg").c_str(), O_WRONLY | O_CREAT, 0600);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::ftruncate(fd, off_t(6) << 30), 0);
+        ::close(fd);
+    }
+    // Names that only C strings or Windows would read as other files that are there.
+    fxwtest::WriteFile(inside + "nul", picture);
+    fxwtest::WriteFile(inside + "..\\..\\..\\outside.jpg", picture);
+
+    const std::string cannot = "Cannot load image file '", missing = "Missing image file '";
+    struct Case
+    {
+        std::string name, error;
+    };
+    std::vector<Case> cases = {
+        {"passwd.jpg", cannot + inside + "passwd.jpg'"},
+        {"picture.jpg", cannot + inside + "picture.jpg'"},
+        {"chain.jpg", cannot + inside + "chain.jpg'"},
+        {"../../../outside.jpg", missing + inside + "../../../outside.jpg'"},
+        {"fifo.jpg", cannot + inside + "fifo.jpg'"},
+        {"folder.jpg", cannot + inside + "folder.jpg'"},
+        {"sparse.jpg", cannot + inside + "sparse.jpg'"},
+        {std::string("nul\0.jpg", 8), missing + inside + "nul'"},
+        {"..\\..\\..\\outside.jpg", missing + inside + "..\\..\\..\\outside.jpg'"},
+    };
+    if (device)
+        cases.push_back({"device.jpg", cannot + inside + "device.jpg'"});
+    else
+        std::printf("no device node made here (not allowed): that case is left out\n");
+    ASSERT_LT(cases.size() + 1, keys.size());
+
+    const auto filesBefore = fxwtest::Run("ls -A '" + images + "' | sort");
+    for (size_t i = 0; i < cases.size(); ++i)
+    {
+        const Case& c = cases[i];
+        const std::string& key = keys[i + 1];
+        SCOPED_TRACE(c.name);
+        sqlite->updateImage(key, Db::SubjectImage(c.name));
+        // The pane.
+        ImagePtr shown;
+        std::string error;
+        EXPECT_TRUE(EndsWithin(
+            std::chrono::seconds(1), [&] { shown = loader.loadImage(key, error, 120, 160); }, fifo));
+        EXPECT_FALSE(shown);
+        EXPECT_EQ(error, c.error);
+        // The picture read for the phone.
+        Db::SubjectImage record(c.name);
+        bool read = true;
+        EXPECT_TRUE(EndsWithin(
+            std::chrono::seconds(1), [&] { read = loader.loadImageFileData(record, error); }, fifo));
+        EXPECT_FALSE(read);
+        EXPECT_EQ(record.kind, 1);
+        EXPECT_EQ(error, c.error);
+        // The student copied by drag and drop: without a picture, no file added.
+        const size_t students = db->subjects()->size();
+        EXPECT_TRUE(EndsWithin(
+            std::chrono::seconds(1), [&] { CopySubject(*db, key, ""); }, fifo));
+        db->querySubjects("");
+        EXPECT_EQ(db->subjects()->size(), students + 1);
+        EXPECT_EQ(fxwtest::Run("ls -A '" + images + "' | sort"), filesBefore);
+    }
+
+    // The phone copy: every crafted picture is asked about and skipped, none of their bytes
+    // gets in, and it does not wait on the FIFO.
+    const std::string copy = scratch / "phone.db";
+    std::vector<std::string> asked;
+    MobileDbFactory factory(
+        *db,
+        [&loader](Db::SubjectImage& image, std::string& error)
+        { return loader.loadImageFileData(image, error); },
+        [&](const std::string&, const std::string& error)
+        {
+            asked.push_back(error);
+            return true;
+        });
+    NoProgress progress;
+    bool made = false;
+    EXPECT_TRUE(EndsWithin(
+        std::chrono::seconds(10), [&] { made = factory.create(copy, "", progress); }, fifo));
+    EXPECT_TRUE(made);
+    std::vector<std::string> expected;
+    for (const Case& c : cases)
+        expected.push_back(c.error);
+    std::sort(expected.begin(), expected.end());
+    std::sort(asked.begin(), asked.end());
+    EXPECT_EQ(asked, expected);
+    const std::string bytes = fxwtest::Run("cat '" + copy + "'");
+    EXPECT_EQ(bytes.find(secret), std::string::npos);
+    for (size_t i = 0; i < cases.size(); ++i)
+        EXPECT_EQ(fxwtest::Run("sqlite3 '" + copy + "' \"select quote(_image_) from Images where _key_='" +
+                               keys[i + 1] + "'\""),
+                  "NULL\n")
+            << cases[i].name;
+    EXPECT_EQ(fxwtest::Run("sqlite3 '" + copy + "' \"select _image_ is not null from Images where _key_='" +
+                           keys[0] + "'\""),
+              "1\n");
+}
+
+TEST(FolidexImage, ACapturedBitmapBecomesThePictureAndABrokenOneChangesNothing)
+{
+    RegisterPictureEngine();
+    // A 24-bit bottom-up packed bitmap of 3 × 2 pixels, rows padded to 12 bytes.
+    std::vector<uint8_t> dib(40 + 2 * 12, 0);
+    const auto put = [&](size_t at, uint32_t value, int bytes)
+    {
+        for (int i = 0; i < bytes; ++i)
+            dib[at + size_t(i)] = uint8_t(value >> (8 * i));
+    };
+    put(0, 40, 4);
+    put(4, 3, 4);
+    put(8, 2, 4);
+    put(12, 1, 2);
+    put(14, 24, 2);
+    dib[40] = 200; // the bottom-left pixel blue
+    Image picture;
+    ASSERT_TRUE(picture.createFromDib(dib));
+    int width = 0, height = 0;
+    ASSERT_TRUE(picture.size(width, height));
+    EXPECT_EQ(std::make_pair(width, height), std::make_pair(3, 2));
+    EXPECT_TRUE(picture.path().empty());
+    EXPECT_FALSE(picture.holdsFile());
+
+    std::vector<uint8_t> cut(dib.begin(), dib.begin() + 50); // rows the block does not hold
+    EXPECT_FALSE(picture.createFromDib(cut));
+    ASSERT_TRUE(picture.size(width, height));
+    EXPECT_EQ(std::make_pair(width, height), std::make_pair(3, 2)) << "the picture stays";
 }

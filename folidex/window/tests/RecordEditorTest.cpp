@@ -2,15 +2,22 @@
 
 #include "folidex/data/SqliteDb.h"
 #include "folidex/data/TempFile.h"
+#include "folidex/window/PendingPicture.h"
 #include "folidex/window/SubjectTransfer.h"
 #include "folidex/window/tests/WindowTestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <csignal>
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 using fxwtest::Scratch;
@@ -52,7 +59,17 @@ public:
         editor->listRefilled();
     }
     GridValues& gridValues() override { return grid; }
-    void endGridEditing() override {}
+    /// Ends an open cell edit as the grid does: the text goes into the value and the record
+    /// is marked changed (the grid's cell-changed event).
+    void endGridEditing() override
+    {
+        if (!cellEdit)
+            return;
+        const auto [row, text] = *cellEdit;
+        cellEdit.reset();
+        grid.setText(row, 0, text);
+        editor->markModified(RecordEdits::Values);
+    }
     void enableGrid(bool on) override { gridEnabled = on; }
     void startEditingFirstCell() override {}
     void showImage(const ImagePtr& image) override { pane = image; }
@@ -89,6 +106,8 @@ public:
 
     DbInterface& db;
     RecordEditor* editor = nullptr;
+    /// A cell edit under way (row, text typed), not yet ended.
+    std::optional<std::pair<int, std::string>> cellEdit;
     GridValues grid;
     std::vector<std::string> keys;
     long focused = -1;
@@ -107,19 +126,14 @@ public:
 
 /// The export of 60 students in three classes with the record editing over it, all of them
 /// listed ("All").
-class RecordEditing : public testing::Test
+class RecordEditing : public fxwtest::OpenedExport
 {
 protected:
     void SetUp() override
     {
-        folder = fxwtest::ExportClasses(scratch);
-        if (folder.empty())
-            GTEST_SKIP() << "the export's test program is not built in this tree";
-        RegisterPictureEngine();
-        images = ResolveIgnoringCase(folder, "images");
-        sqlite = std::make_shared<SqliteDb>();
-        sqlite->connect(folder + "/school.db");
-        db = std::make_unique<DbInterface>(*sqlite, images, folder + "/templates", folder + "/graphics");
+        OpenedExport::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         view = std::make_unique<FakeView>(*db, GridFieldsOf(db->subjectColumns()));
         editor = std::make_unique<RecordEditor>(*db, *view, [this] { return now; });
         view->editor = editor.get();
@@ -130,8 +144,7 @@ protected:
     {
         editor.reset();
         view.reset();
-        db.reset();
-        sqlite.reset();
+        OpenedExport::TearDown();
     }
     std::string sql(const std::string& query)
     {
@@ -164,10 +177,6 @@ protected:
         return view->keys[0];
     }
 
-    Scratch scratch;
-    std::string folder, images;
-    std::shared_ptr<SqliteDb> sqlite;
-    std::unique_ptr<DbInterface> db;
     std::unique_ptr<FakeView> view;
     std::unique_ptr<RecordEditor> editor;
     int64_t now = 100000;
@@ -519,4 +528,255 @@ TEST_F(RecordEditing, ChoosingAnotherClassAsksBeforeTheChangesWouldBeLost)
     EXPECT_TRUE(editor->beforeTransfer({changed}));
     EXPECT_EQ(view->saveQuestions, 2);
     EXPECT_EQ(sql("select First from Subjects where _key_='" + changed + "'"), "Fay");
+}
+
+TEST_F(RecordEditing, AFailedSaveLeavesThePictureWaitingUnderItsTemporaryNameOnly)
+{
+    view->click(2);
+    const std::string key = view->keys[2];
+    const std::string before = sql("select _filename_ from Images where _key_='" + key + "'");
+    editor->setImageFromFile(scratch / "photo.jpg");
+    // Another program holds the write lock: the save fails as a whole.
+    FILE* holder = popen(("sqlite3 '" + folder + "/school.db' > /dev/null").c_str(), "w");
+    ASSERT_NE(holder, nullptr);
+    std::fputs("begin immediate;\nselect 1;\n", holder);
+    std::fflush(holder);
+    // Until a writer of its own meets the lock.
+    for (int i = 0; i < 500; ++i)
+    {
+        if (fxwtest::Run("sqlite3 '" + folder + "/school.db' 'begin immediate;rollback;' 2>&1")
+                .find("locked") != std::string::npos)
+            break;
+        usleep(10000);
+    }
+    EXPECT_THROW(editor->save(), SqliteDb::SqliteError);
+    std::fputs("rollback;\n.quit\n", holder);
+    pclose(holder);
+    EXPECT_FALSE(fs::exists(images + "/photo.jpg"));
+    EXPECT_EQ(tempFiles().size(), 1u);
+    EXPECT_EQ(sql("select _filename_ from Images where _key_='" + key + "'"), before);
+    EXPECT_TRUE(editor->edits().modified & RecordEdits::NewImage);
+    // Saved again, the picture takes the file's own name, not "photo(1).jpg".
+    editor->save();
+    EXPECT_EQ(sql("select _filename_ from Images where _key_='" + key + "'"), "photo.jpg");
+    EXPECT_EQ(ReadAll(images + "/photo.jpg"), ReadAll(scratch / "photo.jpg"));
+    EXPECT_TRUE(tempFiles().empty());
+}
+
+TEST_F(RecordEditing, ASaveKilledAtAnyMomentLeavesTheStudentWhollyOldOrNew)
+{
+    const std::string key = view->keys[0];
+    const std::string photo = ReadAll(scratch / "photo.jpg");
+    auto state = [&]
+    {
+        return sql("select s.First||'|'||coalesce(i._filename_,'') from Subjects s left join Images i on "
+                   "i._key_=s._key_ where s._key_='" +
+                   key + "'");
+    };
+    // The files of the images folder that no row names.
+    auto unnamed = [&]
+    {
+        std::string named = "\n" + sql("select _filename_ from Images where _filename_ is not null") + "\n";
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(images))
+        {
+            const std::string name = entry.path().filename().string();
+            if (named.find("\n" + name + "\n") == std::string::npos)
+                names.push_back(name);
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    // One viewer of its own in a child process: it shows the student, takes a new picture and a
+    // new first name, says it is about to save ("r"), saves, and says so ("s").
+    auto saveInChild = [&](const std::string& first, int pipeEnd)
+    {
+        try
+        {
+            auto own = std::make_shared<SqliteDb>();
+            own->connect(folder + "/school.db");
+            DbInterface access(*own, images, folder + "/templates", folder + "/graphics");
+            FakeView ownView(access, GridFieldsOf(access.subjectColumns()));
+            RecordEditor ownEditor(access, ownView, [] { return int64_t(0); });
+            ownView.editor = &ownEditor;
+            ownView.reloadList();
+            const auto row = std::find(ownView.keys.begin(), ownView.keys.end(), key) - ownView.keys.begin();
+            ownView.click(long(row));
+            ownEditor.setImageFromFile(scratch / "photo.jpg");
+            ownView.grid.setText(1, 0, first);
+            ownEditor.markModified(RecordEdits::Values);
+            if (::write(pipeEnd, "r", 1) != 1 || ownEditor.saveChanges(false) != RecordEditor::Saved ||
+                ::write(pipeEnd, "s", 1) != 1)
+                _exit(2);
+        }
+        catch (...)
+        {
+            _exit(3);
+        }
+        _exit(0);
+    };
+    struct Run
+    {
+        pid_t child;
+        int from;
+    };
+    auto start = [&](const std::string& first)
+    {
+        int ends[2];
+        EXPECT_EQ(::pipe(ends), 0);
+        const pid_t child = ::fork();
+        if (child == 0)
+        {
+            ::close(ends[0]);
+            saveInChild(first, ends[1]);
+        }
+        ::close(ends[1]);
+        char c = 0;
+        EXPECT_EQ(::read(ends[0], &c, 1), 1);
+        return Run{child, ends[0]};
+    };
+    auto finish = [&](const Run& run, bool kill, long delayMicros)
+    {
+        if (kill)
+        {
+            if (delayMicros > 0)
+                usleep(useconds_t(delayMicros));
+            ::kill(run.child, SIGKILL);
+        }
+        int status = 0;
+        ::waitpid(run.child, &status, 0);
+        ::close(run.from);
+        // The next start of the viewer finishes or undoes what the killed one left.
+        auto own = std::make_shared<SqliteDb>();
+        own->connect(folder + "/school.db");
+        DbInterface access(*own, images, folder + "/templates", folder + "/graphics");
+        RecoverPictureSaves(access);
+        return status;
+    };
+
+    // How long a save takes here, from the unkilled saves of three rounds.
+    long saveMicros = 0;
+    for (int round = 0; round < 3; ++round)
+    {
+        const Run run = start("Timed" + std::to_string(round));
+        const auto begin = std::chrono::steady_clock::now();
+        char c = 0;
+        EXPECT_EQ(::read(run.from, &c, 1), 1);
+        saveMicros = std::max<long>(saveMicros, long(std::chrono::duration_cast<std::chrono::microseconds>(
+                                                         std::chrono::steady_clock::now() - begin)
+                                                         .count()));
+        EXPECT_EQ(finish(run, false, 0), 0);
+        EXPECT_EQ(state().substr(0, 6), "Timed" + std::to_string(round));
+    }
+    // At least 40 kills at random moments within twice a save's time; on a machine that
+    // happens to be slower or faster meanwhile the span grows or shrinks until both outcomes
+    // were seen.
+    std::mt19937 random(20261228);
+    long span = 2 * saveMicros;
+    int old = 0, whole = 0, round = 0;
+    for (; round < 120 && (round < 40 || old == 0 || whole == 0); ++round)
+    {
+        if (round >= 10 && whole == 0)
+            span = std::min(span * 2, 2000000L);
+        else if (round >= 10 && old == 0)
+            span = std::max(span / 2, 1L);
+        const std::string first = "Killed" + std::to_string(round);
+        SCOPED_TRACE(first);
+        const std::string before = state();
+        std::vector<std::string> expected = unnamed();
+        finish(start(first), true, std::uniform_int_distribution<long>(0, span)(random));
+        EXPECT_EQ(sql("PRAGMA integrity_check"), "ok");
+        const std::string after = state();
+        if (after == before)
+            ++old;
+        else
+        {
+            ++whole;
+            ASSERT_EQ(after.substr(0, first.size() + 1), first + "|");
+            EXPECT_EQ(ReadAll(images + "/" + after.substr(first.size() + 1)), photo);
+            // The picture the student had before is no one's now, as after any save.
+            expected.push_back(before.substr(before.find('|') + 1));
+            std::sort(expected.begin(), expected.end());
+        }
+        EXPECT_EQ(unnamed(), expected);
+    }
+    std::printf("a save takes about %ld us; of %d saves killed at random moments, %d left the student as "
+                "it was, %d wholly saved\n",
+                saveMicros, round, old, whole);
+    EXPECT_GT(old, 0);
+    EXPECT_GT(whole, 0);
+}
+
+TEST_F(RecordEditing, AStartTidiesWhatAnEndedViewerLeftAndNothingAViewerHolds)
+{
+    const std::string named = sql("select _filename_ from Images where _key_='" + view->keys[3] + "'");
+    // Left by a viewer that ended: a new picture never saved; a save cut off before its commit
+    // (two names of one file, the final one named by no one); one cut off after it.
+    fxwtest::WriteFile(images + "/~LEFT001.jpg", "never saved");
+    fxwtest::WriteFile(images + "/~LEFT002.jpg", "not committed");
+    ASSERT_EQ(::link((images + "/~LEFT002.jpg").c_str(), (images + "/uncommitted.jpg").c_str()), 0);
+    fxwtest::WriteFile(images + "/committed.jpg", "committed");
+    ASSERT_EQ(::link((images + "/committed.jpg").c_str(), (images + "/~LEFT003.jpg").c_str()), 0);
+    sql("update Images set _filename_='committed.jpg' where _key_='" + view->keys[1] + "'");
+    // Not to be touched: a file of the temporary form that a student names, one that is no
+    // viewer's, and the new picture that this viewer holds.
+    fxwtest::WriteFile(images + "/~NAMED01.jpg", "a student's");
+    sql("update Images set _filename_='~NAMED01.jpg' where _key_='" + view->keys[2] + "'");
+    fxwtest::WriteFile(images + "/~notours.jpg", "someone else's");
+    view->click(4);
+    editor->setImageFromFile(scratch / "photo.jpg");
+    ASSERT_EQ(tempFiles().size(), 6u);
+
+    EXPECT_EQ(RecoverPictureSaves(*db), 4);
+    for (const char* gone : {"~LEFT001.jpg", "~LEFT002.jpg", "uncommitted.jpg", "~LEFT003.jpg"})
+        EXPECT_FALSE(fs::exists(images + "/" + gone)) << gone;
+    EXPECT_EQ(ReadAll(images + "/committed.jpg"), "committed");
+    EXPECT_EQ(ReadAll(images + "/~NAMED01.jpg"), "a student's");
+    EXPECT_EQ(ReadAll(images + "/~notours.jpg"), "someone else's");
+    EXPECT_TRUE(fs::exists(images + "/" + named));
+    ASSERT_EQ(tempFiles().size(), 3u);
+    editor->save();
+    EXPECT_EQ(tempFiles().size(), 2u);
+    EXPECT_EQ(ReadAll(images + "/photo.jpg"), ReadAll(scratch / "photo.jpg"));
+}
+
+TEST_F(RecordEditing, TextStillInTheCellEditorIsAskedForBeforeTheStudentIsLeft)
+{
+    using A = RecordView::Answer;
+    const struct
+    {
+        const char* leaving;
+        std::function<void()> leave;
+    } ways[] = {
+        {"another student", [this] { view->click(4); }},
+        {"another class", [this] { editor->leaveRecord(); }},
+        {"Refresh", [this] { editor->beforeReload(); }},
+    };
+    for (const auto& way : ways)
+        for (A answer : {A::Yes, A::No})
+        {
+            SCOPED_TRACE(std::string(way.leaving) + (answer == A::Yes ? ": Yes" : ": No"));
+            editor->clearRecord();
+            view->click(0);
+            const std::string key = view->keys[0];
+            const std::string before = sql("select First from Subjects where _key_='" + key + "'");
+            const std::string typed = before + "-typed";
+            view->cellEdit = {{1, typed}};
+            view->saveQuestions = 0;
+            view->answers = {answer};
+            way.leave();
+            EXPECT_EQ(view->saveQuestions, 1);
+            EXPECT_FALSE(view->cellEdit) << "the edit was ended";
+            EXPECT_EQ(sql("select First from Subjects where _key_='" + key + "'"),
+                      answer == A::Yes ? typed : before);
+            EXPECT_FALSE(editor->modified());
+        }
+    // Refresh with Cancel keeps the student and the typed text.
+    editor->clearRecord();
+    view->click(0);
+    view->cellEdit = {{1, "Kept"}};
+    view->answers = {A::Cancel};
+    EXPECT_FALSE(editor->beforeReload());
+    EXPECT_TRUE(editor->modified());
+    EXPECT_EQ(view->grid.text(1, 0), "Kept");
 }

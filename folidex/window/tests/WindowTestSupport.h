@@ -2,11 +2,17 @@
 // program for a job of 60 subjects in three classes, and the sqlite3 shell.
 #pragma once
 
+#include "folidex/data/DbInterface.h"
+#include "folidex/data/Image.h"
+#include "folidex/data/SqliteDb.h"
+#include "folidex/data/TempFile.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <unistd.h>
 
@@ -72,4 +78,32 @@ inline std::string ExportClasses(const Scratch& scratch)
     return std::string();
 #endif
 }
+
+/// The export of ExportClasses opened as the viewer opens it: its SQLite database and the access
+/// layer over it, with the picture engine; skipped where the export's program is not built.
+class OpenedExport : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        folder = ExportClasses(scratch);
+        if (folder.empty())
+            GTEST_SKIP() << "the export's test program is not built in this tree";
+        RegisterPictureEngine();
+        images = ResolveIgnoringCase(folder, "images");
+        sqlite = std::make_shared<SqliteDb>();
+        sqlite->connect(folder + "/school.db");
+        db = std::make_unique<DbInterface>(*sqlite, images, folder + "/templates", folder + "/graphics");
+    }
+    void TearDown() override
+    {
+        db.reset();
+        sqlite.reset();
+    }
+
+    Scratch scratch;
+    std::string folder, images;
+    std::shared_ptr<SqliteDb> sqlite;
+    std::unique_ptr<DbInterface> db;
+};
 } // namespace fxwtest

@@ -5,6 +5,7 @@
 #include "folidex/window/FolidexApp.h"
 #include "folidex/window/MainWindow.h"
 #include "folidex/window/tests/ScreenGrab.h"
+#include "folidex/window/tests/ToolRect.h"
 
 #include <wx/image.h>
 #include <wx/stopwatch.h>
@@ -16,6 +17,13 @@
 #include <cstring>
 #include <functional>
 #include <vector>
+
+extern "C"
+{
+    FxGList* gtk_window_list_toplevels();
+    int gtk_widget_get_visible(void* widget);
+    const char* gtk_label_get_text(void* label);
+}
 
 class XvfbDriverApp : public FolidexAppWin
 {
@@ -96,6 +104,52 @@ protected:
                         timer->CallAfter([timer] { delete timer; });
                     });
         timer->StartOnce(ms);
+    }
+
+    /// The texts of the message box on the screen (empty when none).
+    wxString messageBoxText()
+    {
+        wxString text;
+        FxGList* windows = gtk_window_list_toplevels();
+        for (FxGList* w = windows; w; w = w->next)
+        {
+            if (!gtk_widget_get_visible(w->data) ||
+                std::string(fxwtest::TypeName(w->data)) != "GtkMessageDialog")
+                continue;
+            std::vector<void*> widgets;
+            fxwtest::Collect(w->data, widgets);
+            for (void* widget : widgets)
+                if (std::string(fxwtest::TypeName(widget)) == "GtkLabel")
+                    text += wxString::FromUTF8(gtk_label_get_text(widget)) + "\n";
+        }
+        g_list_free(windows);
+        return text;
+    }
+    /// Whether a window of that GTK type is on the screen.
+    bool gtkWindowShown(const char* type)
+    {
+        bool shown = false;
+        FxGList* windows = gtk_window_list_toplevels();
+        for (FxGList* w = windows; w; w = w->next)
+            if (gtk_widget_get_visible(w->data) && std::string(fxwtest::TypeName(w->data)) == type)
+                shown = true;
+        g_list_free(windows);
+        return shown;
+    }
+    /// Runs `action` once a window of that GTK type is on the screen (looked for every 200 ms,
+    /// for at most 20 s), 300 ms later.
+    void whenShown(const char* type, std::function<void()> action, int tries = 100)
+    {
+        later(200,
+              [this, type, action, tries]
+              {
+                  if (gtkWindowShown(type))
+                      later(300, action);
+                  else if (tries > 0)
+                      whenShown(type, action, tries - 1);
+                  else
+                      fail(wxString("no ") + type + " came");
+              });
     }
 
     wxString m_shots;

@@ -61,12 +61,30 @@ copied_picture=$(sqlite3 "$db" "select _filename_ from Images where _key_ = '$co
 echo "copy's picture: $copied_picture (of $original)"
 [[ -n $copied_picture && $copied_picture != "$original" ]] || fail "the copy has no picture of its own"
 cmp "$images/$copied_picture" "$images/$original" || fail "the copy's picture differs"
+# The viewer's pictures are as readable as the export's own (the mode of the user's new files).
+mode=$(stat -c %a "$images/$original")
+for picture in portrait.jpg "$copied_picture"; do
+    [[ $(stat -c %a "$images/$picture") == "$mode" ]] || fail "$picture has mode $(stat -c %a "$images/$picture"), the export's pictures $mode"
+done
 
 added=$(key new)
 [[ -n $added && $(sqlite3 "$db" "select count(*) from Subjects where Last = 'Newkid' or _key_ = '$added'") == 0 ]] || fail "the deleted new student is still stored"
 first=$(awk -F'\t' -v k="$readonly" '$1 == "SUBJECT" && $2 == k { print $5 }' "$work/export.txt")
 [[ $(sqlite3 "$db" "select First from Subjects where _key_ = '$readonly'") == "$first" ]] || fail "the refused change of a read-only folder was written"
 echo "read back: edited, moved, copied and refused students as the driver left them"
+
+# Text left in a cell's editor: stored after Yes, dropped after No (for another student, another
+# class and Refresh).
+typed=0
+while read -r _ key stored text; do
+    key=${key#key=} stored=${stored#stored=} text=${text#text=}
+    first=$(sqlite3 "$db" "select First from Subjects where _key_ = '$key'")
+    echo "typed $text, answered stored=$stored: First is '$first'"
+    if [[ $stored == 1 ]]; then [[ $first == "$text" ]] || fail "the typed $text was not stored"
+    else [[ $first != "$text" ]] || fail "the typed $text was stored after No"; fi
+    typed=$((typed + 1))
+done < <(grep '^typed key=' "$work/driver.txt")
+[[ $typed == 6 ]] || fail "$typed typed texts were read back, not 6"
 
 if [[ -n $template ]]; then
     settings="$work/config/Corvane/Folidex.conf"
@@ -77,13 +95,23 @@ if [[ -n $template ]]; then
                      topMargin=dword:a0050000 sortByClass=dword:01000000; do
             grep -qx "$value" "$settings" || fail "$value was not stored"
         done
+        # The driver kept the whole school's document aside before printing from one class.
         students=$(key printed)
         expected=$(((students + 3) / 4))
-        out="$PW_CUPS_OUT/$PW_CUPS_QUEUE.pdf"
-        for _ in $(seq 100); do [[ $(pdfinfo "$out" 2>/dev/null | awk '/^Pages:/ {print $2}') == "$expected" ]] && break; sleep 0.2; done
+        out="$PW_CUPS_OUT/$PW_CUPS_QUEUE-all.pdf"
         pages=$(pdfinfo "$out" 2>/dev/null | awk '/^Pages:/ {print $2}')
         echo "printed pages: $pages for $students students"
         [[ $students -ge 60 && $pages == "$expected" ]] || fail "$students students at 2 x 2 printed $pages pages"
         pdftoppm -r 40 -png -f 1 -l 1 "$out" "$shots/17-printed"
+        # Opened from Room A, the dialog printed Room A and room b: every student of both.
+        both=$(sqlite3 "$db" "select count(*) from Subjects s join Folders f on f._key_ = s._folder_ where f._name_ in ('Room A', 'room b')")
+        classprint=$(key classprint)
+        expected=$(((classprint + 3) / 4))
+        out="$PW_CUPS_OUT/$PW_CUPS_QUEUE.pdf"
+        for _ in $(seq 100); do [[ $(pdfinfo "$out" 2>/dev/null | awk '/^Pages:/ {print $2}') == "$expected" ]] && break; sleep 0.2; done
+        pages=$(pdfinfo "$out" 2>/dev/null | awk '/^Pages:/ {print $2}')
+        echo "printed from Room A: $pages pages for $classprint students ($both in Room A and room b)"
+        [[ $classprint == "$both" && $pages == "$expected" ]] || fail "Room A and room b printed $pages pages for $classprint of $both students"
+        pdftoppm -r 40 -png "$out" "$shots/24-two-classes"
     fi
 fi

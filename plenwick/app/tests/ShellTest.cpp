@@ -527,6 +527,15 @@ TEST(ModeAcceleratorsTest, EveryImagesModeKeyReachesOneCommandAsItsKeyTableSays)
         {"Ctrl+Shift+G", 33731},
         {"Ctrl+]", 33725},
         {"Ctrl+[", 33726},
+        // The Chroma key menu's keys.
+        {"Ctrl+Alt+1", 35322},
+        {"Ctrl+Alt+2", 35323},
+        {"Ctrl+Alt+3", 35324},
+        {"Ctrl+Alt+4", 35325},
+        {"Ctrl+Alt+A", 35326},
+        {"Ctrl+Alt+S", 35327},
+        {"Ctrl+Alt+B", 35328},
+        {"Ctrl+Alt+F", 35329},
     };
     for (const auto& [text, command] : keys)
     {

@@ -3,11 +3,12 @@
 # template folder (a Paths row of its season) is watched, a template file is dropped into that
 # folder while the program runs, and the catalogue's test listing (PW_TEST_DESIGNS_LISTING) must
 # name it within 2 s. Needs the test server of scripts/services.sh (PW_MYSQL_*); skipped (77)
-# without one.
+# without one, except under CI (CI=true), where that fails.
 #   designs_smoke_test.sh <Plenwick> <smoke helper> <output folder>
 set -euo pipefail
 program=$1 helper=$2 out=$3
 if [[ -z ${PW_MYSQL_HOST:-} ]]; then
+    [[ ${CI:-} == true ]] && { echo "no test database server (PW_MYSQL_HOST), which CI needs"; exit 1; }
     echo "no test database server (PW_MYSQL_HOST): skipped"
     exit 77
 fi

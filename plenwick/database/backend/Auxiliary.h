@@ -99,6 +99,11 @@ QString AuxiliaryFileExtension();
 /// (-1), 65536 for every other type.
 int DefaultDraftSize(int imageType);
 
+/// The preview sizes (KiB, ascending, with their JPEG quality) a new store takes for an image type
+/// when the job database offers none (a database set up without its default rows): 100 and 512
+/// for individual images (-2), 512 for group images (-1).
+std::vector<AuxiliaryImageSize> DefaultPreviewSizes(int imageType);
+
 /// A bitmap read from a stored blob (the engine's stream form or a picture file); null for an
 /// empty blob or one the engine cannot read. Throws CMyException E_CANNOT_CREATE_BITMAP when
 /// the engine's bitmap lacks the interface that reads it.

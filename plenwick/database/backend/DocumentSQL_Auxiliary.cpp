@@ -241,6 +241,9 @@ void CTheDocumentSQL::CopyImageSizes(Auxiliary& store, int imageType, int32_t su
             sizes.push_back({size.ToInt(), quality.ToInt()});
         }
     }
+    // Without a set of the database's own the store still keeps sharp previews.
+    if (sizes.empty())
+        sizes = DefaultPreviewSizes(imageType);
 
     auto insert = store.Prepare(
         local ? QByteArray("INSERT INTO ImageSizes (      Type,Size,Quality) VALUES (  ?,?,?)")

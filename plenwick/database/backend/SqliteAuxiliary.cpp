@@ -145,3 +145,12 @@ int DefaultDraftSize(int imageType)
 {
     return imageType == -1 ? 0x80000 : 0x10000;
 }
+
+std::vector<AuxiliaryImageSize> DefaultPreviewSizes(int imageType)
+{
+    if (imageType == -2)
+        return {{100, 90}, {512, 90}};
+    if (imageType == -1)
+        return {{512, 90}};
+    return {};
+}

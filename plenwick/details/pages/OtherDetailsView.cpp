@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFrame>
 #include <QLabel>
 #include <QScreen>
@@ -29,7 +30,8 @@ QString ShortGraphicSourceText(const QString& source)
     if (source.isEmpty())
         return QStringLiteral("...");
     const int slash = std::max(source.lastIndexOf(QLatin1Char('\\')), source.lastIndexOf(QLatin1Char('/')));
-    return slash >= 0 ? QStringLiteral("...\\") + source.mid(slash + 1) : source;
+    // Shown with the platform's separator, whichever the stored source has.
+    return slash >= 0 ? QStringLiteral("...") + QDir::separator() + source.mid(slash + 1) : source;
 }
 
 // ---- the exclusion dialog

@@ -455,6 +455,13 @@ CSchoolWizard::CSchoolWizard(CTheDocument& document, CSchool& engine, QWidget* p
     addPage(m_pathsPage);
 }
 
+void SetJobColours(CExportToSchool& target, CTheDocument& document)
+{
+    target.SetBackgroundRenderer([&document](jvxImage::IBitmap* picture, jvxImage::IBitmap* background)
+                                 { return RenderPictureOverBackground(&document, picture, background); });
+    target.SetColourConverter(JobPictureConverter(&document));
+}
+
 void RunSchoolExport(CTheDocument& document, CSchool& engine, QWidget* parent)
 {
     try
@@ -463,8 +470,7 @@ void RunSchoolExport(CTheDocument& document, CSchool& engine, QWidget* parent)
         if (wizard.exec() != QDialog::Accepted)
             return;
         CExportToSchool target(&engine);
-        target.SetBackgroundRenderer([&document](jvxImage::IBitmap* picture, jvxImage::IBitmap* background)
-                                     { return RenderPictureOverBackground(&document, picture, background); });
+        SetJobColours(target, document);
         CExportDlg dialog(document, target, parent);
         dialog.exec();
     }

@@ -11,6 +11,7 @@
 #include <set>
 
 class CExport;
+class CExportToSchool;
 class CSchool;
 class CTheDocument;
 class QButtonGroup;
@@ -146,6 +147,10 @@ private:
     CSchoolFilterPpg* m_filterPage;
     CSchoolPathsPpg* m_pathsPage;
 };
+
+/// Gives the school target the program's colours: pictures over a background drawn by the
+/// render devices, pictures without one converted from the job's colour space to sRGB.
+void SetJobColours(CExportToSchool& target, CTheDocument& document);
 
 /// The main frame's "&Export ..." command: the wizard, then the export dialog with the school
 /// target; Cancel in the wizard ends the command.

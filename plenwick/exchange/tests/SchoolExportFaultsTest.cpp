@@ -175,6 +175,16 @@ protected:
         }
     }
 
+    // An export path holding only what `plant` puts there, as it is then; no messages yet.
+    Tree Plant(const std::function<void()>& plant)
+    {
+        EXPECT_TRUE(QDir(Path("out")).removeRecursively());
+        EXPECT_TRUE(QDir().mkpath(Path("out")));
+        plant();
+        messages.messages.clear();
+        return Snapshot(Path("out"));
+    }
+
     // What the export path holds besides the stages a killed export may leave.
     QStringList Visible() const
     {
@@ -367,11 +377,7 @@ TEST_F(SchoolExportFaultsTest, NothingIsWrittenThroughPlantedLinks)
     };
     for (const Case& c : cases)
     {
-        ASSERT_TRUE(QDir(Path("out")).removeRecursively());
-        ASSERT_TRUE(QDir().mkpath(Path("out")));
-        c.plant();
-        const Tree planted = Snapshot(Path("out"));
-        messages.messages.clear();
+        const Tree planted = Plant(c.plant);
         EXPECT_EQ(Export("New"), c.exported) << c.what;
         EXPECT_EQ(Snapshot(Path("outside")), (Tree{{"precious", "precious"}})) << c.what;
         if (c.exported)
@@ -381,6 +387,69 @@ TEST_F(SchoolExportFaultsTest, NothingIsWrittenThroughPlantedLinks)
         }
         ASSERT_EQ(messages.messages.size(), 1) << c.what;
         EXPECT_TRUE(messages.messages[0].contains("symbolic link")) << messages.messages[0].toStdString();
+        EXPECT_EQ(Snapshot(Path("out")), planted) << c.what;
+    }
+}
+
+// An export replaces its folder whole, so it replaces only a folder that holds nothing else
+// than an earlier export; a folder of the user's of the same name is refused, every byte kept.
+TEST_F(SchoolExportFaultsTest, AFolderHoldingOtherFilesIsRefusedAndKept)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void()> plant;
+        bool exported;
+        QStringList named; // what the refusal names
+    };
+    const std::vector<Case> cases = {
+        {"an earlier export", [this] { ASSERT_TRUE(Export("Old")); }, true, {}},
+        {"an empty folder", [this] { ASSERT_TRUE(QDir().mkpath(Path("out/Lincoln"))); }, true, {}},
+        {"a folder of the user's",
+         [this]
+         {
+             ASSERT_TRUE(QDir().mkpath(Path("out/Lincoln/MyPhotos")));
+             WriteFile(Path("out/Lincoln/notes.txt"), "call the school on Monday");
+             WriteFile(Path("out/Lincoln/MyPhotos/family.bmp"), QByteArray("BM") + QByteArray(5000, '\x7f'));
+         },
+         false,
+         {"notes.txt", "MyPhotos"}},
+        {"a folder with only the export's names but no school database",
+         [this]
+         {
+             ASSERT_TRUE(QDir().mkpath(Path("out/Lincoln/Folidex/images")));
+             WriteFile(Path("out/Lincoln/AUTORUN.INF"), "[AUTORUN]\r\nOPEN=other.exe\r\n");
+             WriteFile(Path("out/Lincoln/Folidex/images/class.jpg"), "not ours");
+         },
+         false,
+         {"AUTORUN.INF", "Folidex"}},
+        {"an earlier export the user added to",
+         [this]
+         {
+             ASSERT_TRUE(Export("Old"));
+             WriteFile(Path("out/Lincoln/Folidex/templates/yearbook.qvk"), "a template");
+             WriteFile(Path("out/Lincoln/Folidex/images/notes.txt"), "retakes");
+             WriteFile(Path("out/Lincoln/order.csv"), "id;count");
+         },
+         false,
+         {"Folidex/templates/yearbook.qvk", "Folidex/images/notes.txt", "order.csv"}},
+    };
+    for (const Case& c : cases)
+    {
+        const Tree planted = Plant(c.plant);
+        EXPECT_EQ(Export("New", 3), c.exported) << c.what;
+        if (c.exported)
+        {
+            ExpectWhole("New", 3, c.what);
+            EXPECT_EQ(Visible(), QStringList{"Lincoln"}) << c.what;
+            continue;
+        }
+        ASSERT_EQ(messages.messages.size(), 1) << c.what;
+        const QString& text = messages.messages[0];
+        EXPECT_TRUE(text.contains("not an earlier export")) << text.toStdString();
+        for (const QString& name : c.named)
+            EXPECT_TRUE(text.contains(QDir::toNativeSeparators(name)))
+                << c.what << ": " << text.toStdString();
         EXPECT_EQ(Snapshot(Path("out")), planted) << c.what;
     }
 }

@@ -78,6 +78,7 @@ struct HotSourceServer::Connection
     uint64_t tail = 0;
     QElapsedTimer startedAt; // the message's first byte
     int number = -1;         // from this connection's BitmapNo
+    bool copying = false;    // a picture of this connection is coming in
     std::vector<uint8_t> block;
 };
 
@@ -204,8 +205,8 @@ void HotSourceServer::Drop(int fd, const QString& why)
         return;
     std::unique_ptr<Connection> c = std::move(it->second);
     m_connections.erase(it);
-    if (m_copying == c.get())
-        m_copying = nullptr;
+    if (c->copying)
+        --m_copies;
     delete c->notifier;
     delete c->idle;
     delete c->deadline;
@@ -295,29 +296,25 @@ bool HotSourceServer::PayloadStep(Connection& c)
             return false;
         }
         int number = c.number;
-        if (m_copying)
+        // Each sender's picture comes into a block of its own, so that a slow one delays no
+        // other; only a crowd of copies at once is asked to send again.
+        const bool crowded = m_copies >= kMaxCopies;
+        if (crowded)
             ++m_busyRefusals;
-        if (m_copying || !m_sink.MayCopy(number))
+        if (crowded || !m_sink.MayCopy(number))
         {
             Answer(c, false);
             Drop(c.fd, QString());
             return false;
         }
-        m_copying = &c;
+        c.copying = true;
+        ++m_copies;
         c.number = number;
         c.packed = check.packedSize;
         c.tail = uint64_t(c.length) - check.packedSize;
-        try
-        {
-            c.block.resize(size_t(c.packed));
-        }
-        catch (const std::bad_alloc&)
-        {
-            Answer(c, false);
-            Drop(c.fd, QStringLiteral("Refused a picture: there is not enough memory for it."));
-            return false;
-        }
-        std::memcpy(c.block.data(), c.small, kDibHeaderBytes);
+        // The block grows with the bytes that really arrive: a picture announced but trickled
+        // holds no more memory than it sent.
+        c.block.assign(c.small, c.small + kDibHeaderBytes);
         c.have = kDibHeaderBytes;
         c.phase = Phase::DibBody;
         if (c.have < c.packed)
@@ -340,7 +337,8 @@ bool HotSourceServer::PayloadStep(Connection& c)
         c.block = {};
         const int number = c.number;
         c.number = -1;
-        m_copying = nullptr;
+        c.copying = false;
+        --m_copies;
         Answer(c, m_sink.Copied(std::move(block), number));
         c.phase = Phase::Header;
         c.have = 0;
@@ -374,8 +372,22 @@ void HotSourceServer::OnReadable(int fd)
         want = kDibHeaderBytes - c.have;
         break;
     case Phase::DibBody:
-        into = c.block.data() + c.have;
         want = size_t(std::min<uint64_t>(kCopyStep, c.packed - c.have));
+        if (c.block.size() < c.have + want)
+        {
+            try
+            {
+                c.block.resize(size_t(std::min<uint64_t>(
+                    c.packed, std::max<uint64_t>(c.have + want, 2 * uint64_t(c.block.size())))));
+            }
+            catch (const std::bad_alloc&)
+            {
+                Answer(c, false);
+                Drop(fd, QStringLiteral("Refused a picture: there is not enough memory for it."));
+                return;
+            }
+        }
+        into = c.block.data() + c.have;
         break;
     case Phase::DibTail:
         into = scratch;

@@ -49,16 +49,18 @@ public:
     bool IsListening() const { return m_fd >= 0; }
     QString Path() const { return m_path; }
     /// A copy is in progress.
-    bool Busy() const { return m_copying != nullptr; }
-    /// How many pictures were answered 0 because another one was being copied.
+    bool Busy() const { return m_copies > 0; }
+    /// How many pictures come in at once at most; one more is answered 0, to be sent again.
+    static constexpr int kMaxCopies = 16;
+    /// How many pictures were answered 0 because as many as kMaxCopies were being copied.
     int BusyRefusals() const { return m_busyRefusals; }
     /// For the tests: the uid whose connections are taken.
     void SetAllowedUid(uid_t uid) { m_allowedUid = uid; }
     /// A connection that sends nothing for this long in the middle of a message is dropped.
     void SetIdleTimeout(int ms) { m_idleMs = ms; }
     /// A message must arrive whole within this long from its first byte, plus a second for
-    /// every 8 MiB it announces; a sender that trickles is dropped then, so that it holds
-    /// the copy no longer.
+    /// every 8 MiB it announces; a sender that trickles is dropped then (the others are served
+    /// meanwhile, each picture into its own block).
     void SetMessageDeadline(int ms) { m_deadlineMs = ms; }
 
 private:
@@ -75,7 +77,7 @@ private:
     QString m_path;
     QSocketNotifier* m_notifier = nullptr;
     std::map<int, std::unique_ptr<Connection>> m_connections;
-    Connection* m_copying = nullptr;
+    int m_copies = 0;
     uid_t m_allowedUid;
     int m_idleMs = 10000;
     int m_deadlineMs = 10000;

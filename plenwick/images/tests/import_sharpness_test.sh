@@ -3,11 +3,12 @@
 # Xvfb into a job file and into a database job of the test server: the Images mode shows both
 # from a picture as sharp as the file's (screenshots images-file.png and images-sql.png; the
 # cell's pixel difference and the sharpness of both go to compare.txt). Skipped (77) without
-# PW_MYSQL_*.
+# PW_MYSQL_*, except under CI (CI=true), where that fails.
 #   import_sharpness_test.sh <Plenwick> <helper> <app smoke helper> <output folder>
 set -euo pipefail
 program=$1 helper=$2 apphelper=$3 out=$4
 if [[ -z ${PW_MYSQL_HOST:-} ]]; then
+    [[ ${CI:-} == true ]] && { echo "no test database server (PW_MYSQL_HOST), which CI needs"; exit 1; }
     echo "no test database server (PW_MYSQL_HOST): skipped"
     exit 77
 fi

@@ -21,6 +21,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPainter>
+#include <QPixmap>
 #include <QPointer>
 #include <QPushButton>
 #include <QStyle>
@@ -49,6 +51,76 @@ constexpr std::array<ValueInfo, CImageCorrectDlg::ValueCount> kValues{{
     {1615, -40, 40, 'G', false},
     {1617, -40, 40, 'B', false},
 }};
+
+// The picture beside a value's key letter: scale, the two shifts, rotation, brightness,
+// contrast, saturation and the three colour channels.
+QPixmap ValuePicture(char key)
+{
+    constexpr int kSize = 16;
+    QPixmap picture(kSize, kSize);
+    picture.fill(Qt::transparent);
+    QPainter p(&picture);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QPen ink(QColor(32, 32, 32), 1.5);
+    const auto arrow = [&](QPointF from, QPointF to)
+    {
+        p.drawLine(from, to);
+        const QPointF d = (to - from) / std::hypot(to.x() - from.x(), to.y() - from.y());
+        const QPointF n(-d.y(), d.x());
+        p.drawLine(to, to - 3.5 * d + 3 * n);
+        p.drawLine(to, to - 3.5 * d - 3 * n);
+    };
+    p.setPen(ink);
+    switch (key)
+    {
+    case 'W': // a magnifier
+        p.drawEllipse(QRectF(2, 2, 8, 8));
+        p.drawLine(QPointF(9, 9), QPointF(14, 14));
+        break;
+    case 'X':
+        arrow(QPointF(8, 8), QPointF(15, 8));
+        arrow(QPointF(8, 8), QPointF(1, 8));
+        break;
+    case 'Y':
+        arrow(QPointF(8, 8), QPointF(8, 15));
+        arrow(QPointF(8, 8), QPointF(8, 1));
+        break;
+    case 'Q': // a turning arrow
+        p.drawArc(QRectF(2.5, 2.5, 11, 11), 90 * 16, 270 * 16);
+        arrow(QPointF(5, 2.5), QPointF(8, 2.5));
+        break;
+    case 'I': // a sun
+        p.setBrush(QColor(255, 200, 0));
+        p.drawEllipse(QRectF(5, 5, 6, 6));
+        for (int ray = 0; ray < 8; ++ray)
+        {
+            const double a = ray * M_PI / 4;
+            p.drawLine(QPointF(8 + 4.5 * std::cos(a), 8 + 4.5 * std::sin(a)),
+                       QPointF(8 + 7 * std::cos(a), 8 + 7 * std::sin(a)));
+        }
+        break;
+    case 'C': // half dark, half light
+        p.setBrush(Qt::white);
+        p.drawEllipse(QRectF(2, 2, 12, 12));
+        p.setBrush(QColor(32, 32, 32));
+        p.drawPie(QRectF(2, 2, 12, 12), 90 * 16, 180 * 16);
+        break;
+    case 'U': // the colours of the wheel
+    {
+        QConicalGradient wheel(QPointF(8, 8), 0);
+        for (int i = 0; i <= 6; ++i)
+            wheel.setColorAt(i / 6.0, QColor::fromHsv((i * 60) % 360, 255, 255));
+        p.setBrush(wheel);
+        p.drawEllipse(QRectF(2, 2, 12, 12));
+        break;
+    }
+    default: // R, G, B: the channel's colour
+        p.setBrush(key == 'R' ? QColor(220, 0, 0) : key == 'G' ? QColor(0, 170, 0) : QColor(0, 0, 230));
+        p.drawRect(QRectF(3, 3, 10, 10));
+        break;
+    }
+    return picture;
+}
 
 // The Adjust menu's commands, each moving the focus to one edit.
 constexpr std::pair<UINT, CImageCorrectDlg::Value> kFocusCommands[] = {
@@ -195,7 +267,13 @@ bool CImageCorrectDlg::Create(QWidget* parent)
             const ValueInfo& info = kValues[size_t(v)];
             auto* label = new QLabel(QString(QChar(0x00A4)) + QLatin1Char(info.key), box);
             label->setAlignment(Qt::AlignCenter);
-            grid->addWidget(label, row, 0);
+            auto* picture = new QLabel(box);
+            picture->setObjectName(QStringLiteral("picture%1").arg(QLatin1Char(info.key)));
+            picture->setPixmap(ValuePicture(info.key));
+            auto* key = new QHBoxLayout;
+            key->addWidget(label);
+            key->addWidget(picture);
+            grid->addLayout(key, row, 0);
             auto* edit = new CorrectionEdit(info.percent, box);
             edit->Create(0, 0, QString(), WS_CHILD | WS_VISIBLE, RECT{0, 0, 70, 20}, box, info.edit);
             edit->SetRange(info.minimum, info.maximum, TRUE);

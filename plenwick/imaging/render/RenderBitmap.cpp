@@ -5,9 +5,11 @@
 #include "platform/com/ComError.h"
 #include "platform/engine/FrameGeometry.h"
 #include "platform/engine/IElementProperties.h"
+#include "platform/icm/ColorProfiles.h"
 #include "plenwick/document/DocumentTypes.h"
 #include "plenwick/document/color/IcmSourceSpace.h"
 #include "plenwick/imaging/render/RenderLogInternal.h"
+#include "shared/color/ColorTransform.h"
 #include "shared/engine/qt/BitmapImage.h"
 #include "shared/foundation/CellLayout.h"
 #include "shared/foundation/MyException.h"
@@ -171,6 +173,39 @@ ComPtr<jvxImage::IBitmap> RenderPictureOverBackground(CTheDocument* document, jv
     if (FAILED(hr = layout->Insert(-1, over.Get(), &whole)))
         _com_issue_error(hr);
     return RenderElementToBitmap(document, layout.Get(), w, h);
+}
+
+std::function<ComPtr<jvxImage::IBitmap>(jvxImage::IBitmap*)> JobPictureConverter(CTheDocument* document)
+{
+    const ColorManagementSettings& settings = GetColorManagementSettings();
+    if (!settings.Enabled || !document)
+        return {};
+    std::shared_ptr<const ColorTransform> transform;
+    try
+    {
+        const std::shared_ptr<ColorSpace> job = DocSourceSpace(document).GetColorSpace(nullptr);
+        if (!job)
+            return {};
+        transform =
+            std::make_shared<const ColorTransform>(*job, *DeviceProfileSpace(SrgbProfileName),
+                                                   std::clamp(settings.Intent, 0, 3), ColorTransform::Bgra8);
+    }
+    catch (const std::exception& e)
+    {
+        qCWarning(RenderBitmapLog()) << "exported pictures are written without colour management:"
+                                     << e.what();
+        return {};
+    }
+    return [transform](jvxImage::IBitmap* picture) -> ComPtr<jvxImage::IBitmap>
+    {
+        QImage image = jvxImage::BitmapImage(picture);
+        if (image.isNull())
+            return nullptr;
+        image = image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+        transform->ApplyRows(image.bits(), size_t(image.width()), size_t(image.height()),
+                             size_t(image.bytesPerLine()));
+        return jvxImage::BitmapFromImage(image);
+    };
 }
 
 void CropScalePlacement(LONG w, LONG h, const CropScale& crop, RECT& r, RECT& p)

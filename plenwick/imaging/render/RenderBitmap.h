@@ -6,6 +6,8 @@
 #include "platform/engine/IRenderElement.h"
 #include "shared/imaging/CropScale.h"
 
+#include <functional>
+
 class CTheDocument;
 
 /// A rendered bitmap element (class CLSID_BitmapImage) showing `bitmap` with the record's
@@ -32,6 +34,14 @@ void SetElementImageType(IUnknown* element, int imageType);
 /// Null when the picture is empty.
 ComPtr<jvxImage::IBitmap> RenderPictureOverBackground(CTheDocument* document, jvxImage::IBitmap* picture,
                                                       jvxImage::IBitmap* background);
+
+/// Converts a picture of the job's individual images from the job's colour space to sRGB, as
+/// RenderPictureOverBackground draws it (its mask kept): a function safe on any thread, made
+/// once on the main thread; empty when colour management is off or the job's space is "None".
+/// A space that cannot be resolved gives an empty function too (the picture leaves as it is, as
+/// the Images mode shows it).
+std::function<ComPtr<jvxImage::IBitmap>(jvxImage::IBitmap* picture)>
+JobPictureConverter(CTheDocument* document);
 
 /// Where CropScaleBitmap puts a w x h bitmap: the crop rectangle R and the placement P of the
 /// whole bitmap (integer arithmetic; with the fit flag P narrowed to the record's aspect).

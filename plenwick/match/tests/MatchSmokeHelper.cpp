@@ -1,12 +1,17 @@
 // The helper of the Match mode's test under a real display: makes a job file of subjects and
 // pictures, and checks what the program stored.
 //
-//   plenwick_match_smoke_helper make-job <path> <images> <subjects>
+//   plenwick_match_smoke_helper make-job <path> <images> <subjects> [imported]
 //   plenwick_match_smoke_helper matched <path> <image number> <last name>   (exit 0 when matched)
 //   plenwick_match_smoke_helper has-pictures <png>   (exit 0 when the screen shows the pictures)
+//   plenwick_match_smoke_helper as-imported <path> <images> <subjects> <image number>
+//       (exit 0 when every image but that one is matched as the imported job had it)
+//
+// An imported job has its pictures matched as a barcode import leaves them (MatchImportedJob.h).
 #include "plenwick/document/DetailsField.h"
 #include "plenwick/document/TheDocument.h"
 #include "plenwick/jobfile/DocumentZQB.h"
+#include "plenwick/match/tests/MatchImportedJob.h"
 #include "shared/engine/qt/BitmapImage.h"
 #include "shared/imaging/ImageAdjustments.h"
 
@@ -20,10 +25,6 @@
 
 namespace
 {
-const char* const LastNames[] = {"Adams", "Baker", "Clark", "Davis",  "Evans", "Foster", "Green",  "Harris",
-                                 "Irwin", "Jones", "King",  "Lewis",  "Moore", "Nolan",  "Owens",  "Parker",
-                                 "Quinn", "Reed",  "Smith", "Turner", "Upton", "Vance",  "Walker", "Young"};
-
 QImage Picture(int number)
 {
     QImage picture(300, 400, QImage::Format_RGB32);
@@ -35,7 +36,7 @@ QImage Picture(int number)
     return picture;
 }
 
-int MakeJob(const QString& path, int images, int subjects)
+int MakeJob(const QString& path, int images, int subjects, bool imported)
 {
     CTheDocument::RegisterBackEnd(BackEndJobFile, typeid(CTheDocumentZQB),
                                   [](CTheDocument* d) { return std::make_shared<CTheDocumentZQB>(d); });
@@ -45,22 +46,21 @@ int MakeJob(const QString& path, int images, int subjects)
     const DetailsFields fields = document.GetSubjectFields();
     const QString last = fields.GetSpecialField(DetailSpecialLastName).key;
     const QString first = fields.GetSpecialField(DetailSpecialFirstName).key;
+    ObjectIDList made;
     for (int i = 0; i < subjects; ++i)
     {
         DetailsValues values;
-        const int count = int(sizeof LastNames / sizeof LastNames[0]);
-        QString name = QString::fromLatin1(LastNames[i % count]);
-        if (i >= count)
-            name += QString::number(i / count + 1);
-        values.SetValue(last, Variant(name.toStdU16String()));
+        values.SetValue(last, Variant(MatchTestLastName(i).toStdU16String()));
         values.SetValue(first, Variant(QStringLiteral("Pupil%1").arg(i + 1).toStdU16String()));
-        document.AddSubject(ObjectID(), QString(), values);
+        made.push_back(document.AddSubject(ObjectID(), QString(), values));
     }
     for (int n = 1; n <= images; ++n)
     {
         const BitmapPtr bitmap = jvxImage::BitmapFromImage(Picture(n));
-        document.ImportBitmap(n, bitmap, QStringLiteral("IMG_%1.jpg").arg(n, 4, 10, QLatin1Char('0')), 0,
-                              ImageAdjustments());
+        const ObjectID image = document.ImportBitmap(
+            n, bitmap, QStringLiteral("IMG_%1.jpg").arg(n, 4, 10, QLatin1Char('0')), 0, ImageAdjustments());
+        if (imported && !ImportedMatch(n, images, subjects).isEmpty())
+            document.MatchImageToSubject(document.GetImageMatchRow(image), made[size_t((n - 1) % subjects)]);
     }
     return document.Save() && document.Close() ? 0 : 1;
 }
@@ -98,6 +98,15 @@ int Matched(const QString& path, int number, const QString& lastName)
     job.Close();
     return matched ? 0 : 1;
 }
+int AsImported(const QString& path, int images, int subjects, int except)
+{
+    CTheDocumentZQB job(nullptr);
+    if (!job.OpenFile(path, 0))
+        return 2;
+    const int result = CheckAsImported(job, images, subjects, except);
+    job.Close();
+    return result;
+}
 } // namespace
 
 int main(int argc, char** argv)
@@ -105,8 +114,12 @@ int main(int argc, char** argv)
     QGuiApplication app(argc, argv);
     try
     {
-        if (argc == 5 && std::strcmp(argv[1], "make-job") == 0)
-            return MakeJob(QString::fromLocal8Bit(argv[2]), std::atoi(argv[3]), std::atoi(argv[4]));
+        if ((argc == 5 || argc == 6) && std::strcmp(argv[1], "make-job") == 0)
+            return MakeJob(QString::fromLocal8Bit(argv[2]), std::atoi(argv[3]), std::atoi(argv[4]),
+                           argc == 6 && std::strcmp(argv[5], "imported") == 0);
+        if (argc == 6 && std::strcmp(argv[1], "as-imported") == 0)
+            return AsImported(QString::fromLocal8Bit(argv[2]), std::atoi(argv[3]), std::atoi(argv[4]),
+                              std::atoi(argv[5]));
         if (argc == 3 && std::strcmp(argv[1], "has-pictures") == 0)
             return HasPictures(QString::fromLocal8Bit(argv[2]));
         if (argc == 5 && std::strcmp(argv[1], "matched") == 0)

@@ -5,11 +5,15 @@
 #include "plenwick/document/ImageRequestEvents.h"
 #include "plenwick/match/MatchEvents.h"
 #include "plenwick/match/MatchFilterDlg.h"
+#include "plenwick/match/tests/MatchMoveCases.h"
 #include "plenwick/match/tests/MatchTestJob.h"
 #include "shared/window/SystemInfo.h"
 #include "shared/window/testing/WindowTest.h"
 
 #include <QRadioButton>
+#include <QStatusTipEvent>
+
+#include <gmock/gmock.h>
 
 namespace
 {
@@ -51,6 +55,17 @@ protected:
         job.Doc().FireEvent(request);
         EXPECT_TRUE(request.answered);
         return request.key;
+    }
+
+    // Each row's picture and what it is matched with, in the rows' order.
+    QString DescribeRows()
+    {
+        QStringList texts;
+        for (const ObjectID& row : job.Rows())
+            texts << job.Doc().GetMatchImage(row).Text() + QLatin1Char('>') +
+                         (job.Doc().IsMatchedToSubject(row) ? job.Doc().GetMatchedSubject(row).Text()
+                                                            : QStringLiteral("-"));
+        return texts.join(QLatin1Char(' '));
     }
 
     MatchTestJob job;
@@ -351,5 +366,163 @@ TEST_F(MatchViewTest, TheImagePartShowsThePicture)
     EXPECT_TRUE(view->DrawCell(view->Cells(), &dc, 0, r, r, 0));
     const QColor middle(surface.pixel((r.left + r.right) / 2, (r.top + r.bottom) / 2 - 20));
     EXPECT_EQ(middle, QColor(200, 40, 40));
+}
+
+// The status-bar prompts that reach the window of the view.
+class StatusPrompts : public QObject
+{
+public:
+    explicit StatusPrompts(QWidget* window) { window->installEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::StatusTip)
+            texts << static_cast<QStatusTipEvent*>(event)->tip();
+        return false;
+    }
+    QStringList texts;
+};
+
+constexpr UINT MoveAndSlideCommands[] = {MatchCommandId::MoveRight, MatchCommandId::MoveLeft,
+                                         MatchCommandId::SlideRight, MatchCommandId::SlideLeft};
+
+// Under any filter but "all" a move or slide would shift matches of rows the user cannot see:
+// the commands are off whatever the back end allows, and their keys only say why.
+TEST_F(MatchViewTest, UnderAFilterMovesAndSlidesAreOffAndTheirKeysOnlyPrompt)
+{
+    job.Doc().MatchImageToSubject(rows[0], smith);
+    job.Doc().MatchImageToSubject(rows[1], jones);
+    job.Doc().MatchImageToSubject(rows[3], smith);
+    StatusPrompts prompts(Host());
+    View();
+    const QString before = DescribeRows();
+    // Filter and a shown row where every move and slide would change something.
+    const std::pair<int, ObjectID> cases[] = {{1, rows[3]}, {2, rows[2]}, {3, rows[3]}};
+    for (const auto& [mode, row] : cases)
+    {
+        view->FilterBar()->Button(mode)->click();
+        view->SelectRow(row);
+        ASSERT_EQ(view->GetSelectedRowKey(), row) << mode;
+        for (UINT id : MoveAndSlideCommands)
+        {
+            SCOPED_TRACE(testing::Message() << "filter " << mode << ", command " << id);
+            CCmdUI state(id);
+            ASSERT_TRUE(view->OnCmdMsg(id, &state));
+            EXPECT_FALSE(state.m_enabled);
+            prompts.texts.clear();
+            view->OnCmdMsg(id, nullptr);
+            EXPECT_EQ(DescribeRows(), before);
+            ASSERT_EQ(prompts.texts.size(), 1);
+            EXPECT_EQ(prompts.texts[0], MatchMoveCommandTip(id, mode));
+            EXPECT_THAT(prompts.texts[0].toStdString(), testing::HasSubstr("show all rows first"));
+        }
+    }
+    view->FilterBar()->Button(0)->click();
+    for (const ObjectID& row : {rows[2], rows[3]})
+    {
+        view->SelectRow(row);
+        for (UINT id : MoveAndSlideCommands)
+        {
+            CCmdUI state(id);
+            view->OnCmdMsg(id, &state);
+            EXPECT_TRUE(state.m_enabled) << id;
+        }
+    }
+    EXPECT_EQ(MatchMoveCommandTip(MatchCommandId::SlideLeft, 0), QStringLiteral("Slide left (Ctrl+Left)"));
+    EXPECT_EQ(MatchMoveCommandTip(MatchCommandId::MoveRight, 0),
+              QStringLiteral("Move right from selected (Ctrl+Shift+Right)"));
+}
+
+// With all rows shown the moves and slides shift the matches along the pictures as the back end
+// rules say; the pictures stay where they are, and a save and reopen keeps the result.
+TEST_F(MatchViewTest, InAllRowsMovesAndSlidesShiftTheMatchesAndASaveKeepsThem)
+{
+    job.AddImage();
+    const ObjectIDList letters = {smith, jones, job.AddSubject(QStringLiteral("Brown")),
+                                  job.AddSubject(QStringLiteral("Young"))};
+    RunMatchMoveCases(job.Doc(), View(), letters,
+                      [this]
+                      {
+                          ASSERT_TRUE(job.Doc().Save());
+                          ASSERT_TRUE(job.Doc().Close());
+                          ASSERT_TRUE(job.Doc().OpenFile(job.path, 0));
+                      });
+}
+
+// The filter switch on a job of a few hundred pictures: the selected cell is among the rows the
+// control shows, also when its own row is filtered out and the place moves to the next row.
+TEST_F(MatchViewTest, AfterAFilterSwitchTheSelectedCellIsInView)
+{
+    for (int i = 0; i < 296; ++i)
+        job.AddImage(qRgb(i % 256, 80, 120), 8, 6);
+    rows = job.Rows();
+    ASSERT_EQ(rows.size(), 300);
+    // Most pictures came matched; every tenth from 150 on, and the last twenty, did not.
+    for (int i = 0; i < 280; ++i)
+        if (i < 150 || i % 10 != 7)
+            job.Doc().MatchImageToSubject(rows[size_t(i)], i % 2 ? smith : jones);
+    View().Layout().Arrange = true;
+    view->Layout().NoAcross = 4;
+    view->Layout().NoDown = 3;
+    view->ApplyLayout();
+    view->Refill();
+    ASSERT_EQ(view->Cells()->GetPageSize(), 12);
+    auto selectedInView = [&]
+    {
+        const COwnerCellCtl::CELLID selected = view->Cells()->GetFirstSelectedCell();
+        return selected.IsValid() &&
+               view->Cells()->IsCellVisible(COwnerCellCtl::CELLREF::Index(selected.index));
+    };
+    // Filled, the first unmatched row is selected and shown.
+    EXPECT_EQ(view->GetSelectedRowKey(), rows[157]);
+    EXPECT_TRUE(selectedInView());
+
+    view->FilterBar()->Button(2)->click();
+    EXPECT_EQ(view->GetSelectedRowKey(), rows[157]);
+    EXPECT_TRUE(selectedInView()) << "top " << view->Cells()->GetTopIndex();
+
+    // A matched row selected in "all" is filtered out by "unmatched": the next unmatched row.
+    view->FilterBar()->Button(0)->click();
+    view->SelectRow(rows[230]);
+    view->Cells()->SetTopIndex(COwnerCellCtl::CELLREF::Index(0));
+    view->FilterBar()->Button(2)->click();
+    EXPECT_EQ(view->GetSelectedRowKey(), rows[237]);
+    EXPECT_TRUE(selectedInView()) << "top " << view->Cells()->GetTopIndex();
+    view->FilterBar()->Button(0)->click();
+    EXPECT_EQ(view->GetSelectedRowKey(), rows[237]);
+    EXPECT_TRUE(selectedInView()) << "top " << view->Cells()->GetTopIndex();
+    // Past the last matched row "matched" has only the trailing cell left.
+    view->SelectRow(rows[290]);
+    view->FilterBar()->Button(1)->click();
+    EXPECT_TRUE(view->GetSelectedRowKey().IsEmpty());
+    EXPECT_TRUE(selectedInView());
+    SetMatchFilterMode(0);
+}
+
+// The sequence on a job file: under "unmatched" Slide left (by its button or its key)
+// changes nothing, a typed match goes onto the selected picture, and after a save and reopen no
+// earlier match has moved.
+TEST_F(MatchViewTest, UnderUnmatchedSlideLeftMovesNoMatchAndATypedMatchIsKept)
+{
+    for (int i = 0; i < 3; ++i)
+        job.AddImage();
+    rows = job.Rows();
+    for (int i = 0; i < 5; ++i)
+        job.Doc().MatchImageToSubject(rows[size_t(i)], i % 2 ? smith : jones);
+    const QString imported = DescribeRows();
+    View().FilterBar()->Button(2)->click();
+    ASSERT_EQ(view->GetSelectedRowKey(), rows[5]);
+    view->OnCmdMsg(MatchCommandId::SlideLeft, nullptr);
+    view->OnCmdMsg(MatchCommandId::SlideLeft, nullptr);
+    EXPECT_EQ(DescribeRows(), imported);
+    job.Doc().MatchImageToSubject(view->GetSelectedRowKey(), smith);
+    ASSERT_TRUE(job.Doc().Save());
+    ASSERT_TRUE(job.Doc().Close());
+    ASSERT_TRUE(job.Doc().OpenFile(job.path, 0));
+    ASSERT_EQ(job.Rows(), rows);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(job.Doc().GetMatchedSubject(rows[size_t(i)]), i % 2 ? smith : jones) << i;
+    EXPECT_EQ(job.Doc().GetMatchedSubject(rows[5]), smith);
+    EXPECT_FALSE(job.Doc().IsMatched(rows[6]));
+    SetMatchFilterMode(0);
 }
 } // namespace

@@ -191,3 +191,35 @@ TEST(ColorTransform, RoundTripMatchesCmsDoTransformWithinOneLevel)
     for (size_t i = 0; i < n; ++i)
         EXPECT_EQ(bgr[i * 3], ours[i * 3 + 2]);
 }
+
+// The sRGB that pictures without a space and a screen without a profile stand for is
+// LittleCMS's own: a job's Adobe RGB pixels come out as LittleCMS converts them to its sRGB
+// (C82828 is E92323 there, E82828 through the working space's gamma-2.2 curve), and sRGB pixels
+// stay as they are.
+TEST(ColorSpace, SrgbIsLittleCmsOwnProfile)
+{
+    const std::vector<uint8_t> pixels{0xC8, 0x28, 0x28, 0x10, 0x20, 0x30, 0x80, 0x80, 0x80, 0x05, 0xF0, 0x40};
+    const size_t n = pixels.size() / 3;
+    cmsHPROFILE peer = cmsCreate_sRGBProfile();
+    const auto srgb = SrgbColorSpace(), adobe = StandardColorSpace(2);
+    EXPECT_EQ(srgb->SharedData(), SrgbColorSpace()->SharedData());
+    for (int intent = 0; intent <= 1; ++intent)
+    {
+        std::vector<uint8_t> ours(pixels.size()), expected(pixels.size()), same(pixels.size());
+        ColorTransform(*adobe, *srgb, intent).Apply(pixels.data(), ours.data(), n);
+        cmsHTRANSFORM t = cmsCreateTransform(adobe->GetHandle(intent), TYPE_RGB_8, peer, TYPE_RGB_8,
+                                             cmsUInt32Number(intent), 0);
+        cmsDoTransform(t, pixels.data(), expected.data(), cmsUInt32Number(n));
+        cmsDeleteTransform(t);
+        ColorTransform(*srgb, *srgb, intent).Apply(pixels.data(), same.data(), n);
+        for (size_t i = 0; i < pixels.size(); ++i)
+        {
+            EXPECT_LE(std::abs(ours[i] - expected[i]), 1) << "intent " << intent << " byte " << i;
+            EXPECT_LE(std::abs(same[i] - pixels[i]), 1) << "intent " << intent << " byte " << i;
+        }
+        if (intent == 0)
+            EXPECT_EQ((std::vector<uint8_t>(ours.begin(), ours.begin() + 3)),
+                      (std::vector<uint8_t>{0xE9, 0x23, 0x23}));
+    }
+    cmsCloseProfile(peer);
+}

@@ -139,6 +139,10 @@ CGraphicDlg::CGraphicDlg(const NamedGraphicValue& value, QWidget* parent) : QDia
     auto* layout = new QHBoxLayout(this);
     layout->addLayout(main);
     layout->addLayout(side);
+    // Return is OK, whichever button has the focus (the chooser's button keeps it once its
+    // chooser has closed).
+    for (const auto& [id, b] : m_buttons)
+        b->setAutoDefault(id == IDOK);
     m_buttons[IDOK]->setDefault(true);
 
     connect(m_buttons[IDOK], &QPushButton::clicked, this, [this] { OnOK(); });

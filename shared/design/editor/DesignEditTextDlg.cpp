@@ -299,6 +299,18 @@ CDesignEditTextDlg::CDesignEditTextDlg(QWidget* parent) : QDialog(parent)
             });
 }
 
+namespace
+{
+/// "Nimbus Roman [urw]" (a family that several foundries offer) as "Nimbus Roman".
+QString WithoutFoundry(QString family)
+{
+    const int bracket = family.lastIndexOf(QStringLiteral(" ["));
+    if (bracket > 0 && family.endsWith(QLatin1Char(']')))
+        family.truncate(bracket);
+    return family;
+}
+} // namespace
+
 QStringList CDesignEditTextDlg::ScalableFaces()
 {
     QFontDatabase database;
@@ -310,11 +322,21 @@ QStringList CDesignEditTextDlg::ScalableFaces()
         const QList<QFontDatabase::WritingSystem> systems = database.writingSystems(family);
         if (systems.size() == 1 && systems.front() == QFontDatabase::Symbol)
             continue;
-        if (!faces.contains(family))
-            faces.append(family);
+        const QString face = WithoutFoundry(family);
+        if (!faces.contains(face))
+            faces.append(face);
     }
     faces.sort();
     return faces;
+}
+
+QString CDesignEditTextDlg::DrawnFace(const QString& face)
+{
+    if (face.isEmpty())
+        return face;
+    QFont font;
+    font.setFamily(face); // as the engine's text layout asks for it
+    return WithoutFoundry(QFontInfo(font).family());
 }
 
 void CDesignEditTextDlg::SetCurvedText(jvxImage::IDesignElement* element, int flags)
@@ -555,10 +577,15 @@ void CDesignEditTextDlg::Refresh()
     const auto [start, end] = Selection();
     const int length = m_formats.Length();
     const CharFormat format = GetFormat();
-    const int face = (format.mask & TextFormatMask::Face) && !format.face.isEmpty()
-                         ? m_fontList->findText(format.face, Qt::MatchExactly)
-                         : -1;
-    m_fontList->setCurrentIndex(face); // a face that is not installed shows no selection
+    // A face the system lacks shows the one the text is drawn in; the element keeps its own.
+    int face = -1;
+    if ((format.mask & TextFormatMask::Face) && !format.face.isEmpty())
+    {
+        face = m_fontList->findText(format.face, Qt::MatchExactly);
+        if (face < 0)
+            face = m_fontList->findText(DrawnFace(format.face), Qt::MatchExactly);
+    }
+    m_fontList->setCurrentIndex(face);
     // Writing the text is no entry: only an edit by the user applies a size.
     m_sizeEdit->setText((format.mask & TextFormatMask::Size) ? FormatSize(format.size, Units()) : QString());
     const bool fit = ElementProperty(m_element.Get(), "fit") == QLatin1String("1");

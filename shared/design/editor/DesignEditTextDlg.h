@@ -62,8 +62,12 @@ public:
     const CharFormat& TypingFormat() const { return m_typing; }
     const ParagraphFormats& Paragraphs() const { return m_paras; }
 
-    /// The typefaces offered: the font database's scalable faces that are not symbol faces.
+    /// The typefaces offered: the font database's scalable faces that are not symbol faces (the
+    /// system's fonts, through fontconfig), each family once, without its foundry.
     static QStringList ScalableFaces();
+    /// The family a text in `face` is drawn in: the face itself when the system has it, else the
+    /// one the system substitutes for it, without its foundry.
+    static QString DrawnFace(const QString& face);
 
     QComboBox* FontList() const { return m_fontList; }
     QLineEdit* SizeEdit() const { return m_sizeEdit; }

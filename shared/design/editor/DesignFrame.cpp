@@ -19,6 +19,7 @@
 
 #include <QAction>
 #include <QFile>
+#include <QFileInfo>
 #include <QToolBar>
 
 #include <cstdio>
@@ -101,11 +102,25 @@ void CompactDesignFile(const QString& path)
     }
 }
 
-void InstallDesignFileDialog()
+void InstallDesignFileDialog(bool askBeforeCreating)
 {
-    SetDesignFileDialog([](void*, const QString& title, const QString& filter,
-                           const QString& defaultExtension, bool save, int&, QString& path)
-                        { return GetUiServices().ChooseFile(save, title, filter, defaultExtension, path); });
+    SetDesignFileDialog(
+        [askBeforeCreating](void*, const QString& title, const QString& filter,
+                            const QString& defaultExtension, bool save, int&, QString& path)
+        {
+            for (;;)
+            {
+                if (!GetUiServices().ChooseFile(save, title, filter, defaultExtension, path))
+                    return false;
+                if (!save || !askBeforeCreating || QFileInfo::exists(path))
+                    return true;
+                // No: the chooser again.
+                if (GetUiServices().MessageBox(
+                        path + QStringLiteral("\nThis file does not exist.\nDo you want to create it?"),
+                        title, MB_YESNO | MB_ICONEXCLAMATION) == IDYES)
+                    return true;
+            }
+        });
 }
 
 CDesignFrame::CDesignFrame(int mode, UINT menuId, int kind) : CModeFrame(mode, menuId), m_kind(kind)
@@ -598,11 +613,16 @@ bool CDesignFrame::OnCmdMsg(UINT id, CCmdUI* update)
         }
         return true;
     case 33661:
+    {
+        // A file to compact: the design came from one, or a new design was saved into one (the
+        // model keeps such a design "new" until it is opened again).
+        const bool compactable = open && (!design->IsNew() || !design->GetPath().isEmpty());
         if (update)
-            update->Enable(open && !design->IsNew());
-        else if (open && !design->IsNew())
+            update->Enable(compactable);
+        else if (compactable)
             OnFileCloseCompact();
         return true;
+    }
     default:
         break;
     }

@@ -90,5 +90,6 @@ void SetMainFrameTitle(QWidget* mainWindow, const QString& text);
 /// failure throws and leaves the template as it was.
 void CompactDesignFile(const QString& path);
 /// Installs the template file dialog of the design model over the program's file chooser
-/// (UiServices::ChooseFile).
-void InstallDesignFileDialog();
+/// (UiServices::ChooseFile); with `askBeforeCreating`, a file chosen for saving that does not
+/// exist yet is created only when the user says Yes (No shows the chooser again).
+void InstallDesignFileDialog(bool askBeforeCreating = false);

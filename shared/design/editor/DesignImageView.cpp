@@ -280,6 +280,9 @@ void CDesignImageView::OnEndInsertRect()
     const jvxImage::TJvxFrame frame = m_canvas->GetInsertFrame();
     if (frame.width == 0 || frame.height == 0)
         return; // a click without a rectangle: the tool stays for another try
+    // The rubber band goes before the element's dialog: the layout behind the dialog shows as
+    // it is, not an inverted box.
+    m_canvas->ShowInsertRect(false);
     ComPtr<jvxImage::IDesignElement> element;
     if (m_insertTool != kToolGraphic)
     {

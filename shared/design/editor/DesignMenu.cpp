@@ -34,7 +34,9 @@ std::vector<MenuItem> DesignEditorMenu(const DesignMenuOptions& options)
         MenuItem::Popup(QStringLiteral("&File"),
                         {Item(33605, "&New\tCtrl+N"), Item(33606, "&Open\tCtrl+O"),
                          Item(33607, "&Save\tCtrl+S"), Item(33608, "Save &As ..."),
-                         Item(33661, "Close && &compact"), separator, Item(33645, "Options ..."), separator,
+                         // The empty accelerator text keeps Qt from eliding the caption to
+                         // "Close ...compact" when it is the widest of the menu.
+                         Item(33661, "Close && &compact\t"), separator, Item(33645, "Options ..."), separator,
                          Item(57665, "E&xit")}),
         MenuItem::Popup(QStringLiteral("&Edit"), std::move(edit)),
         MenuItem::Popup(

@@ -7,6 +7,7 @@
 #include "shared/foundation/ErrorReporting.h"
 
 #include "platform/com/ComError.h"
+#include "platform/engine/FrameGeometry.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -20,6 +21,15 @@
 namespace
 {
 bool g_angleEdit = false;
+bool g_severalElements = false;
+
+enum
+{
+    kNothing = 0,
+    kElement = 1,
+    kLayout = 2,
+    kSeveral = 3,
+};
 } // namespace
 
 void CDesignToolsDlg::SetAngleEdit(bool on)
@@ -27,12 +37,17 @@ void CDesignToolsDlg::SetAngleEdit(bool on)
     g_angleEdit = on;
 }
 
+void CDesignToolsDlg::SetSeveralElements(bool on)
+{
+    g_severalElements = on;
+}
+
 QString CDesignToolsDlg::wcSliderButton_Degrees::FormatValue(int value)
 {
     return wcSliderButton::FormatValue(value) + QChar(0x00B0);
 }
 
-CDesignToolsDlg::CDesignToolsDlg(QWidget* parent) : QWidget(parent)
+CDesignToolsDlg::CDesignToolsDlg(QWidget* parent) : QWidget(parent), m_several(g_severalElements)
 {
     setObjectName(QStringLiteral("dialogbar101"));
     setWindowTitle(QStringLiteral("Tools"));
@@ -99,7 +114,7 @@ bool CDesignToolsDlg::eventFilter(QObject* watched, QEvent* event)
     if (event->type() == QEvent::KeyPress)
     {
         const int key = static_cast<QKeyEvent*>(event)->key();
-        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && m_mode != 0 && m_modified)
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && m_mode != kNothing && m_modified)
             Apply();
     }
     return QWidget::eventFilter(watched, event);
@@ -143,8 +158,9 @@ void CDesignToolsDlg::Fill(int units, double x, double y, double width, double h
 
 void CDesignToolsDlg::Clear()
 {
-    m_mode = 0;
+    m_mode = kNothing;
     m_element.Reset();
+    m_elements.clear();
     m_rotation = 0;
     m_shownUnits = -1;
     for (QLineEdit* field : m_fields)
@@ -168,7 +184,7 @@ void CDesignToolsDlg::ShowAngle()
 
 void CDesignToolsDlg::OnAngleChange()
 {
-    if (m_filling || m_mode != 1)
+    if (m_filling || m_mode != kElement)
         return;
     m_rotation = m_angle->ParseValue(m_angle->text());
     m_modified = true;
@@ -220,11 +236,7 @@ int CDesignToolsDlg::OnEvent(EventSource*, const Event* event)
                     m_mode = 1;
                     m_element = item->image;
                     FillUnits(size.unit == 1);
-                    // Whole degrees, from -179 to 180.
-                    int degrees = int(std::floor(float(frame.rotation) * 360 + 0.5)) % 360;
-                    if (degrees >= 180)
-                        degrees -= 360;
-                    m_rotation = degrees;
+                    m_rotation = DegreesOfTurn(frame.rotation);
                     Fill(frame.units, frame.x - frame.width / 2, frame.y - frame.height / 2, frame.width,
                          frame.height, true);
                 }
@@ -236,6 +248,8 @@ int CDesignToolsDlg::OnEvent(EventSource*, const Event* event)
                 Fill(size.unit, 0, 0, size.width, size.height, false);
             }
         }
+        else if (m_several && change->selection.GetCount() > 1 && m_layout)
+            FillSeveral(change->selection);
     }
     else
         return 0;
@@ -244,20 +258,58 @@ int CDesignToolsDlg::OnEvent(EventSource*, const Event* event)
     return 0;
 }
 
+void CDesignToolsDlg::FillSeveral(const ParseItemList& selection)
+{
+    // The elements of the layout among the selection, in the layout's unit; a width or height
+    // they all share is shown, else the field stays empty and Apply keeps each one's own.
+    LayoutSize size;
+    ComCheck(m_layout->GetSize(&size));
+    std::vector<jvxImage::TJvxFrame> frames;
+    for (const ParseItemPtr& item : selection)
+    {
+        if (!item->GetParent())
+            continue;
+        const LONG index = IndexOfElement(m_layout.Get(), item->GetImage());
+        if (index < 0)
+            continue;
+        jvxImage::TJvxFrame frame;
+        ComCheck(m_layout->GetItemFrame(index, &frame));
+        frames.push_back(ConvertFrame(frame, size.unit));
+        m_elements.push_back(item->image);
+    }
+    if (m_elements.size() < 2)
+    {
+        m_elements.clear();
+        return;
+    }
+    m_mode = kSeveral;
+    FillUnits(size.unit == 1);
+    Fill(size.unit, 0, 0, frames[0].width, frames[0].height, false);
+    m_filling = true;
+    for (const jvxImage::TJvxFrame& frame : frames)
+    {
+        if (FormatLength(frame.width, size.unit) != m_fields[2]->text())
+            m_fields[2]->clear();
+        if (FormatLength(frame.height, size.unit) != m_fields[3]->text())
+            m_fields[3]->clear();
+    }
+    m_filling = false;
+}
+
 void CDesignToolsDlg::Enable()
 {
-    const bool any = m_mode != 0;
+    const bool any = m_mode != kNothing;
     m_units->setEnabled(any);
     m_nudge[0]->setEnabled(any);
     m_nudge[1]->setEnabled(any);
-    m_fields[0]->setEnabled(m_mode == 1);
-    m_fields[1]->setEnabled(m_mode == 1);
-    const bool size = m_mode == 2 ? GetDesign() && GetDesign()->IsResizable() : any;
+    m_fields[0]->setEnabled(m_mode == kElement);
+    m_fields[1]->setEnabled(m_mode == kElement);
+    const bool size = m_mode == kLayout ? GetDesign() && GetDesign()->IsResizable() : any;
     m_fields[2]->setEnabled(size);
     m_fields[3]->setEnabled(size);
     m_apply->setEnabled(any && m_modified);
     if (m_angle)
-        m_angle->setEnabled(m_mode == 1);
+        m_angle->setEnabled(m_mode == kElement);
 }
 
 void CDesignToolsDlg::UnitsChanged()
@@ -311,7 +363,7 @@ void CDesignToolsDlg::Apply()
 {
     try
     {
-        if (m_mode == 1 && m_layout && m_element)
+        if (m_mode == kElement && m_layout && m_element)
         {
             const LONG index = IndexOfElement(m_layout.Get(), m_element.Get());
             if (index < 0)
@@ -325,7 +377,42 @@ void CDesignToolsDlg::Apply()
                                             width,          height,        angle};
             ApplyElementFrame(*this, m_layout.Get(), index, frame);
         }
-        else if (m_mode == 2 && m_layout && GetDesign() && GetDesign()->IsResizable())
+        else if (m_mode == kSeveral && m_layout)
+        {
+            // Each element keeps its offset and its own units; a size field left empty keeps
+            // that side of each.
+            const int units = CurrentUnits();
+            const QString width = m_fields[2]->text().trimmed();
+            const QString height = m_fields[3]->text().trimmed();
+            std::vector<std::pair<LONG, jvxImage::TJvxFrame>> frames;
+            for (const ComPtr<IUnknown>& element : m_elements)
+            {
+                const LONG index = IndexOfElement(m_layout.Get(), element.Get());
+                if (index < 0)
+                    continue;
+                jvxImage::TJvxFrame own;
+                ComCheck(m_layout->GetItemFrame(index, &own));
+                // A length typed in inches or millimetres does not fit an element kept in other
+                // units (relative to its layout, or abstract): that one keeps its size.
+                const auto length = [](LONG u) { return u == 3 || u == 4 || u == 5; };
+                if (own.units != units && !(length(own.units) && length(units)))
+                    continue;
+                jvxImage::TJvxFrame frame = ConvertFrame(own, units);
+                const double left = frame.x - frame.width / 2;
+                const double top = frame.y - frame.height / 2;
+                if (!width.isEmpty())
+                    frame.width = width.toDouble();
+                if (!height.isEmpty())
+                    frame.height = height.toDouble();
+                frame.x = left + frame.width / 2;
+                frame.y = top + frame.height / 2;
+                ConvertFrameInPlace(frame, own.units);
+                frames.emplace_back(index, frame);
+            }
+            if (!frames.empty())
+                ApplyElementFrames(*this, m_layout.Get(), frames);
+        }
+        else if (m_mode == kLayout && m_layout && GetDesign() && GetDesign()->IsResizable())
         {
             const LayoutSize size{CurrentUnits(), m_fields[2]->text().toDouble(),
                                   m_fields[3]->text().toDouble(), 0};

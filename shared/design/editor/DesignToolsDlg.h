@@ -3,11 +3,14 @@
 // (abstract, or inch and millimetre) and the arrow-key nudge steps of the designer options.
 #pragma once
 
+#include "shared/design/CompositeView.h"
 #include "shared/design/editor/DesignUser.h"
 
 #include "shared/controls/SliderEdit.h"
 
 #include <QWidget>
+
+#include <vector>
 
 class QComboBox;
 class QLineEdit;
@@ -28,12 +31,16 @@ public:
     /// Bars made from now on carry the Angle edit (2807, -180..179 wrapping round), which
     /// rotates the one selected element as it changes (the stand-alone designer's bar).
     static void SetAngleEdit(bool on);
+    /// Bars made from now on also take a selection of several elements: their size typed and
+    /// applied to each, the units and nudge steps shown in the layout's unit (the stand-alone
+    /// designer's bar); other bars show nothing for several elements.
+    static void SetSeveralElements(bool on);
 
     int OnEvent(EventSource* source, const Event* event) override;
     /// Writes the typed frame (one element) or size (the layout); failures are reported.
     void Apply();
 
-    /// 0 nothing, 1 one element, 2 the layout.
+    /// 0 nothing, 1 one element, 2 the layout, 3 several elements.
     int Mode() const { return m_mode; }
     QLineEdit* Field(int index) const { return m_fields[index]; }
     QLineEdit* NudgeField(int index) const { return m_nudge[index]; }
@@ -48,6 +55,7 @@ protected:
 private:
     void Fill(int units, double x, double y, double width, double height, bool position);
     void Clear();
+    void FillSeveral(const ParseItemList& selection);
     void FillUnits(bool abstract);
     void UnitsChanged();
     void NudgeEdited();
@@ -63,6 +71,8 @@ private:
     wcSliderButton_Degrees* m_angle = nullptr;
     ComPtr<jvxImage::IComposite> m_layout;
     ComPtr<IUnknown> m_element;
+    std::vector<ComPtr<IUnknown>> m_elements; // several elements selected
+    bool m_several = false;
     int m_mode = 0;
     int m_shownUnits = -1;
     double m_rotation = 0;

@@ -58,8 +58,22 @@ double ConvertToolsLength(double value, int from, int to)
     return value;
 }
 
+int DegreesOfTurn(double turns)
+{
+    int degrees = int(std::floor(float(turns) * 360 + 0.5)) % 360;
+    if (degrees < 0)
+        degrees += 360;
+    return degrees >= 180 ? degrees - 360 : degrees;
+}
+
 void ApplyElementFrame(const CDesignUser& user, jvxImage::IComposite* container, LONG index,
                        const jvxImage::TJvxFrame& frame)
+{
+    ApplyElementFrames(user, container, {{index, frame}});
+}
+
+void ApplyElementFrames(const CDesignUser& user, jvxImage::IComposite* container,
+                        const std::vector<std::pair<LONG, jvxImage::TJvxFrame>>& frames)
 {
     if (!container)
         _com_issue_error(E_POINTER);
@@ -68,7 +82,8 @@ void ApplyElementFrame(const CDesignUser& user, jvxImage::IComposite* container,
         const CDesignUser& user;
         ~BatchGuard() { user.FireDesignEvent(DesignMultipleEnd()); }
     };
-    user.FireDesignEvent(DesignMultipleBegin(1));
+    user.FireDesignEvent(DesignMultipleBegin(int(frames.size())));
     BatchGuard guard{user};
-    ComCheck(container->SetItemFrame(index, &frame));
+    for (const auto& [index, frame] : frames)
+        ComCheck(container->SetItemFrame(index, &frame));
 }

@@ -11,6 +11,7 @@
 #include <QString>
 
 #include <utility>
+#include <vector>
 
 class CDesignUser;
 
@@ -34,8 +35,15 @@ QString FormatLength(double value, int units);
 /// A length typed in the old unit, in the new one (inch and millimetre only; else unchanged).
 double ConvertToolsLength(double value, int from, int to);
 
+/// A turn fraction in whole degrees as the bar shows it, from -180 to 179 (rounded half up,
+/// negative turns folded like positive ones).
+int DegreesOfTurn(double turns);
+
 /// Writes the frame of the element at `index` of `container`, with DesignMultipleBegin before
 /// and DesignMultipleEnd after, on the user's design; the end is fired also when the write
 /// fails, and the failure then propagates.
 void ApplyElementFrame(const CDesignUser& user, jvxImage::IComposite* container, LONG index,
                        const jvxImage::TJvxFrame& frame);
+/// The same for several elements in one batch: each (index, frame) written in turn.
+void ApplyElementFrames(const CDesignUser& user, jvxImage::IComposite* container,
+                        const std::vector<std::pair<LONG, jvxImage::TJvxFrame>>& frames);

@@ -144,8 +144,9 @@ QImage RenderDesignElementPicture(jvxImage::IDesignElement* element, QSize size)
         double scale = ElementProperty(element, QStringLiteral("scale")).toDouble();
         if (!(scale > 0))
             scale = 1;
+        const bool fit = ElementProperty(element, QStringLiteral("fit")) == QLatin1String("1");
         double textSize = ElementProperty(element, QStringLiteral("size")).toDouble();
-        if (!(textSize > 0) || ElementProperty(element, QStringLiteral("fit")) == QLatin1String("1"))
+        if (!(textSize > 0) || fit)
             textSize = 1;
         font.setPixelSize(
             std::max(1, int(std::lround(std::min(size.height() * scale * textSize * 0.8, 4000.0)))));
@@ -180,13 +181,28 @@ QImage RenderDesignElementPicture(jvxImage::IDesignElement* element, QSize size)
             // relative to the text's own when it is fitted to its frame; paragraphs aligned
             // apart from the rest each in their own alignment.
             double base = ElementProperty(element, QStringLiteral("size")).toDouble();
-            if (!(base > 0) || ElementProperty(element, QStringLiteral("fit")) != QLatin1String("1"))
+            if (!(base > 0) || !fit)
                 base = 1;
-            DrawTextRuns(painter, picture.rect(), element, size.height() * scale * 0.8 / base, valign, wrap);
+            DrawTextRuns(painter, picture.rect(), element, size.height() * scale * 0.8 / base, valign, wrap,
+                         fit);
             return picture;
         }
-        painter.drawText(picture.rect(), int(flags) | (wrap ? Qt::TextWordWrap : 0),
-                         ElementProperty(element, QStringLiteral("text")));
+        const QString text = ElementProperty(element, QStringLiteral("text"));
+        const int textFlags = int(flags) | (wrap ? Qt::TextWordWrap : 0);
+        // A fitted text takes the size its frame's height gives, or, when it would then be wider
+        // or higher than its frame, the size at which it fits both ways.
+        for (int round = 0; fit && round < 4; ++round)
+        {
+            const QRectF needed = QFontMetricsF(font).boundingRect(QRectF(picture.rect()), textFlags, text);
+            const double shrink =
+                std::min(needed.width() > size.width() ? size.width() / needed.width() : 1.0,
+                         needed.height() > size.height() ? size.height() / needed.height() : 1.0);
+            if (!(shrink < 1) || !(shrink > 0) || font.pixelSize() <= 1)
+                break;
+            font.setPixelSize(std::max(1, int(std::floor(font.pixelSize() * shrink))));
+            painter.setFont(font);
+        }
+        painter.drawText(picture.rect(), textFlags, text);
         return picture;
     }
     if (kind == kToolFill && !ElementProperty(element, QStringLiteral("color1")).isEmpty())

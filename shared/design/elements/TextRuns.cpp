@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QStringList>
 #include <QTextLayout>
+#include <memory>
 
 #include <algorithm>
 #include <cmath>
@@ -198,7 +199,7 @@ void CharacterFormats::Insert(int at, int count, const CharFormat& format)
 }
 
 void DrawTextRuns(QPainter& painter, const QRect& area, jvxImage::IDesignElement* element,
-                  double pixelsPerSize, int valign, bool wrap)
+                  double pixelsPerSize, int valign, bool wrap, bool fit)
 {
     QString text = ElementProperty(element, "text");
     CharacterFormats formats;
@@ -225,40 +226,56 @@ void DrawTextRuns(QPainter& painter, const QRect& area, jvxImage::IDesignElement
         c.setForeground(colour);
         return c;
     };
-    QVector<QTextLayout::FormatRange> ranges;
-    for (int i = 0; i < formats.Length();)
-    {
-        int j = i + 1;
-        while (j < formats.Length() && Differences(formats.At(j), formats.At(i), true) == 0)
-            ++j;
-        ranges.append(QTextLayout::FormatRange{i, j - i, charFormat(formats.At(i))});
-        i = j;
-    }
-    QTextLayout layout(text, charFormat(formats.Base()).font());
-    // One alignment for the whole text is the layout's own; otherwise each line is placed by the
-    // alignment of its paragraph.
-    const uint32_t align = alike ? paragraphs.At(0) : 0;
-    QTextOption option(align == 0 ? Qt::AlignLeft : align == 2 ? Qt::AlignRight : Qt::AlignHCenter);
-    option.setWrapMode(wrap ? QTextOption::WordWrap : QTextOption::NoWrap);
-    layout.setTextOption(option);
-    layout.setFormats(ranges);
-    layout.beginLayout();
+    // A fitted text is laid out at the size its frame's height gives and, where its widest line
+    // or its lines together would reach past the frame, again at the size that fits both ways.
+    std::unique_ptr<QTextLayout> laid;
     qreal height = 0;
-    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine())
+    for (int round = 0; round < 4; ++round)
     {
-        line.setLineWidth(area.width());
-        double x = 0;
-        if (!alike)
+        QVector<QTextLayout::FormatRange> ranges;
+        for (int i = 0; i < formats.Length();)
         {
-            const uint32_t own =
-                paragraphs.At(std::min(ParagraphOf(paragraphText, line.textStart()), paragraphs.Count() - 1));
-            const double room = area.width() - line.naturalTextWidth();
-            x = own == 2 ? room : own == 1 ? room / 2 : 0;
+            int j = i + 1;
+            while (j < formats.Length() && Differences(formats.At(j), formats.At(i), true) == 0)
+                ++j;
+            ranges.append(QTextLayout::FormatRange{i, j - i, charFormat(formats.At(i))});
+            i = j;
         }
-        line.setPosition(QPointF(x, height));
-        height += line.height();
+        laid = std::make_unique<QTextLayout>(text, charFormat(formats.Base()).font());
+        QTextLayout& layout = *laid;
+        // One alignment for the whole text is the layout's own; otherwise each line is placed by the
+        // alignment of its paragraph.
+        const uint32_t align = alike ? paragraphs.At(0) : 0;
+        QTextOption option(align == 0 ? Qt::AlignLeft : align == 2 ? Qt::AlignRight : Qt::AlignHCenter);
+        option.setWrapMode(wrap ? QTextOption::WordWrap : QTextOption::NoWrap);
+        layout.setTextOption(option);
+        layout.setFormats(ranges);
+        layout.beginLayout();
+        height = 0;
+        qreal widest = 0;
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine())
+        {
+            line.setLineWidth(area.width());
+            double x = 0;
+            if (!alike)
+            {
+                const uint32_t own = paragraphs.At(
+                    std::min(ParagraphOf(paragraphText, line.textStart()), paragraphs.Count() - 1));
+                const double room = area.width() - line.naturalTextWidth();
+                x = own == 2 ? room : own == 1 ? room / 2 : 0;
+            }
+            line.setPosition(QPointF(x, height));
+            height += line.height();
+            widest = std::max(widest, line.naturalTextWidth());
+        }
+        layout.endLayout();
+        const double shrink = std::min(widest > area.width() ? area.width() / widest : 1.0,
+                                       height > area.height() ? area.height() / height : 1.0);
+        if (!fit || !(shrink < 1) || !(shrink > 0))
+            break;
+        pixelsPerSize *= shrink * 0.995;
     }
-    layout.endLayout();
+    QTextLayout& layout = *laid;
     const qreal offset = valign == 0   ? 0
                          : valign == 2 ? area.height() - height
                                        : (area.height() - height) / 2;

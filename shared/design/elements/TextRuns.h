@@ -60,6 +60,7 @@ void MergeFormat(CharFormat& target, const CharFormat& format);
 
 /// Draws a text that has character runs or paragraph ranges into `area`: each character in its
 /// face, size (times `pixelsPerSize`), effects, colour and opacity, each paragraph in its
-/// alignment; `valign` 0 top, 1 middle, 2 bottom.
+/// alignment; `valign` 0 top, 1 middle, 2 bottom. With `fit`, a text wider or higher than
+/// `area` at those sizes is drawn smaller, all its sizes in proportion, so that it fits.
 void DrawTextRuns(QPainter& painter, const QRect& area, jvxImage::IDesignElement* element,
-                  double pixelsPerSize, int valign, bool wrap);
+                  double pixelsPerSize, int valign, bool wrap, bool fit = false);

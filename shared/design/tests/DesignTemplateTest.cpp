@@ -5,17 +5,22 @@
 
 #include "platform/com/ComError.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/ImageElement.h"
 #include "shared/design/tests/DesignTestSupport.h"
 #include "shared/foundation/Archive.h"
 #include "shared/foundation/EventSink.h"
 #include "shared/testsupport/EventRecorder.h"
+#include "shared/testsupport/TestBitmaps.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+
+#include <functional>
 
 using namespace designtest;
 
@@ -668,3 +673,74 @@ TEST_F(DesignTemplateTest, TemplatesFromResourcesAndBytesOpenReadOnly)
     }
 }
 } // namespace
+
+// A save keeps the room of the pictures that did not change: a template with one large photo
+// stays about its size at its first save and at each one after, whatever else the save changed
+// (a transacted save that wrote the photo anew would hold it twice until the next save).
+TEST_F(DesignTemplateTest, SavesThatChangeNoPictureKeepTheFileSize)
+{
+    const QString path = Path("photo.pit");
+    {
+        auto design = CreateDesignTemplate(2);
+        design->New();
+        ComPtr<jvxImage::ImageElement> element = MakeCom<jvxImage::ImageElement>();
+        // Noise, so that its stored form is as large as a photo's.
+        uint32_t seed = 12345;
+        element->SetContent(testsupport::LoadBitmap(testsupport::BmpFile(1200, 900,
+                                                                         [&seed](int, int)
+                                                                         {
+                                                                             seed =
+                                                                                 seed * 1103515245u + 12345u;
+                                                                             return uint8_t(seed >> 24);
+                                                                         }))
+                                .Get());
+        const jvxImage::TJvxFrame frame{kUnitInch, 3, 2, 4, 3, 0};
+        ASSERT_EQ(
+            design->GetVersionImage(false)->Insert(-1, static_cast<jvxImage::IImage*>(element.Get()), &frame),
+            S_OK);
+        Populate(design->GetVersionImage(false).Get(), 0, 2, 1);
+        ASSERT_TRUE(design->SaveAsPath(path));
+    }
+    const qint64 before = QFileInfo(path).size();
+    ASSERT_GT(before, 1000000) << "the test needs a photo that fills the file";
+    const struct
+    {
+        const char* what;
+        std::function<void(jvxImage::IComposite*)> edit;
+    } cases[] = {
+        {"nothing", [](jvxImage::IComposite*) {}},
+        {"an element moved",
+         [](jvxImage::IComposite* layout)
+         {
+             const jvxImage::TJvxFrame moved{kUnitInch, 1.25, 1.5, 0.4, 0.3, 0};
+             ASSERT_EQ(layout->SetItemFrame(2, &moved), S_OK);
+         }},
+        {"an element added", [](jvxImage::IComposite* layout) { Populate(layout, 0, 1, 2); }},
+    };
+    for (const auto& c : cases)
+    {
+        std::unique_ptr<CDesignTemplate> opened = OpenDesignTemplate(DesignLocation(path), true, true);
+        ASSERT_TRUE(opened) << c.what;
+        c.edit(opened->GetVersionImage(false).Get());
+        opened->SetModified();
+        for (int save = 1; save <= 3; ++save)
+        {
+            ASSERT_TRUE(opened->Save(nullptr)) << c.what;
+            const qint64 after = QFileInfo(path).size();
+            EXPECT_LE(std::abs(after - before), before / 20)
+                << c.what << ", save " << save << ": " << before << " bytes before, " << after << " after";
+        }
+        // The file is sound and holds the layout as edited.
+        const std::vector<uint8_t> bytes = FileBytes(path);
+        ComPtr<ILockBytes> medium;
+        ASSERT_EQ(CreateILockBytesOnMemory(bytes.data(), bytes.size(), medium.ReleaseAndGetAddressOf()),
+                  S_OK);
+        std::string problems;
+        EXPECT_EQ(ValidateCompoundFile(medium.Get(), &problems), S_OK) << c.what << ": " << problems;
+        const std::vector<uint8_t> edited = FormOf(opened->GetVersionImage(false).Get());
+        opened.reset();
+        std::unique_ptr<CDesignTemplate> reread = OpenDesignTemplate(DesignLocation(path), false, true);
+        ASSERT_TRUE(reread) << c.what;
+        EXPECT_EQ(FormOf(reread->GetVersionImage(false).Get()), edited) << c.what;
+    }
+}

@@ -2,6 +2,7 @@
 
 #include <QFont>
 #include <QGuiApplication>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPalette>
 #include <QTextLayout>
@@ -216,6 +217,50 @@ void QtTextLayout::Draw(const TextLayoutInput& input, const TextLayoutResult& la
         }
         laid.layout->draw(painter, QPointF(laid.x, layout.lines[i].top), selections);
         start += length + 1;
+    }
+    painter->restore();
+}
+
+void QtTextLayout::InvertSelection(const TextLayoutResult& layout, TextDevice dc, LONG selStart, LONG selEnd,
+                                   LONG style, const RECT& clip)
+{
+    auto* painter = static_cast<QPainter*>(dc);
+    if (!painter || !painter->isActive() ||
+        (style != kSelectionInvertedRect && style != kSelectionInvertedBorder))
+        return;
+    QPaintEngine* device = painter->paintEngine();
+    if (!device)
+        return;
+    const bool rasterOp = device->hasFeature(QPaintEngine::RasterOpModes);
+    if (!rasterOp && !device->hasFeature(QPaintEngine::BlendModes))
+        return;
+    painter->save();
+    painter->setClipRect(QRect(clip.left, clip.top, clip.right - clip.left, clip.bottom - clip.top),
+                         Qt::IntersectClip);
+    painter->setCompositionMode(rasterOp ? QPainter::RasterOp_NotDestination
+                                         : QPainter::CompositionMode_Difference);
+    const QBrush white(Qt::white);
+    for (const RECT& r : SelectionRects(layout, selStart, selEnd))
+    {
+        const int w = int(r.right - r.left);
+        const int h = int(r.bottom - r.top);
+        if (w <= 0 || h <= 0)
+            continue;
+        if (style == kSelectionInvertedRect)
+        {
+            painter->fillRect(QRect(r.left, r.top, w, h), white);
+            continue;
+        }
+        // A one-pixel border, each pixel inverted once.
+        painter->fillRect(QRect(r.left, r.top, w, 1), white);
+        if (h > 1)
+            painter->fillRect(QRect(r.left, r.bottom - 1, w, 1), white);
+        if (h > 2)
+        {
+            painter->fillRect(QRect(r.left, r.top + 1, 1, h - 2), white);
+            if (w > 1)
+                painter->fillRect(QRect(r.right - 1, r.top + 1, 1, h - 2), white);
+        }
     }
     painter->restore();
 }

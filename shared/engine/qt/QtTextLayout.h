@@ -14,6 +14,10 @@ public:
     /// Draws on the QPainter of `dc`; the selection in the palette's highlight colours.
     void Draw(const TextLayoutInput& input, const TextLayoutResult& layout, TextDevice dc, LONG selStart,
               LONG selEnd, const RECT& clip) override;
+    /// Inverts the pixels of the painter's device (a raster operation, else a difference with
+    /// white); a device that can do neither is left alone.
+    void InvertSelection(const TextLayoutResult& layout, TextDevice dc, LONG selStart, LONG selEnd,
+                         LONG style, const RECT& clip) override;
 };
 
 /// Installs one process-wide Qt layout as the engine's text layout (idempotent).

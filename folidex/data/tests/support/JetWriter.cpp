@@ -1,18 +1,37 @@
 #include "JetWriter.h"
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <iconv.h>
 #include <stdexcept>
 
 namespace fxtest::jet
 {
+using namespace std::string_literals;
+
 namespace
 {
-constexpr size_t kPage = 4096;
 constexpr uint32_t kCatalogPage = 2;
 
 using Bytes = std::vector<uint8_t>;
+
+/// What differs between the two page layouts.
+struct Format
+{
+    bool jet3 = false;
+    size_t page = 4096;
+    /// Where a data page keeps its row count; the row offsets follow it.
+    size_t rowCount = 12;
+    unsigned codePage = 1252;
+
+    explicit Format(const Options& options)
+        : jet3(options.version == Version::Jet3), page(jet3 ? 2048 : 4096), rowCount(jet3 ? 8 : 12),
+          codePage(options.codePage)
+    {
+    }
+};
 
 void Put16(Bytes& b, size_t at, uint32_t v)
 {
@@ -68,10 +87,48 @@ Bytes Ucs2(const std::string& text)
     return out;
 }
 
-void AddName(Bytes& b, const std::string& name)
+/// UTF-8 to the bytes of a Windows code page.
+Bytes CodePageText(const std::string& text, unsigned codePage)
 {
-    const Bytes u = Ucs2(name);
+    const std::string name = "CP" + std::to_string(codePage);
+    iconv_t convert = iconv_open(name.c_str(), "UTF-8");
+    if (convert == iconv_t(-1))
+        throw std::invalid_argument("no code page " + name);
+    std::string in = text;
+    Bytes out(text.size() + 1);
+    char* from = in.data();
+    char* to = reinterpret_cast<char*>(out.data());
+    size_t left = in.size(), room = out.size();
+    const size_t done = iconv(convert, &from, &left, &to, &room);
+    iconv_close(convert);
+    if (done == size_t(-1) || left != 0)
+        throw std::invalid_argument("\"" + text + "\" has no form in " + name);
+    out.resize(out.size() - room);
+    return out;
+}
+
+/// A text as the file stores it: UCS-2 in Jet 4, the code page's bytes in Jet 3.
+Bytes StoredText(const Format& format, const std::string& text)
+{
+    return format.jet3 ? CodePageText(text, format.codePage) : Ucs2(text);
+}
+
+/// A name in a property block: a 16-bit length, then the text.
+void AddName(Bytes& b, const Format& format, const std::string& name)
+{
+    const Bytes u = StoredText(format, name);
     Add16(b, uint32_t(u.size()));
+    b.insert(b.end(), u.begin(), u.end());
+}
+
+/// A name in a table definition: its length in one byte (Jet 3) or two.
+void AddDefinitionName(Bytes& b, const Format& format, const std::string& name)
+{
+    const Bytes u = StoredText(format, name);
+    if (format.jet3)
+        Add8(b, uint32_t(u.size()));
+    else
+        Add16(b, uint32_t(u.size()));
     b.insert(b.end(), u.begin(), u.end());
 }
 
@@ -178,17 +235,46 @@ void PutFixed(Bytes& row, size_t at, uint8_t type, const Value& value)
 /// the row.
 using LongValueStore = std::function<uint32_t(const std::string&)>;
 
-Bytes RowBytes(const Def& def, const Row& values, const LongValueStore& store = LongValueStore())
+/// The trailer of a Jet 3 row: one-byte offsets (the end of the data first, then the variable
+/// columns' from the last to the first), the jump table that tells which offsets lie past each
+/// 256 bytes, the number of variable columns. `rowLength` is the length of the whole row.
+Bytes Jet3Offsets(const std::vector<size_t>& offsets, size_t varCount, size_t rowLength)
+{
+    Bytes b;
+    for (size_t k = varCount + 1; k-- > 0;)
+        Add8(b, uint32_t(offsets[k] & 0xFF));
+    const size_t jumps = (rowLength - 1) / 256;
+    for (size_t j = jumps; j-- > 0;)
+    {
+        // The first offset entry at or past 256 × (j + 1); none: a dummy entry.
+        uint32_t first = 0xFF;
+        for (size_t k = 0; k <= varCount; ++k)
+            if (offsets[k] >= 256 * (j + 1))
+            {
+                first = uint32_t(k);
+                break;
+            }
+        Add8(b, first);
+    }
+    Add8(b, uint32_t(varCount));
+    return b;
+}
+
+Bytes RowBytes(const Format& format, const Def& def, const Row& values,
+               const LongValueStore& store = LongValueStore())
 {
     if (values.size() != def.cols.size())
         throw std::invalid_argument("a row of " + def.name + " with the wrong number of values");
     const size_t n = def.cols.size();
+    const size_t countSize = format.jet3 ? 1 : 2;
     Bytes row;
-    Add16(row, uint32_t(n));
+    if (format.jet3)
+        Add8(row, uint32_t(n));
+    else
+        Add16(row, uint32_t(n));
     AddZeros(row, def.fixedBytes);
     Bytes nullMask((n + 7) / 8, 0);
     std::vector<size_t> offsets(def.varCount + 1, 0);
-    std::vector<const Col*> var(def.varCount);
     std::vector<size_t> varColumn(def.varCount);
     for (size_t i = 0; i < n; ++i)
     {
@@ -200,7 +286,7 @@ Bytes RowBytes(const Def& def, const Row& values, const LongValueStore& store = 
         if (present)
             nullMask[i / 8] = uint8_t(nullMask[i / 8] | (1u << (i % 8)));
         if (IsFixed(Type(col.type)))
-            PutFixed(row, 2 + col.fixedOffset, col.type, value);
+            PutFixed(row, countSize + col.fixedOffset, col.type, value);
         else
             varColumn[col.varIndex] = i;
     }
@@ -231,7 +317,7 @@ Bytes RowBytes(const Def& def, const Row& values, const LongValueStore& store = 
             }
             else
             {
-                const Bytes u = Ucs2(*text);
+                const Bytes u = StoredText(format, *text);
                 row.insert(row.end(), u.begin(), u.end());
             }
         }
@@ -239,9 +325,26 @@ Bytes RowBytes(const Def& def, const Row& values, const LongValueStore& store = 
     offsets[def.varCount] = row.size();
     if (def.varCount > 0)
     {
-        for (size_t k = def.varCount + 1; k-- > 0;)
-            Add16(row, uint32_t(offsets[k]));
-        Add16(row, uint32_t(def.varCount));
+        if (format.jet3)
+        {
+            // The jump table's size depends on the row's length, which it is part of.
+            size_t length = row.size() + nullMask.size();
+            for (size_t guess = 0;; guess = length)
+            {
+                length = row.size() + Jet3Offsets(offsets, def.varCount, std::max<size_t>(guess, 1)).size() +
+                         nullMask.size();
+                if (length == guess)
+                    break;
+            }
+            const Bytes trailer = Jet3Offsets(offsets, def.varCount, length);
+            row.insert(row.end(), trailer.begin(), trailer.end());
+        }
+        else
+        {
+            for (size_t k = def.varCount + 1; k-- > 0;)
+                Add16(row, uint32_t(offsets[k]));
+            Add16(row, uint32_t(def.varCount));
+        }
     }
     row.insert(row.end(), nullMask.begin(), nullMask.end());
     return row;
@@ -249,19 +352,19 @@ Bytes RowBytes(const Def& def, const Row& values, const LongValueStore& store = 
 
 // The property block of a table: the names Required and AllowZeroLength, and one block per
 // column with both as Yes/No values.
-std::string PropertyBlock(const Def& def)
+std::string PropertyBlock(const Format& format, const Def& def)
 {
-    Bytes b = {'M', 'R', '2', 0};
+    Bytes b = format.jet3 ? Bytes{'K', 'K', 'D', 0} : Bytes{'M', 'R', '2', 0};
     Bytes names;
-    AddName(names, "Required");
-    AddName(names, "AllowZeroLength");
+    AddName(names, format, "Required");
+    AddName(names, format, "AllowZeroLength");
     Add32(b, uint32_t(6 + names.size()));
     Add16(b, 0x80);
     b.insert(b.end(), names.begin(), names.end());
     for (const Col& col : def.cols)
     {
         Bytes inner;
-        const Bytes name = Ucs2(col.name);
+        const Bytes name = StoredText(format, col.name);
         Add16(inner, uint32_t(name.size()));
         inner.insert(inner.end(), name.begin(), name.end());
         const bool values[2] = {col.required, col.allowZeroLength};
@@ -290,12 +393,13 @@ uint32_t PageRow(uint32_t page, uint32_t row)
 class File
 {
 public:
+    explicit File(const Format& format) : m_format(format) {}
     uint32_t newPage()
     {
-        m_bytes.resize(m_bytes.size() + kPage, 0);
-        return uint32_t(m_bytes.size() / kPage - 1);
+        m_bytes.resize(m_bytes.size() + m_format.page, 0);
+        return uint32_t(m_bytes.size() / m_format.page - 1);
     }
-    uint8_t* page(uint32_t n) { return &m_bytes[n * kPage]; }
+    uint8_t* page(uint32_t n) { return &m_bytes[n * m_format.page]; }
     Bytes& bytes() { return m_bytes; }
 
     /// Starts a data page of the table whose definition is at `tdef`.
@@ -305,31 +409,41 @@ public:
         uint8_t* p = page(n);
         p[0] = 0x01;
         p[1] = 0x01;
-        Bytes header(14, 0);
-        Put32(header, 4, tdef);
-        std::memcpy(p + 4, header.data() + 4, 4);
-        setFree(n, uint32_t(kPage - 14));
+        for (int i = 0; i < 4; ++i)
+            p[4 + i] = uint8_t(tdef >> (8 * i));
+        setFree(n, uint32_t(m_format.page - m_format.rowCount - 2));
         return n;
     }
-    /// Adds a row to a data page; false when it does not fit.
-    bool addRow(uint32_t n, const Bytes& row, uint32_t& rowNumber)
+    /// Adds a row to a data page, its offset carrying `flags` (0x4000 a pointer to the row's new
+    /// place, 0x8000 deleted); false when it does not fit.
+    bool addRow(uint32_t n, const Bytes& row, uint32_t& rowNumber, uint32_t flags = 0)
     {
         uint8_t* p = page(n);
-        const uint32_t rows = uint32_t(p[12] | (p[13] << 8));
+        const size_t count = m_format.rowCount, offsets = count + 2;
+        const uint32_t rows = uint32_t(p[count] | (p[count + 1] << 8));
         const uint32_t end =
-            rows == 0 ? uint32_t(kPage) : uint32_t(p[14 + 2 * (rows - 1)] | (p[15 + 2 * (rows - 1)] << 8));
-        const uint32_t headerEnd = 14 + 2 * (rows + 1);
+            rows == 0
+                ? uint32_t(m_format.page)
+                : uint32_t(p[offsets + 2 * (rows - 1)] | (p[offsets + 1 + 2 * (rows - 1)] << 8)) & 0x1FFF;
+        const uint32_t headerEnd = uint32_t(offsets + 2 * (rows + 1));
         if (end < row.size() + headerEnd)
             return false;
         const uint32_t start = end - uint32_t(row.size());
         std::memcpy(p + start, row.data(), row.size());
-        p[14 + 2 * rows] = uint8_t(start);
-        p[15 + 2 * rows] = uint8_t(start >> 8);
-        p[12] = uint8_t(rows + 1);
-        p[13] = uint8_t((rows + 1) >> 8);
+        p[offsets + 2 * rows] = uint8_t(start);
+        p[offsets + 1 + 2 * rows] = uint8_t((start | flags) >> 8);
+        p[count] = uint8_t(rows + 1);
+        p[count + 1] = uint8_t((rows + 1) >> 8);
         setFree(n, start - headerEnd);
         rowNumber = rows;
         return true;
+    }
+    /// Where the row of a data page starts.
+    uint8_t* rowStart(uint32_t n, uint32_t rowNumber)
+    {
+        uint8_t* p = page(n);
+        const size_t at = m_format.rowCount + 2 + 2 * rowNumber;
+        return p + ((p[at] | (p[at + 1] << 8)) & 0x1FFF);
     }
 
 private:
@@ -338,6 +452,7 @@ private:
         page(n)[2] = uint8_t(free);
         page(n)[3] = uint8_t(free >> 8);
     }
+    const Format& m_format;
     Bytes m_bytes;
 };
 
@@ -361,17 +476,21 @@ void Rc4(const uint8_t* key, size_t keyLength, uint8_t* data, size_t length)
     }
 }
 
-void WriteHeader(File& file)
+void WriteHeader(File& file, const Format& format)
 {
     uint8_t* p = file.page(0);
     p[0] = 0x00;
     p[1] = 0x01;
     std::memcpy(p + 4, "Standard Jet DB", 16);
-    p[0x14] = 0x01; // Jet 4
-    Bytes plain(128, 0);
-    Put16(plain, 0x3C - 0x18, 1252); // code page
-    Put32(plain, 0x3E - 0x18, 0);    // no page encryption
-    Put16(plain, 0x6E - 0x18, 0x409);
+    p[0x14] = format.jet3 ? 0x00 : 0x01;
+    // From 0x18 the page is scrambled: 126 bytes in Jet 3, 128 in Jet 4.
+    Bytes plain(format.jet3 ? 126 : 128, 0);
+    Put16(plain, 0x3C - 0x18, format.jet3 ? format.codePage : 1252);
+    Put32(plain, 0x3E - 0x18, 0); // no page encryption
+    if (format.jet3)
+        Put16(plain, 0x3A - 0x18, 0x409);
+    else
+        Put16(plain, 0x6E - 0x18, 0x409);
     const uint8_t key[4] = {0xC7, 0xDA, 0x39, 0x6B};
     Rc4(key, 4, plain.data(), plain.size());
     std::memcpy(p + 0x18, plain.data(), plain.size());
@@ -395,52 +514,75 @@ size_t ColumnIndex(const Def& def, const std::string& name)
     throw std::invalid_argument("an index over the unknown column " + name);
 }
 
-void WriteTdef(File& file, const Def& def, uint32_t usedMap, uint32_t freeMap)
+void WriteTdef(File& file, const Format& format, const Def& def, uint32_t usedMap, uint32_t freeMap)
 {
-    Bytes b(63, 0);
+    const bool jet3 = format.jet3;
+    // The header and the table's counts: 43 bytes in Jet 3, 63 in Jet 4.
+    Bytes b(jet3 ? 43 : 63, 0);
     b[0] = 0x02;
     b[1] = 0x01;
-    Put32(b, 12, 0);
-    Put32(b, 16, uint32_t(def.rows.size()));
-    b[24] = 0x01;
-    b[40] = def.system ? 0x53 : 0x4E;
-    Put16(b, 41, uint32_t(def.cols.size()));
-    Put16(b, 43, uint32_t(def.varCount));
-    Put16(b, 45, uint32_t(def.cols.size()));
-    Put32(b, 47, uint32_t(def.indexes.size()));
-    Put32(b, 51, uint32_t(def.indexes.size()));
-    Put32(b, 55, usedMap);
-    Put32(b, 59, freeMap);
+    const size_t counts = jet3 ? 12 : 16, kind = jet3 ? 20 : 40;
+    if (jet3)
+    {
+        b[2] = 'V';
+        b[3] = 'C';
+    }
+    else
+        b[24] = 0x01;
+    Put32(b, counts, uint32_t(def.rows.size()));
+    b[kind] = def.system ? 0x53 : 0x4E;
+    Put16(b, kind + 1, uint32_t(def.cols.size()));
+    Put16(b, kind + 3, uint32_t(def.varCount));
+    Put16(b, kind + 5, uint32_t(def.cols.size()));
+    Put32(b, kind + 7, uint32_t(def.indexes.size()));
+    Put32(b, kind + 11, uint32_t(def.indexes.size()));
+    Put32(b, kind + 15, usedMap);
+    Put32(b, kind + 19, freeMap);
     for (size_t i = 0; i < def.indexes.size(); ++i)
     {
         Add32(b, 0);
         Add32(b, uint32_t(def.rows.size()));
-        Add32(b, 0);
+        if (!jet3)
+            Add32(b, 0);
     }
     for (size_t i = 0; i < def.cols.size(); ++i)
     {
         const Col& col = def.cols[i];
         const bool fixed = IsFixed(Type(col.type));
+        const bool text = col.type == Text || col.type == Memo;
         Add8(b, col.type);
-        Add32(b, 0);
+        if (!jet3)
+            Add32(b, 0);
         Add16(b, uint32_t(i));
         Add16(b, uint32_t(fixed ? 0 : col.varIndex));
         Add16(b, uint32_t(i));
-        Add16(b, col.type == Text || col.type == Memo ? 0x409 : 0);
-        Add16(b, 0);
-        Add8(b, fixed ? 0x03 : 0x02);
-        Add8(b, 0);
-        Add32(b, 0);
+        if (jet3)
+        {
+            // The sort order and the code page of a text column.
+            Add16(b, text ? 0x409 : 0);
+            Add16(b, text ? format.codePage : 0);
+            Add16(b, 0);
+            Add8(b, fixed ? 0x03 : 0x02);
+        }
+        else
+        {
+            Add16(b, text ? 0x409 : 0);
+            Add16(b, 0);
+            Add8(b, fixed ? 0x03 : 0x02);
+            Add8(b, 0);
+            Add32(b, 0);
+        }
         Add16(b, uint32_t(fixed ? col.fixedOffset : 0));
-        Add16(b, uint32_t(col.type == Text ? 510
+        Add16(b, uint32_t(col.type == Text ? (jet3 ? 255 : 510)
                           : fixed          ? (col.type == Bool ? 1 : FixedSize(Type(col.type)))
                                            : 0));
     }
     for (const Col& col : def.cols)
-        AddName(b, col.name);
+        AddDefinitionName(b, format, col.name);
     for (const Index& index : def.indexes)
     {
-        Add32(b, 0);
+        if (!jet3)
+            Add32(b, 0);
         for (size_t k = 0; k < 10; ++k)
         {
             if (k < index.columns.size())
@@ -457,11 +599,13 @@ void WriteTdef(File& file, const Def& def, uint32_t usedMap, uint32_t freeMap)
         Add32(b, 0);
         Add32(b, 0);
         Add8(b, index.unique ? 0x01 : 0);
-        AddZeros(b, 9);
+        if (!jet3)
+            AddZeros(b, 9);
     }
     for (size_t i = 0; i < def.indexes.size(); ++i)
     {
-        Add32(b, 0);
+        if (!jet3)
+            Add32(b, 0);
         Add32(b, uint32_t(i));
         Add32(b, uint32_t(i));
         Add8(b, 0);
@@ -470,27 +614,30 @@ void WriteTdef(File& file, const Def& def, uint32_t usedMap, uint32_t freeMap)
         Add8(b, 0);
         Add8(b, 0);
         Add8(b, 0);
-        Add32(b, 0);
+        if (!jet3)
+            Add32(b, 0);
     }
     for (const Index& index : def.indexes)
-        AddName(b, index.name);
+        AddDefinitionName(b, format, index.name);
     Add16(b, 0xFFFF);
-    if (b.size() > kPage)
+    if (b.size() > format.page)
         throw std::invalid_argument("the definition of " + def.name + " does not fit a page");
     Put32(b, 8, uint32_t(b.size() - 8));
-    Put16(b, 2, uint32_t(kPage - b.size() - 8));
+    if (!jet3)
+        Put16(b, 2, uint32_t(format.page - b.size() - 8));
     std::memcpy(file.page(def.tdefPage), b.data(), b.size());
 }
 } // namespace
 
-std::vector<uint8_t> WriteJet4(const std::vector<Table>& tables, const Options& options)
+std::vector<uint8_t> WriteJet(const std::vector<Table>& tables, const Options& options)
 {
-    File file;
+    const Format format(options);
+    File file(format);
     file.newPage(); // header
     const uint32_t mapPage = file.newPage();
     file.page(mapPage)[0] = 0x01;
     file.page(mapPage)[1] = 0x01;
-    WriteHeader(file);
+    WriteHeader(file, format);
 
     Def catalog;
     catalog.name = "MSysObjects";
@@ -515,14 +662,18 @@ std::vector<uint8_t> WriteJet4(const std::vector<Table>& tables, const Options& 
         Layout(def);
         defs.push_back(std::move(def));
     }
+    // The catalog names itself too, as a system table (its definition at page 2): mdbtools
+    // looks it up by name to read the objects' properties.
+    catalog.rows.push_back({int64_t(kCatalogPage), int64_t(0x0F000000), "MSysObjects"s, int64_t(1),
+                            int64_t(0x80000002u), Value()});
     for (Def& def : defs)
         catalog.rows.push_back(
-            {int64_t(0), int64_t(0x0F000000), def.name, int64_t(1), int64_t(0), PropertyBlock(def)});
+            {int64_t(0), int64_t(0x0F000000), def.name, int64_t(1), int64_t(0), PropertyBlock(format, def)});
     // Placeholders: the table pages are known once they are allocated below.
     for (Def& def : defs)
         def.tdefPage = file.newPage();
     for (size_t i = 0; i < defs.size(); ++i)
-        std::get<int64_t>(catalog.rows[i][0]) = defs[i].tdefPage;
+        std::get<int64_t>(catalog.rows[i + 1][0]) = defs[i].tdefPage;
 
     // The usage maps of every table lie on page 1, two rows per table: used and free pages.
     uint32_t longPage = 0;
@@ -538,20 +689,44 @@ std::vector<uint8_t> WriteJet4(const std::vector<Table>& tables, const Options& 
         }
         return PageRow(longPage, number);
     };
-    auto writeRows = [&file, &store, &options](Def& def)
+    auto writeRows = [&file, &store, &options, &format](Def& def)
     {
         uint32_t page = 0;
-        for (const Row& values : def.rows)
+        auto add = [&](const Bytes& row, uint32_t flags)
         {
-            const Bytes row = RowBytes(def, values, options.longValuesOnPages ? store : LongValueStore());
             uint32_t number = 0;
-            if (page == 0 || !file.addRow(page, row, number))
+            if (page == 0 || !file.addRow(page, row, number, flags))
             {
                 page = file.newDataPage(def.tdefPage);
                 def.dataPages.push_back(page);
-                if (!file.addRow(page, row, number))
+                if (!file.addRow(page, row, number, flags))
                     throw std::invalid_argument("a row of " + def.name + " does not fit a page");
             }
+            return PageRow(page, number);
+        };
+        // Where the moved rows' pointers are, and the rows themselves.
+        std::vector<std::pair<uint32_t, Bytes>> moved;
+        for (size_t r = 0; r < def.rows.size(); ++r)
+        {
+            const Bytes row =
+                RowBytes(format, def, def.rows[r], options.longValuesOnPages ? store : LongValueStore());
+            const bool move =
+                std::any_of(options.movedRows.begin(), options.movedRows.end(),
+                            [&](const MovedRow& m) { return m.table == def.name && m.row == r; });
+            if (move)
+                moved.emplace_back(add(Bytes(4, 0), 0x4000), row);
+            else
+                add(row, 0);
+        }
+        // Each moved row on a page of its own, marked deleted there so that no scan of the pages
+        // meets it twice; its old place points to it.
+        for (const auto& [pointer, row] : moved)
+        {
+            page = 0;
+            const uint32_t place = add(row, options.markMovedRowsDeleted ? 0x8000 : 0);
+            uint8_t* at = file.rowStart(pointer >> 8, pointer & 0xFF);
+            for (int i = 0; i < 4; ++i)
+                at[i] = uint8_t(place >> (8 * i));
         }
     };
     writeRows(catalog);
@@ -569,18 +744,18 @@ std::vector<uint8_t> WriteJet4(const std::vector<Table>& tables, const Options& 
     };
     uint32_t used = 0, free = 0;
     maps(catalog, used, free);
-    WriteTdef(file, catalog, used, free);
+    WriteTdef(file, format, catalog, used, free);
     for (const Def& def : defs)
     {
         maps(def, used, free);
-        WriteTdef(file, def, used, free);
+        WriteTdef(file, format, def, used, free);
     }
     return file.bytes();
 }
 
-void WriteJet4File(const std::string& path, const std::vector<Table>& tables, const Options& options)
+void WriteJetFile(const std::string& path, const std::vector<Table>& tables, const Options& options)
 {
-    const std::vector<uint8_t> bytes = WriteJet4(tables, options);
+    const std::vector<uint8_t> bytes = WriteJet(tables, options);
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
     if (!out)

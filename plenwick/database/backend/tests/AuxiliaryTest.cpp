@@ -421,15 +421,22 @@ TEST_F(AuxiliaryStoreTest, CreatingReplacesAnExistingFileWithOnlyTheNewSizeLists
     EXPECT_FALSE(QFile::exists(folder.filePath(QStringLiteral("x.auxiliary"))));
 }
 
-TEST_F(AuxiliaryStoreTest, ASubSampleSetThatIsMissingLeavesTheListEmpty)
+// A database set up without its default rows (no preview sets at all), or a chosen set that is
+// gone: the store still takes the program's sharp preview sizes, so the pictures are not drawn
+// from the small thumbnails.
+TEST_F(AuxiliaryStoreTest, ADatabaseWithoutPreviewSetsGivesTheProgramsSharpSizes)
 {
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("empty.auxiliary"));
     document->SetJob(InsertTestJob(*connection, QStringLiteral("No sets")), QStringLiteral("No sets"));
-    ASSERT_TRUE(document->CreateAuxiliaryStore(QStringLiteral("empty"), path, 12345));
-    EXPECT_TRUE(document->GetImageSizes(-2).empty());
-    EXPECT_TRUE(document->GetImageSizes(-1).empty());
-    EXPECT_TRUE(FileSizes(path, -2).empty());
+    for (const int32_t chosen : {0, 12345})
+    {
+        ASSERT_TRUE(document->CreateAuxiliaryStore(QStringLiteral("empty"), path, chosen));
+        EXPECT_EQ(document->GetImageSizes(-2), Sizes({{100, 90}, {512, 90}})) << chosen;
+        EXPECT_EQ(document->GetImageSizes(-1), Sizes({{512, 90}})) << chosen;
+        EXPECT_EQ(FileSizes(path, -2), Sizes({{100, 90}, {512, 90}})) << chosen;
+        EXPECT_EQ(FileSizes(path, -1), Sizes({{512, 90}})) << chosen;
+    }
 }
 
 TEST_F(AuxiliaryStoreTest, ADamagedFileIsAskedAboutLikeAMissingOne)

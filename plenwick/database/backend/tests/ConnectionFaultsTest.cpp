@@ -260,7 +260,9 @@ TEST_F(ConnectionFaultsCases, EveryOperationSucceedsWithItsRowsOrSaysItFailed)
         for (const bool refuse : {false, true})
         {
             int succeeded = 0;
-            for (int killBefore = 1; killBefore <= 24; ++killBefore)
+            // Up to past the last round trip of the longest operation (a new job writes its store's
+            // preview sizes).
+            for (int killBefore = 1; killBefore <= 30; ++killBefore)
             {
                 SCOPED_TRACE(std::string(c.name) +
                              (refuse ? ", server unreachable at" : ", connection killed before") +

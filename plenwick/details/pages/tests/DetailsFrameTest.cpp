@@ -70,6 +70,32 @@ TEST_F(DetailsFrameTest, TheLeftColumnTakesAThirdAndTheTreeTwoThirdsUntilTheUser
     EXPECT_NEAR(row, 200, 2);
 }
 
+// A session that opens in another mode makes the frame but never shows it: its splitters were
+// never laid out, and the user's sizes outlive it.
+TEST_F(DetailsFrameTest, ASessionThatNeverShowsTheModeKeepsTheUsersSizes)
+{
+    MakeModeJob(10);
+    MakeFrame();
+    const int width = frame->OuterSplitter()->width();
+    frame->OuterSplitter()->setSizes({450, width - 450});
+    frame->InnerSplitter()->setSizes({300, frame->InnerSplitter()->height() - 300});
+    ProcessEvents();
+    frame.reset();
+
+    // Made as the main window makes its frames, in a client area not yet laid out.
+    frame = std::make_unique<CDetailsFrame>(*doc, 1, 510);
+    ASSERT_TRUE(frame->Create(Host(1200, 800), RECT{0, 0, 100, 30}, 1));
+    ProcessEvents();
+    frame.reset();
+
+    MakeFrame();
+    int column = 0, row = 0, minimum = 0;
+    frame->OuterSplitter()->GetColumnInfo(0, column, minimum);
+    EXPECT_NEAR(column, 450, 2);
+    frame->InnerSplitter()->GetRowInfo(0, row, minimum);
+    EXPECT_NEAR(row, 300, 2);
+}
+
 TEST_F(DetailsFrameTest, TheTreesChoiceDecidesWhatThePagesAndTheListShow)
 {
     MakeModeJob(10);

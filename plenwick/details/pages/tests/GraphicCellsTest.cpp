@@ -39,6 +39,5 @@ TEST_F(GraphicCellsJobFileTest, ALogoSetFromTheListIsInTheJobFileWhenItIsOpenedA
     EXPECT_EQ(VariantToText(doc->GetFileDetails().GetValue(fileLogo)), key);
     EXPECT_EQ(testsupport::SizeOf(doc->GetGraphic(key, 0).Bitmap()), std::make_pair(LONG(24), LONG(16)));
     List().ShowJob();
-    EXPECT_EQ(List().Grid().GetItemText(ListRow(QStringLiteral("Logo")), 2),
-              QStringLiteral("...\\crest.bmp"));
+    EXPECT_EQ(List().Grid().GetItemText(ListRow(QStringLiteral("Logo")), 2), QStringLiteral(".../crest.bmp"));
 }

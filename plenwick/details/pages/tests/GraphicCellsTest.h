@@ -144,16 +144,16 @@ protected:
         {
             NextDialogChooses(crest);
             OpenCell(grid, this->RowOfSubject(n), col);
-            EXPECT_EQ(grid.GetItemText(this->RowOfSubject(n), col), QStringLiteral("...\\crest.bmp"));
+            EXPECT_EQ(grid.GetItemText(this->RowOfSubject(n), col), QStringLiteral(".../crest.bmp"));
         }
         const QString key = VariantToText(doc->GetSubjectDetails(this->subjects[1]).GetValue(subjectLogo));
         ASSERT_FALSE(key.isEmpty());
         // A text pasted or cut there would name no graphic: the cell takes neither.
-        SetClipboardText(QStringLiteral("...\\other.bmp"));
+        SetClipboardText(QStringLiteral(".../other.bmp"));
         grid.SetFocusCell(this->RowOfSubject(1), col);
         page->Paste();
         page->Cut();
-        EXPECT_EQ(grid.GetItemText(this->RowOfSubject(1), col), QStringLiteral("...\\crest.bmp"));
+        EXPECT_EQ(grid.GetItemText(this->RowOfSubject(1), col), QStringLiteral(".../crest.bmp"));
         EXPECT_EQ(VariantToText(doc->GetSubjectDetails(this->subjects[1]).GetValue(subjectLogo)), key);
         EXPECT_EQ(VariantToText(doc->GetSubjectDetails(this->subjects[2]).GetValue(subjectLogo)), key);
         const GraphicValue stored = doc->GetGraphic(key, 0);
@@ -178,18 +178,18 @@ protected:
         NextDialogChooses(badge);
         OpenCell(List().Grid(), ListRow(QStringLiteral("Logo")), 2);
         EXPECT_EQ(List().Grid().GetItemText(ListRow(QStringLiteral("Logo")), 2),
-                  QStringLiteral("...\\badge.bmp"));
+                  QStringLiteral(".../badge.bmp"));
         const QString jobKey = VariantToText(doc->GetFileDetails().GetValue(fileLogo));
         ASSERT_FALSE(jobKey.isEmpty());
         EXPECT_EQ(doc->GetGraphicSource(jobKey), badge);
         // The list's own paste over the logo leaves it and its text.
-        SetClipboardText(QStringLiteral("...\\other.bmp"));
+        SetClipboardText(QStringLiteral(".../other.bmp"));
         SetGraphicDialogRunner([](CGraphicDlg&) { return IDCANCEL; });
         List().Grid().SetFocusCell(ListRow(QStringLiteral("Logo")), 2);
         List().Grid().OnEditPaste();
         EXPECT_EQ(VariantToText(doc->GetFileDetails().GetValue(fileLogo)), jobKey);
         EXPECT_EQ(List().Grid().GetItemText(ListRow(QStringLiteral("Logo")), 2),
-                  QStringLiteral("...\\badge.bmp"));
+                  QStringLiteral(".../badge.bmp"));
         List().ShowFolder(this->classA);
         NextDialogChooses(crest);
         OpenCell(List().Grid(), ListRow(QStringLiteral("Logo")), 2);

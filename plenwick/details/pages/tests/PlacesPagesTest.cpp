@@ -328,7 +328,10 @@ TEST_F(OtherDetailsViewTest, TheExclusionDialogKeepsItsBits)
     EXPECT_FALSE(everything.Check(4318)->isChecked());
     EXPECT_FALSE(everything.Check(4318)->isEnabled());
     EXPECT_EQ(ShortGraphicSourceText(QString()), QStringLiteral("..."));
+    // A source stored with either separator is shown with the platform's.
     EXPECT_EQ(ShortGraphicSourceText(QStringLiteral("C:\\Logos\\crest.png")),
-              QStringLiteral("...\\crest.png"));
+              QStringLiteral(".../crest.png"));
+    EXPECT_EQ(ShortGraphicSourceText(QStringLiteral("/home/studio/logos/logo.jpg")),
+              QStringLiteral(".../logo.jpg"));
     EXPECT_EQ(ShortGraphicSourceText(QStringLiteral("crest.png")), QStringLiteral("crest.png"));
 }

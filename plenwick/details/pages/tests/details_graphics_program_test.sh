@@ -17,6 +17,7 @@
 set -euo pipefail
 program=$1 helper=$2 out=$3 backend=$4 apphelper=${5:-}
 if [[ $backend == sql && -z ${PW_MYSQL_HOST:-} ]]; then
+    [[ ${CI:-} == true ]] && { echo "no test database server (PW_MYSQL_HOST), which CI needs"; exit 1; }
     echo "no test database server (PW_MYSQL_HOST): skipped"
     exit 77
 fi

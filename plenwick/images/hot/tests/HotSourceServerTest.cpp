@@ -163,7 +163,9 @@ TEST_F(HotSourceServerTest, AConnectionOfAnotherUserIsRefusedBeforeItIsRead)
     EXPECT_TRUE(sink.problems[0].contains(QStringLiteral("Refused a connection of user %1").arg(::getuid())));
 }
 
-TEST_F(HotSourceServerTest, ASecondPictureWhileOneIsCopyingIsAnsweredZeroAndTheFirstGoesOn)
+// Senders are served side by side: pictures sent while another sender trickles one are taken at
+// once, and the trickled one still comes in whole when its bytes are all there.
+TEST_F(HotSourceServerTest, PicturesWhileAnotherTricklesAreTakenAtOnceAndItsPictureGoesOn)
 {
     const std::vector<uint8_t> dib = hottest::Dib24(200, 100);
     const int first = Connect(runtime.Socket());
@@ -173,8 +175,19 @@ TEST_F(HotSourceServerTest, ASecondPictureWhileOneIsCopyingIsAnsweredZeroAndTheF
     ASSERT_EQ(::send(first, head.data(), head.size(), 0), ssize_t(head.size()));
     ASSERT_TRUE(PumpUntil([&] { return server.Busy(); }));
 
-    EXPECT_EQ(OffThread([&] { return SendPicture(Path(), dib, -1, nullptr); }), SendResult::Refused);
-    EXPECT_TRUE(sink.copied.empty());
+    std::vector<std::vector<uint8_t>> others;
+    for (int i = 0; i < 3; ++i)
+        others.push_back(hottest::Dib24(60 + i, 40, uint8_t(i + 1)));
+    QElapsedTimer timer;
+    timer.start();
+    for (const auto& other : others)
+        EXPECT_EQ(OffThread([&] { return SendPicture(Path(), other, -1, nullptr); }), SendResult::Taken);
+    EXPECT_LT(timer.elapsed(), 2000);
+    ASSERT_EQ(sink.copied.size(), others.size());
+    for (size_t i = 0; i < others.size(); ++i)
+        EXPECT_EQ(sink.copied[i].first, others[i]);
+    EXPECT_EQ(server.BusyRefusals(), 0);
+    EXPECT_TRUE(server.Busy()) << "the first picture is still coming";
 
     ASSERT_EQ(::send(first, dib.data() + 1000, dib.size() - 1000, 0), ssize_t(dib.size() - 1000));
     char answer = 9;
@@ -187,8 +200,8 @@ TEST_F(HotSourceServerTest, ASecondPictureWhileOneIsCopyingIsAnsweredZeroAndTheF
             return answer != 9;
         }));
     EXPECT_EQ(answer, 1);
-    ASSERT_EQ(sink.copied.size(), 1u);
-    EXPECT_EQ(sink.copied[0].first, dib);
+    ASSERT_EQ(sink.copied.size(), others.size() + 1);
+    EXPECT_EQ(sink.copied.back().first, dib);
     EXPECT_FALSE(server.Busy());
     ::close(first);
 }

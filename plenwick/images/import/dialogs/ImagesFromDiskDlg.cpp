@@ -41,6 +41,13 @@ template <class T> T* Named(T* widget, const char* name)
     widget->setObjectName(QString::fromLatin1(name));
     return widget;
 }
+
+// A text that may break after each folder separator as well as at its spaces, so that a long
+// path wraps inside the dialog's width.
+QString Breakable(QString text)
+{
+    return text.replace(QLatin1Char('/'), QStringLiteral("/\u200B"));
+}
 } // namespace
 
 // The worker's host of one run: every call is queued to the dialog with the run's generation,
@@ -162,6 +169,11 @@ CImagesFromDiskDlg::CImagesFromDiskDlg(CTheDocument& document, QWidget* parent)
     m_fileText = Named(new QLabel(this), "static1820");
     m_statusText = Named(new QLabel(this), "static1817");
     m_resultText = Named(new QLabel(this), "static1819");
+    // The texts of a file take the dialog's width and never widen it: the result wraps, the
+    // file's name is cut at the edge.
+    m_resultText->setWordWrap(true);
+    m_resultText->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    m_fileText->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     m_overall = Named(new QProgressBar(this), "progress1818");
     m_fileProgress = Named(new QProgressBar(this), "progress1822");
     m_start = Named(new QPushButton(QStringLiteral("&Start"), this), "button1801");
@@ -479,7 +491,7 @@ bool CImagesFromDiskDlg::IsTicked(const QString& path) const
 
 QString CImagesFromDiskDlg::ResultText() const
 {
-    return m_resultText->text();
+    return m_resultText->text().remove(QChar(0x200B));
 }
 
 void CImagesFromDiskDlg::Start()
@@ -610,7 +622,7 @@ void CImagesFromDiskDlg::OnUnusable(ImportFileProblem problem, const QString& pa
     {
         MarkFailed(path, why);
         m_skipped << QStringLiteral("%1 was not imported: %2.").arg(path, why);
-        m_resultText->setText(m_skipped.back());
+        m_resultText->setText(Breakable(m_skipped.back()));
     }
     if (m_channel)
         m_channel->Reply(answer);

@@ -18,12 +18,14 @@
 #include "shared/window/testing/WindowTest.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QToolButton>
 
 #include <memory>
 #include <stdexcept>
+#include <vector>
 
 namespace
 {
@@ -464,4 +466,25 @@ TEST_F(ImageCorrectDlgTest, ThePlusMinusOptionGivesEveryEditArrowsThatStepItsVal
     Click(red->DownButton(), POINT{8, 5});
     EXPECT_EQ(Colour(4).red, -40);
     EXPECT_EQ(withArrows.Edit(V::R)->text(), QStringLiteral("-40"));
+}
+
+// Each value's key letter has its picture beside it, and no two pictures are alike.
+TEST_F(ImageCorrectDlgTest, EveryKeyLetterStandsWithItsPicture)
+{
+    std::vector<QImage> pictures;
+    for (const char key : {'W', 'X', 'Y', 'Q', 'I', 'C', 'U', 'R', 'G', 'B'})
+    {
+        auto* picture = bar->findChild<QLabel*>(QStringLiteral("picture%1").arg(QLatin1Char(key)));
+        ASSERT_TRUE(picture) << key;
+        const QImage image = picture->pixmap(Qt::ReturnByValue).toImage();
+        ASSERT_FALSE(image.isNull()) << key;
+        int drawn = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                drawn += qAlpha(image.pixel(x, y)) > 0;
+        EXPECT_GT(drawn, 10) << key;
+        for (const QImage& other : pictures)
+            EXPECT_NE(image, other) << key;
+        pictures.push_back(image);
+    }
 }

@@ -2,6 +2,7 @@
 // design model, filled for one student by the viewer, drawn by the viewer at its physical size
 // and rendered by RenderElementToBitmap at the same scale, pixel for pixel.
 #include "folidex/data/Variant.h"
+#include "folidex/printing/PrintRun.h"
 #include "folidex/printing/TemplateFields.h"
 #include "folidex/printing/TemplateFiles.h"
 #include "platform/engine/DesignElement.h"
@@ -16,7 +17,14 @@
 
 #include <QDir>
 #include <QGuiApplication>
+#include <QPainter>
 #include <QTemporaryDir>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -129,4 +137,183 @@ TEST(FolidexMatch, AFilledTemplateIsDrawnAsTheExportRendersIt)
     EXPECT_EQ(qRgb(30, 60, 200), printed.pixel(168, 10) | 0xFF000000u);
     QDir().mkpath(FOLIDEX_SHOT_DIR);
     printed.save(QString(FOLIDEX_SHOT_DIR) + "/folidex-filled-template.png");
+}
+
+namespace
+{
+/// A 600 x 300 picture: a red circle 280 pixels across on grey.
+ComPtr<jvxImage::IBitmap> CirclePicture()
+{
+    QImage picture(600, 300, QImage::Format_RGB32);
+    picture.fill(qRgb(90, 90, 90));
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(230, 20, 20));
+    painter.drawEllipse(QPointF(300, 150), 140, 140);
+    painter.end();
+    return jvxImage::BitmapFromImage(picture);
+}
+
+/// The width and height of the circle's red inside `rect`.
+QSize RedExtent(const QImage& page, const QRect& rect)
+{
+    int left = rect.right(), right = rect.left() - 1, top = rect.bottom(), bottom = rect.top() - 1;
+    for (int y = rect.top(); y <= rect.bottom(); ++y)
+        for (int x = rect.left(); x <= rect.right(); ++x)
+            if (const QRgb c = page.pixel(x, y); qRed(c) > 160 && qGreen(c) < 90 && qBlue(c) < 90)
+            {
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+    return QSize(right - left + 1, bottom - top + 1);
+}
+} // namespace
+
+TEST(FolidexMatch, APrintedPagePlacesPicturesInTheirHolesAsTheExportRendersPictureElements)
+{
+    // The test run's third CUPS queue, which no other test prints to.
+    const char* out = std::getenv("PW_CUPS_OUT");
+    if (!std::getenv("CUPS_SERVER") || !out)
+        GTEST_SKIP() << "no CUPS server for the tests (scripts/services.sh start_cups)";
+    const std::string queue = "Proof_PDF", pdf = std::string(out) + "/Proof_PDF.pdf";
+    int argc = 0;
+    std::unique_ptr<QGuiApplication> app(QGuiApplication::instance() ? nullptr
+                                                                     : new QGuiApplication(argc, nullptr));
+    jvxImage::RegisterEngineClasses();
+    GetColorManagementSettings().Enabled = false;
+    QTemporaryDir dir;
+    const std::string holes = dir.filePath("Holes.pit").toStdString(),
+                      pictures = dir.filePath("Pictures.pit").toStdString();
+    const ComPtr<jvxImage::IBitmap> circle = CirclePicture();
+
+    // Three 2.4 x 1.6 inch holes, fit, fill and stretch, one above the other on a 2.6 x 5.4 inch
+    // sheet; and the same sheet with picture elements of those fill modes in their place.
+    constexpr LONG kModes[] = {jvxImage::kFillFit, jvxImage::kFillFill, jvxImage::kFillStretch};
+    const auto frame = [](int i) { return jvxImage::TJvxFrame{kUnitInch, 1.3, 0.9 + 1.8 * i, 2.4, 1.6, 0}; };
+    SetDesignSize(2, LayoutSize{kUnitInch, 2.6, 5.4, 0});
+    for (const bool withHoles : {true, false})
+    {
+        auto design = CreateDesignTemplate(2);
+        design->New();
+        jvxImage::IComposite* layout = design->GetVersionImage(false).Get();
+        for (int i = 0; i < 3; ++i)
+        {
+            const jvxImage::TJvxFrame at = frame(i);
+            if (withHoles)
+            {
+                const std::u16string placement = std::u16string(1, char16_t(u'0' + kModes[i]));
+                ASSERT_EQ(S_OK,
+                          layout->Insert(
+                              -1, DesignElement(kToolHole, {{u"placement", placement.c_str()}}).Get(), &at));
+                continue;
+            }
+            ComPtr<jvxImage::IImage> element = ImageElementOf(circle.Get());
+            ASSERT_EQ(S_OK, element.As<jvxImage::IImageFill>()->SetFillMode(kModes[i]));
+            ASSERT_EQ(S_OK, layout->Insert(-1, element.Get(), &at));
+        }
+        ASSERT_TRUE(design->SaveAsPath(QString::fromStdString(withHoles ? holes : pictures)));
+    }
+
+    // The viewer prints the sheet for a student whose picture is the circle, one to a page half
+    // an inch from the left and an inch from the top.
+    class OneStudent final : public folidex::Print::Subjects
+    {
+    public:
+        explicit OneStudent(ComPtr<jvxImage::IBitmap> picture) { m_record.picture = std::move(picture); }
+        size_t remaining() const override { return m_given ? 0 : 1; }
+        const folidex::SubjectPrintRecord* next() override { return m_given++ ? nullptr : &m_record; }
+
+    private:
+        folidex::SubjectPrintRecord m_record;
+        int m_given = 0;
+    } student(circle);
+    std::remove(pdf.c_str());
+    folidex::PageLayout layout(folidex::PrinterMetrics);
+    folidex::PrinterChoice choice{queue, {}};
+    ASSERT_TRUE(folidex::EnsureDeviceSettings(choice, false)) << queue;
+    layout.setPrinter(choice);
+    folidex::LayoutSettings settings;
+    settings.leftMargin = 720;
+    settings.topMargin = 1440;
+    layout.setSettings(settings);
+    layout.setTemplateSize(3744, 7776);
+    folidex::CupsOutput output;
+    ASSERT_EQ(folidex::PrintRun(layout, holes, dir.filePath("graphics").toStdString(), student, output), 1);
+
+    QImage page;
+    const std::string pagePrefix = dir.filePath("page").toStdString();
+    // The queue writes the file while the job runs: it is read once it has stopped growing.
+    std::error_code error;
+    std::uintmax_t written = 0;
+    for (int i = 0; i < 200 && page.isNull(); ++i)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        const std::uintmax_t size = std::filesystem::file_size(pdf, error);
+        const bool settled = !error && size > 0 && size == written;
+        written = error ? 0 : size;
+        if (settled &&
+            std::system(
+                ("pdftoppm -r 100 -png -f 1 -l 1 '" + pdf + "' '" + pagePrefix + "' 2>/dev/null").c_str()) ==
+                0)
+            page =
+                QImage(QString::fromStdString(pagePrefix + "-1.png")).convertToFormat(QImage::Format_RGB32);
+    }
+    ASSERT_FALSE(page.isNull()) << "the queue wrote no page to " << pdf;
+    QDir().mkpath(FOLIDEX_SHOT_DIR);
+    page.save(QString(FOLIDEX_SHOT_DIR) + "/folidex-printed-holes.png");
+
+    // At 100 dots per inch the sheet is 260 x 540 pixels from (50, 100), each hole 240 x 160.
+    const QImage printed = page.copy(50, 100, 260, 540);
+    const QSize fit = RedExtent(printed, QRect(10, 10, 240, 160)),
+                fill = RedExtent(printed, QRect(10, 190, 240, 160)),
+                stretch = RedExtent(printed, QRect(10, 370, 240, 160));
+    // Fit: 2.4 x 1.2 inch picture, the circle 1.12 inch across; fill: 3.2 x 1.6 inch cut to the
+    // hole, the circle 1.49 inch; stretch: the circle becomes a 1.12 x 1.49 inch ellipse.
+    EXPECT_NEAR(fit.width(), 112, 4);
+    EXPECT_NEAR(fit.height(), 112, 4) << "the circle stays round in a fitted hole";
+    EXPECT_NEAR(fill.width(), 149, 4);
+    EXPECT_NEAR(fill.height(), 149, 4) << "the circle stays round in a filled hole";
+    EXPECT_NEAR(stretch.width(), 112, 4);
+    EXPECT_NEAR(stretch.height(), 149, 4) << "a stretched hole stretches";
+    // Fill covers its hole: its corners show the grey of the picture, fit leaves them white.
+    EXPECT_LT(qGray(printed.pixel(14, 194)), 140);
+    EXPECT_GT(qGray(printed.pixel(14, 14)), 240);
+
+    // The export's rendering of the sheet with the picture elements in place of the holes.
+    folidex::PrintTemplate reference;
+    ASSERT_TRUE(reference.load(pictures, true, true));
+    ComPtr<jvxImage::IBitmap> bitmap = RenderElementToBitmap(nullptr, reference.layout(), 260, 540);
+    ASSERT_TRUE(bitmap);
+    const QImage expected = jvxImage::BitmapImage(bitmap.Get()).convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(expected.size(), printed.size());
+    // The page was drawn at 600 dots per inch and read back at 100, the rendering made at 100:
+    // an edge may fall one pixel apart. A pixel differs when none of the rendering's pixels
+    // around it is close to it.
+    const auto close = [](QRgb a, QRgb b)
+    {
+        return std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                         std::abs(qBlue(a) - qBlue(b))}) <= 48;
+    };
+    int differing = 0;
+    QImage difference(printed.size(), QImage::Format_RGB32);
+    difference.fill(Qt::white);
+    for (int y = 0; y < 540; ++y)
+        for (int x = 0; x < 260; ++x)
+        {
+            bool near = false;
+            for (int dy = -1; dy <= 1 && !near; ++dy)
+                for (int dx = -1; dx <= 1 && !near; ++dx)
+                    near = expected.valid(x + dx, y + dy) &&
+                           close(printed.pixel(x, y), expected.pixel(x + dx, y + dy));
+            differing += !near;
+            if (!near)
+                difference.setPixel(x, y, qRgb(0, 0, 0));
+        }
+    difference.save(QString(FOLIDEX_SHOT_DIR) + "/folidex-holes-difference.png");
+    std::printf("%d of %d pixels differ from the export's rendering\n", differing, 260 * 540);
+    EXPECT_LT(differing, 260 * 540 / 1000) << differing << " pixels differ";
+    expected.save(QString(FOLIDEX_SHOT_DIR) + "/folidex-exported-holes.png");
 }

@@ -11,6 +11,7 @@
 #include "shared/testsupport/TestBitmaps.h"
 #include "shared/window/testing/WindowTest.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QFile>
 #include <QLabel>
@@ -114,6 +115,32 @@ TEST_F(GraphicDlgTest, AChosenBitmapKeepsThePathAndReferenceTheOptionsSay)
     chosen.clear();
     dlg.OnSelectFile();
     EXPECT_FALSE(dlg.IsChanged()) << "cancelled";
+}
+
+// The chooser's button keeps the focus once its chooser has closed: Return is still OK.
+TEST_F(GraphicDlgTest, ReturnAfterAFileWasChosenIsOk)
+{
+    chosen = Picture(QStringLiteral("logo.png"), 40, 20);
+    CGraphicDlg dlg(NamedGraphicValue(), Host());
+    dlg.show();
+    ProcessEvents();
+    QPushButton* select = dlg.Button(CGraphicDlg::IDC_SELECT_FILE);
+    select->setFocus();
+    Click(select, POINT{select->width() / 2, select->height() / 2});
+    ProcessEvents();
+    ASSERT_EQ(chooserFolders.size(), 1);
+    ASSERT_EQ(dlg.Kind(), 1);
+    for (int id : {int(CGraphicDlg::IDC_SELECT_FILE), int(CGraphicDlg::IDC_EMPTY)})
+    {
+        if (!dlg.isVisible())
+            break;
+        dlg.Button(id)->setFocus();
+        SendKey(QApplication::focusWidget(), Qt::Key_Return);
+        ProcessEvents();
+    }
+    EXPECT_EQ(chooserFolders.size(), 1) << "the chooser opened again";
+    EXPECT_EQ(dlg.result(), QDialog::Accepted);
+    EXPECT_FALSE(dlg.isVisible());
 }
 
 TEST_F(GraphicDlgTest, AFilesOwnTransparencyArrivesAsItsMask)

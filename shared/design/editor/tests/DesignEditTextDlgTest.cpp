@@ -124,12 +124,19 @@ TEST_F(DesignEditTextDlgTest, EditsTheElementAndRestoresItsScaleOnOk)
     EXPECT_EQ(Prop("scale"), QStringLiteral("1"));
     EXPECT_EQ(dialog.SizeEdit()->text(), QStringLiteral("1.0"));
 
-    // The face list holds the scalable faces; the element's face is not installed here.
-    EXPECT_EQ(dialog.FontList()->count(), CDesignEditTextDlg::ScalableFaces().size());
-    if (dialog.FontList()->findText(QStringLiteral("Times New Roman")) < 0)
-    {
-        EXPECT_EQ(dialog.FontList()->currentIndex(), -1);
-    }
+    // The face list holds the system's scalable faces, each once and without a foundry; the
+    // element's face, which the system lacks, shows as the face it is drawn in.
+    QStringList faces = CDesignEditTextDlg::ScalableFaces();
+    EXPECT_EQ(dialog.FontList()->count(), faces.size());
+    EXPECT_TRUE(faces.contains(QStringLiteral("DejaVu Sans")));
+    EXPECT_EQ(faces.removeDuplicates(), 0);
+    for (const QString& face : faces)
+        EXPECT_FALSE(face.endsWith(QLatin1Char(']'))) << face.toStdString();
+    const QString drawn = CDesignEditTextDlg::DrawnFace(QStringLiteral("Times New Roman"));
+    ASSERT_FALSE(drawn.isEmpty());
+    EXPECT_EQ(dialog.FontList()->currentText(),
+              faces.contains(QStringLiteral("Times New Roman")) ? QStringLiteral("Times New Roman") : drawn);
+    EXPECT_EQ(Prop("face"), QStringLiteral("Times New Roman"));
 
     // A size that is not a size of at least 0.1 leaves the element unchanged.
     for (const char* refused : {"abc", "-5", "0.05"})

@@ -302,8 +302,8 @@ TEST_F(DesignFrameTest, CloseAndCompactReplacesTheFileOrLeavesItUntouched)
     ui.ExpectChooseFile(true, path);
     Command(33607);
     ui.Verify();
-    // The model keeps a design made by New "new" until it is opened from its file again.
-    EXPECT_FALSE(Enabled(33661));
+    // Saved once, a new design has a file to compact.
+    EXPECT_TRUE(Enabled(33661));
     ui.ExpectChooseFile(true, path);
     Command(33606);
     ui.Verify();
@@ -529,6 +529,33 @@ TEST_F(DesignFrameTest, AGraphicIsInsertedFromAChosenPictureFile)
     image->GetPixelSize(&width, &height);
     EXPECT_EQ(width, 40);
     EXPECT_EQ(height, 20);
+}
+
+// While the dialog of a fresh insert is open, the dragged area shows the layout, not the
+// inverted rubber band.
+TEST_F(DesignFrameTest, TheLayoutShowsBehindTheDialogOfAFreshInsert)
+{
+    Command(33605);
+    ASSERT_TRUE(Layout());
+    ProcessEvents();
+    const POINT middle = At(0.3, 0.5);
+    const COLORREF before = PixelOf(&Canvas(), middle.x, middle.y);
+    COLORREF during = 0;
+    bool asked = false;
+    CDesignImageView::SetElementDialogRunner(
+        [&](QWidget*, jvxImage::IDesignElement*, LONG kind)
+        {
+            asked = kind == kToolBarcode;
+            during = PixelOf(&Canvas(), middle.x, middle.y);
+            return false;
+        });
+    Command(33611);
+    Drag(&Canvas(), At(0.1, 0.3), At(0.5, 0.7));
+    ProcessEvents();
+    CDesignImageView::SetElementDialogRunner({});
+    ASSERT_TRUE(asked);
+    EXPECT_EQ(during, before);
+    EXPECT_EQ(PixelOf(&Canvas(), middle.x, middle.y), before);
 }
 
 TEST_F(DesignFrameTest, ADoubleClickEditsTheElementInItsDialogAsOneStepAndCancelChangesNothing)

@@ -49,6 +49,18 @@ TEST_F(DesignToolsLogicTest, LengthsAreShownWithTheUnitsDecimalsAndNeverMinusZer
     EXPECT_EQ(FormatLength(ConvertToolsLength(25.4, 4, 3), 3), "1.00");
 }
 
+TEST_F(DesignToolsLogicTest, TurnsAreShownAsWholeDegreesFromMinus180To179)
+{
+    const struct
+    {
+        double turns;
+        int degrees;
+    } cases[] = {{0, 0},       {0.25, 90},  {0.5, -180}, {0.75, -90},  {179.4 / 360, 179}, {-0.25, -90},
+                 {-0.5, -180}, {-0.75, 90}, {-0.9, 36},  {-1.25, -90}, {1.75, -90},        {-0.001, 0}};
+    for (const auto& c : cases)
+        EXPECT_EQ(DegreesOfTurn(c.turns), c.degrees) << c.turns;
+}
+
 namespace
 {
 class BatchRecorder : public CDesignUser

@@ -139,8 +139,8 @@ TEST_F(ImagesFromHotDlgTest, TwentyPicturesFromFourSendersAtOnceEnterAtTheirNumb
         60000));
     for (auto& s : senders)
         EXPECT_EQ(s->exitCode(), 0) << s->readAllStandardError().toStdString();
-    // Some pictures came while another was being copied: answered 0, they were sent again.
-    EXPECT_GT(dialog->Server().BusyRefusals(), 0);
+    // The senders were served side by side: none was asked to send again.
+    EXPECT_EQ(dialog->Server().BusyRefusals(), 0);
 
     const ObjectIDList images = job.doc->GetImages(CTheDocument::IndividualImageType());
     ASSERT_EQ(images.size(), 20);

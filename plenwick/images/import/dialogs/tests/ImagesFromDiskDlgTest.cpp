@@ -13,6 +13,7 @@
 
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
@@ -152,6 +153,39 @@ TEST_F(ImagesFromDiskDlgTest, AFileThatCannotBeReadIsAskedAboutAndTheImportGoesO
     EXPECT_TRUE(dialog.SkippedMessages().front().contains(gone));
     // The finished run that left a file out stays in view with its result.
     EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(dialog.ResultText(), QStringLiteral("Finished, 1 imported; 1 not imported (see the red rows)"));
+}
+
+// A file of a long path that cannot be read: its text wraps inside the dialog, which keeps its
+// width (and so its buttons on the screen).
+TEST_F(ImagesFromDiskDlgTest, ALongPathThatCannotBeReadLeavesTheDialogsWidth)
+{
+    const QString folder =
+        job.dir.filePath(QStringLiteral("Spring portraits 2026/") + QString(90, QLatin1Char('x')) +
+                         QStringLiteral("/") + QString(70, QLatin1Char('y')));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString gone = folder + QStringLiteral("/IMG_0001.jpg");
+    const QString good = folder + QStringLiteral("/IMG_0002.jpg");
+    importfixture::Write(gone, importfixture::JpegOf(40, 30, true));
+    importfixture::Write(good, importfixture::JpegOf(40, 30, true));
+    CImagesFromDiskDlg dialog(*job.doc);
+    dialog.show();
+    ProcessEvents();
+    const int width = dialog.width();
+    dialog.AddFiles({gone, good});
+    QFile::remove(gone);
+    int widest = width;
+    ui.ExpectMessageBox(IDIGNORE, QStringLiteral("Unable to read file ") + gone);
+    dialog.Start();
+    ASSERT_TRUE(WaitFor(
+        [&]
+        {
+            widest = std::max(widest, dialog.width());
+            return dialog.IsIdle();
+        }));
+    ProcessEvents();
+    // A dialog widened once stays so: the widest it ever was is its width.
+    EXPECT_EQ(std::max(widest, dialog.width()), width);
     EXPECT_EQ(dialog.ResultText(), QStringLiteral("Finished, 1 imported; 1 not imported (see the red rows)"));
 }
 

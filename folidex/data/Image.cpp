@@ -1,9 +1,11 @@
-#include "folidex/window/Image.h"
+#include "folidex/data/Image.h"
 
 #include "folidex/data/DbInterface.h"
 #include "folidex/data/TempFile.h"
 #include "platform/engine/Bitmap.h"
+#include "platform/engine/Codec.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/IBitmapSample.h"
 #include "platform/engine/MemoryStream.h"
 #include "platform/win/Files.h"
 
@@ -49,11 +51,8 @@ PictureRect FitPictureRect(int width, int height, const PictureRect& box)
     return area;
 }
 
-bool IsPlainFileName(const std::string& name)
-{
-    return !name.empty() && name != "." && name != ".." && name.find_first_of("/\\") == std::string::npos &&
-           name.find('\0') == std::string::npos;
-}
+static_assert(kMaxPictureFileBytes == jvxImage::kMaxPictureFileBytes,
+              "the viewer reads no picture file larger than the engine would");
 
 void RegisterPictureEngine()
 {
@@ -111,13 +110,15 @@ bool Image::keepFile(const std::string& path, int width, int height)
     const std::string full = FullPath(path);
     if (full.empty())
         return false;
-    const int fd = ::open(full.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = OpenPictureFile(full);
     if (fd < 0)
         return false;
     // The system has no share modes: a shared advisory lock is what other programs can see.
     ::flock(fd, LOCK_SH | LOCK_NB);
     ComPtr<jvxImage::IBitmap> bitmap = jvxImage::CreateBitmap();
-    const std::u16string native = FromNativePath(full);
+    // The engine reads the file that was checked, through the descriptor, whatever has become
+    // of the name meanwhile.
+    const std::u16string native = FromNativePath(OpenFilePath(fd));
     const HRESULT hr = !bitmap                   ? E_OUTOFMEMORY
                        : width > 0 && height > 0 ? bitmap->LoadFileImage(native.c_str(), width, height, 24)
                                                  : bitmap->LoadFile(native.c_str(), 24);
@@ -139,6 +140,17 @@ bool Image::loadFromMemory(size_t size, const uint8_t* bytes)
     stream->bytes.assign(bytes, bytes + size);
     ComPtr<jvxImage::IBitmap3> bitmap = jvxImage::CreateBitmap().As<jvxImage::IBitmap3>();
     if (!bitmap || bitmap->LoadFromStreamEx(stream.Get(), 0) != S_OK)
+        return false;
+    close();
+    m_bitmap = bitmap;
+    return true;
+}
+
+bool Image::createFromDib(std::vector<uint8_t> dib)
+{
+    ComPtr<jvxImage::IBitmap> bitmap = jvxImage::CreateBitmap();
+    ComPtr<jvxImage::IBitmapDib> loader = bitmap ? bitmap.As<jvxImage::IBitmapDib>() : nullptr;
+    if (!loader || loader->LoadDib(dib.data(), dib.size(), 24) != S_OK)
         return false;
     close();
     m_bitmap = bitmap;
@@ -268,8 +280,9 @@ ImagePtr SubjectImageLoader::loadImage(const std::string& key, std::string& erro
                                                     : image->loadFile(path));
         if (!loaded)
         {
+            // A link or a FIFO is there, though it is not read.
             struct stat info;
-            const bool exists = plain && ::stat(path.c_str(), &info) == 0;
+            const bool exists = plain && ::lstat(path.c_str(), &info) == 0;
             error = Format(exists ? "Cannot load image file '%s'" : "Missing image file '%s'", path);
             return nullptr;
         }
@@ -304,9 +317,8 @@ bool SubjectImageLoader::loadImageFileData(Db::SubjectImage& image, std::string&
         error = Format(number == ENOENT ? "Missing image file '%s'" : "Cannot load image file '%s'", path);
         return false;
     };
-    if (!IsPlainFileName(image.fileName))
-        return fail(ENOENT);
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    std::string opened;
+    const int fd = OpenFolderPicture(m_db->imagesDir(), image.fileName, opened);
     if (fd < 0)
         return fail(errno);
     struct stat info;
@@ -316,7 +328,16 @@ bool SubjectImageLoader::loadImageFileData(Db::SubjectImage& image, std::string&
         ::close(fd);
         return fail(number);
     }
-    auto bytes = std::make_shared<std::vector<uint8_t>>(size_t(info.st_size));
+    std::shared_ptr<std::vector<uint8_t>> bytes;
+    try
+    {
+        bytes = std::make_shared<std::vector<uint8_t>>(size_t(info.st_size));
+    }
+    catch (const std::bad_alloc&)
+    {
+        ::close(fd);
+        return fail(ENOMEM);
+    }
     size_t done = 0;
     while (done < bytes->size())
     {

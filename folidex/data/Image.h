@@ -3,6 +3,7 @@
 #pragma once
 
 #include "folidex/data/Db.h"
+#include "folidex/data/PictureFile.h"
 #include "platform/com/Unknown.h"
 
 #include <memory>
@@ -28,9 +29,6 @@ struct PictureRect
 /// the two ratios, sizes truncated, halves toward zero); empty for an empty picture.
 PictureRect FitPictureRect(int width, int height, const PictureRect& box);
 
-/// True for a plain file name inside a folder: not empty, no "/" or "\", not "." or "..".
-bool IsPlainFileName(const std::string& name);
-
 class Image
 {
 public:
@@ -40,12 +38,17 @@ public:
     ~Image();
 
     /// Decodes the file (relative or full path) and keeps it open for reading; false leaves
-    /// the picture as it was.
+    /// the picture as it was. Only a regular file is read, never through a symbolic link
+    /// (OpenPictureFile).
     bool loadFile(const std::string& path);
     /// The same, decoded fitted inside width × height (never enlarged; a JPEG at a reduced
     /// scale where that is enough): what a pane of that size needs.
     bool loadFileFitted(const std::string& path, int width, int height);
     bool loadFromMemory(size_t size, const uint8_t* bytes);
+    /// Takes a captured packed device-independent bitmap (a 40-byte header, the palette, the
+    /// rows): true when it holds the captured picture (no path, no file), false leaves it as it
+    /// was.
+    bool createFromDib(std::vector<uint8_t> dib);
     /// Keeps the largest centred part of width / height = `ratio`; false for 0 or no picture.
     bool cropToAspect(double ratio);
     /// Writes a JPEG file and refers to it from then on; false when empty or not written.
@@ -91,7 +94,7 @@ public:
     ImagePtr loadImage(const std::string& key, std::string& error, int fitWidth = 0, int fitHeight = 0);
     ImagePtr loadImage(const std::string& key);
     /// A file-name record becomes a record holding the file's bytes; false with `error` when the
-    /// file cannot be read.
+    /// file cannot be read (or is no picture file that OpenFolderPicture opens).
     bool loadImageFileData(Db::SubjectImage& image, std::string& error);
 
 private:
