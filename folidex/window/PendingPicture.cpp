@@ -65,9 +65,21 @@ PictureInPlace::PictureInPlace(const std::string& pending, const std::string& ta
         {
             m_name = name;
             m_path = path;
-            return;
+            break;
         }
     }
+    // Under its final name the picture is no temporary file any more: it gets the mode of any
+    // new file of the user, as the export's own pictures have (the link shares the file).
+    const int fd = ::open(m_path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0 || ::fchmod(fd, NewFileMode()) != 0)
+    {
+        const int error = errno;
+        if (fd >= 0)
+            ::close(fd);
+        m_linked ? ::unlink(m_path.c_str()) : ::rename(m_path.c_str(), m_pending.c_str());
+        throw win32_error::FromErrno(error, m_path);
+    }
+    ::close(fd);
 }
 
 PictureInPlace::~PictureInPlace()
