@@ -12,10 +12,8 @@
 #include "shared/foundation/EventSink.h"
 #include "shared/window/Commands.h"
 
+#include <QHash>
 #include <QWidget>
-
-#include <map>
-#include <set>
 
 class CFont;
 class CMatchFilterDlg;
@@ -140,7 +138,7 @@ private:
     void MoveOrSlide(UINT id, const ObjectID& row);
     /// After the list changed: the selected row stays selected and in view; when its cell went,
     /// the first shown row after it takes the selection (`index` is where its cell was).
-    void KeepSelectionInView(const ObjectID& selected, int index, const std::set<QString>& shown);
+    void KeepSelectionInView(const ObjectID& selected, int index);
     void RedrawRows(const ObjectIDList& rows);
 
     CTheDocument& m_document;
@@ -150,8 +148,9 @@ private:
     CFont* m_cardFont = nullptr;
     CFont* m_numberFont = nullptr;
     CFont* m_tagFont = nullptr;
-    std::map<QString, unsigned> m_rowToCell;
-    std::map<unsigned, ObjectID> m_cellToRow;
+    // The cell key of each shown row (by the row key's text) and the row of each cell key.
+    QHash<QString, unsigned> m_rowToCell;
+    QHash<unsigned, ObjectID> m_cellToRow;
     ObjectID m_currentRow;
     ObjectID m_pendingRow;
     bool m_loaded = false;
