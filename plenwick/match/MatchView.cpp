@@ -24,6 +24,7 @@
 #include <QToolBar>
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 namespace
@@ -282,8 +283,13 @@ void CMatchView::Synchronise()
     int position = 0;
     for (const ObjectID& key : shown)
     {
-        auto found = m_rowToCell.constFind(key.Text());
-        const int index = found == m_rowToCell.constEnd() ? -1 : m_cells->FindCellByKey(found.value());
+        int index = -1;
+        if (m_cells->GetCellCount() > 0)
+        {
+            const QHash<QString, unsigned>& rowIndex = RowIndex();
+            auto found = rowIndex.constFind(key.Text());
+            index = found == rowIndex.constEnd() ? -1 : m_cells->FindCellByKey(found.value());
+        }
         if (index < 0)
             added.emplace_back(position, key);
         else
@@ -306,17 +312,16 @@ void CMatchView::Synchronise()
                 cells->SetRedraw(true);
         }
     } redraw{m_cells, batch && drawing};
-    m_rowToCell.reserve(int(shown.size()));
-    m_cellToRow.reserve(int(shown.size()));
+    m_cellRows.reserve(m_cellRows.size() + added.size());
     for (int i = int(keep.size()) - 1; i >= 0; --i)
     {
         if (keep[size_t(i)])
             continue;
-        auto found = m_cellToRow.find(m_cells->GetCellKey(i));
-        if (found != m_cellToRow.end())
+        if (std::optional<ObjectID>* row = CellRow(m_cells->GetCellKey(i)); row && *row)
         {
-            m_rowToCell.remove(found.value().Text());
-            m_cellToRow.erase(found);
+            if (!m_rowIndexStale)
+                m_rowToCell.remove((*row)->Text());
+            row->reset();
         }
         m_cells->DeleteCell(COwnerCellCtl::CELLREF::Index(i));
     }
@@ -324,8 +329,15 @@ void CMatchView::Synchronise()
     {
         VARIANT empty{};
         const COwnerCellCtl::CELLID id = m_cells->InsertCellSorted(PositionData(place), empty);
-        m_rowToCell.insert(key.Text(), id.key);
-        m_cellToRow.insert(id.key, key);
+        if (!id.IsValid())
+            continue;
+        if (m_cellRows.empty())
+            m_firstCellKey = id.key;
+        if (id.key - m_firstCellKey >= m_cellRows.size())
+            m_cellRows.resize(id.key - m_firstCellKey + 1);
+        m_cellRows[id.key - m_firstCellKey] = key;
+        // The index of rows is made again when it is next asked for.
+        m_rowIndexStale = true;
     }
     if (redraw.on)
     {
@@ -354,7 +366,7 @@ void CMatchView::KeepSelectionInView(const ObjectID& selected, int index)
         {
             cell = m_cells->GetCellCount() - 1;
             for (++at; at != rows.end(); ++at)
-                if (m_rowToCell.contains(at->key.Text()))
+                if (RowIndex().contains(at->key.Text()))
                 {
                     cell = CellOfRow(at->key);
                     break;
@@ -419,7 +431,8 @@ void CMatchView::Clear()
     m_currentRow = ObjectID();
     m_pendingRow = ObjectID();
     m_rowToCell.clear();
-    m_cellToRow.clear();
+    m_rowIndexStale = false;
+    m_cellRows.clear();
     if (m_cells)
     {
         m_cells->Invalidate(FALSE);
@@ -437,18 +450,50 @@ ObjectIDList CMatchView::CellRowKeys() const
     return keys;
 }
 
+std::optional<ObjectID>* CMatchView::CellRow(unsigned key)
+{
+    return key >= m_firstCellKey && key - m_firstCellKey < m_cellRows.size()
+               ? &m_cellRows[key - m_firstCellKey]
+               : nullptr;
+}
+
+const std::optional<ObjectID>* CMatchView::CellRow(unsigned key) const
+{
+    return const_cast<CMatchView*>(this)->CellRow(key);
+}
+
+const QHash<QString, unsigned>& CMatchView::RowIndex() const
+{
+    if (m_rowIndexStale && m_cells)
+    {
+        m_rowToCell.clear();
+        m_rowToCell.reserve(m_cells->GetCellCount());
+        for (int i = 0; i < m_cells->GetCellCount(); ++i)
+        {
+            const unsigned key = m_cells->GetCellKey(i);
+            if (const std::optional<ObjectID>* row = CellRow(key); row && *row)
+                m_rowToCell.insert((*row)->Text(), key);
+        }
+    }
+    m_rowIndexStale = false;
+    return m_rowToCell;
+}
+
 ObjectID CMatchView::RowOfCell(int index) const
 {
     if (!m_cells || index < 0 || index >= m_cells->GetCellCount())
         return ObjectID();
-    auto found = m_cellToRow.constFind(m_cells->GetCellKey(index));
-    return found == m_cellToRow.constEnd() ? ObjectID() : found.value();
+    const std::optional<ObjectID>* row = CellRow(m_cells->GetCellKey(index));
+    return row && *row ? **row : ObjectID();
 }
 
 int CMatchView::CellOfRow(const ObjectID& row) const
 {
-    auto found = m_rowToCell.constFind(row.Text());
-    if (found == m_rowToCell.constEnd() || !m_cells)
+    if (!m_cells)
+        return -1;
+    const QHash<QString, unsigned>& rowIndex = RowIndex();
+    auto found = rowIndex.constFind(row.Text());
+    if (found == rowIndex.constEnd())
         return -1;
     return m_cells->FindCellByKey(found.value());
 }

@@ -15,6 +15,9 @@
 #include <QHash>
 #include <QWidget>
 
+#include <optional>
+#include <vector>
+
 class CFont;
 class CMatchFilterDlg;
 class CTheDocument;
@@ -140,6 +143,9 @@ private:
     /// the first shown row after it takes the selection (`index` is where its cell was).
     void KeepSelectionInView(const ObjectID& selected, int index);
     void RedrawRows(const ObjectIDList& rows);
+    std::optional<ObjectID>* CellRow(unsigned key);
+    const std::optional<ObjectID>* CellRow(unsigned key) const;
+    const QHash<QString, unsigned>& RowIndex() const;
 
     CTheDocument& m_document;
     EventSource* m_application;
@@ -148,9 +154,14 @@ private:
     CFont* m_cardFont = nullptr;
     CFont* m_numberFont = nullptr;
     CFont* m_tagFont = nullptr;
-    // The cell key of each shown row (by the row key's text) and the row of each cell key.
-    QHash<QString, unsigned> m_rowToCell;
-    QHash<unsigned, ObjectID> m_cellToRow;
+    // The row of each cell by the cell's key less the first key (keys are given out rising);
+    // empty for a cell gone.
+    std::vector<std::optional<ObjectID>> m_cellRows;
+    unsigned m_firstCellKey = 0;
+    // The cell key of each shown row by the row key's text, made again when first asked for
+    // after cells were added.
+    mutable QHash<QString, unsigned> m_rowToCell;
+    mutable bool m_rowIndexStale = false;
     ObjectID m_currentRow;
     ObjectID m_pendingRow;
     bool m_loaded = false;

@@ -1,6 +1,7 @@
 // The Match mode's speed on jobs of 300, 3,000 and 30,000 camera-like pictures (shading with
 // grain, compressed as photographs are) and 5,000 subjects:
-// - BM_FirstScreen/n: the match view filled for the job and its first screen of 12 cells drawn
+// - BM_FirstScreen/n: the match view made on the open job and shown (filled as the frame shows
+//   the mode: Create, then SetActive) and its first screen of 12 cells drawn
 //   with their pictures (the image cache emptied first), against decoding the previews those
 //   cells show with the engine and nothing else (x_decode); "pictures" counts the cells drawn
 //   with one, and the last size prints the growth of both against the first;
@@ -180,8 +181,9 @@ void BM_FirstScreen(benchmark::State& state)
             view.Layout().Arrange = true;
             view.Layout().NoAcross = kAcross;
             view.Layout().NoDown = kDown;
+            view.ApplyLayout();
+            // Shown as the frame shows the mode: the view made on the open job fills when active.
             view.SetActive(true);
-            view.Refill();
             fillSeconds += std::chrono::duration<double>(Clock::now() - start).count();
             CDC dc(&surface);
             const int top = view.Cells()->GetTopIndex();
