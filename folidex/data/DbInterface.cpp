@@ -224,6 +224,96 @@ int CollateIgnoringCase(const std::string& a, const std::string& b)
     return g_collation(a, b);
 }
 
+bool CollationKey(const std::string& text, std::string& key)
+{
+    key.clear();
+    if (g_collation != LocaleCollation)
+        return false;
+    if (CollationIsByteOrder())
+    {
+        // Each lowered character in a code whose bytes order as the characters do and which
+        // no code is the start of (one byte below 128, two bytes from 0x80, three from 0xC0):
+        // the keys compare as the texts, a text before the longer texts it starts.
+        key.reserve(text.size());
+        for (size_t i = 0; i < text.size();)
+        {
+            const uint32_t unit = NextLowered(text, i);
+            if (unit < 0x80)
+                key.push_back(char(unit));
+            else if (unit < 0x4000)
+            {
+                key.push_back(char(0x80 | (unit >> 8)));
+                key.push_back(char(unit & 0xFF));
+            }
+            else
+            {
+                key.push_back(char(0xC0 | (unit >> 16)));
+                key.push_back(char((unit >> 8) & 0xFF));
+                key.push_back(char(unit & 0xFF));
+            }
+        }
+        return true;
+    }
+    thread_local std::string lowered;
+    AppendLowered(text, lowered);
+    const size_t length = std::strxfrm(nullptr, lowered.c_str(), 0);
+    key.resize(length + 1);
+    std::strxfrm(key.data(), lowered.c_str(), length + 1);
+    key.resize(length);
+    return true;
+}
+
+bool MakeValueKey(const variant& value, ValueKey& key)
+{
+    key.rank = Rank(value.type());
+    key.number = 0;
+    key.currency = 0;
+    key.text.clear();
+    switch (key.rank)
+    {
+    case 1:
+        key.number = value.boolValue() ? 1 : 0;
+        return true;
+    case 2:
+        key.number = NumberOf(value);
+        return true;
+    case 3:
+        key.currency = value.cyValue();
+        return true;
+    case 4:
+        return CollationKey(value.str(), key.text);
+    default:
+        return true;
+    }
+}
+
+int CompareValueKeys(const ValueKey& a, const ValueKey& b)
+{
+    if (a.rank != b.rank)
+        return a.rank < b.rank ? -1 : 1;
+    switch (a.rank)
+    {
+    case 1:
+        return Three(a.number, b.number);
+    case 2:
+    {
+        const bool nx = std::isnan(a.number), ny = std::isnan(b.number);
+        if (nx || ny)
+            return nx && ny ? 0 : nx ? -1 : 1;
+        return Three(a.number, b.number);
+    }
+    case 3:
+        return Three(a.currency, b.currency);
+    case 4:
+    {
+        const int c = a.text.compare(b.text);
+        return c < 0 ? -1 : c > 0 ? 1 : 0;
+    }
+    default:
+        return 0;
+    }
+}
+
 int CompareValues(const variant& a, const variant& b)
 {
     const int ra = Rank(a.type()), rb = Rank(b.type());
@@ -577,6 +667,58 @@ bool SubjectSorter::less(const DbInterface::SUBJECT& x, const DbInterface::SUBJE
     default:
         return false;
     }
+}
+
+bool SubjectSorter::sortKeys(const DbInterface::SUBJECT& subject, SubjectKeys& keys) const
+{
+    int positions[2] = {-1, -1};
+    keys.count = 0;
+    if (m_key >= 1 && m_key <= 3 && size_t(m_key) <= m_roles.size())
+        switch (m_roles[size_t(m_key - 1)])
+        {
+        case 1:
+            positions[0] = m_id;
+            keys.count = 1;
+            break;
+        case 2:
+            positions[0] = m_first;
+            positions[1] = m_last;
+            keys.count = 2;
+            break;
+        case 3:
+            positions[0] = m_last;
+            positions[1] = m_first;
+            keys.count = 2;
+            break;
+        case 4:
+            positions[0] = m_whole;
+            keys.count = 1;
+            break;
+        default:
+            break;
+        }
+    for (size_t i = 0; i < keys.count; ++i)
+    {
+        // A role without a column orders nothing: its key is the same for every subject.
+        if (positions[i] < 0)
+            keys.values[i] = ValueKey{};
+        else if (!MakeValueKey(at(subject, positions[i]), keys.values[i]))
+            return false;
+    }
+    return true;
+}
+
+bool SubjectSorter::keysLess(const SubjectKeys& x, const SubjectKeys& y) const
+{
+    const SubjectKeys& a = m_descending ? y : x;
+    const SubjectKeys& b = m_descending ? x : y;
+    for (size_t i = 0; i < a.count && i < b.count; ++i)
+    {
+        const int c = CompareValueKeys(a.values[i], b.values[i]);
+        if (c != 0)
+            return c < 0;
+    }
+    return false;
 }
 
 std::vector<std::string> SubjectSorter::columnTexts(const std::string& key,

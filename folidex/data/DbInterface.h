@@ -6,6 +6,7 @@
 
 #include "folidex/data/Db.h"
 
+#include <array>
 #include <map>
 #include <memory>
 #include <optional>
@@ -109,6 +110,23 @@ int CollateIgnoringCase(const std::string& a, const std::string& b);
 /// Looks at the locale's collation again (after the program changed its locale); every new
 /// SubjectSorter does.
 void RefreshTextCollation();
+/// The key of a text under CollateIgnoringCase: two texts collate as their keys compare byte by
+/// byte. False when a collation installed by SetTextCollation decides (it gives no keys).
+bool CollationKey(const std::string& text, std::string& key);
+
+/// What the order of CompareValues looks at in one value, made once, so that a long list is
+/// sorted without collating texts again for every comparison.
+struct ValueKey
+{
+    int rank = 0;
+    double number = 0;
+    int64_t currency = 0;
+    std::string text; // the collation key of a text
+};
+/// The key of a value; false when texts have no keys (see CollationKey).
+bool MakeValueKey(const variant& value, ValueKey& key);
+/// CompareValues of the two values the keys were made of.
+int CompareValueKeys(const ValueKey& a, const ValueKey& b);
 
 /// The order and captions of the subject list.
 class SubjectSorter
@@ -120,6 +138,16 @@ public:
     bool setKey(int key, bool descending);
     bool less(const DbInterface::SUBJECT& a, const DbInterface::SUBJECT& b) const;
     bool operator()(const DbInterface::SUBJECT& a, const DbInterface::SUBJECT& b) const { return less(a, b); }
+    /// The keys of what `less` compares in a subject, in its order (at most two values).
+    struct SubjectKeys
+    {
+        std::array<ValueKey, 2> values;
+        size_t count = 0;
+    };
+    /// False when texts have no keys (less alone orders then).
+    bool sortKeys(const DbInterface::SUBJECT& subject, SubjectKeys& keys) const;
+    /// `less` of the two subjects whose sortKeys these are.
+    bool keysLess(const SubjectKeys& a, const SubjectKeys& b) const;
     /// One text per caption; the record key where the caption has no role.
     std::vector<std::string> columnTexts(const std::string& key, const DbInterface::SUBJECT& subject) const;
 

@@ -396,13 +396,15 @@ void MainWindow::fillList(bool newKey, int key, bool descending)
         std::vector<int> contents;
         wxClientDC dc(m_list);
         dc.SetFont(m_list->GetFont());
+        // The columns fit the rows the list shows (one page), not the whole list.
+        const size_t measured = size_t(std::clamp(m_list->GetCountPerPage() + 1, 2, 200));
         for (int c = 0; c < m_list->GetColumnCount(); ++c)
         {
             wxListItem item;
             item.SetMask(wxLIST_MASK_TEXT);
             m_list->GetColumn(c, item);
             int widest = dc.GetTextExtent(item.GetText()).GetWidth() + 24;
-            for (size_t r = 0; r < rows.size() && r < 200; ++r)
+            for (size_t r = 0; r < rows.size() && r < measured; ++r)
                 if (size_t(c) < rows[r].texts.size())
                     widest = std::max(widest,
                                       dc.GetTextExtent(FromUtf8(rows[r].texts[size_t(c)])).GetWidth() + 12);

@@ -407,22 +407,32 @@ void CImagesView::Reload()
     try
     {
         const ObjectIDList list = GetImageList();
-        if (!m_CellMap.empty())
-        {
-            const std::set<ObjectID, ObjectIDLess> ids(list.begin(), list.end());
-            std::vector<ObjectID> gone;
-            for (const auto& [id, key] : m_CellMap)
-            {
-                if (!ids.count(id))
-                    gone.push_back(id);
-            }
-            for (const ObjectID& id : gone)
-                RemoveImageCell(id);
-        }
-        // The list is in number order: its position stands for the number in this sort, and
-        // each new cell is appended where the sort puts it.
-        ReadCellNumbers(&list);
+        // The list is in number order: its position stands for the number in this sort. The
+        // cells of images still listed take their numbers from it, the cells of images that
+        // left it go, and each new image's cell is appended where the sort puts it.
+        for (int i = 0; i < m_list.GetCellCount(); ++i)
+            CellOf(m_list.GetCellData(COwnerCellCtl::CELLREF::Index(i)))->number = -1;
+        std::vector<int> added;
         for (int i = 0; i < list.size(); ++i)
+        {
+            const auto it = m_CellMap.find(list[i]);
+            if (it == m_CellMap.end())
+                added.push_back(i);
+            else
+                CellOf(m_list.GetCellData(COwnerCellCtl::CELLREF::Key(it->second)))->number = i;
+        }
+        std::vector<ObjectID> gone;
+        for (int i = 0; i < m_list.GetCellCount(); ++i)
+        {
+            const CellData* cell = CellOf(m_list.GetCellData(COwnerCellCtl::CELLREF::Index(i)));
+            if (cell->number < 0)
+                gone.push_back(cell->id);
+        }
+        for (const ObjectID& id : gone)
+            RemoveImageCell(id);
+        m_numbersRead = true;
+        m_CellMap.reserve(size_t(list.size()));
+        for (const int i : added)
             InsertCell(list[i], i);
         m_list.SortCells();
         m_numbersRead = false;

@@ -28,6 +28,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <unordered_map>
 #include <vector>
 
 class CAlphaToolBar;
@@ -323,7 +324,23 @@ public:
     /// empty text when no keyer can be made.
     QByteArray GetPreviewKeyerSettings(const ObjectID& id);
     std::map<ObjectID, std::array<double, 3>, ObjectIDLess> m_ChromaKeyZoom; // zoom, pan x, pan y
-    std::map<ObjectID, unsigned, ObjectIDLess> m_CellMap;                    // image id -> cell key
+    // Ids the job's order holds equal (ObjectIDLess) hash and compare as equal.
+    struct IdHash
+    {
+        size_t operator()(const ObjectID& id) const
+        {
+            const uint64_t order = ObjectIDLess::OrderKey(id);
+            return order < (uint64_t(1) << 32) ? std::hash<uint64_t>()(order) : size_t(qHash(id.Text()));
+        }
+    };
+    struct IdEqual
+    {
+        bool operator()(const ObjectID& a, const ObjectID& b) const
+        {
+            return !ObjectIDLess()(a, b) && !ObjectIDLess()(b, a);
+        }
+    };
+    std::unordered_map<ObjectID, unsigned, IdHash, IdEqual> m_CellMap; // image id -> cell key
 
     struct Snapshot
     {

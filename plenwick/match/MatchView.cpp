@@ -24,7 +24,8 @@
 #include <QToolBar>
 
 #include <algorithm>
-#include <set>
+#include <optional>
+#include <vector>
 
 namespace
 {
@@ -114,7 +115,9 @@ QString MatchMoveCommandTip(UINT id, int filterMode)
 ObjectIDList GetShownRowKeys(CTheDocument& document, int filterMode)
 {
     ObjectIDList keys;
-    for (const MatchRow& row : document.GetMatchRows())
+    const MatchRowList rows = document.GetMatchRows();
+    keys.reserve(rows.size() + 1);
+    for (const MatchRow& row : rows)
     {
         if (RowPassesMatchFilter(document, row.key, filterMode))
             keys.push_back(row.key);
@@ -271,52 +274,83 @@ void CMatchView::Synchronise()
         return;
     const ObjectIDList shown =
         m_document.IsOpen() ? GetShownRowKeys(m_document, MatchFilterMode()) : ObjectIDList{ObjectID()};
-    std::set<QString> keys;
-    for (const ObjectID& key : shown)
-        keys.insert(key.Text());
     const COwnerCellCtl::CELLID selected = m_cells->GetFirstSelectedCell();
     const ObjectID selectedRow = selected.IsValid() ? RowOfCell(selected.index) : ObjectID();
-    for (int i = 0; i < m_cells->GetCellCount();)
-    {
-        const unsigned cell = m_cells->GetCellKey(i);
-        auto found = m_cellToRow.find(cell);
-        if (found == m_cellToRow.end() || !keys.count(found->second.Text()))
-        {
-            if (found != m_cellToRow.end())
-            {
-                m_rowToCell.erase(found->second.Text());
-                m_cellToRow.erase(found);
-            }
-            m_cells->DeleteCell(COwnerCellCtl::CELLREF::Index(i));
-            continue;
-        }
-        ++i;
-    }
+    // The cells of rows still shown stay and take their new places; the others go, and the rows
+    // new to the list get cells.
+    std::vector<char> keep(size_t(m_cells->GetCellCount()), 0);
+    std::vector<std::pair<int, ObjectID>> added;
     int position = 0;
     for (const ObjectID& key : shown)
     {
-        auto found = m_rowToCell.find(key.Text());
-        unsigned cell = 0;
-        if (found == m_rowToCell.end())
+        int index = -1;
+        if (m_cells->GetCellCount() > 0)
         {
-            VARIANT empty{};
-            const COwnerCellCtl::CELLID id = m_cells->InsertCellSorted(PositionData(position), empty);
-            cell = id.key;
-            m_rowToCell[key.Text()] = cell;
-            m_cellToRow[cell] = key;
+            const QHash<QString, unsigned>& rowIndex = RowIndex();
+            auto found = rowIndex.constFind(key.Text());
+            index = found == rowIndex.constEnd() ? -1 : m_cells->FindCellByKey(found.value());
         }
+        if (index < 0)
+            added.emplace_back(position, key);
         else
-            cell = found->second;
-        m_cells->SetCellData(COwnerCellCtl::CELLREF::Key(cell), PositionData(position));
+        {
+            keep[size_t(index)] = 1;
+            m_cells->SetCellData(COwnerCellCtl::CELLREF::Index(index), PositionData(position));
+        }
         ++position;
+    }
+    // A batch of cells comes and goes with drawing off, then the list is drawn once.
+    const bool batch = !added.empty() || std::find(keep.begin(), keep.end(), 0) != keep.end();
+    const bool drawing = batch ? m_cells->SetRedraw(false) : m_cells->IsDrawingOn();
+    struct RedrawAfter
+    {
+        COwnerCellCtl* cells;
+        bool on;
+        ~RedrawAfter()
+        {
+            if (on)
+                cells->SetRedraw(true);
+        }
+    } redraw{m_cells, batch && drawing};
+    m_cellRows.reserve(m_cellRows.size() + added.size());
+    for (int i = int(keep.size()) - 1; i >= 0; --i)
+    {
+        if (keep[size_t(i)])
+            continue;
+        if (std::optional<ObjectID>* row = CellRow(m_cells->GetCellKey(i)); row && *row)
+        {
+            if (!m_rowIndexStale)
+                m_rowToCell.remove((*row)->Text());
+            row->reset();
+        }
+        m_cells->DeleteCell(COwnerCellCtl::CELLREF::Index(i));
+    }
+    for (const auto& [place, key] : added)
+    {
+        VARIANT empty{};
+        const COwnerCellCtl::CELLID id = m_cells->InsertCellSorted(PositionData(place), empty);
+        if (!id.IsValid())
+            continue;
+        if (m_cellRows.empty())
+            m_firstCellKey = id.key;
+        if (id.key - m_firstCellKey >= m_cellRows.size())
+            m_cellRows.resize(id.key - m_firstCellKey + 1);
+        m_cellRows[id.key - m_firstCellKey] = key;
+        // The index of rows is made again when it is next asked for.
+        m_rowIndexStale = true;
+    }
+    if (redraw.on)
+    {
+        redraw.on = false;
+        m_cells->SetRedraw(true);
     }
     m_cells->SortCells();
     m_refreshPending = false;
     if (selected.IsValid())
-        KeepSelectionInView(selectedRow, selected.index, keys);
+        KeepSelectionInView(selectedRow, selected.index);
 }
 
-void CMatchView::KeepSelectionInView(const ObjectID& selected, int index, const std::set<QString>& shown)
+void CMatchView::KeepSelectionInView(const ObjectID& selected, int index)
 {
     int cell = CellOfRow(selected);
     if (cell < 0)
@@ -332,7 +366,7 @@ void CMatchView::KeepSelectionInView(const ObjectID& selected, int index, const 
         {
             cell = m_cells->GetCellCount() - 1;
             for (++at; at != rows.end(); ++at)
-                if (shown.count(at->key.Text()))
+                if (RowIndex().contains(at->key.Text()))
                 {
                     cell = CellOfRow(at->key);
                     break;
@@ -397,7 +431,8 @@ void CMatchView::Clear()
     m_currentRow = ObjectID();
     m_pendingRow = ObjectID();
     m_rowToCell.clear();
-    m_cellToRow.clear();
+    m_rowIndexStale = false;
+    m_cellRows.clear();
     if (m_cells)
     {
         m_cells->Invalidate(FALSE);
@@ -415,20 +450,52 @@ ObjectIDList CMatchView::CellRowKeys() const
     return keys;
 }
 
+std::optional<ObjectID>* CMatchView::CellRow(unsigned key)
+{
+    return key >= m_firstCellKey && key - m_firstCellKey < m_cellRows.size()
+               ? &m_cellRows[key - m_firstCellKey]
+               : nullptr;
+}
+
+const std::optional<ObjectID>* CMatchView::CellRow(unsigned key) const
+{
+    return const_cast<CMatchView*>(this)->CellRow(key);
+}
+
+const QHash<QString, unsigned>& CMatchView::RowIndex() const
+{
+    if (m_rowIndexStale && m_cells)
+    {
+        m_rowToCell.clear();
+        m_rowToCell.reserve(m_cells->GetCellCount());
+        for (int i = 0; i < m_cells->GetCellCount(); ++i)
+        {
+            const unsigned key = m_cells->GetCellKey(i);
+            if (const std::optional<ObjectID>* row = CellRow(key); row && *row)
+                m_rowToCell.insert((*row)->Text(), key);
+        }
+    }
+    m_rowIndexStale = false;
+    return m_rowToCell;
+}
+
 ObjectID CMatchView::RowOfCell(int index) const
 {
     if (!m_cells || index < 0 || index >= m_cells->GetCellCount())
         return ObjectID();
-    auto found = m_cellToRow.find(m_cells->GetCellKey(index));
-    return found == m_cellToRow.end() ? ObjectID() : found->second;
+    const std::optional<ObjectID>* row = CellRow(m_cells->GetCellKey(index));
+    return row && *row ? **row : ObjectID();
 }
 
 int CMatchView::CellOfRow(const ObjectID& row) const
 {
-    auto found = m_rowToCell.find(row.Text());
-    if (found == m_rowToCell.end() || !m_cells)
+    if (!m_cells)
         return -1;
-    return m_cells->FindCellByKey(found->second);
+    const QHash<QString, unsigned>& rowIndex = RowIndex();
+    auto found = rowIndex.constFind(row.Text());
+    if (found == rowIndex.constEnd())
+        return -1;
+    return m_cells->FindCellByKey(found.value());
 }
 
 ObjectID CMatchView::GetSelectedRowKey() const

@@ -12,10 +12,11 @@
 #include "shared/foundation/EventSink.h"
 #include "shared/window/Commands.h"
 
+#include <QHash>
 #include <QWidget>
 
-#include <map>
-#include <set>
+#include <optional>
+#include <vector>
 
 class CFont;
 class CMatchFilterDlg;
@@ -140,8 +141,11 @@ private:
     void MoveOrSlide(UINT id, const ObjectID& row);
     /// After the list changed: the selected row stays selected and in view; when its cell went,
     /// the first shown row after it takes the selection (`index` is where its cell was).
-    void KeepSelectionInView(const ObjectID& selected, int index, const std::set<QString>& shown);
+    void KeepSelectionInView(const ObjectID& selected, int index);
     void RedrawRows(const ObjectIDList& rows);
+    std::optional<ObjectID>* CellRow(unsigned key);
+    const std::optional<ObjectID>* CellRow(unsigned key) const;
+    const QHash<QString, unsigned>& RowIndex() const;
 
     CTheDocument& m_document;
     EventSource* m_application;
@@ -150,8 +154,14 @@ private:
     CFont* m_cardFont = nullptr;
     CFont* m_numberFont = nullptr;
     CFont* m_tagFont = nullptr;
-    std::map<QString, unsigned> m_rowToCell;
-    std::map<unsigned, ObjectID> m_cellToRow;
+    // The row of each cell by the cell's key less the first key (keys are given out rising);
+    // empty for a cell gone.
+    std::vector<std::optional<ObjectID>> m_cellRows;
+    unsigned m_firstCellKey = 0;
+    // The cell key of each shown row by the row key's text, made again when first asked for
+    // after cells were added.
+    mutable QHash<QString, unsigned> m_rowToCell;
+    mutable bool m_rowIndexStale = false;
     ObjectID m_currentRow;
     ObjectID m_pendingRow;
     bool m_loaded = false;

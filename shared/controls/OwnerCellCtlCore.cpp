@@ -102,6 +102,9 @@ COwnerCellCtlCore::CELLID COwnerCellCtlCore::InsertCellSorted(void* data, const 
         int low = 0;
         int high = GetCellCount();
         const int count = high;
+        // A cell that goes after the last (a list filled in order) is appended at once.
+        if (count > 0 && RaiseCompareCells(count - 1, m_cells[count - 1].data, count, data) < 0)
+            low = high;
         while (low != high)
         {
             int middle = low + (high - low) / 2;
@@ -240,6 +243,13 @@ void COwnerCellCtlCore::SwapCells(int a, int b)
 void COwnerCellCtlCore::SortCells()
 {
     const int count = GetCellCount();
+    // A list in order already (the usual case after a reload) is left as it is.
+    int sorted = 1;
+    while (sorted < count &&
+           RaiseCompareCells(sorted - 1, m_cells[sorted - 1].data, sorted, m_cells[sorted].data) <= 0)
+        ++sorted;
+    if (sorted >= count)
+        return;
     for (int gap = count / 2; gap > 0; gap /= 2)
     {
         for (int n = 0; n + gap < count; ++n)

@@ -232,6 +232,71 @@ TEST_F(DbInterfaceTest, TheSubjectOrderIsAStrictWeakOrderOverEveryMixOfValues)
         }
 }
 
+TEST_F(DbInterfaceTest, TheSortKeysOfSubjectsOrderThemAsTheSorterDoes)
+{
+    DbInterface data(*db, "i", "t", "g");
+    // Every kind of value, and texts that differ in case, accents, length and past the
+    // characters of one byte, with a malformed byte among them.
+    const std::vector<variant> pool = {variant(),
+                                       variant::Null(),
+                                       variant::Bool(false),
+                                       variant::Bool(true),
+                                       variant::Int(-1),
+                                       variant::Int(2),
+                                       variant::Double(2.0),
+                                       variant::Double(std::nan("")),
+                                       variant::Date(1.5),
+                                       variant::CyInt(-5),
+                                       variant::CyInt(5),
+                                       variant::Str(""),
+                                       variant::Str("ann"),
+                                       variant::Str("Ann"),
+                                       variant::Str("Anna"),
+                                       variant::Str("anne"),
+                                       variant::Str("Zoë"),
+                                       variant::Str("zoe"),
+                                       variant::Str("ÉMILE"),
+                                       variant::Str("émile"),
+                                       variant::Str("Ωmega"),
+                                       variant::Str("中村"),
+                                       variant::Str("a\xff"),
+                                       variant::Str("a\x7f"),
+                                       variant::Error()};
+    std::vector<DbInterface::SUBJECT> subjects;
+    for (size_t i = 0; i < pool.size(); ++i)
+        for (size_t j = 0; j < pool.size(); j += 3)
+        {
+            VariantList values(3);
+            values[0] = pool[i];
+            values[1] = pool[j];
+            values[2] = pool[(i + j) % pool.size()];
+            subjects.push_back(Subject(values));
+        }
+    for (int key : {1, 2, 3})
+        for (bool descending : {false, true})
+        {
+            SubjectSorter sorter(data);
+            ASSERT_TRUE(sorter.setKey(key, descending));
+            std::vector<SubjectSorter::SubjectKeys> keys(subjects.size());
+            for (size_t a = 0; a < subjects.size(); ++a)
+                ASSERT_TRUE(sorter.sortKeys(subjects[a], keys[a]));
+            for (size_t a = 0; a < subjects.size(); ++a)
+                for (size_t b = 0; b < subjects.size(); ++b)
+                    ASSERT_EQ(sorter.keysLess(keys[a], keys[b]), sorter.less(subjects[a], subjects[b]))
+                        << key << descending << " " << a << " " << b;
+        }
+    // A collation installed in place of the locale's has no keys: the sorter's comparison decides.
+    const TextCollation previous = SetTextCollation([](const std::string& a, const std::string& b)
+                                                    { return a.compare(b) < 0 ? 1
+                                                             : a == b         ? 0
+                                                                              : -1; });
+    SubjectSorter sorter(data);
+    SubjectSorter::SubjectKeys keys;
+    VariantList named(3, variant::Str("ann"));
+    EXPECT_FALSE(sorter.sortKeys(Subject(named), keys));
+    SetTextCollation(previous);
+}
+
 TEST(SubjectNamesTest, TheDisplayNameFallsBackFromWholeToFirstAndLastToId)
 {
     Db::Schema schema;

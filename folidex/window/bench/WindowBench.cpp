@@ -1,6 +1,7 @@
 // The viewer's two speed goals, timed in one run (needs a display: xvfb-run -a ...):
-//   - choosing "All" on an export of 10,000 students: the student list filled, against the data
-//     layer's query and sort alone (goal: at most 2 times);
+//   - choosing "All" on exports of 1,000, 5,000 and 20,000 students with pictures: the student
+//     list filled, against a small C program's reading of every Subjects row with sqlite3 and its
+//     sort by last, first name with strcoll (goal: at most 1.5 times), with the growth of both;
 //   - a student's 3000 x 2000 JPEG picture shown in the pane (decoded, scaled and made a bitmap
 //     of the pane's size), against djpeg decoding the file (goal: at most 1.5 times).
 //
@@ -12,6 +13,7 @@
 #include "folidex/window/MainWindow.h"
 #include "folidex/window/SubjectRows.h"
 #include "folidex/window/SubjectsCtrl.h"
+#include "folidex/window/bench/SubjectsSortPeer.h"
 
 #include <sqlite3.h>
 #include <wx/app.h>
@@ -19,6 +21,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -43,8 +46,9 @@ void Exec(sqlite3* db, const std::string& sql)
     }
 }
 
-// A school database as the export writes it: 10,000 students in 40 classes, pictures by name.
-void MakeSchool(const std::string& folder)
+// A school database as the export writes it: `students` students in 40 classes, each with a
+// picture by name.
+void MakeSchool(const std::string& folder, int students)
 {
     std::filesystem::create_directories(folder + "/images");
     const std::string path = folder + "/school.db";
@@ -72,12 +76,16 @@ void MakeSchool(const std::string& folder)
         "insert into File values(1,'Grade',22,null,0,null);begin;"
         "with recursive c(i) as (select 0 union all select i+1 from c where i<39) "
         "insert into Folders select 'F'||i,null,'Class '||i,'Teacher' from c;"
-        "with recursive c(i) as (select 0 union all select i+1 from c where i<9999) "
-        "insert into Subjects select 'K'||i,'F'||(i%40),"
-        "substr('MüllerSmith JonesBrownZhangKimRossiPatel',1+(i*7%8)*5,5)||(i*31%97),"
-        "substr('AnnaBen ChloDmitEmilHanaIvo Jana',1+(i*3%8)*4,4),100000+i,1+i%12 from c;"
-        "with recursive c(i) as (select 0 union all select i+1 from c where i<9999) "
-        "insert into Images select 'K'||i,'picture.jpg',null from c;commit");
+        "with recursive c(i) as (select 0 union all select i+1 from c where i<" +
+            std::to_string(students - 1) +
+            ") "
+            "insert into Subjects select 'K'||i,'F'||(i%40),"
+            "substr('MüllerSmith JonesBrownZhangKimRossiPatel',1+(i*7%8)*5,5)||(i*31%97),"
+            "substr('AnnaBen ChloDmitEmilHanaIvo Jana',1+(i*3%8)*4,4),100000+i,1+i%12 from c;"
+            "with recursive c(i) as (select 0 union all select i+1 from c where i<" +
+            std::to_string(students - 1) +
+            ") "
+            "insert into Images select 'K'||i,'picture.jpg',null from c;commit");
     sqlite3_close(db);
 }
 
@@ -143,43 +151,64 @@ public:
         const std::string folder = argc > 1
                                        ? std::string(argv[1].utf8_str())
                                        : (std::filesystem::temp_directory_path() / "folidex-bench").string();
-        MakeSchool(folder);
+        std::setlocale(LC_ALL, "");
+        std::filesystem::create_directories(folder + "/images");
         MakePicture(folder + "/images/picture.jpg");
-        auto db = std::make_shared<SqliteDb>();
-        db->connect(folder + "/school.db");
-
-        // The data layer alone: the query of every student and the sorted copy of the list.
-        double dataMs = 1e9;
-        for (int i = 0; i < 5; ++i)
+        MainWindow* window = nullptr;
+        std::shared_ptr<SqliteDb> db;
+        double firstList = 0, firstPeer = 0;
+        for (const int students : {1000, 5000, 20000})
         {
-            DbInterface data(*db, folder + "/images", folder + "/templates", folder + "/graphics");
-            const auto start = Clock::now();
-            data.querySubjects("");
-            SubjectSorter sorter(data);
-            std::vector<const DbInterface::SUBJECT*> rows;
-            for (const auto& [key, subject] : *data.subjects())
-                rows.push_back(&subject);
-            std::sort(rows.begin(), rows.end(), [&](auto a, auto b) { return sorter.less(*a, *b); });
-            dataMs = std::min(dataMs, Ms(start));
-        }
+            const std::string school = folder + "/" + std::to_string(students);
+            std::filesystem::create_directories(school);
+            MakeSchool(school, students);
+            std::filesystem::remove(school + "/images");
+            std::filesystem::create_directory_symlink(folder + "/images", school + "/images");
+            db = std::make_shared<SqliteDb>();
+            db->connect(school + "/school.db");
 
-        auto window =
-            new MainWindow("Bench",
-                           std::make_unique<DbInterface>(*db, folder + "/images", folder + "/templates",
-                                                         folder + "/graphics"),
-                           0);
-        window->create();
-        window->SetSize(850, 600);
-        window->Show();
-        Yield();
-        double listMs = 1e9;
-        for (int i = 0; i < 5; ++i)
-        {
-            const auto start = Clock::now();
-            window->reloadSubjects();
-            listMs = std::min(listMs, Ms(start));
+            // The peer: a C program's read of every row and its sort.
+            double peerMs = 1e9;
+            long peerRows = 0;
+            for (int i = 0; i < 5; ++i)
+            {
+                const auto start = Clock::now();
+                peerRows = PeerSortSubjects((school + "/school.db").c_str());
+                peerMs = std::min(peerMs, Ms(start));
+            }
+
+            if (window)
+                window->Destroy();
+            window = new MainWindow("Bench",
+                                    std::make_unique<DbInterface>(
+                                        *db, school + "/images", school + "/templates", school + "/graphics"),
+                                    0);
+            window->create();
+            window->SetSize(850, 600);
+            window->Show();
+            Yield();
+            double listMs = 1e9;
+            for (int i = 0; i < 5; ++i)
+            {
+                const auto start = Clock::now();
+                window->reloadSubjects();
+                listMs = std::min(listMs, Ms(start));
+            }
+            const long rows = window->list()->GetItemCount();
+            std::printf(
+                "\"All\" of %d students: list filled %.2f ms (%ld rows), the C program's read and sort "
+                "%.2f ms (%ld rows): ratio %.2f (goal 1.5)\n",
+                students, listMs, rows, peerMs, peerRows, listMs / peerMs);
+            if (students == 1000)
+            {
+                firstList = listMs;
+                firstPeer = peerMs;
+            }
+            else if (students == 20000)
+                std::printf(
+                    "\"All\" from 1,000 to 20,000 students: the list grows x%.1f, the C program x%.1f\n",
+                    listMs / firstList, peerMs / firstPeer);
         }
-        const long rows = window->list()->GetItemCount();
 
         // The picture as the pane shows it.
         const wxSize pane = window->imagePane()->GetClientSize();
@@ -197,10 +226,6 @@ public:
                 std::fprintf(stderr, "no bitmap\n");
         }
         const double djpegMs = DjpegMs(folder + "/images/picture.jpg");
-        std::printf(
-            "\"All\" of 10,000 students: list filled %.1f ms (%ld rows), query and sort alone %.1f ms: "
-            "ratio %.2f (goal 2)\n",
-            listMs, rows, dataMs, listMs / dataMs);
         std::printf("3000 x 2000 picture in a %d x %d pane: %.1f ms, djpeg %.1f ms: ratio %.2f (goal 1.5)\n",
                     pane.GetWidth(), pane.GetHeight(), paneMs, djpegMs, paneMs / djpegMs);
         window->Destroy();

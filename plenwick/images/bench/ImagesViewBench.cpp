@@ -7,6 +7,9 @@
 //     bitmaps with QPainter::drawImage alone;
 //   - the peak resident memory while paging through all 3,000 images, against the cache's
 //     32 MiB plus 64 MiB.
+//   - F5 again on jobs of 300, 3,000 and 30,000 camera-like pictures (shading with grain, linked,
+//     16 KiB previews), against decoding the shown cells' previews, with the growth of both
+//     (PW_BENCH_JOBS names a folder where these jobs are kept for the next run);
 // Each figure is the best of five runs; ratios are printed as "x_engine", "x_drawImage".
 //   plenwick_images_bench [job path]   (a path that does not exist is made and kept)
 #include "platform/engine/Bitmap.h"
@@ -37,6 +40,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <random>
 
 namespace
 {
@@ -74,6 +78,48 @@ void MakeJob(const QString& path)
         item.bitmap = MakePortrait(i);
         item.name = QStringLiteral("IMG_%1.JPG").arg(i + 1, 4, 10, QLatin1Char('0'));
         doc.AddImage(IndividualImageType, -1, item, i % 4 == 3 ? 1 : 0, ImageAdjustments());
+    }
+    doc.SetDirty();
+    doc.Save();
+    doc.Close();
+}
+
+// A camera-like portrait of 300 x 400 pixels: shading that differs per picture, with grain.
+BitmapPtr MakeCameraPortrait(int seed)
+{
+    BitmapPtr bitmap = jvxImage::CreateBitmap();
+    jvxImage::PixelBuffer buffer;
+    buffer.Allocate(300, 400, jvxImage::PixelFormat::Bgr24);
+    std::mt19937 grain{unsigned(seed)};
+    for (int y = 0; y < 400; ++y)
+        for (int x = 0; x < 300; ++x)
+        {
+            uint8_t* p = &buffer.pixels[(size_t(y) * 300 + size_t(x)) * 3];
+            const int g = int(grain() % 24);
+            p[0] = uint8_t((x / 3 + seed + g) & 0xFF);
+            p[1] = uint8_t((y / 2 + g) & 0xFF);
+            p[2] = uint8_t(((x + y) / 5 + seed * 7 + g) & 0xFF);
+        }
+    jvxImage::AsEngineBitmap(bitmap.Get())->Assign(std::move(buffer), -1, false, {});
+    return bitmap;
+}
+
+// A job of `images` linked camera-like pictures (a few hundred different ones, used again).
+void MakeCameraJob(const QString& path, int images)
+{
+    CTheDocumentZQB doc(nullptr);
+    PropertyMap properties;
+    properties.insert(QStringLiteral("DraftSize"), 0x4000);
+    doc.NewFile(path, 0, properties, false);
+    std::vector<BitmapPtr> pictures;
+    for (int i = 0; i < std::min(images, 300); ++i)
+        pictures.push_back(MakeCameraPortrait(i));
+    for (int i = 0; i < images; ++i)
+    {
+        ImageImportItem item;
+        item.bitmap = pictures[size_t(i) % pictures.size()];
+        item.name = QStringLiteral("IMG_%1.JPG").arg(i + 1, 5, 10, QLatin1Char('0'));
+        doc.AddImage(IndividualImageType, -1, item, 1, ImageAdjustments());
     }
     doc.SetDirty();
     doc.Save();
@@ -190,39 +236,69 @@ int main(int argc, char** argv)
     }
 
     // 1. F5 to the first full screen, against decoding the previews of those cells.
-    ObjectIDList firstPage;
-    const double f5 = BestOf(5,
-                             [&]
-                             {
-                                 Session s = Open(path);
-                                 const auto start = Clock::now();
-                                 s.view->Activate(TRUE);
-                                 const double reload = Seconds(start);
-                                 PaintAndDrawAll(*s.view);
-                                 const double t = Seconds(start);
-                                 std::printf("  (the reload of the cells: %.2f ms)\n", reload * 1e3);
-                                 firstPage = VisibleIds(*s.view);
-                                 int cached = 0;
-                                 for (const ObjectID& id : firstPage)
-                                     cached += s.document->GetCachedBitmap(id, 4) ? 1 : 0;
-                                 std::printf("  (cached %d, waiting %zu, top %d)\n", cached,
-                                             s.view->ListCtl().PendingDeferredDraws().size(),
-                                             s.view->ListCtl().GetTopIndex());
-                                 return t;
-                             });
-    const double decode = BestOf(5,
+    const auto measureF5 = [](const QString& job, ObjectIDList& firstPage, bool verbose)
+    {
+        const double f5 = BestOf(5,
                                  [&]
                                  {
-                                     Session s = Open(path);
+                                     Session s = Open(job);
                                      const auto start = Clock::now();
-                                     for (const ObjectID& id : firstPage)
-                                         s.document->GetImageBitmap(id, 0);
-                                     return Seconds(start);
+                                     s.view->Activate(TRUE);
+                                     const double reload = Seconds(start);
+                                     PaintAndDrawAll(*s.view);
+                                     const double t = Seconds(start);
+                                     firstPage = VisibleIds(*s.view);
+                                     if (verbose)
+                                     {
+                                         std::printf("  (the reload of the cells: %.2f ms)\n", reload * 1e3);
+                                         int cached = 0;
+                                         for (const ObjectID& id : firstPage)
+                                             cached += s.document->GetCachedBitmap(id, 4) ? 1 : 0;
+                                         std::printf("  (cached %d, waiting %zu, top %d)\n", cached,
+                                                     s.view->ListCtl().PendingDeferredDraws().size(),
+                                                     s.view->ListCtl().GetTopIndex());
+                                     }
+                                     return t;
                                  });
+        const double decode = BestOf(5,
+                                     [&]
+                                     {
+                                         Session s = Open(job);
+                                         const auto start = Clock::now();
+                                         for (const ObjectID& id : firstPage)
+                                             s.document->GetImageBitmap(id, 0);
+                                         return Seconds(start);
+                                     });
+        return std::make_pair(f5, decode);
+    };
+    ObjectIDList firstPage;
+    const auto [f5, decode] = measureF5(path, firstPage, true);
     std::printf(
         "F5 to a full screen of %lld cells: %.2f ms; the previews decoded alone: %.2f ms; x_engine %.2f "
         "(goal <= 2)\n",
         static_cast<long long>(firstPage.size()), f5 * 1e3, decode * 1e3, f5 / decode);
+
+    // 1b. The same on jobs of camera-like pictures at three sizes.
+    const QString kept = qEnvironmentVariable("PW_BENCH_JOBS");
+    std::pair<double, double> smallest{};
+    for (const int images : {300, 3000, 30000})
+    {
+        const QString job =
+            (kept.isEmpty() ? dir.path() : kept) + QStringLiteral("/images-%1.zqb").arg(images);
+        if (!QFile::exists(job))
+            MakeCameraJob(job, images);
+        ObjectIDList page;
+        const auto times = measureF5(job, page, false);
+        std::printf("F5 at %d camera-like images: %.2f ms; the %lld shown previews decoded alone: %.2f ms; "
+                    "x_engine %.2f (goal <= 2)\n",
+                    images, times.first * 1e3, static_cast<long long>(page.size()), times.second * 1e3,
+                    times.first / times.second);
+        if (images == 300)
+            smallest = times;
+        else if (images == 30000)
+            std::printf("F5 from 300 to 30,000 images: the view grows x%.1f, the decode x%.1f\n",
+                        times.first / smallest.first, times.second / smallest.second);
+    }
 
     if (qEnvironmentVariableIsSet("PW_BENCH_F5_ONLY"))
         return 0;

@@ -1,4 +1,4 @@
-// Showing the Details mode of a job of 5,000 and of 20,000 subjects in 200 folders and 500
+// Showing the Details mode of a job of 1,000, 5,000 and 20,000 subjects in 200 folders and 500
 // families: the frame
 // made and shown (the tree filled, the subjects, families and folders pages filled with every
 // object, the job's own details listed), timed against reading the same objects and values
@@ -20,15 +20,30 @@
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <map>
 #include <memory>
+#include <string>
+#include <utility>
 
 namespace
 {
-constexpr int Sizes[] = {5000, 20000};
+constexpr int Sizes[] = {1000, 5000, 20000};
 constexpr int Folders = 200;
 constexpr int Families = 500;
 constexpr int Fields = 6;
 constexpr int Rounds = 5;
+
+// The figures of the smallest size, for the growth printed at the largest.
+std::map<std::string, std::pair<double, double>> g_smallest;
+
+void PrintGrowth(const char* what, int subjects, double mine, double peer)
+{
+    if (subjects == Sizes[0])
+        g_smallest[what] = {mine, peer};
+    else if (subjects == Sizes[std::size(Sizes) - 1])
+        std::printf("%-8s from %d to %d subjects: grows x%.1f, the peer x%.1f\n", what, Sizes[0], subjects,
+                    mine / g_smallest[what].first, peer / g_smallest[what].second);
+}
 
 double Seconds(const std::function<void()>& before, const std::function<void()>& work)
 {
@@ -173,6 +188,7 @@ int Run(int subjects)
                 });
     std::printf("%-8s %6d subjects %9.2f ms  peer %9.2f ms  ratio %6.2f  (goal <= %.0f)\n", "show", subjects,
                 shown * 1e3, facade * 1e3, shown / facade, 3.0);
+    PrintGrowth("show", subjects, shown, facade);
     return 0;
 }
 } // namespace

@@ -1,4 +1,4 @@
-// The subjects page of a job of 5,000 and of 20,000 subjects with 10 detail columns, timed
+// The subjects page of a job of 1,000, 5,000 and 20,000 subjects with 10 detail columns, timed
 // against its peers in one run:
 //   fill:   ShowAll of the page        against reading the same values through the facade;
 //   search: one keystroke's filter      against a plain substring scan of the same texts;
@@ -20,11 +20,14 @@
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <map>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace
 {
-constexpr int Sizes[] = {5000, 20000};
+constexpr int Sizes[] = {1000, 5000, 20000};
 constexpr int Fields = 10;
 constexpr int Rounds = 5;
 
@@ -43,10 +46,23 @@ double Seconds(const std::function<void()>& work)
 
 int g_subjects = 0;
 
+// The figures of the smallest size, for the growth printed at the largest.
+std::map<std::string, std::pair<double, double>> g_smallest;
+
+void PrintGrowth(const char* what, int subjects, double mine, double peer)
+{
+    if (subjects == Sizes[0])
+        g_smallest[what] = {mine, peer};
+    else if (subjects == Sizes[std::size(Sizes) - 1])
+        std::printf("%-8s from %d to %d subjects: grows x%.1f, the peer x%.1f\n", what, Sizes[0], subjects,
+                    mine / g_smallest[what].first, peer / g_smallest[what].second);
+}
+
 void Report(const char* what, double mine, double peer, double goal)
 {
     std::printf("%-8s %6d subjects %9.2f ms  peer %9.2f ms  ratio %6.2f  (goal <= %.0f)\n", what, g_subjects,
                 mine * 1e3, peer * 1e3, mine / peer, goal);
+    PrintGrowth(what, g_subjects, mine, peer);
 }
 
 int Run(int subjects)
