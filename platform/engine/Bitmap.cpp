@@ -2,6 +2,7 @@
 #include "platform/engine/Bitmap.h"
 
 #include "platform/engine/Codec.h"
+#include "platform/engine/DecodeAhead.h"
 #include "platform/engine/EngineInternal.h"
 #include "platform/engine/JpegReduction.h"
 #include "platform/engine/KeyerBackend.h"
@@ -284,6 +285,18 @@ HRESULT Bitmap::LoadFile(const OLECHAR* path, LONG depth)
     if (!DepthValid(depth, true))
         return E_INVALIDARG;
     LoadProgress progress(*this);
+    if (DecodeAhead* ahead = ScopedDecodeAhead::Current())
+    {
+        const ScopedJpegReduction* reduction = ScopedJpegReduction::Current();
+        if (std::optional<DecodedPicture> picture =
+                ahead->Take(std::u16string(path), depth, reduction ? &reduction->Chooser() : nullptr))
+        {
+            progress.Half();
+            Assign(std::move(picture->buffer), -1, picture->fromJpeg, std::move(picture->metadata));
+            progress.Whole();
+            return S_OK;
+        }
+    }
     std::vector<uint8_t> bytes;
     HRESULT hr = ReadWholeFile(ToNativePath(path), bytes);
     if (FAILED(hr))

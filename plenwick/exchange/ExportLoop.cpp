@@ -1,5 +1,6 @@
 #include "plenwick/exchange/ExportLoop.h"
 
+#include "platform/engine/DecodeAhead.h"
 #include "platform/engine/IBitmapEvents.h"
 #include "platform/engine/JpegReduction.h"
 
@@ -11,9 +12,12 @@
 #include "plenwick/exchange/ExportValues.h"
 #include "shared/foundation/ErrorReporting.h"
 #include "shared/foundation/MyException.h"
+#include "shared/foundation/PathFunctions.h"
+#include "shared/foundation/SystemFunctions.h"
 #include "shared/foundation/UiServices.h"
 #include "shared/imaging/ImageAdjustments.h"
 
+#include <algorithm>
 #include <atomic>
 #include <optional>
 #include <set>
@@ -210,6 +214,62 @@ bool RunExport(CTheDocument& document, CExportTo& target, ExportLoopView& view, 
 
             const int m = int(subjects.size());
             const bool allImages = target.ExportsAllImages();
+            std::vector<ObjectIDList> imagesOf;
+            imagesOf.reserve(size_t(m));
+            for (const ObjectID& subject : subjects)
+            {
+                ObjectIDList images;
+                const ObjectID primary = document.SubjectHasImages(subject)
+                                             ? document.GetSubjectPrimaryImage(subject)
+                                             : ObjectID();
+                if (!allImages || whatImages == 0)
+                {
+                    if (!primary.IsEmpty())
+                        images << primary;
+                }
+                else
+                    for (const ObjectID& id : document.GetSubjectImages(subject))
+                    {
+                        if (whatImages == 1                        ? !document.GetImagePoses(id).empty()
+                            : (whatImages == 3 || whatImages == 4) ? requested.count(id.Text()) != 0
+                                                                   : true)
+                            images << id;
+                    }
+                imagesOf.push_back(std::move(images));
+            }
+
+            // The picture files of the next subjects are decoded on other threads while this
+            // thread works on one subject and the target's pool encodes the ones before.
+            const size_t aheadMost = size_t(std::clamp(UsableProcessors(), 1, 8));
+            jvxImage::DecodeAhead ahead(aheadMost);
+            size_t nextSubject = 0, nextImage = 0;
+            auto decodeAhead = [&]
+            {
+                if (GetExportValues().useDrafts)
+                    return;
+                while (ahead.Held() < aheadMost && nextSubject < imagesOf.size())
+                {
+                    const ObjectIDList& images = imagesOf[nextSubject];
+                    if (nextImage >= size_t(images.size()))
+                    {
+                        ++nextSubject;
+                        nextImage = 0;
+                        continue;
+                    }
+                    const ObjectID& id = images[qsizetype(nextImage++)];
+                    if (!document.IsImageLinked(id))
+                        continue;
+                    const QString path = document.GetImageFilePath(id);
+                    if (path.isEmpty())
+                        continue;
+                    std::optional<jvxImage::ScopedJpegReduction::Choose> choose =
+                        DecodeReduction(document, target, id);
+                    ahead.Start(ToSystemPath(path).toStdU16String(), 0,
+                                choose ? std::move(*choose) : jvxImage::ScopedJpegReduction::Choose());
+                }
+            };
+            decodeAhead();
+
             for (int n = 1; n <= m && !abortFlag; ++n)
             {
                 const ObjectID& subject = subjects[n - 1];
@@ -228,21 +288,7 @@ bool RunExport(CTheDocument& document, CExportTo& target, ExportLoopView& view, 
                         view.ShowPreview(preview);
                 }
 
-                ObjectIDList images;
-                if (!allImages || whatImages == 0)
-                {
-                    if (!primary.IsEmpty())
-                        images << primary;
-                }
-                else
-                    for (const ObjectID& id : document.GetSubjectImages(subject))
-                    {
-                        if (whatImages == 1                        ? !document.GetImagePoses(id).empty()
-                            : (whatImages == 3 || whatImages == 4) ? requested.count(id.Text()) != 0
-                                                                   : true)
-                            images << id;
-                    }
-
+                const ObjectIDList& images = imagesOf[size_t(n - 1)];
                 if (images.isEmpty())
                 {
                     if (!target.ExportSubject(subject, {}, {}, {}, MakeCropScale(0, 0, 1.0), ChromaKey(), 0))
@@ -257,8 +303,10 @@ bool RunExport(CTheDocument& document, CExportTo& target, ExportLoopView& view, 
                             std::optional<jvxImage::ScopedJpegReduction> reduction;
                             if (auto choose = DecodeReduction(document, target, id))
                                 reduction.emplace(std::move(*choose));
+                            const jvxImage::ScopedDecodeAhead decoded(ahead);
                             bitmap = GetExportBitmap(document, id, policy);
                         }
+                        decodeAhead();
                         BitmapPtr mask = document.GetImageMaskBitmap(id, true);
                         BitmapPtr background;
                         if (document.IsImageBackgroundOn(id) && !document.GetImageBackground(id).IsEmpty())

@@ -7,6 +7,7 @@
 #include "plenwick/exchange/ExportValues.h"
 #include "shared/foundation/ErrorReporting.h"
 #include "shared/foundation/PathFunctions.h"
+#include "shared/foundation/SystemFunctions.h"
 #include "shared/foundation/UiServices.h"
 
 #include <QCoreApplication>
@@ -15,7 +16,6 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QRunnable>
-#include <QThread>
 #include <QThreadPool>
 
 #include <sqlite3.h>
@@ -181,7 +181,7 @@ std::atomic<int> g_pictureThreads{0};
 int PictureThreads()
 {
     const int chosen = g_pictureThreads.load();
-    return chosen > 0 ? chosen : std::max(1, QThread::idealThreadCount());
+    return chosen > 0 ? chosen : UsableProcessors();
 }
 } // namespace
 

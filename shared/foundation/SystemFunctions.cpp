@@ -7,10 +7,12 @@
 #include "platform/win/Random.h"
 #include "platform/win/SystemNames.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <ctime>
 #include <fcntl.h>
+#include <sched.h>
 #include <string>
 #include <unistd.h>
 
@@ -66,6 +68,15 @@ QString QueryUserName()
 {
     std::u16string name;
     return GetUserNameW(name) ? QString::fromStdU16String(name) : QString();
+}
+
+int UsableProcessors()
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof(set), &set) == 0)
+        return std::max(1, CPU_COUNT(&set));
+    return int(std::max(1L, sysconf(_SC_NPROCESSORS_ONLN)));
 }
 
 void InitRandom()

@@ -1,5 +1,5 @@
-// Wrappers of system services: temporary files, the computer and user names, random numbers
-// and the folder chooser.
+// Wrappers of system services: temporary files, the computer and user names, the usable
+// processors, random numbers and the folder chooser.
 #pragma once
 
 #include <QString>
@@ -21,6 +21,9 @@ bool MakeTempFileName(const QString& folder, const QString& prefix, unsigned num
 QString QueryComputerName();
 /// The effective user's name; empty on failure.
 QString QueryUserName();
+/// The processors this process may run on (its affinity, as taskset or a container limits
+/// it), at least 1: the number of threads worth running at once.
+int UsableProcessors();
 
 /// Called once at start-up: gives the C library's generator the time as its start value;
 /// later calls do nothing. The cryptographic source needs no set-up.

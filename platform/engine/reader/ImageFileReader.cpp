@@ -99,7 +99,7 @@ bool ImageFileReader::GetTag(int tag, std::u16string& text) const
 }
 
 HRESULT ImageFileReader::LoadBitmap(LONG depth, int32_t boxWidth, int32_t boxHeight, ComPtr<IBitmap>& out,
-                                    int page) const
+                                    int page, int jpegScale) const
 {
     out = nullptr;
     if (!m_header.known)
@@ -130,6 +130,8 @@ HRESULT ImageFileReader::LoadBitmap(LONG depth, int32_t boxWidth, int32_t boxHei
     options.depth = int(depth);
     options.boxWidth = boxWidth;
     options.boxHeight = boxHeight;
+    if (jpegScale == 2 || jpegScale == 4 || jpegScale == 8)
+        options.jpegReduction = [jpegScale](int32_t, int32_t) { return jpegScale; };
     DecodedPicture picture;
     const HRESULT hr = DecodePicture(m_bytes.data(), m_bytes.size(), options, picture);
     if (FAILED(hr))

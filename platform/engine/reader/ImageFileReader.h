@@ -50,8 +50,10 @@ public:
     /// are above 0: page `page` (a later page of a TIFF file through libtiff), whose announced
     /// size is checked against kMaxReaderPixels first. E_PICTURE_TOO_LARGE above the cap (nothing decoded),
     /// E_NOT_A_PICTURE for a truncated or corrupt picture, E_UNEXPECTED before a good Open.
-    HRESULT LoadBitmap(LONG depth, int32_t boxWidth, int32_t boxHeight, ComPtr<IBitmap>& out,
-                       int page = 0) const;
+    /// Without a box, `jpegScale` 2, 4 or 8 decodes the first page of a JPEG file at 1/scale of
+    /// its size (libjpeg's DCT scaling; anything else, and other kinds: whole).
+    HRESULT LoadBitmap(LONG depth, int32_t boxWidth, int32_t boxHeight, ComPtr<IBitmap>& out, int page = 0,
+                       int jpegScale = 1) const;
 
     const std::vector<uint8_t>& Bytes() const { return m_bytes; }
 

@@ -2,6 +2,7 @@
 // raster callback, JPEG saving, copying and the interfaces a bitmap answers.
 #include "platform/engine/Bitmap.h"
 #include "platform/engine/Codec.h"
+#include "platform/engine/DecodeAhead.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/IGraphic.h"
 #include "platform/engine/JpegReduction.h"
@@ -14,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <thread>
 #include <unistd.h>
@@ -698,5 +700,84 @@ TEST(Bitmap, AReducedJpegDecodeTakesTheScaleTheScopeChoosesForFilesOnly)
     EXPECT_EQ(size(after.Get()), (std::pair<LONG, LONG>(203, 101)));
     unlink(jpeg.c_str());
     unlink(png.c_str());
+    rmdir(dir);
+}
+
+TEST(Bitmap, ALoadTakesTheDecodeMadeAheadOfItsFileAtItsOwnScaleOnly)
+{
+    char dir[] = "/tmp/pwaheadXXXXXX";
+    ASSERT_TRUE(mkdtemp(dir));
+    auto pathOf = [&](const char* name)
+    {
+        const std::string native = std::string(dir) + "/" + name;
+        return std::u16string(native.begin(), native.end());
+    };
+    const std::u16string a = pathOf("a.jpg"), b = pathOf("b.jpg"), c = pathOf("c.jpg"),
+                         gone = pathOf("gone.jpg");
+    ASSERT_EQ(Make(Smooth(203, 101))->SaveFile(a.c_str(), 90, 24, 0), S_OK);
+    ASSERT_EQ(Make(Smooth(160, 120))->SaveFile(b.c_str(), 90, 24, 0), S_OK);
+    ASSERT_EQ(Make(Smooth(80, 60))->SaveFile(c.c_str(), 90, 24, 0), S_OK);
+    auto load = [](const std::u16string& path, LONG depth, std::pair<LONG, LONG>* size = nullptr)
+    {
+        ComPtr<IBitmap> bitmap = CreateBitmap();
+        const HRESULT hr = bitmap->LoadFile(path.c_str(), depth);
+        if (size)
+        {
+            bitmap->GetWidth(&size->first);
+            bitmap->GetHeight(&size->second);
+        }
+        return std::pair{hr, bitmap};
+    };
+    const auto byTwo = [](int32_t, int32_t) { return 2; };
+
+    DecodeAhead ahead(3);
+    EXPECT_TRUE(ahead.Start(a, 0, byTwo));
+    EXPECT_TRUE(ahead.Start(gone, 0, {}));
+    EXPECT_TRUE(ahead.Start(b, 0, byTwo));
+    EXPECT_FALSE(ahead.Start(c, 0, {})); // three are held
+    {
+        const ScopedDecodeAhead scope(ahead);
+        const ScopedJpegReduction reduction(byTwo);
+        // A file nobody decoded ahead is loaded as ever (at the scope's scale) and leaves the
+        // others.
+        std::pair<LONG, LONG> size;
+        EXPECT_EQ(load(c, 0, &size).first, S_OK);
+        EXPECT_EQ(size, (std::pair<LONG, LONG>(40, 30)));
+        EXPECT_EQ(ahead.Held(), 3u);
+        // The decode made ahead is the one a load makes itself, pixel for pixel.
+        const auto [hr, taken] = load(a, 0, &size);
+        EXPECT_EQ(hr, S_OK);
+        EXPECT_EQ(size, (std::pair<LONG, LONG>(102, 51)));
+        EXPECT_EQ(ahead.Held(), 2u);
+        ComPtr<IBitmap> own = CreateBitmap();
+        {
+            DecodeAhead none(1);
+            const ScopedDecodeAhead empty(none);
+            ASSERT_EQ(own->LoadFile(a.c_str(), 0), S_OK);
+        }
+        BitmapData x{}, y{};
+        ASSERT_EQ(taken->GetData(&x), S_OK);
+        ASSERT_EQ(own->GetData(&y), S_OK);
+        ASSERT_EQ(x.stride, y.stride);
+        EXPECT_EQ(std::memcmp(x.pixels, y.pixels, x.stride * size_t(x.height)), 0);
+        // A file that could not be read fails as the load itself fails.
+        EXPECT_EQ(load(gone, 0).first, HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND));
+    }
+    {
+        // Decoded at another scale than the load's: the load decodes it itself.
+        const ScopedDecodeAhead scope(ahead);
+        std::pair<LONG, LONG> size;
+        EXPECT_EQ(load(b, 0, &size).first, S_OK);
+        EXPECT_EQ(size, (std::pair<LONG, LONG>(160, 120)));
+        EXPECT_EQ(ahead.Held(), 0u);
+    }
+    // Without the scope nothing is taken.
+    EXPECT_TRUE(ahead.Start(c, 0, byTwo));
+    std::pair<LONG, LONG> size;
+    EXPECT_EQ(load(c, 0, &size).first, S_OK);
+    EXPECT_EQ(size, (std::pair<LONG, LONG>(80, 60)));
+    EXPECT_EQ(ahead.Held(), 1u);
+    for (const std::u16string& p : {a, b, c})
+        unlink(std::string(p.begin(), p.end()).c_str());
     rmdir(dir);
 }

@@ -58,6 +58,50 @@ ImportWorker::ImportWorker(ImportRunSettings settings, ImportWorkerHost& host, I
 {
 }
 
+ImportWorker::~ImportWorker()
+{
+    // Reads still under way finish before their files' entries go.
+    for (AheadRead& ahead : m_ahead)
+        if (ahead.read.valid())
+            ahead.read.wait();
+}
+
+namespace
+{
+IdentificationSwitches SwitchesOf(const ImportRunSettings& settings)
+{
+    IdentificationSwitches switches;
+    switches.useBarcode = settings.useBarcode;
+    switches.useExif = settings.useExif;
+    switches.matchTarnoby = GetImagesImportSwitches().matchTarnoby.load();
+    return switches;
+}
+} // namespace
+
+void ImportWorker::ReadAhead(size_t next)
+{
+    const size_t count = m_settings.files.size();
+    size_t index = m_ahead.empty() ? next : size_t(m_ahead.back().index) + 1;
+    while (int(m_ahead.size()) < m_settings.readAhead && index < count)
+    {
+        const QString path = m_settings.files[index].path;
+        const IdentificationSwitches switches = SwitchesOf(m_settings);
+        const uint64_t budget = m_settings.reducedBudget;
+        AheadRead ahead;
+        ahead.index = int(index);
+        ahead.read = std::async(std::launch::async,
+                                [path, switches, budget]
+                                {
+                                    AheadResult result;
+                                    result.file = ReadImportFile(path, &result.barcode, &result.extra,
+                                                                 switches, {}, true, budget);
+                                    return result;
+                                });
+        m_ahead.push_back(std::move(ahead));
+        ++index;
+    }
+}
+
 ImportWorker::Load ImportWorker::LoadFile(int index, ComPtr<jvxImage::IBitmap>& bitmap, QString* barcode,
                                           QStringList* extra, ComPtr<jvxImage::IBitmap>* preview)
 {
@@ -66,27 +110,43 @@ ImportWorker::Load ImportWorker::LoadFile(int index, ComPtr<jvxImage::IBitmap>& 
     m_host.FileStarting(file.path, index, count);
     m_host.FileProgress(0);
     bitmap = nullptr;
+    // A picture read ahead is taken as it came; a file it could not read goes the usual way,
+    // read again and asked about.
+    std::optional<AheadResult> ahead;
+    if (preview && !m_ahead.empty() && m_ahead.front().index == index)
+    {
+        ahead = m_ahead.front().read.get();
+        m_ahead.pop_front();
+        if (!ahead->file.bitmap)
+            ahead.reset();
+    }
     for (;;)
     {
         const QByteArray native = QFile::encodeName(file.path);
-        const bool exists = ::access(native.constData(), F_OK) == 0;
+        const bool exists = ahead || ::access(native.constData(), F_OK) == 0;
         HRESULT result = HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND);
-        if (exists && ::access(native.constData(), R_OK) == 0)
+        if (ahead)
         {
-            IdentificationSwitches switches;
-            switches.useBarcode = m_settings.useBarcode;
-            switches.useExif = m_settings.useExif;
-            switches.matchTarnoby = GetImagesImportSwitches().matchTarnoby.load();
+            bitmap = ahead->file.bitmap;
+            *preview = ahead->file.preview;
+            if (barcode)
+                *barcode = ahead->barcode;
+            if (extra)
+                *extra = ahead->extra;
+            ahead.reset();
+        }
+        else if (exists && ::access(native.constData(), R_OK) == 0)
+        {
             int last = -1;
             ImportFileResult read = ReadImportFile(
-                file.path, barcode, extra, switches,
+                file.path, barcode, extra, SwitchesOf(m_settings),
                 [&](int percent)
                 {
                     if (percent != last)
                         m_host.FileProgress(percent);
                     last = percent;
                 },
-                preview != nullptr);
+                preview != nullptr, preview ? m_settings.reducedBudget : 0);
             bitmap = read.bitmap;
             if (preview)
                 *preview = read.preview;
@@ -166,6 +226,10 @@ bool ImportWorker::RunLoop(int& imported)
         const Load load = LoadFile(index, bitmap, &message->barcode, &message->extraIds, &preview);
         if (load == Load::Abort)
             return false;
+        // While this picture is stored, the next ones are read (masks pair files as they come,
+        // so their runs read one file at a time).
+        if (!analyser)
+            ReadAhead(next);
         ComPtr<jvxImage::IBitmap> mask;
         if (maskIndex >= 0 && LoadFile(maskIndex, mask, nullptr, nullptr, nullptr) == Load::Abort)
             return false;

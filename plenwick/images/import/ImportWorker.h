@@ -6,12 +6,15 @@
 #pragma once
 
 #include "platform/engine/IBitmap.h"
+#include "plenwick/images/import/ReadImportFile.h"
 #include "shared/imaging/ImageAdjustments.h"
 
 #include <QString>
 #include <QStringList>
 
 #include <condition_variable>
+#include <deque>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -59,6 +62,12 @@ struct ImportRunSettings
     bool barcodeLeadImport = true;
     bool barcodeLeadImportOff = false;
     bool fastResize = false; // the thumbnail option at the start: previews by the nearest pixel
+    /// Above 0: the largest preview the job keeps of a linked picture, in bytes of 24-bit
+    /// pixels; the picture is then decoded no larger than that needs (see ReadImportFile).
+    uint64_t reducedBudget = 0;
+    /// Files read ahead on threads of their own while the host stores the one before (0: none);
+    /// they are handed over in the files' order all the same.
+    int readAhead = 0;
 };
 
 /// Why a file could not be used.
@@ -112,6 +121,7 @@ class ImportWorker
 {
 public:
     ImportWorker(ImportRunSettings settings, ImportWorkerHost& host, ImportWorkerChannel& channel);
+    ~ImportWorker();
     void Run();
 
 private:
@@ -126,8 +136,23 @@ private:
     Load LoadFile(int index, ComPtr<jvxImage::IBitmap>& bitmap, QString* barcode, QStringList* extra,
                   ComPtr<jvxImage::IBitmap>* preview);
     bool RunLoop(int& imported);
+    /// Starts reading the files after `next` up to the read-ahead depth.
+    void ReadAhead(size_t next);
 
+    /// A file read ahead: its picture and identification, once its thread is done.
+    struct AheadResult
+    {
+        ImportFileResult file;
+        QString barcode;
+        QStringList extra;
+    };
+    struct AheadRead
+    {
+        int index = -1;
+        std::future<AheadResult> read;
+    };
     ImportRunSettings m_settings;
+    std::deque<AheadRead> m_ahead;
     ImportWorkerHost& m_host;
     ImportWorkerChannel& m_channel;
 };

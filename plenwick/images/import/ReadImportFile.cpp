@@ -8,9 +8,24 @@
 
 #include <cmath>
 
+int ReducedImportScale(int64_t width, int64_t height, uint64_t reducedBudget)
+{
+    if (reducedBudget == 0 || width <= 0 || height <= 0)
+        return 1;
+    for (int scale : {8, 4, 2})
+    {
+        // libjpeg's output at 1/scale, rounded up as the library does.
+        const uint64_t w = uint64_t((width + scale - 1) / scale), h = uint64_t((height + scale - 1) / scale);
+        if (w * h * 3 >= reducedBudget)
+            return scale;
+    }
+    return 1;
+}
+
 ImportFileResult ReadImportFile(const QString& path, QString* barcode, QStringList* extra,
                                 const IdentificationSwitches& switches,
-                                const std::function<void(int percent)>& progress, bool makePreview)
+                                const std::function<void(int percent)>& progress, bool makePreview,
+                                uint64_t reducedBudget)
 {
     ImportFileResult out;
     jvxImage::ImageFileReader reader;
@@ -42,9 +57,13 @@ ImportFileResult ReadImportFile(const QString& path, QString* barcode, QStringLi
             }
         }
     }
-    out.result = reader.LoadBitmap(24, 0, 0, out.bitmap, page);
     const std::vector<uint8_t>& bytes = reader.Bytes();
-    if (out.bitmap && makePreview && bytes.size() > 2 && bytes[0] == 0xFF && bytes[1] == 0xD8)
+    const bool jpeg = bytes.size() > 2 && bytes[0] == 0xFF && bytes[1] == 0xD8;
+    const int scale = jpeg && page == 0 && !switches.useBarcode
+                          ? ReducedImportScale(reader.GetWidth(), reader.GetHeight(), reducedBudget)
+                          : 1;
+    out.result = reader.LoadBitmap(24, 0, 0, out.bitmap, page, scale);
+    if (out.bitmap && makePreview && jpeg && scale == 1)
     {
         // The preview's size as MakeImportPreview computes it, decoded straight from the bytes.
         const double w = double(reader.GetWidth()), h = double(reader.GetHeight());

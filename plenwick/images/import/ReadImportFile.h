@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstdint>
 #include <functional>
 
 /// The switches the reading follows, copied by the worker (MatchTarnoby as it stands when the
@@ -33,10 +34,18 @@ struct ImportFileResult
 /// file): from a barcode found in the picture, else from the EXIF UserComment and the
 /// "Auxiliary" entry of the ImageDescription, else from the last parentheses of the file title.
 /// `progress` gets the percentage read, after each 32 KiB block of a file of 32 KiB or more.
+/// `reducedBudget` above 0 says that nothing larger than that many bytes of 24-bit pixels
+/// will be made of the picture (the largest preview a linked image keeps): a JPEG file is then
+/// decoded once, at the smallest DCT scale that still holds that budget, and `preview` stays
+/// null. Never while a barcode is looked for, which needs the whole picture.
 ImportFileResult ReadImportFile(const QString& path, QString* barcode, QStringList* extra,
                                 const IdentificationSwitches& switches,
                                 const std::function<void(int percent)>& progress = {},
-                                bool makePreview = false);
+                                bool makePreview = false, uint64_t reducedBudget = 0);
+
+/// The JPEG scale denominator (1, 2, 4 or 8) ReadImportFile decodes a `width` × `height`
+/// picture at for `reducedBudget`: the largest whose picture still holds the budget's pixels.
+int ReducedImportScale(int64_t width, int64_t height, uint64_t reducedBudget);
 
 /// A sentence for the user on why a file gave no picture (`result` of ReadImportFile).
 QString ImportFailureText(HRESULT result);

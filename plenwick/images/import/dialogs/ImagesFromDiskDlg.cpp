@@ -9,6 +9,7 @@
 #include "plenwick/images/import/MaskedAdd.h"
 #include "plenwick/images/import/dialogs/ImportSetupDialogs.h"
 #include "shared/foundation/ErrorReporting.h"
+#include "shared/foundation/SystemFunctions.h"
 #include "shared/foundation/UiServices.h"
 
 #include <QButtonGroup>
@@ -524,6 +525,13 @@ void CImagesFromDiskDlg::Start()
     run.barcodeLeadImport = s.barcodeLeadImport != 0;
     run.barcodeLeadImportOff = s.barcodeLeadImportOff != 0;
     run.fastResize = GetFastResize();
+    // A linked picture of a job file keeps only its preview: it is decoded no larger than that
+    // needs. A database job keeps previews of its own sizes, and masks and barcodes need the
+    // whole picture.
+    if (run.reference && !m_doc.IsDatabaseJob() && !run.useMasks && !run.useBarcode)
+        run.reducedBudget = uint64_t(std::max(0, m_doc.GetDraftSize(CTheDocument::IndividualImageType())));
+    // The next files are read while one is stored, on the cores the main thread leaves.
+    run.readAhead = std::clamp(UsableProcessors() - 1, 1, 4);
 
     ++m_generation;
     m_channel = std::make_unique<ImportWorkerChannel>();

@@ -234,3 +234,98 @@ TEST_F(WorkerTest, ALeadImageGivesItsBarcodeToTheFollowingImages)
     EXPECT_EQ(c.what, "finished");
     EXPECT_EQ(c.path, "1");
 }
+
+TEST_F(WorkerTest, FilesReadAheadComeInTheirOrderAndAFailedOneIsAskedAboutAtItsPlace)
+{
+    settings.readAhead = 3;
+    const QString a = Put("a.jpg", importfixture::JpegOf(120, 80, true, 1));
+    const QString bad = Put("b.jpg", "not a picture");
+    const QString missing = dir.filePath("gone.jpg");
+    settings.files.push_back({missing, 0});
+    const QString c = Put("c.jpg", importfixture::JpegOf(90, 60, true, 2));
+    const QString d = Put("d.png", importfixture::PngOf(30, 20, true, 3));
+    Start();
+
+    Call call = host.NextRequest();
+    ASSERT_EQ(call.what, "image");
+    EXPECT_EQ(call.path, a);
+    channel.Reply(IDOK);
+    call = host.NextRequest();
+    EXPECT_EQ(call.what, "unusable");
+    EXPECT_EQ(call.path, bad);
+    channel.Reply(IDIGNORE);
+    call = host.NextRequest();
+    EXPECT_EQ(call.path, missing);
+    EXPECT_EQ(call.problem, ImportFileProblem::Inaccessible);
+    // It was looked for ahead, before it came: the retry reads it anew.
+    importfixture::Write(missing, importfixture::PngOf(10, 10, false));
+    channel.Reply(IDRETRY);
+    for (const auto& [path, size] :
+         {std::pair{missing, std::pair{LONG(10), LONG(10)}}, std::pair{c, std::pair{LONG(90), LONG(60)}},
+          std::pair{d, std::pair{LONG(30), LONG(20)}}})
+    {
+        call = host.NextRequest();
+        ASSERT_EQ(call.what, "image");
+        EXPECT_EQ(call.path, path);
+        EXPECT_EQ(testsupport::SizeOf(call.message->bitmap), size);
+        EXPECT_TRUE(call.message->preview);
+        channel.Reply(IDOK);
+    }
+    call = host.NextRequest();
+    EXPECT_EQ(call.what, "finished");
+    EXPECT_EQ(call.path, "4");
+}
+
+TEST_F(WorkerTest, ALinkedPictureIsDecodedNoLargerThanTheLargestPreviewNeeds)
+{
+    struct Case
+    {
+        const char* what;
+        uint64_t budget;
+        bool barcode;
+        bool png;
+        std::pair<LONG, LONG> size;
+    };
+    // 800 × 600 at 1/4 holds 90,000 bytes of pixels, at 1/8 only 22,500.
+    const Case cases[] = {
+        {"no budget: the whole picture", 0, false, false, {800, 600}},
+        {"a JPEG at the smallest scale that holds the budget", 30000, false, false, {200, 150}},
+        {"a budget above the whole picture", 2000000, false, false, {800, 600}},
+        {"a barcode needs the whole picture", 30000, true, false, {800, 600}},
+        {"other kinds are decoded whole", 30000, false, true, {800, 600}},
+    };
+    for (const Case& k : cases)
+    {
+        SCOPED_TRACE(k.what);
+        QTemporaryDir folder;
+        ImportRunSettings run;
+        run.reducedBudget = k.budget;
+        run.useBarcode = k.barcode;
+        run.barcodeMode = 1;
+        run.readAhead = 1; // the first file read by the worker, the second ahead
+        for (int i = 0; i < 2; ++i)
+        {
+            const QString path = folder.filePath(QStringLiteral("%1.%2").arg(i).arg(k.png ? "png" : "jpg"));
+            importfixture::Write(path, k.png ? importfixture::PngOf(800, 600, true, i)
+                                             : importfixture::JpegOf(800, 600, true, i));
+            run.files.push_back({path, 0});
+        }
+        QueueHost queue;
+        ImportWorkerChannel answers;
+        ImportWorker runner(run, queue, answers);
+        std::thread worker([&] { runner.Run(); });
+        for (int i = 0; i < 2; ++i)
+        {
+            const Call call = queue.NextRequest();
+            ASSERT_EQ(call.what, "image");
+            EXPECT_EQ(testsupport::SizeOf(call.message->bitmap), k.size);
+            // The dialog's preview is made from whatever was decoded, within its 64 KiB.
+            const auto [pw, ph] = testsupport::SizeOf(call.message->preview);
+            EXPECT_LE(pw * ph * 3, 65536);
+            EXPECT_GT(pw, 0);
+            answers.Reply(IDOK);
+        }
+        EXPECT_EQ(queue.NextRequest().what, "finished");
+        worker.join();
+    }
+}

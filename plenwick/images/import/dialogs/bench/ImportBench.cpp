@@ -1,28 +1,34 @@
-// Importing JPEG files of 3000 × 2000 as linked images into a job file through the real
-// dialog and its worker, against djpeg decoding the same files one after the other (the decode
-// is the floor). Prints both wall times, the CPU times and the ratios. Usage: ImportBench
-// [files] (300 by default); the files are written to a temporary folder and removed after.
+// Importing camera JPEG files of 3000 × 2000 (grain, EXIF with a thumbnail) as linked images
+// into a job file through the real dialog and its worker, on one core and on four (the process
+// pinned to that many of its processors, its peers too), at three numbers of files. The peers:
+// djpeg decoding the files one after the other (the floor of one core), and over the same cores
+// `djpeg -scale 1/8` and vipsthumbnail making a 512-pixel thumbnail, one process per core.
+// Prints each time and each ratio. Usage: ImportBench [files...] (30 100 300 by default); the
+// files are written to a temporary folder and removed after.
 #include "platform/engine/Engine.h"
 #include "plenwick/document/TheDocument.h"
 #include "plenwick/images/import/ImportSettings.h"
 #include "plenwick/images/import/dialogs/ImagesFromDiskDlg.h"
 #include "plenwick/jobfile/DocumentZQB.h"
 #include "plenwick/settings/Options.h"
-#include "shared/testsupport/TestBitmaps.h"
+#include "shared/testsupport/CameraFiles.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <sched.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 
 #include <cstdio>
-#include <random>
+#include <cstring>
 #include <vector>
 
 extern char** environ;
@@ -37,27 +43,20 @@ double CpuSeconds(int who)
            double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
-// A camera-like 3000 × 2000 picture: smooth shading with grain, so that it compresses as a
-// photograph does (about 1.5 bits a pixel), not as a flat test pattern.
-QByteArray CameraJpeg()
+// Pins this process (and what it starts) to `cores` of the processors it may use; false when it
+// has fewer.
+bool PinTo(int cores, const cpu_set_t& all)
 {
-    ComPtr<jvxImage::IBitmap> bitmap = testsupport::MakeBitmap(3000, 2000, 0, 0);
-    jvxImage::BitmapData data;
-    bitmap->GetData(&data);
-    auto* pixels = const_cast<BYTE*>(data.pixels);
-    std::mt19937 random(7);
-    for (int y = 0; y < 2000; ++y)
-        for (int x = 0; x < 3000; ++x)
+    cpu_set_t chosen;
+    CPU_ZERO(&chosen);
+    int taken = 0;
+    for (int cpu = 0; cpu < CPU_SETSIZE && taken < cores; ++cpu)
+        if (CPU_ISSET(cpu, &all))
         {
-            BYTE* p = pixels + size_t(y) * data.stride + size_t(x) * 3;
-            const int grain = int(random() % 24);
-            p[0] = BYTE((x / 12 + grain) & 0xFF);
-            p[1] = BYTE((y / 8 + grain) & 0xFF);
-            p[2] = BYTE(((x + y) / 20 + grain) & 0xFF);
+            CPU_SET(cpu, &chosen);
+            ++taken;
         }
-    std::vector<uint8_t> bytes;
-    jvxImage::EncodeBitmapFile(bitmap.Get(), jvxImage::EncodedFileKind::Jpeg, 90, bytes);
-    return QByteArray(reinterpret_cast<const char*>(bytes.data()), int(bytes.size()));
+    return taken == cores && sched_setaffinity(0, sizeof(chosen), &chosen) == 0;
 }
 
 // djpeg over every file, one after the other: wall seconds.
@@ -79,49 +78,45 @@ double Djpeg(const QStringList& files)
     }
     return double(timer.nsecsElapsed()) / 1e9;
 }
-} // namespace
 
-int main(int argc, char** argv)
+// `command` over every file, `processes` at a time, `perProcess` files to each (xargs -P):
+// wall seconds.
+double Parallel(const QStringList& command, const QStringList& files, int processes, int perProcess)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    const int count = argc > 1 ? std::max(1, std::atoi(argv[1])) : 300;
-    jvxImage::RegisterEngineClasses();
-    QTemporaryDir dir;
-    GetOptions().filesPath = dir.path() + QStringLiteral("/");
-    const QByteArray jpeg = CameraJpeg();
-    QStringList files;
-    for (int i = 1; i <= count; ++i)
-    {
-        files << dir.filePath(QStringLiteral("IMG_%1.jpg").arg(i, 4, 10, QLatin1Char('0')));
-        QFile f(files.back());
-        if (!f.open(QIODevice::WriteOnly) || f.write(jpeg) != jpeg.size())
-            return 1;
-    }
-    std::printf("%d files of 3000 x 2000, %lld bytes each\n", count, static_cast<long long>(jpeg.size()));
+    QElapsedTimer timer;
+    timer.start();
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("VIPS_CONCURRENCY"), QStringLiteral("1"));
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral("xargs"), QStringList{QStringLiteral("-P"), QString::number(processes),
+                                                 QStringLiteral("-n"), QString::number(perProcess)} +
+                                         command);
+    if (!p.waitForStarted())
+        return -1;
+    p.write(files.join(QLatin1Char('\n')).toUtf8() + "\n");
+    p.closeWriteChannel();
+    if (!p.waitForFinished(3600000) || p.exitCode() != 0)
+        return -1;
+    return double(timer.nsecsElapsed()) / 1e9;
+}
 
-    const double djpegChildren0 = CpuSeconds(RUSAGE_CHILDREN);
-    const double djpeg = Djpeg(files);
-    const double djpegCpu = CpuSeconds(RUSAGE_CHILDREN) - djpegChildren0;
-    if (djpeg < 0)
-    {
-        std::printf("djpeg is missing (package libjpeg-turbo-progs)\n");
-        return 1;
-    }
+struct ImportTimes
+{
+    double wall = -1;
+    double cpu = 0;
+    int imported = 0;
+};
 
-    CTheDocument::RegisterBackEnd(BackEndJobFile, typeid(CTheDocumentZQB),
-                                  [](CTheDocument* d) { return std::make_shared<CTheDocumentZQB>(d); });
+ImportTimes Import(const QStringList& files, const QString& folder)
+{
+    ImportTimes times;
     CTheDocument doc(BackEndJobFile);
     PropertyMap properties;
     properties.insert(QStringLiteral("Empty"), true);
-    if (!doc.NewFile(dir.filePath(QStringLiteral("bench.zqb")), 0, properties, false))
-        return 1;
-    GetImportFromDiskSettings().reference = true; // linked images
-    ImagesImportSwitches& s = GetImagesImportSwitches();
-    s.useBarcode = false;
-    s.useMasks = false;
-    s.useExif = true;
-    double import = 0, importCpu = 0;
+    QFile::remove(folder + QStringLiteral("/bench.zqb"));
+    if (!doc.NewFile(folder + QStringLiteral("/bench.zqb"), 0, properties, false))
+        return times;
     {
         CImagesFromDiskDlg dialog(doc);
         dialog.AddFiles(files);
@@ -143,16 +138,109 @@ int main(int argc, char** argv)
         poll.start();
         if (!dialog.IsIdle())
             loop.exec();
-        import = double(timer.nsecsElapsed()) / 1e9;
-        importCpu = CpuSeconds(RUSAGE_SELF) - cpu0;
+        times.wall = double(timer.nsecsElapsed()) / 1e9;
+        times.cpu = CpuSeconds(RUSAGE_SELF) - cpu0;
     }
-    const int imported = doc.GetImageCount(CTheDocument::IndividualImageType());
+    times.imported = doc.GetImageCount(CTheDocument::IndividualImageType());
     doc.Close();
+    return times;
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    std::vector<int> sizes;
+    for (int i = 1; i < argc; ++i)
+        sizes.push_back(std::max(1, std::atoi(argv[i])));
+    if (sizes.empty())
+        sizes = {30, 100, 300};
+    jvxImage::RegisterEngineClasses();
+    CTheDocument::RegisterBackEnd(BackEndJobFile, typeid(CTheDocumentZQB),
+                                  [](CTheDocument* d) { return std::make_shared<CTheDocumentZQB>(d); });
+    GetImportFromDiskSettings().reference = true; // linked images
+    ImagesImportSwitches& s = GetImagesImportSwitches();
+    s.useBarcode = false;
+    s.useMasks = false;
+    s.useExif = true;
+
+    QTemporaryDir dir;
+    GetOptions().filesPath = dir.path() + QStringLiteral("/");
+    const std::vector<uint8_t> camera = testsupport::CameraJpeg(3000, 2000, 7);
+    const QByteArray jpeg(reinterpret_cast<const char*>(camera.data()), qsizetype(camera.size()));
+    const int most = *std::max_element(sizes.begin(), sizes.end());
+    QStringList all;
+    for (int i = 1; i <= most; ++i)
+    {
+        all << dir.filePath(QStringLiteral("IMG_%1.JPG").arg(i, 4, 10, QLatin1Char('0')));
+        QFile f(all.back());
+        if (!f.open(QIODevice::WriteOnly) || f.write(jpeg) != jpeg.size())
+            return 1;
+    }
+    std::printf("camera files of 3000 x 2000 with EXIF and a thumbnail, %lld bytes each\n",
+                static_cast<long long>(jpeg.size()));
+    const QString vips = QStandardPaths::findExecutable(QStringLiteral("vipsthumbnail"));
+    const QString thumbs = dir.filePath(QStringLiteral("thumbs"));
+    QDir().mkpath(thumbs);
+
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    sched_getaffinity(0, sizeof(allowed), &allowed);
+    int status = 0;
+    for (int cores : {1, 4})
+    {
+        if (!PinTo(cores, allowed))
+        {
+            std::printf("%d cores: this machine lets the process use fewer, left out\n", cores);
+            continue;
+        }
+        double first = 0;
+        int firstCount = 0;
+        for (int count : sizes)
+        {
+            const QStringList files = all.mid(0, count);
+            const double djpegChildren0 = CpuSeconds(RUSAGE_CHILDREN);
+            const double djpeg = Djpeg(files);
+            const double djpegCpu = CpuSeconds(RUSAGE_CHILDREN) - djpegChildren0;
+            if (djpeg < 0)
+            {
+                std::printf("djpeg is missing (package libjpeg-turbo-progs)\n");
+                return 1;
+            }
+            const double scaled =
+                Parallel({QStringLiteral("djpeg"), QStringLiteral("-scale"), QStringLiteral("1/8"),
+                          QStringLiteral("-outfile"), QStringLiteral("/dev/null")},
+                         files, cores, 1);
+            const double thumb = vips.isEmpty()
+                                     ? -1
+                                     : Parallel({vips, QStringLiteral("--size"), QStringLiteral("512"),
+                                                 QStringLiteral("-o"), thumbs + QStringLiteral("/%s.jpg")},
+                                                files, cores, 4);
+            const ImportTimes import = Import(files, dir.path());
+            if (import.imported != count)
+                status = 1;
+            if (firstCount == 0)
+            {
+                first = import.wall;
+                firstCount = count;
+            }
+            std::printf(
+                "%d cores, %d files: import %.2f s wall, %.2f s CPU (%d images); djpeg one after the "
+                "other %.2f s wall, %.2f s CPU; djpeg -scale 1/8 over the cores %.2f s; vipsthumbnail "
+                "over the cores %s\n",
+                cores, count, import.wall, import.cpu, import.imported, djpeg, djpegCpu, scaled,
+                thumb < 0 ? "not installed (package libvips-tools)"
+                          : QByteArray::number(thumb, 'f', 2).append(" s").constData());
+            std::printf(
+                "  ratio import / djpeg %.2f wall, %.2f CPU (goal <= 1.2 on one core); / djpeg -scale "
+                "1/8 %.2f; / vipsthumbnail %s (goal <= 3 over four cores); growth x%.2f for x%.2f "
+                "files\n",
+                import.wall / djpeg, import.cpu / djpegCpu, import.wall / scaled,
+                thumb < 0 ? "-" : QByteArray::number(import.wall / thumb, 'f', 2).constData(),
+                import.wall / first, double(count) / firstCount);
+        }
+    }
     CTheDocument::UnregisterBackEnds();
-    std::printf("djpeg, one file after the other: %.2f s wall, %.2f s CPU\n", djpeg, djpegCpu);
-    std::printf("import through the dialog (%d images): %.2f s wall, %.2f s CPU\n", imported, import,
-                importCpu);
-    std::printf("ratio import / djpeg: %.2f wall, %.2f CPU (goal <= 1.5)\n", import / djpeg,
-                importCpu / djpegCpu);
-    return imported == count ? 0 : 1;
+    return status;
 }
