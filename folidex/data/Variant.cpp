@@ -107,95 +107,17 @@ std::string Translate(const char* text)
     return locale.translate ? locale.translate(text) : std::string(text);
 }
 
-variant variant::Bool(bool value)
-{
-    variant v;
-    v.setBool(value);
-    return v;
-}
-variant variant::Int(int32_t value)
-{
-    variant v;
-    v.setInt(value);
-    return v;
-}
-variant variant::Float(float value)
-{
-    variant v;
-    v.setFloat(value);
-    return v;
-}
-variant variant::Double(double value)
-{
-    variant v;
-    v.setDouble(value);
-    return v;
-}
-variant variant::Cy(double value)
-{
-    variant v;
-    v.setCy(value);
-    return v;
-}
-variant variant::CyInt(int64_t value)
-{
-    variant v;
-    v.setCyInt(value);
-    return v;
-}
-variant variant::Date(double day)
-{
-    variant v;
-    v.setDate(day);
-    return v;
-}
-variant variant::Str(std::string_view text)
-{
-    variant v;
-    v.setStr(text);
-    return v;
-}
-variant variant::Null()
-{
-    variant v;
-    v.setType(vt_null);
-    return v;
-}
-variant variant::Error()
-{
-    variant v;
-    v.setType(vt_error);
-    return v;
-}
-
 void variant::setType(variant_type type)
 {
     clear();
     m_type = type;
 }
 
-void variant::setBool(bool value)
+void variant::setNumber(variant_type type, int64_t whole, double real)
 {
-    setType(vt_bool);
-    m_int = value ? 1 : 0;
-}
-
-void variant::setInt(int32_t value)
-{
-    setType(vt_int);
-    m_int = value;
-}
-
-void variant::setFloat(float value)
-{
-    setType(vt_float);
-    m_double = value;
-}
-
-void variant::setDouble(double value)
-{
-    setType(vt_double);
-    m_double = value;
+    setType(type);
+    m_int = whole;
+    m_double = real;
 }
 
 void variant::setCy(double value)
@@ -211,18 +133,6 @@ void variant::setCy(double value)
     else
         n = int64_t(value);
     setCyInt(n);
-}
-
-void variant::setCyInt(int64_t value)
-{
-    setType(vt_cy);
-    m_int = value;
-}
-
-void variant::setDate(double day)
-{
-    setType(vt_date);
-    m_double = day;
 }
 
 void variant::setStr(const char* text)
@@ -436,6 +346,86 @@ bool ParseDate(std::string_view text, double& day)
     return true;
 }
 
+namespace
+{
+void SetTypeOnly(std::string_view, variant_type type, variant& result)
+{
+    result.setType(type);
+}
+
+void ParseBool(std::string_view text, variant_type, variant& result)
+{
+    for (const char* yes : {"Yes", "Y", "1"})
+        if (EqualsIgnoringCase(text, yes))
+            result.setBool(true);
+    for (const char* no : {"No", "N", "0", ""})
+        if (EqualsIgnoringCase(text, no))
+            result.setBool(false);
+}
+
+void ParseInt(std::string_view text, variant_type, variant& result)
+{
+    const std::string rest(text);
+    if (!(rest[0] == '-' || rest[0] == '+' || (rest[0] >= '0' && rest[0] <= '9')))
+        return;
+    errno = 0;
+    char* end = nullptr;
+    const long long n = std::strtoll(rest.c_str(), &end, 10);
+    if (errno == 0 && end == rest.c_str() + rest.size() && n >= INT32_MIN && n <= INT32_MAX)
+        result.setInt(int32_t(n));
+}
+
+void ParseReal(std::string_view text, variant_type type, variant& result)
+{
+    const std::string rest(text);
+    if (std::strchr(" \t\r\n\v\f", rest[0]) != nullptr && rest[0] != '\0')
+        return;
+    errno = 0;
+    char* end = nullptr;
+    if (type == vt_float)
+    {
+        const float f = std::strtof(rest.c_str(), &end);
+        // "nan" and "inf" are no numbers a column can hold.
+        if (errno != ERANGE && end == rest.c_str() + rest.size() && std::isfinite(f))
+            result.setFloat(f);
+    }
+    else
+    {
+        const double d = std::strtod(rest.c_str(), &end);
+        if (errno != ERANGE && end == rest.c_str() + rest.size() && std::isfinite(d))
+            result.setDouble(d);
+    }
+}
+
+void ParseDay(std::string_view text, variant_type, variant& result)
+{
+    double day = 0;
+    if (ParseDate(text, day))
+        result.setDate(day);
+}
+
+void ParseStr(std::string_view text, variant_type, variant& result)
+{
+    result.setStr(text);
+}
+
+// How typed text becomes a value of each type: whether a blank text (spaces and tabs) is null,
+// and the parse of the text (with the blanks in front skipped when it is not); a type that is
+// not here gets vt_error.
+struct TextParse
+{
+    variant_type type;
+    bool blankIsNull;
+    void (*parse)(std::string_view text, variant_type type, variant& result);
+};
+
+constexpr TextParse kTextParses[] = {
+    {vt_empty, false, SetTypeOnly}, {vt_null, false, SetTypeOnly}, {vt_bool, false, ParseBool},
+    {vt_int, true, ParseInt},       {vt_float, true, ParseReal},   {vt_double, true, ParseReal},
+    {vt_date, true, ParseDay},      {vt_str, false, ParseStr},
+};
+} // namespace
+
 variant ValueFromText(variant_type type, const char* text)
 {
     return ValueFromText(type, text ? std::string_view(text) : std::string_view());
@@ -444,83 +434,15 @@ variant ValueFromText(variant_type type, const char* text)
 variant ValueFromText(variant_type type, std::string_view text)
 {
     variant result = variant::Error();
-    switch (type)
+    for (const TextParse& parse : kTextParses)
     {
-    case vt_empty:
-    case vt_null:
-        result.setType(type);
-        break;
-    case vt_bool:
-        for (const char* yes : {"Yes", "Y", "1"})
-            if (EqualsIgnoringCase(text, yes))
-                result.setBool(true);
-        for (const char* no : {"No", "N", "0", ""})
-            if (EqualsIgnoringCase(text, no))
-                result.setBool(false);
-        break;
-    case vt_int:
-    {
-        const std::string rest(SkipBlanks(text));
-        if (rest.empty())
-        {
+        if (parse.type != type)
+            continue;
+        const std::string_view rest = parse.blankIsNull ? SkipBlanks(text) : text;
+        if (parse.blankIsNull && rest.empty())
             result.setType(vt_null);
-            break;
-        }
-        if (!(rest[0] == '-' || rest[0] == '+' || (rest[0] >= '0' && rest[0] <= '9')))
-            break;
-        errno = 0;
-        char* end = nullptr;
-        const long long n = std::strtoll(rest.c_str(), &end, 10);
-        if (errno == 0 && end == rest.c_str() + rest.size() && n >= INT32_MIN && n <= INT32_MAX)
-            result.setInt(int32_t(n));
-        break;
-    }
-    case vt_float:
-    case vt_double:
-    {
-        const std::string rest(SkipBlanks(text));
-        if (rest.empty())
-        {
-            result.setType(vt_null);
-            break;
-        }
-        if (std::strchr(" \t\r\n\v\f", rest[0]) != nullptr && rest[0] != '\0')
-            break;
-        errno = 0;
-        char* end = nullptr;
-        if (type == vt_float)
-        {
-            const float f = std::strtof(rest.c_str(), &end);
-            // "nan" and "inf" are no numbers a column can hold.
-            if (errno != ERANGE && end == rest.c_str() + rest.size() && std::isfinite(f))
-                result.setFloat(f);
-        }
         else
-        {
-            const double d = std::strtod(rest.c_str(), &end);
-            if (errno != ERANGE && end == rest.c_str() + rest.size() && std::isfinite(d))
-                result.setDouble(d);
-        }
-        break;
-    }
-    case vt_date:
-    {
-        const std::string_view rest = SkipBlanks(text);
-        if (rest.empty())
-        {
-            result.setType(vt_null);
-            break;
-        }
-        double day = 0;
-        if (ParseDate(rest, day))
-            result.setDate(day);
-        break;
-    }
-    case vt_str:
-        result.setStr(text);
-        break;
-    default:
-        break;
+            parse.parse(rest, type, result);
     }
     return result;
 }

@@ -38,25 +38,25 @@ public:
     variant& operator=(const variant& other) = default;
     variant& operator=(variant&& other) noexcept = default;
 
-    static variant Bool(bool value);
-    static variant Int(int32_t value);
-    static variant Float(float value);
-    static variant Double(double value);
+    static variant Bool(bool value) { return made(&variant::setBool, value); }
+    static variant Int(int32_t value) { return made(&variant::setInt, value); }
+    static variant Float(float value) { return made(&variant::setFloat, value); }
+    static variant Double(double value) { return made(&variant::setDouble, value); }
     /// Currency given as a number, kept as the 64-bit integer it truncates to.
-    static variant Cy(double value);
-    static variant CyInt(int64_t value);
-    static variant Date(double day);
-    static variant Str(std::string_view text);
-    static variant Null();
-    static variant Error();
+    static variant Cy(double value) { return made(&variant::setCy, value); }
+    static variant CyInt(int64_t value) { return made(&variant::setCyInt, value); }
+    static variant Date(double day) { return made(&variant::setDate, day); }
+    static variant Str(std::string_view text) { return made<std::string_view>(&variant::setStr, text); }
+    static variant Null() { return made(&variant::setType, vt_null); }
+    static variant Error() { return made(&variant::setType, vt_error); }
 
-    void setBool(bool value);
-    void setInt(int32_t value);
-    void setFloat(float value);
-    void setDouble(double value);
+    void setBool(bool value) { setNumber(vt_bool, value ? 1 : 0, 0); }
+    void setInt(int32_t value) { setNumber(vt_int, value, 0); }
+    void setFloat(float value) { setNumber(vt_float, 0, value); }
+    void setDouble(double value) { setNumber(vt_double, 0, value); }
     void setCy(double value);
-    void setCyInt(int64_t value);
-    void setDate(double day);
+    void setCyInt(int64_t value) { setNumber(vt_cy, value, 0); }
+    void setDate(double day) { setNumber(vt_date, 0, day); }
     /// Copies the text; a null pointer makes a vt_str that reads as the empty text.
     void setStr(const char* text);
     void setStr(std::string_view text);
@@ -77,6 +77,16 @@ public:
     bool operator==(const variant& other) const noexcept;
 
 private:
+    /// A new value given by one of the setters.
+    template <class T> static variant made(void (variant::*set)(T), T value)
+    {
+        variant v;
+        (v.*set)(value);
+        return v;
+    }
+    /// The type with its number, the other number zero.
+    void setNumber(variant_type type, int64_t whole, double real);
+
     variant_type m_type = vt_empty;
     int64_t m_int = 0;
     double m_double = 0;

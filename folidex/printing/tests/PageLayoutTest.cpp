@@ -31,10 +31,19 @@ PageLayout LayoutOn(const DeviceMetrics& metrics)
 }
 } // namespace
 
-TEST(PageLayout, GeometryAndProblemBits)
+// Letter paper at 600 and 300 dpi, all of it printable, and at 600 dpi with an unprintable band of
+// 100 pixels on every side.
+class PageLayoutTest : public ::testing::Test
 {
-    const PixelRect full600{0, 0, 5100, 6600}, inset600{100, 100, 5000, 6500};
-    const struct Case
+protected:
+    const DeviceMetrics m_letter600 = Metrics(600, 600, 5100, 6600, PixelRect{0, 0, 5100, 6600});
+    const DeviceMetrics m_inset600 = Metrics(600, 600, 5100, 6600, PixelRect{100, 100, 5000, 6500});
+    const DeviceMetrics m_letter300 = Metrics(300, 300, 2550, 3300, PixelRect{0, 0, 2550, 3300});
+};
+
+TEST_F(PageLayoutTest, GeometryAndProblemBits)
+{
+    struct Case
     {
         const char* what;
         DeviceMetrics metrics;
@@ -42,107 +51,46 @@ TEST(PageLayout, GeometryAndProblemBits)
         int templateWidth, templateHeight;
         int problems, gridW, gridH;
         PixelRect header, footer;
-    } cases[] = {
-        {"three across with gaps at 600 dpi: nothing wrong",
-         Metrics(600, 600, 5100, 6600, full600),
-         {3, 1, 720, 0, 720, 1440, 0, 0, "", "", 0},
-         2880,
-         1440,
-         0,
-         4200,
-         600,
-         {0, 300, 5100, 300},
-         {0, 3900, 5100, 3900}},
-        {"600 x 300 dpi: heights and vertical gaps at 300",
-         Metrics(600, 300, 5100, 3300, PixelRect{0, 0, 5100, 3300}),
-         {1, 2, 0, 720, 1440, 1440, 0, 0, "", "", 0},
-         1440,
-         1440,
-         0,
-         600,
-         750,
-         {0, 150, 5100, 150},
-         {0, 2175, 5100, 2175}},
-        {"margins in the unprintable band; an empty header pushed up to the top margin",
-         Metrics(600, 600, 5100, 6600, inset600),
-         {1, 1, 0, 0, 0, 0, 0, 0, "", "", 0},
-         1440,
-         1440,
-         0x31,
-         600,
-         600,
-         {100, 0, 5000, 0},
-         {100, 3600, 5000, 3600}},
-        {"a header above a top margin of 0 leaves the paper",
-         Metrics(600, 600, 5100, 6600, full600),
-         {1, 1, 0, 0, 720, 0, 0, 0, "Class photographs", "", 10},
-         1440,
-         1440,
-         0x3,
-         600,
-         600,
-         {0, -83, 5100, 0},
-         {0, 3600, 5100, 3600}},
-        {"... and with an unprintable band at the top",
-         Metrics(600, 600, 5100, 6600, inset600),
-         {1, 1, 0, 0, 720, 0, 0, 0, "Class photographs", "", 10},
-         1440,
-         1440,
-         0x13,
-         600,
-         600,
-         {100, -83, 5000, 0},
-         {100, 3600, 5000, 3600}},
-        {"a header that fits in the middle of the top margin",
-         Metrics(300, 300, 2550, 3300, PixelRect{0, 0, 2550, 3300}),
-         {1, 1, 0, 0, 0, 720, 0, 0, "Lincoln", "", 10},
-         1440,
-         1440,
-         0,
-         300,
-         300,
-         {0, 54, 2550, 96},
-         {0, 1875, 2550, 1875}},
-        {"a grid that ends at the paper's bottom: the footer below it, off the paper",
-         Metrics(300, 300, 2550, 3300, PixelRect{0, 0, 2550, 3300}),
-         {1, 2, 0, 0, 0, 0, 0, 0, "", "Page", 11},
-         1440,
-         7920,
-         0xC,
-         300,
-         3300,
-         {0, 0, 2550, 0},
-         {0, 3300, 2550, 3346}},
-        {"... with an odd footer height one pixel lower",
-         Metrics(300, 300, 2550, 3300, PixelRect{0, 0, 2550, 3300}),
-         {1, 2, 0, 0, 0, 0, 0, 0, "", "Page", 7},
-         1440,
-         7920,
-         0xC,
-         300,
-         3300,
-         {0, 0, 2550, 0},
-         {0, 3301, 2550, 3330}},
-        {"past the printable right edge and the paper's, and the printable bottom",
-         Metrics(600, 600, 5100, 6600, inset600),
-         {2, 3, 0, 0, 720, 720, 0, 0, "", "", 0},
-         7200,
-         5040,
-         0x1C4,
-         6000,
-         6300,
-         {100, 150, 5000, 150},
-         {100, 6600, 5000, 6600}},
-        {"below the paper's bottom",
-         Metrics(600, 600, 5100, 6600, inset600),
-         {2, 4, 0, 0, 720, 720, 0, 0, "", "", 0},
-         7200,
-         5040,
-         0x3CC,
-         6000,
-         8400,
-         {100, 150, 5000, 150},
-         {100, 8700, 5000, 8700}},
+    };
+    // A case in one call, so that each stays on a line or two.
+    const auto Row = [](const char* what, const DeviceMetrics& metrics, const LayoutSettings& settings,
+                        int templateWidth, int templateHeight, int problems, int gridW, int gridH,
+                        PixelRect header, PixelRect footer)
+    {
+        return Case{what,     metrics, settings, templateWidth, templateHeight,
+                    problems, gridW,   gridH,    header,        footer};
+    };
+    const Case cases[] = {
+        Row("three across with gaps at 600 dpi: nothing wrong", m_letter600,
+            {.numAcross = 3, .gapAcross = 720, .leftMargin = 720, .topMargin = 1440}, 2880, 1440, 0, 4200,
+            600, {0, 300, 5100, 300}, {0, 3900, 5100, 3900}),
+        Row("600 x 300 dpi: heights and vertical gaps at 300",
+            Metrics(600, 300, 5100, 3300, PixelRect{0, 0, 5100, 3300}),
+            {.numDown = 2, .gapDown = 720, .leftMargin = 1440, .topMargin = 1440}, 1440, 1440, 0, 600, 750,
+            {0, 150, 5100, 150}, {0, 2175, 5100, 2175}),
+        Row("margins in the unprintable band; an empty header pushed up to the top margin", m_inset600, {},
+            1440, 1440, 0x31, 600, 600, {100, 0, 5000, 0}, {100, 3600, 5000, 3600}),
+        Row("a header above a top margin of 0 leaves the paper", m_letter600,
+            {.leftMargin = 720, .headerText = "Class photographs", .textSize = 10}, 1440, 1440, 0x3, 600, 600,
+            {0, -83, 5100, 0}, {0, 3600, 5100, 3600}),
+        Row("... and with an unprintable band at the top", m_inset600,
+            {.leftMargin = 720, .headerText = "Class photographs", .textSize = 10}, 1440, 1440, 0x13, 600,
+            600, {100, -83, 5000, 0}, {100, 3600, 5000, 3600}),
+        Row("a header that fits in the middle of the top margin", m_letter300,
+            {.topMargin = 720, .headerText = "Lincoln", .textSize = 10}, 1440, 1440, 0, 300, 300,
+            {0, 54, 2550, 96}, {0, 1875, 2550, 1875}),
+        Row("a grid that ends at the paper's bottom: the footer below it, off the paper", m_letter300,
+            {.numDown = 2, .footerText = "Page", .textSize = 11}, 1440, 7920, 0xC, 300, 3300, {0, 0, 2550, 0},
+            {0, 3300, 2550, 3346}),
+        Row("... with an odd footer height one pixel lower", m_letter300,
+            {.numDown = 2, .footerText = "Page", .textSize = 7}, 1440, 7920, 0xC, 300, 3300, {0, 0, 2550, 0},
+            {0, 3301, 2550, 3330}),
+        Row("past the printable right edge and the paper's, and the printable bottom", m_inset600,
+            {.numAcross = 2, .numDown = 3, .leftMargin = 720, .topMargin = 720}, 7200, 5040, 0x1C4, 6000,
+            6300, {100, 150, 5000, 150}, {100, 6600, 5000, 6600}),
+        Row("below the paper's bottom", m_inset600,
+            {.numAcross = 2, .numDown = 4, .leftMargin = 720, .topMargin = 720}, 7200, 5040, 0x3CC, 6000,
+            8400, {100, 150, 5000, 150}, {100, 8700, 5000, 8700}),
     };
     for (const Case& c : cases)
     {
@@ -159,9 +107,9 @@ TEST(PageLayout, GeometryAndProblemBits)
     }
 }
 
-TEST(PageLayout, IncompleteLayoutsHaveNoProblemsToReport)
+TEST_F(PageLayoutTest, IncompleteLayoutsHaveNoProblemsToReport)
 {
-    const DeviceMetrics good = Metrics(600, 600, 5100, 6600, PixelRect{0, 0, 5100, 6600});
+    const DeviceMetrics& good = m_letter600;
     const struct Case
     {
         const char* what;
@@ -193,9 +141,9 @@ TEST(PageLayout, IncompleteLayoutsHaveNoProblemsToReport)
     EXPECT_EQ(none.problems(), -1) << "without a printer";
 }
 
-TEST(PageLayout, CountsAreBoundedAndTheTemplateSizeIsSetApart)
+TEST_F(PageLayoutTest, CountsAreBoundedAndTheTemplateSizeIsSetApart)
 {
-    PageLayout layout = LayoutOn(Metrics(600, 600, 5100, 6600, PixelRect{0, 0, 5100, 6600}));
+    PageLayout layout = LayoutOn(m_letter600);
     layout.setTemplateSize(1440, 720);
     LayoutSettings settings;
     settings.numAcross = 1000000;
@@ -210,9 +158,9 @@ TEST(PageLayout, CountsAreBoundedAndTheTemplateSizeIsSetApart)
     EXPECT_EQ(layout.cellRect(2, 1), (PixelRect{1200, 300, 1800, 600}));
 }
 
-TEST(PageLayout, APrinterThatFailsLeavesTheLayoutAsItWasAndAnEmptyNameClearsIt)
+TEST_F(PageLayoutTest, APrinterThatFailsLeavesTheLayoutAsItWasAndAnEmptyNameClearsIt)
 {
-    const DeviceMetrics metrics = Metrics(600, 600, 5100, 6600, PixelRect{0, 0, 5100, 6600});
+    const DeviceMetrics& metrics = m_letter600;
     PageLayout layout = LayoutOn(metrics);
     layout.setTemplateSize(1440, 1440);
     ASSERT_TRUE(layout.compute());
@@ -227,7 +175,7 @@ TEST(PageLayout, APrinterThatFailsLeavesTheLayoutAsItWasAndAnEmptyNameClearsIt)
     EXPECT_TRUE(layout.compute());
 }
 
-TEST(PageLayout, HeaderAndFooterAreDrawnInTheirRectangles)
+TEST_F(PageLayoutTest, HeaderAndFooterAreDrawnInTheirRectangles)
 {
     printtest::EnsureGuiApplication();
     PageLayout layout = LayoutOn(Metrics(100, 100, 850, 1100, PixelRect{0, 0, 850, 1100}));

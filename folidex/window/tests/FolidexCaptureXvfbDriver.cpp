@@ -72,31 +72,18 @@ private:
 };
 } // namespace
 
-// The toolkit's own message boxes are GTK windows that wx does not know: found and given the
-// keyboard so that Enter answers them.
-extern "C"
-{
-    FxGList* gtk_window_list_toplevels();
-    int gtk_widget_get_visible(void* widget);
-    void* gtk_widget_get_window(void* widget);
-    int gdk_window_get_origin(void* window, int* x, int* y);
-}
-
 class Driver : public XvfbDriverApp
 {
 public:
+    Driver() : XvfbDriverApp(400, 400) {}
+
     bool OnInit() override
     {
-        m_clickSettle = 400;
-        m_screenClickSettle = 400;
-        if (argc < 6)
+        if (!hasArguments(6))
             return false;
-        m_shots = argv[2];
         m_cameraFolder = argv[3].utf8_string();
         m_goodSane = argv[4].utf8_string();
         m_failingSane = argv[5].utf8_string();
-        std::setvbuf(stdout, nullptr, _IOLBF, 0);
-        wxInitAllImageHandlers();
         // The scanners of the test backend and the camera folder; no video device.
         CaptureSources sources;
         sources.cameraFolders = {m_cameraFolder};
@@ -104,27 +91,10 @@ public:
         sources.videoDeviceFolder = m_cameraFolder + "/no-video";
         SetCaptureSources(sources);
         ::setenv("SANE_CONFIG_DIR", m_failingSane.c_str(), 1);
-        if (!FolidexAppWin::OnInit())
-        {
-            fail("the start-up failed");
-            return false;
-        }
-        CallAfter([this] { run(); });
-        return true;
+        return startViewer();
     }
 
 private:
-    void clickButton(wxWindow* button)
-    {
-        click(button, wxPoint(button->GetSize().GetWidth() / 2, button->GetSize().GetHeight() / 2));
-    }
-    template <class T> T* shown()
-    {
-        for (wxWindow* w : wxTopLevelWindows)
-            if (auto* d = dynamic_cast<T*>(w); d && d->IsShown())
-                return d;
-        return nullptr;
-    }
     // Clicks OK in the message box shown over the dialogs; false when there was none.
     bool answerMessage()
     {
@@ -142,11 +112,7 @@ private:
         for (void* widget : widgets)
             if (std::strcmp(fxwtest::TypeName(widget), "GtkButton") == 0)
             {
-                int x = 0, y = 0, left = 0, top = 0;
-                gtk_widget_translate_coordinates(widget, box, 0, 0, &x, &y);
-                gdk_window_get_origin(gtk_widget_get_window(box), &left, &top);
-                clickScreen(wxRect(left + x, top + y, gtk_widget_get_allocated_width(widget),
-                                   gtk_widget_get_allocated_height(widget)));
+                clickWidget(widget, box);
                 return true;
             }
         return false;
@@ -158,7 +124,7 @@ private:
         for (int i = 0; i < 100 && !(dialog && dialog->enumerated()); ++i)
         {
             pump(50);
-            dialog = shown<ImageDeviceSelectDialog>();
+            dialog = shownWindow<ImageDeviceSelectDialog>();
         }
         return dialog;
     }
@@ -171,14 +137,14 @@ private:
         return names;
     }
 
-    void run()
+    void run() override
     {
         pump(2500);
         MainWindow* window = mainWindow();
         SubjectsCtrl* list = window->list();
         wxRect row;
         list->GetItemRect(2, row);
-        click(list, row.GetPosition() + wxSize(row.GetWidth() / 2, row.GetHeight() / 2));
+        clickIn(list, row);
         check(window->shownKey().has_value(), "a student is shown");
         const std::string key = window->shownKey().value_or("");
         check(window->imageToolBar()->GetToolEnabled(MainWindow::ID_ACQUIRE), "Acquire is enabled");
@@ -294,11 +260,8 @@ private:
     void chooseScanner(bool failing)
     {
         ImageDeviceSelectDialog* dialog = selectionDialog();
-        if (!dialog)
-        {
-            fail("no selection dialog");
+        if (!found(dialog, "no selection dialog"))
             return;
-        }
         wxListView* devices = dialog->list();
         std::vector<std::string> rows;
         for (long r = 0; r < devices->GetItemCount(); ++r)
@@ -312,12 +275,12 @@ private:
         check(!select->IsEnabled(), "Select is disabled while no row is chosen");
         wxRect first;
         devices->GetItemRect(0, first);
-        click(devices, first.GetPosition() + wxSize(first.GetWidth() / 2, first.GetHeight() / 2));
+        clickIn(devices, first);
         check(select->IsEnabled(), "Select is enabled once a row is chosen");
         shot("capture-1-select", dialog->GetScreenRect());
         m_chosen = dialog->chosen() && dialog->chosen()->name() == "Noname frontend-tester (test:0)";
         later(600, [this, failing] { scan(failing); });
-        clickButton(select);
+        clickCentre(select);
     }
 
     void scan(bool failing)
@@ -326,13 +289,10 @@ private:
         for (int i = 0; i < 40 && !dialog; ++i)
         {
             pump(50);
-            dialog = shown<TwainAquireWorker>();
+            dialog = shownWindow<TwainAquireWorker>();
         }
-        if (!dialog)
-        {
-            fail("no scan dialog");
+        if (!found(dialog, "no scan dialog"))
             return;
-        }
         if (failing)
         {
             later(800,
@@ -347,30 +307,26 @@ private:
                             [this, dialog, answered]
                             {
                                 m_failureSeen = answered && dialog->IsShown() && !dialog->result();
-                                clickButton(dialog->FindWindow(wxID_CANCEL));
+                                clickCentre(dialog->FindWindow(wxID_CANCEL));
                             });
                   });
             // The error box runs a loop of the toolkit's own, inside which this driver could
             // not wait: the click is sent and left to the dialog's loop.
             wxWindow* button = dialog->scanButton();
-            m_sim.MouseMove(button->ClientToScreen(
-                wxPoint(button->GetSize().GetWidth() / 2, button->GetSize().GetHeight() / 2)));
+            m_sim.MouseMove(button->ClientToScreen(centreOf(wxRect(button->GetSize()))));
             m_sim.MouseClick();
             return;
         }
         shot("capture-3-scan-dialog", dialog->GetScreenRect());
-        clickButton(dialog->scanButton());
+        clickCentre(dialog->scanButton());
         m_scanned = true;
     }
 
     void chooseVideo()
     {
         ImageDeviceSelectDialog* dialog = selectionDialog();
-        if (!dialog)
-        {
-            fail("no selection dialog for the video device");
+        if (!found(dialog, "no selection dialog for the video device"))
             return;
-        }
         wxListView* devices = dialog->list();
         const long at = devices->FindItem(-1, "Test bars");
         check(at == 2 && devices->GetItemText(at, 1) == "V4L2" && devices->GetItemCount() == 4,
@@ -378,8 +334,7 @@ private:
         wxRect row;
         devices->GetItemRect(at, row);
         // A double click chooses it and closes the dialog.
-        m_sim.MouseMove(
-            devices->ClientToScreen(row.GetPosition() + wxSize(row.GetWidth() / 2, row.GetHeight() / 2)));
+        m_sim.MouseMove(devices->ClientToScreen(centreOf(row)));
         pump(100);
         m_sim.MouseDblClick();
         pump(400);
@@ -390,47 +345,38 @@ private:
     void chooseNamed(const std::string& name, bool cancel)
     {
         ImageDeviceSelectDialog* dialog = selectionDialog();
-        if (!dialog)
-        {
-            fail("no selection dialog");
+        if (!found(dialog, "no selection dialog"))
             return;
-        }
         if (cancel)
         {
             m_chosenAgain = true;
             shot("capture-8-choose-again", dialog->GetScreenRect());
-            clickButton(dialog->FindWindow(wxID_CANCEL));
+            clickCentre(dialog->FindWindow(wxID_CANCEL));
             return;
         }
         wxListView* devices = dialog->list();
         wxRect row;
         devices->GetItemRect(devices->FindItem(-1, wxString::FromUTF8(name)), row);
-        click(devices, row.GetPosition() + wxSize(row.GetWidth() / 2, row.GetHeight() / 2));
-        clickButton(dialog->FindWindow(wxID_OK));
+        clickIn(devices, row);
+        clickCentre(dialog->FindWindow(wxID_OK));
     }
 
     void choosePicture()
     {
-        WiaPictureDialog* dialog = shown<WiaPictureDialog>();
-        if (!dialog)
-        {
-            fail("no camera picture dialog");
+        WiaPictureDialog* dialog = shownWindow<WiaPictureDialog>();
+        if (!found(dialog, "no camera picture dialog"))
             return;
-        }
         m_pictureChosen =
             dialog->list()->GetCount() == 1 && dialog->list()->GetString(0) == "/DCIM/100TEST/IMG_0001.jpg";
         shot("capture-9-camera", dialog->GetScreenRect());
-        clickButton(dialog->FindWindow(wxID_OK));
+        clickCentre(dialog->FindWindow(wxID_OK));
     }
 
     void takeVideoPicture()
     {
-        DirectShowWindow* dialog = shown<DirectShowWindow>();
-        if (!dialog)
-        {
-            fail("no capture dialog");
+        DirectShowWindow* dialog = shownWindow<DirectShowWindow>();
+        if (!found(dialog, "no capture dialog"))
             return;
-        }
         check(dialog->GetTitle() == "Image Capture", "the capture dialog's title");
         pump(500);
         shot("capture-6-video", dialog->GetScreenRect());
@@ -446,13 +392,10 @@ private:
         for (int i = 0; i < 40 && !dialog; ++i)
         {
             pump(50);
-            dialog = shown<ImageDeviceSelectDialog>();
+            dialog = shownWindow<ImageDeviceSelectDialog>();
         }
-        if (!dialog)
-        {
-            fail("no selection dialog without devices");
+        if (!found(dialog, "no selection dialog without devices"))
             return;
-        }
         later(200,
               [this, dialog]
               {
@@ -464,7 +407,7 @@ private:
                         {
                             m_noDevicesSeen = answered && dialog->IsShown() && dialog->enumerated() &&
                                               dialog->list()->GetItemCount() == 0;
-                            clickButton(dialog->FindWindow(wxID_CANCEL));
+                            clickCentre(dialog->FindWindow(wxID_CANCEL));
                         });
               });
     }

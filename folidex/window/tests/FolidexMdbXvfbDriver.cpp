@@ -46,63 +46,24 @@ void CollectErrorBoxes(const char* area, const char* text)
 }
 } // namespace
 
+// The viewer on the Access file, with the error boxes of its log collected from the start.
 class Driver : public XvfbDriverApp
 {
 public:
     bool OnInit() override
     {
-        if (argc < 3)
+        pw::SetDebugSink(CollectErrorBoxes);
+        if (!hasArguments(3))
             return false;
-        m_shots = argv[2];
         if (argc > 3)
             m_expectedName = wxString::FromUTF8(argv[3].utf8_str());
-        std::setvbuf(stdout, nullptr, _IOLBF, 0);
-        pw::SetDebugSink(CollectErrorBoxes);
-        wxInitAllImageHandlers();
-        if (!FolidexAppWin::OnInit())
-        {
-            fail("the start-up failed");
-            return false;
-        }
-        CallAfter([this] { run(); });
-        return true;
+        return startViewer();
     }
 
 private:
-    std::vector<wxString> childTexts(FoldersCtrl* tree, const wxTreeItemId& parent)
-    {
-        std::vector<wxString> texts;
-        wxTreeItemIdValue cookie;
-        for (wxTreeItemId c = tree->GetFirstChild(parent, cookie); c.IsOk();
-             c = tree->GetNextChild(parent, cookie))
-            texts.push_back(tree->GetItemText(c));
-        return texts;
-    }
-    wxTreeItemId childNamed(FoldersCtrl* tree, const wxTreeItemId& parent, const wxString& text)
-    {
-        wxTreeItemIdValue cookie;
-        for (wxTreeItemId c = tree->GetFirstChild(parent, cookie); c.IsOk();
-             c = tree->GetNextChild(parent, cookie))
-            if (tree->GetItemText(c) == text)
-                return c;
-        return wxTreeItemId();
-    }
-    void clickItem(FoldersCtrl* tree, const wxTreeItemId& item)
-    {
-        wxRect r;
-        tree->GetBoundingRect(item, r, true);
-        click(tree, r.GetPosition() + wxSize(r.GetWidth() / 2, r.GetHeight() / 2));
-    }
-    std::vector<wxString> columnTexts(SubjectsCtrl* list, int column)
-    {
-        std::vector<wxString> texts;
-        for (long r = 0; r < list->GetItemCount(); ++r)
-            texts.push_back(list->GetItemText(r, column));
-        return texts;
-    }
     wxRect screenOfWindow() { return wxRect(mainWindow()->GetScreenPosition(), mainWindow()->GetSize()); }
 
-    void run()
+    void run() override
     {
         pump(2500);
         MainWindow* window = mainWindow();
@@ -136,7 +97,7 @@ private:
         // A student's details as the file holds them.
         wxRect row;
         list->GetItemRect(0, row);
-        click(list, row.GetPosition() + wxSize(row.GetWidth() / 2, row.GetHeight() / 2));
+        clickIn(list, row);
         pump(500);
         DetailsGridTable& table = window->grid()->table();
         check(table.GetValue(0, 0) == list->GetItemText(0, 1) &&
@@ -166,10 +127,8 @@ private:
               });
         // The Add tool's drop-down arrow (the fourth item of the main tool bar).
         const wxRect add = fxwtest::ToolRect(window->mainToolBar(), 3, true);
-        m_sim.MouseMove(add.GetPosition() + wxSize(add.GetWidth() / 2, add.GetHeight() / 2));
-        pump(100);
-        m_sim.MouseClick();
-        pump(4000);
+        clickScreen(add);
+        pump(4000 - m_screenClickSettle);
         check(m_dialogSeen, "the New Class dialog opened");
         check(m_refusalSeen, "OK shows the engine's read-only message in an error box");
         check(childTexts(tree, root) == std::vector<wxString>{"Grade 1"}, "no class was added");
@@ -187,11 +146,8 @@ private:
                       pump(300);
                   });
         const wxRect mobileTool = fxwtest::ToolRect(window->mainToolBar(), 7, false);
-        m_sim.MouseMove(mobileTool.GetPosition() +
-                        wxSize(mobileTool.GetWidth() / 2, mobileTool.GetHeight() / 2));
-        pump(100);
-        m_sim.MouseClick();
-        pump(2500);
+        clickScreen(mobileTool);
+        pump(2500 - m_screenClickSettle);
         check(mobile.Contains("Sorry, this database is not compatible with Folidex Mobile. You need to use a "
                               "database created with a more recent version of our Plenwick application."),
               "Mobile on the Access file says why it cannot: " + mobile);
@@ -200,19 +156,10 @@ private:
 
     void fillNewClass()
     {
-        EditFolderDlg* dialog = nullptr;
-        for (wxWindow* w : wxTopLevelWindows)
-            if (auto* d = dynamic_cast<EditFolderDlg*>(w))
-                dialog = d;
+        EditFolderDlg* dialog = typeClassName("Room 3");
         if (!dialog)
-        {
-            fail("no New Class dialog");
             return;
-        }
         m_dialogSeen = dialog->GetTitle() == "New Class";
-        click(dialog->nameControl(), wxPoint(10, 8));
-        m_sim.Text("Room 3");
-        pump(300);
         shot("3-mdb-new-class", dialog->GetScreenRect());
         later(1500,
               [this]
@@ -223,8 +170,7 @@ private:
                   m_sim.Char(WXK_RETURN);
                   pump(300);
               });
-        wxWindow* ok = dialog->FindWindow(wxID_OK);
-        click(ok, wxPoint(ok->GetSize().GetWidth() / 2, ok->GetSize().GetHeight() / 2));
+        clickCentre(dialog->FindWindow(wxID_OK));
     }
 
     wxString m_expectedName;

@@ -217,25 +217,16 @@ std::vector<uint8_t> Pixels(wxWindow* window)
 class Driver : public XvfbDriverApp
 {
 public:
+    Driver() : XvfbDriverApp(400, 600) {}
+
     bool OnInit() override
     {
-        m_clickSettle = 400;
-        m_screenClickSettle = 600;
-        if (argc < 5)
+        if (!hasArguments(5))
             return false;
         m_export = argv[1];
-        m_shots = argv[2];
         m_port = argv[3];
         m_phone = argv[4];
-        std::setvbuf(stdout, nullptr, _IOLBF, 0);
-        wxInitAllImageHandlers();
-        if (!FolidexAppWin::OnInit())
-        {
-            fail("the start-up failed");
-            return false;
-        }
-        CallAfter([this] { run(); });
-        return true;
+        return startViewer();
     }
 
 private:
@@ -246,10 +237,6 @@ private:
         r.Inflate(40);
         r.Intersect(wxRect(0, 0, 1280, 1024));
         return r;
-    }
-    void clickCentre(wxWindow* window)
-    {
-        click(window, wxPoint(window->GetSize().GetWidth() / 2, window->GetSize().GetHeight() / 2));
     }
     // Clicks the list's row `n`, found by the list's own hit test.
     void clickRow(wxListBox* list, int n)
@@ -298,13 +285,7 @@ private:
         delete m_progressTimer;
         m_progressTimer = nullptr;
     }
-    MobileUploadDialog* dialog() const
-    {
-        for (wxWindow* w : wxTopLevelWindows)
-            if (auto* d = dynamic_cast<MobileUploadDialog*>(w); d && d->IsShown())
-                return d;
-        return nullptr;
-    }
+    MobileUploadDialog* dialog() { return shownWindow<MobileUploadDialog>(); }
     // Answers the message box that the dialog shows next with Enter, after a screenshot.
     void answerNextBox(int ms, const char* name, bool* seen, bool releaseShift = false)
     {
@@ -344,7 +325,7 @@ private:
                   d->portField()->GetValue());
     }
 
-    void run()
+    void run() override
     {
         pump(2500);
         MainWindow* window = mainWindow();
@@ -414,11 +395,8 @@ private:
     void cancelWithSilentPhone(bool* cancelled, SilentPhone& phone)
     {
         MobileUploadDialog* d = dialog();
-        if (!d)
-        {
-            fail("no upload dialog the fourth time");
+        if (!found(d, "no upload dialog the fourth time"))
             return;
-        }
         typeTarget(d);
         clickCentre(d->FindWindow(wxID_OK));
         // The copy is made, then the request goes to the phone, which stays silent.
@@ -434,8 +412,7 @@ private:
                   d->statusLabel()->GetLabel());
         shot("11-silent-phone", d->GetScreenRect());
         wxWindow* cancel = d->FindWindow(wxID_CANCEL);
-        m_sim.MouseMove(cancel->ClientToScreen(
-            wxPoint(cancel->GetSize().GetWidth() / 2, cancel->GetSize().GetHeight() / 2)));
+        m_sim.MouseMove(cancel->ClientToScreen(centreOf(wxRect(cancel->GetSize()))));
         pump(100);
         m_sim.MouseClick();
         const wxStopWatch clock;
@@ -549,11 +526,8 @@ private:
     void sendToPhone(bool* passwordRefused, bool* uploadedSeen)
     {
         MobileUploadDialog* d = dialog();
-        if (!d)
-        {
-            fail("no upload dialog");
+        if (!found(d, "no upload dialog"))
             return;
-        }
         check(d->GetTitle() == "Folidex Mobile Upload", "caption: " + d->GetTitle());
         typeTarget(d);
         clickCentre(d->protectBox());
@@ -575,11 +549,8 @@ private:
     void cancelUpload(bool* cancelled)
     {
         MobileUploadDialog* d = dialog();
-        if (!d)
-        {
-            fail("no upload dialog the third time");
+        if (!found(d, "no upload dialog the third time"))
             return;
-        }
         typeTarget(d);
         later(2500,
               [this, d, cancelled]
@@ -596,15 +567,9 @@ private:
     // would be counted.
     void skipMissingPictures()
     {
-        CopyImageErrorDialog* question = nullptr;
-        for (wxWindow* w : wxTopLevelWindows)
-            if (auto* q = dynamic_cast<CopyImageErrorDialog*>(w); q && q->IsShown())
-                question = q;
-        if (!question)
-        {
-            fail("no question about the missing picture");
+        CopyImageErrorDialog* question = shownWindow<CopyImageErrorDialog>();
+        if (!found(question, "no question about the missing picture"))
             return;
-        }
         ++m_questions;
         wxString texts;
         for (wxWindow* child : question->GetChildren())
@@ -638,11 +603,8 @@ private:
     void saveToDesktop(bool* seen)
     {
         MobileUploadDialog* d = dialog();
-        if (!d)
-        {
-            fail("no upload dialog the second time");
+        if (!found(d, "no upload dialog the second time"))
             return;
-        }
         typeTarget(d);
         check(!d->protectBox()->IsChecked(), "the new dialog starts unprotected");
         later(1500,
@@ -653,8 +615,7 @@ private:
               });
         answerNextBox(4000, "7-saved-to-desktop", seen);
         wxWindow* upload = d->FindWindow(wxID_OK);
-        m_sim.MouseMove(upload->ClientToScreen(
-            wxPoint(upload->GetSize().GetWidth() / 2, upload->GetSize().GetHeight() / 2)));
+        m_sim.MouseMove(upload->ClientToScreen(centreOf(wxRect(upload->GetSize()))));
         pump(100);
         m_sim.KeyDown(WXK_SHIFT);
         pump(200);

@@ -61,8 +61,6 @@ extern "C"
     int gtk_widget_get_sensitive(void* widget);
     FxGList* gtk_window_get_icon_list(void* window);
     int gtk_widget_get_child_visible(void* widget);
-    void* gtk_widget_get_window(void* widget);
-    int gdk_window_get_origin(void* window, int* x, int* y);
 }
 
 namespace
@@ -89,9 +87,8 @@ class Driver : public XvfbDriverApp
 public:
     bool OnInit() override
     {
-        if (argc < 3)
+        if (!hasArguments(3))
             return false;
-        m_shots = argv[2];
         const wxString third = argc > 3 ? argv[3] : wxString();
         if (third.StartsWith("--start-up-error=", &m_expectedError))
             ;
@@ -100,17 +97,12 @@ public:
         else
             m_pick = third;
         m_folder = argv[1];
-        std::setvbuf(stdout, nullptr, _IOLBF, 0);
-        wxInitAllImageHandlers();
         if (!m_expectedError.empty())
-            return startUpError();
-        if (!FolidexAppWin::OnInit())
         {
-            fail("the start-up failed");
-            return false;
+            wxInitAllImageHandlers();
+            return startUpError();
         }
-        CallAfter([this] { run(); });
-        return true;
+        return startViewer();
     }
 
 protected:
@@ -133,11 +125,8 @@ private:
                   [this, &seen]
                   {
                       seen = true;
-                      bool splashShown = false;
-                      for (wxWindow* w : wxTopLevelWindows)
-                          if (wxDynamicCast(w, wxSplashScreen) && w->IsShown())
-                              splashShown = true;
-                      check(!splashShown && !m_splash, "the splash is gone when the error box shows");
+                      check(!shownWindow<wxSplashScreen>() && !m_splash,
+                            "the splash is gone when the error box shows");
                       const wxString text = messageBoxText();
                       check(text.Contains(m_expectedError), "the error box says: " + text);
                       shot("start-up-error",
@@ -185,25 +174,6 @@ private:
         clickScreen(ToolRect(m_helpToolBar(window), 1, false));
     }
 
-    std::vector<wxString> childTexts(FoldersCtrl* tree, const wxTreeItemId& parent)
-    {
-        std::vector<wxString> texts;
-        wxTreeItemIdValue cookie;
-        for (wxTreeItemId c = tree->GetFirstChild(parent, cookie); c.IsOk();
-             c = tree->GetNextChild(parent, cookie))
-            texts.push_back(tree->GetItemText(c));
-        return texts;
-    }
-    wxTreeItemId childNamed(FoldersCtrl* tree, const wxString& text)
-    {
-        wxTreeItemIdValue cookie;
-        const wxTreeItemId root = tree->GetRootItem();
-        for (wxTreeItemId c = tree->GetFirstChild(root, cookie); c.IsOk();
-             c = tree->GetNextChild(root, cookie))
-            if (tree->GetItemText(c) == text)
-                return c;
-        return wxTreeItemId();
-    }
     /// Where the check box of a tree item is.
     wxPoint checkBoxOf(FoldersCtrl* tree, const wxTreeItemId& item)
     {
@@ -222,12 +192,6 @@ private:
         }
         return box;
     }
-    void clickItem(FoldersCtrl* tree, const wxTreeItemId& item)
-    {
-        wxRect r;
-        tree->GetBoundingRect(item, r, true);
-        click(tree, r.GetPosition() + wxSize(r.GetWidth() / 2, r.GetHeight() / 2));
-    }
     wxWindow* listHeader(wxListCtrl* list)
     {
         wxWindow* header = nullptr;
@@ -244,22 +208,11 @@ private:
         wxWindow* header = listHeader(list);
         click(header, wxPoint(x + list->GetColumnWidth(column) / 2, header->GetClientSize().GetHeight() / 2));
     }
-    std::vector<wxString> columnTexts(wxListCtrl* list, int column)
-    {
-        std::vector<wxString> texts;
-        for (long r = 0; r < list->GetItemCount(); ++r)
-            texts.push_back(list->GetItemText(r, column));
-        return texts;
-    }
 
-    void run()
+    void run() override
     {
         pump(2500);
-        bool splashLeft = false;
-        for (wxWindow* w : wxTopLevelWindows)
-            if (wxDynamicCast(w, wxSplashScreen) && w->IsShown())
-                splashLeft = true;
-        check(!splashLeft, "the splash closes once the main window is there");
+        check(!shownWindow<wxSplashScreen>(), "the splash closes once the main window is there");
         MainWindow* window = mainWindow();
         check(window->IsShown(), "the main window is shown");
         FxGList* icons = gtk_window_get_icon_list(window->GetHandle());
@@ -329,7 +282,7 @@ private:
 
         wxRect row;
         list->GetItemRect(3, row);
-        click(list, row.GetPosition() + wxSize(row.GetWidth() / 2, row.GetHeight() / 2));
+        clickIn(list, row);
         pump(500);
         const bool shown = window->shownKey() && *window->shownKey() == window->rowKeys()[3];
         check(shown, "the clicked student is shown");
@@ -372,8 +325,7 @@ private:
 
         // Tab from inside the grid leaves the grid.
         wxRect cell = window->grid()->CellToRect(1, 0);
-        click(window->grid()->GetGridWindow(),
-              cell.GetPosition() + wxSize(cell.GetWidth() / 2, cell.GetHeight() / 2));
+        click(window->grid()->GetGridWindow(), centreOf(cell));
         bool inGrid = false;
         for (wxWindow* w = wxWindow::FindFocus(); w; w = w->GetParent())
             if (w == window->grid())
@@ -542,17 +494,11 @@ private:
         }
     }
 
-    PrintDialog* printDialog()
-    {
-        for (wxWindow* w : wxTopLevelWindows)
-            if (auto* d = dynamic_cast<PrintDialog*>(w); d && d->IsShown())
-                return d;
-        return nullptr;
-    }
+    PrintDialog* printDialog() { return shownWindow<PrintDialog>(); }
     /// Clicks into the field, replaces its text by typing and leaves it with Tab.
     void typeInto(wxWindow* field, const char* text)
     {
-        click(field, wxPoint(field->GetSize().GetWidth() / 2, field->GetSize().GetHeight() / 2));
+        clickCentre(field);
         m_sim.Char('a', wxMOD_CONTROL);
         pump(100);
         m_sim.Text(text);
@@ -581,11 +527,8 @@ private:
     void drivePrintDialog()
     {
         PrintDialog* d = printDialog();
-        if (!d)
-        {
-            fail("the Print tool opened no print dialog");
+        if (!found(d, "the Print tool opened no print dialog"))
             return;
-        }
         pump(500);
         const bool cups = std::getenv("PW_CUPS_QUEUE") != nullptr;
         shot("10-print-dialog", d->GetScreenRect());
@@ -624,7 +567,7 @@ private:
                   "without a print server the printer's controls and Print are disabled: " +
                       d->warningText()->GetLabel());
             shot("11-no-printer", d->GetScreenRect());
-            click(close, wxPoint(close->GetSize().GetWidth() / 2, close->GetSize().GetHeight() / 2));
+            clickCentre(close);
             m_printDialogDone = true;
             return;
         }
@@ -748,11 +691,10 @@ private:
                       pump(400);
                       shot("15-printer-options", options->GetScreenRect());
                       wxWindow* ok = options->FindWindow(wxID_OK);
-                      click(ok, wxPoint(ok->GetSize().GetWidth() / 2, ok->GetSize().GetHeight() / 2));
+                      clickCentre(ok);
                   });
             wxWindow* properties = d->FindWindow(PrintDialog::ID_PROPERTIES);
-            click(properties,
-                  wxPoint(properties->GetSize().GetWidth() / 2, properties->GetSize().GetHeight() / 2));
+            clickCentre(properties);
             pump(1500);
             check(optionsSeen, "Properties... opens the printer's options");
             check(d->paperSizeBox()->GetStringSelection() == "A4" &&
@@ -764,7 +706,7 @@ private:
             pump(1500);
             check(printDialog() == d, "the dialog stays open after printing");
         }
-        click(close, wxPoint(close->GetSize().GetWidth() / 2, close->GetSize().GetHeight() / 2));
+        clickCentre(close);
         m_printDialogDone = true;
     }
     /// The document of the whole school, once the queue has written all its pages, is kept as
@@ -815,8 +757,7 @@ private:
                       seen = true;
                       look(d);
                       wxWindow* close = d->FindWindow(wxID_CANCEL);
-                      click(close,
-                            wxPoint(close->GetSize().GetWidth() / 2, close->GetSize().GetHeight() / 2));
+                      clickCentre(close);
                   }
               });
         clickScreen(ToolRect(window->mainToolBar(), 1, false));
@@ -870,11 +811,8 @@ private:
     void driveClassPrint()
     {
         PrintDialog* d = printDialog();
-        if (!d)
-        {
-            fail("the Print tool opened no print dialog from Room A");
+        if (!found(d, "the Print tool opened no print dialog from Room A"))
             return;
-        }
         pump(500);
         d->notebook()->SetSelection(0);
         pump(400);
@@ -929,8 +867,7 @@ private:
                   repainted = colours.size() > 8;
                   shot("22-printing", wxRect(d->GetScreenPosition(), d->GetSize()));
                   wxWindow* cancelButton = progress->FindWindow(wxID_CANCEL);
-                  m_sim.MouseMove(cancelButton->ClientToScreen(wxPoint(
-                      cancelButton->GetSize().GetWidth() / 2, cancelButton->GetSize().GetHeight() / 2)));
+                  m_sim.MouseMove(cancelButton->ClientToScreen(centreOf(wxRect(cancelButton->GetSize()))));
                   pump(100);
                   wxStopWatch clock;
                   m_sim.MouseClick();
@@ -968,24 +905,21 @@ private:
         check(d->lastError().empty() && !d->lastPrintCancelled(),
               "Room A and room b are printed: " + d->lastError());
         wxWindow* close = d->FindWindow(wxID_CANCEL);
-        click(close, wxPoint(close->GetSize().GetWidth() / 2, close->GetSize().GetHeight() / 2));
+        clickCentre(close);
         m_classPrintDone = true;
     }
     void reopenPrintDialog()
     {
         PrintDialog* d = printDialog();
-        if (!d)
-        {
-            fail("the print dialog did not open again");
+        if (!found(d, "the print dialog did not open again"))
             return;
-        }
         pump(500);
         wxWindow* close = d->FindWindow(wxID_CANCEL);
         m_printDialogReopened = true;
         if (!std::getenv("PW_CUPS_QUEUE"))
         {
             // Without a printer nothing but the printer's name (none) was stored.
-            click(close, wxPoint(close->GetSize().GetWidth() / 2, close->GetSize().GetHeight() / 2));
+            clickCentre(close);
             return;
         }
         check(d->field(PrintDialog::ID_ACROSS)->GetValue() == "2" &&
@@ -999,15 +933,12 @@ private:
               "the printer is read back");
         check(d->sortClassFirstButton()->GetValue(), "class first is read back");
         shot("16-reopened", d->GetScreenRect());
-        click(close, wxPoint(close->GetSize().GetWidth() / 2, close->GetSize().GetHeight() / 2));
+        clickCentre(close);
     }
 
     void fillFileValues()
     {
-        EditFolderDlg* dialog = nullptr;
-        for (wxWindow* w : wxTopLevelWindows)
-            if (auto* d = dynamic_cast<EditFolderDlg*>(w))
-                dialog = d;
+        EditFolderDlg* dialog = newestWindow<EditFolderDlg>();
         if (!dialog || dialog->GetTitle() != "File Values" || dialog->nameControl())
         {
             fail("no File Values dialog");
@@ -1019,15 +950,14 @@ private:
         auto typeIntoYear = [&](const char* text)
         {
             wxRect cell = grid->CellToRect(1, 0);
-            click(grid->GetGridWindow(),
-                  cell.GetPosition() + wxSize(cell.GetWidth() / 2, cell.GetHeight() / 2));
+            click(grid->GetGridWindow(), centreOf(cell));
             m_sim.Text(text);
             pump(300);
             m_sim.Char(WXK_RETURN);
             pump(300);
         };
         wxWindow* ok = dialog->FindWindow(wxID_OK);
-        const wxPoint okCentre(ok->GetSize().GetWidth() / 2, ok->GetSize().GetHeight() / 2);
+        const wxPoint okCentre = centreOf(wxRect(ok->GetSize()));
         typeIntoYear("twelve");
         bool warned = false;
         later(1000,
@@ -1052,29 +982,19 @@ private:
 
     void fillNewClass()
     {
-        EditFolderDlg* dialog = nullptr;
-        for (wxWindow* w : wxTopLevelWindows)
-            if (auto* d = dynamic_cast<EditFolderDlg*>(w))
-                dialog = d;
+        EditFolderDlg* dialog = typeClassName("  Room D ");
         if (!dialog)
-        {
-            fail("no New Class dialog");
             return;
-        }
         m_dialogSeen = dialog->GetTitle() == "New Class";
-        click(dialog->nameControl(), wxPoint(10, 8));
-        m_sim.Text("  Room D ");
-        pump(300);
         wxRect cell = dialog->grid()->CellToRect(0, 0);
-        click(dialog->grid()->GetGridWindow(),
-              cell.GetPosition() + wxSize(cell.GetWidth() / 2, cell.GetHeight() / 2));
+        click(dialog->grid()->GetGridWindow(), centreOf(cell));
         m_sim.Text("Mr Day");
         pump(300);
         m_sim.Char(WXK_RETURN);
         pump(300);
         shot("7-new-class-dialog", dialog->GetScreenRect());
         wxWindow* ok = dialog->FindWindow(wxID_OK);
-        click(ok, wxPoint(ok->GetSize().GetWidth() / 2, ok->GetSize().GetHeight() / 2));
+        clickCentre(ok);
     }
 
     /// Answers the message box that the next step opens with Enter (its default button) after
@@ -1094,13 +1014,13 @@ private:
     {
         wxRect row;
         list->GetItemRect(index, row);
-        click(list, row.GetPosition() + wxSize(row.GetWidth() / 2, row.GetHeight() / 2));
+        clickIn(list, row);
         pump(300);
     }
     void typeIntoCell(DetailsGrid* grid, int row, const char* text)
     {
         const wxRect cell = grid->CellToRect(row, 0);
-        click(grid->GetGridWindow(), cell.GetPosition() + wxSize(cell.GetWidth() / 2, cell.GetHeight() / 2));
+        clickIn(grid->GetGridWindow(), cell);
         m_sim.Text(text);
         pump(300);
         m_sim.Char(WXK_RETURN);
@@ -1132,8 +1052,7 @@ private:
         tree->GetBoundingRect(target, item, true);
         const wxPoint from =
             list->ClientToScreen(row.GetPosition() + wxSize(row.GetWidth() / 3, row.GetHeight() / 2));
-        const wxPoint to =
-            tree->ClientToScreen(item.GetPosition() + wxSize(item.GetWidth() / 2, item.GetHeight() / 2));
+        const wxPoint to = tree->ClientToScreen(centreOf(item));
         if (copy)
             m_sim.KeyDown(WXK_CONTROL);
         m_sim.MouseMove(from);
@@ -1311,11 +1230,7 @@ private:
         g_list_free(windows);
         if (!target)
             return false;
-        int x = 0, y = 0, left = 0, top = 0;
-        gtk_widget_translate_coordinates(target, box, 0, 0, &x, &y);
-        gdk_window_get_origin(gtk_widget_get_window(box), &left, &top);
-        clickScreen(wxRect(left + x, top + y, gtk_widget_get_allocated_width(target),
-                           gtk_widget_get_allocated_height(target)));
+        clickWidget(target, box);
         return true;
     }
     /// Answers the message box that the next step opens with the button of that label after a
@@ -1362,8 +1277,7 @@ private:
                 const std::string key = window->shownKey().value_or("");
                 const wxString typed = wxString::Format("Typed%d", n);
                 const wxRect cell = grid->CellToRect(1, 0);
-                click(grid->GetGridWindow(),
-                      cell.GetPosition() + wxSize(cell.GetWidth() / 2, cell.GetHeight() / 2));
+                click(grid->GetGridWindow(), centreOf(cell));
                 m_sim.Text(typed.Left(1).utf8_str().data());
                 pump(300);
                 const bool saveOnFirstKey = tools->GetToolEnabled(MainWindow::ID_SAVE) &&

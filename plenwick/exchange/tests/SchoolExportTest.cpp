@@ -158,6 +158,32 @@ protected:
         }
     }
 
+    // The graphic fields Logo of the subjects and Crest of the folders, and two graphics of the
+    // job from a/crest.jpg and b/crest.jpg, files of one name with different contents.
+    struct Crests
+    {
+        DetailsField logo, crest;
+        QString fromA, fromB;
+    };
+    void AddLogoAndCrests(Crests& crests)
+    {
+        DetailsFields subjectFields = doc->GetSubjectFields();
+        crests.logo = Field("Logo", DetailFieldGraphic);
+        subjectFields.Add(crests.logo);
+        doc->SetSubjectFields(subjectFields);
+        DetailsFields folderFields;
+        crests.crest = Field("Crest", DetailFieldGraphic);
+        folderFields.Add(crests.crest);
+        doc->SetFolderFields(folderFields);
+        ASSERT_TRUE(QDir().mkpath(Path("a")) && QDir().mkpath(Path("b")));
+        WriteFile(Path("a/crest.jpg"), "first crest");
+        WriteFile(Path("b/crest.jpg"), "second crest");
+        crests.fromA =
+            doc->AddGraphic(1, testsupport::MakeBitmap(8, 6, 1), nullptr, -1, {}, Path("a/crest.jpg"));
+        crests.fromB =
+            doc->AddGraphic(1, testsupport::MakeBitmap(8, 6, 2), nullptr, -1, {}, Path("b/crest.jpg"));
+    }
+
     CSchool MakeEngine(const QString& folderName)
     {
         CSchool engine(doc.get());
@@ -560,24 +586,12 @@ TEST_F(SchoolExportTest, AFullDiskInTheMiddleLeavesNoDatabaseClaimedComplete)
 
 TEST_F(SchoolExportTest, GraphicsAreWrittenOnceUnderUniqueNames)
 {
-    // The subject field Logo and the folder field Crest hold graphics of the job.
-    DetailsFields subjectFields = doc->GetSubjectFields();
-    const DetailsField logo = Field("Logo", DetailFieldGraphic);
-    subjectFields.Add(logo);
-    doc->SetSubjectFields(subjectFields);
-    DetailsFields folderFields;
-    const DetailsField crest = Field("Crest", DetailFieldGraphic);
-    folderFields.Add(crest);
-    doc->SetFolderFields(folderFields);
-
-    ASSERT_TRUE(QDir().mkpath(Path("a")) && QDir().mkpath(Path("b")));
-    WriteFile(Path("a/crest.jpg"), "first crest");
-    WriteFile(Path("b/crest.jpg"), "second crest");
-    // Different pictures: the job keeps one graphic per content.
-    const QString fromA =
-        doc->AddGraphic(1, testsupport::MakeBitmap(8, 6, 1), nullptr, -1, {}, Path("a/crest.jpg"));
-    const QString fromB =
-        doc->AddGraphic(1, testsupport::MakeBitmap(8, 6, 2), nullptr, -1, {}, Path("b/crest.jpg"));
+    // The subject field Logo and the folder field Crest hold graphics of the job; different
+    // pictures from two files of one name: the job keeps one graphic per content.
+    Crests crests;
+    ASSERT_NO_FATAL_FAILURE(AddLogoAndCrests(crests));
+    const DetailsField &logo = crests.logo, &crest = crests.crest;
+    const QString &fromA = crests.fromA, &fromB = crests.fromB;
     const QString inJob = doc->AddGraphic(1, testsupport::MakeBitmap(8, 6, 3), nullptr, -1, {}, QString());
 
     AddSubjects({{"Adams", "Ann", "1"}, {"Baker", "Bob", "2"}, {"Cole", "Cy", "3"}, {"Dean", "Di", "4"}});
@@ -730,21 +744,10 @@ TEST_F(SchoolExportTest, BlankValuesAreWrittenInTheirFieldsTypesAndOnlyDatesStay
 
 TEST_F(SchoolExportTest, APoolOfThreadsWritesTheSameFilesRowsAndMessagesAsOneThread)
 {
-    DetailsFields subjectFields = doc->GetSubjectFields();
-    const DetailsField logo = Field("Logo", DetailFieldGraphic);
-    subjectFields.Add(logo);
-    doc->SetSubjectFields(subjectFields);
-    DetailsFields folderFields;
-    const DetailsField crest = Field("Crest", DetailFieldGraphic);
-    folderFields.Add(crest);
-    doc->SetFolderFields(folderFields);
-    ASSERT_TRUE(QDir().mkpath(Path("a")) && QDir().mkpath(Path("b")));
-    WriteFile(Path("a/crest.jpg"), "first crest");
-    WriteFile(Path("b/crest.jpg"), "second crest");
-    const QString fromA =
-        doc->AddGraphic(1, testsupport::MakeBitmap(8, 6, 1), nullptr, -1, {}, Path("a/crest.jpg"));
-    const QString fromB =
-        doc->AddGraphic(1, testsupport::MakeBitmap(8, 6, 2), nullptr, -1, {}, Path("b/crest.jpg"));
+    Crests crests;
+    ASSERT_NO_FATAL_FAILURE(AddLogoAndCrests(crests));
+    const DetailsField &logo = crests.logo, &crest = crests.crest;
+    const QString &fromA = crests.fromA, &fromB = crests.fromB;
 
     // Twelve subjects in two rooms, with repeated IDs, crops and graphics; the fifth one's
     // picture was passed over.
