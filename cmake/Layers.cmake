@@ -59,7 +59,7 @@ pw_folder(shared/foundation
     TEST_DEPENDS shared/testsupport
     SANITIZED)
 pw_folder(shared/testsupport
-    HOLDS "test helpers of the layers above the foundation, for the tests only: engine bitmaps with known pixels, BMP files and graphics, camera files, the event recorder"
+    HOLDS "test helpers of the layers above the foundation, for the tests only: engine bitmaps with known pixels, BMP files and graphics, camera files, the benchmarks' processor pinning and peer runs, the event recorder"
     DEPENDS shared/foundation platform/engine platform/com)
 
 pw_layer(values "records, values and settings on the foundation")

@@ -15,6 +15,7 @@
 #include "shared/foundation/SystemFunctions.h"
 #include "shared/foundation/UiServices.h"
 #include "shared/imaging/ImageAdjustments.h"
+#include "shared/testsupport/BenchProcess.h"
 #include "shared/testsupport/CameraFiles.h"
 #include "shared/testsupport/TestBitmaps.h"
 
@@ -23,12 +24,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-
-#include <sched.h>
-#include <sys/resource.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -36,14 +33,6 @@
 
 namespace
 {
-double CpuSeconds()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
-
 class QuietUi : public UiServices
 {
 public:
@@ -63,41 +52,6 @@ Variant Text(const QString& text)
     return Variant(std::u16string_view(text.toStdU16String()));
 }
 
-bool PinTo(int cores, const cpu_set_t& all)
-{
-    cpu_set_t chosen;
-    CPU_ZERO(&chosen);
-    int taken = 0;
-    for (int cpu = 0; cpu < CPU_SETSIZE && taken < cores; ++cpu)
-        if (CPU_ISSET(cpu, &all))
-        {
-            CPU_SET(cpu, &chosen);
-            ++taken;
-        }
-    return taken == cores && sched_setaffinity(0, sizeof(chosen), &chosen) == 0;
-}
-
-// vipsthumbnail over the files, `processes` at a time, four files to each: wall seconds.
-double Vips(const QString& vips, const QStringList& files, const QString& folder, int processes)
-{
-    QElapsedTimer timer;
-    timer.start();
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("VIPS_CONCURRENCY"), QStringLiteral("1"));
-    p.setProcessEnvironment(env);
-    p.start(QStringLiteral("xargs"),
-            {QStringLiteral("-P"), QString::number(processes), QStringLiteral("-n"), QStringLiteral("4"),
-             vips, QStringLiteral("--size"), QStringLiteral("400x500"), QStringLiteral("--smartcrop"),
-             QStringLiteral("centre"), QStringLiteral("-o"), folder + QStringLiteral("/%s.jpg[Q=90]")});
-    if (!p.waitForStarted())
-        return -1;
-    p.write(files.join(QLatin1Char('\n')).toUtf8() + "\n");
-    p.closeWriteChannel();
-    if (!p.waitForFinished(3600000) || p.exitCode() != 0)
-        return -1;
-    return double(timer.nsecsElapsed()) / 1e9;
-}
 } // namespace
 
 int main(int argc, char** argv)
@@ -135,9 +89,6 @@ int main(int argc, char** argv)
     CTheDocument::RegisterBackEnd(BackEndJobFile, typeid(CTheDocumentZQB),
                                   [](CTheDocument* d) { return std::make_shared<CTheDocumentZQB>(d); });
     const QString vips = QStandardPaths::findExecutable(QStringLiteral("vipsthumbnail"));
-    cpu_set_t allowed;
-    CPU_ZERO(&allowed);
-    sched_getaffinity(0, sizeof(allowed), &allowed);
     int status = 0, run = 0;
     for (int count : sizes)
     {
@@ -192,7 +143,7 @@ int main(int argc, char** argv)
         }
         for (int cores : {1, 4})
         {
-            if (!PinTo(cores, allowed))
+            if (!testsupport::PinToProcessors(cores))
             {
                 std::printf("%d cores: this machine lets the process use fewer, left out\n", cores);
                 continue;
@@ -201,17 +152,23 @@ int main(int argc, char** argv)
             QuietView view;
             bool abort = false;
             CExportToSchool target(&engine);
-            const double cpu0 = CpuSeconds();
+            const double cpu0 = testsupport::ProcessorSeconds();
             QElapsedTimer timer;
             timer.start();
             const bool ok = RunExport(doc, target, view, abort);
             const double wall = double(timer.nsecsElapsed()) / 1e9;
-            const double cpu = CpuSeconds() - cpu0;
+            const double cpu = testsupport::ProcessorSeconds() - cpu0;
             if (!ok)
                 status = 1;
             const QString vipsFolder = dir.filePath(QStringLiteral("vips%1").arg(run));
             QDir().mkpath(vipsFolder);
-            const double peer = vips.isEmpty() ? -1 : Vips(vips, subjectFiles, vipsFolder, cores);
+            const double peer =
+                vips.isEmpty() ? -1
+                               : testsupport::XargsSeconds(
+                                     {vips, QStringLiteral("--size"), QStringLiteral("400x500"),
+                                      QStringLiteral("--smartcrop"), QStringLiteral("centre"),
+                                      QStringLiteral("-o"), vipsFolder + QStringLiteral("/%s.jpg[Q=90]")},
+                                     subjectFiles, cores, 4);
             std::printf("%d cores (pool of %d), %d subjects: export %.2f s wall, %.2f s CPU, CPU/wall %.2f "
                         "(goal >= %.1f); vipsthumbnail over the cores %s; ratio %s (goal <= 1.2)\n",
                         cores, UsableProcessors(), count, wall, cpu, cpu / wall, 0.8 * cores,
@@ -219,7 +176,7 @@ int main(int argc, char** argv)
                                  : QByteArray::number(peer, 'f', 2).append(" s").constData(),
                         peer < 0 ? "-" : QByteArray::number(wall / peer, 'f', 2).constData());
         }
-        sched_setaffinity(0, sizeof(allowed), &allowed);
+        testsupport::UnpinProcessors();
         doc.Close();
     }
     CTheDocument::UnregisterBackEnds();

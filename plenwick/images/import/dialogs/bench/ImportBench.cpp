@@ -11,54 +11,27 @@
 #include "plenwick/images/import/dialogs/ImagesFromDiskDlg.h"
 #include "plenwick/jobfile/DocumentZQB.h"
 #include "plenwick/settings/Options.h"
+#include "shared/testsupport/BenchProcess.h"
 #include "shared/testsupport/CameraFiles.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
-#include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
 
-#include <sched.h>
 #include <spawn.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 
 #include <cstdio>
-#include <cstring>
 #include <vector>
 
 extern char** environ;
 
 namespace
 {
-double CpuSeconds(int who)
-{
-    rusage usage{};
-    getrusage(who, &usage);
-    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
-
-// Pins this process (and what it starts) to `cores` of the processors it may use; false when it
-// has fewer.
-bool PinTo(int cores, const cpu_set_t& all)
-{
-    cpu_set_t chosen;
-    CPU_ZERO(&chosen);
-    int taken = 0;
-    for (int cpu = 0; cpu < CPU_SETSIZE && taken < cores; ++cpu)
-        if (CPU_ISSET(cpu, &all))
-        {
-            CPU_SET(cpu, &chosen);
-            ++taken;
-        }
-    return taken == cores && sched_setaffinity(0, sizeof(chosen), &chosen) == 0;
-}
-
 // djpeg over every file, one after the other: wall seconds.
 double Djpeg(const QStringList& files)
 {
@@ -76,28 +49,6 @@ double Djpeg(const QStringList& files)
         if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
             return -1;
     }
-    return double(timer.nsecsElapsed()) / 1e9;
-}
-
-// `command` over every file, `processes` at a time, `perProcess` files to each (xargs -P):
-// wall seconds.
-double Parallel(const QStringList& command, const QStringList& files, int processes, int perProcess)
-{
-    QElapsedTimer timer;
-    timer.start();
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("VIPS_CONCURRENCY"), QStringLiteral("1"));
-    p.setProcessEnvironment(env);
-    p.start(QStringLiteral("xargs"), QStringList{QStringLiteral("-P"), QString::number(processes),
-                                                 QStringLiteral("-n"), QString::number(perProcess)} +
-                                         command);
-    if (!p.waitForStarted())
-        return -1;
-    p.write(files.join(QLatin1Char('\n')).toUtf8() + "\n");
-    p.closeWriteChannel();
-    if (!p.waitForFinished(3600000) || p.exitCode() != 0)
-        return -1;
     return double(timer.nsecsElapsed()) / 1e9;
 }
 
@@ -120,7 +71,7 @@ ImportTimes Import(const QStringList& files, const QString& folder)
     {
         CImagesFromDiskDlg dialog(doc);
         dialog.AddFiles(files);
-        const double cpu0 = CpuSeconds(RUSAGE_SELF);
+        const double cpu0 = testsupport::ProcessorSeconds();
         QElapsedTimer timer;
         timer.start();
         dialog.Start();
@@ -139,7 +90,7 @@ ImportTimes Import(const QStringList& files, const QString& folder)
         if (!dialog.IsIdle())
             loop.exec();
         times.wall = double(timer.nsecsElapsed()) / 1e9;
-        times.cpu = CpuSeconds(RUSAGE_SELF) - cpu0;
+        times.cpu = testsupport::ProcessorSeconds() - cpu0;
     }
     times.imported = doc.GetImageCount(CTheDocument::IndividualImageType());
     doc.Close();
@@ -184,13 +135,10 @@ int main(int argc, char** argv)
     const QString thumbs = dir.filePath(QStringLiteral("thumbs"));
     QDir().mkpath(thumbs);
 
-    cpu_set_t allowed;
-    CPU_ZERO(&allowed);
-    sched_getaffinity(0, sizeof(allowed), &allowed);
     int status = 0;
     for (int cores : {1, 4})
     {
-        if (!PinTo(cores, allowed))
+        if (!testsupport::PinToProcessors(cores))
         {
             std::printf("%d cores: this machine lets the process use fewer, left out\n", cores);
             continue;
@@ -200,21 +148,22 @@ int main(int argc, char** argv)
         for (int count : sizes)
         {
             const QStringList files = all.mid(0, count);
-            const double djpegChildren0 = CpuSeconds(RUSAGE_CHILDREN);
+            const double djpegChildren0 = testsupport::ProcessorSeconds(true);
             const double djpeg = Djpeg(files);
-            const double djpegCpu = CpuSeconds(RUSAGE_CHILDREN) - djpegChildren0;
+            const double djpegCpu = testsupport::ProcessorSeconds(true) - djpegChildren0;
             if (djpeg < 0)
             {
                 std::printf("djpeg is missing (package libjpeg-turbo-progs)\n");
                 return 1;
             }
-            const double scaled =
-                Parallel({QStringLiteral("djpeg"), QStringLiteral("-scale"), QStringLiteral("1/8"),
-                          QStringLiteral("-outfile"), QStringLiteral("/dev/null")},
-                         files, cores, 1);
-            const double thumb = vips.isEmpty()
-                                     ? -1
-                                     : Parallel({vips, QStringLiteral("--size"), QStringLiteral("512"),
+            const double scaled = testsupport::XargsSeconds(
+                {QStringLiteral("djpeg"), QStringLiteral("-scale"), QStringLiteral("1/8"),
+                 QStringLiteral("-outfile"), QStringLiteral("/dev/null")},
+                files, cores, 1);
+            const double thumb =
+                vips.isEmpty()
+                    ? -1
+                    : testsupport::XargsSeconds({vips, QStringLiteral("--size"), QStringLiteral("512"),
                                                  QStringLiteral("-o"), thumbs + QStringLiteral("/%s.jpg")},
                                                 files, cores, 4);
             const ImportTimes import = Import(files, dir.path());
