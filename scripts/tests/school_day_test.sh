@@ -333,7 +333,23 @@ for f in "$images"/*; do
 done
 [[ $pictures == "$subjects" ]] || fail "$pictures pictures for $subjects subjects"
 [[ -x $export_folder/SETUP.EXE && -f $export_folder/SETUP.INI ]] || fail "the viewer's installer is missing"
-ok "school.db: integrity ok, $rows subjects with the roster's names; $pictures pictures decode with djpeg; SETUP.EXE"
+# The keyed portraits stand on the sky: no green left in the picture's upper corners.
+for sid in $(awk -F'\t' 'NR % 7 == 4 {print $1}' "$work/roster.tsv"); do
+    djpeg -pnm "$images/$sid.jpg" >"$work/keyed.ppm" || fail "$sid.jpg does not decode"
+    $python - "$work/keyed.ppm" <<'PY' || fail "the keyed picture $sid.jpg is still on its green screen"
+import sys
+data = open(sys.argv[1], "rb").read()
+head = data.split(b"\n", 3)
+w, h = map(int, head[1].split())
+pixels = head[3]
+def at(x, y):
+    return pixels[3 * (y * w + x): 3 * (y * w + x) + 3]
+corners = [at(x, y) for x in (5, w - 6) for y in (5, 20)]
+green = [c for c in corners if c[1] > 150 and c[0] < 90 and c[2] < 120]
+sys.exit(1 if green else 0)
+PY
+done
+ok "school.db: integrity ok, $rows subjects with the roster's names; $pictures pictures decode with djpeg, the keyed ones on the sky; SETUP.EXE"
 # The studio puts the template on the school's CD.
 templates_cd=$(find "$export_folder" -maxdepth 1 -type d -iname templates)
 chmod u+w "$templates_cd"

@@ -64,7 +64,8 @@
 namespace
 {
 // Messages go to stderr and are answered as a user who wants the work done would answer them:
-// OK, Yes, Ignore.
+// OK, Yes, Ignore; a question whether to try again is answered Cancel, so that a failure ends the
+// step.
 class TestUi : public UiServices
 {
 public:
@@ -79,6 +80,8 @@ public:
             return IDYES;
         case MB_ABORTRETRYIGNORE:
             return IDIGNORE;
+        case MB_RETRYCANCEL:
+            return IDCANCEL;
         default:
             return IDOK;
         }
