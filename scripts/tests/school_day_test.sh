@@ -418,6 +418,8 @@ pdftotext -layout "$pdf" "$work/printed.txt"
 cp "$work/printed.txt" "$out_shots/printed.txt"
 pdfimages -list "$pdf" >"$work/printed-images.txt"
 class_size=$(awk -F'\t' -v c="$print_class" '$4 == c' "$work/roster.tsv" | wc -l)
+[[ $(grep -P '^print-count\t' "$work/driver.txt" | cut -f2) == "$class_size" ]] ||
+    fail "the print dialog did not take the $class_size students of $print_class"
 pages=$(pdfinfo "$pdf" | awk '/^Pages:/ {print $2}')
 [[ $pages == "$class_size" ]] || fail "$pages pages printed for the $class_size students of $print_class (one a page)"
 # Every page holds the student's picture in the template's hole (2.25 x 1.75 inches) besides the

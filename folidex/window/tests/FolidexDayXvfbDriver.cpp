@@ -8,9 +8,8 @@
 //   folidex_day_xvfb_driver <school folder> <screenshot folder> <class to print> <new first name> <port>
 //
 // Prints, tab-separated: "column <caption>..." once, "class <name> <count>", "row <class>
-// <column texts>..." for every student shown, "edited <key> <ID>" and "printed <column texts>..." for
-// every student the print dialog lists; "FAIL: ..." for every check that fails and ends with exit
-// code 1 then.
+// <column texts>..." for every student shown, "edited <key> <ID>" and "print-count <students>" of
+// the print dialog; "FAIL: ..." for every check that fails and ends with exit code 1 then.
 // The storage interfaces before the toolkit's headers, whose system headers name LOCK_WRITE.
 #include "folidex/printing/SubjectsForPrint.h"
 
@@ -286,15 +285,7 @@ private:
         d->notebook()->SetSelection(0);
         pump(500);
         shot("4-print-dialog", d->GetScreenRect());
-        wxListCtrl* students = nullptr;
-        for (wxWindow* w : d->GetChildren())
-            if (auto* l = dynamic_cast<wxListCtrl*>(w))
-                students = l;
-        const size_t included = d->subjects().includedOf("").size();
-        say(wxString::Format("print-count\t%zu", included));
-        if (students)
-            for (long r = 0; r < students->GetItemCount(); ++r)
-                say("printed" + Joined(rowTexts(students, r)));
+        say(wxString::Format("print-count\t%zu", d->subjects().includedOf("").size()));
         check(d->printButton()->IsEnabled(), "Print is enabled with the template and the class");
         click(d->printButton(), wxPoint(10, 10));
         pump(1500);
