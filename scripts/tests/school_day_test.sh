@@ -17,9 +17,6 @@
 #   school_day_test.sh [--size small|full] --build <build folder> [--shots <screenshot folder>]
 # small: 60 subjects, 180 camera files of 3000 x 2000; full: 1,200 subjects, 3,600 camera files.
 # The camera files are made once per size in $PW_DAY_CACHE (default ~/.cache/plenwick-day).
-# PW_DAY_FAULT plants a fault that must make the test fail: "row" drops a row from the exported
-# school.db, "picture" cuts an exported picture short, "name" changes a student's name in the
-# installed school.db before the viewer shows it.
 set -euo pipefail
 size=small build= shots=
 while (($#)); do
@@ -313,12 +310,6 @@ run Plenwick "$helper" export "$job" "$cd_folder" "Lakeside" "Lakeside 2027" 2>"
 export_folder="$cd_folder/Lakeside/Folidex"
 db="$export_folder/school.db"
 images=$(find "$export_folder" -maxdepth 1 -type d -iname images)
-case ${PW_DAY_FAULT:-} in
-row) sqlite3 "$db" "delete from Subjects where rowid = (select max(rowid) from Subjects)" ;;
-picture)
-    cut_short=$(ls "$images"/* | head -1)
-    truncate -s $(($(stat -c %s "$cut_short") / 2)) "$cut_short" ;;
-esac
 [[ $(sqlite3 "$db" "PRAGMA integrity_check") == ok ]] || fail "school.db fails its integrity check"
 rows=$(sqlite3 "$db" "select count(*) from Subjects")
 [[ $rows == "$subjects" ]] || fail "school.db holds $rows subjects, not $subjects"
@@ -370,7 +361,6 @@ viewer=$(timeout 60 xdotool search --sync --onlyvisible --name "^Student Folidex
 [[ -n $viewer ]] || { cat "$work/folidex.log"; fail "the installed viewer opened no window for $title"; }
 "$smoke" grab "$out_shots/6-installed-viewer.png" || true
 kill "$program_pid"; wait "$program_pid" 2>/dev/null || true; program_pid=
-[[ ${PW_DAY_FAULT:-} != name ]] || sqlite3 "$school/school.db" "update Subjects set Last = 'Planted' where rowid = 2"
 print_class=$(cut -f4 "$work/roster.tsv" | sed -n 2p)
 # Typed by the input simulator, which types ASCII only.
 new_first="D'Arcy"
