@@ -354,6 +354,7 @@ pw_folder(plenwick/app
         plenwick/match plenwick/match/poses plenwick/exchange plenwick/exchange/dialogs platform/detect
         plenwick/images/import shared/design/dialogs shared/design/editor shared/design/canvas shared/settings plenwick/document/color
     TEST_DEPENDS shared/testsupport shared/window/testing plenwick/exchange shared/design/elements
+        plenwick/images/import/dialogs plenwick/details/values platform/com
     UI)
 
 pw_folder(designer
