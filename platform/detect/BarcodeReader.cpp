@@ -1,5 +1,6 @@
 #include "platform/detect/BarcodeReader.h"
 
+#include "platform/detect/ChildProcessRead.h"
 #include "platform/detect/FaceDetectorInternal.h"
 #include "platform/engine/IImportHelper.h"
 #include "platform/win/Text.h"
@@ -24,27 +25,37 @@ public:
             return S_FALSE;
         const ZXing::ImageFormat format =
             picture.format == PixelFormat::Bgr24 ? ZXing::ImageFormat::BGR : ZXing::ImageFormat::Lum;
-        try
+        // The library runs in a child process: an assertion it trips on a picture stops the
+        // child, not the program.
+        std::string found;
+        const ChildRead read = ReadInChildProcess(
+            [&]() -> std::optional<std::string>
+            {
+                const ZXing::ImageView view(picture.pixels.data(), picture.width, picture.height, format,
+                                            int(picture.stride));
+                ZXing::DecodeHints hints;
+                hints.setTryHarder(true);
+                hints.setTryRotate(true);
+                const ZXing::Result result = ZXing::ReadBarcode(view, hints);
+                if (!result.isValid())
+                    return std::nullopt;
+                return result.text();
+            },
+            found);
+        switch (read)
         {
-            const ZXing::ImageView view(picture.pixels.data(), picture.width, picture.height, format,
-                                        int(picture.stride));
-            ZXing::DecodeHints hints;
-            hints.setTryHarder(true);
-            hints.setTryRotate(true);
-            const ZXing::Result result = ZXing::ReadBarcode(view, hints);
-            if (!result.isValid())
-                return S_FALSE;
-            text = Utf8ToUtf16(result.text());
+        case ChildRead::Text:
+            text = Utf8ToUtf16(found);
             return text.empty() ? S_FALSE : S_OK;
-        }
-        catch (const std::bad_alloc&)
-        {
+        case ChildRead::OutOfMemory:
             return E_OUTOFMEMORY;
-        }
-        catch (...)
-        {
+        case ChildRead::Failed:
             return E_FAIL;
+        case ChildRead::None:
+        case ChildRead::Stopped:
+            break;
         }
+        return S_FALSE;
     }
     HRESULT FindFaces(const PixelBuffer& picture, bool eyes, std::vector<FaceData>& faces) override
     {
