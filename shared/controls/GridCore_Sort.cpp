@@ -179,10 +179,11 @@ void CGridCore::SortRows(const std::vector<SORTKEY>& keys, int first, int end)
         if (kept)
             return *kept;
         const int row = first + index;
-        const CGridCell* cell = GetCell(row, column.col);
-        if (cell && column.type != TypeChoice && cell->sortKey && cell->sortKey->source == cell->text &&
-            cell->sortKey->type == column.type && cell->sortKey->numericPrefix == column.numericPrefix &&
-            cell->sortKey->collation == collation)
+        const CGridCell* cell = Cell(row, column.col);
+        // A text changed since the key was made is another string: the key holds the old one.
+        if (cell && column.type != TypeChoice && cell->sortKey &&
+            cell->sortKey->source.isSharedWith(cell->text) && cell->sortKey->type == column.type &&
+            cell->sortKey->numericPrefix == column.numericPrefix && cell->sortKey->collation == collation)
             return *(kept = cell->sortKey.get());
         auto key = std::make_shared<CellSortKey>();
         key->source = cell ? cell->text : QString();
