@@ -8,6 +8,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <atomic>
 #include <optional>
 
 using namespace grid;
@@ -27,7 +28,9 @@ int SignD(double v)
 
 // The collation of the user's locale (Qt's default locale), case-insensitive; made again when
 // the default locale changes.
-// The number of the collation Collator() last made, which the kept sort keys are checked against.
+// Each collation Collator() makes, on any thread, takes the next number; the kept sort keys are
+// checked against the number of the one that made them.
+std::atomic<unsigned> g_collations{0};
 thread_local unsigned t_collation = 0;
 
 const QCollator& Collator()
@@ -40,7 +43,7 @@ const QCollator& Collator()
         collator = QCollator(locale);
         collator.setCaseSensitivity(Qt::CaseInsensitive);
         name = locale.name();
-        ++t_collation;
+        t_collation = ++g_collations;
     }
     return collator;
 }
