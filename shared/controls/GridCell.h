@@ -4,6 +4,13 @@
 
 #include "shared/controls/GridTypes.h"
 
+#include <memory>
+
+namespace grid
+{
+struct CellSortKey;
+}
+
 class CGridCell
 {
 public:
@@ -23,6 +30,9 @@ public:
     QFont font;
     int extra = 0;
     Variant data;
+    /// What the last sort compared this cell by, with the text it was made from: a later sort
+    /// uses it again while the text, the column's compare type and the collation are the same.
+    mutable std::shared_ptr<const grid::CellSortKey> sortKey;
 
     /// The DrawText flag of the ellipsis mode (0 for none).
     UINT EllipsisFlag() const;

@@ -8,6 +8,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <atomic>
 #include <optional>
 
 using namespace grid;
@@ -27,6 +28,11 @@ int SignD(double v)
 
 // The collation of the user's locale (Qt's default locale), case-insensitive; made again when
 // the default locale changes.
+// Each collation Collator() makes, on any thread, takes the next number; the kept sort keys are
+// checked against the number of the one that made them.
+std::atomic<unsigned> g_collations{0};
+thread_local unsigned t_collation = 0;
+
 const QCollator& Collator()
 {
     thread_local QCollator collator;
@@ -37,6 +43,7 @@ const QCollator& Collator()
         collator = QCollator(locale);
         collator.setCaseSensitivity(Qt::CaseInsensitive);
         name = locale.name();
+        t_collation = ++g_collations;
     }
     return collator;
 }
@@ -103,13 +110,14 @@ void CGridCore::Resort()
     SortRows(m_sortKeys, m_fixedRows, -1);
 }
 
-namespace
+// What one cell compares by: the numeric-prefix key and the collation key of a text, or a typed
+// value, with what it was made from, so that a cell keeps it from one sort to the next.
+struct grid::CellSortKey
 {
-// What one cell compares by, worked out once per sort and only for the cells a comparison
-// needs: the numeric-prefix key and the collation key of a text, or a typed value.
-struct CellSortKey
-{
-    bool ready = false;
+    QString source; // the cell's stored text
+    int type = TypeText;
+    bool numericPrefix = false;
+    unsigned collation = 0;
     bool empty = false;
     QString prefix;
     std::optional<QCollatorSortKey> text;
@@ -117,6 +125,8 @@ struct CellSortKey
     double number = 0;
 };
 
+namespace
+{
 // One column of a sort: its compare type, flags and direction (1 or -1).
 struct SortColumn
 {
@@ -124,7 +134,7 @@ struct SortColumn
     int type = TypeText;
     bool numericPrefix = false;
     int direction = 1;
-    std::vector<CellSortKey> keys; // by original row, from the sort's first row
+    std::vector<const CellSortKey*> keys; // by original row, from the sort's first row
 };
 } // namespace
 
@@ -163,13 +173,26 @@ void CGridCore::SortRows(const std::vector<SORTKEY>& keys, int first, int end)
             add(col, 1);
 
     const QCollator& collator = Collator();
+    const unsigned collation = t_collation;
+    // The keys of choice cells follow their values, not their texts: they live for this sort.
+    std::vector<std::shared_ptr<const CellSortKey>> choiceKeys;
     auto keyOf = [&](SortColumn& column, int index) -> const CellSortKey&
     {
-        CellSortKey& key = column.keys[size_t(index)];
-        if (key.ready)
-            return key;
-        key.ready = true;
+        const CellSortKey*& kept = column.keys[size_t(index)];
+        if (kept)
+            return *kept;
         const int row = first + index;
+        const CGridCell* cell = Cell(row, column.col);
+        // A text changed since the key was made is another string: the key holds the old one.
+        if (cell && column.type != TypeChoice && cell->sortKey &&
+            cell->sortKey->source.isSharedWith(cell->text) && cell->sortKey->type == column.type &&
+            cell->sortKey->numericPrefix == column.numericPrefix && cell->sortKey->collation == collation)
+            return *(kept = cell->sortKey.get());
+        auto key = std::make_shared<CellSortKey>();
+        key->source = cell ? cell->text : QString();
+        key->type = column.type;
+        key->numericPrefix = column.numericPrefix;
+        key->collation = collation;
         switch (column.type)
         {
         case TypeText:
@@ -180,31 +203,36 @@ void CGridCore::SortRows(const std::vector<SORTKEY>& keys, int first, int end)
                                                                         m_columns[size_t(column.col)].choices)
                                                            : GetItemSortText(row, column.col);
             if (column.numericPrefix)
-                key.prefix = NumericSortKey(text);
-            key.text = collator.sortKey(text);
+                key->prefix = NumericSortKey(text);
+            key->text = collator.sortKey(text);
             break;
         }
         case TypeCustom:
         case TypeExpander:
         case TypeButton:
-            key.empty = true;
+            key->empty = true;
             break;
         default:
         {
             const Variant value = TextToValue(GetItemText(row, column.col), column.type);
-            key.empty = value.IsEmpty();
-            if (key.empty)
+            key->empty = value.IsEmpty();
+            if (key->empty)
                 break;
             if (column.type == TypeInteger)
-                key.integer = value.lVal;
+                key->integer = value.lVal;
             else if (column.type == TypeCurrency)
-                key.integer = value.cyVal.int64;
+                key->integer = value.cyVal.int64;
             else if (column.type == TypeDouble || column.type == TypeDate)
-                key.number = value.dblVal;
+                key->number = value.dblVal;
             break;
         }
         }
-        return key;
+        kept = key.get();
+        if (cell && column.type != TypeChoice)
+            cell->sortKey = std::move(key);
+        else
+            choiceKeys.push_back(std::move(key));
+        return *kept;
     };
     auto compare = [&](SortColumn& column, int a, int b) -> int
     {

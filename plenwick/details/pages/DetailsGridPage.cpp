@@ -322,6 +322,13 @@ bool CDetailsGridPage::IsGraphicColumn(int col) const
     return false;
 }
 
+intptr_t CDetailsGridPage::CTableCtl::DeliverNotify(const CGridCore::NOTIFY& notify)
+{
+    if (notify.code == GVN_CELLDESTROYED || notify.code == GVN_DELETINGROW)
+        return 0;
+    return CGridCtrl::DeliverNotify(notify);
+}
+
 void CDetailsGridPage::Reload()
 {
     CTableCtl& grid = *m_grid;
@@ -377,12 +384,25 @@ void CDetailsGridPage::Renumber(int fromRow)
     CTableCtl& grid = *m_grid;
     const bool redraw = grid.SetRedraw(false);
     const int rows = grid.GetRowCount(false);
-    for (int row = std::max(fromRow, 1); row < rows; ++row)
-        if (CGridCell* cell = grid.GetCell(row, 0))
+    const int from = std::max(fromRow, 1);
+    // After a sort the number cells hold the same numbers in another order: each row takes
+    // the text of the cell that showed its number, and only missing numbers are written.
+    const size_t count = size_t(std::max(rows - from, 0));
+    std::vector<QString> texts(count);
+    std::vector<CGridCell*> cells(count);
+    for (int row = from; row < rows; ++row)
+        if (CGridCell* cell = cells[size_t(row - from)] = grid.GetCell(row, 0))
+            if (cell->value.vt == VT_I4 && cell->value.lVal >= from && cell->value.lVal < rows &&
+                cell->text.toInt() == cell->value.lVal)
+                texts[size_t(cell->value.lVal - from)] = std::move(cell->text);
+    for (int row = from; row < rows; ++row)
+        if (CGridCell* cell = cells[size_t(row - from)])
         {
             // The number cell takes its value and text at once.
-            cell->value = Variant(LONG(row));
-            cell->text = QString::number(row);
+            QString& text = texts[size_t(row - from)];
+            if (cell->value.vt != VT_I4 || cell->value.lVal != row)
+                cell->value = Variant(LONG(row));
+            cell->text = text.isNull() ? QString::number(row) : std::move(text);
             cell->noText = false;
         }
     if (grid.GetColumnCount() > 0)

@@ -44,6 +44,11 @@ public:
     {
     public:
         using CGridCtrl::CGridCtrl;
+
+    protected:
+        /// The page reads nothing of a row's or a cell's destruction: a reload of thousands of
+        /// rows sends those to no one.
+        intptr_t DeliverNotify(const CGridCore::NOTIFY& notify) override;
     };
 
     /// The page's clipboard delegate: the grid's cut, copy and paste end in the page.

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace grid;
 
 namespace
@@ -104,6 +106,62 @@ TEST(GridSort, EqualKeysKeepTheirOrderOverRepeatedSorts)
         grid.SortByColumn(1, true);
         EXPECT_EQ(Column(grid, 2), (QStringList{"1", "3", "5", "0", "2", "4", "7", "6"})) << round;
     }
+}
+
+TEST(GridSort, ASecondSortFollowsWhatChangedSinceTheFirst)
+{
+    // Each change after a first sort must reach the next sort's keys.
+    struct Case
+    {
+        const char* what;
+        std::function<void(TestGrid&)> change;
+        QStringList ascending;
+    };
+    const Case cases[] = {
+        {"a text set",
+         [](TestGrid& grid) { grid.SetItemText(grid.GetRowCount() - 1, 1, "0"); },
+         {"0", "10", "2", "9"}},
+        {"a text written into the cell",
+         [](TestGrid& grid) { grid.GetCell(1, 1)->text = "99"; },
+         {"2", "9", "99", "x"}},
+        {"the numeric prefix",
+         [](TestGrid& grid) { grid.SetColumnFlags(1, ColumnNumericPrefix); },
+         {"2", "9", "10", "x"}},
+        {"the compare type",
+         [](TestGrid& grid)
+         {
+             ITEM cellTemplate;
+             cellTemplate.mask = MaskType;
+             cellTemplate.type = TypeInteger;
+             grid.SetColumnEditType(1, cellTemplate);
+         },
+         {"x", "2", "9", "10"}},
+    };
+    for (const Case& c : cases)
+    {
+        PinnedLocale locale("en_GB");
+        TestGrid grid;
+        Fill(grid, {"9", "10", "x", "2"});
+        grid.SortByColumn(1, true);
+        ASSERT_EQ(Column(grid, 1), (QStringList{"10", "2", "9", "x"})) << c.what;
+        c.change(grid);
+        grid.SortByColumn(1, true);
+        EXPECT_EQ(Column(grid, 1), c.ascending) << c.what;
+    }
+}
+
+TEST(GridSort, ASecondSortFollowsTheLocale)
+{
+    TestGrid grid;
+    {
+        PinnedLocale locale("en_GB");
+        Fill(grid, {"z", QStringLiteral("\u00e4"), "a"});
+        grid.SortByColumn(1, true);
+        EXPECT_EQ(Column(grid, 1), (QStringList{"a", QStringLiteral("\u00e4"), "z"}));
+    }
+    PinnedLocale locale("sv_SE");
+    grid.SortByColumn(1, true);
+    EXPECT_EQ(Column(grid, 1), (QStringList{"a", "z", QStringLiteral("\u00e4")}));
 }
 
 TEST(GridSort, FixedRowsAndThePlaceholderStay)

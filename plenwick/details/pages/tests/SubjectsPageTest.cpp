@@ -194,6 +194,13 @@ TEST_F(SubjectsPageTest, SortingByADateAndByATextColumnBreaksTiesByTheOtherColum
                       0);
         }
     }
+    // A second sort numbers the rows again, text and value.
+    for (int row = 1; row < rows; ++row)
+    {
+        EXPECT_EQ(grid.GetItemText(row, 0), QString::number(row));
+        EXPECT_EQ(grid.GetItemValue(row, 0).vt, VT_I4);
+        EXPECT_EQ(grid.GetItemValue(row, 0).lVal, row);
+    }
     // The row map follows the new order.
     for (int n : {0, 17, 59})
         EXPECT_EQ(page->RowId(RowOfSubject(n)), subjects[n]);
