@@ -7,62 +7,32 @@ bool CTheDocumentImpl::TakeOverDetailsSetup(const DetailsSetup& edited)
 {
     // The slots change the setup this refers to, each list or set only after its comparison.
     const DetailsSetup& held = GetDetailsSetup();
-    bool fieldsChanged = false;
-    if (edited.fileFields != held.fileFields)
+    const auto takeOver = [&](auto part, auto slot, const Event& event)
     {
-        SetFileFields(edited.fileFields);
-        FireEvent(DetailFileFieldsChangedEvent());
-        fieldsChanged = true;
-    }
-    if (edited.folderFields != held.folderFields)
-    {
-        SetFolderFields(edited.folderFields);
-        FireEvent(DetailFoldersFieldsChangedEvent());
-        fieldsChanged = true;
-    }
-    if (edited.subjectFields != held.subjectFields)
-    {
-        SetSubjectFields(edited.subjectFields);
-        FireEvent(DetailItemsFieldsChangedEvent());
-        fieldsChanged = true;
-    }
-    if (edited.familyFields != held.familyFields)
-    {
-        SetFamilyFields(edited.familyFields);
-        FireEvent(DetailFamiliesFieldsChangedEvent());
-        fieldsChanged = true;
-    }
-    if (edited.imageFields != held.imageFields)
-    {
-        SetImageFields(edited.imageFields);
-        FireEvent(DetailImagesFieldsChangedEvent());
-        fieldsChanged = true;
-    }
-    bool tagsChanged = false;
-    if (edited.folderTags != held.folderTags)
-    {
-        SetFolderTagSet(edited.folderTags);
-        FireEvent(DetailFoldersTagsChangedEvent());
-        tagsChanged = true;
-    }
-    if (edited.subjectTags != held.subjectTags)
-    {
-        SetSubjectTagSet(edited.subjectTags);
-        FireEvent(DetailItemsTagsChangedEvent());
-        tagsChanged = true;
-    }
-    if (edited.familyTags != held.familyTags)
-    {
-        SetFamilyTagSet(edited.familyTags);
-        FireEvent(DetailFamiliesTagsChangedEvent());
-        tagsChanged = true;
-    }
-    if (edited.imageTags != held.imageTags)
-    {
-        SetImageTagSet(edited.imageTags);
-        FireEvent(DetailImagesTagsChangedEvent());
-        tagsChanged = true;
-    }
+        if (edited.*part == held.*part)
+            return false;
+        (this->*slot)(edited.*part);
+        FireEvent(event);
+        return true;
+    };
+    bool fieldsChanged =
+        takeOver(&DetailsSetup::fileFields, &CTheDocumentImpl::SetFileFields, DetailFileFieldsChangedEvent());
+    fieldsChanged |= takeOver(&DetailsSetup::folderFields, &CTheDocumentImpl::SetFolderFields,
+                              DetailFoldersFieldsChangedEvent());
+    fieldsChanged |= takeOver(&DetailsSetup::subjectFields, &CTheDocumentImpl::SetSubjectFields,
+                              DetailItemsFieldsChangedEvent());
+    fieldsChanged |= takeOver(&DetailsSetup::familyFields, &CTheDocumentImpl::SetFamilyFields,
+                              DetailFamiliesFieldsChangedEvent());
+    fieldsChanged |= takeOver(&DetailsSetup::imageFields, &CTheDocumentImpl::SetImageFields,
+                              DetailImagesFieldsChangedEvent());
+    bool tagsChanged = takeOver(&DetailsSetup::folderTags, &CTheDocumentImpl::SetFolderTagSet,
+                                DetailFoldersTagsChangedEvent());
+    tagsChanged |= takeOver(&DetailsSetup::subjectTags, &CTheDocumentImpl::SetSubjectTagSet,
+                            DetailItemsTagsChangedEvent());
+    tagsChanged |= takeOver(&DetailsSetup::familyTags, &CTheDocumentImpl::SetFamilyTagSet,
+                            DetailFamiliesTagsChangedEvent());
+    tagsChanged |=
+        takeOver(&DetailsSetup::imageTags, &CTheDocumentImpl::SetImageTagSet, DetailImagesTagsChangedEvent());
     if (fieldsChanged)
         FireEvent(DetailFieldsChangedEvent());
     if (tagsChanged)

@@ -688,7 +688,8 @@ void CPosesImagesView::OnCellSelChanged(COwnerCellCtl*, int index)
 void CPosesImagesView::PickCellSize()
 {
     const QPoint origin = mapToGlobal(QPoint(0, 0));
-    PickCellSizeAt(RECT{origin.x(), origin.y(), origin.x() + width(), origin.y() + height()}, MaxAcross, MaxDown);
+    PickCellSizeAt(RECT{origin.x(), origin.y(), origin.x() + width(), origin.y() + height()}, MaxAcross,
+                   MaxDown);
 }
 
 // ---- Commands
