@@ -198,7 +198,7 @@ pw_folder(shared/controls
     TEST_DEPENDS shared/testsupport shared/window/testing shared/engine/qt
     UI)
 pw_folder(shared/shell
-    HOLDS "the shell the programs share: the application object's event source, idle processing, run loop and exit question, its start-up steps (screen check, settings, show command, input filter with the wheel routing), the splash and about window with the version texts, the recent-file list, the module settings lists, the main windows' menu bar, shortcuts, status bar and exit check"
+    HOLDS "the shell the programs share: the application object's event source, idle processing, run loop and exit question, its start-up steps (screen check, settings, show command, input filter with the wheel routing), the splash and about window with the version texts, the recent-file list, the module settings lists, the main windows' base with the command routing and busy state, their menu bar, shortcuts, status bar and exit check"
     DEPENDS shared/window shared/foundation
     PRIVATE_DEPENDS shared/controls platform/win
     TEST_DEPENDS shared/window/testing

@@ -11,13 +11,10 @@
 
 #include <QCloseEvent>
 #include <QGridLayout>
-#include <QMenuBar>
 #include <QPainter>
 
 namespace
 {
-constexpr UINT WM_RESCAN_DESIGNS = WM_USER + 3;
-
 // The window's icon: a sheet with a picture hole and a text line.
 QIcon DesignerIcon()
 {
@@ -47,20 +44,17 @@ const DesignerRegisteredIds& DesignerIds()
 }
 
 CMainFrame_PackDesign::CMainFrame_PackDesign(CShellApp& app, CMyRecentFileList& recentFiles)
-    : m_app(app), m_recentFiles(recentFiles), m_router([this] { return RoutingChain(); })
+    : CShellMainFrame(app), m_app(app), m_recentFiles(recentFiles)
 {
-    setObjectName(QStringLiteral("MainFrame"));
     DesignerTitle(this, QString());
     setWindowIcon(DesignerIcon());
     DesignerIds();
-    app.Connect(this);
     // Item templates only.
     m_designFrame = new CDesignFrame(5, 512, 2);
 }
 
 CMainFrame_PackDesign::~CMainFrame_PackDesign()
 {
-    m_app.Disconnect(this);
     if (!m_designFrame->parent())
         delete m_designFrame;
 }
@@ -68,10 +62,8 @@ CMainFrame_PackDesign::~CMainFrame_PackDesign()
 bool CMainFrame_PackDesign::LoadDesignFrame()
 {
     resize(1024, 720);
-    auto* client = new QWidget(this);
-    setCentralWidget(client);
-    auto* layout = new QGridLayout(client);
-    layout->setContentsMargins(0, 0, 0, 0);
+    QGridLayout* layout = CreateClientArea();
+    QWidget* client = centralWidget();
     if (!m_designFrame->Create(client, RECT{0, 0, client->width(), client->height()}, 1))
         return false;
     layout->addWidget(m_designFrame, 0, 0);
@@ -90,33 +82,13 @@ bool CMainFrame_PackDesign::LoadDesignFrame()
 
 bool CMainFrame_PackDesign::ActivateDesignFrame()
 {
-    BuildMenuBar(menuBar(), DesignerMenu(), m_router, DesignerCommandPrompt);
-    m_accelerators = DesignerAccelerators();
-    ReplaceShortcuts(this, m_shortcuts, m_accelerators, m_router, !m_busy);
-
-    m_activeChild = m_designFrame;
-    ActivateFrame(this, m_designFrame);
+    ActivateWithMenu(m_designFrame, DesignerMenu(), DesignerAccelerators(), DesignerCommandPrompt);
     return true;
 }
 
-std::vector<CommandTarget*> CMainFrame_PackDesign::RoutingChain()
+std::vector<CModeFrame*> CMainFrame_PackDesign::RoutedFrames() const
 {
-    std::vector<CommandTarget*> chain{this};
-    if (m_activeChild)
-        chain.push_back(m_activeChild);
-    if (m_designFrame != m_activeChild)
-        chain.push_back(m_designFrame);
-    return chain;
-}
-
-bool CMainFrame_PackDesign::OnCommand(UINT id)
-{
-    return m_router.Execute(id);
-}
-
-CCmdUI CMainFrame_PackDesign::UpdateCommand(UINT id)
-{
-    return m_router.Update(id);
+    return {m_designFrame};
 }
 
 void CMainFrame_PackDesign::NoteRecentFile()
@@ -140,47 +112,21 @@ bool CMainFrame_PackDesign::OnCmdMsg(UINT id, CCmdUI* update)
     if (id != DesignerCommandId::Exit)
         return false;
     if (update)
-        update->Enable(!m_busy);
-    else if (!m_busy)
+        update->Enable(!IsBusy());
+    else if (!IsBusy())
         close();
     return true;
 }
 
-LRESULT CMainFrame_PackDesign::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+void CMainFrame_PackDesign::RescanDesigns()
 {
-    // A command of a tool bar of the design frame takes the menu's routing.
-    if (message == WM_COMMAND)
-    {
-        OnCommand(LOWORD(wParam));
-        return 0;
-    }
-    if (message == WM_RESCAN_DESIGNS)
-    {
-        if (RescanDesignCatalogues(false))
-            m_app.FireEvent(DesignsChange());
-        return 0;
-    }
-    ForwardBitmapMessage(this, message, wParam, lParam);
-    return 0;
-}
-
-int CMainFrame_PackDesign::OnEvent(EventSource*, const Event*)
-{
-    return 0;
-}
-
-void CMainFrame_PackDesign::SetBusy(bool busy)
-{
-    if (busy == m_busy)
-        return;
-    m_busy = busy;
-    EnableMenuBar(menuBar(), m_shortcuts, !busy);
-    m_designFrame->setEnabled(!busy);
+    if (RescanDesignCatalogues(false))
+        m_app.FireEvent(DesignsChange());
 }
 
 void CMainFrame_PackDesign::closeEvent(QCloseEvent* event)
 {
-    if (!m_busy && m_app.CanExit())
+    if (!IsBusy() && m_app.CanExit())
     {
         SavedPlacement() = PlacementOf(this);
         event->accept();

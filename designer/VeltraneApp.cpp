@@ -5,7 +5,6 @@
 #include "designer/MainFrame_PackDesign.h"
 #include "designer/ModuleSettings.h"
 
-#include "shared/controls/BusyIndicator.h"
 #include "shared/controls/MenuList.h"
 #include "shared/controls/OwnerCtl.h"
 #include "shared/controls/OwnerCtlEvents.h"
@@ -101,17 +100,8 @@ bool CVeltraneApp::InitInstance(const QStringList& arguments)
     }
     m_started = true;
 
-    Step(QStringLiteral("splash loop"));
-    CSplashWnd::StartCloseTimer();
-    CSplashWnd::RunModalLoop();
-
-    // Long operations gray the main window through its busy state.
-    SetBusyMainWindow(m_mainFrame,
-                      [this](bool busy)
-                      {
-                          if (m_mainFrame)
-                              m_mainFrame->SetBusy(busy);
-                      });
+    // The splash until it closes; then long operations gray the main window.
+    EndSplash([this] { return m_mainFrame; });
 
     Step(QStringLiteral("show command"));
     ResolveShowCommand(
@@ -132,8 +122,7 @@ int CVeltraneApp::ExitInstance()
     if (!m_started)
         return 0;
     m_started = false;
-    SetBusyMainWindow(nullptr, {});
-    CloseBusyWindows();
+    EndBusyState();
     if (m_mainFrame)
     {
         // A window that did not close (tests) leaves its placement as it stands now.

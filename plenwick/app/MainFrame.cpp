@@ -20,7 +20,6 @@
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QMenu>
-#include <QMenuBar>
 #include <QScreen>
 
 namespace
@@ -28,7 +27,6 @@ namespace
 namespace J = JobCommandId;
 namespace C = ModeCommandId;
 
-constexpr UINT WM_RESCAN_DESIGNS = WM_USER + 3;
 constexpr UINT kRescanDelayMs = 1000;
 
 void TidyPopup(std::vector<MenuItem>& items)
@@ -153,13 +151,10 @@ void PruneFileMenu(MenuBar& menu, int jobTypes)
 }
 
 CMainFrame_School::CMainFrame_School(CVeltraneApp& app, CTheDocument& document)
-    : m_app(app), m_document(document), m_commands(document, CommandServices()),
-      m_router([this] { return RoutingChain(); })
+    : CShellMainFrame(app), m_app(app), m_document(document), m_commands(document, CommandServices())
 {
-    setObjectName(QStringLiteral("MainFrame"));
     setWindowTitle(GetBaseTitle());
     ProgramRegisteredIds();
-    app.Connect(this);
 
     // Help files beside the program: the extension of the program file goes (only from its
     // name, never from a folder).
@@ -177,7 +172,6 @@ CMainFrame_School::~CMainFrame_School()
 {
     if (m_rescanTimer != 0)
         KillTimer(nullptr, m_rescanTimer);
-    m_app.Disconnect(this);
 }
 
 JobCommandServices CMainFrame_School::CommandServices()
@@ -218,11 +212,8 @@ bool CMainFrame_School::Create(int lastMode, const QByteArray& placement)
 
     // One pane, the message line: a command's prompt while its item is hovered, else "Ready".
     InstallReadyStatusBar(this);
-    auto* client = new QWidget(this);
-    setCentralWidget(client);
-    // The frames share the client area and follow its size.
-    auto* layout = new QGridLayout(client);
-    layout->setContentsMargins(0, 0, 0, 0);
+    QGridLayout* layout = CreateClientArea();
+    QWidget* client = centralWidget();
     const RECT rect{0, 0, client->width(), client->height()};
     for (int mode = Mode::Details; mode <= Mode::TemplateDesigner; ++mode)
     {
@@ -260,8 +251,8 @@ bool CMainFrame_School::SwitchMode(int mode)
     m_currentMode = mode;
     if (QWidget* focus = QApplication::focusWidget())
         focus->clearFocus();
-    if (m_activeFrame)
-        m_activeFrame->Deactivate();
+    if (CModeFrame* active = ActiveFrame())
+        active->Deactivate();
 
     m_menu = LoadMenuResource(int(frame->GetMenuID()));
     PruneFileMenu(m_menu, GetOptions().jobTypes);
@@ -281,41 +272,24 @@ bool CMainFrame_School::SwitchMode(int mode)
     }
     m_recentItems.clear();
     m_fileMenu = nullptr;
-    if (const std::vector<QMenu*> menus = BuildMenuBar(menuBar(), m_menu, m_router, CommandPrompt);
+    std::vector<ACCEL> accelerators;
+    LoadAcceleratorTable(int(frame->GetMenuID()), accelerators);
+    if (const std::vector<QMenu*> menus =
+            ActivateWithMenu(frame, m_menu, std::move(accelerators), CommandPrompt);
         !menus.empty())
     {
         m_fileMenu = menus.front();
         connect(m_fileMenu, &QMenu::aboutToShow, this, [this] { UpdateRecentFileItems(); });
     }
-
-    LoadAcceleratorTable(int(frame->GetMenuID()), m_accelerators);
-    ReplaceShortcuts(this, m_shortcuts, m_accelerators, m_router, !m_busy);
-
-    m_activeFrame = frame;
-    ActivateFrame(this, frame);
     return true;
 }
 
-std::vector<CommandTarget*> CMainFrame_School::RoutingChain()
+std::vector<CModeFrame*> CMainFrame_School::RoutedFrames() const
 {
-    std::vector<CommandTarget*> chain{this};
-    if (m_activeFrame)
-        chain.push_back(m_activeFrame);
-    // The other frames, except the poses frame, which hears commands only while active.
+    std::vector<CModeFrame*> frames;
     for (int mode : {Mode::Details, Mode::Images, Mode::Match, Mode::TemplateDesigner})
-        if (CModeFrame* frame = GetModeFrame(mode); frame && frame != m_activeFrame)
-            chain.push_back(frame);
-    return chain;
-}
-
-bool CMainFrame_School::OnCommand(UINT id)
-{
-    return m_router.Execute(id);
-}
-
-CCmdUI CMainFrame_School::UpdateCommand(UINT id)
-{
-    return m_router.Update(id);
+        frames.push_back(GetModeFrame(mode));
+    return frames;
 }
 
 bool CMainFrame_School::OnCmdMsg(UINT id, CCmdUI* update)
@@ -435,7 +409,7 @@ QStringList CMainFrame_School::UpdateRecentFileItems()
         auto* item = new QAction(text, m_fileMenu);
         m_fileMenu->insertAction(exitItem, item);
         connect(item, &QAction::triggered, this, [this, i] { OpenRecentFile(i); });
-        item->setEnabled(!m_busy && !m_document.IsBusy());
+        item->setEnabled(!IsBusy() && !m_document.IsBusy());
         m_recentItems.push_back(item);
         texts << text;
     }
@@ -456,18 +430,6 @@ void CMainFrame_School::OpenRecentFile(int index)
         m_app.RecentFiles().Remove(path);
 }
 
-void CMainFrame_School::SetBusy(bool busy)
-{
-    if (busy == m_busy)
-        return;
-    m_busy = busy;
-    // The window's close is refused while busy (closeEvent); the menu bar, the accelerators
-    // and the mode frames are grayed.
-    EnableMenuBar(menuBar(), m_shortcuts, !busy);
-    for (int mode : {Mode::Details, Mode::Images, Mode::Match, Mode::TemplateDesigner})
-        GetModeFrame(mode)->setEnabled(!busy);
-}
-
 void CMainFrame_School::OnDesignFolderChanged()
 {
     m_rescanTimer = SetTimer(nullptr, m_rescanTimer, kRescanDelayMs,
@@ -475,26 +437,14 @@ void CMainFrame_School::OnDesignFolderChanged()
                              {
                                  KillTimer(nullptr, id);
                                  m_rescanTimer = 0;
-                                 PostMessage(this, WM_RESCAN_DESIGNS);
+                                 PostMessage(this, kRescanDesignsMessage);
                              });
 }
 
-LRESULT CMainFrame_School::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+void CMainFrame_School::RescanDesigns()
 {
-    // A command of a frame's tool bar takes the menu's routing.
-    if (message == WM_COMMAND)
-    {
-        OnCommand(LOWORD(wParam));
-        return 0;
-    }
-    if (message == WM_RESCAN_DESIGNS)
-    {
-        if (m_services.rescanDesigns && m_services.rescanDesigns(false))
-            m_app.FireEvent(DesignsChange());
-        return 0;
-    }
-    ForwardBitmapMessage(this, message, wParam, lParam);
-    return 0;
+    if (m_services.rescanDesigns && m_services.rescanDesigns(false))
+        m_app.FireEvent(DesignsChange());
 }
 
 int CMainFrame_School::OnEvent(EventSource*, const Event* event)
@@ -509,7 +459,7 @@ int CMainFrame_School::OnEvent(EventSource*, const Event* event)
 
 void CMainFrame_School::closeEvent(QCloseEvent* event)
 {
-    if (!m_busy && !m_document.IsBusy() && m_app.CanExit())
+    if (!IsBusy() && !m_document.IsBusy() && m_app.CanExit())
     {
         m_app.SetWindowState(m_currentMode, WindowPlacementOf(this));
         // A job whose queued changes could not be written (and said so) keeps the program open.

@@ -5,13 +5,10 @@
 
 #include "plenwick/app/ModeMenus.h"
 #include "plenwick/document/commands/JobCommands.h"
-#include "shared/foundation/EventSink.h"
 #include "shared/shell/ShellFrame.h"
-#include "shared/window/Commands.h"
+#include "shared/shell/ShellMainFrame.h"
 #include "shared/window/ModeFrame.h"
-#include "shared/window/Wnd.h"
 
-#include <QMainWindow>
 #include <QPointer>
 
 #include <array>
@@ -22,7 +19,6 @@ class CTheDocument;
 class CVeltraneApp;
 class QAction;
 class QMenu;
-class QShortcut;
 
 /// Removes from the File popup (the first popup of `menu`) what the job types do not offer,
 /// then tidies it: no separator directly after another, no emptied sub-popup.
@@ -48,7 +44,7 @@ struct RegisteredIds : ShellRegisteredIds
 };
 const RegisteredIds& ProgramRegisteredIds();
 
-class CMainFrame_School : public QMainWindow, public EventSink, public CommandTarget, public MessageTarget
+class CMainFrame_School : public CShellMainFrame
 {
 public:
     CMainFrame_School(CVeltraneApp& app, CTheDocument& document);
@@ -58,23 +54,16 @@ public:
     /// (hidden) when it is a placement of ours, and switches to `lastMode`, or to Images.
     bool Create(int lastMode, const QByteArray& placement = QByteArray());
     /// Shows the frame of `mode` (1-5) with its menu and accelerators; false for another number.
+    /// While busy (SetBusy) the menu bar, the accelerators, the window's close and the mode
+    /// frames but Poses are grayed.
     bool SwitchMode(int mode);
     int GetCurrentMode() const { return m_currentMode; }
     CModeFrame* GetModeFrame(int mode) const;
-    /// Carries out the command `id` along the routing; false when no one knows it.
-    bool OnCommand(UINT id);
-    /// The state of command `id` after the update handlers.
-    CCmdUI UpdateCommand(UINT id);
-    /// Grays the menu bar, the accelerators and the window's close, and disables the mode frames
-    /// (Poses keeps its state) while busy.
-    void SetBusy(bool busy);
-    bool IsBusy() const { return m_busy; }
     /// The window title: "Plenwick", and behind it the job's name.
     void SetMainFrameTitle(const QString& fileName);
     static QString GetBaseTitle();
-    /// The menu bar of the current mode, as data, and its accelerator table.
+    /// The menu bar of the current mode, as data (its accelerator table: CurrentAccelerators).
     const MenuBar& CurrentMenu() const { return m_menu; }
-    const std::vector<ACCEL>& CurrentAccelerators() const { return m_accelerators; }
     /// The manual beside the program and the quick-start help file (which does not exist here).
     const QString& ManualPath() const { return m_manualPath; }
     const QString& ProgramFolder() const { return m_programFolder; }
@@ -89,28 +78,25 @@ public:
 
     bool OnCmdMsg(UINT id, CCmdUI* update) override;
     int OnEvent(EventSource* source, const Event* event) override;
-    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    /// The other frames hear the commands after the active one and follow the busy state,
+    /// except the poses frame, which hears them only while active and keeps its state.
+    std::vector<CModeFrame*> RoutedFrames() const override;
+    void RescanDesigns() override;
 
 private:
     JobCommandServices CommandServices();
-    std::vector<CommandTarget*> RoutingChain();
     void OnManual();
 
     CVeltraneApp& m_app;
     CTheDocument& m_document;
     CJobCommands m_commands;
-    CommandRouter m_router;
     MainFrameServices m_services;
     int m_currentMode = Mode::None;
-    bool m_busy = false;
     std::array<CModeFrame*, 5> m_frames{};
-    CModeFrame* m_activeFrame = nullptr;
     MenuBar m_menu;
-    std::vector<ACCEL> m_accelerators;
-    std::vector<QShortcut*> m_shortcuts;
     QString m_programFolder;
     QString m_quickStartPath;
     bool m_quickStartExists = false;

@@ -18,7 +18,6 @@
 #include "plenwick/imaging/dialogs/ColorManagementDlg.h"
 #include "plenwick/jobfile/DocumentZQB.h"
 #include "plenwick/settings/Options.h"
-#include "shared/controls/BusyIndicator.h"
 #include "shared/design/Designs.h"
 #include "shared/design/canvas/ImageCompositeCtrl.h"
 #include "shared/foundation/ErrorReporting.h"
@@ -157,17 +156,8 @@ bool CVeltraneApp::InitInstance(const QStringList& arguments)
         delete m_mainFrame;
         return false;
     }
-    Step(QStringLiteral("splash loop"));
-    CSplashWnd::StartCloseTimer();
-    CSplashWnd::RunModalLoop();
-
-    // Long operations gray the main window through its busy state.
-    SetBusyMainWindow(m_mainFrame,
-                      [this](bool busy)
-                      {
-                          if (m_mainFrame)
-                              m_mainFrame->SetBusy(busy);
-                      });
+    // The splash until it closes; then long operations gray the main window.
+    EndSplash([this] { return m_mainFrame; });
 
     if (databaseJobs)
     {
@@ -248,8 +238,7 @@ bool CVeltraneApp::OnBarcodeChar(UINT ch, LPARAM lParam)
 int CVeltraneApp::ExitInstance()
 {
     Step(QStringLiteral("delete document"));
-    SetBusyMainWindow(nullptr, {});
-    CloseBusyWindows();
+    EndBusyState();
     delete m_mainFrame;
     // No canvas may ask the job's colour spaces after this.
     CImageCompositeCtrl::SetSourceSpaceFactory(nullptr);

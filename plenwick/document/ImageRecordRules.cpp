@@ -26,6 +26,17 @@ void SetImageRecordMarks(ImageRecord& record, double head, double feet, double n
     record.navel = MarkOf(navel);
 }
 
+CropScale WithTypeTrim(CropScale own, const AspectRatios& ratios)
+{
+    if (ratios.trim)
+    {
+        own.fit = true;
+        own.fitWidth = ratios.trimWidth;
+        own.fitHeight = ratios.trimHeight;
+    }
+    return own;
+}
+
 CropScale RelativeViewCropScale(const CropScale& base, const CropScale& wanted)
 {
     return MakeCropScale(wanted.x - base.x, wanted.y - base.y, wanted.scale / base.scale);

@@ -3,6 +3,7 @@
 // an image view kept relative to the image's own.
 #pragma once
 
+#include "plenwick/document/AspectRatios.h"
 #include "plenwick/document/DocumentTypes.h"
 
 #include <cstdint>
@@ -39,6 +40,8 @@ inline bool IsImageRotationAllowed(int64_t rotation)
     return rotation > -kImageRotationLimit && rotation < kImageRotationLimit;
 }
 
+/// `own` fitted to the trim of its image type's `ratios` when that trim is on, else as it is.
+CropScale WithTypeTrim(CropScale own, const AspectRatios& ratios);
 /// The crop of a view that gives `wanted` over the image's own crop `base`: the offsets'
 /// differences and the scales' quotient, rounded and kept in range, without trim.
 CropScale RelativeViewCropScale(const CropScale& base, const CropScale& wanted);

@@ -69,6 +69,13 @@ protected:
     void FireFolderChange(const Event& specific);
     /// A change of a family's folders: `specific`, then FamilyEvent, then FolderEvent.
     void FireFamilyFolderChange(const Event& specific);
+    /// Takes over what the details-fields dialog changed in the job's setup: each field list
+    /// (file, folders, subjects, families, images), then each tag set (folders, subjects,
+    /// families, images) of `edited` that differs from GetDetailsSetup goes through its slot
+    /// (SetFileFields ... SetImageTagSet) and fires its event; then DetailFieldsChangedEvent and
+    /// DetailTagsChangedEvent when a list or a set changed. A slot that throws ends it: what was
+    /// taken over before stays, with its events. True when anything changed.
+    bool TakeOverDetailsSetup(const DetailsSetup& edited);
 
 private:
     CTheDocument* m_owner = nullptr;

@@ -32,7 +32,7 @@ uint32_t DefaultPreviewSize()
 }
 } // namespace
 
-CTheDocumentZQB::CTheDocumentZQB(CTheDocument* owner) : CTheDocumentImpl(owner)
+CTheDocumentZQB::CTheDocumentZQB(CTheDocument* owner) : CImageRecordBackEnd(owner)
 {
     m_attributes.primaryIsFirst = GetOptions().primaryIsFirst;
     m_attributes.previewBitmapSize = DefaultPreviewSize();

@@ -13,6 +13,7 @@
 #include "plenwick/document/FamilySetList.h"
 #include "plenwick/document/FileStamp.h"
 #include "plenwick/document/FoldersList.h"
+#include "plenwick/document/ImageRecordBackEnd.h"
 #include "plenwick/document/ImagesList.h"
 #include "plenwick/document/ItemRelationships.h"
 #include "plenwick/document/ItemsList.h"
@@ -20,7 +21,6 @@
 #include "plenwick/document/MaskImageCache.h"
 #include "plenwick/document/Masks.h"
 #include "plenwick/document/ObjectLinks.h"
-#include "plenwick/document/TheDocumentImpl.h"
 #include "plenwick/document/TheDocumentOperations.h"
 #include "plenwick/images/cache/ImageCache.h"
 #include "plenwick/jobfile/Dirty.h"
@@ -43,7 +43,7 @@
 /// and set the modified flag, saving writes every element back and commits the transacted
 /// file. Bitmaps stay in the file and are read on demand. Main thread only, except that the
 /// bitmap and image-list accesses hold the back end's lock.
-class CTheDocumentZQB : public CTheDocumentImpl, public CDirty
+class CTheDocumentZQB : public CImageRecordBackEnd, public CDirty
 {
 public:
     /// NewFile flags.
@@ -60,10 +60,11 @@ public:
     ~CTheDocumentZQB() override;
 
     // ---- The back-end operations, declared from the table (TheDocumentOperations.def); each
-    // is written out under its name in DocumentZQB_<Topic>*.cpp. The base operations this back
-    // end answers itself are declared by hand below.
+    // is written out under its name in DocumentZQB_<Topic>*.cpp, except those that the base
+    // answers from the image's record. The base operations this back end answers itself are
+    // declared by hand below.
 #define PW_DOC_OP(topic, kind, result, name, params, args, qualifier)                                        \
-    PW_DOC_IF_PURE(kind, result name params qualifier override;)
+    PW_DOC_IF_OWN(kind, result name params qualifier override;)
 #include "plenwick/document/TheDocumentOperations.def"
 
     // ---- File and job settings
@@ -357,6 +358,8 @@ protected:
     int FindImageType(const ObjectID& id) const;
     /// The record of an image; an unknown id throws CMyException E_INVALIDARG.
     ImageRecord& ImageRecordOf(const ObjectID& id) const;
+    /// The record the base's record operations read: ImageRecordOf.
+    const ImageRecord& StoredImageRecord(const ObjectID& id) const override;
     /// Adds a record at a 0-based position (-1: after the last), moving the records behind it
     /// one number up. An empty id gets a new one and marks the record as without picture.
     ObjectID InsertImageRecord(int imageType, int position, const ObjectID& id, const QString& key,

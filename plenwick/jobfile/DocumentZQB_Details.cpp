@@ -4,7 +4,6 @@
 
 #include "platform/com/Bstr.h"
 #include "plenwick/details/values/UniqueKey.h"
-#include "plenwick/document/DocumentEvents.h"
 #include "plenwick/jobfile/DocumentZQB_DetailsInternal.h"
 #include "shared/foundation/TextFunctions.h"
 
@@ -65,12 +64,14 @@ void CTheDocumentZQB::SetSubjectFields(const DetailsFields& fields)
 {
     m_detailsSetup.subjectFields = fields;
     AssignMissingFieldKeys(m_detailsSetup.subjectFields);
+    DiscardAllSubjectLookups();
 }
 
 void CTheDocumentZQB::SetFamilyFields(const DetailsFields& fields)
 {
     m_detailsSetup.familyFields = fields;
     AssignMissingFieldKeys(m_detailsSetup.familyFields);
+    DiscardFamilyLookups();
 }
 
 void CTheDocumentZQB::SetImageFields(const DetailsFields& fields)
@@ -117,71 +118,7 @@ bool CTheDocumentZQB::EditDetailsSetup(QWidget* parent)
     if (!dialog(parent, edited))
         return false;
 
-    bool fieldsChanged = false;
-    if (edited.fileFields != m_detailsSetup.fileFields)
-    {
-        SetFileFields(edited.fileFields);
-        FireEvent(DetailFileFieldsChangedEvent());
-        fieldsChanged = true;
-    }
-    if (edited.folderFields != m_detailsSetup.folderFields)
-    {
-        SetFolderFields(edited.folderFields);
-        FireEvent(DetailFoldersFieldsChangedEvent());
-        fieldsChanged = true;
-    }
-    if (edited.subjectFields != m_detailsSetup.subjectFields)
-    {
-        SetSubjectFields(edited.subjectFields);
-        FireEvent(DetailItemsFieldsChangedEvent());
-        DiscardAllSubjectLookups();
-        fieldsChanged = true;
-    }
-    if (edited.familyFields != m_detailsSetup.familyFields)
-    {
-        SetFamilyFields(edited.familyFields);
-        FireEvent(DetailFamiliesFieldsChangedEvent());
-        DiscardFamilyLookups();
-        fieldsChanged = true;
-    }
-    if (edited.imageFields != m_detailsSetup.imageFields)
-    {
-        SetImageFields(edited.imageFields);
-        FireEvent(DetailImagesFieldsChangedEvent());
-        fieldsChanged = true;
-    }
-
-    bool tagsChanged = false;
-    if (edited.folderTags != m_detailsSetup.folderTags)
-    {
-        m_detailsSetup.folderTags = edited.folderTags;
-        FireEvent(DetailFoldersTagsChangedEvent());
-        tagsChanged = true;
-    }
-    if (edited.subjectTags != m_detailsSetup.subjectTags)
-    {
-        m_detailsSetup.subjectTags = edited.subjectTags;
-        FireEvent(DetailItemsTagsChangedEvent());
-        tagsChanged = true;
-    }
-    if (edited.familyTags != m_detailsSetup.familyTags)
-    {
-        m_detailsSetup.familyTags = edited.familyTags;
-        FireEvent(DetailFamiliesTagsChangedEvent());
-        tagsChanged = true;
-    }
-    if (edited.imageTags != m_detailsSetup.imageTags)
-    {
-        m_detailsSetup.imageTags = edited.imageTags;
-        FireEvent(DetailImagesTagsChangedEvent());
-        tagsChanged = true;
-    }
-
-    if (fieldsChanged)
-        FireEvent(DetailFieldsChangedEvent());
-    if (tagsChanged)
-        FireEvent(DetailTagsChangedEvent());
-    if (fieldsChanged || tagsChanged)
+    if (TakeOverDetailsSetup(edited))
         SetDirty();
     return true;
 }

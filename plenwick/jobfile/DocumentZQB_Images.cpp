@@ -37,6 +37,11 @@ ImageRecord& CTheDocumentZQB::ImageRecordOf(const ObjectID& id) const
     return GetImagesList(FindImageType(id)).GetImage(id);
 }
 
+const ImageRecord& CTheDocumentZQB::StoredImageRecord(const ObjectID& id) const
+{
+    return ImageRecordOf(id);
+}
+
 // ---- Loading, saving and clearing
 
 void CTheDocumentZQB::LoadImages(IStorage* root)
@@ -140,11 +145,6 @@ int CTheDocumentZQB::GetImageType(const ObjectID& id) const
     return FindImageType(id);
 }
 
-ImageRecord CTheDocumentZQB::GetImageRecord(const ObjectID& id) const
-{
-    return ImageRecordOf(id);
-}
-
 ObjectID CTheDocumentZQB::FindImageByGID(const QByteArray& gid) const
 {
     for (const auto& [type, list] : m_imagesLists)
@@ -169,11 +169,6 @@ ObjectID CTheDocumentZQB::FindImageByKey(const QString& key) const
 ObjectIDList CTheDocumentZQB::FindImageByFilename(const QString& name, int imageType) const
 {
     return GetImagesList(imageType).FindByFilename(name);
-}
-
-QString CTheDocumentZQB::GetImageKey(const ObjectID& id) const
-{
-    return ImageRecordOf(id).key;
 }
 
 // Derived from the id and kept in the record when the record has none (not a change).
@@ -203,17 +198,7 @@ CropScale CTheDocumentZQB::GetImageCropScale(const ObjectID& id, const ObjectID&
 {
     const ImageRecord& record = ImageRecordOf(id);
     if (viewId.IsEmpty())
-    {
-        CropScale own = record.cropScale;
-        const AspectRatios ratios = GetAspectRatios(record.type);
-        if (ratios.trim)
-        {
-            own.fit = true;
-            own.fitWidth = ratios.trimWidth;
-            own.fitHeight = ratios.trimHeight;
-        }
-        return own;
-    }
+        return WithTypeTrim(record.cropScale, GetAspectRatios(record.type));
     const auto view = record.viewCropScales.find(viewId);
     return view != record.viewCropScales.end() ? view->second : CropScale();
 }
@@ -230,107 +215,7 @@ CropScale CTheDocumentZQB::GetImageViewCropScale(const ObjectID& id, const Objec
     return effective;
 }
 
-ColorCorrect CTheDocumentZQB::GetImageColorCorrection(const ObjectID& id) const
-{
-    return ImageRecordOf(id).colorCorrect;
-}
-
-void CTheDocumentZQB::GetImageCorrections(const ObjectID& id, ImageAdjustments& corrections) const
-{
-    corrections = ImageRecordOf(id).GetAdjustments();
-}
-
-ChromaKey CTheDocumentZQB::GetImageChromaKey(const ObjectID& id) const
-{
-    return ImageRecordOf(id).chromaKey;
-}
-
-int CTheDocumentZQB::GetImageRotation(const ObjectID& id) const
-{
-    return ImageRecordOf(id).rotation;
-}
-
-ImageMarks CTheDocumentZQB::GetImageMarks(const ObjectID& id) const
-{
-    return ImageMarksOf(ImageRecordOf(id));
-}
-
-DetailsValues CTheDocumentZQB::GetImageDetails(const ObjectID& id) const
-{
-    return ImageRecordOf(id).details;
-}
-
-Variant CTheDocumentZQB::GetImageDetail(const ObjectID& id, const QString& fieldKey) const
-{
-    return Variant(ImageRecordOf(id).details.GetValue(fieldKey));
-}
-
-Details CTheDocumentZQB::GetImageExtras(const ObjectID& id) const
-{
-    return ImageRecordOf(id).extraDetails;
-}
-
 // ---- Flag queries
-
-bool CTheDocumentZQB::IsImageEmpty(const ObjectID& id) const
-{
-    return HasImageFlag(ImageRecordOf(id), ImageRecord::FlagEmpty);
-}
-
-bool CTheDocumentZQB::IsImageOff(const ObjectID& id) const
-{
-    return HasImageFlag(ImageRecordOf(id), ImageRecord::FlagOff);
-}
-
-bool CTheDocumentZQB::IsImageTagged(const ObjectID& id) const
-{
-    return HasImageFlag(ImageRecordOf(id), ImageRecord::FlagTagged);
-}
-
-bool CTheDocumentZQB::IsImageDuplicate(const ObjectID& id) const
-{
-    return HasImageFlag(ImageRecordOf(id), ImageRecord::FlagDuplicate);
-}
-
-bool CTheDocumentZQB::IsImageInLab(const ObjectID& id) const
-{
-    return HasImageFlag(ImageRecordOf(id), ImageRecord::FlagInLab);
-}
-
-bool CTheDocumentZQB::IsImageMaskOn(const ObjectID& id) const
-{
-    return HasImageFlag(ImageRecordOf(id), ImageRecord::FlagMaskOn);
-}
-
-bool CTheDocumentZQB::IsImageBackgroundOn(const ObjectID& id) const
-{
-    return HasImageFlag(ImageRecordOf(id), ImageRecord::FlagBackgroundOn);
-}
-
-bool CTheDocumentZQB::IsImageLinked(const ObjectID& id) const
-{
-    return HasImageFlag(ImageRecordOf(id), ImageRecord::FlagLinked);
-}
-
-bool CTheDocumentZQB::IsImagePreference0(const ObjectID& id) const
-{
-    return ImagePreference(ImageRecordOf(id)) == 0;
-}
-
-bool CTheDocumentZQB::IsImagePreference1(const ObjectID& id) const
-{
-    return ImagePreference(ImageRecordOf(id)) == 1;
-}
-
-bool CTheDocumentZQB::IsImagePreference2(const ObjectID& id) const
-{
-    return ImagePreference(ImageRecordOf(id)) == 2;
-}
-
-bool CTheDocumentZQB::IsImagePreference3(const ObjectID& id) const
-{
-    return ImagePreference(ImageRecordOf(id)) == 3;
-}
 
 bool CTheDocumentZQB::GetPrimaryImageFirst() const
 {

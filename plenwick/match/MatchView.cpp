@@ -8,7 +8,6 @@
 #include "plenwick/match/MatchEvents.h"
 #include "plenwick/match/MatchFilterDlg.h"
 #include "plenwick/match/MatchLogInternal.h"
-#include "shared/controls/CellSizeCtl.h"
 #include "shared/controls/CommandToolBar.h"
 #include "shared/foundation/ErrorReporting.h"
 #include "shared/foundation/StaticTables.h"
@@ -41,11 +40,6 @@ const QString MatchSection()
 RegistryStore& Profile()
 {
     return RegistryStore::ForApplication(ApplicationName().toStdU16String());
-}
-
-int BaseX()
-{
-    return LOWORD(uintptr_t(GetDialogBaseUnits()));
 }
 
 int BaseY()
@@ -828,29 +822,7 @@ void CMatchView::PickCellSize()
 {
     RECT rect{};
     m_cells->GetWindowRect(&rect);
-    const int units = BaseX() * 10 / 4;
-    CCellSizeCtl picker;
-    int across = 1;
-    int down = 1;
-    RECT client{};
-    m_cells->GetClientRect(&client);
-    m_layout.GetGrid(QRect(0, 0, client.right, client.bottom), MaxAcross, MaxDown, across, down);
-    picker.m_nCols = across;
-    picker.m_nRows = down;
-    if (!picker.TrackPopup(POINT{rect.left + units, rect.bottom - units}, this))
-        return;
-    if (picker.m_nCols == 1 && picker.m_nRows == 1)
-    {
-        m_cells->SetLayout(1, 1);
-        m_layout.Arrange = false;
-    }
-    else
-    {
-        m_cells->SetLayout(picker.m_nCols, picker.m_nRows);
-        m_layout.NoAcross = picker.m_nCols;
-        m_layout.NoDown = picker.m_nRows;
-        m_layout.Arrange = true;
-    }
+    PickCellSizeAt(rect, MaxAcross, MaxDown);
 }
 
 bool CMatchView::OnCmdMsg(UINT id, CCmdUI* update)

@@ -1,6 +1,8 @@
 #include "shared/controls/CellListView.h"
 
 #include "platform/win/RegistryStore.h"
+#include "shared/controls/CellSizeCtl.h"
+#include "shared/window/SystemInfo.h"
 
 #include <QFocusEvent>
 #include <QLabel>
@@ -74,6 +76,33 @@ void CCellListView::SaveCellSettings(RegistryStore& profile, const QString& sect
     profile.WriteProfileInt(name, u"View Image Nos", m_showNumbers ? 1 : 0);
     profile.WriteProfileInt(name, u"View Image Tags", m_showTags ? 1 : 0);
     m_layout.Save(profile, section, QStringLiteral("Cell"));
+}
+
+void CCellListView::PickCellSizeAt(const RECT& anchor, int maxAcross, int maxDown)
+{
+    const int units = LOWORD(uintptr_t(GetDialogBaseUnits())) * 10 / 4;
+    CCellSizeCtl picker;
+    int across = 1;
+    int down = 1;
+    RECT client{};
+    m_cells->GetClientRect(&client);
+    m_layout.GetGrid(QRect(0, 0, client.right, client.bottom), maxAcross, maxDown, across, down);
+    picker.m_nCols = across;
+    picker.m_nRows = down;
+    if (!picker.TrackPopup(POINT{anchor.left + units, anchor.bottom - units}, this))
+        return;
+    if (picker.m_nCols == 1 && picker.m_nRows == 1)
+    {
+        m_cells->SetLayout(1, 1);
+        m_layout.Arrange = false;
+    }
+    else
+    {
+        m_cells->SetLayout(picker.m_nCols, picker.m_nRows);
+        m_layout.NoAcross = picker.m_nCols;
+        m_layout.NoDown = picker.m_nRows;
+        m_layout.Arrange = true;
+    }
 }
 
 void CCellListView::resizeEvent(QResizeEvent* event)

@@ -1,7 +1,7 @@
 // CCellListView: what the views over a list of cells share (the Match view, the Poses images
 // view): the cell control whose focus shows the view's focus marker (a small square at the
 // bottom-right corner), the cell layout and the image number and tag switches kept in a
-// profile section, and the resize and focus handlers.
+// profile section, the cell-size popup that sets the layout, and the resize and focus handlers.
 #pragma once
 
 #include "shared/controls/OwnerCellCtl.h"
@@ -32,6 +32,11 @@ protected:
     /// missing) and the cell layout (prefix "Cell").
     void LoadCellSettings(const RegistryStore& profile, const QString& section);
     void SaveCellSettings(RegistryStore& profile, const QString& section) const;
+    /// The cell-size popup at the bottom left of `anchor` (screen coordinates), opened at the grid
+    /// the cells now show (at most `maxAcross` x `maxDown`): the size picked becomes the cells'
+    /// layout, 1 x 1 the single cell without the arrangement, another size the arranged grid
+    /// (Escape gives back the grid it opened at).
+    void PickCellSizeAt(const RECT& anchor, int maxAcross, int maxDown);
 
     /// A new size places the children and applies the layout again.
     void resizeEvent(QResizeEvent* event) override;

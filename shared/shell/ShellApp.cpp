@@ -1,10 +1,12 @@
 #include "shared/shell/ShellApp.h"
 
+#include "shared/controls/BusyIndicator.h"
 #include "shared/controls/OwnerCtlEvents.h"
 #include "shared/foundation/SystemFunctions.h"
 #include "shared/foundation/UiServices.h"
 #include "shared/shell/CommandLineEvents.h"
 #include "shared/shell/ShellEvents.h"
+#include "shared/shell/ShellMainFrame.h"
 #include "shared/shell/SplashWnd.h"
 #include "shared/window/IdleDriver.h"
 
@@ -218,6 +220,27 @@ void CShellApp::SaveProgramSettings(const std::function<void()>& saveSettings)
     Step(QStringLiteral("recent files"));
     m_recentFiles.WriteList();
     DetachInput();
+}
+
+void CShellApp::EndSplash(std::function<CShellMainFrame*()> mainWindow)
+{
+    Step(QStringLiteral("splash loop"));
+    CSplashWnd::StartCloseTimer();
+    CSplashWnd::RunModalLoop();
+
+    QWidget* window = mainWindow();
+    SetBusyMainWindow(window,
+                      [mainWindow = std::move(mainWindow)](bool busy)
+                      {
+                          if (CShellMainFrame* frame = mainWindow())
+                              frame->SetBusy(busy);
+                      });
+}
+
+void CShellApp::EndBusyState()
+{
+    SetBusyMainWindow(nullptr, {});
+    CloseBusyWindows();
 }
 
 void CShellApp::ResolveShowCommand(const std::function<bool()>& savedMaximized)

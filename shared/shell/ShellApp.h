@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+class CShellMainFrame;
 class Event;
 class QKeyEvent;
 class QWidget;
@@ -89,6 +90,12 @@ protected:
     /// The last steps of exit: the program's settings saved by `saveSettings`, the recent files
     /// written back, the input filter and the idle processing taken away.
     void SaveProgramSettings(const std::function<void()>& saveSettings);
+    /// The end of the splash at start-up: its loop runs until it closes (3000 ms, a click or a
+    /// key); from then long operations gray the main window that `mainWindow` answers, while
+    /// there is one, through its busy state.
+    void EndSplash(std::function<CShellMainFrame*()> mainWindow);
+    /// The busy windows closed and the main window no longer grayed by long operations (exit).
+    static void EndBusyState();
     /// The show command start-up shows the main window with: SW_SHOWNORMAL is taken as
     /// SW_RESTORE, and a restore becomes SW_SHOWMAXIMIZED when `savedMaximized` says the
     /// window was maximized when it last closed (it is asked only then).

@@ -18,7 +18,7 @@ void NotYetInDatabase(const char* operation)
 }
 
 CTheDocumentSQL::CTheDocumentSQL(std::shared_ptr<sql::Server> server, CTheDocument* owner)
-    : CTheDocumentImpl(owner), m_primaryImageFirst(GetOptions().primaryIsFirst),
+    : CImageRecordBackEnd(owner), m_primaryImageFirst(GetOptions().primaryIsFirst),
       m_statements(std::make_unique<StatementCache>(std::move(server))),
       m_eventSink(std::make_unique<MyEventSink>(*this))
 {

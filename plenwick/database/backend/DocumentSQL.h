@@ -18,9 +18,9 @@
 #include "plenwick/database/backend/SubjectCaches.h"
 #include "plenwick/document/DetailColumns.h"
 #include "plenwick/document/FileStamp.h"
+#include "plenwick/document/ImageRecordBackEnd.h"
 #include "plenwick/document/MaskImageCache.h"
 #include "plenwick/document/Offer.h"
-#include "plenwick/document/TheDocumentImpl.h"
 #include "plenwick/document/TheDocumentOperations.h"
 #include "plenwick/images/cache/ImageCache.h"
 #include "shared/design/Designs.h"
@@ -56,7 +56,7 @@ bool ChooseSqlJob(QWidget* parent, const QString& title, bool newJob, QString& p
 /// Reads on demand through the statement cache and keeps what it read in per-job caches that a
 /// reset empties. Built over the one process-wide connection, which it never opens or closes.
 /// Main thread only.
-class CTheDocumentSQL : public CTheDocumentImpl
+class CTheDocumentSQL : public CImageRecordBackEnd
 {
 public:
     /// `server` is the job database's connection (shared with the statement cache); `owner`
@@ -66,10 +66,11 @@ public:
     ~CTheDocumentSQL() override;
 
     // ---- The back-end operations, declared from the table (TheDocumentOperations.def); each
-    // is written out under its name in DocumentSQL_<Topic>.cpp. The base operations this back
-    // end answers itself are declared by hand below.
+    // is written out under its name in DocumentSQL_<Topic>.cpp, except those that the base
+    // answers from the image's record. The base operations this back end answers itself are
+    // declared by hand below.
 #define PW_DOC_OP(topic, kind, result, name, params, args, qualifier)                                        \
-    PW_DOC_IF_PURE(kind, result name params qualifier override;)
+    PW_DOC_IF_OWN(kind, result name params qualifier override;)
 #include "plenwick/document/TheDocumentOperations.def"
 
     // ---- Base operations answered here
@@ -369,6 +370,9 @@ public:
                           int32_t account, int32_t job);
 
 protected:
+    /// The record the base's record operations read: LoadImageRecord.
+    const ImageRecord& StoredImageRecord(const ObjectID& id) const override;
+
     // The open job (filled by the job loader).
     int32_t m_jobId = 0;
     int32_t m_accountId = 0;

@@ -58,9 +58,9 @@ bool CTheDocumentSQL::ImageExists(const ObjectID& id) const
     return type != 0 && ImageIdsOfType(type).PositionOf(id) >= 0;
 }
 
-// ---- The record and its parts
+// ---- The record and its parts (what it holds alone is answered by the base)
 
-ImageRecord CTheDocumentSQL::GetImageRecord(const ObjectID& id) const
+const ImageRecord& CTheDocumentSQL::StoredImageRecord(const ObjectID& id) const
 {
     return LoadImageRecord(id);
 }
@@ -75,124 +75,16 @@ CropScale CTheDocumentSQL::GetImageCropScale(const ObjectID& id, const ObjectID&
         const auto view = record.viewCropScales.find(viewId);
         return view != record.viewCropScales.end() ? view->second : CropScale();
     }
-    CropScale own = record.cropScale;
-    if (own.fit)
-        return own;
-    const AspectRatios ratios = GetAspectRatios(record.type);
-    if (ratios.trim)
-    {
-        own.fit = true;
-        own.fitWidth = ratios.trimWidth;
-        own.fitHeight = ratios.trimHeight;
-    }
-    return own;
-}
-
-ColorCorrect CTheDocumentSQL::GetImageColorCorrection(const ObjectID& id) const
-{
-    return LoadImageRecord(id).colorCorrect;
-}
-
-void CTheDocumentSQL::GetImageCorrections(const ObjectID& id, ImageAdjustments& corrections) const
-{
-    corrections = LoadImageRecord(id).GetAdjustments();
-}
-
-ChromaKey CTheDocumentSQL::GetImageChromaKey(const ObjectID& id) const
-{
-    return LoadImageRecord(id).chromaKey;
-}
-
-int CTheDocumentSQL::GetImageRotation(const ObjectID& id) const
-{
-    return LoadImageRecord(id).rotation;
-}
-
-ImageMarks CTheDocumentSQL::GetImageMarks(const ObjectID& id) const
-{
-    return ImageMarksOf(LoadImageRecord(id));
-}
-
-DetailsValues CTheDocumentSQL::GetImageDetails(const ObjectID& id) const
-{
-    return LoadImageRecord(id).details;
-}
-
-Variant CTheDocumentSQL::GetImageDetail(const ObjectID& id, const QString& fieldKey) const
-{
-    return Variant(LoadImageRecord(id).details.GetValue(fieldKey));
-}
-
-Details CTheDocumentSQL::GetImageExtras(const ObjectID& id) const
-{
-    return LoadImageRecord(id).extraDetails;
+    if (record.cropScale.fit)
+        return record.cropScale;
+    return WithTypeTrim(record.cropScale, GetAspectRatios(record.type));
 }
 
 // ---- Status flags
 
-bool CTheDocumentSQL::IsImageEmpty(const ObjectID& id) const
-{
-    return HasImageFlag(LoadImageRecord(id), ImageRecord::FlagEmpty);
-}
-
-bool CTheDocumentSQL::IsImageOff(const ObjectID& id) const
-{
-    return HasImageFlag(LoadImageRecord(id), ImageRecord::FlagOff);
-}
-
-bool CTheDocumentSQL::IsImageTagged(const ObjectID& id) const
-{
-    return HasImageFlag(LoadImageRecord(id), ImageRecord::FlagTagged);
-}
-
-bool CTheDocumentSQL::IsImageDuplicate(const ObjectID& id) const
-{
-    return HasImageFlag(LoadImageRecord(id), ImageRecord::FlagDuplicate);
-}
-
-bool CTheDocumentSQL::IsImagePreference0(const ObjectID& id) const
-{
-    return ImagePreference(LoadImageRecord(id)) == 0;
-}
-
-bool CTheDocumentSQL::IsImagePreference1(const ObjectID& id) const
-{
-    return ImagePreference(LoadImageRecord(id)) == 1;
-}
-
-bool CTheDocumentSQL::IsImagePreference2(const ObjectID& id) const
-{
-    return ImagePreference(LoadImageRecord(id)) == 2;
-}
-
-bool CTheDocumentSQL::IsImagePreference3(const ObjectID& id) const
-{
-    return ImagePreference(LoadImageRecord(id)) == 3;
-}
-
-bool CTheDocumentSQL::IsImageInLab(const ObjectID& id) const
-{
-    return HasImageFlag(LoadImageRecord(id), ImageRecord::FlagInLab);
-}
-
-bool CTheDocumentSQL::IsImageMaskOn(const ObjectID& id) const
-{
-    return HasImageFlag(LoadImageRecord(id), ImageRecord::FlagMaskOn);
-}
-
-bool CTheDocumentSQL::IsImageBackgroundOn(const ObjectID& id) const
-{
-    return HasImageFlag(LoadImageRecord(id), ImageRecord::FlagBackgroundOn);
-}
-
 bool CTheDocumentSQL::HasImageAlpha(const ObjectID& id) const
 {
     return HasImageFlag(LoadImageRecord(id), ImageRecord::FlagThumbnailAlpha);
-}
-
-bool CTheDocumentSQL::IsImageLinked(const ObjectID& id) const
-{
-    return HasImageFlag(LoadImageRecord(id), ImageRecord::FlagLinked);
 }
 
 bool CTheDocumentSQL::GetPrimaryImageFirst() const
@@ -250,11 +142,6 @@ ObjectIDList CTheDocumentSQL::FindImageByFilename(const QString& name, int image
         ids.append(ObjectID(value.ToString()));
     }
     return ids;
-}
-
-QString CTheDocumentSQL::GetImageKey(const ObjectID& id) const
-{
-    return LoadImageRecord(id).key;
 }
 
 // Every row gets its key when it is inserted, so none is made here.

@@ -5,7 +5,6 @@
 #include "plenwick/document/TheDocument.h"
 #include "plenwick/match/poses/PosesAssignCtl.h"
 #include "plenwick/match/poses/PosesLogInternal.h"
-#include "shared/controls/CellSizeCtl.h"
 #include "shared/controls/CommandToolBar.h"
 #include "shared/foundation/ErrorReporting.h"
 #include "shared/foundation/UiServices.h"
@@ -689,30 +688,8 @@ void CPosesImagesView::OnCellSelChanged(COwnerCellCtl*, int index)
 void CPosesImagesView::PickCellSize()
 {
     const QPoint origin = mapToGlobal(QPoint(0, 0));
-    const RECT rect{origin.x(), origin.y(), origin.x() + width(), origin.y() + height()};
-    const int units = LOWORD(uintptr_t(GetDialogBaseUnits())) * 10 / 4;
-    CCellSizeCtl picker;
-    int across = 1;
-    int down = 1;
-    RECT client{};
-    m_cells->GetClientRect(&client);
-    m_layout.GetGrid(QRect(0, 0, client.right, client.bottom), MaxAcross, MaxDown, across, down);
-    picker.m_nCols = across;
-    picker.m_nRows = down;
-    if (!picker.TrackPopup(POINT{rect.left + units, rect.bottom - units}, this))
-        return;
-    if (picker.m_nCols == 1 && picker.m_nRows == 1)
-    {
-        m_cells->SetLayout(1, 1);
-        m_layout.Arrange = false;
-    }
-    else
-    {
-        m_cells->SetLayout(picker.m_nCols, picker.m_nRows);
-        m_layout.NoAcross = picker.m_nCols;
-        m_layout.NoDown = picker.m_nRows;
-        m_layout.Arrange = true;
-    }
+    PickCellSizeAt(RECT{origin.x(), origin.y(), origin.x() + width(), origin.y() + height()}, MaxAcross,
+                   MaxDown);
 }
 
 // ---- Commands

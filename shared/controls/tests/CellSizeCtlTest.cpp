@@ -109,4 +109,8 @@ TEST_F(CellSizeCtlTest, QuitWhileOpenClosesThePopupAndStillQuits)
     const int code = outer.exec();
     EXPECT_TRUE(quitSeen);
     EXPECT_EQ(code, 3);
+    // The quit stays pending for every later loop until the application's own loop has run:
+    // it runs once, so that the popups of the tests after this one open.
+    QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+    QCoreApplication::exec();
 }
