@@ -267,6 +267,12 @@ sleep 0.5
 "$smoke" grab "$out_shots/4-designer.png" 2>/dev/null || true
 keys ctrl+s
 choose "$template"
+# Yes to the question whether the new file is to be created.
+question=$(timeout 10 xdotool search --sync --onlyvisible --name '^Save job$' | head -1 || true)
+[[ -n $question ]] || fail "Designer asked nothing before creating the template"
+sleep 0.5
+xdotool key Return
+for _ in $(seq 25); do [[ -f $template ]] && break; sleep 0.2; done
 [[ -f $template ]] || fail "Designer did not save the template"
 keys alt+f x
 for _ in $(seq 50); do kill -0 "$program_pid" 2>/dev/null || break; sleep 0.2; done
@@ -412,9 +418,10 @@ class_size=$(awk -F'\t' -v c="$print_class" '$4 == c' "$work/roster.tsv" | wc -l
     fail "the print dialog did not take the $class_size students of $print_class"
 pages=$(pdfinfo "$pdf" | awk '/^Pages:/ {print $2}')
 [[ $pages == "$class_size" ]] || fail "$pages pages printed for the $class_size students of $print_class (one a page)"
-# Every page holds the student's picture in the template's hole (2.25 x 1.75 inches) besides the
-# name and the barcode.
-hole_pictures=$(awk 'NR > 2 && $3 == "image" && $4 / $5 > 1.2 && $4 / $5 < 1.35 {print $1}' "$work/printed-images.txt" | sort -u | wc -l)
+# Every page holds the student's picture in the template's hole (2.25 x 1.75 inches, 1350 x 1050
+# at 600 dpi) besides the name and the barcode: fitted in it, its own shape kept, one side
+# filling the hole's.
+hole_pictures=$(awk 'NR > 2 && $3 == "image" && $4 > 300 && $5 > 300 && $4 <= 1350 && $5 <= 1050 && ($4 == 1350 || $5 == 1050) {print $1}' "$work/printed-images.txt" | sort -u | wc -l)
 echo "  pdfimages: pictures in the hole on $hole_pictures of $pages pages"
 ((hole_pictures == class_size)) || fail "the printed class has pictures on $hole_pictures of $class_size pages"
 # The students' names in the print's order (by first name, as the list shows them) read from the

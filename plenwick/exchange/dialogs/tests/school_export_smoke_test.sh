@@ -85,7 +85,8 @@ for _ in $(seq 300); do
         xdotool key Return
         sleep 0.5
     fi
-    db=$(find "$typed" -name school.db 2>/dev/null | head -1 || true)
+    # The export writes into a hidden stage folder first; only the folder it ends in counts.
+    db=$(find "$typed" -name '.Folidex-export-*' -prune -o -name school.db -print 2>/dev/null | head -1 || true)
     if [[ -n $db ]] && ! xdotool search --onlyvisible --name '^Export$' >/dev/null 2>&1; then break; fi
     sleep 0.2
 done
