@@ -18,7 +18,7 @@ printf '[Database]\nTitle=Lincoln\n' >"$work/no-path/folidex.ini"
 printf '[Database]\nPath=%s\n' "$work/no-db" >"$work/no-db/folidex.ini"
 printf '[Database]\nPath=.\n' >"$work/damaged/folidex.ini"
 # 64 KiB of random bytes from the generator's start value 86.
-python3 -c 'import random, sys; random.seed(86); sys.stdout.buffer.write(random.randbytes(65536))' >"$work/damaged/school.db"
+python3 -c 'import random, sys; sys.stdout.buffer.write(random.Random(86).randbytes(65536))' >"$work/damaged/school.db"
 cases=("no-path|Database path missing from $work/no-path/folidex.ini!"
        "no-db|Database file not found"
        "damaged|The school database \"$work/damaged/school.db\" is damaged")

@@ -144,9 +144,9 @@ void DrawBarcode(QPainter& painter, const QRect& rect, const QString& text)
 
 // The sensor's noise, a few levels either way in every channel, which gives the files a camera's
 // size (about 2.5 MB at 3000 x 2000).
-void AddNoise(QImage& image, uint32_t seed)
+void AddNoise(QImage& image, uint32_t startValue)
 {
-    uint32_t state = seed * 2654435761u + 1;
+    uint32_t state = startValue * 2654435761u + 1;
     for (int y = 0; y < image.height(); ++y)
     {
         uchar* p = image.scanLine(y);

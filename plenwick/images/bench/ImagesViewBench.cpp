@@ -85,20 +85,20 @@ void MakeJob(const QString& path)
 }
 
 // A camera-like portrait of 300 x 400 pixels: shading that differs per picture, with grain.
-BitmapPtr MakeCameraPortrait(int seed)
+BitmapPtr MakeCameraPortrait(int startValue)
 {
     BitmapPtr bitmap = jvxImage::CreateBitmap();
     jvxImage::PixelBuffer buffer;
     buffer.Allocate(300, 400, jvxImage::PixelFormat::Bgr24);
-    std::mt19937 grain{unsigned(seed)};
+    std::mt19937 grain{unsigned(startValue)};
     for (int y = 0; y < 400; ++y)
         for (int x = 0; x < 300; ++x)
         {
             uint8_t* p = &buffer.pixels[(size_t(y) * 300 + size_t(x)) * 3];
             const int g = int(grain() % 24);
-            p[0] = uint8_t((x / 3 + seed + g) & 0xFF);
+            p[0] = uint8_t((x / 3 + startValue + g) & 0xFF);
             p[1] = uint8_t((y / 2 + g) & 0xFF);
-            p[2] = uint8_t(((x + y) / 5 + seed * 7 + g) & 0xFF);
+            p[2] = uint8_t(((x + y) / 5 + startValue * 7 + g) & 0xFF);
         }
     jvxImage::AsEngineBitmap(bitmap.Get())->Assign(std::move(buffer), -1, false, {});
     return bitmap;

@@ -64,18 +64,18 @@ const char* const kNames[] = {"Adams", "Baker", "Clark", "Davis", "Evans", "Fost
                               "Irwin", "Jones", "King",  "Lewis", "Moore", "Nolan",  "Owens", "Parker"};
 
 // A camera-like portrait: smooth shading that differs per picture, with grain.
-QImage CameraPicture(int seed)
+QImage CameraPicture(int startValue)
 {
     QImage picture(300, 400, QImage::Format_RGB32);
-    std::mt19937 grainSource{unsigned(seed)};
+    std::mt19937 grainSource{unsigned(startValue)};
     for (int y = 0; y < picture.height(); ++y)
     {
         auto* line = reinterpret_cast<QRgb*>(picture.scanLine(y));
         for (int x = 0; x < picture.width(); ++x)
         {
             const int grain = int(grainSource() % 24);
-            line[x] = qRgb((x / 3 + seed + grain) & 0xFF, (y / 2 + grain) & 0xFF,
-                           ((x + y) / 5 + seed * 7 + grain) & 0xFF);
+            line[x] = qRgb((x / 3 + startValue + grain) & 0xFF, (y / 2 + grain) & 0xFF,
+                           ((x + y) / 5 + startValue * 7 + grain) & 0xFF);
         }
     }
     return picture;

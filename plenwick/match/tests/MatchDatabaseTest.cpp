@@ -244,12 +244,12 @@ private:
 TEST_F(MatchDatabaseTest, TheDatabaseJobAlwaysHoldsWhatThePlainModelHolds)
 {
     GetOptions().matchTableSlide = false;
-    for (uint32_t seed = 1; seed <= 4; ++seed)
+    for (uint32_t startValue = 1; startValue <= 4; ++startValue)
     {
-        SCOPED_TRACE(seed);
+        SCOPED_TRACE(startValue);
         SetMatchFilterMode(0);
         CTheDocument doc(BackEndJobFile, 0);
-        const ObjectIDList subjects = NewJobWith(doc, QStringLiteral("Sequence%1").arg(seed),
+        const ObjectIDList subjects = NewJobWith(doc, QStringLiteral("Sequence%1").arg(startValue),
                                                  {QStringLiteral("Adams"), QStringLiteral("Baker"),
                                                   QStringLiteral("Clark"), QStringLiteral("Davis")},
                                                  14);
@@ -269,7 +269,7 @@ TEST_F(MatchDatabaseTest, TheDatabaseJobAlwaysHoldsWhatThePlainModelHolds)
             view.Refill();
             DatabaseSequence access(doc, [&] { CloseAndReopen(doc); });
             MatchSequence sequence(access, view, subjects);
-            sequence.Run(seed, 80);
+            sequence.Run(startValue, 80);
         }
         doc.Close();
     }

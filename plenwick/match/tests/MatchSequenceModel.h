@@ -136,11 +136,11 @@ public:
         m_model.rows = Rows();
     }
 
-    /// `steps` random steps from the start value `seed`; the job equals the model after every
+    /// `steps` random steps from the start value `startValue`; the job equals the model after every
     /// step, and the selected cell is in view whenever the Match mode is shown.
-    void Run(uint32_t seed, int steps)
+    void Run(uint32_t startValue, int steps)
     {
-        std::mt19937 random(seed);
+        std::mt19937 random(startValue);
         auto pick = [&random](int n) { return int(random() % uint32_t(n)); };
         for (int step = 0; step < steps && !::testing::Test::HasFatalFailure(); ++step)
         {

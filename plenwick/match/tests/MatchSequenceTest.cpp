@@ -31,9 +31,9 @@ class MatchSequenceTest : public WindowTest
 TEST_F(MatchSequenceTest, TheJobFileAlwaysHoldsWhatThePlainModelHolds)
 {
     GetOptions().matchTableSlide = false;
-    for (uint32_t seed = 1; seed <= 12; ++seed)
+    for (uint32_t startValue = 1; startValue <= 12; ++startValue)
     {
-        SCOPED_TRACE(seed);
+        SCOPED_TRACE(startValue);
         SetMatchFilterMode(0);
         MatchTestJob job;
         ObjectIDList subjects;
@@ -61,7 +61,7 @@ TEST_F(MatchSequenceTest, TheJobFileAlwaysHoldsWhatThePlainModelHolds)
 
         JobFileSequence access(job);
         MatchSequence sequence(access, view, subjects);
-        sequence.Run(seed, 120);
+        sequence.Run(startValue, 120);
     }
 }
 } // namespace

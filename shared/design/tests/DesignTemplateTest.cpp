@@ -685,15 +685,15 @@ TEST_F(DesignTemplateTest, SavesThatChangeNoPictureKeepTheFileSize)
         design->New();
         ComPtr<jvxImage::ImageElement> element = MakeCom<jvxImage::ImageElement>();
         // Noise, so that its stored form is as large as a photo's.
-        uint32_t seed = 12345;
-        element->SetContent(testsupport::LoadBitmap(testsupport::BmpFile(1200, 900,
-                                                                         [&seed](int, int)
-                                                                         {
-                                                                             seed =
-                                                                                 seed * 1103515245u + 12345u;
-                                                                             return uint8_t(seed >> 24);
-                                                                         }))
-                                .Get());
+        uint32_t startValue = 12345;
+        element->SetContent(
+            testsupport::LoadBitmap(testsupport::BmpFile(1200, 900,
+                                                         [&startValue](int, int)
+                                                         {
+                                                             startValue = startValue * 1103515245u + 12345u;
+                                                             return uint8_t(startValue >> 24);
+                                                         }))
+                .Get());
         const jvxImage::TJvxFrame frame{kUnitInch, 3, 2, 4, 3, 0};
         ASSERT_EQ(
             design->GetVersionImage(false)->Insert(-1, static_cast<jvxImage::IImage*>(element.Get()), &frame),
