@@ -539,7 +539,8 @@ TEST_F(RecordEditing, AFailedSaveLeavesThePictureWaitingUnderItsTemporaryNameOnl
     // Another program holds the write lock: the save fails as a whole.
     FILE* holder = popen(("sqlite3 '" + folder + "/school.db' > /dev/null").c_str(), "w");
     ASSERT_NE(holder, nullptr);
-    std::fputs("begin immediate;\nselect 1;\n", holder);
+    // It waits for the lock while the probe below holds it for a moment.
+    std::fputs(".timeout 10000\nbegin immediate;\nselect 1;\n", holder);
     std::fflush(holder);
     // Until a writer of its own meets the lock.
     for (int i = 0; i < 500; ++i)
