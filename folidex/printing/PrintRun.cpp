@@ -107,7 +107,7 @@ void DrawStudent(QPainter& painter, PageLayout& layout, const std::string& templ
     if (!version.load(templatePath, horizontal, true))
         throw std::runtime_error(kUnableToLoad);
     const DeviceMetrics& m = layout.metrics();
-    FillTemplate(version, graphicsDir, record, m.resolutionX);
+    FillTemplate(version, graphicsDir, record, m.resolutionX, TextDrawing::Characters);
     version.render(painter, m.resolutionX, m.resolutionY,
                    QRect(cell.left, cell.top, cell.width(), cell.height()));
 }
@@ -180,7 +180,7 @@ int PrintRun(PageLayout& layout, const std::string& templatePath, const std::str
                             break;
                         }
                         const DeviceMetrics& m = layout.metrics();
-                        FillTemplate(version, graphicsDir, *record, m.resolutionX);
+                        FillTemplate(version, graphicsDir, *record, m.resolutionX, TextDrawing::Characters);
                         const PixelRect cell = layout.cellRect(column, row);
                         version.render(painter, m.resolutionX, m.resolutionY,
                                        QRect(cell.left, cell.top, cell.width(), cell.height()));

@@ -311,11 +311,9 @@ private:
     cups_dinfo_t* m_info = nullptr;
 };
 
-std::string Cut(std::string text, size_t length)
+std::string Cut(const std::string& text, size_t length)
 {
-    if (text.size() > length)
-        text.resize(length);
-    return text;
+    return text.substr(0, length);
 }
 
 DeviceSettings SettingsOf(const PrinterChoice& choice)

@@ -4,6 +4,7 @@
 
 #include "folidex/data/TempFile.h"
 #include "folidex/data/Variant.h"
+#include "folidex/printing/PrintedText.h"
 #include "folidex/printing/TemplateFiles.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/FrameGeometry.h"
@@ -208,6 +209,28 @@ LONG HolePlacement(jvxImage::IDesignElement* hole)
                : LONG(jvxImage::kFillStretch);
 }
 
+/// Puts `element` in place of the layout's item at `index`, in its frame with the effects it had.
+void ReplaceItem(jvxImage::IComposite* layout, LONG index, IUnknown* element,
+                 const jvxImage::TJvxFrame& frame, jvxImage::IEffects* effects)
+{
+    LONG count = 0;
+    if (effects)
+        effects->GetCount(&count);
+    std::vector<ComPtr<jvxImage::IEffect>> kept;
+    for (LONG e = 0; e < count; ++e)
+    {
+        ComPtr<jvxImage::IEffect> effect;
+        if (SUCCEEDED(effects->GetItem(e, effect.ReleaseAndGetAddressOf())) && effect)
+            kept.push_back(effect);
+    }
+    if (FAILED(layout->Remove(index)) || FAILED(layout->Insert(index, element, &frame)))
+        return;
+    ComPtr<jvxImage::IEffects> placed;
+    if (SUCCEEDED(layout->GetItemEffects(index, placed.ReleaseAndGetAddressOf())) && placed)
+        for (const ComPtr<jvxImage::IEffect>& effect : kept)
+            placed->Add(effect.Get());
+}
+
 /// Puts the picture into the hole at `index`: the item becomes an engine image element showing
 /// it by the hole's placement, in the hole's frame with its effects, the picture element that
 /// the design editor and the export draw.
@@ -224,22 +247,20 @@ void PutIntoHole(jvxImage::IComposite* layout, LONG index, jvxImage::IDesignElem
         return;
     if (ComPtr<jvxImage::IImageFill> fill = element.As<jvxImage::IImageFill>())
         fill->SetFillMode(HolePlacement(hole));
-    LONG count = 0;
-    if (effects)
-        effects->GetCount(&count);
-    std::vector<ComPtr<jvxImage::IEffect>> kept;
-    for (LONG e = 0; e < count; ++e)
-    {
-        ComPtr<jvxImage::IEffect> effect;
-        if (SUCCEEDED(effects->GetItem(e, effect.ReleaseAndGetAddressOf())) && effect)
-            kept.push_back(effect);
-    }
-    if (FAILED(layout->Remove(index)) || FAILED(layout->Insert(index, element.Get(), &frame)))
+    ReplaceItem(layout, index, element.Get(), frame, effects.Get());
+}
+
+/// Puts in place of the text element at `index` an item that draws its characters onto the
+/// page, with the element's frame and effects.
+void PrintAsText(jvxImage::IComposite* layout, LONG index, jvxImage::IDesignElement* text)
+{
+    jvxImage::TJvxFrame frame;
+    ComPtr<jvxImage::IEffects> effects;
+    const ComPtr<IUnknown> printed = MakePrintedText(text);
+    if (!printed || FAILED(layout->GetItemFrame(index, &frame)) ||
+        FAILED(layout->GetItemEffects(index, effects.ReleaseAndGetAddressOf())))
         return;
-    ComPtr<jvxImage::IEffects> placed;
-    if (SUCCEEDED(layout->GetItemEffects(index, placed.ReleaseAndGetAddressOf())) && placed)
-        for (const ComPtr<jvxImage::IEffect>& effect : kept)
-            placed->Add(effect.Get());
+    ReplaceItem(layout, index, printed.Get(), frame, effects.Get());
 }
 
 void FillLabelled(jvxImage::IComposite* layout, LONG index, jvxImage::IDesignElement* element,
@@ -276,7 +297,7 @@ bool FrameInches(const jvxImage::TJvxFrame& frame, const LayoutSize& size, doubl
 }
 
 void FillLayout(jvxImage::IComposite* layout, const std::string& graphicsDir,
-                const SubjectPrintRecord& record, double pixelsPerInch, int depth)
+                const SubjectPrintRecord& record, double pixelsPerInch, TextDrawing texts, int depth)
 {
     LayoutSize size;
     LONG count = 0;
@@ -291,7 +312,7 @@ void FillLayout(jvxImage::IComposite* layout, const std::string& graphicsDir,
             return; // the elements filled so far stay filled
         if (ComPtr<jvxImage::IComposite> nested = item.As<jvxImage::IComposite>())
         {
-            FillLayout(nested.Get(), graphicsDir, record, pixelsPerInch, depth + 1);
+            FillLayout(nested.Get(), graphicsDir, record, pixelsPerInch, texts, depth + 1);
             continue;
         }
         ComPtr<jvxImage::IDesignElement> element = item.As<jvxImage::IDesignElement>();
@@ -305,6 +326,11 @@ void FillLayout(jvxImage::IComposite* layout, const std::string& graphicsDir,
         case kToolText:
         case kToolCurvedText:
             FillText(element.Get(), record);
+            if (texts == TextDrawing::Characters)
+            {
+                PrintAsText(layout, i, element.Get());
+                continue;
+            }
             break;
         case kToolBarcode:
         case kToolBarcode2D:
@@ -478,11 +504,11 @@ ComPtr<IUnknown> ResolveFieldPicture(const SubjectPrintRecord& r, const std::str
 }
 
 void FillTemplate(PrintTemplate& version, const std::string& graphicsDir, const SubjectPrintRecord& record,
-                  double pixelsPerInch)
+                  double pixelsPerInch, TextDrawing texts)
 {
     double w = 0, h = 0;
     if (!version.boundsInInches(w, h))
         return;
-    FillLayout(version.layout(), graphicsDir, record, pixelsPerInch, 0);
+    FillLayout(version.layout(), graphicsDir, record, pixelsPerInch, texts, 0);
 }
 } // namespace folidex

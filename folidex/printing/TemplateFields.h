@@ -66,10 +66,19 @@ std::optional<std::string> ResolveFieldText(const SubjectPrintRecord& record,
 ComPtr<IUnknown> ResolveFieldPicture(const SubjectPrintRecord& record, const std::string& graphicsDir,
                                      const std::optional<std::u16string>& binding);
 
+/// How the filled texts of a template are drawn: as pictures drawn once at the filling's
+/// resolution, or as characters drawn onto whatever the template is drawn on (a printed page
+/// then holds text that a reader can search and copy).
+enum class TextDrawing
+{
+    Pictures,
+    Characters,
+};
+
 /// Fills every element of the loaded version: texts and barcodes get their references
 /// replaced, picture holes the student's picture, labelled holes the picture their label names;
-/// the pictures of the filled texts and barcodes are then drawn at `pixelsPerInch`. Engine
-/// failures end the filling quietly.
+/// the pictures of the filled barcodes, and of the texts unless they are drawn as characters,
+/// are then drawn at `pixelsPerInch`. Engine failures end the filling quietly.
 void FillTemplate(PrintTemplate& version, const std::string& graphicsDir, const SubjectPrintRecord& record,
-                  double pixelsPerInch = 300);
+                  double pixelsPerInch = 300, TextDrawing texts = TextDrawing::Pictures);
 } // namespace folidex

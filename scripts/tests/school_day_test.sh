@@ -425,10 +425,8 @@ hole_pictures=$(awk 'NR > 2 && $3 == "image" && $4 > 300 && $5 > 300 && $4 <= 13
 echo "  pdfimages: pictures in the hole on $hole_pictures of $pages pages"
 ((hole_pictures == class_size)) || fail "the printed class has pictures on $hole_pictures of $class_size pages"
 # The students' names in the print's order (by first name, as the list shows them) read from the
-# PDF's text. The viewer draws a template's texts as pictures, so the PDF has no text to read
-# yet: this check runs with PW_DAY_PRINTED_TEXT=1.
-if [[ -n ${PW_DAY_PRINTED_TEXT:-} ]]; then
-    $python - "$work/driver.txt" "$work/printed.txt" "$print_class" "$edited_id" "$new_first" <<'PY' ||
+# PDF's text.
+$python - "$work/driver.txt" "$work/printed.txt" "$print_class" "$edited_id" "$new_first" <<'PY' ||
 import sys
 columns, names = [], []
 for line in open(sys.argv[1], encoding="utf-8"):
@@ -449,9 +447,8 @@ for n in names:
 print("  %d names of %s printed in order, %d missing" % (len(names) - len(missing), sys.argv[3], len(missing)))
 sys.exit(1 if missing else 0)
 PY
-        fail "the printed names are not the class's students in order"
-fi
-ok "$print_class printed: $pages pages, one a student, each with the student's picture"
+    fail "the printed names are not the class's students in order"
+ok "$print_class printed: $pages pages, one a student, each with the student's picture and name, the names in the list's order"
 # The phone copy: what the phone received is the desktop copy, whole.
 phone="$PW_TFTPD_DIR/school.db" desktop="$HOME/Desktop/school.db"
 [[ -f $phone && -f $desktop ]] || fail "the phone copy or the desktop copy is missing"

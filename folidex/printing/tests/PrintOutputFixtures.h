@@ -159,6 +159,7 @@ public:
         }
     }
     size_t remaining() const override { return m_records.size() - m_next; }
+    folidex::SubjectPrintRecord& at(size_t i) { return m_records.at(i); }
     const folidex::SubjectPrintRecord* next() override
     {
         return m_next < m_records.size() ? &m_records[m_next++] : nullptr;

@@ -3,6 +3,7 @@
 #include "PrintOutputFixtures.h"
 
 #include "folidex/data/TempFile.h"
+#include "folidex/data/Variant.h"
 #include "folidex/printing/PrintRun.h"
 #include "folidex/printing/TemplateFiles.h"
 #include "platform/testsupport/ServiceMissing.h"
@@ -133,6 +134,59 @@ TEST(PrintRun, FiveStudentsAtTwoByTwoGiveTwoPagesThroughThePdfOutput)
     PdfFileOutput output(dir / "out.pdf");
     EXPECT_EQ(PrintRun(layout, card, dir / "graphics", students, output), 2);
     ExpectFiveCards(dir / "out.pdf", dir / "page");
+}
+
+TEST(PrintRun, NamesArePrintedAsTextAPdfReaderFindsInTheirPlaces)
+{
+    EnsureGuiApplication();
+    ScratchFolder dir;
+    // A 2 x 2.5 inch card: the student's name in a 2 x 0.4 inch band at the top (the last one
+    // turned a quarter), the picture below it.
+    const std::string card = dir / "named.pit";
+    const ComPtr<IUnknown> name = DesignElementOf(
+        kToolText,
+        {{u"text", u"@firstname @lastname"}, {u"face", u"DejaVu Sans"}, {u"fit", u"1"}, {u"scale", u"1.0"}});
+    const ComPtr<IUnknown> hole = DesignElementOf(kToolHole, {});
+    SaveTemplate(card, LayoutSize{kUnitInch, 2, 2.5, 0},
+                 [&](jvxImage::IComposite* layout)
+                 {
+                     const jvxImage::TJvxFrame top{kUnitInch, 1, 0.25, 2, 0.4, 0},
+                         below{kUnitInch, 1, 1.5, 2, 2, 0};
+                     layout->Insert(-1, name.Get(), &top);
+                     layout->Insert(-1, hole.Get(), &below);
+                 });
+    PageLayout layout([](const PrinterChoice&) { return Letter600(); });
+    Arrange(layout, 1, 1, card);
+    const char* names[][2] = {{"Ann", "Adams"}, {"Zoë", "O'Brien"}, {"Łukasz", "Żak"}};
+    Students students(std::vector<QRgb>(kColours.begin(), kColours.begin() + 3));
+    for (size_t i = 0; i < 3; ++i)
+    {
+        SubjectPrintRecord& r = students.at(i);
+        r.studentColumns = {Db::Column{2, vt_str, "First"}, Db::Column{4, vt_str, "Last"}};
+        r.studentValues = {variant::Str(names[i][0]), variant::Str(names[i][1])};
+    }
+    PdfFileOutput output(dir / "named.pdf");
+    ASSERT_EQ(PrintRun(layout, card, dir / "graphics", students, output), 3);
+
+    // Page by page the text reader finds that page's student, and the name's ink lies in its
+    // band (at 50 dpi the card starts at (25, 50): the band is 100 x 20 pixels from (25, 52)).
+    const std::string text = RunCommand("pdftotext -enc UTF-8 '" + std::string(dir / "named.pdf") + "' -");
+    const std::vector<QImage> pages = PdfPictures(dir / "named.pdf", 50, dir / "page");
+    ASSERT_EQ(pages.size(), 3u);
+    size_t at = 0;
+    for (size_t i = 0; i < 3; ++i)
+    {
+        const std::string whole = std::string(names[i][0]) + " " + names[i][1];
+        const size_t page = text.find('\f', at);
+        const size_t found = text.find(whole, at);
+        EXPECT_TRUE(found != std::string::npos && found < page) << whole << " on page " << i + 1 << ":\n"
+                                                                << text;
+        at = page == std::string::npos ? text.size() : page + 1;
+        EXPECT_GT(InkIn(pages[i], QRect(25, 52, 100, 20)), 60) << "page " << i + 1;
+        EXPECT_EQ(InkIn(pages[i], QRect(25, 44, 100, 7)), 0)
+            << "nothing between the header and the band on page " << i + 1;
+        EXPECT_TRUE(Near(pages[i].pixel(75, 125), kColours[i])) << "the picture below the name";
+    }
 }
 
 TEST(PrintRun, FiveStudentsAtTwoByTwoGiveTwoPagesThroughCups)

@@ -97,6 +97,73 @@ LONG ElementKindOf(IUnknown* element)
     return kind;
 }
 
+void DrawDesignElementText(QPainter& painter, jvxImage::IDesignElement* element, QSize size)
+{
+    const QRect area(QPoint(0, 0), size);
+    QFont font(ElementProperty(element, QStringLiteral("face")));
+    double scale = ElementProperty(element, QStringLiteral("scale")).toDouble();
+    if (!(scale > 0))
+        scale = 1;
+    const bool fit = ElementProperty(element, QStringLiteral("fit")) == QLatin1String("1");
+    double textSize = ElementProperty(element, QStringLiteral("size")).toDouble();
+    if (!(textSize > 0) || fit)
+        textSize = 1;
+    font.setPixelSize(
+        std::max(1, int(std::lround(std::min(size.height() * scale * textSize * 0.8, 4000.0)))));
+    const uint effects = ElementProperty(element, QStringLiteral("effects")).toUInt();
+    font.setBold(effects & 1);
+    font.setItalic(effects & 2);
+    font.setUnderline(effects & 4);
+    painter.setFont(font);
+    // The colour is a COLORREF (red in the low byte), the opacity 0-255.
+    const uint ref = ElementProperty(element, QStringLiteral("colour")).toUInt();
+    QColor colour(int(ref & 0xFF), int((ref >> 8) & 0xFF), int((ref >> 16) & 0xFF));
+    const QString opacity = ElementProperty(element, QStringLiteral("opacity"));
+    if (!opacity.isEmpty())
+        colour.setAlpha(std::clamp(opacity.toInt(), 0, 255));
+    painter.setPen(colour);
+    // A text without an alignment of its own stands in the middle of its frame.
+    const QString alignText = ElementProperty(element, QStringLiteral("align"));
+    const QString valignText = ElementProperty(element, QStringLiteral("valign"));
+    const int align = alignText.isEmpty() ? 1 : alignText.toInt();
+    const int valign = valignText.isEmpty() ? 1 : valignText.toInt();
+    const Qt::Alignment flags = (align == 0   ? Qt::AlignLeft
+                                 : align == 2 ? Qt::AlignRight
+                                              : Qt::AlignHCenter) |
+                                (valign == 0   ? Qt::AlignTop
+                                 : valign == 2 ? Qt::AlignBottom
+                                               : Qt::AlignVCenter);
+    const bool wrap = ElementProperty(element, QStringLiteral("wrap")).toInt() != 0;
+    if (!ElementProperty(element, QStringLiteral("runs")).isEmpty() ||
+        !ElementProperty(element, QStringLiteral("paragraphs")).isEmpty())
+    {
+        // Characters formatted apart from the rest: each range in its own format, sizes
+        // relative to the text's own when it is fitted to its frame; paragraphs aligned
+        // apart from the rest each in their own alignment.
+        double base = ElementProperty(element, QStringLiteral("size")).toDouble();
+        if (!(base > 0) || !fit)
+            base = 1;
+        DrawTextRuns(painter, area, element, size.height() * scale * 0.8 / base, valign, wrap, fit);
+        return;
+    }
+    const QString text = ElementProperty(element, QStringLiteral("text"));
+    const int textFlags = int(flags) | (wrap ? Qt::TextWordWrap : 0);
+    // A fitted text takes the size its frame's height gives, or, when it would then be wider
+    // or higher than its frame, the size at which it fits both ways.
+    for (int round = 0; fit && round < 4; ++round)
+    {
+        const QRectF needed = QFontMetricsF(font).boundingRect(QRectF(area), textFlags, text);
+        const double shrink =
+            std::min(needed.width() > size.width() ? size.width() / needed.width() : 1.0,
+                     needed.height() > size.height() ? size.height() / needed.height() : 1.0);
+        if (!(shrink < 1) || !(shrink > 0) || font.pixelSize() <= 1)
+            break;
+        font.setPixelSize(std::max(1, int(std::floor(font.pixelSize() * shrink))));
+        painter.setFont(font);
+    }
+    painter.drawText(area, textFlags, text);
+}
+
 QImage RenderDesignElementPicture(jvxImage::IDesignElement* element, QSize size)
 {
     LONG kind = 0;
@@ -140,69 +207,7 @@ QImage RenderDesignElementPicture(jvxImage::IDesignElement* element, QSize size)
     QPainter painter(&picture);
     if (kind == kToolText || kind == kToolCurvedText)
     {
-        QFont font(ElementProperty(element, QStringLiteral("face")));
-        double scale = ElementProperty(element, QStringLiteral("scale")).toDouble();
-        if (!(scale > 0))
-            scale = 1;
-        const bool fit = ElementProperty(element, QStringLiteral("fit")) == QLatin1String("1");
-        double textSize = ElementProperty(element, QStringLiteral("size")).toDouble();
-        if (!(textSize > 0) || fit)
-            textSize = 1;
-        font.setPixelSize(
-            std::max(1, int(std::lround(std::min(size.height() * scale * textSize * 0.8, 4000.0)))));
-        const uint effects = ElementProperty(element, QStringLiteral("effects")).toUInt();
-        font.setBold(effects & 1);
-        font.setItalic(effects & 2);
-        font.setUnderline(effects & 4);
-        painter.setFont(font);
-        // The colour is a COLORREF (red in the low byte), the opacity 0-255.
-        const uint ref = ElementProperty(element, QStringLiteral("colour")).toUInt();
-        QColor colour(int(ref & 0xFF), int((ref >> 8) & 0xFF), int((ref >> 16) & 0xFF));
-        const QString opacity = ElementProperty(element, QStringLiteral("opacity"));
-        if (!opacity.isEmpty())
-            colour.setAlpha(std::clamp(opacity.toInt(), 0, 255));
-        painter.setPen(colour);
-        // A text without an alignment of its own stands in the middle of its frame.
-        const QString alignText = ElementProperty(element, QStringLiteral("align"));
-        const QString valignText = ElementProperty(element, QStringLiteral("valign"));
-        const int align = alignText.isEmpty() ? 1 : alignText.toInt();
-        const int valign = valignText.isEmpty() ? 1 : valignText.toInt();
-        const Qt::Alignment flags = (align == 0   ? Qt::AlignLeft
-                                     : align == 2 ? Qt::AlignRight
-                                                  : Qt::AlignHCenter) |
-                                    (valign == 0   ? Qt::AlignTop
-                                     : valign == 2 ? Qt::AlignBottom
-                                                   : Qt::AlignVCenter);
-        const bool wrap = ElementProperty(element, QStringLiteral("wrap")).toInt() != 0;
-        if (!ElementProperty(element, QStringLiteral("runs")).isEmpty() ||
-            !ElementProperty(element, QStringLiteral("paragraphs")).isEmpty())
-        {
-            // Characters formatted apart from the rest: each range in its own format, sizes
-            // relative to the text's own when it is fitted to its frame; paragraphs aligned
-            // apart from the rest each in their own alignment.
-            double base = ElementProperty(element, QStringLiteral("size")).toDouble();
-            if (!(base > 0) || !fit)
-                base = 1;
-            DrawTextRuns(painter, picture.rect(), element, size.height() * scale * 0.8 / base, valign, wrap,
-                         fit);
-            return picture;
-        }
-        const QString text = ElementProperty(element, QStringLiteral("text"));
-        const int textFlags = int(flags) | (wrap ? Qt::TextWordWrap : 0);
-        // A fitted text takes the size its frame's height gives, or, when it would then be wider
-        // or higher than its frame, the size at which it fits both ways.
-        for (int round = 0; fit && round < 4; ++round)
-        {
-            const QRectF needed = QFontMetricsF(font).boundingRect(QRectF(picture.rect()), textFlags, text);
-            const double shrink =
-                std::min(needed.width() > size.width() ? size.width() / needed.width() : 1.0,
-                         needed.height() > size.height() ? size.height() / needed.height() : 1.0);
-            if (!(shrink < 1) || !(shrink > 0) || font.pixelSize() <= 1)
-                break;
-            font.setPixelSize(std::max(1, int(std::floor(font.pixelSize() * shrink))));
-            painter.setFont(font);
-        }
-        painter.drawText(picture.rect(), textFlags, text);
+        DrawDesignElementText(painter, element, size);
         return picture;
     }
     if (kind == kToolFill && !ElementProperty(element, QStringLiteral("color1")).isEmpty())

@@ -8,6 +8,7 @@
 #include "platform/engine/IDesignElement.h"
 
 #include <QImage>
+#include <QPainter>
 #include <QString>
 
 /// A new element of the insert tool's kind, prepared for its dialog (text: the face "Times New
@@ -23,6 +24,9 @@ QString ElementProperty(jvxImage::IDesignElement* element, const char* name);
 void SetElementProperty(jvxImage::IDesignElement* element, const char* name, const QString& value);
 void RemoveElementProperty(jvxImage::IDesignElement* element, const char* name);
 LONG ElementKindOf(IUnknown* element);
+/// Draws a text element's characters into (0, 0) - `size` of the painter, as its picture shows
+/// them; on a PDF or a printer they stay characters.
+void DrawDesignElementText(QPainter& painter, jvxImage::IDesignElement* element, QSize size);
 /// The picture of the element at `size` pixels.
 QImage RenderDesignElementPicture(jvxImage::IDesignElement* element, QSize size);
 /// Gives every design element of the layout that has no picture one, drawn for its frame.
