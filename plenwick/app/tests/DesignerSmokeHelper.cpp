@@ -4,6 +4,10 @@
 //
 //   plenwick_designer_smoke_helper dump <template>
 //   plenwick_designer_smoke_helper property <template> <element index> <name>
+//   plenwick_designer_smoke_helper retext <template> <text>
+//       the template opened for editing, its first element made a text (one is put in front
+//       when it is not), given <text>, and the template saved in place as the designer saves it
+//       ("saving" on standard error as the save starts)
 //   plenwick_designer_smoke_helper make-showcase <template>
 //       a 6 x 4 inch template: a red fill over the left half (0..3 x 0..4 inches) and a
 //       picture of 600 x 200 pixels, stretched, in the square 3 x 3 inches at (4.5, 2)
@@ -54,6 +58,35 @@ int MakeShowcase(const QString& path)
     const jvxImage::TJvxFrame right{kUnitInch, 4.5, 2, 3, 3, 0};
     ComCheck(layout->Insert(-1, static_cast<jvxImage::IImage*>(element.Get()), &right));
     return design->SaveAsPath(path) ? 0 : 1;
+}
+
+int Retext(const QString& path, const QString& text)
+{
+    DesignLocation location;
+    location.kind = DesignLocation::kFile;
+    location.path = path;
+    std::unique_ptr<CDesignTemplate> design = OpenDesignTemplate(location, true, true);
+    if (!design)
+        return 1;
+    ComPtr<jvxImage::IComposite> layout = design->GetVersionImage(kVersionDefault, false);
+    ComPtr<IUnknown> first;
+    LONG count = 0;
+    layout->GetCount(&count);
+    if (count > 0)
+        ComCheck(layout->GetItem(0, first.ReleaseAndGetAddressOf()));
+    ComPtr<jvxImage::IDesignElement> element;
+    if (first && ElementKindOf(first.Get()) == 2)
+        element = first.As<jvxImage::IDesignElement>();
+    else
+    {
+        element = MakeDesignElement(2);
+        const jvxImage::TJvxFrame band{kUnitInch, 3, 0.5, 5, 0.6, 0};
+        ComCheck(layout->Insert(0, element.Get(), &band));
+    }
+    SetElementProperty(element.Get(), QStringLiteral("text"), text);
+    design->SetModified();
+    std::fprintf(stderr, "saving\n");
+    return design->Save(nullptr) ? 0 : 1;
 }
 
 int CheckShowcase(CDesignTemplate& design, const QString& png)
@@ -157,6 +190,18 @@ int main(int argc, char** argv)
             return 1;
         }
     }
+    if (argc == 4 && std::strcmp(argv[1], "retext") == 0)
+    {
+        jvxImage::RegisterEngineClasses();
+        try
+        {
+            return Retext(QString::fromLocal8Bit(argv[2]), QString::fromUtf8(argv[3]));
+        }
+        catch (...)
+        {
+            return 1;
+        }
+    }
     const bool check = argc == 4 && std::strcmp(argv[1], "check-showcase") == 0;
     const bool dump = argc == 3 && std::strcmp(argv[1], "dump") == 0;
     const bool property = argc == 5 && std::strcmp(argv[1], "property") == 0;
@@ -164,8 +209,8 @@ int main(int argc, char** argv)
     {
         std::fprintf(
             stderr,
-            "usage: %s dump <template> | property <template> <index> <name> | make-showcase <template> | "
-            "check-showcase <template> <png>\n",
+            "usage: %s dump <template> | property <template> <index> <name> | retext <template> <text> | "
+            "make-showcase <template> | check-showcase <template> <png>\n",
             argv[0]);
         return 2;
     }
