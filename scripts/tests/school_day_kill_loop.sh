@@ -84,11 +84,9 @@ echo "the job's retouching and save take $job_ms ms, the export $export_ms ms, t
     "$template_ms ms, the viewer's save $viewer_ms ms"
 
 sql() { sqlite3 "$work/viewer/school.db" "$1" 2>/dev/null; }
-# The student's first name and picture file, and whether that file holds `photo`.
+# student <school.db> <key>: the student's first name and picture file.
 student() {
-    local row
-    row=$(sql "select s.First||'|'||coalesce(i._filename_,'') from Subjects s left join Images i on i._key_=s._key_ where s._key_='$1'")
-    echo "$row"
+    sqlite3 "$1" "select s.First||'|'||coalesce(i._filename_,'') from Subjects s left join Images i on i._key_=s._key_ where s._key_='$2'" 2>/dev/null
 }
 
 declare -A count
@@ -160,11 +158,11 @@ for ((k = 1; k <= kills; k++)); do
     viewer)
         key=$(head -1 "$work/key.txt")
         [[ -n $key ]] || fail "kill $k: the viewer's helper named no student"
-        old=$(sqlite3 "$school/school.db" "select s.First||'|'||coalesce(i._filename_,'') from Subjects s left join Images i on i._key_=s._key_ where s._key_='$key'")
+        old=$(student "$school/school.db" "$key")
         # The viewer started again: what the killed save left is finished or undone.
         "$viewer" "$work/viewer" >/dev/null 2>&1 || fail "kill $k: the viewer does not start again"
         [[ $(sql "PRAGMA integrity_check") == ok ]] || fail "kill $k: school.db fails its integrity check"
-        now=$(student "$key")
+        now=$(student "$work/viewer/school.db" "$key")
         images=$(find "$work/viewer" -maxdepth 1 -iname images)
         if [[ $now == "$old" ]]; then
             cmp -s "$images/${old#*|}" "$school/$(basename "$images")/${old#*|}" || fail "kill $k: the old picture changed"
@@ -177,7 +175,7 @@ for ((k = 1; k <= kills; k++)); do
         fi
         [[ -z $(find "$images" -name '~*') ]] || fail "kill $k: a temporary picture is left: $(find "$images" -name '~*')"
         "$viewer" "$work/viewer" 0 "Killed$k" "$photo" >/dev/null 2>&1 || fail "kill $k: the viewer's save does not resume"
-        now=$(student "$key")
+        now=$(student "$work/viewer/school.db" "$key")
         [[ $now == "Killed$k|"* ]] && cmp -s "$images/${now#*|}" "$photo" || fail "kill $k: the resumed save is not whole" ;;
     esac
 done
