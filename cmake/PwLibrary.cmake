@@ -187,9 +187,9 @@ function(pw_tests library)
     endif()
     list(APPEND ARG_SOURCES ${ARG_UNITY_SOURCES})
     target_compile_options(${target} PRIVATE ${PW_WARNINGS})
-    # The test programs' own code is optimised lightly and carries line tables only: it builds in
-    # half the time of -O2 -g, and the libraries it tests keep the tree's flags.
-    target_compile_options(${target} PRIVATE "$<$<CONFIG:RelWithDebInfo>:-Og>" "$<$<CONFIG:RelWithDebInfo>:-g1>")
+    # The test programs' own code is not optimised and carries line tables only: it builds in
+    # less than half the time of -O2 -g, and the libraries it tests keep the tree's flags.
+    target_compile_options(${target} PRIVATE "$<$<CONFIG:RelWithDebInfo>:-O0>" "$<$<CONFIG:RelWithDebInfo>:-g1>")
     target_link_libraries(${target} PRIVATE ${library} ${ARG_DEPENDS} GTest::gtest GTest::gmock GTest::gtest_main)
     set(compiled ${ARG_SOURCES})
     list(FILTER compiled INCLUDE REGEX "\\.cpp$")

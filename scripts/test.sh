@@ -35,14 +35,19 @@ parsers=$(python3 "$root/scripts/layers.py" folders --sanitized)
 
 # One tree serves the sanitizers and the fuzzer: clang builds the folders with AddressSanitizer,
 # UndefinedBehaviorSanitizer and libFuzzer's coverage, runs their tests there, then each fuzz
-# target for a bounded time. Without clang, GCC builds the same tree for the tests alone.
-sanitize=(-DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g" "-DCMAKE_C_FLAGS_DEBUG=-O1 -g" -DPW_SANITIZE=ON
+# target for a bounded time. Without clang, GCC builds the same tree for the tests alone. The
+# tree is not optimised: clang builds it in about half the time of -O1 (the larger part of a cold
+# run on two cores), and the bounded fuzzing is a check, not the search (scripts/fuzz-long.sh
+# builds its own optimised tree).
+sanitize=(-DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-O0 -g" "-DCMAKE_C_FLAGS_DEBUG=-O0 -g" -DPW_SANITIZE=ON
           -DPW_BENCHMARKS=OFF "-DPW_FOLDERS=$parsers")
 fuzzing=false
 if command -v clang++ >/dev/null 2>&1; then
-    # Without precompiled headers: ccache finds clang's precompiled headers only in the clone
-    # folder that wrote them, and this tree has few test sources to save on.
-    sanitize+=(-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DPW_FUZZ=ON -DPW_PRECOMPILE=OFF)
+    # With precompiled headers: unoptimised, clang spends most of a source's time parsing, and the
+    # headers save four tenths of it. (ccache finds clang's precompiled headers only in the clone
+    # folder that wrote them, so a second clone builds this tree again; it is the cold build on
+    # few cores that counts.)
+    sanitize+=(-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DPW_FUZZ=ON)
     fuzzing=true
 fi
 

@@ -20,21 +20,10 @@ mkdir -p "$templates"
 template="$templates/Class photo.pit"
 profile="$XDG_CONFIG_HOME/Corvane/Designer.conf"
 
-# The main window: the visible "Designer" window that is not the 480 x 300 splash.
-main_window() {
-    local id
-    for _ in $(seq 150); do
-        for id in $(xdotool search --onlyvisible --name '^Designer$' 2>/dev/null); do
-            eval "$(xdotool getwindowgeometry --shell "$id")"
-            if ((WIDTH != 480 || HEIGHT != 300)); then echo "$id"; return; fi
-        done
-        sleep 0.2
-    done
-}
 start() {
     "$program" >>"$out/designer-program.log" 2>&1 &
     program_pid=$!
-    window=$(main_window)
+    window=$(designer_window)
     [[ -n $window ]] || { echo "no main window"; exit 1; }
     sleep 0.8
 }

@@ -1,7 +1,7 @@
 # The drivers of the design editor in a test of the real program under Xvfb, sourced after
 # program_display.sh by the tests of Designer and of the main program's Template designer: keys
 # to the main window ($window), rectangles drawn with the mouse, the dialog that a command opens,
-# OK of the Text dialog and a file chosen in a file dialog.
+# OK of the Text dialog, a file chosen in a file dialog, and Designer's main window.
 
 # Keys to the main window, one after the other.
 keys() {
@@ -41,4 +41,16 @@ choose() {
     xdotool type --delay 20 "$1"
     xdotool key Return
     sleep 1
+}
+# Designer's main window: the visible "Designer" window that is not its 480 x 300 splash (within
+# 30 s; nothing when none shows).
+designer_window() {
+    local id
+    for _ in $(seq 150); do
+        for id in $(xdotool search --onlyvisible --name '^Designer$' 2>/dev/null); do
+            eval "$(xdotool getwindowgeometry --shell "$id")"
+            if ((WIDTH != 480 || HEIGHT != 300)); then echo "$id"; return; fi
+        done
+        sleep 0.2
+    done
 }

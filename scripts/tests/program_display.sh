@@ -1,8 +1,9 @@
 # The display of a test of the real program under Xvfb, sourced by those tests: makes the test's
 # scratch folder ($work), starts an Xvfb of its own on a free display number, points the
 # program's settings into $work and, when the test ends, ends the program ($program_pid, when
-# the test set it) and the display and removes $work. `program_exit` ends the program through
-# File > Exit and checks that it ended well.
+# the test set it) and the display and removes $work. `plenwick_window` finds the main program's
+# window once it shows; `program_exit` ends the program through File > Exit and checks that it
+# ended well.
 work=$(mktemp -d)
 xvfb_pid= program_pid=
 program_display_cleanup() {
@@ -20,6 +21,25 @@ xvfb_pid=$!
 read -r -t 20 display <&3
 export DISPLAY=":$display" XDG_CONFIG_HOME="$work/config" QT_QPA_PLATFORM=xcb
 unset WAYLAND_DISPLAY
+
+# The main program's window ($window) once it shows (within 30 s), moved to the top left at
+# 1024 x 819 and focused; with "connect" the MySQL Connect dialog a database job shows first
+# (filled in from the settings) is answered with Return before. The test fails without either.
+plenwick_window() {
+    if [[ ${1:-} == connect ]]; then
+        local connect
+        connect=$(timeout 30 xdotool search --sync --onlyvisible --name '^MySQL Connect$' | head -1)
+        [[ -n $connect ]] || { echo "no connect dialog"; exit 1; }
+        xdotool windowfocus --sync "$connect"
+        xdotool key Return
+    fi
+    window=$(timeout 30 xdotool search --sync --onlyvisible --name '^Plenwick - ' | head -1)
+    [[ -n $window ]] || { echo "no main window"; exit 1; }
+    xdotool windowmove --sync "$window" 0 0
+    xdotool windowsize --sync "$window" 1024 819
+    sleep 0.5
+    xdotool windowfocus --sync "$window"
+}
 
 # Ends the program through File > Exit of its main window ($window), answering a save question
 # with Enter; the test fails when the program still runs 10 s later or ends with an exit code

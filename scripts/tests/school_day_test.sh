@@ -225,16 +225,6 @@ step 4-designer
 templates="$jobs/Day#templates"
 mkdir -p "$templates"
 template="$templates/Portrait card.pit"
-main_window() {
-    local id
-    for _ in $(seq 150); do
-        for id in $(xdotool search --onlyvisible --name '^Designer$' 2>/dev/null); do
-            eval "$(xdotool getwindowgeometry --shell "$id")"
-            if ((WIDTH != 480 || HEIGHT != 300)); then echo "$id"; return; fi
-        done
-        sleep 0.2
-    done
-}
 design_start=$(date +%s.%N)
 if [[ -x /usr/bin/time ]]; then
     /usr/bin/time -f '%M' -o "$work/designer-time.txt" "$designer" >"$work/designer.log" 2>&1 &
@@ -242,7 +232,7 @@ else
     "$designer" >"$work/designer.log" 2>&1 &
 fi
 program_pid=$!
-window=$(main_window)
+window=$(designer_window)
 [[ -n $window ]] || fail "no Designer window"
 xdotool windowmove --sync "$window" 40 30 windowsize --sync "$window" 1150 880 || true
 sleep 0.8

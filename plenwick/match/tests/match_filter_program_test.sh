@@ -39,19 +39,7 @@ fi
 
 "$program" "$job" >"$out/program.log" 2>&1 &
 program_pid=$!
-if [[ -n $sqlhelper ]]; then
-    # The connect dialog comes first, filled in from the settings; Return connects.
-    connect=$(timeout 30 xdotool search --sync --onlyvisible --name '^MySQL Connect$' | head -1)
-    [[ -n $connect ]] || { echo "no connect dialog"; exit 1; }
-    xdotool windowfocus --sync "$connect"
-    xdotool key Return
-fi
-window=$(timeout 30 xdotool search --sync --onlyvisible --name '^Plenwick - ' | head -1)
-[[ -n $window ]] || { echo "no main window"; exit 1; }
-xdotool windowmove --sync "$window" 0 0
-xdotool windowsize --sync "$window" 1024 819
-sleep 0.5
-xdotool windowfocus --sync "$window"
+plenwick_window ${sqlhelper:+connect}
 xdotool key shift+F5
 sleep 2
 "$apphelper" grab "$out/filter-all.png"

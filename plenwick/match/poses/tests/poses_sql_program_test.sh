@@ -24,17 +24,7 @@ job=$(sed -n 2p <<<"$made")
 
 "$program" "$job" >"$out/program.log" 2>&1 &
 program_pid=$!
-# The connect dialog comes first, filled in from the settings; Return connects.
-connect=$(timeout 30 xdotool search --sync --onlyvisible --name '^MySQL Connect$' | head -1)
-[[ -n $connect ]] || { echo "no connect dialog"; exit 1; }
-xdotool windowfocus --sync "$connect"
-xdotool key Return
-window=$(timeout 30 xdotool search --sync --onlyvisible --name '^Plenwick - ' | head -1)
-[[ -n $window ]] || { echo "no main window"; exit 1; }
-xdotool windowmove --sync "$window" 0 0
-xdotool windowsize --sync "$window" 1024 819
-sleep 0.5
-xdotool windowfocus --sync "$window"
+plenwick_window connect
 source "$here/poses_steps.sh"
 
 show_poses_mode
