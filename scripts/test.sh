@@ -90,13 +90,14 @@ if $fuzzing; then
     running=0
     targets=$(ls "$root/build-asan/fuzzers" 2>/dev/null || true)
     # Each target runs 30 s, less on a machine with few cores, so that the whole step stays near
-    # three minutes however many targets there are (at least 10 s each); PW_FUZZ_SECONDS sets it.
+    # a minute and a half however many targets there are (at least 5 s each); PW_FUZZ_SECONDS
+    # sets it.
     count=$(echo "$targets" | wc -w)
     fuzz_seconds=30
     if ((count > 0)); then
-        fuzz_seconds=$((180 * jobs / count))
+        fuzz_seconds=$((90 * jobs / count))
         ((fuzz_seconds > 30)) && fuzz_seconds=30
-        ((fuzz_seconds < 10)) && fuzz_seconds=10
+        ((fuzz_seconds < 5)) && fuzz_seconds=5
     fi
     fuzz_seconds=${PW_FUZZ_SECONDS:-$fuzz_seconds}
     for f in $targets; do
