@@ -1,4 +1,4 @@
-#include "folidex/printing/PrintedText.h"
+#include "folidex/printing/PrintedTextInternal.h"
 
 #include "platform/engine/FrameGeometry.h"
 #include "platform/engine/IGraphic.h"

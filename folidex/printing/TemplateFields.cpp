@@ -4,7 +4,7 @@
 
 #include "folidex/data/TempFile.h"
 #include "folidex/data/Variant.h"
-#include "folidex/printing/PrintedText.h"
+#include "folidex/printing/PrintedTextInternal.h"
 #include "folidex/printing/TemplateFiles.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/FrameGeometry.h"
