@@ -36,6 +36,10 @@ public:
                 ZXing::DecodeHints hints;
                 hints.setTryHarder(true);
                 hints.setTryRotate(true);
+                // A linear code counts when three scan lines agree on it: two let the sensor
+                // noise of a portrait pass now and then for a DataBar symbol, which took the
+                // picture away from its subject; a printed code crosses far more lines.
+                hints.setMinLineCount(3);
                 const ZXing::Result result = ZXing::ReadBarcode(view, hints);
                 if (!result.isValid())
                     return std::nullopt;
