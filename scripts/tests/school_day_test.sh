@@ -425,15 +425,30 @@ for line in open(sys.argv[1], encoding="utf-8"):
         columns = f[1:]
     elif f[0] == "row" and f[1] == sys.argv[3]:
         r = dict(zip(columns, f[2:]))
-        names.append(((sys.argv[5] if r.get("ID") == sys.argv[4] else r["First name"]) + " " + r["Last name"]))
+        first = sys.argv[5] if r.get("ID") == sys.argv[4] else r["First name"]
+        names.append((first, first + " " + r["Last name"]))
 text = open(sys.argv[2], encoding="utf-8").read()
-at, missing = 0, []
-for n in names:
-    found = text.find(n, at)
-    if found < 0:
-        missing.append(n)
+# The print is ordered by first name: students of one first name may come in any order among
+# themselves, after those of the first names before theirs.
+groups = []
+for first, n in names:
+    if groups and groups[-1][0] == first:
+        groups[-1][1].append(n)
     else:
-        at = found + len(n)
+        groups.append((first, [n]))
+at, missing, used = 0, [], set()
+for first, group in groups:
+    end = at
+    for n in group:
+        found = text.find(n, at)
+        while found in used:
+            found = text.find(n, found + 1)
+        if found < 0:
+            missing.append(n)
+        else:
+            used.add(found)
+            end = max(end, found + len(n))
+    at = end
 print("  %d names of %s printed in order, %d missing" % (len(names) - len(missing), sys.argv[3], len(missing)))
 sys.exit(1 if missing else 0)
 PY
