@@ -468,7 +468,9 @@ TEST_F(DesignsTest, TenChangesWithinASecondGiveOneRescanOneSecondAfterTheLast)
         QTimer::singleShot(40, &wait, &QEventLoop::quit);
         wait.exec();
     }
-    ASSERT_LT(longestGap, 700) << "two changes came too far apart for one burst";
+    // Under one second between changes is the burst; the rest of the second leaves the watcher
+    // time to pass on the last change before the timer would end.
+    ASSERT_LT(longestGap, 900) << "two changes came too far apart for one burst";
     QEventLoop wait;
     QTimer::singleShot(static_cast<int>(lastChange + 2500 - clock.elapsed()), &wait, &QEventLoop::quit);
     wait.exec();
