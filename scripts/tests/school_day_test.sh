@@ -402,6 +402,7 @@ pdfinfo "$pdf" >/dev/null 2>&1 || fail "nothing was printed to $PW_CUPS_QUEUE"
 cp "$pdf" "$out_shots/printed.pdf"
 pdftotext -layout "$pdf" "$work/printed.txt"
 cp "$work/printed.txt" "$out_shots/printed.txt"
+cp "$work/driver.txt" "$out_shots/driver.txt"
 pdfimages -list "$pdf" >"$work/printed-images.txt"
 class_size=$(awk -F'\t' -v c="$print_class" '$4 == c' "$work/roster.tsv" | wc -l)
 [[ $(grep -P '^print-count\t' "$work/driver.txt" | cut -f2) == "$class_size" ]] ||
@@ -418,16 +419,21 @@ echo "  pdfimages: pictures in the hole on $hole_pictures of $pages pages"
 # PDF's text.
 $python - "$work/driver.txt" "$work/printed.txt" "$print_class" "$edited_id" "$new_first" <<'PY' ||
 import sys
-columns, names = [], []
+columns, names, edited = [], [], ""
 for line in open(sys.argv[1], encoding="utf-8"):
     f = line.rstrip("\n").split("\t")
     if f[0] == "column":
         columns = f[1:]
     elif f[0] == "row" and f[1] == sys.argv[3]:
         r = dict(zip(columns, f[2:]))
-        first = sys.argv[5] if r.get("ID") == sys.argv[4] else r["First name"]
-        names.append((first, first + " " + r["Last name"]))
+        if r.get("ID") == sys.argv[4]:
+            edited = sys.argv[5] + " " + r["Last name"]
+        else:
+            names.append((r["First name"], r["First name"] + " " + r["Last name"]))
 text = open(sys.argv[2], encoding="utf-8").read()
+# The edited student was listed under the old first name and is printed where the new one sorts:
+# printed once, anywhere; the others keep the list's order.
+edited_found = text.count(edited)
 # The print is ordered by first name: students of one first name may come in any order among
 # themselves, after those of the first names before theirs.
 groups = []
@@ -449,8 +455,9 @@ for first, group in groups:
             used.add(found)
             end = max(end, found + len(n))
     at = end
-print("  %d names of %s printed in order, %d missing" % (len(names) - len(missing), sys.argv[3], len(missing)))
-sys.exit(1 if missing else 0)
+print("  %d names of %s printed in order, %d missing; the edited %s printed %d time(s)"
+      % (len(names) - len(missing), sys.argv[3], len(missing), edited, edited_found))
+sys.exit(1 if missing or edited_found != 1 else 0)
 PY
     fail "the printed names are not the class's students in order"
 ok "$print_class printed: $pages pages, one a student, each with the student's picture and name, the names in the list's order"
