@@ -45,11 +45,13 @@
 #include <QColor>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QPainter>
 #include <QThread>
+#include <QTimer>
 
 #include <zint.h>
 
@@ -298,8 +300,20 @@ int ImportCameras(CTheDocument& job, const QString& folder)
     CImagesFromDiskDlg dialog(job);
     dialog.AddFolder(folder);
     dialog.Start();
-    while (!dialog.IsIdle())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    // The loop sleeps until the worker's calls come, as the dialog's own does (processEvents with
+    // a time limit would spin and take a processor from the import); a slow timer looks for the end.
+    QEventLoop loop;
+    QTimer poll;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, &loop,
+                     [&]
+                     {
+                         if (dialog.IsIdle())
+                             loop.quit();
+                     });
+    poll.start();
+    if (!dialog.IsIdle())
+        loop.exec();
     QCoreApplication::processEvents();
     std::printf("%s\n", dialog.ResultText().toUtf8().constData());
     for (const QString& line : dialog.SkippedMessages())

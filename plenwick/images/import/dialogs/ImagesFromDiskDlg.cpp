@@ -530,8 +530,10 @@ void CImagesFromDiskDlg::Start()
     // whole picture.
     if (run.reference && !m_doc.IsDatabaseJob() && !run.useMasks && !run.useBarcode)
         run.reducedBudget = uint64_t(std::max(0, m_doc.GetDraftSize(CTheDocument::IndividualImageType())));
-    // The next files are read while one is stored, on the cores the main thread leaves.
-    run.readAhead = std::clamp(UsableProcessors() - 1, 1, 4);
+    // The next files are read while one is stored: as many at once as there are processors, as
+    // reading (decoding, the barcode search) is nearly all of the work and the worker and the
+    // main thread mostly wait on it; with one fewer, a two-core machine read one file at a time.
+    run.readAhead = std::clamp(UsableProcessors(), 1, 4);
 
     ++m_generation;
     m_channel = std::make_unique<ImportWorkerChannel>();
