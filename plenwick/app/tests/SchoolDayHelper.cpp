@@ -40,18 +40,17 @@
 #include "plenwick/jobfile/DocumentZQB.h"
 #include "plenwick/settings/Options.h"
 #include "shared/foundation/UiServices.h"
+#include "shared/testsupport/EventWait.h"
 
 #include <QApplication>
 #include <QColor>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QPainter>
 #include <QThread>
-#include <QTimer>
 
 #include <zint.h>
 
@@ -300,20 +299,7 @@ int ImportCameras(CTheDocument& job, const QString& folder)
     CImagesFromDiskDlg dialog(job);
     dialog.AddFolder(folder);
     dialog.Start();
-    // The loop sleeps until the worker's calls come, as the dialog's own does (processEvents with
-    // a time limit would spin and take a processor from the import); a slow timer looks for the end.
-    QEventLoop loop;
-    QTimer poll;
-    poll.setInterval(20);
-    QObject::connect(&poll, &QTimer::timeout, &loop,
-                     [&]
-                     {
-                         if (dialog.IsIdle())
-                             loop.quit();
-                     });
-    poll.start();
-    if (!dialog.IsIdle())
-        loop.exec();
+    testsupport::RunEventsUntil([&] { return dialog.IsIdle(); });
     QCoreApplication::processEvents();
     std::printf("%s\n", dialog.ResultText().toUtf8().constData());
     for (const QString& line : dialog.SkippedMessages())

@@ -13,14 +13,13 @@
 #include "plenwick/settings/Options.h"
 #include "shared/testsupport/BenchProcess.h"
 #include "shared/testsupport/CameraFiles.h"
+#include "shared/testsupport/EventWait.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QFile>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QTimer>
 
 #include <spawn.h>
 #include <sys/wait.h>
@@ -75,20 +74,7 @@ ImportTimes Import(const QStringList& files, const QString& folder)
         QElapsedTimer timer;
         timer.start();
         dialog.Start();
-        // The loop waits for the worker's calls (processEvents with a time limit would spin and
-        // bill its polling to the import's processor time); a slow timer looks for the end.
-        QEventLoop loop;
-        QTimer poll;
-        poll.setInterval(20);
-        QObject::connect(&poll, &QTimer::timeout, &loop,
-                         [&]
-                         {
-                             if (dialog.IsIdle())
-                                 loop.quit();
-                         });
-        poll.start();
-        if (!dialog.IsIdle())
-            loop.exec();
+        testsupport::RunEventsUntil([&] { return dialog.IsIdle(); });
         times.wall = double(timer.nsecsElapsed()) / 1e9;
         times.cpu = testsupport::ProcessorSeconds() - cpu0;
     }
