@@ -24,17 +24,27 @@ unset WAYLAND_DISPLAY
 
 # The main program's window ($window) once it shows (within 30 s), moved to the top left at
 # 1024 x 819 and focused; with "connect" the MySQL Connect dialog a database job shows first
-# (filled in from the settings) is answered with Return before. The test fails without either.
+# (filled in from the settings) is answered with Return before; with "--title <pattern>" the
+# window's title must match the pattern (any "Plenwick - " title otherwise). The test fails
+# without either.
 plenwick_window() {
-    if [[ ${1:-} == connect ]]; then
+    local title='^Plenwick - ' connect_first=false
+    while (($#)); do
+        case $1 in
+        connect) connect_first=true; shift ;;
+        --title) title=$2; shift 2 ;;
+        *) echo "plenwick_window: unknown argument $1"; exit 1 ;;
+        esac
+    done
+    if $connect_first; then
         local connect
         connect=$(timeout 30 xdotool search --sync --onlyvisible --name '^MySQL Connect$' | head -1)
         [[ -n $connect ]] || { echo "no connect dialog"; exit 1; }
         xdotool windowfocus --sync "$connect"
         xdotool key Return
     fi
-    window=$(timeout 30 xdotool search --sync --onlyvisible --name '^Plenwick - ' | head -1)
-    [[ -n $window ]] || { echo "no main window"; exit 1; }
+    window=$(timeout 30 xdotool search --sync --onlyvisible --name "$title" | head -1)
+    [[ -n $window ]] || { echo "no main window with a title matching $title"; exit 1; }
     xdotool windowmove --sync "$window" 0 0
     xdotool windowsize --sync "$window" 1024 819
     sleep 0.5

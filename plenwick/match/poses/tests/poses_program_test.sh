@@ -19,12 +19,7 @@ job="$work/Poses job.zqb"
 start() {
     "$program" "$job" >>"$out/program.log" 2>&1 &
     program_pid=$!
-    window=$(timeout 30 xdotool search --sync --onlyvisible --name '^Plenwick - Poses job\.zqb$' | head -1)
-    [[ -n $window ]] || { echo "no main window named after the job"; exit 1; }
-    xdotool windowmove --sync "$window" 0 0
-    xdotool windowsize --sync "$window" 1024 819
-    sleep 0.5
-    xdotool windowfocus --sync "$window"
+    plenwick_window --title '^Plenwick - Poses job\.zqb$'
 }
 leave() {
     program_exit "$out/program.log"
