@@ -95,8 +95,8 @@ public:
     }
 
 private:
-    // Clicks OK in the message box shown over the dialogs; false when there was none.
-    bool answerMessage()
+    // The GTK message box shown over the dialogs, or nullptr.
+    static void* shownMessageBox()
     {
         void* box = nullptr;
         FxGList* windows = gtk_window_list_toplevels();
@@ -105,6 +105,12 @@ private:
                 gtk_widget_get_visible(w->data))
                 box = w->data;
         g_list_free(windows);
+        return box;
+    }
+    // Clicks OK in the message box shown over the dialogs; false when there was none.
+    bool answerMessage()
+    {
+        void* box = shownMessageBox();
         if (!box)
             return false;
         std::vector<void*> widgets;
@@ -116,6 +122,23 @@ private:
                 return true;
             }
         return false;
+    }
+    // Answers the message box once it shows and runs `then` with whether it was answered and
+    // went. The box's own loop ends only after the timer's call returns, so each try is a timer
+    // of its own; on a loaded machine the box can come late or a click be lost, and the next
+    // try, 600 ms on, answers it again (at most `tries` times).
+    void answerMessageThen(std::function<void(bool answered)> then, int tries = 20, bool answered = false)
+    {
+        answered = answerMessage() || answered;
+        later(600,
+              [this, then = std::move(then), tries, answered]() mutable
+              {
+                  const bool shown = shownMessageBox() != nullptr;
+                  if ((shown || !answered) && tries > 1)
+                      answerMessageThen(std::move(then), tries - 1, answered);
+                  else
+                      then(answered && !shown);
+              });
     }
     // Waits in the selection dialog until every kind was asked.
     ImageDeviceSelectDialog* selectionDialog()
@@ -300,15 +323,13 @@ private:
                   {
                       shot("capture-2-failed-scan",
                            wxRect(mainWindow()->GetScreenPosition(), mainWindow()->GetSize()));
-                      const bool answered = answerMessage();
-                      // The box's own loop ends once this returns; then the scan dialog is
-                      // checked and closed.
-                      later(600,
-                            [this, dialog, answered]
-                            {
-                                m_failureSeen = answered && dialog->IsShown() && !dialog->result();
-                                clickCentre(dialog->FindWindow(wxID_CANCEL));
-                            });
+                      // Once the box is answered, the scan dialog is checked and closed.
+                      answerMessageThen(
+                          [this, dialog](bool answered)
+                          {
+                              m_failureSeen = answered && dialog->IsShown() && !dialog->result();
+                              clickCentre(dialog->FindWindow(wxID_CANCEL));
+                          });
                   });
             // The error box runs a loop of the toolkit's own, inside which this driver could
             // not wait: the click is sent and left to the dialog's loop.
@@ -401,14 +422,13 @@ private:
               {
                   shot("capture-5-no-devices",
                        wxRect(mainWindow()->GetScreenPosition(), mainWindow()->GetSize()));
-                  const bool answered = answerMessage();
-                  later(600,
-                        [this, dialog, answered]
-                        {
-                            m_noDevicesSeen = answered && dialog->IsShown() && dialog->enumerated() &&
-                                              dialog->list()->GetItemCount() == 0;
-                            clickCentre(dialog->FindWindow(wxID_CANCEL));
-                        });
+                  answerMessageThen(
+                      [this, dialog](bool answered)
+                      {
+                          m_noDevicesSeen = answered && dialog->IsShown() && dialog->enumerated() &&
+                                            dialog->list()->GetItemCount() == 0;
+                          clickCentre(dialog->FindWindow(wxID_CANCEL));
+                      });
               });
     }
 
