@@ -106,8 +106,9 @@ TEST(Scanners, AScanStoppedFromItsProgressGivesNoPictureAndNoFile)
 
 TEST(Scanners, ADeviceFailingMidScanThrowsItsErrorAndLeavesNoFile)
 {
-    SaneConfig config("number_of_devices 1\nread-status-code \"SANE_STATUS_IO_ERROR\"\n");
-    TwainDSMPtr dsm = TwainDSM::Open("libsane.so.1");
+    SaneConfig config("number_of_devices 1\n");
+    ::setenv("PW_SCANNER_FAILS", "1", 1);
+    TwainDSMPtr dsm = TwainDSM::Open(FOLIDEX_FAILING_SCANNER);
     ASSERT_TRUE(dsm);
     TwainDS source(dsm, "test:0");
     TempFolder folder;
@@ -121,6 +122,7 @@ TEST(Scanners, ADeviceFailingMidScanThrowsItsErrorAndLeavesNoFile)
         EXPECT_EQ(error.status(), 9); // SANE_STATUS_IO_ERROR
         EXPECT_STREQ(error.what(), "Scanner error: Error during device I/O (read)");
     }
+    ::unsetenv("PW_SCANNER_FAILS");
     EXPECT_TRUE(folder.files().empty());
 }
 

@@ -5,7 +5,7 @@
 // events on the viewer's widgets; screenshots; what it found on stdout.
 //
 //   folidex_capture_xvfb_driver <export folder> <screenshot folder> <camera folder>
-//       <good SANE configuration> <failing SANE configuration>
+//       <good SANE configuration> <failing SANE configuration> <failing SANE library>
 //
 // Prints "FAIL: ..." for every check that fails, "picture of <key>" for the student whose
 // picture was taken, and ends with exit code 1 when a check failed.
@@ -79,18 +79,21 @@ public:
 
     bool OnInit() override
     {
-        if (!hasArguments(6))
+        if (!hasArguments(7))
             return false;
         m_cameraFolder = argv[3].utf8_string();
         m_goodSane = argv[4].utf8_string();
         m_failingSane = argv[5].utf8_string();
-        // The scanners of the test backend and the camera folder; no video device.
+        // The scanners of the test backend, through a SANE whose scans fail part-way while
+        // PW_SCANNER_FAILS is set, and the camera folder; no video device.
         CaptureSources sources;
+        sources.saneLibrary = argv[6].utf8_string();
         sources.cameraFolders = {m_cameraFolder};
         sources.detectCameras = false;
         sources.videoDeviceFolder = m_cameraFolder + "/no-video";
         SetCaptureSources(sources);
         ::setenv("SANE_CONFIG_DIR", m_failingSane.c_str(), 1);
+        ::setenv("PW_SCANNER_FAILS", "1", 1);
         return startViewer();
     }
 
@@ -186,6 +189,7 @@ private:
         // Again with the scanner working: the chosen device is remembered, the scan becomes the
         // student's picture, and Save stores it.
         ::setenv("SANE_CONFIG_DIR", m_goodSane.c_str(), 1);
+        ::unsetenv("PW_SCANNER_FAILS");
         later(300, [this] { scan(false); });
         clickScreen(ToolRect(window->imageToolBar(), 0, false));
         pump(1500);
@@ -328,6 +332,10 @@ private:
                           [this, dialog](bool answered)
                           {
                               m_failureSeen = answered && dialog->IsShown() && !dialog->result();
+                              // The scan's progress let the windows redraw, and with no window
+                              // manager on the display nothing keeps the dialog above the viewer.
+                              dialog->Raise();
+                              pump(200);
                               clickCentre(dialog->FindWindow(wxID_CANCEL));
                           });
                   });
