@@ -14,6 +14,8 @@
 #include <QRegularExpression>
 
 #include <cerrno>
+#include <filesystem>
+#include <iterator>
 #include <map>
 #include <random>
 
@@ -103,6 +105,22 @@ protected:
         JobTest::TearDown();
     }
 
+    // The last export's picture threads count as finished before they have run their
+    // thread-local destructors, which take glib's locks; a fork in that moment hands the child a
+    // lock that no thread of its own will release, and the child's export hangs. So the child is
+    // forked once this thread is the process's only one (or after 5 s).
+    static void WaitForOtherThreadsToEnd()
+    {
+        for (int i = 0; i < 5000; ++i)
+        {
+            const auto threads = std::distance(std::filesystem::directory_iterator("/proc/self/task"),
+                                               std::filesystem::directory_iterator());
+            if (threads <= 1)
+                return;
+            usleep(1000);
+        }
+    }
+
     // Exports the first `count` subjects under the title; true when the run succeeded.
     bool Export(const QString& title, int count = 6)
     {
@@ -134,6 +152,7 @@ protected:
     // when the child ran to its end.
     bool ExportInChild(const QString& title, int delayUs)
     {
+        WaitForOtherThreadsToEnd();
         const pid_t pid = fork();
         if (pid == 0)
         {
